@@ -432,18 +432,18 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::Void: RunVoid(); break;
         case H::VoidReceipt: RunVoidReceipt(); break;
         case H::VerifyPrice: RunVerifyPrice(); break;
-        case H::CashFunction: CashFunction(command->argument); break;
-        case H::DayClosing: DayClosing(command->argument); break;
+        case H::CashFunction: Payments.CashFunction(command->argument); break;
+        case H::DayClosing: Payments.DayClosing(command->argument); break;
         case H::Cash:
             if (Receipt.Status.State == S::Subtotal || Receipt.Status.State == S::Payment)
-                Pay(-1);
+                Payments.Pay(-1);
             else if (!InputText.isEmpty())
                 RefuseInState();
             break;
-        case H::Card: Pay(-2); break;
-        case H::Payment: PaymentCommand(name); break;
-        case H::PrePay: PrePay(name); break;
-        case H::CloseReceipt: CloseReceiptCommand(); break;
+        case H::Card: Payments.Pay(-2); break;
+        case H::Payment: Payments.PaymentCommand(name); break;
+        case H::PrePay: Payments.PrePay(name); break;
+        case H::CloseReceipt: Payments.CloseReceiptCommand(); break;
         case H::Subtotal: SubtotalCommand(); break;
         case H::Function: FunctionCommand(); break;
         case H::XReport: XReportCommand(); break;
@@ -529,7 +529,7 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
     if (Receipt.Status.State == S::Sales)
         RefreshReceipt();
     else if (Receipt.Status.State == S::Payment)
-        LeavePayment();
+        Payments.LeavePayment();
     RefuseInState();
     return false;
 }
@@ -605,7 +605,7 @@ void T_Retail::RunCancel()
         SetState(S::Sales);
         break;
     case S::Payment:
-        LeavePayment();
+        Payments.LeavePayment();
         break;
     case S::Transaction:
         TransFlags = {};

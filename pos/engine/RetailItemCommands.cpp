@@ -68,7 +68,7 @@ void T_Retail::RunEnter()
     case S::Subtotal:
     case S::Payment:
         if (InputMode == 6 && !Receipt.PaymentLines.empty())
-            Pay(Receipt.PaymentLines.back().PmCode);
+            Payments.Pay(Receipt.PaymentLines.back().PmCode);
         else
             Request(RetailRequest::Enter, InputText);
         break;

@@ -706,7 +706,7 @@ bool T_Retail::ReadJournal()
     RecalcReceiptTotals();
     // What was paid is what the payment lines recovered hold, whatever amount
     // the state record was written with.
-    RecalcPaid();
+    Payments.RecalcPaid();
     ReloadOperatorSecrets();
     if (damaged)
         tellDamage(tr("Ανακτήθηκαν μόνο οι γραμμές πριν από τη βλάβη."));

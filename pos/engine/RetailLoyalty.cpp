@@ -76,7 +76,7 @@ void T_Retail::SubtotalCommand()
     Receipt.Status.Receipt.PaymentCount = 0;
     // A discount accepted at the subtotal leaves the receipt in the sales state.
     if (Receipt.Status.State == S::Subtotal) {
-        PreparePaymentLine();
+        Payments.PreparePaymentLine();
         ShowSubtotal();
     }
 }

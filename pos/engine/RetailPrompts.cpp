@@ -329,3 +329,11 @@ void T_Retail::PrintBanner(const QString &text)
     lines.Add(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     Host().PrintLines(lines);
 }
+
+bool T_Retail::AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer)
+{
+    T_RMessage message;
+    SetMessage(text, caption, line2, 0, message);
+    answer.clear();
+    return InputDialog(message, answer, kind);
+}

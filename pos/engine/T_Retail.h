@@ -120,17 +120,6 @@ struct TPosTableEntry
     QString Description;
 };
 
-// A cash-transaction series: the document series and pay mode a till movement of
-// its kind (1 opening, 2 deposit, 3 withdrawal, 4 closing) is stored with.
-struct TCashSeries
-{
-    qint32 Id = 0;
-    QString Description;
-    qint32 SeriesId = 0;
-    qint32 Kind = 0;
-    qint32 PayModeId = 0;
-};
-
 // A bonus rule valid today, as the automatic actions after a sold item read it.
 struct TRetailBonusRule
 {
@@ -206,6 +195,9 @@ public:
     void CenterText(QString &text, QChar fill) const;
     void PrintBanner(const QString &text);
     QString FormatAmount(double value) const;
+    void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
+    bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
+    bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
 
     // Receipt totals.
     void RecalcSaleLine(qint32 n);
@@ -268,7 +260,6 @@ public:
     void ResetReceipt();
     bool BeginNewLine();
     void RefreshReceipt();
-    void LeavePayment();
     bool SendBatchedLines();
     bool CompleteReceipt();
     bool CloseReceipt();
@@ -326,22 +317,6 @@ public:
     void ApplyDiscount(qint32 mode);
     qint32 FindDiscountTarget(const QString &code, bool percent, double value) const;
     bool DiscountFits(const TSalesRec &line, bool percent, double value) const;
-
-    // Till cash and day closing.
-    void CashFunction(qint32 kind);
-    void DayClosing(qint32 step);
-
-    // Payments and closing. Pay takes a pay-mode code, -1 for the first cash
-    // mode or -2 for the first card mode.
-    void Pay(qint32 code);
-    void PaymentCommand(const QString &command);
-    void PrePay(const QString &command);
-    void CloseReceiptCommand();
-    bool CommitPayment(bool force);
-    void PreparePaymentLine();
-    bool ApplyPayMode(TPayLineRec &line, qint32 code) const;
-    double Remaining() const;
-    void RecalcPaid();
 
     // Loyalty card and subtotal promotions.
     void SubtotalCommand();
@@ -404,7 +379,6 @@ public:
     qint32 GiftIndex = -1;
     qint32 PosNo = 0;
     qint32 LineWidth = 30;
-    qint32 MaxChange = 500;
     quint32 BannerOptions = 0;
     qint32 CurrencyDecimals = 2;
     QString JournalPath;
@@ -412,7 +386,6 @@ public:
     std::array<TVatSlot, 9> VatTable{};
     std::vector<TRetailRight> Rights;
     std::vector<TRetailTransType> TransTypes;
-    qint32 EftTerminal = 0; // card terminal of card payments, 1 or 2; other values: none
     QString EftText1;
     QString EftText2;
     QString FooterText;
@@ -453,14 +426,11 @@ public:
     bool AskSplitDiscount = false;
     bool BeepAfterLine = false;
     QString StoreCode;
-    qint32 DefaultCashOpen = 0;
-    qint32 CashSeriesUser = 0;
     std::vector<TBarcodePattern> BarcodePatterns;
     std::vector<TPosTableEntry> PosTables;
-    std::vector<TCashSeries> CashSeries;
     std::vector<TRetailBonusRule> BonusRules;
     // Pay modes and the station's payment settings.
-    TRetailPayments Payments;
+    TRetailPayments Payments{*this};
     qint32 TransDocKind = 0;        // document kind of the current transaction's series
 
     // Promotions valid today and the station's loyalty settings.
@@ -541,11 +511,9 @@ private:
     // TillIdle while the till is closed or free, TillBusy in every other state.
     void SendTillActivity();
     bool RightGranted(qint32 right);
-    void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
     void ShowLastSaleLine();
     void ShowLastPaymentLine();
     bool AskVoidAfterDeviceError(bool &voided);
-    bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
     qint32 LookupItem(const QString &typed, TItemRec &item, qint32 &kind, double &weight, double &value);
     // One look-up round of a code: a scale or price code by its item part, any
     // other code exactly and, in the first round, by its 12- or 13-character forms.
@@ -564,9 +532,6 @@ private:
     // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
     // and whether the device still has a receipt open.
     void ResolveRecoveredReceipt(bool deviceOpen);
-    bool CheckPaymentData(TPayLineRec &line);
-    bool RunElectronicPayment(TPayLineRec &line);
-    bool AskCarrier(TPayLineRec &line, const TPayModeRec &mode);
     void EvaluateBonusRules();
     void EvaluatePresents();
     void MarkBonusUsed(const TBonusRec &rule);
@@ -581,7 +546,6 @@ private:
     void Unlock();
     bool TakeTransaction(const TRetailTransType &type);
     bool LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault);
-    bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
     QString MoneyText(double value) const;
 
     // The receipt's totals and its lines' computation, memoised.

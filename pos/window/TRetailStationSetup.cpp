@@ -399,7 +399,7 @@ void LoadCoinsAndCash(fb::Transaction &own, T_Retail &engine)
     cash.execute();
     const TRow row(cash);
     while (cash.next())
-        engine.CashSeries.push_back(
+        engine.Payments.CashSeries.push_back(
             {row.Int("CT_ID"), row.Text("CT_DESC").left(29), row.Int("DS_ID"), row.Int("PK_ID"), row.Int("PM_ID")});
 }
 
@@ -423,8 +423,8 @@ void LoadStationSetup(fb::Transaction &own, fb::Transaction &main, T_Retail &eng
     values.CustomerPrefix = GetAppInfoValue(QStringLiteral("CUSTOMER_PREFIX"), QString());
     values.CashLimit = GetAppInfoInt(QStringLiteral("SHIFTS_CASH_LIMIT"), 0);
     values.ShiftsEnabled = GetAppInfoValue(QStringLiteral("SHIFTS_ENABLED"), QString()) == u"T";
-    engine.DefaultCashOpen = GetAppInfoInt(QStringLiteral("SHIFTS_CASH_OPEN"), 0);
-    engine.CashSeriesUser = RetailLookup::CashDeskAccount(own);
+    engine.Payments.DefaultCashOpen = GetAppInfoInt(QStringLiteral("SHIFTS_CASH_OPEN"), 0);
+    engine.Payments.CashSeriesUser = RetailLookup::CashDeskAccount(own);
     if (GetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 0) == 0) {
         SetAppInfoValue(QStringLiteral("RETAIL_LASTLOGIN"), GetWorkingDate().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         SetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 1);
