@@ -444,7 +444,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::Payment: Payments.PaymentCommand(name); break;
         case H::PrePay: Payments.PrePay(name); break;
         case H::CloseReceipt: Payments.CloseReceiptCommand(); break;
-        case H::Subtotal: SubtotalCommand(); break;
+        case H::Subtotal: Loyalty.SubtotalCommand(); break;
         case H::Function: FunctionCommand(); break;
         case H::XReport: XReportCommand(); break;
         case H::ZReport: ZReportCommand(); break;
@@ -457,8 +457,8 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::Logout: LogoutCommand(); break;
         case H::Lock: LockCommand(); break;
         case H::Unlock: UnlockDialog(); break;
-        case H::LoyaltyCard: LoyaltyCardCommand(false); break;
-        case H::LoyaltyCardInfo: LoyaltyCardCommand(true); break;
+        case H::LoyaltyCard: Loyalty.LoyaltyCardCommand(false); break;
+        case H::LoyaltyCardInfo: Loyalty.LoyaltyCardCommand(true); break;
         case H::Receipt: RecallCommand(); break;
         case H::Deliver: DeliverCommand(); break;
         case H::Seller: SellerCommand(); break;

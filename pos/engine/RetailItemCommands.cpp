@@ -159,7 +159,7 @@ void T_Retail::RunItemCode()
     if (inGiftSelection && r.IsGiftLine)
         FinishGiftLine(sold);
     else if (r.Kind == SaleLineKind::Sale && !GiftsOff)
-        EvaluateGifts();
+        Loyalty.EvaluateGifts();
 }
 
 void T_Retail::FinishGiftLine(qint32 n)
@@ -177,9 +177,9 @@ void T_Retail::FinishGiftLine(qint32 n)
     } else {
         FreeGiftQuantity = 0.0;
         CurrentGiftGroup = -1;
-        GiftConsumption.clear();
+        Loyalty.GiftConsumption.clear();
         SetState(S::Sales);
-        EvaluateGifts();
+        Loyalty.EvaluateGifts();
     }
 }
 

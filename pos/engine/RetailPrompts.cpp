@@ -219,7 +219,7 @@ void T_Retail::ShowPaymentLine(const TPayLineRec &line)
 
 void T_Retail::StepGift(qint32 step)
 {
-    const qint32 count = GiftItems.Count();
+    const qint32 count = Loyalty.GiftItems.Count();
     if (count == 0 || step == 0)
         return;
     const qint32 start = GiftIndex;
@@ -232,7 +232,7 @@ void T_Retail::StepGift(qint32 step)
             index = 0;
         if (index == start)
             return;
-        const TGiftItemRec *item = GiftItems.Item(index);
+        const TGiftItemRec *item = Loyalty.GiftItems.Item(index);
         if (item->GroupId != CurrentGiftGroup)
             continue;
         TItemRec found;

@@ -349,7 +349,7 @@ bool T_Retail::CommitSaleLine()
     } else {
         line.rec.IsGiftLine = CurrentGiftGroup >= 0 ? 1 : 0;
         if (line.rec.IsGiftLine)
-            line.giftLinks = GiftConsumption;
+            line.giftLinks = Loyalty.GiftConsumption;
         else if (line.rec.Kind == SaleLineKind::Sale)
             BuildGiftLinks(line);
     }
@@ -406,22 +406,22 @@ void T_Retail::BuildGiftLinks(TSaleLine &line)
     line.giftLinks.clear();
     qint32 first = -1;
     qint32 last = -1;
-    if (!GiftItems.FindCodeRange(line.rec.Code.text(), first, last)) {
+    if (!Loyalty.GiftItems.FindCodeRange(line.rec.Code.text(), first, last)) {
         bool found = false;
         for (const qint32 feature : line.rec.Features) {
-            if (GiftItems.FindFeature(feature, first, last)) {
+            if (Loyalty.GiftItems.FindFeature(feature, first, last)) {
                 found = true;
                 break;
             }
         }
         if (!found)
             return;
-        last = std::min(last, GiftItems.Count() - 1);
+        last = std::min(last, Loyalty.GiftItems.Count() - 1);
     }
     for (qint32 i = first; i <= last; ++i) {
-        const qint32 group = GiftItems.Item(i)->GroupId;
-        for (qint32 d = 0; d < GiftDetails.Count(); ++d) {
-            const auto *detail = static_cast<const TGiftDetailRec *>(GiftDetails.Get(d));
+        const qint32 group = Loyalty.GiftItems.Item(i)->GroupId;
+        for (qint32 d = 0; d < Loyalty.GiftDetails.Count(); ++d) {
+            const auto *detail = static_cast<const TGiftDetailRec *>(Loyalty.GiftDetails.Get(d));
             if (detail->GroupId == group)
                 line.giftLinks.append(TGiftLink{detail->RuleId, detail->GroupId, 0.0, 0, 0});
         }
@@ -469,7 +469,7 @@ void T_Retail::VoidSaleLine(qint32 n, double quantity)
         target.VoidingQuantity = std::fabs(quantity);
         ReleaseGiftsOfLine(n - 1);
         Receipt.SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
-        m_giftCursors.Reset();
+        Loyalty.GiftCursors.Reset();
     }
     VoidOneLine(n, quantity);
     BeginNewLine();
@@ -488,7 +488,7 @@ void T_Retail::ReleaseGiftsOfLine(qint32 index)
     const std::size_t count = Receipt.SaleLines.size();
     TSaleLine &line = *Receipt.SaleLines[std::size_t(index)];
     // Links and quantities of the earlier lines change: the gift scans start over.
-    m_giftCursors.Reset();
+    Loyalty.GiftCursors.Reset();
     for (TGiftLink &link : line.giftLinks) {
         if (RemainingQuantity(line, link.Quantity) >= 0)
             continue;
@@ -514,7 +514,7 @@ void T_Retail::ReleaseGiftsOfLine(qint32 index)
             }
         }
     }
-    EvaluateGifts();
+    Loyalty.EvaluateGifts();
     for (std::size_t g = std::size_t(index) + 1; g < Receipt.SaleLines.size(); ++g) {
         const TSaleLine &gift = *Receipt.SaleLines[g];
         if (!gift.rec.IsGiftLine || !gift.rec.Committed || gift.giftLinks.isEmpty() || gift.giftLinks.first().Used
@@ -556,10 +556,10 @@ bool T_Retail::IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) const
 {
     qint32 first = -1;
     qint32 last = -1;
-    if (!GiftItems.FindCodeRange(line.rec.Code.text(), first, last))
+    if (!Loyalty.GiftItems.FindCodeRange(line.rec.Code.text(), first, last))
         return false;
     for (qint32 i = first; i <= last; ++i) {
-        if (GiftItems.Item(i)->GroupId == groupId)
+        if (Loyalty.GiftItems.Item(i)->GroupId == groupId)
             return true;
     }
     return false;
@@ -666,7 +666,7 @@ void T_Retail::RepriceLines()
     }
     // The gifts count the quantities left after the voids.
     if (voidsChanged)
-        m_giftCursors.Reset();
+        Loyalty.GiftCursors.Reset();
     if (changed)
         BeginNewLine();
     RepricingGuard = false;

@@ -301,7 +301,7 @@ bool T_Retail::TakeTransaction(const TRetailTransType &type)
     switch (type.ReqCode) {
     case 3: {
         SetInputText(QString());
-        const qint32 result = LoyaltyCardCommand(false);
+        const qint32 result = Loyalty.LoyaltyCardCommand(false);
         if (result == 0 || result == 2)
             return false;
         TCardRec card;

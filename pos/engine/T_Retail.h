@@ -3,8 +3,6 @@
 #include "RetailCodes.h"
 #include "RetailLists.h"
 #include "RetailRecords.h"
-#include "TGiftCursors.h"
-#include "TGiftItemsList.h"
 #include "TRetailHost.h"
 #include "TRetailJournalState.h"
 #include "TRetailLoyalty.h"
@@ -292,8 +290,6 @@ public:
     void BuildGiftLinks(TSaleLine &line);
     void VoidSaleLine(qint32 n, double quantity);
     void ReleaseGiftsOfLine(qint32 index);
-    // The gift and mix-and-match evaluation of the receipt; the promotions hook in here.
-    void EvaluateGifts();
     void QueueDiscount(const QString &code, double value);
     void QueuePresent(const QString &code);
     void QueueGiftDiscount(const QString &code, double value);
@@ -317,12 +313,6 @@ public:
     void ApplyDiscount(qint32 mode);
     qint32 FindDiscountTarget(const QString &code, bool percent, double value) const;
     bool DiscountFits(const TSalesRec &line, bool percent, double value) const;
-
-    // Loyalty card and subtotal promotions.
-    void SubtotalCommand();
-    void EvaluateLoyalty();
-    bool PrintPromotionCoupons();
-    qint32 LoyaltyCardCommand(bool info);
 
     // Operators.
     void OperatorDialog();
@@ -405,8 +395,6 @@ public:
     bool SlipPrinted = false;
     // Gift group of the gift being applied; -1 none.
     qint32 CurrentGiftGroup = -1;
-    TGiftItemsList GiftItems;
-    TBinList GiftDetails;
     quint8 StateDepth = 0;
 
     // Station settings of the sale lines, discounts and till functions; the
@@ -434,11 +422,7 @@ public:
     qint32 TransDocKind = 0;        // document kind of the current transaction's series
 
     // Promotions valid today and the station's loyalty settings.
-    TRetailLoyalty Loyalty;
-    qint32 CurrentGift = -1;        // index of the gift rule being applied; -1 none
-    double MinVisitInterval = 0.0;
-    bool AskCustomerDiscount = false;
-    bool NoLoyaltyFooter = false;
+    TRetailLoyalty Loyalty{*this};
 
     // Operators.
     bool OperatorXReport = false;   // the clerk report at log-out
@@ -470,7 +454,6 @@ public:
     bool GiftsOff = false;         // set while a command adds lines by itself
     qint32 CurrentGiftType = 0;    // rule type of the gift being applied
     double FreeGiftQuantity = 0.0;
-    QList<TGiftLink> GiftConsumption;
     qint32 CardResult = 0;
     QString LastCheckedCode;       // the item of the last price check
     std::array<double, 8> GrossBeforeLine{}; // gross per VAT slot before the line being checked
@@ -532,21 +515,10 @@ private:
     // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
     // and whether the device still has a receipt open.
     void ResolveRecoveredReceipt(bool deviceOpen);
-    void EvaluateBonusRules();
-    void EvaluatePresents();
-    void MarkBonusUsed(const TBonusRec &rule);
-    bool AskDiscount(const QString &text, const QString &line2, const QString &amount, qint32 mode, bool inProgress);
-    void CouponNotice(const TBonusRec &rule, qint32 count);
-    bool TryGiftRule(qint32 ruleId);
-    double AvailableForGiftGroup(qint32 ruleId, qint32 groupId);
-    void ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity);
-    bool AttachToGiftLine(qint32 ruleId);
-    bool GiftRuleInTime(qint32 ruleId) const;
     void CompleteLogin();
     void Unlock();
     bool TakeTransaction(const TRetailTransType &type);
     bool LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault);
-    QString MoneyText(double value) const;
 
     // The receipt's totals and its lines' computation, memoised.
     TRetailTotals m_totals;
@@ -561,9 +533,6 @@ private:
     bool m_shift = false;
     bool m_echo = true;
     std::unique_ptr<FormulaEvaluator> m_evaluator;
-    bool m_loyaltyRunning = false;
-    // Cursors of the gift evaluation: the lines before them need no visit.
-    TGiftCursors m_giftCursors;
 };
 
 // The kind of a typed or swiped card text: 3 a short magnetic track (";" first,
