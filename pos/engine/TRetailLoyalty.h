@@ -128,12 +128,12 @@ public:
     std::vector<TBonusRec> Bonuses;
     std::vector<TPresentRec> Presents;
     std::vector<TGiftRuleRec> GiftRules;
-    // The items of the gift rules' groups and the groups each rule takes.
+    // The items of the gift rules' groups, and the groups each rule takes (TGiftDetailRec).
     TGiftItemsList GiftItems;
     TBinList GiftDetails;
-    double MinVisitInterval = 0.0;
-    bool AskCustomerDiscount = false;
-    bool NoLoyaltyFooter = false;
+    double MinVisitInterval = 0.0;     // minutes since the card's last use before a visit counts
+    bool AskCustomerDiscount = false;  // the customer's discount is asked before it is given
+    bool NoLoyaltyFooter = false;      // neither the points text nor the coupons are printed
     qint32 CurrentGift = -1;        // index of the gift rule being applied; -1 none
     // The lines' quantities the gift rule being applied takes.
     QList<TGiftLink> GiftConsumption;
@@ -142,7 +142,7 @@ public:
 
 private:
     T_Retail &m_engine;
-    bool m_loyaltyRunning = false;
+    bool m_loyaltyRunning = false; // the discounts it gives do not start it again
 
     QString MoneyText(double value) const;
     void EvaluateBonusRules();

@@ -76,10 +76,10 @@ public:
     bool ProposeRemainder = false;  // a payment key without input proposes the remainder first
     // The result of the last card payment, copied into its payment line.
     TCardPaymentResult LastCardPayment;
-    qint32 MaxChange = 500;
-    qint32 EftTerminal = 0; // card terminal of card payments, 1 or 2; other values: none
-    qint32 DefaultCashOpen = 0;
-    qint32 CashSeriesUser = 0;
+    qint32 MaxChange = 500;         // the most change a payment that gives change may leave
+    qint32 EftTerminal = 0; // card terminal of the card payment under way, 1 or 2; other values: none
+    qint32 DefaultCashOpen = 0;     // the till's opening amount when none is typed; below 1 none
+    qint32 CashSeriesUser = 0;      // the cash-desk account of the till movements; -1 no movements
     std::vector<TCashSeries> CashSeries;
 
 private:
