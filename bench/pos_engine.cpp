@@ -57,12 +57,12 @@ void SetUpGifts(T_Retail &engine, const Catalogue &catalogue)
             item.GroupId = group;
             item.Code.setText(code);
             item.FeatureId = -1;
-            engine.GiftItems.AddItem(item);
+            engine.Loyalty.GiftItems.AddItem(item);
         }
     }
     const TGiftDetailRec details[] = {{1, 1, 2.0}, {2, 2, 3.0}};
     for (const TGiftDetailRec &detail : details)
-        engine.GiftDetails.Add(&detail);
+        engine.Loyalty.GiftDetails.Add(&detail);
     TGiftRuleRec amount;
     amount.Id = 1;
     amount.Type = 1;

@@ -17,9 +17,9 @@ using S = RetailState;
 
 } // namespace
 
-void T_Retail::CashFunction(qint32 kind)
+void TRetailPayments::CashFunction(qint32 kind)
 {
-    const qint32 state = Host().GetCashState(kind);
+    const qint32 state = m_engine.Host().GetCashState(kind);
     if (state == -1 || CashSeriesUser == -1)
         return;
     if (state > 0) {
@@ -32,16 +32,16 @@ void T_Retail::CashFunction(qint32 kind)
             text = tr("Δεν έχει πραγματοποιηθεί άνοιγμα ταμείου");
         else
             text = tr("Έχει πραγματοποιηθεί κλείσιμο ταμείου");
-        Notify(text, QString(), QString(), 1);
+        m_engine.Notify(text, QString(), QString(), 1);
         return;
     }
     double amount = 0.0;
-    if (kind == 1 && InputText.isEmpty() && DefaultCashOpen >= 1)
+    if (kind == 1 && m_engine.InputText.isEmpty() && DefaultCashOpen >= 1)
         amount = DefaultCashOpen;
     if (kind == 4) {
         T_RMessage question;
         SetMessage(tr("Κλείσιμο ταμείου;"), tr("ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
-        if (!Confirm(question))
+        if (!m_engine.Confirm(question))
             return;
     }
     const TCashSeries *series = nullptr;
@@ -50,7 +50,7 @@ void T_Retail::CashFunction(qint32 kind)
             series = &entry;
     }
     if (!series) {
-        Notify(tr("Δεν υπάρχει συνδεδεμένη σειρά με την κίνηση ανάληψη/κατάθεση μετρητών "), QString(), QString(), 1);
+        m_engine.Notify(tr("Δεν υπάρχει συνδεδεμένη σειρά με την κίνηση ανάληψη/κατάθεση μετρητών "), QString(), QString(), 1);
         return;
     }
     T_RMessage prompt;
@@ -58,21 +58,21 @@ void T_Retail::CashFunction(qint32 kind)
     case 1: SetMessage(tr("Άνοιγμα Ταμείου"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     case 2: SetMessage(tr("Κατάθεση μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     case 3: SetMessage(tr("Ανάληψη μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
-    default: amount = Host().GetCashTotal(Receipt.Status.UserLevel); break;
+    default: amount = m_engine.Host().GetCashTotal(m_engine.Receipt.Status.UserLevel); break;
     }
-    if (!InputText.isEmpty() && !ParseKeysNumber(InputText, amount))
+    if (!m_engine.InputText.isEmpty() && !ParseKeysNumber(m_engine.InputText, amount))
         amount = 0.0;
     if (kind == 4 && amount == 0.0)
         return;
     if (amount == 0.0) {
         QString answer;
-        InputDialog(prompt, answer, 4);
+        m_engine.InputDialog(prompt, answer, 4);
         answer.replace(u'.', u',');
         if (!ParseNumber(answer, amount))
             amount = 0.0;
     }
     if (amount == 0.0) {
-        Notify(tr("Το ποσό είναι μηδενικό"), QString(), QString(), 1);
+        m_engine.Notify(tr("Το ποσό είναι μηδενικό"), QString(), QString(), 1);
         return;
     }
     QString title;
@@ -83,15 +83,15 @@ void T_Retail::CashFunction(qint32 kind)
     default: title = tr("ΑΝΑΦΟΡΑ ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ"); break;
     }
     TStrList lines;
-    Session.AddCashReportHeader(title, lines);
-    lines.Add(FormatNumber(LineWidth, CurrencyDecimals, amount));
+    m_engine.Session.AddCashReportHeader(title, lines);
+    lines.Add(FormatNumber(m_engine.LineWidth, m_engine.CurrencyDecimals, amount));
 
-    TReceiptRec &receipt = Receipt.Status.Receipt;
+    TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     receipt.TransSeries = series->SeriesId;
     receipt.Total = amount;
     receipt.ReceiptNo.setText(QStringLiteral("000001"));
     receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
-    CustomerId = CashSeriesUser;
+    m_engine.CustomerId = CashSeriesUser;
     TPayLineRec payment;
     ClearRecord(payment);
     payment.Committed = 1;
@@ -99,59 +99,59 @@ void T_Retail::CashFunction(qint32 kind)
     payment.Value = amount;
     payment.PmId = series->PayModeId;
     payment.PayKind = kind;
-    Receipt.PaymentLines.push_back(payment);
-    receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
+    m_engine.Receipt.PaymentLines.push_back(payment);
+    receipt.PaymentCount = qint32(m_engine.Receipt.PaymentLines.size());
     receipt.Paid = amount;
-    if (!ReceiptSaved)
-        StoreReceipt(true);
-    FinishStore(true);
-    ResetReceipt();
+    if (!m_engine.ReceiptSaved)
+        m_engine.StoreReceipt(true);
+    m_engine.FinishStore(true);
+    m_engine.ResetReceipt();
 
     T_RMessage message;
-    if (Host().CashReport(message, lines, kind) && kind == 4)
+    if (m_engine.Host().CashReport(message, lines, kind) && kind == 4)
         kind = 5;
-    Host().PrintLines(lines);
-    Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
+    m_engine.Host().PrintLines(lines);
+    m_engine.Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     if (kind == 5) {
-        Fiscal.DeviceRequest(RetailRequest::XReport);
-        Request(RetailRequest::Logout);
-        SetState(S::Closed);
-        Journal.DeleteJournal();
+        m_engine.Fiscal.DeviceRequest(RetailRequest::XReport);
+        m_engine.Request(RetailRequest::Logout);
+        m_engine.SetState(S::Closed);
+        m_engine.Journal.DeleteJournal();
     }
 }
 
-void T_Retail::DayClosing(qint32 step)
+void TRetailPayments::DayClosing(qint32 step)
 {
     const QString title = tr("ΚΛΕΙΣΙΜΟ ΗΜΕΡΑΣ");
     switch (step) {
     case 1:
-        if (Receipt.Status.State != S::Closed && Receipt.Status.State != S::DayClosing) {
-            Request(RetailRequest::ShutdownBegin, QString());
+        if (m_engine.Receipt.Status.State != S::Closed && m_engine.Receipt.Status.State != S::DayClosing) {
+            m_engine.Request(RetailRequest::ShutdownBegin, QString());
             return;
         }
-        if (Request(RetailRequest::ShutdownBegin, QString(QChar(1))) == 1)
-            SetState(S::DayClosing);
+        if (m_engine.Request(RetailRequest::ShutdownBegin, QString(QChar(1))) == 1)
+            m_engine.SetState(S::DayClosing);
         return;
     case 2:
-        if (Receipt.Status.State != S::DayClosing)
+        if (m_engine.Receipt.Status.State != S::DayClosing)
             return;
-        ShowPrompt(title, title, tr("ΑΠΟΣΤΟΛΗ Ζ"), true, true);
-        if (Request(RetailRequest::ShutdownSoftZ) == 1)
+        m_engine.ShowPrompt(title, title, tr("ΑΠΟΣΤΟΛΗ Ζ"), true, true);
+        if (m_engine.Request(RetailRequest::ShutdownSoftZ) == 1)
             return;
-        ShowPrompt(title, title, QString(), true, true);
+        m_engine.ShowPrompt(title, title, QString(), true, true);
         return;
     case 3:
-        if (Receipt.Status.State != S::DayClosing)
+        if (m_engine.Receipt.Status.State != S::DayClosing)
             return;
-        ShowPrompt(title, title, tr("ΕΚΔΟΣΗ Z-Report"), true, true);
-        if (Fiscal.DeviceRequest(RetailRequest::ShutdownZReport))
-            SetState(S::Closed);
+        m_engine.ShowPrompt(title, title, tr("ΕΚΔΟΣΗ Z-Report"), true, true);
+        if (m_engine.Fiscal.DeviceRequest(RetailRequest::ShutdownZReport))
+            m_engine.SetState(S::Closed);
         else
-            ShowPrompt(title, title, QString(), true, true);
+            m_engine.ShowPrompt(title, title, QString(), true, true);
         return;
     case 4:
-        if (Receipt.Status.State == S::DayClosing)
-            SetState(S::Closed);
+        if (m_engine.Receipt.Status.State == S::DayClosing)
+            m_engine.SetState(S::Closed);
         return;
     default:
         return;

@@ -432,19 +432,19 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::Void: Lines.RunVoid(); break;
         case H::VoidReceipt: Lines.RunVoidReceipt(); break;
         case H::VerifyPrice: Lines.RunVerifyPrice(); break;
-        case H::CashFunction: CashFunction(command->argument); break;
-        case H::DayClosing: DayClosing(command->argument); break;
+        case H::CashFunction: Payments.CashFunction(command->argument); break;
+        case H::DayClosing: Payments.DayClosing(command->argument); break;
         case H::Cash:
             if (Receipt.Status.State == S::Subtotal || Receipt.Status.State == S::Payment)
-                Pay(-1);
+                Payments.Pay(-1);
             else if (!InputText.isEmpty())
                 RefuseInState();
             break;
-        case H::Card: Pay(-2); break;
-        case H::Payment: PaymentCommand(name); break;
-        case H::PrePay: PrePay(name); break;
-        case H::CloseReceipt: CloseReceiptCommand(); break;
-        case H::Subtotal: SubtotalCommand(); break;
+        case H::Card: Payments.Pay(-2); break;
+        case H::Payment: Payments.PaymentCommand(name); break;
+        case H::PrePay: Payments.PrePay(name); break;
+        case H::CloseReceipt: Payments.CloseReceiptCommand(); break;
+        case H::Subtotal: Loyalty.SubtotalCommand(); break;
         case H::Function: FunctionCommand(); break;
         case H::XReport: Session.XReportCommand(); break;
         case H::ZReport: Session.ZReportCommand(); break;
@@ -457,8 +457,8 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::Logout: Session.LogoutCommand(); break;
         case H::Lock: Session.LockCommand(); break;
         case H::Unlock: Session.UnlockDialog(); break;
-        case H::LoyaltyCard: LoyaltyCardCommand(false); break;
-        case H::LoyaltyCardInfo: LoyaltyCardCommand(true); break;
+        case H::LoyaltyCard: Loyalty.LoyaltyCardCommand(false); break;
+        case H::LoyaltyCardInfo: Loyalty.LoyaltyCardCommand(true); break;
         case H::Receipt: Session.RecallCommand(); break;
         case H::Deliver: Session.DeliverCommand(); break;
         case H::Seller: Session.SellerCommand(); break;
@@ -529,7 +529,7 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
     if (Receipt.Status.State == S::Sales)
         RefreshReceipt();
     else if (Receipt.Status.State == S::Payment)
-        LeavePayment();
+        Payments.LeavePayment();
     RefuseInState();
     return false;
 }
@@ -605,7 +605,7 @@ void T_Retail::RunCancel()
         SetState(S::Sales);
         break;
     case S::Payment:
-        LeavePayment();
+        Payments.LeavePayment();
         break;
     case S::Transaction:
         Session.TransFlags = {};

@@ -68,7 +68,7 @@ void TRetailLineEntry::RunEnter()
     case S::Subtotal:
     case S::Payment:
         if (m_engine.InputMode == 6 && !m_engine.Receipt.PaymentLines.empty())
-            m_engine.Pay(m_engine.Receipt.PaymentLines.back().PmCode);
+            m_engine.Payments.Pay(m_engine.Receipt.PaymentLines.back().PmCode);
         else
             m_engine.Request(RetailRequest::Enter, m_engine.InputText);
         break;
@@ -159,7 +159,7 @@ void TRetailLineEntry::RunItemCode()
     if (inGiftSelection && r.IsGiftLine)
         FinishGiftLine(sold);
     else if (r.Kind == SaleLineKind::Sale && !m_engine.GiftsOff)
-        m_engine.EvaluateGifts();
+        m_engine.Loyalty.EvaluateGifts();
 }
 
 void TRetailLineEntry::FinishGiftLine(qint32 n)
@@ -177,9 +177,9 @@ void TRetailLineEntry::FinishGiftLine(qint32 n)
     } else {
         m_engine.FreeGiftQuantity = 0.0;
         m_engine.CurrentGiftGroup = -1;
-        m_engine.GiftConsumption.clear();
+        m_engine.Loyalty.GiftConsumption.clear();
         m_engine.SetState(S::Sales);
-        m_engine.EvaluateGifts();
+        m_engine.Loyalty.EvaluateGifts();
     }
 }
 

@@ -708,7 +708,7 @@ bool TRetailJournal::ReadJournal()
     m_engine.RecalcReceiptTotals();
     // What was paid is what the payment lines recovered hold, whatever amount
     // the state record was written with.
-    m_engine.RecalcPaid();
+    m_engine.Payments.RecalcPaid();
     ReloadOperatorSecrets();
     if (damaged)
         tellDamage(tr("Ανακτήθηκαν μόνο οι γραμμές πριν από τη βλάβη."));

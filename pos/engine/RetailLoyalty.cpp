@@ -58,64 +58,64 @@ bool IsValidTaxNumber(const QString &text)
     return (sum % 11) % 10 == number.at(8).digitValue();
 }
 
-void T_Retail::SubtotalCommand()
+void TRetailLoyalty::SubtotalCommand()
 {
-    Request(RetailRequest::Subtotal);
-    if (Receipt.Status.State != S::Sales) {
-        ShowSubtotal();
+    m_engine.Request(RetailRequest::Subtotal);
+    if (m_engine.Receipt.Status.State != S::Sales) {
+        m_engine.ShowSubtotal();
         return;
     }
-    if (Receipt.Status.Receipt.CheckAfm && !IsValidTaxNumber(Receipt.Status.Receipt.TransCustomerAfm.text())) {
-        Notify(tr("Το ΑΦΜ δεν είναι έγκυρο"), tr("ΛΑΝΘΑΣΜΕΝΟ ΑΦΜ"), QString(), 2);
+    if (m_engine.Receipt.Status.Receipt.CheckAfm && !IsValidTaxNumber(m_engine.Receipt.Status.Receipt.TransCustomerAfm.text())) {
+        m_engine.Notify(tr("Το ΑΦΜ δεν είναι έγκυρο"), tr("ΛΑΝΘΑΣΜΕΝΟ ΑΦΜ"), QString(), 2);
         return;
     }
-    if (!SetState(S::Subtotal))
+    if (!m_engine.SetState(S::Subtotal))
         return;
-    Receipt.PaymentLines.clear();
-    Receipt.Status.Receipt.Paid = 0.0;
-    Receipt.Status.Receipt.PaymentCount = 0;
+    m_engine.Receipt.PaymentLines.clear();
+    m_engine.Receipt.Status.Receipt.Paid = 0.0;
+    m_engine.Receipt.Status.Receipt.PaymentCount = 0;
     // A discount accepted at the subtotal leaves the receipt in the sales state.
-    if (Receipt.Status.State == S::Subtotal) {
-        PreparePaymentLine();
-        ShowSubtotal();
+    if (m_engine.Receipt.Status.State == S::Subtotal) {
+        m_engine.Payments.PreparePaymentLine();
+        m_engine.ShowSubtotal();
     }
 }
 
-QString T_Retail::MoneyText(double value) const
+QString TRetailLoyalty::MoneyText(double value) const
 {
-    return QString::number(RoundToDigits(CurrencyDecimals, value), 'f', CurrencyDecimals).replace(u'.', u',');
+    return QString::number(RoundToDigits(m_engine.CurrencyDecimals, value), 'f', m_engine.CurrencyDecimals).replace(u'.', u',');
 }
 
-void T_Retail::EvaluateLoyalty()
+void TRetailLoyalty::EvaluateLoyalty()
 {
     if (m_loyaltyRunning)
         return;
     m_loyaltyRunning = true;
-    const double customerDiscount = Receipt.Status.Receipt.CustomerDiscount;
-    if (!DiscountInProgress && customerDiscount > 0) {
+    const double customerDiscount = m_engine.Receipt.Status.Receipt.CustomerDiscount;
+    if (!m_engine.DiscountInProgress && customerDiscount > 0) {
         const QString p = MoneyText(customerDiscount);
         T_RMessage question;
         SetMessage(tr("Να γίνει έκπτωση στον πελάτη ") + p + tr("%;"), tr("ΝΑ ΓΙΝΕΙ ΕΚΠΤΩΣΗ "),
             tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + p + tr("%;"), 1, question);
-        if (!AskCustomerDiscount || Confirm(question)) {
-            SetInputText(TextToKeyCodes(CommaToPoint(p)));
-            DiscountInProgress = true;
-            Lines.ApplyDiscount(23);
-            Receipt.Status.Receipt.CustomerDiscount = 0.0;
+        if (!AskCustomerDiscount || m_engine.Confirm(question)) {
+            m_engine.SetInputText(TextToKeyCodes(CommaToPoint(p)));
+            m_engine.DiscountInProgress = true;
+            m_engine.Lines.ApplyDiscount(23);
+            m_engine.Receipt.Status.Receipt.CustomerDiscount = 0.0;
         }
     }
-    DiscountInProgress = false;
-    TCardRec card = ReadCard(Receipt.Status);
+    m_engine.DiscountInProgress = false;
+    TCardRec card = ReadCard(m_engine.Receipt.Status);
     if (card.CardNo.length > 0) {
         card.Earned[0] = 0.0;
         card.Earned[1] = 0.0;
-        WriteCard(Receipt.Status, card);
+        WriteCard(m_engine.Receipt.Status, card);
         EvaluateBonusRules();
         EvaluatePresents();
     }
-    card = ReadCard(Receipt.Status);
+    card = ReadCard(m_engine.Receipt.Status);
     QString text;
-    if (CardResult == 1 || CardResult == 3) {
+    if (m_engine.CardResult == 1 || m_engine.CardResult == 3) {
         text = tr("ΚΑΡΤΑ: ") + card.CardNo.text() + QStringLiteral("\r\n");
         const double e1 = card.Earned[0];
         const double e2 = card.Earned[1];
@@ -137,59 +137,59 @@ void T_Retail::EvaluateLoyalty()
         }
     }
     if (!NoLoyaltyFooter)
-        CommentText = text;
-    Request(RetailRequest::CommentLines);
+        m_engine.CommentText = text;
+    m_engine.Request(RetailRequest::CommentLines);
     m_loyaltyRunning = false;
 }
 
-void T_Retail::MarkBonusUsed(const TBonusRec &rule)
+void TRetailLoyalty::MarkBonusUsed(const TBonusRec &rule)
 {
     const BonusReward type = rule.Type;
     const BonusMode mode = rule.Mode;
-    for (TBonusRec &other : Loyalty.Bonuses) {
+    for (TBonusRec &other : Bonuses) {
         if (other.Type == type && other.Mode == mode)
             other.Used = true;
     }
 }
 
-bool T_Retail::AskDiscount(const QString &text, const QString &line2, const QString &amount, qint32 mode,
+bool TRetailLoyalty::AskDiscount(const QString &text, const QString &line2, const QString &amount, qint32 mode,
     bool inProgress)
 {
     T_RMessage question;
     SetMessage(text, tr("ΝΑ ΓΙΝΕΙ Η ΕΚΠΤΩΣΗ "), line2, 1, question);
-    if (!Confirm(question))
+    if (!m_engine.Confirm(question))
         return false;
-    SetInputText(TextToKeyCodes(CommaToPoint(amount)));
-    const bool saved = DiscountInProgress;
+    m_engine.SetInputText(TextToKeyCodes(CommaToPoint(amount)));
+    const bool saved = m_engine.DiscountInProgress;
     if (inProgress)
-        DiscountInProgress = true;
-    Lines.ApplyDiscount(mode);
-    DiscountInProgress = saved;
+        m_engine.DiscountInProgress = true;
+    m_engine.Lines.ApplyDiscount(mode);
+    m_engine.DiscountInProgress = saved;
     return true;
 }
 
-void T_Retail::CouponNotice(const TBonusRec &rule, qint32 count)
+void TRetailLoyalty::CouponNotice(const TBonusRec &rule, qint32 count)
 {
     const QString text = count > 1 ? QString(tr("Έκδοση ") + QString::number(count) + tr(" κουπονιών: ") + rule.Comment)
                                    : QString(tr("Έκδοση κουπονιού: ") + rule.Comment);
-    Notify(text, QString(), QString(), 0);
+    m_engine.Notify(text, QString(), QString(), 0);
 }
 
-void T_Retail::EvaluateBonusRules()
+void TRetailLoyalty::EvaluateBonusRules()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const qint32 weekday = now.date().dayOfWeek() % 7; // Sunday first
-    for (qint32 i = qint32(Loyalty.Bonuses.size()) - 1; i >= 0; --i) {
-        const TBonusRec rule = Loyalty.Bonuses[std::size_t(i)];
+    for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
+        const TBonusRec rule = Bonuses[std::size_t(i)];
         if (!rule.Weekdays[std::size_t(weekday)] || !InTimeWindow(rule.Time1, rule.Time2, now.time())
-            || Loyalty.Bonuses[std::size_t(i)].Used)
+            || Bonuses[std::size_t(i)].Used)
             continue;
-        const double total = Receipt.Status.Receipt.Total;
+        const double total = m_engine.Receipt.Status.Receipt.Total;
         const double threshold
             = rule.Mode == BonusMode::LastUse || rule.Mode == BonusMode::Visits ? 0.0 : rule.Value;
         if (total - threshold < 0)
             continue;
-        TCardRec card = ReadCard(Receipt.Status);
+        TCardRec card = ReadCard(m_engine.Receipt.Status);
         double reward = rule.Data;
         if (card.Category != 0 && !card.CategoryOff) {
             for (const auto &[category, value] : rule.CategoryValues) {
@@ -203,8 +203,8 @@ void T_Retail::EvaluateBonusRules()
             continue;
         double excluded = 0.0;
         if (rule.Exception) {
-            for (const auto &sale : Receipt.SaleLines) {
-                if (sale->rec.Kind == SaleLineKind::Sale && Host().GetItemAttributes(sale->rec.Code.text(), i))
+            for (const auto &sale : m_engine.Receipt.SaleLines) {
+                if (sale->rec.Kind == SaleLineKind::Sale && m_engine.Host().GetItemAttributes(sale->rec.Code.text(), i))
                     excluded += sale->rec.Value;
             }
         }
@@ -212,7 +212,7 @@ void T_Retail::EvaluateBonusRules()
             if (IsPointsReward(rule.Type)) {
                 double &earned = card.Earned[PointsCollection(rule.Type)];
                 earned = RoundToDigits(0, earned + points);
-                WriteCard(Receipt.Status, card);
+                WriteCard(m_engine.Receipt.Status, card);
             }
         };
         const auto amountText = [this](const QString &a) {
@@ -233,8 +233,8 @@ void T_Retail::EvaluateBonusRules()
         switch (rule.Mode) {
         case BonusMode::ItemPoints:
             if (IsPointsReward(rule.Type)) {
-                card.Earned[PointsCollection(rule.Type)] += Receipt.Status.Receipt.Points;
-                WriteCard(Receipt.Status, card);
+                card.Earned[PointsCollection(rule.Type)] += m_engine.Receipt.Status.Receipt.Points;
+                WriteCard(m_engine.Receipt.Status, card);
             }
             break;
         case BonusMode::ReceiptTotal: {
@@ -253,7 +253,7 @@ void T_Retail::EvaluateBonusRules()
             } else if (rule.Type == BonusReward::Percent) {
                 bool yes = false;
                 if (excluded > 0) {
-                    const double a = RoundToDigits(CurrencyDecimals, reward * (total - excluded) / 100.0);
+                    const double a = RoundToDigits(m_engine.CurrencyDecimals, reward * (total - excluded) / 100.0);
                     const auto [text, line2] = amountText(MoneyText(a));
                     yes = AskDiscount(text, line2, MoneyText(a), 22, false);
                 } else {
@@ -273,7 +273,7 @@ void T_Retail::EvaluateBonusRules()
             if (rule.Type == BonusReward::Amount || rule.Type == BonusReward::Percent) {
                 const double a = rule.Type == BonusReward::Amount
                     ? reward * n
-                    : RoundToDigits(CurrencyDecimals, n * rule.Value * reward / 100.0);
+                    : RoundToDigits(m_engine.CurrencyDecimals, n * rule.Value * reward / 100.0);
                 if (total - a < 0)
                     break;
                 offer(a, rule.Type == BonusReward::Percent);
@@ -327,7 +327,7 @@ void T_Retail::EvaluateBonusRules()
         case BonusMode::ListedItems:
             if (!IsPointsReward(rule.Type))
                 break;
-            for (const auto &sale : Receipt.SaleLines) {
+            for (const auto &sale : m_engine.Receipt.SaleLines) {
                 const TSalesRec &r = sale->rec;
                 double factor = 1.0;
                 if (r.Kind == SaleLineKind::Void || r.Kind == SaleLineKind::Refund)
@@ -340,7 +340,7 @@ void T_Retail::EvaluateBonusRules()
                 if (listed) {
                     card.Earned[PointsCollection(rule.Type)]
                         += std::trunc(RoundToDigits(0, std::fabs(r.Quantity) * factor * reward));
-                    WriteCard(Receipt.Status, card);
+                    WriteCard(m_engine.Receipt.Status, card);
                 }
             }
             break;
@@ -349,7 +349,7 @@ void T_Retail::EvaluateBonusRules()
             bool holds = false;
             bool interval = true;
             if (rule.Mode == BonusMode::LastUse) {
-                holds = Host().CheckCardLastUse(card.CardNo.text(), qint32(std::trunc(rule.Value)));
+                holds = m_engine.Host().CheckCardLastUse(card.CardNo.text(), qint32(std::trunc(rule.Value)));
             } else {
                 const double v = card.Visits + 1;
                 const double n = rule.Value;
@@ -370,7 +370,7 @@ void T_Retail::EvaluateBonusRules()
                         if (holds)
                             CouponNotice(rule, 1);
                     } else if (holds) {
-                        Loyalty.Bonuses[std::size_t(i)].Due = true;
+                        Bonuses[std::size_t(i)].Due = true;
                     }
                     break;
                 }
@@ -394,26 +394,26 @@ void T_Retail::EvaluateBonusRules()
     }
 }
 
-void T_Retail::EvaluatePresents()
+void TRetailLoyalty::EvaluatePresents()
 {
-    for (qint32 i = qint32(Loyalty.Presents.size()) - 1; i >= 0; --i) {
-        const TPresentRec present = Loyalty.Presents[std::size_t(i)];
+    for (qint32 i = qint32(Presents.size()) - 1; i >= 0; --i) {
+        const TPresentRec present = Presents[std::size_t(i)];
         if (present.Done || !(present.Threshold > 0.0001) || (present.Collection != 1 && present.Collection != 2))
             continue;
         const qint32 c = present.Collection - 1;
-        TCardRec card = ReadCard(Receipt.Status);
+        TCardRec card = ReadCard(m_engine.Receipt.Status);
         const double before = c == 0 ? card.Points : card.Points2;
         if (before + card.Earned[c] - present.Threshold < 0)
             continue;
         bool yes = false;
-        const double total = Receipt.Status.Receipt.Total;
+        const double total = m_engine.Receipt.Status.Receipt.Total;
         switch (present.Mode) {
         case 1: {
             const QString s = MoneyText(present.Threshold) + present.Description;
             T_RMessage question;
             SetMessage(tr("Συμπληρώθηκαν οι πόντοι για δώρο: ") + s + tr(" Να αποδοθεί;"), tr("ΝΑ ΑΠΟΔΟΘΕΙ ΤΟ ΔΩΡΟ ;"),
                 s, 1, question);
-            yes = Confirm(question);
+            yes = m_engine.Confirm(question);
             break;
         }
         case 2:
@@ -435,20 +435,20 @@ void T_Retail::EvaluatePresents()
         }
         if (!yes)
             continue;
-        for (TPresentRec &other : Loyalty.Presents) {
+        for (TPresentRec &other : Presents) {
             if (other.Collection == present.Collection)
                 other.Done = true;
         }
-        Loyalty.Presents[std::size_t(i)].Given = true;
-        card = ReadCard(Receipt.Status);
+        Presents[std::size_t(i)].Given = true;
+        card = ReadCard(m_engine.Receipt.Status);
         card.Spent[c] = present.Threshold;
-        WriteCard(Receipt.Status, card);
+        WriteCard(m_engine.Receipt.Status, card);
     }
 }
 
-bool T_Retail::PrintPromotionCoupons()
+bool TRetailLoyalty::PrintPromotionCoupons()
 {
-    const TCardRec card = ReadCard(Receipt.Status);
+    const TCardRec card = ReadCard(m_engine.Receipt.Status);
     if (card.CardNo.length == 0)
         return false;
     bool prepared = false;
@@ -460,11 +460,11 @@ bool T_Retail::PrintPromotionCoupons()
         }
         prepared = true;
         if (!NoLoyaltyFooter)
-            Host().PrintLines(lines);
+            m_engine.Host().PrintLines(lines);
     };
-    const double total = Receipt.Status.Receipt.Total;
-    for (qint32 i = qint32(Loyalty.Bonuses.size()) - 1; i >= 0; --i) {
-        TBonusRec &rule = Loyalty.Bonuses[std::size_t(i)];
+    const double total = m_engine.Receipt.Status.Receipt.Total;
+    for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
+        TBonusRec &rule = Bonuses[std::size_t(i)];
         if (rule.Used || total - rule.Value < 0 || rule.Type != BonusReward::Coupon || rule.Comment.isEmpty())
             continue;
         if (rule.Mode == BonusMode::ReceiptTotal) {
@@ -478,24 +478,24 @@ bool T_Retail::PrintPromotionCoupons()
             }
         }
     }
-    for (qint32 i = qint32(Loyalty.Presents.size()) - 1; i >= 0; --i) {
-        const TPresentRec &present = Loyalty.Presents[std::size_t(i)];
+    for (qint32 i = qint32(Presents.size()) - 1; i >= 0; --i) {
+        const TPresentRec &present = Presents[std::size_t(i)];
         if (present.Given && present.Mode == 1 && !present.Coupon.isEmpty())
             print(present.Coupon, 1);
     }
     return prepared;
 }
 
-qint32 T_Retail::LoyaltyCardCommand(bool info)
+qint32 TRetailLoyalty::LoyaltyCardCommand(bool info)
 {
-    QString text = KeyCodesToText(InputText);
+    QString text = KeyCodesToText(m_engine.InputText);
     if (text.isEmpty()) {
-        PushState(S::External);
-        Request(RetailRequest::InputEnabled);
+        m_engine.PushState(S::External);
+        m_engine.Request(RetailRequest::InputEnabled);
         T_RMessage message;
         SetMessage(QString(), tr("Κάρτα πελάτη"), tr("ΣΤΟΙΧΕΙΑ ΚΑΡΤΑΣ:"), 0, message);
-        const bool ok = HostAnswers(RetailHostCall::InputText) && Host().InputText(message, text, 5);
-        PopState();
+        const bool ok = m_engine.HostAnswers(RetailHostCall::InputText) && m_engine.Host().InputText(message, text, 5);
+        m_engine.PopState();
         if (!ok || text.isEmpty())
             return 0;
     }
@@ -504,16 +504,16 @@ qint32 T_Retail::LoyaltyCardCommand(bool info)
     case 1: return 0;
     default: break;
     }
-    return info ? LookupCardInfo(text) : FindLoyaltyCard(text);
+    return info ? m_engine.LookupCardInfo(text) : m_engine.FindLoyaltyCard(text);
 }
 
-// The mix-and-match gifts: every scan starts at its cursor (m_giftCursors).
+// The mix-and-match gifts: every scan starts at its cursor (GiftCursors).
 
-double T_Retail::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
+double TRetailLoyalty::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
 {
-    TGiftCursors::GroupScan &scan = m_giftCursors.Group(ruleId, groupId);
-    for (; scan.counted < Receipt.SaleLines.size(); ++scan.counted) {
-        const TSaleLine &line = *Receipt.SaleLines[scan.counted];
+    TGiftCursors::GroupScan &scan = GiftCursors.Group(ruleId, groupId);
+    for (; scan.counted < m_engine.Receipt.SaleLines.size(); ++scan.counted) {
+        const TSaleLine &line = *m_engine.Receipt.SaleLines[scan.counted];
         if (!line.rec.Committed)
             break;
         if (line.rec.IsGiftLine)
@@ -529,13 +529,13 @@ double T_Retail::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
     return scan.available;
 }
 
-void T_Retail::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
+void TRetailLoyalty::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
 {
-    TGiftCursors::GroupScan &scan = m_giftCursors.Group(ruleId, groupId);
+    TGiftCursors::GroupScan &scan = GiftCursors.Group(ruleId, groupId);
     std::size_t &from = scan.consumeFrom;
     bool prefix = true; // every line so far has nothing of this pair left
-    for (std::size_t i = from; i < Receipt.SaleLines.size(); ++i) {
-        TSaleLine &line = *Receipt.SaleLines[i];
+    for (std::size_t i = from; i < m_engine.Receipt.SaleLines.size(); ++i) {
+        TSaleLine &line = *m_engine.Receipt.SaleLines[i];
         if (!line.rec.Committed) {
             prefix = false;
             continue;
@@ -562,7 +562,7 @@ void T_Retail::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
                     GiftConsumption.append(entry);
                     if (i < scan.counted)
                         scan.available = std::max(0.0, scan.available - entry.Quantity);
-                    Journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line.rec.JournalPos);
+                    m_engine.Journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line.rec.JournalPos);
                 }
                 if (line.rec.Quantity - line.rec.VoidedQuantity - link.Quantity > 0)
                     rested = true;
@@ -577,7 +577,7 @@ void T_Retail::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
     }
 }
 
-bool T_Retail::TryGiftRule(qint32 ruleId)
+bool TRetailLoyalty::TryGiftRule(qint32 ruleId)
 {
     bool any = false;
     for (qint32 d = 0; d < GiftDetails.Count(); ++d) {
@@ -591,8 +591,8 @@ bool T_Retail::TryGiftRule(qint32 ruleId)
     if (!any)
         return false;
     CurrentGift = -1;
-    for (std::size_t r = 0; r < Loyalty.GiftRules.size(); ++r) {
-        if (Loyalty.GiftRules[r].Id == ruleId) {
+    for (std::size_t r = 0; r < GiftRules.size(); ++r) {
+        if (GiftRules[r].Id == ruleId) {
             CurrentGift = qint32(r);
             break;
         }
@@ -608,10 +608,10 @@ bool T_Retail::TryGiftRule(qint32 ruleId)
     return true;
 }
 
-bool T_Retail::AttachToGiftLine(qint32 ruleId)
+bool TRetailLoyalty::AttachToGiftLine(qint32 ruleId)
 {
-    for (const std::size_t index : m_giftCursors.GiftLines(Receipt.SaleLines)) {
-        TSaleLine &gift = *Receipt.SaleLines[index];
+    for (const std::size_t index : GiftCursors.GiftLines(m_engine.Receipt.SaleLines)) {
+        TSaleLine &gift = *m_engine.Receipt.SaleLines[index];
         if (SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0 || gift.giftLinks.isEmpty())
             continue;
         const TGiftLink &first = gift.giftLinks.first();
@@ -623,27 +623,27 @@ bool T_Retail::AttachToGiftLine(qint32 ruleId)
     return false;
 }
 
-bool T_Retail::GiftRuleInTime(qint32 ruleId) const
+bool TRetailLoyalty::GiftRuleInTime(qint32 ruleId) const
 {
     bool hasDetail = false;
     for (qint32 d = 0; d < GiftDetails.Count() && !hasDetail; ++d)
         hasDetail = static_cast<const TGiftDetailRec *>(GiftDetails.Get(d))->RuleId == ruleId;
     if (!hasDetail || CurrentGift < 0)
         return false;
-    const TGiftRuleRec &rule = Loyalty.GiftRules[std::size_t(CurrentGift)];
+    const TGiftRuleRec &rule = GiftRules[std::size_t(CurrentGift)];
     return InTimeWindow(rule.Time1, rule.Time2, QTime::currentTime());
 }
 
-void T_Retail::EvaluateGifts()
+void TRetailLoyalty::EvaluateGifts()
 {
     bool prefix = true;
-    for (std::size_t i = m_giftCursors.ScanFrom(Receipt.SaleLines.size()); i < Receipt.SaleLines.size(); ++i) {
-        TSaleLine *line = Receipt.SaleLines[i].get();
+    for (std::size_t i = GiftCursors.ScanFrom(m_engine.Receipt.SaleLines.size()); i < m_engine.Receipt.SaleLines.size(); ++i) {
+        TSaleLine *line = m_engine.Receipt.SaleLines[i].get();
         if (!line->rec.Committed) {
             prefix = false;
             continue;
         }
-        if (!line->rec.IsGiftLine && !line->giftLinks.isEmpty() && Lines.RemainingQuantity(*line, 0.0) > 0) {
+        if (!line->rec.IsGiftLine && !line->giftLinks.isEmpty() && m_engine.Lines.RemainingQuantity(*line, 0.0) > 0) {
             bool marked = false;
             for (qint32 k = 0; k < line->giftLinks.size(); ++k) {
                 if (line->giftLinks[k].Used)
@@ -652,48 +652,48 @@ void T_Retail::EvaluateGifts()
                 while (TryGiftRule(ruleId)) {
                     if (AttachToGiftLine(ruleId) || !GiftRuleInTime(ruleId))
                         continue;
-                    const TGiftRuleRec rule = Loyalty.GiftRules[std::size_t(CurrentGift)];
+                    const TGiftRuleRec rule = GiftRules[std::size_t(CurrentGift)];
                     const QString code = line->rec.Code.text();
                     switch (rule.Type) {
-                    case 1: Lines.QueueGiftDiscount(code, rule.Value1); break;
-                    case 2: Lines.QueueGiftDiscount(code, rule.Value1 * line->rec.Price / 100.0); break;
+                    case 1: m_engine.Lines.QueueGiftDiscount(code, rule.Value1); break;
+                    case 2: m_engine.Lines.QueueGiftDiscount(code, rule.Value1 * line->rec.Price / 100.0); break;
                     case 3:
                     case 4:
-                        GiftIndex = -1;
-                        FreeGiftQuantity = rule.Value1;
-                        CurrentGiftGroup = rule.GroupId;
-                        CurrentGiftType = rule.Type;
-                        SetState(S::GiftCode);
-                        m_giftCursors.SetScanFrom(i);
+                        m_engine.GiftIndex = -1;
+                        m_engine.FreeGiftQuantity = rule.Value1;
+                        m_engine.CurrentGiftGroup = rule.GroupId;
+                        m_engine.CurrentGiftType = rule.Type;
+                        m_engine.SetState(S::GiftCode);
+                        GiftCursors.SetScanFrom(i);
                         if (marked)
-                            Journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
+                            m_engine.Journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
                         return;
                     case 8: {
                         qint32 first = -1;
                         qint32 last = -1;
                         const TSalesRec backup = line->rec;
                         line->rec.Price = GiftItems.FindCodeRange(code, first, last) ? GiftItems.Item(first)->Price : 0.0;
-                        Lines.UpdateSaleLine(qint32(i + 1), backup);
-                        ShowSaleLine(*line);
+                        m_engine.Lines.UpdateSaleLine(qint32(i + 1), backup);
+                        m_engine.ShowSaleLine(*line);
                         break;
                     }
                     default: break;
                     }
-                    line = Receipt.SaleLines[i].get();
+                    line = m_engine.Receipt.SaleLines[i].get();
                 }
-                line = Receipt.SaleLines[i].get();
+                line = m_engine.Receipt.SaleLines[i].get();
                 line->giftLinks[k].Used = 1;
                 marked = true;
             }
             // The line goes to the journal once with all its links marked.
             if (marked)
-                Journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
+                m_engine.Journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
         }
         if (prefix)
-            m_giftCursors.SetScanFrom(i + 1);
+            GiftCursors.SetScanFrom(i + 1);
     }
-    FreeGiftQuantity = 0.0;
+    m_engine.FreeGiftQuantity = 0.0;
     CurrentGift = -1;
-    CurrentGiftGroup = -1;
-    SetState(S::Sales);
+    m_engine.CurrentGiftGroup = -1;
+    m_engine.SetState(S::Sales);
 }

@@ -17,24 +17,24 @@ using S = RetailState;
 
 } // namespace
 
-double T_Retail::Remaining() const
+double TRetailPayments::Remaining() const
 {
-    return Receipt.Status.Receipt.Total - Receipt.Status.Receipt.Paid;
+    return m_engine.Receipt.Status.Receipt.Total - m_engine.Receipt.Status.Receipt.Paid;
 }
 
-void T_Retail::RecalcPaid()
+void TRetailPayments::RecalcPaid()
 {
     double paid = 0.0;
-    for (const TPayLineRec &line : Receipt.PaymentLines) {
+    for (const TPayLineRec &line : m_engine.Receipt.PaymentLines) {
         if (line.Committed)
-            paid += RoundToDigits(CurrencyDecimals, line.Amount);
+            paid += RoundToDigits(m_engine.CurrencyDecimals, line.Amount);
     }
-    Receipt.Status.Receipt.Paid = paid;
+    m_engine.Receipt.Status.Receipt.Paid = paid;
 }
 
-bool T_Retail::ApplyPayMode(TPayLineRec &line, qint32 code) const
+bool TRetailPayments::ApplyPayMode(TPayLineRec &line, qint32 code) const
 {
-    const TPayModeRec *mode = Payments.FindPayMode(code);
+    const TPayModeRec *mode = FindPayMode(code);
     if (!mode)
         return false;
     line.PmCode = mode->Code;
@@ -50,7 +50,7 @@ bool T_Retail::ApplyPayMode(TPayLineRec &line, qint32 code) const
     line.Preloaded = mode->Preloaded ? 1 : 0;
     line.DefaultNames = 0;
     line.DeviceNo = mode->DeviceNo;
-    if (line.DeviceNo == 0 && !Payments.ZeroPay) {
+    if (line.DeviceNo == 0 && !ZeroPay) {
         line.DefaultNames = 1;
         switch (mode->PayKind) {
         case 41: line.DeviceNo = 1; break;
@@ -63,100 +63,100 @@ bool T_Retail::ApplyPayMode(TPayLineRec &line, qint32 code) const
         }
     }
     if (SignWithTolerance(line.Rate) != 0)
-        line.Amount = RoundToDigits(CurrencyDecimals, line.CurrencyAmount / line.Rate);
+        line.Amount = RoundToDigits(m_engine.CurrencyDecimals, line.CurrencyAmount / line.Rate);
     return true;
 }
 
-void T_Retail::PreparePaymentLine()
+void TRetailPayments::PreparePaymentLine()
 {
-    if (Receipt.PaymentLines.empty() || Receipt.PaymentLines.back().Committed) {
+    if (m_engine.Receipt.PaymentLines.empty() || m_engine.Receipt.PaymentLines.back().Committed) {
         TPayLineRec fresh;
         ClearRecord(fresh);
-        Receipt.PaymentLines.push_back(fresh);
+        m_engine.Receipt.PaymentLines.push_back(fresh);
     }
-    Receipt.Status.Receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
-    InCallback = true;
-    Request(RetailRequest::PaymentLeft);
-    InCallback = false;
-    InputMode = 6;
+    m_engine.Receipt.Status.Receipt.PaymentCount = qint32(m_engine.Receipt.PaymentLines.size());
+    m_engine.InCallback = true;
+    m_engine.Request(RetailRequest::PaymentLeft);
+    m_engine.InCallback = false;
+    m_engine.InputMode = 6;
     if (SignWithTolerance(Remaining()) > 0) {
-        TPayLineRec &line = Receipt.PaymentLines.back();
+        TPayLineRec &line = m_engine.Receipt.PaymentLines.back();
         line.CurrencyAmount = 0.0;
-        Payments.ProposeRemainder = true;
+        ProposeRemainder = true;
         ApplyPayMode(line, -1);
     }
 }
 
-void T_Retail::LeavePayment()
+void TRetailPayments::LeavePayment()
 {
-    InCallback = true;
-    Request(RetailRequest::LeavingPayment);
-    InCallback = false;
-    if (!Receipt.PaymentLines.empty() && !Receipt.PaymentLines.back().Committed)
-        Receipt.PaymentLines.pop_back();
-    Receipt.Status.Receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
-    Request(RetailRequest::Cancel);
+    m_engine.InCallback = true;
+    m_engine.Request(RetailRequest::LeavingPayment);
+    m_engine.InCallback = false;
+    if (!m_engine.Receipt.PaymentLines.empty() && !m_engine.Receipt.PaymentLines.back().Committed)
+        m_engine.Receipt.PaymentLines.pop_back();
+    m_engine.Receipt.Status.Receipt.PaymentCount = qint32(m_engine.Receipt.PaymentLines.size());
+    m_engine.Request(RetailRequest::Cancel);
     PreparePaymentLine();
 }
 
-void T_Retail::Pay(qint32 code)
+void TRetailPayments::Pay(qint32 code)
 {
-    if (Receipt.Status.State == S::Payment && SignWithTolerance(Remaining()) <= 0) {
-        CompleteReceipt();
+    if (m_engine.Receipt.Status.State == S::Payment && SignWithTolerance(Remaining()) <= 0) {
+        m_engine.CompleteReceipt();
         return;
     }
-    if (ZeroTotalForbidden && SignWithTolerance(Receipt.Status.Receipt.Total) == 0) {
-        Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 2);
+    if (m_engine.ZeroTotalForbidden && SignWithTolerance(m_engine.Receipt.Status.Receipt.Total) == 0) {
+        m_engine.Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 2);
         return;
     }
-    const TPayModeRec *found = Payments.FindPayMode(code);
+    const TPayModeRec *found = FindPayMode(code);
     if (!found) {
-        Notify(tr("Ανύπαρκτος τρόπος πληρωμής"), tr("ΛΑΝΘΑΣΜΕΝΟΣ"), tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
+        m_engine.Notify(tr("Ανύπαρκτος τρόπος πληρωμής"), tr("ΛΑΝΘΑΣΜΕΝΟΣ"), tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
         return;
     }
     // No money is taken that the journal cannot keep.
-    if (!Journal.JournalReady())
+    if (!m_engine.Journal.JournalReady())
         return;
     const TPayModeRec mode = *found;
-    if (Receipt.PaymentLines.empty() || Receipt.PaymentLines.back().Committed)
+    if (m_engine.Receipt.PaymentLines.empty() || m_engine.Receipt.PaymentLines.back().Committed)
         PreparePaymentLine();
-    const std::size_t index = Receipt.PaymentLines.size() - 1;
-    Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
-    TPayLineRec line = Receipt.PaymentLines[index];
+    const std::size_t index = m_engine.Receipt.PaymentLines.size() - 1;
+    m_engine.Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
+    TPayLineRec line = m_engine.Receipt.PaymentLines[index];
     line.PmCode = mode.Code;
 
-    if (!InputText.isEmpty()) {
+    if (!m_engine.InputText.isEmpty()) {
         double amount = 0.0;
-        if (!ParseKeysNumber(InputText, amount))
+        if (!ParseKeysNumber(m_engine.InputText, amount))
             amount = 0.0;
         line.CurrencyAmount = amount;
         ApplyPayMode(line, mode.Code);
-    } else if (Payments.ProposeRemainder) {
+    } else if (ProposeRemainder) {
         const double rest = Remaining();
         line.Amount = rest;
-        line.CurrencyAmount = RoundToDigits(CurrencyDecimals, rest * mode.Rate);
+        line.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals, rest * mode.Rate);
         ApplyPayMode(line, mode.Code);
-        Receipt.PaymentLines[index] = line;
-        const QString line1 = QString(mode.Name.left(12) + u';').leftJustified(13, u' ') + FormatAmount(line.CurrencyAmount);
+        m_engine.Receipt.PaymentLines[index] = line;
+        const QString line1 = QString(mode.Name.left(12) + u';').leftJustified(13, u' ') + m_engine.FormatAmount(line.CurrencyAmount);
         const QString line2 =
-            SignWithTolerance(mode.Rate - 1.0) != 0 ? tr("ΕΥΡΩ        :") + FormatAmount(line.Amount) : QString();
-        ShowPrompt(line1, line1, line2, true, true);
-        Payments.ProposeRemainder = false;
+            SignWithTolerance(mode.Rate - 1.0) != 0 ? tr("ΕΥΡΩ        :") + m_engine.FormatAmount(line.Amount) : QString();
+        m_engine.ShowPrompt(line1, line1, line2, true, true);
+        ProposeRemainder = false;
         return;
     } else {
         ApplyPayMode(line, mode.Code);
     }
-    Payments.ProposeRemainder = false;
+    ProposeRemainder = false;
 
     bool refused = false;
     const double rest = Remaining();
     if (mode.Flag & 1) {
         if (SignWithTolerance(line.Amount - rest - MaxChange) > 0) {
-            Notify(tr("H πληρωμή υπερβαίνει το όριο"), tr("ΥΠΕΡΒΑΣΗ ΟΡΙΟΥ"), tr("ΠΛΗΡΩΜΗΣ(ΡΕΣΤΑ)"), 2);
+            m_engine.Notify(tr("H πληρωμή υπερβαίνει το όριο"), tr("ΥΠΕΡΒΑΣΗ ΟΡΙΟΥ"), tr("ΠΛΗΡΩΜΗΣ(ΡΕΣΤΑ)"), 2);
             refused = true;
         }
     } else if (SignWithTolerance(line.Amount - rest) > 0) {
-        Notify(tr("H πληρωμή υπερβαίνει το υπόλοιπο"), tr("ΥΠΕΡΒΑΣΗ ΠΛΗΡΩΜΗΣ"), QString(), 2);
+        m_engine.Notify(tr("H πληρωμή υπερβαίνει το υπόλοιπο"), tr("ΥΠΕΡΒΑΣΗ ΠΛΗΡΩΜΗΣ"), QString(), 2);
         refused = true;
     }
     line.Value = line.Amount > rest ? rest : line.Amount;
@@ -164,30 +164,30 @@ void T_Retail::Pay(qint32 code)
         refused = !AskCarrier(line, mode);
     if (!refused && line.RequestKind > 0)
         refused = !CheckPaymentData(line);
-    Receipt.PaymentLines[index] = line;
+    m_engine.Receipt.PaymentLines[index] = line;
     if (refused) {
         LeavePayment();
         return;
     }
     if (line.PayKind == 42 && line.EnablePos) {
-        if (!RunElectronicPayment(Receipt.PaymentLines[index])) {
+        if (!RunElectronicPayment(m_engine.Receipt.PaymentLines[index])) {
             LeavePayment();
             return;
         }
     }
-    if (line.PayKind == 42 && TransDocKind == 43 && HostAnswers(RetailHostCall::RegisterCollection)) {
-        if (Host().RegisterCollection(Receipt.Status.Receipt.ReceiptNo.text(), line.Amount)) {
-            if (!Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines[index])) {
+    if (line.PayKind == 42 && m_engine.TransDocKind == 43 && m_engine.HostAnswers(RetailHostCall::RegisterCollection)) {
+        if (m_engine.Host().RegisterCollection(m_engine.Receipt.Status.Receipt.ReceiptNo.text(), line.Amount)) {
+            if (!m_engine.Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_engine.Receipt.PaymentLines[index])) {
                 LeavePayment();
-                Fiscal.DeviceRequest(RetailRequest::CloseCollection);
+                m_engine.Fiscal.DeviceRequest(RetailRequest::CloseCollection);
                 return;
             }
-            Fiscal.DeviceRequest(RetailRequest::CloseCollection);
+            m_engine.Fiscal.DeviceRequest(RetailRequest::CloseCollection);
         }
     }
     if (line.PayKind == 41) {
-        if (!Host().CashMachinePay(line.Amount)) {
-            Host().CashMachineFinish();
+        if (!m_engine.Host().CashMachinePay(line.Amount)) {
+            m_engine.Host().CashMachineFinish();
             LeavePayment();
             return;
         }
@@ -195,10 +195,10 @@ void T_Retail::Pay(qint32 code)
     CommitPayment(false);
 }
 
-bool T_Retail::AskCarrier(TPayLineRec &line, const TPayModeRec &mode)
+bool TRetailPayments::AskCarrier(TPayLineRec &line, const TPayModeRec &mode)
 {
     const TPosTableEntry *group = nullptr;
-    for (const TPosTableEntry &entry : PosTables) {
+    for (const TPosTableEntry &entry : m_engine.PosTables) {
         if (entry.Id == mode.CarrierGroup) {
             group = &entry;
             break;
@@ -210,16 +210,16 @@ bool T_Retail::AskCarrier(TPayLineRec &line, const TPayModeRec &mode)
     T_RMessage message;
     SetMessage(groupEntry.Description + u':', groupEntry.Description + u':', QString(), 0, message);
     QString code;
-    if (!InputDialog(message, code, 1))
+    if (!m_engine.InputDialog(message, code, 1))
         return false;
     qint32 table = 0;
     if (!ParseInteger(groupEntry.Code, table))
         table = 0;
     if (table <= 0)
         return true;
-    const TPosTableEntry *carrier = FindTableEntry(1, table, code.trimmed());
+    const TPosTableEntry *carrier = m_engine.FindTableEntry(1, table, code.trimmed());
     if (!carrier || code.trimmed().isEmpty()) {
-        Notify(tr("Ο φορέας πληρωμής δεν βρέθηκε."), tr("ΑΓΝΩΣΤΟΣ ΦΟΡΕΑΣ"), QString(), 2);
+        m_engine.Notify(tr("Ο φορέας πληρωμής δεν βρέθηκε."), tr("ΑΓΝΩΣΤΟΣ ΦΟΡΕΑΣ"), QString(), 2);
         return false;
     }
     line.Name.setText(carrier->Description);
@@ -227,19 +227,19 @@ bool T_Retail::AskCarrier(TPayLineRec &line, const TPayModeRec &mode)
     return true;
 }
 
-bool T_Retail::CheckPaymentData(TPayLineRec &line)
+bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
 {
-    if (!HostAnswers(RetailHostCall::GetPaymentData))
+    if (!m_engine.HostAnswers(RetailHostCall::GetPaymentData))
         return false;
-    PushState(S::External);
-    bool ok = Host().GetPaymentData(line.RequestKind, line);
+    m_engine.PushState(S::External);
+    bool ok = m_engine.Host().GetPaymentData(line.RequestKind, line);
     if (ok) {
         switch (line.RequestKind) {
         case 1: {
             const QString number = line.CardNo.text().trimmed();
             const QString expiry = line.CardExpiry.text().trimmed();
             if (number.isEmpty() || !IsDigits(number)) {
-                Notify(tr("Λανθασμένα στοιχεία πιστωτικής κάρτας"), tr("ΛΑΝΘΑΣΜΕΝΑ ΣΤΟΙΧΕΙΑ"),
+                m_engine.Notify(tr("Λανθασμένα στοιχεία πιστωτικής κάρτας"), tr("ΛΑΝΘΑΣΜΕΝΑ ΣΤΟΙΧΕΙΑ"),
                     tr("ΠΙΣΤΩΤΙΚΗΣ ΚΑΡΤΑΣ"), 2);
                 ok = false;
                 break;
@@ -256,7 +256,7 @@ bool T_Retail::CheckPaymentData(TPayLineRec &line)
                     until = QDateTime(QDate(year, parts[1], parts[0]), QTime(12, 0));
                 }
                 if (!until.isValid() || until <= QDateTime::currentDateTime()) {
-                    Notify(tr("Μη αποδεκτή ημερομηνία λήξης"), tr("ΜΗ ΑΠΟΔΕΚΤΗ ΚΑΡΤΑ"), tr("ΗΜΕΡΟΜΗΝΙΑ ΛΗΞΗΣ"), 2);
+                    m_engine.Notify(tr("Μη αποδεκτή ημερομηνία λήξης"), tr("ΜΗ ΑΠΟΔΕΚΤΗ ΚΑΡΤΑ"), tr("ΗΜΕΡΟΜΗΝΙΑ ΛΗΞΗΣ"), 2);
                     ok = false;
                     break;
                 }
@@ -266,10 +266,10 @@ bool T_Retail::CheckPaymentData(TPayLineRec &line)
             break;
         }
         case 3:
-            line.VoucherId = Host().CheckGiftVoucher(line.CardNo.text());
+            line.VoucherId = m_engine.Host().CheckGiftVoucher(line.CardNo.text());
             if (line.VoucherId < 0) {
                 line.VoucherId = 0;
-                Notify(tr("Το κουπόνι δεν είναι έγκυρο"), tr("ΜΗ ΑΠΟΔΕΚΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
+                m_engine.Notify(tr("Το κουπόνι δεν είναι έγκυρο"), tr("ΜΗ ΑΠΟΔΕΚΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
                 ok = false;
             }
             break;
@@ -283,106 +283,106 @@ bool T_Retail::CheckPaymentData(TPayLineRec &line)
         line.CardName.setText(QString());
     }
     ClearRecord(line.CardExpiry);
-    PopState();
-    qint32 n = Receipt.Status.Receipt.PaymentCount;
-    Host().PaymentLineChanged(n);
+    m_engine.PopState();
+    qint32 n = m_engine.Receipt.Status.Receipt.PaymentCount;
+    m_engine.Host().PaymentLineChanged(n);
     return ok;
 }
 
-bool T_Retail::RunElectronicPayment(TPayLineRec &line)
+bool TRetailPayments::RunElectronicPayment(TPayLineRec &line)
 {
-    Payments.LastCardPayment = {};
+    LastCardPayment = {};
     EftTerminal = line.EftTerminal;
-    if (!Host().RequestPayment(line.CurrencyAmount)) {
-        Notify(tr("Το αίτημα υπογραφής από τον πάροχο για την  πληρωμή απέτυχε."), tr("ΛΑΝΘΑΣΜΕΝΟΣ"),
+    if (!m_engine.Host().RequestPayment(line.CurrencyAmount)) {
+        m_engine.Notify(tr("Το αίτημα υπογραφής από τον πάροχο για την  πληρωμή απέτυχε."), tr("ΛΑΝΘΑΣΜΕΝΟΣ"),
             tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
         EftTerminal = 0;
         return false;
     }
-    const bool ok = Fiscal.DeviceRequest(RetailRequest::CardPayment,
-        QString::number(RoundToDigits(CurrencyDecimals, line.CurrencyAmount), 'f', CurrencyDecimals));
+    const bool ok = m_engine.Fiscal.DeviceRequest(RetailRequest::CardPayment,
+        QString::number(RoundToDigits(m_engine.CurrencyDecimals, line.CurrencyAmount), 'f', m_engine.CurrencyDecimals));
     if (ok)
-        Payments.LastCardPayment.CopyTo(line);
+        LastCardPayment.CopyTo(line);
     EftTerminal = 0;
     return ok;
 }
 
-bool T_Retail::CommitPayment(bool force)
+bool TRetailPayments::CommitPayment(bool force)
 {
-    if (Receipt.PaymentLines.empty())
+    if (m_engine.Receipt.PaymentLines.empty())
         return false;
-    const std::size_t index = Receipt.PaymentLines.size() - 1;
-    Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
-    if (!force && Request(RetailRequest::MayCommitPayment) <= 0) {
-        Request(RetailRequest::PaymentsChanged);
+    const std::size_t index = m_engine.Receipt.PaymentLines.size() - 1;
+    m_engine.Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
+    if (!force && m_engine.Request(RetailRequest::MayCommitPayment) <= 0) {
+        m_engine.Request(RetailRequest::PaymentsChanged);
         return false;
     }
     {
-        TPayLineRec &line = Receipt.PaymentLines[index];
+        TPayLineRec &line = m_engine.Receipt.PaymentLines[index];
         if (SignWithTolerance(line.Rate) != 0)
-            line.Amount = RoundToDigits(CurrencyDecimals, line.CurrencyAmount / line.Rate);
+            line.Amount = RoundToDigits(m_engine.CurrencyDecimals, line.CurrencyAmount / line.Rate);
     }
     qint32 n = qint32(index + 1);
-    Host().PaymentLineChanged(n);
-    const TPayLineRec line = Receipt.PaymentLines[index];
+    m_engine.Host().PaymentLineChanged(n);
+    const TPayLineRec line = m_engine.Receipt.PaymentLines[index];
     bool failed = true;
     if (SignWithTolerance(line.CurrencyAmount) < 0)
-        Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
+        m_engine.Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.CurrencyAmount) == 0
-        && !(SignWithTolerance(Receipt.Status.Receipt.Total) == 0 && !ZeroTotalForbidden))
-        Notify(tr("Μηδενική είσπραξη"), tr("ΜΗΔΕΝΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
+        && !(SignWithTolerance(m_engine.Receipt.Status.Receipt.Total) == 0 && !m_engine.ZeroTotalForbidden))
+        m_engine.Notify(tr("Μηδενική είσπραξη"), tr("ΜΗΔΕΝΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.Amount) < 0)
-        Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ"), tr("ΕΙΣΠΡΑΞΗ"), 2);
+        m_engine.Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ"), tr("ΕΙΣΠΡΑΞΗ"), 2);
     else
         failed = false;
-    if (!failed && Receipt.Status.State == S::Subtotal)
-        failed = !PrintTotal();
-    if (!failed && !Journal.JournalReady())
+    if (!failed && m_engine.Receipt.Status.State == S::Subtotal)
+        failed = !m_engine.PrintTotal();
+    if (!failed && !m_engine.Journal.JournalReady())
         failed = true;
     if (!failed && !line.Committed) {
         const bool foreign = SignWithTolerance(line.Rate - 1.0) != 0;
-        const QString line1 = line.Name.text().left(12).leftJustified(12, u' ') + u':' + FormatAmount(line.CurrencyAmount);
+        const QString line1 = line.Name.text().left(12).leftJustified(12, u' ') + u':' + m_engine.FormatAmount(line.CurrencyAmount);
         const QString line2 = line.PayKind == 42 ? line.CardName.text()
-            : foreign                           ? tr("ΕΥΡΩ        :") + FormatAmount(line.Amount)
+            : foreign                           ? tr("ΕΥΡΩ        :") + m_engine.FormatAmount(line.Amount)
                                                 : QString();
-        ShowPrompt(line1, line1, line2, true, true);
-        Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
-        failed = !Journal.JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
+        m_engine.ShowPrompt(line1, line1, line2, true, true);
+        m_engine.Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
+        failed = !m_engine.Journal.JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
     }
     if (failed) {
         LeavePayment();
         return false;
     }
-    Request(RetailRequest::PaymentsChanged);
-    Receipt.PaymentLines[index].Committed = 1;
+    m_engine.Request(RetailRequest::PaymentsChanged);
+    m_engine.Receipt.PaymentLines[index].Committed = 1;
     // The payment's record before the state record that counts it as paid.
-    Journal.WriteCommitted(JournalRecord::Payment, qint32(index), Journal.TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
+    m_engine.Journal.WriteCommitted(JournalRecord::Payment, qint32(index), m_engine.Journal.TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
     RecalcPaid();
-    Request(RetailRequest::TotalsChanged);
-    SetState(S::Payment);
-    ShowPaymentLine(Receipt.PaymentLines[index]);
+    m_engine.Request(RetailRequest::TotalsChanged);
+    m_engine.SetState(S::Payment);
+    m_engine.ShowPaymentLine(m_engine.Receipt.PaymentLines[index]);
     PreparePaymentLine();
-    CompleteReceipt();
+    m_engine.CompleteReceipt();
     return true;
 }
 
-void T_Retail::PaymentCommand(const QString &command)
+void TRetailPayments::PaymentCommand(const QString &command)
 {
     qint32 code = 0;
     if (!ParseInteger(command.mid(7).trimmed(), code))
         code = 0;
-    if (code == 0 && !InputText.isEmpty()) {
+    if (code == 0 && !m_engine.InputText.isEmpty()) {
         qint32 typed = 0;
-        if (ParseKeysInteger(InputText, typed)) {
+        if (ParseKeysInteger(m_engine.InputText, typed)) {
             code = typed;
-            FlushInput();
+            m_engine.FlushInput();
         }
     }
-    if (Receipt.Status.State == S::Subtotal || Receipt.Status.State == S::Payment)
+    if (m_engine.Receipt.Status.State == S::Subtotal || m_engine.Receipt.Status.State == S::Payment)
         Pay(code);
 }
 
-void T_Retail::PrePay(const QString &command)
+void TRetailPayments::PrePay(const QString &command)
 {
     const QStringList parts = command.mid(7).split(u',');
     qint32 deviceNo = 0;
@@ -393,15 +393,15 @@ void T_Retail::PrePay(const QString &command)
         terminal = 0;
     const QString name = parts.value(2);
     const auto finish = [this] {
-        Receipt.PaymentLines.clear();
-        Receipt.Status.Receipt.PaymentCount = 0;
+        m_engine.Receipt.PaymentLines.clear();
+        m_engine.Receipt.Status.Receipt.PaymentCount = 0;
     };
-    if (!HostAnswers(RetailHostCall::RegisterCollection)) {
+    if (!m_engine.HostAnswers(RetailHostCall::RegisterCollection)) {
         finish();
         return;
     }
-    QString text = KeyCodesToText(InputText);
-    if (text.isEmpty() && !AskLine(tr("Αξία είσπραξης"), tr("Αξία είσπραξης"), tr("Αξία είσπραξης:"), 1, text)) {
+    QString text = KeyCodesToText(m_engine.InputText);
+    if (text.isEmpty() && !m_engine.AskLine(tr("Αξία είσπραξης"), tr("Αξία είσπραξης"), tr("Αξία είσπραξης:"), 1, text)) {
         finish();
         return;
     }
@@ -412,35 +412,27 @@ void T_Retail::PrePay(const QString &command)
     }
     if (amount > 0) {
         QString invoice;
-        if (!AskLine(tr("Τιμολόγιο"), tr("Τιμολόγιο"), tr("Αριθμός τιμολόγιου:"), 1, invoice) || invoice.isEmpty()) {
+        if (!m_engine.AskLine(tr("Τιμολόγιο"), tr("Τιμολόγιο"), tr("Αριθμός τιμολόγιου:"), 1, invoice) || invoice.isEmpty()) {
             finish();
             return;
         }
-        if (Host().RegisterCollection(invoice, amount)) {
+        if (m_engine.Host().RegisterCollection(invoice, amount)) {
             TPayLineRec line;
             ClearRecord(line);
             line.Amount = amount;
             line.DeviceNo = deviceNo;
             line.EftTerminal = terminal;
             line.Name.setText(name);
-            Receipt.PaymentLines.push_back(line);
-            Receipt.Status.Receipt.PaymentCount = qint32(Receipt.PaymentLines.size());
-            Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines.back());
-            Fiscal.DeviceRequest(RetailRequest::CloseCollection);
+            m_engine.Receipt.PaymentLines.push_back(line);
+            m_engine.Receipt.Status.Receipt.PaymentCount = qint32(m_engine.Receipt.PaymentLines.size());
+            m_engine.Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_engine.Receipt.PaymentLines.back());
+            m_engine.Fiscal.DeviceRequest(RetailRequest::CloseCollection);
         }
     }
     finish();
 }
 
-bool T_Retail::AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer)
+void TRetailPayments::CloseReceiptCommand()
 {
-    T_RMessage message;
-    SetMessage(text, caption, line2, 0, message);
-    answer.clear();
-    return InputDialog(message, answer, kind);
-}
-
-void T_Retail::CloseReceiptCommand()
-{
-    CloseReceipt();
+    m_engine.CloseReceipt();
 }

@@ -219,7 +219,7 @@ void T_Retail::ShowPaymentLine(const TPayLineRec &line)
 
 void T_Retail::StepGift(qint32 step)
 {
-    const qint32 count = GiftItems.Count();
+    const qint32 count = Loyalty.GiftItems.Count();
     if (count == 0 || step == 0)
         return;
     const qint32 start = GiftIndex;
@@ -232,7 +232,7 @@ void T_Retail::StepGift(qint32 step)
             index = 0;
         if (index == start)
             return;
-        const TGiftItemRec *item = GiftItems.Item(index);
+        const TGiftItemRec *item = Loyalty.GiftItems.Item(index);
         if (item->GroupId != CurrentGiftGroup)
             continue;
         TItemRec found;
@@ -328,4 +328,12 @@ void T_Retail::PrintBanner(const QString &text)
     lines.Add(tr("ΧΕΙΡΙΣΤΗΣ:") + PadInteger(4, Receipt.Status.ClerkNo) + QStringLiteral("   POS: ") + PadInteger(-5, PosNo));
     lines.Add(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     Host().PrintLines(lines);
+}
+
+bool T_Retail::AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer)
+{
+    T_RMessage message;
+    SetMessage(text, caption, line2, 0, message);
+    answer.clear();
+    return InputDialog(message, answer, kind);
 }

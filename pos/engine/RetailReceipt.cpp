@@ -201,10 +201,10 @@ void T_Retail::ResetReceipt()
     Receipt.SaleLines.clear();
     Receipt.PaymentLines.clear();
     CurrentGiftGroup = -1;
-    CurrentGift = -1;
+    Loyalty.CurrentGift = -1;
     GiftIndex = -1;
     Payments.ProposeRemainder = false;
-    m_giftCursors.Reset();
+    Loyalty.GiftCursors.Reset();
     for (TBonusRec &rule : Loyalty.Bonuses) {
         rule.Used = false;
         rule.Due = false;
@@ -402,7 +402,7 @@ bool T_Retail::CompleteReceipt()
         SetState(S::DeviceClosed);
         Fiscal.FiscalRequest(RetailRequest::LastReceiptNo);
         const bool giftList = PrintGiftList();
-        const bool coupons = PrintPromotionCoupons();
+        const bool coupons = Loyalty.PrintPromotionCoupons();
         if (giftList || coupons)
             SlipPrinted = true;
         if (SlipPrinted)

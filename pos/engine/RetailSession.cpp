@@ -319,7 +319,7 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
     switch (type.ReqCode) {
     case 3: {
         m_engine.SetInputText(QString());
-        const qint32 result = m_engine.LoyaltyCardCommand(false);
+        const qint32 result = m_engine.Loyalty.LoyaltyCardCommand(false);
         if (result == 0 || result == 2)
             return false;
         TCardRec card;

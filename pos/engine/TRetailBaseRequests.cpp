@@ -373,7 +373,7 @@ void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line
 
 qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
 {
-    const qint32 terminal = m_engine.EftTerminal;
+    const qint32 terminal = m_engine.Payments.EftTerminal;
     if ((terminal != 1 && terminal != 2) || !m_driver)
         return 1;
     if ((terminal == 1 ? m_driver->Eft1Available : m_driver->Eft2Available) == 0)

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "RetailLists.h"
+#include "RetailRecords.h"
+#include "TGiftCursors.h"
+#include "TGiftItemsList.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -96,13 +101,58 @@ struct TGiftRuleRec
     QTime Time2;
 };
 
-// The promotions valid today, as the station set-up loads them, with their
-// per-receipt marks: the card customers' bonus rules, the presents of the points
-// collections and the mix-and-match gift rules.
+class T_Retail;
+
+// The loyalty and the promotions of the receipt: the subtotal, the card
+// customer's discount, bonus rules and presents, their coupons, the loyalty card
+// and the mix-and-match gifts. It owns the promotions valid today, as the station
+// set-up loads them, with their per-receipt marks (the card customers' bonus
+// rules, the presents of the points collections, the mix-and-match gift rules
+// with their items and groups), the station's loyalty settings and where the
+// gift evaluation stands.
 class TRetailLoyalty
 {
 public:
+    explicit TRetailLoyalty(T_Retail &engine) : GiftDetails(16, 500), m_engine(engine) {}
+    TRetailLoyalty(const TRetailLoyalty &) = delete;
+    TRetailLoyalty &operator=(const TRetailLoyalty &) = delete;
+
+    // Loyalty card and subtotal promotions.
+    void SubtotalCommand();
+    void EvaluateLoyalty();
+    bool PrintPromotionCoupons();
+    qint32 LoyaltyCardCommand(bool info);
+    // The gift and mix-and-match evaluation of the receipt; the promotions hook in here.
+    void EvaluateGifts();
+
     std::vector<TBonusRec> Bonuses;
     std::vector<TPresentRec> Presents;
     std::vector<TGiftRuleRec> GiftRules;
+    // The items of the gift rules' groups, and the groups each rule takes (TGiftDetailRec).
+    TGiftItemsList GiftItems;
+    TBinList GiftDetails;
+    double MinVisitInterval = 0.0;     // minutes since the card's last use before a visit counts
+    bool AskCustomerDiscount = false;  // the customer's discount is asked before it is given
+    bool NoLoyaltyFooter = false;      // neither the points text nor the coupons are printed
+    qint32 CurrentGift = -1;        // index of the gift rule being applied; -1 none
+    // The lines' quantities the gift rule being applied takes.
+    QList<TGiftLink> GiftConsumption;
+    // Cursors of the gift evaluation: the lines before them need no visit.
+    TGiftCursors GiftCursors;
+
+private:
+    T_Retail &m_engine;
+    bool m_loyaltyRunning = false; // the discounts it gives do not start it again
+
+    QString MoneyText(double value) const;
+    void EvaluateBonusRules();
+    void EvaluatePresents();
+    void MarkBonusUsed(const TBonusRec &rule);
+    bool AskDiscount(const QString &text, const QString &line2, const QString &amount, qint32 mode, bool inProgress);
+    void CouponNotice(const TBonusRec &rule, qint32 count);
+    bool TryGiftRule(qint32 ruleId);
+    double AvailableForGiftGroup(qint32 ruleId, qint32 groupId);
+    void ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity);
+    bool AttachToGiftLine(qint32 ruleId);
+    bool GiftRuleInTime(qint32 ruleId) const;
 };

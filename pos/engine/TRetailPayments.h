@@ -25,19 +25,69 @@ struct TPayModeRec
     bool Preloaded = false;
 };
 
-// The station's payment settings: its pay modes (the set-up fills them), how the
-// device's payment numbers and the payment key's proposal are chosen, and the
-// last card payment's result on its way from the request layer to its payment line.
+class T_Retail;
+
+// A cash-transaction series: the document series and pay mode a till movement of
+// its kind (1 opening, 2 deposit, 3 withdrawal, 4 closing) is stored with.
+struct TCashSeries
+{
+    qint32 Id = 0;
+    QString Description;
+    qint32 SeriesId = 0;
+    qint32 Kind = 0;
+    qint32 PayModeId = 0;
+};
+
+// The payments of the receipt and the till's cash: the payment keys, the payment
+// lines from their proposal to their commit (carrier, card data, card terminal,
+// cash machine), the till's cash movements and the day's closing. It owns the
+// station's payment settings (its pay modes, which the set-up fills, how the
+// device's payment numbers and the payment key's proposal are chosen, the change
+// limit, the cash series) and the last card payment's result on its way from the
+// request layer to its payment line.
 class TRetailPayments
 {
 public:
+    explicit TRetailPayments(T_Retail &engine) : m_engine(engine) {}
+    TRetailPayments(const TRetailPayments &) = delete;
+    TRetailPayments &operator=(const TRetailPayments &) = delete;
+
+    // Payments and closing. Pay takes a pay-mode code, -1 for the first cash
+    // mode or -2 for the first card mode.
+    void Pay(qint32 code);
+    void PaymentCommand(const QString &command);
+    void PrePay(const QString &command);
+    void CloseReceiptCommand();
+    bool CommitPayment(bool force);
+    void PreparePaymentLine();
+    void LeavePayment();
+    void RecalcPaid();
+
+    // Till cash and day closing.
+    void CashFunction(qint32 kind);
+    void DayClosing(qint32 step);
+
+    // The pay mode of code; -1 names the first cash mode, -2 the first card mode.
+    // Null when there is none.
+    const TPayModeRec *FindPayMode(qint32 code) const;
+
     std::vector<TPayModeRec> PayModes;
     bool ZeroPay = false;           // the device payment number is always the station's own
     bool ProposeRemainder = false;  // a payment key without input proposes the remainder first
     // The result of the last card payment, copied into its payment line.
     TCardPaymentResult LastCardPayment;
+    qint32 MaxChange = 500;         // the most change a payment that gives change may leave
+    qint32 EftTerminal = 0; // card terminal of the card payment under way, 1 or 2; other values: none
+    qint32 DefaultCashOpen = 0;     // the till's opening amount when none is typed; below 1 none
+    qint32 CashSeriesUser = 0;      // the cash-desk account of the till movements; -1 no movements
+    std::vector<TCashSeries> CashSeries;
 
-    // The pay mode of code; -1 names the first cash mode, -2 the first card mode.
-    // Null when there is none.
-    const TPayModeRec *FindPayMode(qint32 code) const;
+private:
+    T_Retail &m_engine;
+
+    double Remaining() const;
+    bool ApplyPayMode(TPayLineRec &line, qint32 code) const;
+    bool AskCarrier(TPayLineRec &line, const TPayModeRec &mode);
+    bool CheckPaymentData(TPayLineRec &line);
+    bool RunElectronicPayment(TPayLineRec &line);
 };

@@ -33,8 +33,7 @@ void FreeRetailEngine()
 }
 
 T_Retail::T_Retail()
-    : GiftDetails(16, 500)
-    , m_evaluator(std::make_unique<FormulaEvaluator>())
+    : m_evaluator(std::make_unique<FormulaEvaluator>())
 {
     ClearRecord(Receipt.Status);
     m_evaluator->init(false, false, false, true, 1);
@@ -90,7 +89,7 @@ bool T_Retail::SetState(RetailState newState)
         if (old == S::Subtotal)
             RefreshReceipt();
     } else if (newState == S::Subtotal && old == S::Sales) {
-        EvaluateLoyalty();
+        Loyalty.EvaluateLoyalty();
     }
     Host().StateChanged(old);
     SendTillActivity();

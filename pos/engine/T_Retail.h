@@ -3,8 +3,6 @@
 #include "RetailCodes.h"
 #include "RetailLists.h"
 #include "RetailRecords.h"
-#include "TGiftCursors.h"
-#include "TGiftItemsList.h"
 #include "TRetailHost.h"
 #include "TRetailFiscal.h"
 #include "TRetailJournal.h"
@@ -92,17 +90,6 @@ struct TPosTableEntry
     qint32 Type = 0;
     QString Code;
     QString Description;
-};
-
-// A cash-transaction series: the document series and pay mode a till movement of
-// its kind (1 opening, 2 deposit, 3 withdrawal, 4 closing) is stored with.
-struct TCashSeries
-{
-    qint32 Id = 0;
-    QString Description;
-    qint32 SeriesId = 0;
-    qint32 Kind = 0;
-    qint32 PayModeId = 0;
 };
 
 // A bonus rule valid today, as the automatic actions after a sold item read it.
@@ -196,7 +183,6 @@ public:
     void ResetReceipt();
     bool BeginNewLine();
     void RefreshReceipt();
-    void LeavePayment();
     bool SendBatchedLines();
     bool CompleteReceipt();
     bool CloseReceipt();
@@ -213,30 +199,6 @@ public:
     bool PrintGiftList();
     void OfferNewItem(const QString &code);
 
-    // The gift and mix-and-match evaluation of the receipt; the promotions hook in here.
-    void EvaluateGifts();
-
-    // Till cash and day closing.
-    void CashFunction(qint32 kind);
-    void DayClosing(qint32 step);
-
-    // Payments and closing. Pay takes a pay-mode code, -1 for the first cash
-    // mode or -2 for the first card mode.
-    void Pay(qint32 code);
-    void PaymentCommand(const QString &command);
-    void PrePay(const QString &command);
-    void CloseReceiptCommand();
-    bool CommitPayment(bool force);
-    void PreparePaymentLine();
-    bool ApplyPayMode(TPayLineRec &line, qint32 code) const;
-    double Remaining() const;
-    void RecalcPaid();
-
-    // Loyalty card and subtotal promotions.
-    void SubtotalCommand();
-    void EvaluateLoyalty();
-    bool PrintPromotionCoupons();
-    qint32 LoyaltyCardCommand(bool info);
 
     // Input keys and the function list.
     bool RunCalculator();
@@ -254,8 +216,6 @@ public:
     void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
     // The receipt's totals and its lines' computation, memoised.
     TRetailTotals m_totals;
-    // Cursors of the gift evaluation: the lines before them need no visit.
-    TGiftCursors m_giftCursors;
 
     TRetailReceipt Receipt;
     // The line entry: item, quantity, price, void and discount commands, the line
@@ -285,13 +245,11 @@ public:
     qint32 GiftIndex = -1;
     qint32 PosNo = 0;
     qint32 LineWidth = 30;
-    qint32 MaxChange = 500;
     quint32 BannerOptions = 0;
     qint32 CurrencyDecimals = 2;
     std::array<TRetailKey, 256> KeyTable{};
     std::array<TVatSlot, 9> VatTable{};
     std::vector<TRetailRight> Rights;
-    qint32 EftTerminal = 0; // card terminal of card payments, 1 or 2; other values: none
     QString EftText1;
     QString EftText2;
     QString FooterText;
@@ -309,8 +267,6 @@ public:
     bool SlipPrinted = false;
     // Gift group of the gift being applied; -1 none.
     qint32 CurrentGiftGroup = -1;
-    TGiftItemsList GiftItems;
-    TBinList GiftDetails;
     quint8 StateDepth = 0;
 
     // Station settings of the till functions; the station set-up fills them.
@@ -318,21 +274,14 @@ public:
     quint32 DeviceOptions = 0;
     bool ZeroTotalForbidden = false;
     QString StoreCode;
-    qint32 DefaultCashOpen = 0;
-    qint32 CashSeriesUser = 0;
     std::vector<TPosTableEntry> PosTables;
-    std::vector<TCashSeries> CashSeries;
     std::vector<TRetailBonusRule> BonusRules;
     // Pay modes and the station's payment settings.
-    TRetailPayments Payments;
+    TRetailPayments Payments{*this};
     qint32 TransDocKind = 0;        // document kind of the current transaction's series
 
     // Promotions valid today and the station's loyalty settings.
-    TRetailLoyalty Loyalty;
-    qint32 CurrentGift = -1;        // index of the gift rule being applied; -1 none
-    double MinVisitInterval = 0.0;
-    bool AskCustomerDiscount = false;
-    bool NoLoyaltyFooter = false;
+    TRetailLoyalty Loyalty{*this};
 
     // Customer, courier and vehicle of the receipt.
     qint32 CustomerId = 0;
@@ -353,7 +302,6 @@ public:
     bool GiftsOff = false;         // set while a command adds lines by itself
     qint32 CurrentGiftType = 0;    // rule type of the gift being applied
     double FreeGiftQuantity = 0.0;
-    QList<TGiftLink> GiftConsumption;
     qint32 CardResult = 0;
 
 private:
@@ -388,20 +336,6 @@ private:
     // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
     // and whether the device still has a receipt open.
     void ResolveRecoveredReceipt(bool deviceOpen);
-    bool CheckPaymentData(TPayLineRec &line);
-    bool RunElectronicPayment(TPayLineRec &line);
-    bool AskCarrier(TPayLineRec &line, const TPayModeRec &mode);
-    void EvaluateBonusRules();
-    void EvaluatePresents();
-    void MarkBonusUsed(const TBonusRec &rule);
-    bool AskDiscount(const QString &text, const QString &line2, const QString &amount, qint32 mode, bool inProgress);
-    void CouponNotice(const TBonusRec &rule, qint32 count);
-    bool TryGiftRule(qint32 ruleId);
-    double AvailableForGiftGroup(qint32 ruleId, qint32 groupId);
-    void ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity);
-    bool AttachToGiftLine(qint32 ruleId);
-    bool GiftRuleInTime(qint32 ruleId) const;
-    QString MoneyText(double value) const;
 
 
     std::array<StackEntry, 10> m_stack{};
@@ -409,7 +343,6 @@ private:
     bool m_shift = false;
     bool m_echo = true;
     std::unique_ptr<FormulaEvaluator> m_evaluator;
-    bool m_loyaltyRunning = false;
 };
 
 // The kind of a typed or swiped card text: 3 a short magnetic track (";" first,

@@ -426,7 +426,7 @@ bool TRetailReceiptStore::CardTimeRangePassed() const
         return true;
     const double now = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
     auto frac = [](double d) { return d - std::floor(d); };
-    return (frac(now) * 24 - frac(last) * 24) * 100 * 0.6 >= m_engine.MinVisitInterval;
+    return (frac(now) * 24 - frac(last) * 24) * 100 * 0.6 >= m_engine.Loyalty.MinVisitInterval;
 }
 
 qint32 TRetailReceiptStore::ReceiptExists()

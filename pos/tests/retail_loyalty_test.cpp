@@ -156,7 +156,7 @@ TEST_F(RetailLoyalty, CustomerDiscountIsAskedOnlyWithTheStationSetting)
 
     engine.SetState(S::Closed);
     host.logIn(1);
-    engine.AskCustomerDiscount = true;
+    engine.Loyalty.AskCustomerDiscount = true;
     engine.Receipt.Status.Receipt.CustomerDiscount = 10.0;
     yes = false;
     play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
@@ -205,7 +205,7 @@ TEST_F(RetailLoyalty, VisitBonusWaitsForTheIntervalSinceTheLastUse)
     const QDateTime now = QDateTime::currentDateTime();
     if (now.time() < QTime(0, 20))
         GTEST_SKIP() << "the times of day of the last use and of now lie on two days";
-    engine.MinVisitInterval = 16.66;
+    engine.Loyalty.MinVisitInterval = 16.66;
     TBonusRec rule = Bonus(BonusMode::Visits, BonusReward::Amount, 5.0, 2.0);
     rule.Operator = 1;
     const auto run = [&](qint32 minutesAgo) {
@@ -270,9 +270,9 @@ TEST_F(RetailLoyalty, CardTextsAreClassifiedBeforeTheLookUp)
         return kind == 5;
     };
     typed = QStringLiteral(";12345=678");
-    EXPECT_EQ(engine.LoyaltyCardCommand(false), 1);
+    EXPECT_EQ(engine.Loyalty.LoyaltyCardCommand(false), 1);
     typed = QStringLiteral(";12345=67890");
-    EXPECT_EQ(engine.LoyaltyCardCommand(false), 0);
+    EXPECT_EQ(engine.Loyalty.LoyaltyCardCommand(false), 0);
     EXPECT_EQ(looked, QStringList{QStringLiteral("67812345")});
 }
 
@@ -285,10 +285,10 @@ protected:
         addItem(QStringLiteral("1001"), 4.0);
         addItem(QStringLiteral("2002"), 3.0);
         addItem(QStringLiteral("3003"), 2.0);
-        engine.GiftItems.AddItem(giftItem(1, QStringLiteral("1001")));
-        engine.GiftItems.AddItem(giftItem(2, QStringLiteral("3003")));
+        engine.Loyalty.GiftItems.AddItem(giftItem(1, QStringLiteral("1001")));
+        engine.Loyalty.GiftItems.AddItem(giftItem(2, QStringLiteral("3003")));
         const TGiftDetailRec detail{9, 1, 2.0};
-        engine.GiftDetails.Add(&detail);
+        engine.Loyalty.GiftDetails.Add(&detail);
     }
 
     static TGiftItemRec giftItem(qint32 group, const QString &code)

@@ -451,7 +451,7 @@ TEST_F(RetailCardTerminal, AnApprovedPaymentFillsTheLineFromTheTerminal)
     EXPECT_EQ(line.PrvTransactionId.text(), QStringLiteral("TX-1"));
     EXPECT_EQ(line.PrvSignature.text(), QStringLiteral("SIGNATURE-TEXT"));
     EXPECT_EQ(line.PrvTerminalId.text(), QStringLiteral("T77"));
-    EXPECT_EQ(engine.EftTerminal, 0);
+    EXPECT_EQ(engine.Payments.EftTerminal, 0);
 }
 
 TEST_F(RetailCardTerminal, ARefusedPaymentOrAMissingTerminalCancelsTheLine)

@@ -323,7 +323,7 @@ protected:
             TGiftItemRec item{};
             item.GroupId = group;
             item.Code.setText(QString::fromLatin1(code));
-            engine.GiftItems.AddItem(item);
+            engine.Loyalty.GiftItems.AddItem(item);
         }
         engine.CurrentGiftGroup = 2;
         host.OnFindItem = [](const QString &code, qint32 mode, TItemRec &item) {

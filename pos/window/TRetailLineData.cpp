@@ -200,7 +200,7 @@ void TRetailLineData::WirePayments()
         if (EngineWriting())
             return;
         QMetaObject::invokeMethod(
-            this, [this] { if (m_engine) m_engine->PreparePaymentLine(); }, Qt::QueuedConnection);
+            this, [this] { if (m_engine) m_engine->Payments.PreparePaymentLine(); }, Qt::QueuedConnection);
         Abort();
     };
     const auto refuse = [this](TDataSet &) {
@@ -211,11 +211,11 @@ void TRetailLineData::WirePayments()
     payments.BeforePost = refuse;
     payments.AfterPost = [this](TDataSet &) {
         if (!EngineWriting())
-            m_engine->CommitPayment(true);
+            m_engine->Payments.CommitPayment(true);
     };
     payments.AfterCancel = [this](TDataSet &) {
         if (!EngineWriting())
-            m_engine->LeavePayment();
+            m_engine->Payments.LeavePayment();
     };
     // Scrolling the payments re-selects the sale line of the current sales row only.
     payments.AfterScroll = [this](TDataSet &) {

@@ -74,7 +74,7 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     values.DailyPrinterId = row.Int("PS_DAILYPRINTER");
     engine.Session.AutoDailyReport = row.Flag("PS_AUTODREPORTPRINT");
     values.CalcLogin = row.Flag("PS_CALCLOGIN");
-    engine.AskCustomerDiscount = row.Flag("PS_ASKDISCOUNT");
+    engine.Loyalty.AskCustomerDiscount = row.Flag("PS_ASKDISCOUNT");
     engine.DefaultReceiptFlags = quint32(row.Int("PS_PRINTMODE"));
     engine.BannerOptions = quint32(row.Int("PS_PRINTFLAG"));
     values.MaxCancel = row.Int("PS_MAXCANCEL");
@@ -97,7 +97,7 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     values.PrinterCommand = row.Text("PS_PRINTERCOMMAND");
     engine.Lines.BeepAfterLine = row.Flag("PS_BEEPONSCAN");
     values.PeriodReport = row.Flag("PS_PERIODREP");
-    engine.NoLoyaltyFooter = row.Flag("PS_NOLOYONFOOTER2");
+    engine.Loyalty.NoLoyaltyFooter = row.Flag("PS_NOLOYONFOOTER2");
     values.WaitOnReceipt = row.Flag("PS_WAITONREC");
 }
 
@@ -269,7 +269,7 @@ void LoadGifts(fb::Transaction &own, T_Retail &engine)
     const TRow detail(details);
     while (details.next()) {
         const TGiftDetailRec d{detail.Int("GF_ID"), detail.Int("GG_ID"), detail.Double("GD_QUANT")};
-        engine.GiftDetails.Add(&d);
+        engine.Loyalty.GiftDetails.Add(&d);
     }
     fb::Query items(&own, QStringLiteral(
         "SELECT DISTINCT GI.* FROM GIFTITEM GI JOIN GIFTGROUP GG ON GI.GG_ID = GG.GG_ID "
@@ -285,7 +285,7 @@ void LoadGifts(fb::Transaction &own, T_Retail &engine)
         i.Code.setText(item.Text("GI_BARCODE").left(17));
         i.Price = item.Double("GI_PRICE");
         i.FeatureId = item.Int("GI_FID", -1);
-        engine.GiftItems.AddItem(i);
+        engine.Loyalty.GiftItems.AddItem(i);
     }
 }
 
@@ -399,7 +399,7 @@ void LoadCoinsAndCash(fb::Transaction &own, T_Retail &engine)
     cash.execute();
     const TRow row(cash);
     while (cash.next())
-        engine.CashSeries.push_back(
+        engine.Payments.CashSeries.push_back(
             {row.Int("CT_ID"), row.Text("CT_DESC").left(29), row.Int("DS_ID"), row.Int("PK_ID"), row.Int("PM_ID")});
 }
 
@@ -423,8 +423,8 @@ void LoadStationSetup(fb::Transaction &own, fb::Transaction &main, T_Retail &eng
     values.CustomerPrefix = GetAppInfoValue(QStringLiteral("CUSTOMER_PREFIX"), QString());
     values.CashLimit = GetAppInfoInt(QStringLiteral("SHIFTS_CASH_LIMIT"), 0);
     values.ShiftsEnabled = GetAppInfoValue(QStringLiteral("SHIFTS_ENABLED"), QString()) == u"T";
-    engine.DefaultCashOpen = GetAppInfoInt(QStringLiteral("SHIFTS_CASH_OPEN"), 0);
-    engine.CashSeriesUser = RetailLookup::CashDeskAccount(own);
+    engine.Payments.DefaultCashOpen = GetAppInfoInt(QStringLiteral("SHIFTS_CASH_OPEN"), 0);
+    engine.Payments.CashSeriesUser = RetailLookup::CashDeskAccount(own);
     if (GetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 0) == 0) {
         SetAppInfoValue(QStringLiteral("RETAIL_LASTLOGIN"), GetWorkingDate().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         SetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 1);
@@ -432,9 +432,9 @@ void LoadStationSetup(fb::Transaction &own, fb::Transaction &main, T_Retail &eng
     engine.SecondTransaction = GetAppInfoInt(QStringLiteral("RETAIL_TRANSACTION2"), -1);
     engine.PosNo = MainState().SiteNumber;
     engine.RetailCustomerId = values.DefaultCustomerId;
-    double range = engine.MinVisitInterval;
+    double range = engine.Loyalty.MinVisitInterval;
     if (LoyaltyTimeRange(GetAppInfoInt(QStringLiteral("LOYALTYCARDS_TIMERANGE"), 0), range))
-        engine.MinVisitInterval = range;
+        engine.Loyalty.MinVisitInterval = range;
 
     LoadSettings(main, engine, values);
     LoadPayModes(own, engine);

@@ -343,7 +343,7 @@ TEST_F(StationSetupTest, BonusDaysIgnoreOtherCharactersAndALoyaltyPrefixAddsItsR
     EXPECT_EQ(engine.Lines.BarcodePatterns[1].Prefix, QStringLiteral("999"));
     EXPECT_EQ(engine.Lines.BarcodePatterns[1].Kind, 4);
     EXPECT_TRUE(values.LoyaltyPrefix);
-    EXPECT_DOUBLE_EQ(engine.MinVisitInterval, 16.66);
+    EXPECT_DOUBLE_EQ(engine.Loyalty.MinVisitInterval, 16.66);
 }
 
 struct LookupCase
