@@ -115,7 +115,7 @@ void TRetailLoyalty::EvaluateLoyalty()
     }
     card = ReadCard(m_engine.Receipt.Status);
     QString text;
-    if (m_engine.CardResult == 1 || m_engine.CardResult == 3) {
+    if (CardResult == 1 || CardResult == 3) {
         text = tr("ΚΑΡΤΑ: ") + card.CardNo.text() + QStringLiteral("\r\n");
         const double e1 = card.Earned[0];
         const double e2 = card.Earned[1];
@@ -660,9 +660,9 @@ void TRetailLoyalty::EvaluateGifts()
                     case 3:
                     case 4:
                         m_engine.GiftIndex = -1;
-                        m_engine.FreeGiftQuantity = rule.Value1;
-                        m_engine.CurrentGiftGroup = rule.GroupId;
-                        m_engine.CurrentGiftType = rule.Type;
+                        FreeGiftQuantity = rule.Value1;
+                        CurrentGiftGroup = rule.GroupId;
+                        CurrentGiftType = rule.Type;
                         m_engine.SetState(S::GiftCode);
                         GiftCursors.SetScanFrom(i);
                         if (marked)
@@ -692,8 +692,8 @@ void TRetailLoyalty::EvaluateGifts()
         if (prefix)
             GiftCursors.SetScanFrom(i + 1);
     }
-    m_engine.FreeGiftQuantity = 0.0;
+    FreeGiftQuantity = 0.0;
     CurrentGift = -1;
-    m_engine.CurrentGiftGroup = -1;
+    CurrentGiftGroup = -1;
     m_engine.SetState(S::Sales);
 }

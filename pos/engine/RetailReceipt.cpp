@@ -200,7 +200,7 @@ void T_Retail::ResetReceipt()
     SlipPrinted = false;
     Receipt.SaleLines.clear();
     Receipt.PaymentLines.clear();
-    CurrentGiftGroup = -1;
+    Loyalty.CurrentGiftGroup = -1;
     Loyalty.CurrentGift = -1;
     GiftIndex = -1;
     Payments.ProposeRemainder = false;
@@ -615,7 +615,7 @@ qint32 T_Retail::FindLoyaltyCard(const QString &text)
             result = 2;
         }
     }
-    CardResult = result;
+    Loyalty.CardResult = result;
     RefreshReceipt();
     return result;
 }

@@ -344,10 +344,10 @@ bool TRetailLineEntry::CommitSaleLine()
     m_engine.m_totals.SetTrustCommitted(false);
     m_engine.Request(RetailRequest::TransactionChanged);
     RepriceLines();
-    if (m_engine.GiftsSuspended) {
+    if (GiftsSuspended) {
         line.rec.IsGiftLine = 0;
     } else {
-        line.rec.IsGiftLine = m_engine.CurrentGiftGroup >= 0 ? 1 : 0;
+        line.rec.IsGiftLine = m_engine.Loyalty.CurrentGiftGroup >= 0 ? 1 : 0;
         if (line.rec.IsGiftLine)
             line.giftLinks = m_engine.Loyalty.GiftConsumption;
         else if (line.rec.Kind == SaleLineKind::Sale)

@@ -84,6 +84,8 @@ public:
     bool LineCommitMode = false;
     QString LastCheckedCode;       // the item of the last price check
     bool GridWindow = false;       // the grid sales window is active
+    bool GiftsSuspended = false;
+    bool GiftsOff = false;         // set while a command adds lines by itself
 
 private:
     T_Retail &m_engine;

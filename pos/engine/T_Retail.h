@@ -92,21 +92,6 @@ struct TPosTableEntry
     QString Description;
 };
 
-// A bonus rule valid today, as the automatic actions after a sold item read it.
-struct TRetailBonusRule
-{
-    QString Weekdays;           // digits 1 (Monday) to 7 of the days it runs
-    QTime From;                 // both null or both midnight: the whole day
-    QTime To;
-    BonusMode Kind = BonusMode::None; // ItemPoints: every item; ListedItems: the items it lists
-    QList<qint32> Families;     // family ids of its items
-    QStringList Codes;          // item codes of its items
-    BonusReward RewardType = BonusReward::Amount; // Amount per unit, Percent of the line, Coupon notice
-    double Value = 0.0;
-    double CategoryValue = -1.0; // value for the card's category; below 0 none
-    QString Text;
-};
-
 // The sales engine of the point of sale: state, open receipt, operator, key table
 // and rights. It runs no SQL, opens no window and talks to no device; everything
 // outside its memory goes through its host (TRetailHost) and the numbered requests
@@ -265,8 +250,6 @@ public:
     // The gift list or the subtotal promotions printed a slip for this receipt,
     // so the paper is cut when the receipt ends.
     bool SlipPrinted = false;
-    // Gift group of the gift being applied; -1 none.
-    qint32 CurrentGiftGroup = -1;
     quint8 StateDepth = 0;
 
     // Station settings of the till functions; the station set-up fills them.
@@ -275,7 +258,6 @@ public:
     bool ZeroTotalForbidden = false;
     QString StoreCode;
     std::vector<TPosTableEntry> PosTables;
-    std::vector<TRetailBonusRule> BonusRules;
     // Pay modes and the station's payment settings.
     TRetailPayments Payments{*this};
     qint32 TransDocKind = 0;        // document kind of the current transaction's series
@@ -298,11 +280,6 @@ public:
     // Work values of the sale lines and discounts.
     bool DiscountInProgress = false;
     bool RecallAsCopy = false;
-    bool GiftsSuspended = false;
-    bool GiftsOff = false;         // set while a command adds lines by itself
-    qint32 CurrentGiftType = 0;    // rule type of the gift being applied
-    double FreeGiftQuantity = 0.0;
-    qint32 CardResult = 0;
 
 private:
     friend class TRetailHostOverlay;

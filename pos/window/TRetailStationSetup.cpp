@@ -369,7 +369,7 @@ void LoadBonuses(fb::Transaction &own, T_Retail &engine)
         rule.RewardType = b.Type;
         rule.Value = b.Data;
         rule.Text = b.Comment;
-        engine.BonusRules.push_back(rule);
+        engine.Loyalty.BonusRules.push_back(rule);
         engine.Loyalty.Bonuses.push_back(b);
     }
 }
