@@ -213,11 +213,11 @@ void T_Retail::ResetReceipt()
         present.Done = false;
         present.Given = false;
     }
-    CustomerId = RetailCustomerId;
-    CustomerName.clear();
-    CourierCode.clear();
-    CourierName.clear();
-    Vehicle.clear();
+    Session.CustomerId = Session.RetailCustomerId;
+    Session.CustomerName.clear();
+    Session.CourierCode.clear();
+    Session.CourierName.clear();
+    Session.Vehicle.clear();
     Request(RetailRequest::ClearReceiptViews);
     Request(RetailRequest::HeaderChanged);
     InputMode = 0;
@@ -239,7 +239,7 @@ void T_Retail::ResetReceipt()
         receipt.ShowDiscounts = type.ShowDiscounts;
         receipt.Print = type.Print;
         receipt.ReqCode = type.ReqCode;
-        TransDocKind = type.DocKind;
+        Session.TransDocKind = type.DocKind;
         break;
     }
     if (TrainingMode)

@@ -55,31 +55,6 @@ struct TCustomerSearch
     qint32 Id;
     ShortString<39> Name;
 };
-
-// The customer details of the receipt (491 bytes): filled when the cashier takes
-// a customer from the customer card, cleared for every new receipt.
-struct TCustomerDetailsRec
-{
-    qint32 Id;
-    ShortString<15> TaxId;
-    ShortString<39> Name;
-    ShortString<39> SecondName;
-    double DiscountPercent;
-    ShortString<15> Code;
-    ShortString<50> Address1;
-    ShortString<50> Address2;
-    ShortString<7> PostCode;
-    ShortString<19> Area;
-    ShortString<15> Phone1;
-    ShortString<15> Phone2;
-    ShortString<29> Occupation;
-    ShortString<19> TaxOffice;
-    ShortString<5> Floor;
-    ShortString<50> City;
-    ShortString<5> StreetNo;
-    char unused399[92];
-};
-static_assert(sizeof(TCustomerDetailsRec) == 491);
 #pragma pack(pop)
 
 // One entry of the station's code tables (coupons of the receipt total, transaction texts).
@@ -260,21 +235,12 @@ public:
     std::vector<TPosTableEntry> PosTables;
     // Pay modes and the station's payment settings.
     TRetailPayments Payments{*this};
-    qint32 TransDocKind = 0;        // document kind of the current transaction's series
 
     // Promotions valid today and the station's loyalty settings.
     TRetailLoyalty Loyalty{*this};
 
-    // Customer, courier and vehicle of the receipt.
-    qint32 CustomerId = 0;
-    qint32 RetailCustomerId = 0;    // the station's default customer
-    QString CustomerName;
-    TCustomerDetailsRec CustomerDetails{};
-    QString CourierCode;
-    QString CourierName;
-    QString Vehicle;
+    // The receipt's phone call and recalled document.
     bool PhoneCallActive = false;   // set while the phone order form is open
-    QString TransCustomer;          // the customer text asked for a transaction type
     QString ReferenceDocument;      // the recalled document (series code and number), RC_REFDOC of the receipt
 
     // Work values of the sale lines and discounts.

@@ -431,7 +431,7 @@ void LoadStationSetup(fb::Transaction &own, fb::Transaction &main, T_Retail &eng
     }
     engine.SecondTransaction = GetAppInfoInt(QStringLiteral("RETAIL_TRANSACTION2"), -1);
     engine.PosNo = MainState().SiteNumber;
-    engine.RetailCustomerId = values.DefaultCustomerId;
+    engine.Session.RetailCustomerId = values.DefaultCustomerId;
     double range = engine.Loyalty.MinVisitInterval;
     if (LoyaltyTimeRange(GetAppInfoInt(QStringLiteral("LOYALTYCARDS_TIMERANGE"), 0), range))
         engine.Loyalty.MinVisitInterval = range;

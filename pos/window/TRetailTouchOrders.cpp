@@ -233,9 +233,9 @@ void TRetailGridTouchForm::FillSaleFromOrder(const TRetailOrderRow &order, const
         LowerRequest(order.SlCode, R::Seller);
     if (!order.DlvCode.isEmpty())
         LowerRequest(order.DlvCode, R::Deliver);
-    engine.Vehicle = order.Vehicle.left(15);
-    engine.CustomerName = order.AccName;
-    engine.CustomerId = order.AccId;
+    engine.Session.Vehicle = order.Vehicle.left(15);
+    engine.Session.CustomerName = order.AccName;
+    engine.Session.CustomerId = order.AccId;
     engine.Receipt.Status.Receipt.TransCustomerAfm.setText(order.AccAfm.left(20));
     if (!order.CardNo.isEmpty())
         engine.FindLoyaltyCard(order.CardNo.left(15));
@@ -359,9 +359,9 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
         }
         m_recreating = true;
         if (found) {
-            engine.CustomerId = copy.AccId;
+            engine.Session.CustomerId = copy.AccId;
             engine.Receipt.Status.Receipt.TransCustomerAfm.setText(copy.AccAfm.left(20));
-            engine.CustomerName = copy.AccName;
+            engine.Session.CustomerName = copy.AccName;
             if (!copy.CardNo.isEmpty())
                 engine.FindLoyaltyCard(copy.CardNo.left(15));
         }
