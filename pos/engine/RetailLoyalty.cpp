@@ -92,19 +92,19 @@ void TRetailLoyalty::EvaluateLoyalty()
         return;
     m_loyaltyRunning = true;
     const double customerDiscount = m_engine.Receipt.Status.Receipt.CustomerDiscount;
-    if (!m_engine.DiscountInProgress && customerDiscount > 0) {
+    if (!m_engine.Lines.DiscountInProgress && customerDiscount > 0) {
         const QString p = MoneyText(customerDiscount);
         T_RMessage question;
         SetMessage(tr("Να γίνει έκπτωση στον πελάτη ") + p + tr("%;"), tr("ΝΑ ΓΙΝΕΙ ΕΚΠΤΩΣΗ "),
             tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + p + tr("%;"), 1, question);
         if (!AskCustomerDiscount || m_engine.Confirm(question)) {
             m_engine.SetInputText(TextToKeyCodes(CommaToPoint(p)));
-            m_engine.DiscountInProgress = true;
+            m_engine.Lines.DiscountInProgress = true;
             m_engine.Lines.ApplyDiscount(23);
             m_engine.Receipt.Status.Receipt.CustomerDiscount = 0.0;
         }
     }
-    m_engine.DiscountInProgress = false;
+    m_engine.Lines.DiscountInProgress = false;
     TCardRec card = ReadCard(m_engine.Receipt.Status);
     if (card.CardNo.length > 0) {
         card.Earned[0] = 0.0;
@@ -160,11 +160,11 @@ bool TRetailLoyalty::AskDiscount(const QString &text, const QString &line2, cons
     if (!m_engine.Confirm(question))
         return false;
     m_engine.SetInputText(TextToKeyCodes(CommaToPoint(amount)));
-    const bool saved = m_engine.DiscountInProgress;
+    const bool saved = m_engine.Lines.DiscountInProgress;
     if (inProgress)
-        m_engine.DiscountInProgress = true;
+        m_engine.Lines.DiscountInProgress = true;
     m_engine.Lines.ApplyDiscount(mode);
-    m_engine.DiscountInProgress = saved;
+    m_engine.Lines.DiscountInProgress = saved;
     return true;
 }
 

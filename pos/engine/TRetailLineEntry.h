@@ -86,6 +86,7 @@ public:
     bool GridWindow = false;       // the grid sales window is active
     bool GiftsSuspended = false;
     bool GiftsOff = false;         // set while a command adds lines by itself
+    bool DiscountInProgress = false; // a discount command is under way
 
 private:
     T_Retail &m_engine;

@@ -210,8 +210,6 @@ public:
     std::array<TRetailKey, 256> KeyTable{};
     std::array<TVatSlot, 9> VatTable{};
     std::vector<TRetailRight> Rights;
-    QString EftText1;
-    QString EftText2;
     QString FooterText;
     QString CommentText;
     quint32 DefaultReceiptFlags = 0;
@@ -244,7 +242,6 @@ public:
     QString ReferenceDocument;      // the recalled document (series code and number), RC_REFDOC of the receipt
 
     // Work values of the sale lines and discounts.
-    bool DiscountInProgress = false;
     bool RecallAsCopy = false;
 
 private:

@@ -524,8 +524,8 @@ QString TRetailDBForm::FormatIsoUtc(const QDateTime &dateTime)
 bool TRetailDBForm::RequestPayment(double amount)
 {
     T_Retail &engine = Engine();
-    engine.EftText1.clear();
-    engine.EftText2.clear();
+    engine.Payments.EftText1.clear();
+    engine.Payments.EftText2.clear();
     const TRetailServiceHooks &hooks = RetailServiceHooks();
     if (!hooks.ProviderRequestPayment) {
         ShowMessageKind(tr("Η ηλεκτρονική αίτηση πληρωμής δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(),
@@ -565,8 +565,8 @@ bool TRetailDBForm::RequestPayment(double amount)
     ShowStatusText(QString());
     if (!ok || text1.isEmpty())
         return false;
-    engine.EftText1 = text1;
-    engine.EftText2 = text2;
+    engine.Payments.EftText1 = text1;
+    engine.Payments.EftText2 = text2;
     return true;
 }
 

@@ -1618,7 +1618,7 @@ TEST_F(PosWindowTest, TheCardPaymentRequestCarriesTheTerminalAndTheInvoiceType)
     EXPECT_EQ(sent.at(5), QStringLiteral("5.00"));
     EXPECT_EQ(
         sent.mid(8), (QStringList { QStringLiteral("T0042"), QStringLiteral("5"), QStringLiteral("11.1") }));
-    EXPECT_EQ(form->Engine().EftText1, QStringLiteral("SIG"));
+    EXPECT_EQ(form->Engine().Payments.EftText1, QStringLiteral("SIG"));
 }
 
 TEST_F(PosWindowTest, TheCardTerminalWaitWindowShowsWhileTheTerminalWorks)
