@@ -536,9 +536,18 @@ void TRetailLineEntry::CheckPrice(const QString &typed)
         LastCheckedCode = (item.Barcode.isEmpty() ? code : item.Barcode).left(30);
         return;
     }
-    m_engine.OfferNewItem(typed);
+    OfferNewItem(typed);
     LastCheckedCode.clear();
     m_engine.PopState();
     m_engine.PushState(S::VerifyPrice);
     m_engine.UnwindBlocked = true;
+}
+
+void TRetailLineEntry::OfferNewItem(const QString &code)
+{
+    m_engine.Request(RetailRequest::Beep, QStringLiteral("1000"));
+    T_RMessage question;
+    SetMessage(tr("ΑΓΝΩΣΤΟ ΕΙΔΟΣ\r\nΕισαγωγή είδους στην αποθήκη;"), tr("ΑΓΝΩΣΤΟ ΕΙΔΟΣ"), QString(), 1, question);
+    if (m_engine.Ask(question, 99))
+        m_engine.Request(RetailRequest::UnknownItem, code);
 }

@@ -36,6 +36,23 @@ bool InTimeWindow(const QTime &from, const QTime &to, const QTime &now)
     return allDay || (now >= from && now <= to);
 }
 
+// A card record that carries only the card number, as the card look-up gets it.
+QByteArray CardRequest(const QString &code)
+{
+    TCardRec card;
+    ClearRecord(card);
+    card.CardNo.setText(code);
+    return QByteArray(reinterpret_cast<const char *>(&card), sizeof card);
+}
+
+TCardRec CardAnswer(const QByteArray &bytes)
+{
+    TCardRec card;
+    ClearRecord(card);
+    std::memcpy(static_cast<void *>(&card), bytes.constData(), std::min<std::size_t>(sizeof card, std::size_t(bytes.size())));
+    return card;
+}
+
 } // namespace
 
 quint8 ClassifyCardText(const QString &text)
@@ -486,6 +503,55 @@ bool TRetailLoyalty::PrintPromotionCoupons()
     return prepared;
 }
 
+qint32 TRetailLoyalty::FindLoyaltyCard(const QString &text)
+{
+    const QString code = text.left(15);
+    QByteArray bytes = CardRequest(code);
+    qint32 result = m_engine.Host().FindCard(bytes);
+    if (result == 1) {
+        const TCardRec card = CardAnswer(bytes);
+        std::memcpy(m_engine.Receipt.Status.Customer, &card, sizeof m_engine.Receipt.Status.Customer);
+        m_engine.ShowPrompt(QString(), tr("ΚΑΡΤΑ"), code, true, false);
+        m_engine.Request(RetailRequest::HeaderChanged);
+    } else if (result == 2) {
+        m_engine.Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
+    } else if (result == 3) {
+        T_RMessage question;
+        SetMessage(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code
+                + tr("\r\nΕπιβεβαίωση στοιχείων κάρτας;"),
+            tr("ΕΠΙΒΕΒΑΙΩΣΗ ΚΑΡΤΑΣ;"), code, 1, question);
+        if (m_engine.Confirm(question)) {
+            const TCardRec card = CardAnswer(CardRequest(code));
+            std::memcpy(m_engine.Receipt.Status.Customer, &card, sizeof m_engine.Receipt.Status.Customer);
+            m_engine.Request(RetailRequest::HeaderChanged);
+        } else {
+            result = 2;
+        }
+    }
+    CardResult = result;
+    m_engine.RefreshReceipt();
+    return result;
+}
+
+qint32 TRetailLoyalty::LookupCardInfo(const QString &text)
+{
+    const QString code = text.left(15);
+    QByteArray bytes = CardRequest(code);
+    const qint32 result = m_engine.Host().FindCard(bytes);
+    if (result == 1) {
+        const TCardRec card = CardAnswer(bytes);
+        m_engine.ShowPrompt(QString(),
+            tr("Πόντοι : ") + QString::number(card.Points, 'g', 15) + QStringLiteral(" (")
+                + QString::number(card.Points2, 'g', 15) + QStringLiteral(") "),
+            tr("Επισκέψεις : ") + QString::number(card.Visits), true, false);
+    } else if (result == 2) {
+        m_engine.Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
+    } else if (result == 3) {
+        m_engine.Notify(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code, QString(), QString(), 1);
+    }
+    return result;
+}
+
 qint32 TRetailLoyalty::LoyaltyCardCommand(bool info)
 {
     QString text = KeyCodesToText(m_engine.InputText);
@@ -504,7 +570,7 @@ qint32 TRetailLoyalty::LoyaltyCardCommand(bool info)
     case 1: return 0;
     default: break;
     }
-    return info ? m_engine.LookupCardInfo(text) : m_engine.FindLoyaltyCard(text);
+    return info ? LookupCardInfo(text) : FindLoyaltyCard(text);
 }
 
 // The mix-and-match gifts: every scan starts at its cursor (GiftCursors).

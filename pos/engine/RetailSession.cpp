@@ -451,8 +451,26 @@ void TRetailSession::SellerCommand()
     T_RMessage question;
     SetMessage(tr("Επιβεβαίωση εισαγωγής πωλητή; "), QString(), QString(), 1, question);
     if (m_engine.Confirm(question))
-        m_engine.ApplySeller(KeyCodesToText(m_engine.InputText));
+        ApplySeller(KeyCodesToText(m_engine.InputText));
     m_engine.SetInputText(QString());
+}
+
+void TRetailSession::ApplySeller(const QString &text)
+{
+    QString code = text;
+    if (code.startsWith(u'S') || code.startsWith(u's'))
+        code.remove(0, 1);
+    if (m_engine.Request(RetailRequest::Seller, code) < 0) {
+        m_engine.Notify(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
+    } else {
+        ShortString<5> sellerCode;
+        ShortString<39> sellerName;
+        std::memcpy(static_cast<void *>(&sellerCode), m_engine.Receipt.Status.Receipt.Seller, sizeof sellerCode);
+        std::memcpy(static_cast<void *>(&sellerName), m_engine.Receipt.Status.Receipt.Seller + sizeof sellerCode, sizeof sellerName);
+        m_engine.ShowPrompt(QString(), tr("ΠΩΛΗΤΗΣ:") + sellerCode.text(), sellerName.text(), true, false);
+        m_engine.Request(RetailRequest::HeaderChanged);
+    }
+    m_engine.RefreshReceipt();
 }
 
 void TRetailSession::ItemSellerCommand()
@@ -530,6 +548,29 @@ void TRetailSession::RecallCommand()
         m_engine.Notify(tr("Δεν βρέθηκε η απόδειξη"), tr("ΣΦΑΛΜΑ"), QString(), 1);
     } else if (found == 1 && typedBefore && m_engine.Host().LoadOrder(number, record) < 0) {
         m_engine.Notify(tr("ΣΦΑΛΜΑ ΑΠΟΔΕΙΞΗΣ"), tr("ΣΦΑΛΜΑ"), QString(), 1);
+    }
+}
+
+void TRetailSession::RecallByBarcode(const QString &text)
+{
+    QString code = text.toUpper();
+    if (!code.isEmpty())
+        code[0] = u'R';
+    switch (m_engine.Host().FindReceiptByBarcode(code)) {
+    case 0: m_engine.Notify(tr("Σφάλμα κατά την ανάγνωση του barcode"), tr("ΑΓΝΩΣΤΟ ΣΦΑΛΜΑ"), QString(), 0); break;
+    case 1: m_engine.Request(RetailRequest::RecallReceipt, code); break;
+    case 2: m_engine.Notify(tr("Άγνωστο παραστατικο"), tr("ΑΓΝΩΣΤΟ ΠΑΡΑΣΤΑΤΙΚΟ"), QString(), 0); break;
+    case 3: m_engine.Notify(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 0); break;
+    case 4: m_engine.Notify(tr("Ο τύπος παραστατικου δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
+    case 5: m_engine.Notify(tr("η ημερομηνία ειναι διαφορετικη"), QStringLiteral(" "), QString(), 0); break;
+    case 6: m_engine.Notify(tr("το serial number δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
+    case 7: m_engine.Notify(tr("Ο Client είναι αποσυνδεμένος"), QStringLiteral(" "), QString(), 0); break;
+    case 8:
+        RecallAsCopy = true;
+        m_engine.Request(RetailRequest::RecallReceipt, code);
+        RecallAsCopy = false;
+        break;
+    default: break;
     }
 }
 

@@ -116,6 +116,7 @@ private:
     void FinishGiftLine(qint32 n);
     void LeaveSubtotalForLine();
     void CheckPrice(const QString &code);
+    void OfferNewItem(const QString &code);
     qint32 FindDiscountTarget(const QString &code, bool percent, double value) const;
     bool DiscountFits(const TSalesRec &line, bool percent, double value) const;
 

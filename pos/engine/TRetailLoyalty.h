@@ -137,6 +137,10 @@ public:
     void EvaluateLoyalty();
     bool PrintPromotionCoupons();
     qint32 LoyaltyCardCommand(bool info);
+    // Takes the loyalty card of code into the receipt, or shows its points and
+    // visits: 1 found, 2 unknown, 3 not checked (offline).
+    qint32 FindLoyaltyCard(const QString &code);
+    qint32 LookupCardInfo(const QString &code);
     // The gift and mix-and-match evaluation of the receipt; the promotions hook in here.
     void EvaluateGifts();
 

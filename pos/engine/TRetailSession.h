@@ -86,6 +86,9 @@ public:
     void VehicleCommand();
     void SearchOrderCommand();
     void RecallCommand();
+    // The seller of a typed or scanned code ("S" first), and the receipt of a scanned receipt barcode.
+    void ApplySeller(const QString &text);
+    void RecallByBarcode(const QString &text);
 
     // Device reports and the cash report print-out.
     void XReportCommand();
@@ -106,6 +109,7 @@ public:
     std::vector<TRetailTransType> TransTypes;
     std::array<bool, 3> TransFlags{};
     bool ReceiptTransformed = false;
+    bool RecallAsCopy = false;      // the receipt is recalled as a copy
     qint32 TransDocKind = 0;        // document kind of the current transaction's series
     QString TransCustomer;          // the customer text asked for a transaction type
 

@@ -152,12 +152,7 @@ public:
     void UseGiftVouchers();
     const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
     qint32 CountTableEntries(qint32 type, qint32 number) const;
-    void ApplySeller(const QString &text);
-    void RecallByBarcode(const QString &text);
-    qint32 FindLoyaltyCard(const QString &code);
-    qint32 LookupCardInfo(const QString &code);
     bool PrintGiftList();
-    void OfferNewItem(const QString &code);
 
 
     // Input keys and the function list.
@@ -242,7 +237,6 @@ public:
     QString ReferenceDocument;      // the recalled document (series code and number), RC_REFDOC of the receipt
 
     // Work values of the sale lines and discounts.
-    bool RecallAsCopy = false;
 
 private:
     friend class TRetailHostOverlay;

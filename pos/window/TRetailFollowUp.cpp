@@ -50,7 +50,7 @@ void TRetailDBForm::PrepareReceiptCustomer()
     if (!m_followUp.TaxId.isEmpty() && SelectCustomerByText(m_followUp.TaxId.left(15), id) == 1)
         engine.Session.CustomerId = id;
     if (!m_followUp.CardCode.isEmpty())
-        engine.FindLoyaltyCard(m_followUp.CardCode);
+        engine.Loyalty.FindLoyaltyCard(m_followUp.CardCode);
 }
 
 qint32 TRetailDBForm::SelectCustomerByText(const QString &text, qint32 &id)

@@ -238,7 +238,7 @@ void TRetailGridTouchForm::FillSaleFromOrder(const TRetailOrderRow &order, const
     engine.Session.CustomerId = order.AccId;
     engine.Receipt.Status.Receipt.TransCustomerAfm.setText(order.AccAfm.left(20));
     if (!order.CardNo.isEmpty())
-        engine.FindLoyaltyCard(order.CardNo.left(15));
+        engine.Loyalty.FindLoyaltyCard(order.CardNo.left(15));
     for (const TRetailOrderLine &row : lines) {
         TSaleLine *line = LineToFill(engine);
         if (!line)
@@ -363,7 +363,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
             engine.Receipt.Status.Receipt.TransCustomerAfm.setText(copy.AccAfm.left(20));
             engine.Session.CustomerName = copy.AccName;
             if (!copy.CardNo.isEmpty())
-                engine.FindLoyaltyCard(copy.CardNo.left(15));
+                engine.Loyalty.FindLoyaltyCard(copy.CardNo.left(15));
         }
         m_recalledWithoutComponents = 0;
         GridSales()->setFocus();

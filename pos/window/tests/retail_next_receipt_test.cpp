@@ -117,7 +117,7 @@ TEST_F(NextReceiptTest, TheWaitingDocumentOpensTheNextReceiptWithItsCustomerCard
 
     typeKeys(QStringLiteral("1001\n"));
     selectCustomer(QStringLiteral("123456789"));
-    ASSERT_EQ(engine.FindLoyaltyCard(QStringLiteral("L55")), 1);
+    ASSERT_EQ(engine.Loyalty.FindLoyaltyCard(QStringLiteral("L55")), 1);
     typeKeys(QStringLiteral("3003\n"));
     ASSERT_TRUE(form->WaitingDocument()) << "the service item may not go on this receipt";
     EXPECT_EQ(form->SalesMDS2().RecordCount(), 1);
