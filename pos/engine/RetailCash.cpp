@@ -91,7 +91,7 @@ void TRetailPayments::CashFunction(qint32 kind)
     receipt.Total = amount;
     receipt.ReceiptNo.setText(QStringLiteral("000001"));
     receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
-    m_engine.CustomerId = CashSeriesUser;
+    m_engine.Session.CustomerId = CashSeriesUser;
     TPayLineRec payment;
     ClearRecord(payment);
     payment.Committed = 1;

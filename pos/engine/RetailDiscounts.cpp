@@ -81,10 +81,10 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
 {
     const bool totalScope = mode >= 21 || (mode <= 3 && m_engine.Receipt.Status.State == S::Subtotal);
     if (mode <= 3)
-        m_engine.DiscountInProgress = true;
+        DiscountInProgress = true;
     bool backToSubtotal = false;
     if (m_engine.Receipt.Status.State != S::Sales) {
-        if (m_engine.Receipt.Status.State == S::Subtotal && m_engine.DiscountInProgress && BackToSubtotal)
+        if (m_engine.Receipt.Status.State == S::Subtotal && DiscountInProgress && BackToSubtotal)
             backToSubtotal = true;
         m_engine.SetState(S::Sales);
         if (m_engine.HostAnswers(RetailHostCall::SendKeys))
@@ -226,5 +226,5 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
     if (backToSubtotal)
         m_engine.SetState(S::Subtotal);
     if (mode <= 3)
-        m_engine.DiscountInProgress = false;
+        DiscountInProgress = false;
 }

@@ -136,12 +136,12 @@ void TRetailLineEntry::RunItemCode()
     }
     TSaleLine *filled = m_engine.Receipt.CurrentLine();
     if (m_engine.Receipt.Status.State == S::GiftCode) {
-        if (!filled || !IsItemInGiftGroup(*filled, m_engine.CurrentGiftGroup)) {
+        if (!filled || !IsItemInGiftGroup(*filled, m_engine.Loyalty.CurrentGiftGroup)) {
             m_engine.Notify(tr("Το είδος δεν βρέθηκε στα δώρα."), tr("ΤΟ ΕΙΔΟΣ ΔΕΝ ΒΡΕΘΗΚΕ"), tr("ΣΤΑ ΔΩΡΑ"), 1);
             m_engine.RunCancel();
             return;
         }
-        if (m_engine.CurrentGiftType == 4) {
+        if (m_engine.Loyalty.CurrentGiftType == 4) {
             const TSalesRec backup = filled->rec;
             filled->rec.Price = 0.01;
             UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, backup);
@@ -158,25 +158,25 @@ void TRetailLineEntry::RunItemCode()
     const TSalesRec &r = m_engine.Receipt.SaleLines[std::size_t(sold - 1)]->rec;
     if (inGiftSelection && r.IsGiftLine)
         FinishGiftLine(sold);
-    else if (r.Kind == SaleLineKind::Sale && !m_engine.GiftsOff)
+    else if (r.Kind == SaleLineKind::Sale && !GiftsOff)
         m_engine.Loyalty.EvaluateGifts();
 }
 
 void TRetailLineEntry::FinishGiftLine(qint32 n)
 {
     const TSalesRec line = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec;
-    if (m_engine.CurrentGiftType == 3) {
-        const bool saved = m_engine.GiftsOff;
-        m_engine.GiftsOff = true;
+    if (m_engine.Loyalty.CurrentGiftType == 3) {
+        const bool saved = GiftsOff;
+        GiftsOff = true;
         QueuePresent(line.Code.text());
-        m_engine.GiftsOff = saved;
+        GiftsOff = saved;
     }
-    m_engine.FreeGiftQuantity -= line.Quantity;
-    if (SignWithTolerance(m_engine.FreeGiftQuantity) > 0) {
+    m_engine.Loyalty.FreeGiftQuantity -= line.Quantity;
+    if (SignWithTolerance(m_engine.Loyalty.FreeGiftQuantity) > 0) {
         m_engine.SetState(S::GiftCode);
     } else {
-        m_engine.FreeGiftQuantity = 0.0;
-        m_engine.CurrentGiftGroup = -1;
+        m_engine.Loyalty.FreeGiftQuantity = 0.0;
+        m_engine.Loyalty.CurrentGiftGroup = -1;
         m_engine.Loyalty.GiftConsumption.clear();
         m_engine.SetState(S::Sales);
         m_engine.Loyalty.EvaluateGifts();
@@ -192,8 +192,8 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
     TItemRec item;
     if (m_engine.Host().FindItem(code, 1, item) != 1)
         return;
-    const bool savedOff = m_engine.GiftsOff;
-    m_engine.GiftsOff = true;
+    const bool savedOff = GiftsOff;
+    GiftsOff = true;
     const auto number = [this](double x) {
         return QString::number(RoundToDigits(m_engine.CurrencyDecimals, x), 'f', m_engine.CurrencyDecimals);
     };
@@ -216,7 +216,7 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
     if (card.CardNo.length > 0) {
         const QDateTime now = QDateTime::currentDateTime();
         const QString weekday = QString::number(now.date().dayOfWeek());
-        for (const TRetailBonusRule &rule : m_engine.BonusRules) {
+        for (const TRetailBonusRule &rule : m_engine.Loyalty.BonusRules) {
             const bool wholeDay = (rule.From.isNull() || rule.From == QTime(0, 0))
                 && (rule.To.isNull() || rule.To == QTime(0, 0));
             if (!rule.Weekdays.contains(weekday) || !(wholeDay || (now.time() >= rule.From && now.time() <= rule.To)))
@@ -257,7 +257,7 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
         m_engine.InputText.clear();
         m_engine.ReplayMacro(macro);
     }
-    m_engine.GiftsOff = savedOff;
+    GiftsOff = savedOff;
 }
 
 void TRetailLineEntry::RunQuantity(bool weight)
@@ -536,9 +536,18 @@ void TRetailLineEntry::CheckPrice(const QString &typed)
         LastCheckedCode = (item.Barcode.isEmpty() ? code : item.Barcode).left(30);
         return;
     }
-    m_engine.OfferNewItem(typed);
+    OfferNewItem(typed);
     LastCheckedCode.clear();
     m_engine.PopState();
     m_engine.PushState(S::VerifyPrice);
     m_engine.UnwindBlocked = true;
+}
+
+void TRetailLineEntry::OfferNewItem(const QString &code)
+{
+    m_engine.Request(RetailRequest::Beep, QStringLiteral("1000"));
+    T_RMessage question;
+    SetMessage(tr("ΑΓΝΩΣΤΟ ΕΙΔΟΣ\r\nΕισαγωγή είδους στην αποθήκη;"), tr("ΑΓΝΩΣΤΟ ΕΙΔΟΣ"), QString(), 1, question);
+    if (m_engine.Ask(question, 99))
+        m_engine.Request(RetailRequest::UnknownItem, code);
 }

@@ -36,6 +36,23 @@ bool InTimeWindow(const QTime &from, const QTime &to, const QTime &now)
     return allDay || (now >= from && now <= to);
 }
 
+// A card record that carries only the card number, as the card look-up gets it.
+QByteArray CardRequest(const QString &code)
+{
+    TCardRec card;
+    ClearRecord(card);
+    card.CardNo.setText(code);
+    return QByteArray(reinterpret_cast<const char *>(&card), sizeof card);
+}
+
+TCardRec CardAnswer(const QByteArray &bytes)
+{
+    TCardRec card;
+    ClearRecord(card);
+    std::memcpy(static_cast<void *>(&card), bytes.constData(), std::min<std::size_t>(sizeof card, std::size_t(bytes.size())));
+    return card;
+}
+
 } // namespace
 
 quint8 ClassifyCardText(const QString &text)
@@ -92,19 +109,19 @@ void TRetailLoyalty::EvaluateLoyalty()
         return;
     m_loyaltyRunning = true;
     const double customerDiscount = m_engine.Receipt.Status.Receipt.CustomerDiscount;
-    if (!m_engine.DiscountInProgress && customerDiscount > 0) {
+    if (!m_engine.Lines.DiscountInProgress && customerDiscount > 0) {
         const QString p = MoneyText(customerDiscount);
         T_RMessage question;
         SetMessage(tr("Να γίνει έκπτωση στον πελάτη ") + p + tr("%;"), tr("ΝΑ ΓΙΝΕΙ ΕΚΠΤΩΣΗ "),
             tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + p + tr("%;"), 1, question);
         if (!AskCustomerDiscount || m_engine.Confirm(question)) {
             m_engine.SetInputText(TextToKeyCodes(CommaToPoint(p)));
-            m_engine.DiscountInProgress = true;
+            m_engine.Lines.DiscountInProgress = true;
             m_engine.Lines.ApplyDiscount(23);
             m_engine.Receipt.Status.Receipt.CustomerDiscount = 0.0;
         }
     }
-    m_engine.DiscountInProgress = false;
+    m_engine.Lines.DiscountInProgress = false;
     TCardRec card = ReadCard(m_engine.Receipt.Status);
     if (card.CardNo.length > 0) {
         card.Earned[0] = 0.0;
@@ -115,7 +132,7 @@ void TRetailLoyalty::EvaluateLoyalty()
     }
     card = ReadCard(m_engine.Receipt.Status);
     QString text;
-    if (m_engine.CardResult == 1 || m_engine.CardResult == 3) {
+    if (CardResult == 1 || CardResult == 3) {
         text = tr("ΚΑΡΤΑ: ") + card.CardNo.text() + QStringLiteral("\r\n");
         const double e1 = card.Earned[0];
         const double e2 = card.Earned[1];
@@ -160,11 +177,11 @@ bool TRetailLoyalty::AskDiscount(const QString &text, const QString &line2, cons
     if (!m_engine.Confirm(question))
         return false;
     m_engine.SetInputText(TextToKeyCodes(CommaToPoint(amount)));
-    const bool saved = m_engine.DiscountInProgress;
+    const bool saved = m_engine.Lines.DiscountInProgress;
     if (inProgress)
-        m_engine.DiscountInProgress = true;
+        m_engine.Lines.DiscountInProgress = true;
     m_engine.Lines.ApplyDiscount(mode);
-    m_engine.DiscountInProgress = saved;
+    m_engine.Lines.DiscountInProgress = saved;
     return true;
 }
 
@@ -486,6 +503,55 @@ bool TRetailLoyalty::PrintPromotionCoupons()
     return prepared;
 }
 
+qint32 TRetailLoyalty::FindLoyaltyCard(const QString &text)
+{
+    const QString code = text.left(15);
+    QByteArray bytes = CardRequest(code);
+    qint32 result = m_engine.Host().FindCard(bytes);
+    if (result == 1) {
+        const TCardRec card = CardAnswer(bytes);
+        std::memcpy(m_engine.Receipt.Status.Customer, &card, sizeof m_engine.Receipt.Status.Customer);
+        m_engine.ShowPrompt(QString(), tr("ΚΑΡΤΑ"), code, true, false);
+        m_engine.Request(RetailRequest::HeaderChanged);
+    } else if (result == 2) {
+        m_engine.Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
+    } else if (result == 3) {
+        T_RMessage question;
+        SetMessage(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code
+                + tr("\r\nΕπιβεβαίωση στοιχείων κάρτας;"),
+            tr("ΕΠΙΒΕΒΑΙΩΣΗ ΚΑΡΤΑΣ;"), code, 1, question);
+        if (m_engine.Confirm(question)) {
+            const TCardRec card = CardAnswer(CardRequest(code));
+            std::memcpy(m_engine.Receipt.Status.Customer, &card, sizeof m_engine.Receipt.Status.Customer);
+            m_engine.Request(RetailRequest::HeaderChanged);
+        } else {
+            result = 2;
+        }
+    }
+    CardResult = result;
+    m_engine.RefreshReceipt();
+    return result;
+}
+
+qint32 TRetailLoyalty::LookupCardInfo(const QString &text)
+{
+    const QString code = text.left(15);
+    QByteArray bytes = CardRequest(code);
+    const qint32 result = m_engine.Host().FindCard(bytes);
+    if (result == 1) {
+        const TCardRec card = CardAnswer(bytes);
+        m_engine.ShowPrompt(QString(),
+            tr("Πόντοι : ") + QString::number(card.Points, 'g', 15) + QStringLiteral(" (")
+                + QString::number(card.Points2, 'g', 15) + QStringLiteral(") "),
+            tr("Επισκέψεις : ") + QString::number(card.Visits), true, false);
+    } else if (result == 2) {
+        m_engine.Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
+    } else if (result == 3) {
+        m_engine.Notify(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code, QString(), QString(), 1);
+    }
+    return result;
+}
+
 qint32 TRetailLoyalty::LoyaltyCardCommand(bool info)
 {
     QString text = KeyCodesToText(m_engine.InputText);
@@ -504,7 +570,7 @@ qint32 TRetailLoyalty::LoyaltyCardCommand(bool info)
     case 1: return 0;
     default: break;
     }
-    return info ? m_engine.LookupCardInfo(text) : m_engine.FindLoyaltyCard(text);
+    return info ? LookupCardInfo(text) : FindLoyaltyCard(text);
 }
 
 // The mix-and-match gifts: every scan starts at its cursor (GiftCursors).
@@ -660,9 +726,9 @@ void TRetailLoyalty::EvaluateGifts()
                     case 3:
                     case 4:
                         m_engine.GiftIndex = -1;
-                        m_engine.FreeGiftQuantity = rule.Value1;
-                        m_engine.CurrentGiftGroup = rule.GroupId;
-                        m_engine.CurrentGiftType = rule.Type;
+                        FreeGiftQuantity = rule.Value1;
+                        CurrentGiftGroup = rule.GroupId;
+                        CurrentGiftType = rule.Type;
                         m_engine.SetState(S::GiftCode);
                         GiftCursors.SetScanFrom(i);
                         if (marked)
@@ -692,8 +758,8 @@ void TRetailLoyalty::EvaluateGifts()
         if (prefix)
             GiftCursors.SetScanFrom(i + 1);
     }
-    m_engine.FreeGiftQuantity = 0.0;
+    FreeGiftQuantity = 0.0;
     CurrentGift = -1;
-    m_engine.CurrentGiftGroup = -1;
+    CurrentGiftGroup = -1;
     m_engine.SetState(S::Sales);
 }

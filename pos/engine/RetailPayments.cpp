@@ -175,7 +175,7 @@ void TRetailPayments::Pay(qint32 code)
             return;
         }
     }
-    if (line.PayKind == 42 && m_engine.TransDocKind == 43 && m_engine.HostAnswers(RetailHostCall::RegisterCollection)) {
+    if (line.PayKind == 42 && m_engine.Session.TransDocKind == 43 && m_engine.HostAnswers(RetailHostCall::RegisterCollection)) {
         if (m_engine.Host().RegisterCollection(m_engine.Receipt.Status.Receipt.ReceiptNo.text(), line.Amount)) {
             if (!m_engine.Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_engine.Receipt.PaymentLines[index])) {
                 LeavePayment();

@@ -233,7 +233,7 @@ void T_Retail::StepGift(qint32 step)
         if (index == start)
             return;
         const TGiftItemRec *item = Loyalty.GiftItems.Item(index);
-        if (item->GroupId != CurrentGiftGroup)
+        if (item->GroupId != Loyalty.CurrentGiftGroup)
             continue;
         TItemRec found;
         if (Host().FindItem(item->Code.text(), 1, found) != 1)

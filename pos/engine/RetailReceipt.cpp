@@ -200,7 +200,7 @@ void T_Retail::ResetReceipt()
     SlipPrinted = false;
     Receipt.SaleLines.clear();
     Receipt.PaymentLines.clear();
-    CurrentGiftGroup = -1;
+    Loyalty.CurrentGiftGroup = -1;
     Loyalty.CurrentGift = -1;
     GiftIndex = -1;
     Payments.ProposeRemainder = false;
@@ -213,11 +213,11 @@ void T_Retail::ResetReceipt()
         present.Done = false;
         present.Given = false;
     }
-    CustomerId = RetailCustomerId;
-    CustomerName.clear();
-    CourierCode.clear();
-    CourierName.clear();
-    Vehicle.clear();
+    Session.CustomerId = Session.RetailCustomerId;
+    Session.CustomerName.clear();
+    Session.CourierCode.clear();
+    Session.CourierName.clear();
+    Session.Vehicle.clear();
     Request(RetailRequest::ClearReceiptViews);
     Request(RetailRequest::HeaderChanged);
     InputMode = 0;
@@ -239,7 +239,7 @@ void T_Retail::ResetReceipt()
         receipt.ShowDiscounts = type.ShowDiscounts;
         receipt.Print = type.Print;
         receipt.ReqCode = type.ReqCode;
-        TransDocKind = type.DocKind;
+        Session.TransDocKind = type.DocKind;
         break;
     }
     if (TrainingMode)
@@ -528,117 +528,6 @@ qint32 T_Retail::CountTableEntries(qint32 type, qint32 number) const
     return count;
 }
 
-void T_Retail::ApplySeller(const QString &text)
-{
-    QString code = text;
-    if (code.startsWith(u'S') || code.startsWith(u's'))
-        code.remove(0, 1);
-    if (Request(RetailRequest::Seller, code) < 0) {
-        Notify(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
-    } else {
-        ShortString<5> sellerCode;
-        ShortString<39> sellerName;
-        std::memcpy(static_cast<void *>(&sellerCode), Receipt.Status.Receipt.Seller, sizeof sellerCode);
-        std::memcpy(static_cast<void *>(&sellerName), Receipt.Status.Receipt.Seller + sizeof sellerCode, sizeof sellerName);
-        ShowPrompt(QString(), tr("ΠΩΛΗΤΗΣ:") + sellerCode.text(), sellerName.text(), true, false);
-        Request(RetailRequest::HeaderChanged);
-    }
-    RefreshReceipt();
-}
-
-void T_Retail::RecallByBarcode(const QString &text)
-{
-    QString code = text.toUpper();
-    if (!code.isEmpty())
-        code[0] = u'R';
-    switch (Host().FindReceiptByBarcode(code)) {
-    case 0: Notify(tr("Σφάλμα κατά την ανάγνωση του barcode"), tr("ΑΓΝΩΣΤΟ ΣΦΑΛΜΑ"), QString(), 0); break;
-    case 1: Request(RetailRequest::RecallReceipt, code); break;
-    case 2: Notify(tr("Άγνωστο παραστατικο"), tr("ΑΓΝΩΣΤΟ ΠΑΡΑΣΤΑΤΙΚΟ"), QString(), 0); break;
-    case 3: Notify(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 0); break;
-    case 4: Notify(tr("Ο τύπος παραστατικου δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
-    case 5: Notify(tr("η ημερομηνία ειναι διαφορετικη"), QStringLiteral(" "), QString(), 0); break;
-    case 6: Notify(tr("το serial number δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
-    case 7: Notify(tr("Ο Client είναι αποσυνδεμένος"), QStringLiteral(" "), QString(), 0); break;
-    case 8:
-        RecallAsCopy = true;
-        Request(RetailRequest::RecallReceipt, code);
-        RecallAsCopy = false;
-        break;
-    default: break;
-    }
-}
-
-namespace {
-
-// A card record that carries only the card number, as the card look-up gets it.
-QByteArray CardRequest(const QString &code)
-{
-    TCardRec card;
-    ClearRecord(card);
-    card.CardNo.setText(code);
-    return QByteArray(reinterpret_cast<const char *>(&card), sizeof card);
-}
-
-TCardRec CardAnswer(const QByteArray &bytes)
-{
-    TCardRec card;
-    ClearRecord(card);
-    std::memcpy(static_cast<void *>(&card), bytes.constData(), std::min<std::size_t>(sizeof card, std::size_t(bytes.size())));
-    return card;
-}
-
-} // namespace
-
-qint32 T_Retail::FindLoyaltyCard(const QString &text)
-{
-    const QString code = text.left(15);
-    QByteArray bytes = CardRequest(code);
-    qint32 result = Host().FindCard(bytes);
-    if (result == 1) {
-        const TCardRec card = CardAnswer(bytes);
-        std::memcpy(Receipt.Status.Customer, &card, sizeof Receipt.Status.Customer);
-        ShowPrompt(QString(), tr("ΚΑΡΤΑ"), code, true, false);
-        Request(RetailRequest::HeaderChanged);
-    } else if (result == 2) {
-        Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
-    } else if (result == 3) {
-        T_RMessage question;
-        SetMessage(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code
-                + tr("\r\nΕπιβεβαίωση στοιχείων κάρτας;"),
-            tr("ΕΠΙΒΕΒΑΙΩΣΗ ΚΑΡΤΑΣ;"), code, 1, question);
-        if (Confirm(question)) {
-            const TCardRec card = CardAnswer(CardRequest(code));
-            std::memcpy(Receipt.Status.Customer, &card, sizeof Receipt.Status.Customer);
-            Request(RetailRequest::HeaderChanged);
-        } else {
-            result = 2;
-        }
-    }
-    CardResult = result;
-    RefreshReceipt();
-    return result;
-}
-
-qint32 T_Retail::LookupCardInfo(const QString &text)
-{
-    const QString code = text.left(15);
-    QByteArray bytes = CardRequest(code);
-    const qint32 result = Host().FindCard(bytes);
-    if (result == 1) {
-        const TCardRec card = CardAnswer(bytes);
-        ShowPrompt(QString(),
-            tr("Πόντοι : ") + QString::number(card.Points, 'g', 15) + QStringLiteral(" (")
-                + QString::number(card.Points2, 'g', 15) + QStringLiteral(") "),
-            tr("Επισκέψεις : ") + QString::number(card.Visits), true, false);
-    } else if (result == 2) {
-        Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
-    } else if (result == 3) {
-        Notify(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code, QString(), QString(), 1);
-    }
-    return result;
-}
-
 bool T_Retail::PrintGiftList()
 {
     TStrList lines;
@@ -659,11 +548,3 @@ bool T_Retail::PrintGiftList()
     return true;
 }
 
-void T_Retail::OfferNewItem(const QString &code)
-{
-    Request(RetailRequest::Beep, QStringLiteral("1000"));
-    T_RMessage question;
-    SetMessage(tr("ΑΓΝΩΣΤΟ ΕΙΔΟΣ\r\nΕισαγωγή είδους στην αποθήκη;"), tr("ΑΓΝΩΣΤΟ ΕΙΔΟΣ"), QString(), 1, question);
-    if (Ask(question, 99))
-        Request(RetailRequest::UnknownItem, code);
-}

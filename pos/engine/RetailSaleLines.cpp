@@ -77,13 +77,13 @@ qint32 TRetailLineEntry::SellCode(const QString &code, qint32 n)
     case 6:
         return 0;
     case 4:
-        m_engine.FindLoyaltyCard(code);
+        m_engine.Loyalty.FindLoyaltyCard(code);
         return 3;
     case 5:
-        m_engine.RecallByBarcode(code);
+        m_engine.Session.RecallByBarcode(code);
         return 3;
     case 7:
-        m_engine.ApplySeller(code.mid(1));
+        m_engine.Session.ApplySeller(code.mid(1));
         return 7;
     default:
         break;
@@ -94,7 +94,7 @@ qint32 TRetailLineEntry::SellCode(const QString &code, qint32 n)
     double value = 1.0;
     const qint32 result = LookupItem(code, item, kind, weight, value);
     if (result == -1)
-        m_engine.OfferNewItem(code);
+        OfferNewItem(code);
     else if (result == 1 && kind != 4)
         FillSaleLine(n, item, kind, weight, value);
     return result == 1 && kind == 4 ? 3 : result;
@@ -128,7 +128,7 @@ qint32 TRetailLineEntry::LookupItem(const QString &typed, TItemRec &item, qint32
             }
         }
         if (kind == 4 && code.size() == 13) {
-            m_engine.FindLoyaltyCard(code);
+            m_engine.Loyalty.FindLoyaltyCard(code);
             return 1;
         }
         result = FindByCode(code, kind, attempt, item);
@@ -344,10 +344,10 @@ bool TRetailLineEntry::CommitSaleLine()
     m_engine.m_totals.SetTrustCommitted(false);
     m_engine.Request(RetailRequest::TransactionChanged);
     RepriceLines();
-    if (m_engine.GiftsSuspended) {
+    if (GiftsSuspended) {
         line.rec.IsGiftLine = 0;
     } else {
-        line.rec.IsGiftLine = m_engine.CurrentGiftGroup >= 0 ? 1 : 0;
+        line.rec.IsGiftLine = m_engine.Loyalty.CurrentGiftGroup >= 0 ? 1 : 0;
         if (line.rec.IsGiftLine)
             line.giftLinks = m_engine.Loyalty.GiftConsumption;
         else if (line.rec.Kind == SaleLineKind::Sale)

@@ -326,7 +326,7 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
         std::memcpy(static_cast<void *>(&card), m_engine.Receipt.Status.Customer, sizeof card);
         // A card found names its holder; one taken unchecked (offline) only has its number.
         name = result == 1 ? card.HolderName.text() : card.CardNo.text();
-        customer = m_engine.RetailCustomerId;
+        customer = RetailCustomerId;
         break;
     }
     case 1:
@@ -340,7 +340,7 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
         if (!ok)
             return false;
         if (type.ReqCode == 1) {
-            text = m_engine.TransCustomer;
+            text = TransCustomer;
             if (!LookupCustomer(text, customer, name, true))
                 return false;
         }
@@ -349,7 +349,7 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
     default:
         break;
     }
-    m_engine.TransDocKind = type.DocKind;
+    TransDocKind = type.DocKind;
     m_engine.Receipt.Status.FiscalMode = type.FiscalMode;
     TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     receipt.TransType = type.Id;
@@ -367,8 +367,8 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
     if (customer < 0) {
         m_engine.ShowStatePrompt();
     } else {
-        m_engine.CustomerId = customer;
-        m_engine.CustomerName = name;
+        CustomerId = customer;
+        CustomerName = name;
         m_engine.ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
     }
     m_engine.SetInputText(QString());
@@ -404,7 +404,7 @@ bool TRetailSession::LookupCustomer(const QString &text, qint32 &customer, QStri
         }
         if (!takeDefault)
             return false;
-        customer = m_engine.RetailCustomerId;
+        customer = RetailCustomerId;
         name = tr("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ");
         return true;
     }
@@ -419,7 +419,7 @@ bool TRetailSession::LookupCustomer(const QString &text, qint32 &customer, QStri
         }
         if (!takeDefault)
             return false;
-        customer = m_engine.RetailCustomerId;
+        customer = RetailCustomerId;
         name = text;
         return true;
     }
@@ -437,8 +437,8 @@ void TRetailSession::CustomerCommand()
         qint32 customer = -1;
         QString name;
         if (LookupCustomer(text, customer, name, false)) {
-            m_engine.CustomerId = customer;
-            m_engine.CustomerName = name;
+            CustomerId = customer;
+            CustomerName = name;
             m_engine.ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
             m_engine.Request(RetailRequest::HeaderChanged);
         }
@@ -451,8 +451,26 @@ void TRetailSession::SellerCommand()
     T_RMessage question;
     SetMessage(tr("Επιβεβαίωση εισαγωγής πωλητή; "), QString(), QString(), 1, question);
     if (m_engine.Confirm(question))
-        m_engine.ApplySeller(KeyCodesToText(m_engine.InputText));
+        ApplySeller(KeyCodesToText(m_engine.InputText));
     m_engine.SetInputText(QString());
+}
+
+void TRetailSession::ApplySeller(const QString &text)
+{
+    QString code = text;
+    if (code.startsWith(u'S') || code.startsWith(u's'))
+        code.remove(0, 1);
+    if (m_engine.Request(RetailRequest::Seller, code) < 0) {
+        m_engine.Notify(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
+    } else {
+        ShortString<5> sellerCode;
+        ShortString<39> sellerName;
+        std::memcpy(static_cast<void *>(&sellerCode), m_engine.Receipt.Status.Receipt.Seller, sizeof sellerCode);
+        std::memcpy(static_cast<void *>(&sellerName), m_engine.Receipt.Status.Receipt.Seller + sizeof sellerCode, sizeof sellerName);
+        m_engine.ShowPrompt(QString(), tr("ΠΩΛΗΤΗΣ:") + sellerCode.text(), sellerName.text(), true, false);
+        m_engine.Request(RetailRequest::HeaderChanged);
+    }
+    m_engine.RefreshReceipt();
 }
 
 void TRetailSession::ItemSellerCommand()
@@ -468,7 +486,7 @@ void TRetailSession::ItemSellerCommand()
 void TRetailSession::DeliverCommand()
 {
     const QString code = KeyCodesToText(m_engine.InputText);
-    if (!code.isEmpty() && !m_engine.CourierCode.isEmpty() && code != m_engine.CourierCode) {
+    if (!code.isEmpty() && !CourierCode.isEmpty() && code != CourierCode) {
         T_RMessage question;
         SetMessage(tr("Επιβεβαίωση αλλαγής διανομέα; "), QString(), QString(), 1, question);
         if (!m_engine.Confirm(question)) {
@@ -479,7 +497,7 @@ void TRetailSession::DeliverCommand()
     if (m_engine.Request(RetailRequest::Deliver, code) < 0)
         m_engine.Notify(tr("Άγνωστος διανομέας"), tr("ΑΓΝΩΣΤΟΣ ΔΙΑΝΟΜΕΑΣ"), QString(), 1);
     else
-        m_engine.ShowPrompt(m_engine.CourierName, tr("ΔΙΑΝΟΜΕΑΣ:") + m_engine.CourierCode, m_engine.CourierName, true, false);
+        m_engine.ShowPrompt(CourierName, tr("ΔΙΑΝΟΜΕΑΣ:") + CourierCode, CourierName, true, false);
     m_engine.Request(RetailRequest::HeaderChanged);
     m_engine.RefreshReceipt();
 }
@@ -489,8 +507,8 @@ void TRetailSession::VehicleCommand()
     QString text = KeyCodesToText(m_engine.InputText);
     if (text.isEmpty() && !m_engine.AskLine(tr("Μεταφορικο μέσο"), tr("Μεταφορικο μέσο"), tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:"), 6, text))
         text.clear();
-    m_engine.Vehicle = text.left(15);
-    m_engine.ShowDisplayLine(1, tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:") + m_engine.Vehicle);
+    Vehicle = text.left(15);
+    m_engine.ShowDisplayLine(1, tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:") + Vehicle);
     m_engine.Request(RetailRequest::HeaderChanged);
     m_engine.RefreshReceipt();
 }
@@ -530,6 +548,29 @@ void TRetailSession::RecallCommand()
         m_engine.Notify(tr("Δεν βρέθηκε η απόδειξη"), tr("ΣΦΑΛΜΑ"), QString(), 1);
     } else if (found == 1 && typedBefore && m_engine.Host().LoadOrder(number, record) < 0) {
         m_engine.Notify(tr("ΣΦΑΛΜΑ ΑΠΟΔΕΙΞΗΣ"), tr("ΣΦΑΛΜΑ"), QString(), 1);
+    }
+}
+
+void TRetailSession::RecallByBarcode(const QString &text)
+{
+    QString code = text.toUpper();
+    if (!code.isEmpty())
+        code[0] = u'R';
+    switch (m_engine.Host().FindReceiptByBarcode(code)) {
+    case 0: m_engine.Notify(tr("Σφάλμα κατά την ανάγνωση του barcode"), tr("ΑΓΝΩΣΤΟ ΣΦΑΛΜΑ"), QString(), 0); break;
+    case 1: m_engine.Request(RetailRequest::RecallReceipt, code); break;
+    case 2: m_engine.Notify(tr("Άγνωστο παραστατικο"), tr("ΑΓΝΩΣΤΟ ΠΑΡΑΣΤΑΤΙΚΟ"), QString(), 0); break;
+    case 3: m_engine.Notify(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 0); break;
+    case 4: m_engine.Notify(tr("Ο τύπος παραστατικου δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
+    case 5: m_engine.Notify(tr("η ημερομηνία ειναι διαφορετικη"), QStringLiteral(" "), QString(), 0); break;
+    case 6: m_engine.Notify(tr("το serial number δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
+    case 7: m_engine.Notify(tr("Ο Client είναι αποσυνδεμένος"), QStringLiteral(" "), QString(), 0); break;
+    case 8:
+        RecallAsCopy = true;
+        m_engine.Request(RetailRequest::RecallReceipt, code);
+        RecallAsCopy = false;
+        break;
+    default: break;
     }
 }
 

@@ -337,8 +337,8 @@ qint32 TRetailBaseRequests::SendPaymentLine(const TPayLineRec *sent)
     const bool terminal = payment.EftTerminal == 1 || payment.EftTerminal == 2;
     if (terminal)
         m_window.CardTerminal(true, payment.Amount);
-    bool ok = m_driver->AddPayment(payment.Name.text(), payment.DeviceNo, payment.EftTerminal, m_engine.EftText1,
-                                   m_engine.EftText2, payment.DefaultNames != 0, payment.Amount);
+    bool ok = m_driver->AddPayment(payment.Name.text(), payment.DeviceNo, payment.EftTerminal, m_engine.Payments.EftText1,
+                                   m_engine.Payments.EftText2, payment.DefaultNames != 0, payment.Amount);
     if (terminal)
         m_window.CardTerminal(false, payment.Amount);
     ok = m_driver->CheckStatus() && ok;
@@ -385,8 +385,8 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     const int site = MainState().SiteNumber % 100;
     input.Operator = site == 0 ? QStringLiteral("0001") : QString::number(site);
     input.ProviderText1 = m_window.CardTerminalText();
-    input.ProviderText2 = m_engine.EftText1;
-    input.ProviderText3 = m_engine.EftText2;
+    input.ProviderText2 = m_engine.Payments.EftText1;
+    input.ProviderText3 = m_engine.Payments.EftText2;
     TEFTReplyRec reply;
     const bool ok = sale ? m_driver->EftPayment(terminal, input, reply)
                          : m_driver->EftType9Transaction(terminal, input, reply);
@@ -400,7 +400,7 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     if (sale) {
         TEFTDevInfo info;
         m_driver->GetEftDevInfo(info);
-        result.Signature = m_engine.EftText1.left(150);
+        result.Signature = m_engine.Payments.EftText1.left(150);
         result.ProviderTerminalId = info.TerminalId.left(15);
     } else {
         result.Signature = reply.Signature.left(150);

@@ -84,6 +84,9 @@ public:
     bool LineCommitMode = false;
     QString LastCheckedCode;       // the item of the last price check
     bool GridWindow = false;       // the grid sales window is active
+    bool GiftsSuspended = false;
+    bool GiftsOff = false;         // set while a command adds lines by itself
+    bool DiscountInProgress = false; // a discount command is under way
 
 private:
     T_Retail &m_engine;
@@ -113,6 +116,7 @@ private:
     void FinishGiftLine(qint32 n);
     void LeaveSubtotalForLine();
     void CheckPrice(const QString &code);
+    void OfferNewItem(const QString &code);
     qint32 FindDiscountTarget(const QString &code, bool percent, double value) const;
     bool DiscountFits(const TSalesRec &line, bool percent, double value) const;
 

@@ -101,6 +101,21 @@ struct TGiftRuleRec
     QTime Time2;
 };
 
+// A bonus rule valid today, as the automatic actions after a sold item read it.
+struct TRetailBonusRule
+{
+    QString Weekdays;           // digits 1 (Monday) to 7 of the days it runs
+    QTime From;                 // both null or both midnight: the whole day
+    QTime To;
+    BonusMode Kind = BonusMode::None; // ItemPoints: every item; ListedItems: the items it lists
+    QList<qint32> Families;     // family ids of its items
+    QStringList Codes;          // item codes of its items
+    BonusReward RewardType = BonusReward::Amount; // Amount per unit, Percent of the line, Coupon notice
+    double Value = 0.0;
+    double CategoryValue = -1.0; // value for the card's category; below 0 none
+    QString Text;
+};
+
 class T_Retail;
 
 // The loyalty and the promotions of the receipt: the subtotal, the card
@@ -122,6 +137,10 @@ public:
     void EvaluateLoyalty();
     bool PrintPromotionCoupons();
     qint32 LoyaltyCardCommand(bool info);
+    // Takes the loyalty card of code into the receipt, or shows its points and
+    // visits: 1 found, 2 unknown, 3 not checked (offline).
+    qint32 FindLoyaltyCard(const QString &code);
+    qint32 LookupCardInfo(const QString &code);
     // The gift and mix-and-match evaluation of the receipt; the promotions hook in here.
     void EvaluateGifts();
 
@@ -139,6 +158,13 @@ public:
     QList<TGiftLink> GiftConsumption;
     // Cursors of the gift evaluation: the lines before them need no visit.
     TGiftCursors GiftCursors;
+    // The bonus rules valid today the automatic actions after a sold item apply.
+    std::vector<TRetailBonusRule> BonusRules;
+    // Gift group of the gift being applied; -1 none.
+    qint32 CurrentGiftGroup = -1;
+    qint32 CurrentGiftType = 0;    // rule type of the gift being applied
+    double FreeGiftQuantity = 0.0;
+    qint32 CardResult = 0;         // the last card look-up's answer
 
 private:
     T_Retail &m_engine;

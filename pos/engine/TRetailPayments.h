@@ -78,6 +78,9 @@ public:
     TCardPaymentResult LastCardPayment;
     qint32 MaxChange = 500;         // the most change a payment that gives change may leave
     qint32 EftTerminal = 0; // card terminal of the card payment under way, 1 or 2; other values: none
+    // The card terminal's texts of the card payment under way.
+    QString EftText1;
+    QString EftText2;
     qint32 DefaultCashOpen = 0;     // the till's opening amount when none is typed; below 1 none
     qint32 CashSeriesUser = 0;      // the cash-desk account of the till movements; -1 no movements
     std::vector<TCashSeries> CashSeries;

@@ -8,6 +8,33 @@
 #include <array>
 #include <vector>
 
+#pragma pack(push, 1)
+// The customer details of the receipt (491 bytes): filled when the cashier takes
+// a customer from the customer card, cleared for every new receipt.
+struct TCustomerDetailsRec
+{
+    qint32 Id;
+    ShortString<15> TaxId;
+    ShortString<39> Name;
+    ShortString<39> SecondName;
+    double DiscountPercent;
+    ShortString<15> Code;
+    ShortString<50> Address1;
+    ShortString<50> Address2;
+    ShortString<7> PostCode;
+    ShortString<19> Area;
+    ShortString<15> Phone1;
+    ShortString<15> Phone2;
+    ShortString<29> Occupation;
+    ShortString<19> TaxOffice;
+    ShortString<5> Floor;
+    ShortString<50> City;
+    ShortString<5> StreetNo;
+    char unused399[92];
+};
+static_assert(sizeof(TCustomerDetailsRec) == 491);
+#pragma pack(pop)
+
 class T_Retail;
 
 // A POS transaction type as the receipt reset copies it into the receipt header.
@@ -59,6 +86,9 @@ public:
     void VehicleCommand();
     void SearchOrderCommand();
     void RecallCommand();
+    // The seller of a typed or scanned code ("S" first), and the receipt of a scanned receipt barcode.
+    void ApplySeller(const QString &text);
+    void RecallByBarcode(const QString &text);
 
     // Device reports and the cash report print-out.
     void XReportCommand();
@@ -79,6 +109,18 @@ public:
     std::vector<TRetailTransType> TransTypes;
     std::array<bool, 3> TransFlags{};
     bool ReceiptTransformed = false;
+    bool RecallAsCopy = false;      // the receipt is recalled as a copy
+    qint32 TransDocKind = 0;        // document kind of the current transaction's series
+    QString TransCustomer;          // the customer text asked for a transaction type
+
+    // Customer, courier and vehicle of the receipt.
+    qint32 CustomerId = 0;
+    qint32 RetailCustomerId = 0;    // the station's default customer
+    QString CustomerName;
+    TCustomerDetailsRec CustomerDetails{};
+    QString CourierCode;
+    QString CourierName;
+    QString Vehicle;
 
 private:
     bool PasswordMatches(const QString &typed) const;

@@ -55,31 +55,6 @@ struct TCustomerSearch
     qint32 Id;
     ShortString<39> Name;
 };
-
-// The customer details of the receipt (491 bytes): filled when the cashier takes
-// a customer from the customer card, cleared for every new receipt.
-struct TCustomerDetailsRec
-{
-    qint32 Id;
-    ShortString<15> TaxId;
-    ShortString<39> Name;
-    ShortString<39> SecondName;
-    double DiscountPercent;
-    ShortString<15> Code;
-    ShortString<50> Address1;
-    ShortString<50> Address2;
-    ShortString<7> PostCode;
-    ShortString<19> Area;
-    ShortString<15> Phone1;
-    ShortString<15> Phone2;
-    ShortString<29> Occupation;
-    ShortString<19> TaxOffice;
-    ShortString<5> Floor;
-    ShortString<50> City;
-    ShortString<5> StreetNo;
-    char unused399[92];
-};
-static_assert(sizeof(TCustomerDetailsRec) == 491);
 #pragma pack(pop)
 
 // One entry of the station's code tables (coupons of the receipt total, transaction texts).
@@ -90,21 +65,6 @@ struct TPosTableEntry
     qint32 Type = 0;
     QString Code;
     QString Description;
-};
-
-// A bonus rule valid today, as the automatic actions after a sold item read it.
-struct TRetailBonusRule
-{
-    QString Weekdays;           // digits 1 (Monday) to 7 of the days it runs
-    QTime From;                 // both null or both midnight: the whole day
-    QTime To;
-    BonusMode Kind = BonusMode::None; // ItemPoints: every item; ListedItems: the items it lists
-    QList<qint32> Families;     // family ids of its items
-    QStringList Codes;          // item codes of its items
-    BonusReward RewardType = BonusReward::Amount; // Amount per unit, Percent of the line, Coupon notice
-    double Value = 0.0;
-    double CategoryValue = -1.0; // value for the card's category; below 0 none
-    QString Text;
 };
 
 // The sales engine of the point of sale: state, open receipt, operator, key table
@@ -192,12 +152,7 @@ public:
     void UseGiftVouchers();
     const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
     qint32 CountTableEntries(qint32 type, qint32 number) const;
-    void ApplySeller(const QString &text);
-    void RecallByBarcode(const QString &text);
-    qint32 FindLoyaltyCard(const QString &code);
-    qint32 LookupCardInfo(const QString &code);
     bool PrintGiftList();
-    void OfferNewItem(const QString &code);
 
 
     // Input keys and the function list.
@@ -250,8 +205,6 @@ public:
     std::array<TRetailKey, 256> KeyTable{};
     std::array<TVatSlot, 9> VatTable{};
     std::vector<TRetailRight> Rights;
-    QString EftText1;
-    QString EftText2;
     QString FooterText;
     QString CommentText;
     quint32 DefaultReceiptFlags = 0;
@@ -265,8 +218,6 @@ public:
     // The gift list or the subtotal promotions printed a slip for this receipt,
     // so the paper is cut when the receipt ends.
     bool SlipPrinted = false;
-    // Gift group of the gift being applied; -1 none.
-    qint32 CurrentGiftGroup = -1;
     quint8 StateDepth = 0;
 
     // Station settings of the till functions; the station set-up fills them.
@@ -275,34 +226,17 @@ public:
     bool ZeroTotalForbidden = false;
     QString StoreCode;
     std::vector<TPosTableEntry> PosTables;
-    std::vector<TRetailBonusRule> BonusRules;
     // Pay modes and the station's payment settings.
     TRetailPayments Payments{*this};
-    qint32 TransDocKind = 0;        // document kind of the current transaction's series
 
     // Promotions valid today and the station's loyalty settings.
     TRetailLoyalty Loyalty{*this};
 
-    // Customer, courier and vehicle of the receipt.
-    qint32 CustomerId = 0;
-    qint32 RetailCustomerId = 0;    // the station's default customer
-    QString CustomerName;
-    TCustomerDetailsRec CustomerDetails{};
-    QString CourierCode;
-    QString CourierName;
-    QString Vehicle;
+    // The receipt's phone call and recalled document.
     bool PhoneCallActive = false;   // set while the phone order form is open
-    QString TransCustomer;          // the customer text asked for a transaction type
     QString ReferenceDocument;      // the recalled document (series code and number), RC_REFDOC of the receipt
 
     // Work values of the sale lines and discounts.
-    bool DiscountInProgress = false;
-    bool RecallAsCopy = false;
-    bool GiftsSuspended = false;
-    bool GiftsOff = false;         // set while a command adds lines by itself
-    qint32 CurrentGiftType = 0;    // rule type of the gift being applied
-    double FreeGiftQuantity = 0.0;
-    qint32 CardResult = 0;
 
 private:
     friend class TRetailHostOverlay;

@@ -24,7 +24,7 @@ protected:
             if (code == R::SaveReceipt) {
                 stored.append({engine.Receipt.Status.Receipt.TransSeries, engine.Receipt.Status.Receipt.Total});
                 payments = engine.Receipt.PaymentLines;
-                account = engine.CustomerId;
+                account = engine.Session.CustomerId;
             }
             if (host.answers.contains(code))
                 return host.answers.value(code);

@@ -38,7 +38,7 @@ protected:
         card.Points = points;
         card.CardMode = cardMode;
         std::memcpy(engine.Receipt.Status.Customer, &card, sizeof card);
-        engine.CardResult = 1;
+        engine.Loyalty.CardResult = 1;
     }
 
     TCardRec card() const

@@ -390,7 +390,7 @@ protected:
         top.SetLowerLayer(&base);
         host.layer = &top;
         engine.VatTable[1] = {QChar(u'Α'), 24.0};
-        engine.EftText1 = QStringLiteral("SIGNATURE-TEXT");
+        engine.Payments.EftText1 = QStringLiteral("SIGNATURE-TEXT");
         host.OnSendKeys = [](const QString &) { return true; };
         host.OnGetDeviceError = [this](qint32 &code, QString &text) {
             code = driver.LastError.Code;

@@ -325,7 +325,7 @@ protected:
             item.Code.setText(QString::fromLatin1(code));
             engine.Loyalty.GiftItems.AddItem(item);
         }
-        engine.CurrentGiftGroup = 2;
+        engine.Loyalty.CurrentGiftGroup = 2;
         host.OnFindItem = [](const QString &code, qint32 mode, TItemRec &item) {
             if (mode != 1 || code == u"C")
                 return 0;
@@ -352,11 +352,11 @@ TEST_F(RetailGiftDisplay, StepGiftSkipsOtherGroupsAndUnknownItemsAndWraps)
     EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"));
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΔΩΡΟ B"));
 
-    engine.CurrentGiftGroup = 9;
+    engine.Loyalty.CurrentGiftGroup = 9;
     engine.StepGift(1);
     EXPECT_EQ(engine.GiftIndex, 1) << "no entry of the group: the index stays";
 
-    engine.CurrentGiftGroup = 2;
+    engine.Loyalty.CurrentGiftGroup = 2;
     engine.SetState(RetailState::GiftCode);
     EXPECT_EQ(engine.GiftIndex, 4) << "entering the gift selection shows the next gift";
     engine.ExecuteCommand(QStringLiteral("UP"));

@@ -61,15 +61,15 @@ TEST_F(RetailServices, RecalledReceiptAnswers)
         host.answers.remove(R::RecallReceipt);
         host.answer = [&](RetailRequest code, const QString &) {
             if (code == R::RecallReceipt)
-                copyDuringRecall = engine.RecallAsCopy;
+                copyDuringRecall = engine.Session.RecallAsCopy;
             return code == R::DeviceReceiptOpen ? 0 : 1;
         };
-        engine.RecallByBarcode(QStringLiteral("r12ab"));
+        engine.Session.RecallByBarcode(QStringLiteral("r12ab"));
         EXPECT_EQ(boxTexts(), c.box.isEmpty() ? QStringList() : QStringList{c.box}) << c.answer;
         EXPECT_EQ(host.sent(R::RecallReceipt), c.recalled) << c.answer;
         if (c.answer == 8) {
             EXPECT_TRUE(copyDuringRecall);
-            EXPECT_FALSE(engine.RecallAsCopy);
+            EXPECT_FALSE(engine.Session.RecallAsCopy);
         }
     }
     EXPECT_EQ(asked.value(0), QStringLiteral("R12AB"));
@@ -79,11 +79,11 @@ TEST_F(RetailServices, SellerCodeLosesItsLetter)
 {
     for (const QString &text : {QStringLiteral("S17"), QStringLiteral("s17")}) {
         host.clear();
-        engine.ApplySeller(text);
+        engine.Session.ApplySeller(text);
         EXPECT_TRUE(host.requests.contains(std::pair{R::Seller, QStringLiteral("17")})) << text.toStdString();
     }
     host.answers[R::Seller] = -1;
-    engine.ApplySeller(QStringLiteral("S99"));
+    engine.Session.ApplySeller(QStringLiteral("S99"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Άγνωστος πωλητής")});
 }
 
@@ -94,11 +94,11 @@ TEST_F(RetailServices, UnconfirmedCardCountsAsUnknown)
         EXPECT_TRUE(message.Text.startsWith(QStringLiteral("Πρόβλημα στον έλεγχο της κάρτας(offline) 123456")));
         return false;
     };
-    EXPECT_EQ(engine.FindLoyaltyCard(QStringLiteral("1234567890123456789")), 2);
-    EXPECT_EQ(engine.CardResult, 2);
+    EXPECT_EQ(engine.Loyalty.FindLoyaltyCard(QStringLiteral("1234567890123456789")), 2);
+    EXPECT_EQ(engine.Loyalty.CardResult, 2);
 
     host.OnConfirm = [](const T_RMessage &) { return true; };
-    EXPECT_EQ(engine.FindLoyaltyCard(QStringLiteral("1234567890123456789")), 3);
+    EXPECT_EQ(engine.Loyalty.FindLoyaltyCard(QStringLiteral("1234567890123456789")), 3);
     TCardRec card;
     std::memcpy(&card, engine.Receipt.Status.Customer, sizeof card);
     EXPECT_EQ(card.CardNo.text(), QStringLiteral("123456789012345")) << "the code cut to 15 characters is kept";
@@ -112,7 +112,7 @@ TEST_F(RetailServices, UnconfirmedCardCountsAsUnknown)
         bytes = QByteArray(reinterpret_cast<const char *>(&found), sizeof found);
         return 1;
     };
-    EXPECT_EQ(engine.LookupCardInfo(QStringLiteral("555")), 1);
+    EXPECT_EQ(engine.Loyalty.LookupCardInfo(QStringLiteral("555")), 1);
     EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("Πόντοι : 120 (15) "));
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("Επισκέψεις : 4"));
 }
@@ -167,12 +167,12 @@ TEST_F(RetailServices, BonusRulesGiveTheirDiscountOnlyWithACard)
     elsewhere.Kind = BonusMode::ListedItems;
     elsewhere.Codes = {QStringLiteral("2002")};
     elsewhere.Value = 50;
-    engine.BonusRules = {elsewhere, percent};
+    engine.Loyalty.BonusRules = {elsewhere, percent};
     play(QStringLiteral("1001[ENTER]"));
     EXPECT_EQ(committedLines(), 1) << "no card on the receipt";
 
     host.OnFindCard = [](QByteArray &) { return 1; };
-    engine.FindLoyaltyCard(QStringLiteral("777"));
+    engine.Loyalty.FindLoyaltyCard(QStringLiteral("777"));
     play(QStringLiteral("1001[ENTER]"));
     ASSERT_EQ(committedLines(), 3);
     EXPECT_EQ(line(3).Kind, SaleLineKind::Discount);

@@ -178,7 +178,7 @@ protected:
     {
         engine.Session.TransTypes = {type(1, QStringLiteral("ΑΠΟΔΕΙΞΗ"), ReceiptFiscalMode::Immediate), type(5, QStringLiteral("ΤΙΜΟΛΟΓΙΟ"), ReceiptFiscalMode::AtClosing),
             type(6, QStringLiteral("ΔΕΛΤΙΟ"), ReceiptFiscalMode::NoDevice), type(7, QStringLiteral("ΠΕΛΑΤΗ"), ReceiptFiscalMode::Immediate, 1)};
-        engine.RetailCustomerId = 42;
+        engine.Session.RetailCustomerId = 42;
         engine.SetState(S::Closed);
         host.logIn(1);
         host.clear();
@@ -219,7 +219,7 @@ TEST_F(RetailTransactions, ChangeDuringAReceiptOnlyBetweenPrintAtEndTypes)
 TEST_F(RetailTransactions, UnknownCustomerTakesTheDefaultCustomer)
 {
     host.OnGetTransactionData = [this](qint32 &kind) {
-        engine.TransCustomer = QStringLiteral("ΝΙΚΟΣ");
+        engine.Session.TransCustomer = QStringLiteral("ΝΙΚΟΣ");
         return kind == 1;
     };
     QStringList searched;
@@ -232,8 +232,8 @@ TEST_F(RetailTransactions, UnknownCustomerTakesTheDefaultCustomer)
     host.OnAsk = [](QString &, qint32) { return false; };
     play(QStringLiteral("7[TRANSACTION]"));
     EXPECT_EQ(searched, QStringList{QStringLiteral("ΝΙΚΟΣ")});
-    EXPECT_EQ(engine.CustomerId, 42);
-    EXPECT_EQ(engine.CustomerName, QStringLiteral("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ"));
+    EXPECT_EQ(engine.Session.CustomerId, 42);
+    EXPECT_EQ(engine.Session.CustomerName, QStringLiteral("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ"));
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 7);
 }
 
@@ -271,8 +271,8 @@ TEST_P(RetailCardTransaction, TheCardNamesTheCustomer)
     play(QStringLiteral("8[TRANSACTION]"));
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, c.taken ? 8 : before);
     if (c.taken) {
-        EXPECT_EQ(engine.CustomerName, QString::fromUtf8(c.customerName));
-        EXPECT_EQ(engine.CustomerId, 42) << "the station's default customer";
+        EXPECT_EQ(engine.Session.CustomerName, QString::fromUtf8(c.customerName));
+        EXPECT_EQ(engine.Session.CustomerId, 42) << "the station's default customer";
     }
 }
 
@@ -286,8 +286,8 @@ TEST_F(RetailTransactions, CourierChangeIsConfirmedAndARecalledNumberIsSought)
 {
     host.answer = [this](RetailRequest code, const QString &text) {
         if (code == R::Deliver) {
-            engine.CourierCode = text;
-            engine.CourierName = QStringLiteral("ΚΩΣΤΑΣ");
+            engine.Session.CourierCode = text;
+            engine.Session.CourierName = QStringLiteral("ΚΩΣΤΑΣ");
         }
         return code == R::DeviceReceiptOpen ? 0 : 1;
     };

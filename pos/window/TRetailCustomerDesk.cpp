@@ -75,8 +75,8 @@ void TRetailCustomerDesk::Warn(const QString &text)
 void TRetailCustomerDesk::TakeCustomer(qint32 id, const QString &name, const QString &taxId, bool withTaxId)
 {
     T_Retail &engine = m_form.Engine();
-    engine.CustomerId = id;
-    engine.CustomerName = name;
+    engine.Session.CustomerId = id;
+    engine.Session.CustomerName = name;
     if (withTaxId)
         engine.Receipt.Status.Receipt.TransCustomerAfm.setText(taxId.left(20));
     m_form.SetCustomerPriceList(RetailLookup::CustomerPriceList(m_form.Transaction(), id));
@@ -140,7 +140,7 @@ qint32 TRetailCustomerDesk::EditCustomer(const QString &phoneText)
     own.start();
     std::optional<TRetailCustomer> found;
     try {
-        found = ReadCustomerCard(own, phone, engine.CustomerId);
+        found = ReadCustomerCard(own, phone, engine.Session.CustomerId);
     } catch (const std::exception &) {
         found.reset();
     }
@@ -174,14 +174,14 @@ qint32 TRetailCustomerDesk::EditCustomer(const QString &phoneText)
             Warn(error);
         } else if (saleCount < 1) {
             TakeCustomer(edited.Id, edited.Name, edited.TaxId, false);
-        } else if (edited.Id != engine.CustomerId && Confirm(Tr("Υπάρχει πελάτης λιανικής. Να αλλάξει;"))) {
+        } else if (edited.Id != engine.Session.CustomerId && Confirm(Tr("Υπάρχει πελάτης λιανικής. Να αλλάξει;"))) {
             const qint32 id = FindCustomerIdByCode(own, edited.Code);
             TakeCustomer(id, edited.Name, edited.TaxId, true);
-            FillCustomerDetails(engine.CustomerDetails, id, edited);
+            FillCustomerDetails(engine.Session.CustomerDetails, id, edited);
         }
     } else if (saleCount < 1) {
         TakeCustomer(edited.Id, edited.Name, edited.TaxId, false);
-    } else if (edited.Id != -1 && edited.Id != defaultCustomer && edited.Id != engine.CustomerId
+    } else if (edited.Id != -1 && edited.Id != defaultCustomer && edited.Id != engine.Session.CustomerId
                && Confirm(Tr("Υπάρχει πελάτης λιανικής. Να αλλάξει;"))) {
         TakeCustomer(edited.Id, edited.Name, edited.TaxId, true);
         if (!card.LoyaltyCard().isEmpty())

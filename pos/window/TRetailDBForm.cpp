@@ -208,13 +208,13 @@ qint32 TRetailDBForm::SelectRecord(QByteArray &record)
                                         ChooserFontSize());
     }, customer);
     if (result == 2)
-        engine.CustomerId = m_values.DefaultCustomerId;
+        engine.Session.CustomerId = m_values.DefaultCustomerId;
     if (result != 1)
         return result;
     search.Id = customer.Id;
     search.Name.setText(customer.Name.left(39));
     std::memcpy(record.data(), static_cast<const void *>(&search), std::min<std::size_t>(sizeof search, std::size_t(record.size())));
-    engine.CustomerName = customer.Name;
+    engine.Session.CustomerName = customer.Name;
     m_customerPriceList = customer.PriceListId.toInt();
     engine.Receipt.Status.Receipt.TransCustomerAfm.setText(customer.TaxId.left(20));
     engine.Receipt.Status.Receipt.CustomerDiscount = customer.DiscountPercent;
@@ -227,8 +227,8 @@ qint32 TRetailDBForm::SelectCourier(const QString &code)
     const std::optional<TPartyChoice> courier = ::SelectCourier(*m_transaction, code);
     if (!courier)
         return -1;
-    Engine().CourierCode = courier->Code.left(5);
-    Engine().CourierName = courier->Name.left(23);
+    Engine().Session.CourierCode = courier->Code.left(5);
+    Engine().Session.CourierName = courier->Name.left(23);
     return 1;
 }
 
@@ -450,9 +450,9 @@ qint32 TRetailDBForm::ClearReceiptViews()
     T_Retail &engine = Engine();
     m_providerKey = NewGuidKey();
     m_lines->Clear();
-    ClearRecord(engine.CustomerDetails);
-    engine.CustomerId = m_values.DefaultCustomerId;
-    engine.RetailCustomerId = m_values.DefaultCustomerId;
+    ClearRecord(engine.Session.CustomerDetails);
+    engine.Session.CustomerId = m_values.DefaultCustomerId;
+    engine.Session.RetailCustomerId = m_values.DefaultCustomerId;
     engine.ReferenceDocument.clear();
     engine.Receipt.Status.Receipt.TransType = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
     for (const TRetailTransType &type : engine.Session.TransTypes) {
@@ -524,8 +524,8 @@ QString TRetailDBForm::FormatIsoUtc(const QDateTime &dateTime)
 bool TRetailDBForm::RequestPayment(double amount)
 {
     T_Retail &engine = Engine();
-    engine.EftText1.clear();
-    engine.EftText2.clear();
+    engine.Payments.EftText1.clear();
+    engine.Payments.EftText2.clear();
     const TRetailServiceHooks &hooks = RetailServiceHooks();
     if (!hooks.ProviderRequestPayment) {
         ShowMessageKind(tr("Η ηλεκτρονική αίτηση πληρωμής δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(),
@@ -565,8 +565,8 @@ bool TRetailDBForm::RequestPayment(double amount)
     ShowStatusText(QString());
     if (!ok || text1.isEmpty())
         return false;
-    engine.EftText1 = text1;
-    engine.EftText2 = text2;
+    engine.Payments.EftText1 = text1;
+    engine.Payments.EftText2 = text2;
     return true;
 }
 

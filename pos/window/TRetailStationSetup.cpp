@@ -369,7 +369,7 @@ void LoadBonuses(fb::Transaction &own, T_Retail &engine)
         rule.RewardType = b.Type;
         rule.Value = b.Data;
         rule.Text = b.Comment;
-        engine.BonusRules.push_back(rule);
+        engine.Loyalty.BonusRules.push_back(rule);
         engine.Loyalty.Bonuses.push_back(b);
     }
 }
@@ -431,7 +431,7 @@ void LoadStationSetup(fb::Transaction &own, fb::Transaction &main, T_Retail &eng
     }
     engine.SecondTransaction = GetAppInfoInt(QStringLiteral("RETAIL_TRANSACTION2"), -1);
     engine.PosNo = MainState().SiteNumber;
-    engine.RetailCustomerId = values.DefaultCustomerId;
+    engine.Session.RetailCustomerId = values.DefaultCustomerId;
     double range = engine.Loyalty.MinVisitInterval;
     if (LoyaltyTimeRange(GetAppInfoInt(QStringLiteral("LOYALTYCARDS_TIMERANGE"), 0), range))
         engine.Loyalty.MinVisitInterval = range;

@@ -233,12 +233,12 @@ void TRetailGridTouchForm::FillSaleFromOrder(const TRetailOrderRow &order, const
         LowerRequest(order.SlCode, R::Seller);
     if (!order.DlvCode.isEmpty())
         LowerRequest(order.DlvCode, R::Deliver);
-    engine.Vehicle = order.Vehicle.left(15);
-    engine.CustomerName = order.AccName;
-    engine.CustomerId = order.AccId;
+    engine.Session.Vehicle = order.Vehicle.left(15);
+    engine.Session.CustomerName = order.AccName;
+    engine.Session.CustomerId = order.AccId;
     engine.Receipt.Status.Receipt.TransCustomerAfm.setText(order.AccAfm.left(20));
     if (!order.CardNo.isEmpty())
-        engine.FindLoyaltyCard(order.CardNo.left(15));
+        engine.Loyalty.FindLoyaltyCard(order.CardNo.left(15));
     for (const TRetailOrderLine &row : lines) {
         TSaleLine *line = LineToFill(engine);
         if (!line)
@@ -359,11 +359,11 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
         }
         m_recreating = true;
         if (found) {
-            engine.CustomerId = copy.AccId;
+            engine.Session.CustomerId = copy.AccId;
             engine.Receipt.Status.Receipt.TransCustomerAfm.setText(copy.AccAfm.left(20));
-            engine.CustomerName = copy.AccName;
+            engine.Session.CustomerName = copy.AccName;
             if (!copy.CardNo.isEmpty())
-                engine.FindLoyaltyCard(copy.CardNo.left(15));
+                engine.Loyalty.FindLoyaltyCard(copy.CardNo.left(15));
         }
         m_recalledWithoutComponents = 0;
         GridSales()->setFocus();

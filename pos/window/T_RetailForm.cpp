@@ -234,7 +234,7 @@ bool T_RetailForm::GetTransactionData(qint32 &kind)
         if (!TRetailInputDataForm::Ask(m_engine, this, tr("Συναλλαγή"), tr("Στοιχεία Πελάτη:"),
                                        tr("Στοιχεία πελάτη συναλλαγής"), text))
             return false;
-        m_engine->TransCustomer = text.left(20);
+        m_engine->Session.TransCustomer = text.left(20);
     } else if (kind == 2) {
         if (!TRetailInputDataForm::Ask(m_engine, this, tr("Εκπτωτικό παραστατικό"), tr("Ποσοστό έκπτωσης:"),
                                        tr("Ποσοστό έκπτωσης πελάτη"), text))

@@ -690,8 +690,8 @@ TEST_F(PosWindowTest, SellerAndCourierByCodeReachTheReceipt)
     EXPECT_EQ(name.text(), QStringLiteral("Γιάννης"));
     EXPECT_LT(engine.Request(RetailRequest::Seller, QStringLiteral("6")), 0);
     EXPECT_EQ(engine.Request(RetailRequest::Deliver, QStringLiteral("8")), 1);
-    EXPECT_EQ(engine.CourierCode, QStringLiteral("8"));
-    EXPECT_EQ(engine.CourierName, QStringLiteral("Διανομέας"));
+    EXPECT_EQ(engine.Session.CourierCode, QStringLiteral("8"));
+    EXPECT_EQ(engine.Session.CourierName, QStringLiteral("Διανομέας"));
     EXPECT_LT(engine.Request(RetailRequest::Deliver, QStringLiteral("9")), 0);
 }
 
@@ -718,9 +718,9 @@ TEST_F(PosWindowTest, TheCustomerSearchFillsTheRecordOrFallsBackToTheDefault)
     EXPECT_EQ(record.Name.text(), QStringLiteral("O'Brien"));
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
     EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.CustomerDiscount, 5.0);
-    engine.CustomerId = 901;
+    engine.Session.CustomerId = 901;
     EXPECT_EQ(search(QStringLiteral("6944"), record), 2) << "without a wildcard only the whole number matches";
-    EXPECT_EQ(engine.CustomerId, form->Station().DefaultCustomerId);
+    EXPECT_EQ(engine.Session.CustomerId, form->Station().DefaultCustomerId);
     EXPECT_EQ(search(QStringLiteral("O'Brien"), record), 1);
 }
 
@@ -898,8 +898,8 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
         {"fiscal device, card and texts",
          [this] {
              giveCard();
-             engine.TransCustomer = QStringLiteral("Πελάτης λιανικής με μακρύ όνομα");
-             engine.Vehicle = QStringLiteral("ΙΚΑ1234");
+             engine.Session.TransCustomer = QStringLiteral("Πελάτης λιανικής με μακρύ όνομα");
+             engine.Session.Vehicle = QStringLiteral("ΙΚΑ1234");
              engine.ReferenceDocument = QStringLiteral("ΔΑ 17");
              engine.Receipt.SaleLines.front()->addOns = QByteArrayLiteral("1;2");
              TPayLineRec &payment = engine.Receipt.PaymentLines.front();
@@ -1618,7 +1618,7 @@ TEST_F(PosWindowTest, TheCardPaymentRequestCarriesTheTerminalAndTheInvoiceType)
     EXPECT_EQ(sent.at(5), QStringLiteral("5.00"));
     EXPECT_EQ(
         sent.mid(8), (QStringList { QStringLiteral("T0042"), QStringLiteral("5"), QStringLiteral("11.1") }));
-    EXPECT_EQ(form->Engine().EftText1, QStringLiteral("SIG"));
+    EXPECT_EQ(form->Engine().Payments.EftText1, QStringLiteral("SIG"));
 }
 
 TEST_F(PosWindowTest, TheCardTerminalWaitWindowShowsWhileTheTerminalWorks)
