@@ -15,19 +15,27 @@
 # beside it.
 
 # hestova_layer_test(<target>)
-# Puts a test binary under the check: it compiles only files of the folder that
-# declares it (and generated ones); another folder's code it links, from the
-# library that owns it, so that the code is checked where it lives.
+# Puts a test binary under the check: it compiles only files of its tests folder
+# (and generated ones); another folder's code it links, from the library that
+# owns it, so that the code is checked where it lives.
 function(hestova_layer_test name)
   set_property(GLOBAL APPEND PROPERTY HESTOVA_TEST_TARGETS ${name})
 endfunction()
 
 # _hestova_check_test_sources(<test>)
-# Stops the configuration when the test binary compiles a file outside the
-# folder that declares it.
+# Stops the configuration when the test binary compiles a file outside its tests
+# folder: the folder that declares it when that is a tests/ folder or lies in one,
+# else the tests/ folder inside it. A binary declared beside a library's files, or
+# at a top folder such as pos/, would otherwise reach every file below that folder.
 function(_hestova_check_test_sources test)
   get_target_property(source_dir ${test} SOURCE_DIR)
   get_target_property(sources ${test} SOURCES)
+  file(RELATIVE_PATH declared "${PROJECT_SOURCE_DIR}" "${source_dir}")
+  if("/${declared}/" MATCHES "/tests/")
+    set(tests_dir "${source_dir}")
+  else()
+    set(tests_dir "${source_dir}/tests")
+  endif()
   foreach(source IN LISTS sources)
     if(source MATCHES "^\\$<")
       continue()
@@ -35,12 +43,12 @@ function(_hestova_check_test_sources test)
     get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
     _hestova_in_tree(inside "${path}")
     string(FIND "${path}/" "${PROJECT_BINARY_DIR}/" in_build)
-    string(FIND "${path}/" "${source_dir}/" in_own)
+    string(FIND "${path}/" "${tests_dir}/" in_own)
     if(inside AND NOT in_build EQUAL 0 AND NOT in_own EQUAL 0)
       file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
-      file(RELATIVE_PATH own "${PROJECT_SOURCE_DIR}" "${source_dir}")
-      message(FATAL_ERROR "Layer check: the test ${test} of ${own}/ compiles ${relative} of another folder; \
-link the library that owns it instead (layers: cmake/Layers.cmake)")
+      file(RELATIVE_PATH own "${PROJECT_SOURCE_DIR}" "${tests_dir}")
+      message(FATAL_ERROR "Layer check: the test ${test} of ${declared}/ compiles ${relative}, outside its tests \
+folder ${own}/; link the library that owns it instead (layers: cmake/Layers.cmake)")
     endif()
   endforeach()
 endfunction()
@@ -403,7 +411,8 @@ endfunction()
 # the UI library) but links it or the UI library, or compiles with it because a
 # library it links hands it on, one whose include path, sources or link items
 # step around the check (_hestova_check_build_inputs), a frame library that links
-# outside the frame folders, and a test binary that compiles another folder's file.
+# outside the frame folders, and a test binary that compiles a file outside its
+# tests folder.
 # Then writes the map of the include check, <build>/HestovaLayers.cmake, and the
 # list of the symbol check, <build>/HestovaLibraries.txt.
 function(hestova_check_layers)

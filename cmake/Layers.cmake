@@ -44,8 +44,8 @@ set(HESTOVA_LAYERS
   # bridge, the cloud receipt upload and the ZUV bridge (widget-free), then their windows
   partners_ordering partners_eshop partners_supplierdata partners_okmarkets
   partners_cloud partners_zuv partners_forms
-  # the program's top
-  shell_mainwindow)
+  # the program's top: the main window, then the composition root that wires every subsystem into it
+  shell_mainwindow shell)
 set(HESTOVA_UI_LIBRARY core_ui)
 set(HESTOVA_FOUNDATION_FOLDER core)
 # The main window is the frame every subsystem's windows open in: it links the

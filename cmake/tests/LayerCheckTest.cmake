@@ -227,10 +227,30 @@ layer_case("frame library linking the frame folders only" none ""
 set(HESTOVA_FRAME_FOLDERS core low)]])
 
 layer_case("test binary compiling another folder's file by path" configure
-  "Layer check: the test high_tests of high/tests/ compiles low/low.cpp of another folder; link the library"
+  "Layer check: the test high_tests of high/tests/ compiles low/low.cpp, outside its tests folder high/tests/; link \
+the library"
   [[add_subdirectory(high/tests)]]
   high/tests/CMakeLists.txt "add_executable(high_tests high_test.cpp ../../low/low.cpp)\nhestova_layer_test(high_tests)"
   high/tests/high_test.cpp "#include <high/high.h>")
+layer_case("test binary declared at a top folder compiling a file of its own subsystem by path" configure
+  "Layer check: the test high_tests of high/ compiles high/more/high_more.cpp, outside its tests folder high/tests/"
+  [[list(INSERT HESTOVA_LAYERS 5 high_more)
+fake_library(high_more high/more)
+add_subdirectory(high)]]
+  high/CMakeLists.txt "add_executable(high_tests tests/high_test.cpp more/high_more.cpp)\nhestova_layer_test(high_tests)"
+  high/tests/high_test.cpp "#include <high/high.h>"
+  high/more/high_more.cpp "")
+layer_case("test binary declared beside its library's files compiling one of them" configure
+  "Layer check: the test high_tests of high/ compiles high/high.cpp, outside its tests folder high/tests/"
+  [[add_subdirectory(high)]]
+  high/CMakeLists.txt "add_executable(high_tests tests/high_test.cpp high.cpp)\nhestova_layer_test(high_tests)"
+  high/tests/high_test.cpp "#include <high/high.h>")
+layer_case("test binary declared at a top folder compiling its tests folder's files" none ""
+  [[add_subdirectory(high)]]
+  high/CMakeLists.txt "add_executable(high_tests tests/high_test.cpp tests/fixtures/rows.cpp)
+hestova_layer_test(high_tests)"
+  high/tests/high_test.cpp "#include <high/high.h>"
+  high/tests/fixtures/rows.cpp "")
 layer_case("test binary compiling its own folder's files and generated ones" none ""
   [[add_subdirectory(high/tests)]]
   high/tests/CMakeLists.txt "file(WRITE \${CMAKE_CURRENT_BINARY_DIR}/made.cpp \"\")
