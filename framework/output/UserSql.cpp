@@ -209,9 +209,28 @@ bool IsQueryAllowed(const QString &text)
 
 const QStringList &SecretColumns()
 {
-    static const QStringList columns{QStringLiteral("USERS.USER_KEY"), QStringLiteral("USERS.USER_SALT"),
-                                     QStringLiteral("FTP.FTP_PASSWORD")};
+    static const QStringList columns{
+        // The operators' password hashes and salts.
+        QStringLiteral("USERS.USER_KEY"), QStringLiteral("USERS.USER_SALT"),
+        // The FTP sites' passwords, scrambled.
+        QStringLiteral("FTP.FTP_PASSWORD"),
+        // The e-shop's Authorization value.
+        QStringLiteral("ESHOP.ES_AUTH"),
+        // The connectors' settings records: the ERP password, the staging
+        // connection string with its password.
+        QStringLiteral("REMOTE.RM_DATA"),
+        // The station's cash machine text with its password, and the
+        // advertising screen's text with its FTP password (scrambled).
+        QStringLiteral("RETAILCLIENT.RC_CASHTERMINAL"), QStringLiteral("RETAILCLIENT.RC_ADVDISPLAY"),
+        // The settings: the mail, tax platform, provider, tax registry and cloud
+        // passwords and keys, the report user's password.
+        QStringLiteral("APPINFO.PRM_VALUE"), QStringLiteral("APPINFO.PRM_DATA")};
     return columns;
+}
+
+QString SecretFreeView(const QString &table)
+{
+    return table == u"APPINFO" ? QString() : table + QStringLiteral("_REPORT");
 }
 
 TUserSqlRefusal CheckUserSqlText(const QString &text)

@@ -50,9 +50,16 @@ const QStringList &ForbiddenWords();
 // longer name is not one; quoting or line breaks do not hide one).
 bool IsQueryAllowed(const QString &text);
 
-// The columns no user report reads, as TABLE.COLUMN: the operators' password hashes
-// and salts, the FTP passwords.
+// Every column the program keeps a password, key, token, connection string or
+// PIN in, as TABLE.COLUMN (packed settings texts and records included): the
+// operators' hashes and salts, the FTP passwords, the e-shop's Authorization, the
+// connectors' settings records, the station's cash machine and advertising screen
+// texts, and the settings. The report role reads none of their tables; reports
+// read each through the view SecretFreeView(table), its other columns.
 const QStringList &SecretColumns();
+// The view a table of SecretColumns() is read through by reports: TABLE_REPORT;
+// none for the settings (APPINFO), which reports do not read at all.
+QString SecretFreeView(const QString &table);
 
 // The statement's own words: one SELECT, no forbidden word, no generator, no name
 // of a secret column.

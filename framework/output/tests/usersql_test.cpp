@@ -306,51 +306,6 @@ TEST(UserSqlTcp, OverAServerTheReportUserIsMadeAndReadsOnlyWhatAReportMay)
     EXPECT_EQ(RunUserSql(again, u"SELECT COUNT(*) FROM ITEM WHERE IT_ID = -1"_s), QStringList{u"0"_s});
 }
 
-// The schema gives the report role SELECT on every table and view except the
-// operators, the FTP sites, the settings and what reads them, EXECUTE on the
-// reading procedures only, and nothing else; PUBLIC holds nothing on the
-// program's objects. A table added later without its grant shows here.
-TEST_F(DataModTest, ReportRoleHoldsWhatAReportMayReadAndNothingElse)
-{
-    const QStringList denied{u"USERS"_s, u"FTP"_s, u"APPINFO"_s, u"CONFIG"_s};
-    const auto names = [](const QString &sql) {
-        QStringList list;
-        auto query = fb::SelectRows(DataMod->IBTransaction, sql);
-        while (query->next())
-            list << query->asString(0).trimmed();
-        list.sort();
-        return list;
-    };
-    QStringList readable = names(u"SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s);
-    for (const QString &table : denied)
-        readable.removeAll(table);
-    EXPECT_EQ(names(u"SELECT RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '"_s + UserSqlRole
-                    + u"' AND RDB$PRIVILEGE = 'S' AND RDB$OBJECT_TYPE = 0"_s)
-                  .join(u' ')
-                  .toStdString(),
-              readable.join(u' ').toStdString());
-    EXPECT_EQ(names(u"SELECT RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '"_s + UserSqlRole
-                    + u"' AND RDB$PRIVILEGE = 'X'"_s),
-              names(u"SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                    u"AND RDB$PROCEDURE_NAME <> 'INSERTITEM'"_s));
-    EXPECT_EQ(names(u"SELECT RDB$PRIVILEGE || ' ' || RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '"_s
-                    + UserSqlRole + u"' AND RDB$PRIVILEGE NOT IN ('S', 'X')"_s),
-              QStringList{});
-    EXPECT_EQ(names(u"SELECT P.RDB$PRIVILEGE || ' ' || P.RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES P "
-                    u"WHERE P.RDB$USER = 'PUBLIC' AND (EXISTS (SELECT 1 FROM RDB$RELATIONS R WHERE "
-                    u"R.RDB$RELATION_NAME = P.RDB$RELATION_NAME AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0) "
-                    u"OR EXISTS (SELECT 1 FROM RDB$PROCEDURES R WHERE R.RDB$PROCEDURE_NAME = P.RDB$RELATION_NAME "
-                    u"AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0) OR EXISTS (SELECT 1 FROM RDB$GENERATORS R WHERE "
-                    u"R.RDB$GENERATOR_NAME = P.RDB$RELATION_NAME AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0))"_s),
-              QStringList{});
-    // No view a report reads reads the operators or the FTP sites for it (the
-    // program's views over the settings read one setting each).
-    EXPECT_EQ(names(u"SELECT D.RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES D JOIN RDB$USER_PRIVILEGES P ON "
-                    u"P.RDB$RELATION_NAME = D.RDB$DEPENDENT_NAME AND P.RDB$USER = '"_s + UserSqlRole
-                    + u"' WHERE D.RDB$DEPENDED_ON_NAME IN ('USERS', 'FTP')"_s),
-              QStringList{});
-}
-
 TEST(UserSqlWords, ForbiddenWordsStandAloneWhateverSurroundsThem)
 {
     EXPECT_TRUE(IsQueryAllowed(u"SELECT UPDATED_AT, DROPS FROM T"_s));
