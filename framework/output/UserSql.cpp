@@ -6,6 +6,8 @@
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/security/SLib.h>
+#include <core/text/debugtrace.h>
 #include <core/usersettings.h>
 
 #include <QRegularExpression>
@@ -72,10 +74,18 @@ QSet<QString> SecretColumnNames()
 constexpr long LoginRefusedCode = 335544472;
 constexpr long LoginErrorCode = 335545106;
 
-// The report user's password over a server; never logged or shown.
-QString UserSqlPassword()
+// The password every earlier report user was made with, published with the
+// program: never used again.
+const QString PublishedReportPassword = QStringLiteral("rpt-read");
+// The settings row that keeps the password the program made (scrambled).
+const QString ReportPasswordKey = QStringLiteral("REPORT_USER_PASSWORD");
+// Its length: 32 characters of the salt alphabet (some 195 bits), 64 hexadecimal
+// digits scrambled, which PRM_VALUE holds.
+constexpr int MadePasswordLength = 32;
+
+QString SqlText(const QString &text)
 {
-    return ConfiguredValue("HESTOVA_REPORT_PASSWORD", QStringLiteral("ReportPassword"), QStringLiteral("rpt-read"));
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
 bool OverServer(const QString &path)
@@ -98,6 +108,72 @@ void RunAsAdministrator(fb::Connection &main, const QString &sql)
     statement.execute();
     statement.close();
     transaction.commit();
+}
+
+// The first value of a read on the main connection, in a transaction of its own.
+QVariant ReadOnMain(fb::Connection &main, const QString &sql, const QVariantMap &params)
+{
+    fb::Transaction transaction(&main);
+    transaction.setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    transaction.start();
+    const QVariant value = fb::SelectValue(transaction, sql, params);
+    transaction.rollback();
+    return value;
+}
+
+QString StoredReportPassword(fb::Connection &main)
+{
+    return ReadOnMain(main, QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = :NAME"),
+                      {{QStringLiteral("NAME"), ReportPasswordKey}})
+        .toString()
+        .trimmed();
+}
+
+bool IsLoginRefusal(const fb::DatabaseError &error)
+{
+    return error.gdsCode() == LoginRefusedCode || error.gdsCode() == LoginErrorCode;
+}
+
+// The report user logs in over the server with password.
+bool ReportUserLogsIn(const QString &database, const QString &user, const QString &password)
+{
+    fb::Connection probe;
+    probe.setDatabaseName(database);
+    probe.setParams({QStringLiteral("user_name=") + user, QStringLiteral("password=") + password,
+                     QStringLiteral("sql_role_name=") + UserSqlRole});
+    try {
+        probe.open();
+    } catch (const fb::DatabaseError &error) {
+        if (IsLoginRefusal(error))
+            return false;
+        throw;
+    }
+    probe.close();
+    return true;
+}
+
+// Makes the report user with password, or (changeExisting) gives an existing one
+// that password; NoRights when the user exists and is to be kept, or when the
+// main connection may not.
+TReportUserRenewal MakeReportUser(fb::Connection &main, const QString &user, const QString &password,
+                                  bool changeExisting)
+{
+    const bool known = ReadOnMain(main, QStringLiteral("SELECT 1 FROM SEC$USERS WHERE SEC$USER_NAME = :USR"),
+                                  {{QStringLiteral("USR"), user}})
+                           .isValid();
+    if (known && !changeExisting)
+        return TReportUserRenewal::NoRights;
+    try {
+        RunAsAdministrator(main, (known ? QStringLiteral("ALTER USER ") : QStringLiteral("CREATE USER ")) + user
+                                     + QStringLiteral(" PASSWORD ") + SqlText(password));
+    } catch (const fb::DatabaseError &error) {
+        AddDebugTrace(QStringLiteral("ReportUser"),
+                      user + QStringLiteral(": not made or changed: ") + QString::number(error.gdsCode()));
+        return TReportUserRenewal::NoRights;
+    }
+    AddDebugTrace(QStringLiteral("ReportUser"), user + (known ? QStringLiteral(": password changed")
+                                                             : QStringLiteral(": made")));
+    return known ? TReportUserRenewal::Changed : TReportUserRenewal::Created;
 }
 
 // The role is granted to the user once per database (the user's name is a
@@ -271,7 +347,50 @@ QString UserSqlUserName()
     return name;
 }
 
-TUserSqlSession::TUserSqlSession() = default;
+QString ReportUserPassword(fb::Connection &main)
+{
+    const QString own = ConfiguredValue("HESTOVA_REPORT_PASSWORD", QStringLiteral("ReportPassword"), QString());
+    if (!own.isEmpty() && own != PublishedReportPassword)
+        return own;
+    QString stored = StoredReportPassword(main);
+    if (stored.isEmpty()) {
+        // The first station that needs it makes it; of two at once, the one whose
+        // row the key keeps wins and the other reads it.
+        try {
+            fb::Transaction transaction(&main);
+            transaction.setParams({QStringLiteral("write"), QStringLiteral("read_committed"),
+                                   QStringLiteral("rec_version"), QStringLiteral("wait")});
+            transaction.start();
+            fb::ExecuteWrite(transaction,
+                             QStringLiteral("MERGE INTO APPINFO A USING (SELECT CAST(:NAME AS VARCHAR(41)) AS N, "
+                                            "CAST(:VAL AS VARCHAR(65)) AS V FROM RDB$DATABASE) S ON A.PRM_NAME = S.N "
+                                            "WHEN MATCHED AND COALESCE(TRIM(A.PRM_VALUE), '') = '' THEN UPDATE SET "
+                                            "PRM_VALUE = S.V WHEN NOT MATCHED THEN INSERT (PRM_NAME, PRM_VALUE) "
+                                            "VALUES (S.N, S.V)"),
+                             {{QStringLiteral("NAME"), ReportPasswordKey},
+                              {QStringLiteral("VAL"), ScrambledPasswordText(RandomString(MadePasswordLength))}});
+            transaction.commit();
+        } catch (const fb::DatabaseError &) {
+            // Another station stored its own meanwhile.
+        }
+        stored = StoredReportPassword(main);
+    }
+    return PasswordFromScrambledText(stored);
+}
+
+TReportUserRenewal RenewReportUser(fb::Connection &main)
+{
+    if (!OverServer(main.databaseName()))
+        return TReportUserRenewal::Local;
+    const QString user = UserSqlUserName();
+    GrantReportRole(main, user);
+    const QString password = ReportUserPassword(main);
+    if (ReportUserLogsIn(main.databaseName(), user, password))
+        return TReportUserRenewal::Ready;
+    return MakeReportUser(main, user, password, true);
+}
+
+TUserSqlSession::TUserSqlSession(fb::Connection *main) : m_main(main) {}
 
 TUserSqlSession::~TUserSqlSession()
 {
@@ -312,9 +431,9 @@ void TUserSqlSession::Rollback()
 
 void TUserSqlSession::open()
 {
-    if (!DataMod)
+    if (!m_main && !DataMod)
         throw fb::UsageError(QStringLiteral("TUserSqlSession: no database"));
-    fb::Connection &main = DataMod->IBase;
+    fb::Connection &main = m_main ? *m_main : DataMod->IBase;
     const QString user = UserSqlUserName();
     GrantReportRole(main, user);
     m_transaction.reset();
@@ -323,21 +442,20 @@ void TUserSqlSession::open()
     QStringList params{QStringLiteral("user_name=") + user, QStringLiteral("sql_role_name=") + UserSqlRole};
     // The embedded engine trusts the name given; a server asks its security database.
     const bool server = OverServer(main.databaseName());
-    if (server)
-        params << QStringLiteral("password=") + UserSqlPassword();
+    QString password;
+    if (server) {
+        password = ReportUserPassword(main);
+        params << QStringLiteral("password=") + password;
+    }
     m_connection->setParams(params);
     try {
         m_connection->open();
     } catch (const fb::DatabaseError &error) {
-        if (!server || (error.gdsCode() != LoginRefusedCode && error.gdsCode() != LoginErrorCode))
+        // A server that does not know the user yet gets it from its administrator;
+        // a user that logs in with another password waits for a station's start.
+        if (!server || !IsLoginRefusal(error)
+            || MakeReportUser(main, user, password, false) != TReportUserRenewal::Created)
             throw;
-        // The server does not know the user yet: its administrator makes it.
-        try {
-            RunAsAdministrator(main, QStringLiteral("CREATE USER ") + user + QStringLiteral(" PASSWORD '")
-                                         + QString(UserSqlPassword()).replace(u'\'', QStringLiteral("''")) + u'\'');
-        } catch (const fb::DatabaseError &) {
-            throw error;
-        }
         m_connection->open();
     }
     m_transaction = std::make_unique<fb::Transaction>(m_connection.get());

@@ -73,18 +73,40 @@ inline const QString UserSqlRole = QStringLiteral("HESTOVA_REPORTS");
 // when it is not a plain name (letters, digits, "_" and "$", up to 31).
 QString UserSqlUserName();
 
+// The report user's password over a server, never logged or shown: the site's own
+// setting HESTOVA_REPORT_PASSWORD / "ReportPassword" when one is set (the
+// published default "rpt-read" counts as none), else the password the program
+// made, long and random, kept scrambled in the settings row REPORT_USER_PASSWORD,
+// which only the program's own connection reads; the first station that needs it
+// makes and stores it.
+QString ReportUserPassword(fb::Connection &main);
+
+// What a station's start did about the report user.
+enum class TReportUserRenewal {
+    Local,    // the database is opened without a server: no network account
+    Ready,    // the user logs in with ReportUserPassword()
+    Created,  // the user was made with it
+    Changed,  // the user's password (the published default, or any other) became it
+    NoRights, // the user does not log in with it and this station may not change that
+};
+
+// At a station's start, over a server: the report user logs in with
+// ReportUserPassword() afterwards, when the main connection has the rights to
+// create the user or change its password. Rights refused are traced, not thrown.
+TReportUserRenewal RenewReportUser(fb::Connection &main);
+
 // The attachment and read-only transaction user statements run in, for one
 // window. The attachment is opened at the first Transaction(): the main
 // connection's database, as UserSqlUserName() in UserSqlRole; over a server with
-// the password of the setting HESTOVA_REPORT_PASSWORD / "ReportPassword". The
-// main connection grants the role to the user when it lacks it and, over a
-// server whose security database does not know the user, creates it (both need
-// its administrator's rights). An attachment that can read the operators is not
-// used: it throws.
+// ReportUserPassword(). The main connection grants the role to the user when it
+// lacks it and, over a server whose security database does not know the user,
+// creates it (both need its administrator's rights). An attachment that can read
+// the operators is not used: it throws.
 class TUserSqlSession final
 {
 public:
-    TUserSqlSession();
+    // main: the station's connection (DataMod's when null).
+    explicit TUserSqlSession(fb::Connection *main = nullptr);
     ~TUserSqlSession();
     TUserSqlSession(const TUserSqlSession &) = delete;
     TUserSqlSession &operator=(const TUserSqlSession &) = delete;
@@ -100,6 +122,7 @@ public:
 
 private:
     void open();
+    fb::Connection *m_main;
     std::unique_ptr<fb::Connection> m_connection;
     std::unique_ptr<fb::Transaction> m_transaction;
 };

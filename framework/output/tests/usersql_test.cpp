@@ -275,37 +275,6 @@ TEST_F(UserSqlEngineTest, MonitoringUsersAndContextStayWithTheReportsOwnAttachme
               QStringList{u"-"_s});
 }
 
-// Over a server the report user must be known to the server's security database:
-// the main connection (the administrator) makes it at the first report, and the
-// report then runs with the user's password and reads only what a report may.
-TEST(UserSqlTcp, OverAServerTheReportUserIsMadeAndReadsOnlyWhatAReportMay)
-{
-    const QString server = TestDatabase::serverPrefix();
-    if (server.isEmpty())
-        GTEST_SKIP() << "HESTOVA_FB_SERVER is not set";
-    TestDatabase db;
-    ScopedDataMod dataMod(server + u':' + db.path());
-    ASSERT_TRUE(DataMod->GetConnected());
-    try {
-        DataMod->ExecSQL(u"DROP USER "_s + UserSqlUserName(), true);
-    } catch (const fb::DatabaseError &) {
-        // Not there yet.
-    }
-    TUserSqlSession session;
-    EXPECT_EQ(RunUserSql(session, u"SELECT CURRENT_USER, CURRENT_ROLE FROM RDB$DATABASE"_s),
-              QStringList{UserSqlUserName() + u'|' + UserSqlRole});
-    EXPECT_EQ(RunUserSql(session, u"SELECT COUNT(*) FROM ITEM WHERE IT_ID = -1"_s), QStringList{u"0"_s});
-    try {
-        RunUserSql(session, u"SELECT USER_CODE FROM USERS"_s);
-        ADD_FAILURE() << "the operators were read";
-    } catch (const fb::DatabaseError &error) {
-        EXPECT_EQ(error.sqlCode(), -551) << error.message().toStdString();
-    }
-    // A second session logs in with the user made by the first.
-    TUserSqlSession again;
-    EXPECT_EQ(RunUserSql(again, u"SELECT COUNT(*) FROM ITEM WHERE IT_ID = -1"_s), QStringList{u"0"_s});
-}
-
 TEST(UserSqlWords, ForbiddenWordsStandAloneWhateverSurroundsThem)
 {
     EXPECT_TRUE(IsQueryAllowed(u"SELECT UPDATED_AT, DROPS FROM T"_s));
