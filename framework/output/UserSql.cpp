@@ -1,6 +1,7 @@
 #include "UserSql.h"
 
 #include <core/data/DataMod.h>
+#include <core/data/dataset.h>
 #include <core/db/DatabasePath.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fberror.h>
@@ -10,8 +11,13 @@
 #include <core/text/debugtrace.h>
 #include <core/usersettings.h>
 
+#include <QEventLoop>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -427,6 +433,81 @@ void TUserSqlSession::Rollback()
 {
     if (m_transaction && m_transaction->isActive())
         m_transaction->rollback();
+}
+
+bool TUserSqlSession::OpenOffThread(TDataSet &dataSet, bool readAll)
+{
+    if (m_running)
+        throw fb::UsageError(QStringLiteral("TUserSqlSession: a statement runs already"));
+    // The log-in happens here, before the worker starts.
+    Transaction();
+    m_cancelAsked = false;
+    m_running = true;
+    dataSet.DisableControls();
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            dataSet.Open();
+            if (readAll)
+                dataSet.FetchAll();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // A cancel that reaches the server between two of the worker's calls finds
+    // nothing to stop, so it is asked again until the work has ended.
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, &loop, [this] {
+        if (m_cancelAsked)
+            m_connection->cancelOperation();
+    });
+    again.start(100);
+    if (!done)
+        loop.exec();
+    // The program may be ending, which ends every event loop at once: the work is
+    // stopped, not waited for.
+    while (!done) {
+        m_cancelAsked = true;
+        m_connection->cancelOperation();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    worker.join();
+    again.stop();
+    m_running = false;
+    bool cancelled = false;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const fb::DatabaseError &error) {
+            cancelled = m_cancelAsked && error.holds(fb::Connection::CancelledCode);
+        } catch (...) {
+        }
+        try {
+            dataSet.Close();
+        } catch (const std::exception &) {
+            // The cursor went with the statement's failure.
+        }
+    }
+    dataSet.EnableControls();
+    if (cancelled) {
+        Rollback();
+        return false;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+void TUserSqlSession::Cancel()
+{
+    if (!m_running)
+        return;
+    m_cancelAsked = true;
+    m_connection->cancelOperation();
 }
 
 void TUserSqlSession::open()

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
+
+class TDataSet;
 
 namespace fb {
 class Connection;
@@ -120,9 +123,24 @@ public:
     // Rolls the transaction back; the attachment stays.
     void Rollback();
 
+    // Opens dataSet, a statement on this session's transaction, and with readAll
+    // reads every row, on a worker thread of its own while this (the UI) thread
+    // keeps handling its events; returns when that has ended. The dataset's
+    // controls hear nothing meanwhile and are told once at the end; nothing else
+    // may touch the dataset or this session until then. True when done; false
+    // when Cancel() stopped it: the dataset is closed and the transaction rolled
+    // back, so nothing stays open. The server's other errors are rethrown here,
+    // the dataset closed.
+    bool OpenOffThread(TDataSet &dataSet, bool readAll);
+    // Asks the server to stop what OpenOffThread runs (any thread, at any time).
+    void Cancel();
+    bool Running() const { return m_running; }
+
 private:
     void open();
     fb::Connection *m_main;
     std::unique_ptr<fb::Connection> m_connection;
     std::unique_ptr<fb::Transaction> m_transaction;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_cancelAsked{false};
 };
