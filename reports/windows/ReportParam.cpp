@@ -860,6 +860,15 @@ void TReportParam::DoEscape()
         T_GenDbForm::DoEscape();
 }
 
+bool TReportParam::FormKeyDown(QKeyEvent *event)
+{
+    if (!RunBar->Running())
+        return T_GenDbForm::FormKeyDown(event);
+    if (event->key() == Qt::Key_Escape)
+        RunBar->Stop();
+    return true;
+}
+
 void TReportParam::closeEvent(QCloseEvent *event)
 {
     if (RunBar->PutOffClose()) {

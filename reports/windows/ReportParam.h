@@ -145,6 +145,8 @@ public:
 
     // Escape stops a running query; otherwise as in every record window.
     void DoEscape() override;
+    // While the query runs, Escape alone acts: no key reaches the record's commands.
+    bool FormKeyDown(QKeyEvent *event) override;
 
 protected:
     void FormCreate() override;
