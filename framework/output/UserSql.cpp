@@ -389,7 +389,13 @@ TReportUserRenewal RenewReportUser(fb::Connection &main)
     if (!OverServer(main.databaseName()))
         return TReportUserRenewal::Local;
     const QString user = UserSqlUserName();
-    GrantReportRole(main, user);
+    try {
+        GrantReportRole(main, user);
+    } catch (const fb::DatabaseError &error) {
+        AddDebugTrace(QStringLiteral("ReportUser"),
+                      user + QStringLiteral(": role not granted: ") + QString::number(error.gdsCode()));
+        return TReportUserRenewal::NoRights;
+    }
     const QString password = ReportUserPassword(main);
     if (ReportUserLogsIn(main.databaseName(), user, password))
         return TReportUserRenewal::Ready;
