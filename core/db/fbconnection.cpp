@@ -140,6 +140,16 @@ bool Connection::isConnected() const
     return d->attachment != nullptr;
 }
 
+bool Connection::cancelOperation()
+{
+    Firebird::IAttachment *attachment = d->attachment;
+    if (!attachment)
+        return false;
+    Status status;
+    attachment->cancelOperation(&status, fb_cancel_raise);
+    return !status.failed();
+}
+
 quint64 Connection::generation() const
 {
     return d->generation;

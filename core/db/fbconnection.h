@@ -35,6 +35,11 @@ public:
     void open();
     void close();
     bool isConnected() const;
+    // Asks the server to stop what the attachment is running now, from any thread
+    // (fb_cancel_raise): the running call fails with the cancel error
+    // (isc_cancelled, CancelledCode). False when nothing ran or the server refused.
+    bool cancelOperation();
+    static constexpr long CancelledCode = 335544794;
     // Increases at every successful open; prepared statements use it to notice
     // that their handles belong to an earlier attachment.
     quint64 generation() const;

@@ -5,6 +5,7 @@
 #include "HTMLFile.h"
 #include "PRNFile.h"
 #include "TextFile.h"
+#include "UserSqlRunBar.h"
 #include "XMLFile.h"
 
 #include <framework/login/LoginSession.h>
@@ -28,6 +29,7 @@
 #include <core/text/codepages.h>
 #include <core/ui/Dlgs.h>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFormLayout>
@@ -100,6 +102,7 @@ TReportListForm::TReportListForm(QWidget *parent, int mode)
     , SrcList(new TDataSource(this))
     , SrcFields(new TDataSource(this))
     , GrdList(new TDBGrid(PanMain))
+    , RunBar(new TUserSqlRunBar(this))
     , m_transaction(std::make_unique<fb::Transaction>(DataMod ? &DataMod->IBase : nullptr))
     , m_userSql(std::make_unique<TUserSqlSession>())
 {
@@ -186,7 +189,19 @@ TReportListForm *TReportListForm::CreateGeneralList()
 
 void TReportListForm::DoEscape()
 {
-    CloseWindow();
+    if (RunBar->Running())
+        RunBar->Stop();
+    else
+        CloseWindow();
+}
+
+void TReportListForm::closeEvent(QCloseEvent *event)
+{
+    if (RunBar->PutOffClose()) {
+        event->ignore();
+        return;
+    }
+    T_BForm::closeEvent(event);
 }
 
 void TReportListForm::InstallReportListOpener()
@@ -494,7 +509,9 @@ bool TReportListForm::RunReport()
     IBQuery->Close();
     if (!PrepareStatement())
         return false;
-    IBQuery->Open();
+    // The statement runs and is read whole off the UI thread; the user may stop it.
+    if (!RunBar->Open(*m_userSql, *IBQuery, true))
+        return false;
     if (IBQuery->IsEmpty()) {
         ShowMessageKind(Tr("Δεν βρέθηκαν εγγραφές"), QString(), MessageIcon::Warning);
         return false;

@@ -16,6 +16,7 @@ class TDataSource;
 class TDBGrid;
 class TFIBDataSet;
 class TFile;
+class TUserSqlRunBar;
 
 namespace fb {
 struct Column;
@@ -36,7 +37,7 @@ struct TReportParamValue
 // statement limited to the record the list was opened from, the result columns
 // described by REPORTFIELDS and handed to a file writer. A stored statement
 // runs as the report user in a read-only transaction of its own attachment
-// (TUserSqlSession, UserSql.h).
+// (TUserSqlSession, UserSql.h), off the UI thread, and can be stopped.
 class TReportListForm final : public T_BForm
 {
     Q_OBJECT
@@ -132,12 +133,17 @@ public:
     // The output file of the last run (empty when none was written).
     QString LastFileName() const { return m_lastFileName; }
 
-    // Escape closes the list.
+    // Shown while a report's statement runs, with its "Διακοπή".
+    TUserSqlRunBar *RunBar;
+
+    // Escape stops a running report, else closes the list.
     void DoEscape() override;
 
 protected:
     void FormCreate() override;
     void FormShow() override;
+    // A close while a report runs stops it and waits for its end.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // The statement of the current report ready to open; false ends the run.

@@ -1,15 +1,23 @@
 #include "UserSql.h"
 
 #include <core/data/DataMod.h>
+#include <core/data/dataset.h>
 #include <core/db/DatabasePath.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/security/SLib.h>
+#include <core/text/debugtrace.h>
 #include <core/usersettings.h>
 
+#include <QEventLoop>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -72,10 +80,18 @@ QSet<QString> SecretColumnNames()
 constexpr long LoginRefusedCode = 335544472;
 constexpr long LoginErrorCode = 335545106;
 
-// The report user's password over a server; never logged or shown.
-QString UserSqlPassword()
+// The password every earlier report user was made with, published with the
+// program: never used again.
+const QString PublishedReportPassword = QStringLiteral("rpt-read");
+// The settings row that keeps the password the program made (scrambled).
+const QString ReportPasswordKey = QStringLiteral("REPORT_USER_PASSWORD");
+// Its length: 32 characters of the salt alphabet (some 195 bits), 64 hexadecimal
+// digits scrambled, which PRM_VALUE holds.
+constexpr int MadePasswordLength = 32;
+
+QString SqlText(const QString &text)
 {
-    return ConfiguredValue("HESTOVA_REPORT_PASSWORD", QStringLiteral("ReportPassword"), QStringLiteral("rpt-read"));
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
 bool OverServer(const QString &path)
@@ -98,6 +114,72 @@ void RunAsAdministrator(fb::Connection &main, const QString &sql)
     statement.execute();
     statement.close();
     transaction.commit();
+}
+
+// The first value of a read on the main connection, in a transaction of its own.
+QVariant ReadOnMain(fb::Connection &main, const QString &sql, const QVariantMap &params)
+{
+    fb::Transaction transaction(&main);
+    transaction.setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    transaction.start();
+    const QVariant value = fb::SelectValue(transaction, sql, params);
+    transaction.rollback();
+    return value;
+}
+
+QString StoredReportPassword(fb::Connection &main)
+{
+    return ReadOnMain(main, QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = :NAME"),
+                      {{QStringLiteral("NAME"), ReportPasswordKey}})
+        .toString()
+        .trimmed();
+}
+
+bool IsLoginRefusal(const fb::DatabaseError &error)
+{
+    return error.gdsCode() == LoginRefusedCode || error.gdsCode() == LoginErrorCode;
+}
+
+// The report user logs in over the server with password.
+bool ReportUserLogsIn(const QString &database, const QString &user, const QString &password)
+{
+    fb::Connection probe;
+    probe.setDatabaseName(database);
+    probe.setParams({QStringLiteral("user_name=") + user, QStringLiteral("password=") + password,
+                     QStringLiteral("sql_role_name=") + UserSqlRole});
+    try {
+        probe.open();
+    } catch (const fb::DatabaseError &error) {
+        if (IsLoginRefusal(error))
+            return false;
+        throw;
+    }
+    probe.close();
+    return true;
+}
+
+// Makes the report user with password, or (changeExisting) gives an existing one
+// that password; NoRights when the user exists and is to be kept, or when the
+// main connection may not.
+TReportUserRenewal MakeReportUser(fb::Connection &main, const QString &user, const QString &password,
+                                  bool changeExisting)
+{
+    const bool known = ReadOnMain(main, QStringLiteral("SELECT 1 FROM SEC$USERS WHERE SEC$USER_NAME = :USR"),
+                                  {{QStringLiteral("USR"), user}})
+                           .isValid();
+    if (known && !changeExisting)
+        return TReportUserRenewal::NoRights;
+    try {
+        RunAsAdministrator(main, (known ? QStringLiteral("ALTER USER ") : QStringLiteral("CREATE USER ")) + user
+                                     + QStringLiteral(" PASSWORD ") + SqlText(password));
+    } catch (const fb::DatabaseError &error) {
+        AddDebugTrace(QStringLiteral("ReportUser"),
+                      user + QStringLiteral(": not made or changed: ") + QString::number(error.gdsCode()));
+        return TReportUserRenewal::NoRights;
+    }
+    AddDebugTrace(QStringLiteral("ReportUser"), user + (known ? QStringLiteral(": password changed")
+                                                             : QStringLiteral(": made")));
+    return known ? TReportUserRenewal::Changed : TReportUserRenewal::Created;
 }
 
 // The role is granted to the user once per database (the user's name is a
@@ -209,9 +291,28 @@ bool IsQueryAllowed(const QString &text)
 
 const QStringList &SecretColumns()
 {
-    static const QStringList columns{QStringLiteral("USERS.USER_KEY"), QStringLiteral("USERS.USER_SALT"),
-                                     QStringLiteral("FTP.FTP_PASSWORD")};
+    static const QStringList columns{
+        // The operators' password hashes and salts.
+        QStringLiteral("USERS.USER_KEY"), QStringLiteral("USERS.USER_SALT"),
+        // The FTP sites' passwords, scrambled.
+        QStringLiteral("FTP.FTP_PASSWORD"),
+        // The e-shop's Authorization value.
+        QStringLiteral("ESHOP.ES_AUTH"),
+        // The connectors' settings records: the ERP password, the staging
+        // connection string with its password.
+        QStringLiteral("REMOTE.RM_DATA"),
+        // The station's cash machine text with its password, and the
+        // advertising screen's text with its FTP password (scrambled).
+        QStringLiteral("RETAILCLIENT.RC_CASHTERMINAL"), QStringLiteral("RETAILCLIENT.RC_ADVDISPLAY"),
+        // The settings: the mail, tax platform, provider, tax registry and cloud
+        // passwords and keys, the report user's password.
+        QStringLiteral("APPINFO.PRM_VALUE"), QStringLiteral("APPINFO.PRM_DATA")};
     return columns;
+}
+
+QString SecretFreeView(const QString &table)
+{
+    return table == u"APPINFO" ? QString() : table + QStringLiteral("_REPORT");
 }
 
 TUserSqlRefusal CheckUserSqlText(const QString &text)
@@ -252,7 +353,56 @@ QString UserSqlUserName()
     return name;
 }
 
-TUserSqlSession::TUserSqlSession() = default;
+QString ReportUserPassword(fb::Connection &main)
+{
+    const QString own = ConfiguredValue("HESTOVA_REPORT_PASSWORD", QStringLiteral("ReportPassword"), QString());
+    if (!own.isEmpty() && own != PublishedReportPassword)
+        return own;
+    QString stored = StoredReportPassword(main);
+    if (stored.isEmpty()) {
+        // The first station that needs it makes it; of two at once, the one whose
+        // row the key keeps wins and the other reads it.
+        try {
+            fb::Transaction transaction(&main);
+            transaction.setParams({QStringLiteral("write"), QStringLiteral("read_committed"),
+                                   QStringLiteral("rec_version"), QStringLiteral("wait")});
+            transaction.start();
+            fb::ExecuteWrite(transaction,
+                             QStringLiteral("MERGE INTO APPINFO A USING (SELECT CAST(:NAME AS VARCHAR(41)) AS N, "
+                                            "CAST(:VAL AS VARCHAR(65)) AS V FROM RDB$DATABASE) S ON A.PRM_NAME = S.N "
+                                            "WHEN MATCHED AND COALESCE(TRIM(A.PRM_VALUE), '') = '' THEN UPDATE SET "
+                                            "PRM_VALUE = S.V WHEN NOT MATCHED THEN INSERT (PRM_NAME, PRM_VALUE) "
+                                            "VALUES (S.N, S.V)"),
+                             {{QStringLiteral("NAME"), ReportPasswordKey},
+                              {QStringLiteral("VAL"), ScrambledPasswordText(RandomString(MadePasswordLength))}});
+            transaction.commit();
+        } catch (const fb::DatabaseError &) {
+            // Another station stored its own meanwhile.
+        }
+        stored = StoredReportPassword(main);
+    }
+    return PasswordFromScrambledText(stored);
+}
+
+TReportUserRenewal RenewReportUser(fb::Connection &main)
+{
+    if (!OverServer(main.databaseName()))
+        return TReportUserRenewal::Local;
+    const QString user = UserSqlUserName();
+    try {
+        GrantReportRole(main, user);
+    } catch (const fb::DatabaseError &error) {
+        AddDebugTrace(QStringLiteral("ReportUser"),
+                      user + QStringLiteral(": role not granted: ") + QString::number(error.gdsCode()));
+        return TReportUserRenewal::NoRights;
+    }
+    const QString password = ReportUserPassword(main);
+    if (ReportUserLogsIn(main.databaseName(), user, password))
+        return TReportUserRenewal::Ready;
+    return MakeReportUser(main, user, password, true);
+}
+
+TUserSqlSession::TUserSqlSession(fb::Connection *main) : m_main(main) {}
 
 TUserSqlSession::~TUserSqlSession()
 {
@@ -291,11 +441,86 @@ void TUserSqlSession::Rollback()
         m_transaction->rollback();
 }
 
+bool TUserSqlSession::OpenOffThread(TDataSet &dataSet, bool readAll)
+{
+    if (m_running)
+        throw fb::UsageError(QStringLiteral("TUserSqlSession: a statement runs already"));
+    // The log-in happens here, before the worker starts.
+    Transaction();
+    m_cancelAsked = false;
+    m_running = true;
+    dataSet.DisableControls();
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            dataSet.Open();
+            if (readAll)
+                dataSet.FetchAll();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // A cancel that reaches the server between two of the worker's calls finds
+    // nothing to stop, so it is asked again until the work has ended.
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, &loop, [this] {
+        if (m_cancelAsked)
+            m_connection->cancelOperation();
+    });
+    again.start(100);
+    if (!done)
+        loop.exec();
+    // The program may be ending, which ends every event loop at once: the work is
+    // stopped, not waited for.
+    while (!done) {
+        m_cancelAsked = true;
+        m_connection->cancelOperation();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    worker.join();
+    again.stop();
+    m_running = false;
+    bool cancelled = false;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const fb::DatabaseError &error) {
+            cancelled = m_cancelAsked && error.holds(fb::Connection::CancelledCode);
+        } catch (...) {
+        }
+        try {
+            dataSet.Close();
+        } catch (const std::exception &) {
+            // The cursor went with the statement's failure.
+        }
+    }
+    dataSet.EnableControls();
+    if (cancelled) {
+        Rollback();
+        return false;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+void TUserSqlSession::Cancel()
+{
+    if (!m_running)
+        return;
+    m_cancelAsked = true;
+    m_connection->cancelOperation();
+}
+
 void TUserSqlSession::open()
 {
-    if (!DataMod)
+    if (!m_main && !DataMod)
         throw fb::UsageError(QStringLiteral("TUserSqlSession: no database"));
-    fb::Connection &main = DataMod->IBase;
+    fb::Connection &main = m_main ? *m_main : DataMod->IBase;
     const QString user = UserSqlUserName();
     GrantReportRole(main, user);
     m_transaction.reset();
@@ -304,21 +529,20 @@ void TUserSqlSession::open()
     QStringList params{QStringLiteral("user_name=") + user, QStringLiteral("sql_role_name=") + UserSqlRole};
     // The embedded engine trusts the name given; a server asks its security database.
     const bool server = OverServer(main.databaseName());
-    if (server)
-        params << QStringLiteral("password=") + UserSqlPassword();
+    QString password;
+    if (server) {
+        password = ReportUserPassword(main);
+        params << QStringLiteral("password=") + password;
+    }
     m_connection->setParams(params);
     try {
         m_connection->open();
     } catch (const fb::DatabaseError &error) {
-        if (!server || (error.gdsCode() != LoginRefusedCode && error.gdsCode() != LoginErrorCode))
+        // A server that does not know the user yet gets it from its administrator;
+        // a user that logs in with another password waits for a station's start.
+        if (!server || !IsLoginRefusal(error)
+            || MakeReportUser(main, user, password, false) != TReportUserRenewal::Created)
             throw;
-        // The server does not know the user yet: its administrator makes it.
-        try {
-            RunAsAdministrator(main, QStringLiteral("CREATE USER ") + user + QStringLiteral(" PASSWORD '")
-                                         + QString(UserSqlPassword()).replace(u'\'', QStringLiteral("''")) + u'\'');
-        } catch (const fb::DatabaseError &) {
-            throw error;
-        }
         m_connection->open();
     }
     m_transaction = std::make_unique<fb::Transaction>(m_connection.get());

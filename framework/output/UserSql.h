@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
+
+class TDataSet;
 
 namespace fb {
 class Connection;
@@ -50,9 +53,16 @@ const QStringList &ForbiddenWords();
 // longer name is not one; quoting or line breaks do not hide one).
 bool IsQueryAllowed(const QString &text);
 
-// The columns no user report reads, as TABLE.COLUMN: the operators' password hashes
-// and salts, the FTP passwords.
+// Every column the program keeps a password, key, token, connection string or
+// PIN in, as TABLE.COLUMN (packed settings texts and records included): the
+// operators' hashes and salts, the FTP passwords, the e-shop's Authorization, the
+// connectors' settings records, the station's cash machine and advertising screen
+// texts, and the settings. The report role reads none of their tables; reports
+// read each through the view SecretFreeView(table), its other columns.
 const QStringList &SecretColumns();
+// The view a table of SecretColumns() is read through by reports: TABLE_REPORT;
+// none for the settings (APPINFO), which reports do not read at all.
+QString SecretFreeView(const QString &table);
 
 // The statement's own words: one SELECT, no forbidden word, no generator, no name
 // of a secret column.
@@ -66,18 +76,40 @@ inline const QString UserSqlRole = QStringLiteral("HESTOVA_REPORTS");
 // when it is not a plain name (letters, digits, "_" and "$", up to 31).
 QString UserSqlUserName();
 
+// The report user's password over a server, never logged or shown: the site's own
+// setting HESTOVA_REPORT_PASSWORD / "ReportPassword" when one is set (the
+// published default "rpt-read" counts as none), else the password the program
+// made, long and random, kept scrambled in the settings row REPORT_USER_PASSWORD,
+// which only the program's own connection reads; the first station that needs it
+// makes and stores it.
+QString ReportUserPassword(fb::Connection &main);
+
+// What a station's start did about the report user.
+enum class TReportUserRenewal {
+    Local,    // the database is opened without a server: no network account
+    Ready,    // the user logs in with ReportUserPassword()
+    Created,  // the user was made with it
+    Changed,  // the user's password (the published default, or any other) became it
+    NoRights, // the user does not log in with it and this station may not change that
+};
+
+// At a station's start, over a server: the report user logs in with
+// ReportUserPassword() afterwards, when the main connection has the rights to
+// create the user or change its password. Rights refused are traced, not thrown.
+TReportUserRenewal RenewReportUser(fb::Connection &main);
+
 // The attachment and read-only transaction user statements run in, for one
 // window. The attachment is opened at the first Transaction(): the main
 // connection's database, as UserSqlUserName() in UserSqlRole; over a server with
-// the password of the setting HESTOVA_REPORT_PASSWORD / "ReportPassword". The
-// main connection grants the role to the user when it lacks it and, over a
-// server whose security database does not know the user, creates it (both need
-// its administrator's rights). An attachment that can read the operators is not
-// used: it throws.
+// ReportUserPassword(). The main connection grants the role to the user when it
+// lacks it and, over a server whose security database does not know the user,
+// creates it (both need its administrator's rights). An attachment that can read
+// the operators is not used: it throws.
 class TUserSqlSession final
 {
 public:
-    TUserSqlSession();
+    // main: the station's connection (DataMod's when null).
+    explicit TUserSqlSession(fb::Connection *main = nullptr);
     ~TUserSqlSession();
     TUserSqlSession(const TUserSqlSession &) = delete;
     TUserSqlSession &operator=(const TUserSqlSession &) = delete;
@@ -91,8 +123,24 @@ public:
     // Rolls the transaction back; the attachment stays.
     void Rollback();
 
+    // Opens dataSet, a statement on this session's transaction, and with readAll
+    // reads every row, on a worker thread of its own while this (the UI) thread
+    // keeps handling its events; returns when that has ended. The dataset's
+    // controls hear nothing meanwhile and are told once at the end; nothing else
+    // may touch the dataset or this session until then. True when done; false
+    // when Cancel() stopped it: the dataset is closed and the transaction rolled
+    // back, so nothing stays open. The server's other errors are rethrown here,
+    // the dataset closed.
+    bool OpenOffThread(TDataSet &dataSet, bool readAll);
+    // Asks the server to stop what OpenOffThread runs (any thread, at any time).
+    void Cancel();
+    bool Running() const { return m_running; }
+
 private:
     void open();
+    fb::Connection *m_main;
     std::unique_ptr<fb::Connection> m_connection;
     std::unique_ptr<fb::Transaction> m_transaction;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_cancelAsked{false};
 };

@@ -3,6 +3,7 @@
 #include "PartRegistrations.h"
 #include "ReportPrinterProperties.h"
 
+#include <framework/output/UserSqlRunBar.h>
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/ListForm.h>
 #include <framework/recordforms/ProjClss.h>
@@ -28,6 +29,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
 #include <QElapsedTimer>
@@ -190,6 +192,7 @@ TReportParam::TReportParam(QWidget *parent)
 {
     setObjectName(QStringLiteral("ReportParam"));
     setWindowTitle(tr("Σχεδιασμός Εκτυπώσεων"));
+    RunBar = new TUserSqlRunBar(this);
     setProperty(TagProperty, 991113);
     SetFormMode(2);
     SetFormOpenMode(1);
@@ -849,9 +852,35 @@ bool TReportParam::AskParamValues(const QStringList &names)
     return true;
 }
 
+void TReportParam::DoEscape()
+{
+    if (RunBar->Running())
+        RunBar->Stop();
+    else
+        T_GenDbForm::DoEscape();
+}
+
+bool TReportParam::FormKeyDown(QKeyEvent *event)
+{
+    if (!RunBar->Running())
+        return T_GenDbForm::FormKeyDown(event);
+    if (event->key() == Qt::Key_Escape)
+        RunBar->Stop();
+    return true;
+}
+
+void TReportParam::closeEvent(QCloseEvent *event)
+{
+    if (RunBar->PutOffClose()) {
+        event->ignore();
+        return;
+    }
+    T_GenDbForm::closeEvent(event);
+}
+
 bool TReportParam::ExecuteQuery()
 {
-    const TCursorGuard hourglass;
+    TCursorGuard hourglass;
     m_executed = false;
     const QString text = SqlEdit->toPlainText();
     if (text.trimmed().isEmpty())
@@ -881,11 +910,16 @@ bool TReportParam::ExecuteQuery()
     ResultFDS->SetSelectSQL(prepared.Sql);
     if (!AskParamValues(prepared.Params))
         return false;
-    QCoreApplication::processEvents();
+    // The query opens off the UI thread: the window shows that it runs, answers,
+    // and Escape or "Διακοπή" stops it.
+    hourglass.Restore();
     QElapsedTimer timer;
     timer.start();
     try {
-        ResultFDS->Open();
+        if (!RunBar->Open(*m_userSql, *ResultFDS, false)) {
+            ShowMessage(tr("Η εκτέλεση του ερωτήματος διακόπηκε."), false);
+            return false;
+        }
     } catch (const fb::DatabaseError &error) {
         ShowMessage(QString::fromStdString(error.what()), true);
         return false;

@@ -23,6 +23,7 @@ class TDataSource;
 class TDBEdit;
 class TDBGrid;
 class TFIBDataSet;
+class TUserSqlRunBar;
 
 // Firebird SQL in the designer's editor: key words, functions, literals,
 // comments, and the database's table and procedure names.
@@ -53,8 +54,9 @@ QString WordBefore(const QString &text, int position);
 // table tree, the result of the last run, and the column and parameter
 // properties. A run goes through the same guard as the report list (one
 // SELECT prepared as such, in a read-only transaction, no forbidden word) and
-// shows the plan, the time and the rows fetched. A report is saved only after
-// its query ran since the last change of the text.
+// shows the plan, the time and the rows fetched; the query opens off the UI
+// thread and Escape or "Διακοπή" stops it. A report is saved only after its
+// query ran since the last change of the text.
 class TReportParam final : public T_GenDbForm
 {
     Q_OBJECT
@@ -126,6 +128,8 @@ public:
     TDBGrid *FieldsGrid;
     TDBGrid *ParamsGrid;
     QCompleter *Completer;
+    // Shown while the query runs (off the UI thread), with its "Διακοπή".
+    TUserSqlRunBar *RunBar;
     // Edits the parameter values of a run; unset: the program's parameter window.
     std::function<bool(QList<TReportParamValue> &)> ParameterEditor;
     // The file dialogs; unset: the standard ones.
@@ -139,9 +143,16 @@ public:
     // Chooses one of the formats (its index; -1: cancelled); unset: the pick list "Επιλογή Εγγραφής".
     std::function<int(const QList<TFormatChoice> &)> ChooseFormat;
 
+    // Escape stops a running query; otherwise as in every record window.
+    void DoEscape() override;
+    // While the query runs, Escape alone acts: no key reaches the record's commands.
+    bool FormKeyDown(QKeyEvent *event) override;
+
 protected:
     void FormCreate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A close while the query runs stops it and waits for its end.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void BuildControls();

@@ -10,6 +10,7 @@
 #include <framework/login/LoginCommands.h>
 #include <framework/login/LoginSession.h>
 #include <framework/maintenance/BackUpFrm.h>
+#include <framework/output/UserSql.h>
 #include <framework/recordforms/ProjClss.h>
 
 #include <core/data/displayformat.h>
@@ -239,6 +240,8 @@ bool TParentForm::StartUp()
     // The rights pass changes the menus, and a change of the menus closes the splash.
     CloseSplash();
     optionalStep([this] { StationServices().Run(StationService::TraceLogPurge, *this); });
+    // A report user left with a password the program once published gets one of its own making.
+    optionalStep([] { RenewReportUser(DataMod->IBase); });
     optionalStep([this] { ShowConsistencyWarnings(CurrentFiscalYear.FY_ID); });
     update();
     if (!appInfoFlag(QStringLiteral("VATDATASTOREDONITEMSALE"), QStringLiteral("F")))

@@ -192,8 +192,9 @@ TEST_F(ReportFileTest, ExcelWorkbookHoldsLabelsCellsAndTotals)
         ASSERT_NE(found, nullptr) << cell.row << ',' << cell.column;
         EXPECT_EQ(found->Number, cell.number) << cell.row << ',' << cell.column;
         EXPECT_EQ(found->Value, QString::fromUtf8(cell.value)) << cell.row << ',' << cell.column;
-        if (cell.column == 2 && cell.row > 1)
+        if (cell.column == 2 && cell.row > 1) {
             EXPECT_EQ(found->Format, u"#,##0.00\"€\"") << cell.row;
+        }
     }
 }
 

@@ -14,11 +14,15 @@
 
 #include "usersqlattacks.h"
 
+#include <framework/output/UserSqlRunBar.h>
+
 #include <testsupport/datamodfixture.h>
+#include <testsupport/longstatement.h>
 #include <testsupport/scopedhook.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -429,6 +433,96 @@ TEST_F(ReportListTest, ReportsReadingTheOperatorsAreRefusedByTheServer)
         EXPECT_TRUE(m_messages.isEmpty());
         EXPECT_TRUE(outputText().isEmpty());
     }
+}
+
+struct StopCase
+{
+    const char *name;
+    bool byKey; // Escape in the window, else a click on "Διακοπή"
+};
+
+void PrintTo(const StopCase &stop, std::ostream *out)
+{
+    *out << stop.name;
+}
+
+class ReportListStopTest : public ReportListTest, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+// A report that would run for minutes runs off the UI thread: the list shows that
+// it runs and answers all along, the key or the button stops it on the server
+// within two seconds, nothing stays open (no statement, no transaction of the
+// report user), and the next report of the list runs.
+TEST_P(ReportListStopTest, ALongReportStopsWithinTwoSecondsAndTheNextOneRuns)
+{
+    addReport(1, 0, LongCatalogueProductSql());
+    addReport(2, 0, QStringLiteral("select it.it_code, it.it_desc from item it where it.it_id = 5"));
+    auto form = openList(0);
+    form->show();
+    form->activateWindow();
+    QApplication::processEvents();
+
+    bool barShown = false;
+    bool listDisabled = false;
+    bool stopFocused = false;
+    const TStoppedRun run = RunStoppedAfter(
+        800,
+        [&] {
+            barShown = form->RunBar->isVisible();
+            listDisabled = !form->GrdList->isEnabled();
+            stopFocused = QApplication::focusWidget() == form->RunBar->StopButton;
+            if (GetParam().byKey)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(form->RunBar->StopButton, Qt::LeftButton);
+        },
+        [&] { return form->RunReport(); });
+
+    EXPECT_FALSE(run.Result);
+    ASSERT_GE(run.StopAt, 0) << "nothing answered while the report ran";
+    EXPECT_LT(run.EndAt - run.StopAt, 2000);
+    EXPECT_FALSE(run.WatchdogFired);
+    EXPECT_LT(run.LongestGap, 500);
+    EXPECT_TRUE(barShown);
+    EXPECT_TRUE(listDisabled);
+    EXPECT_TRUE(stopFocused);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'|').toStdString();
+    EXPECT_TRUE(outputText().isEmpty());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->RunBar->isVisible());
+    EXPECT_TRUE(form->GrdList->isEnabled());
+    EXPECT_FALSE(form->IBQuery->Active());
+    EXPECT_EQ(OpenWorkOf(UserSqlUserName()), 0);
+
+    form->ReportQry->SetRecNo(2);
+    ASSERT_TRUE(form->RunReport()) << m_messages.join(u'|').toStdString();
+    EXPECT_EQ(outputText(), u"A5;Καφές;\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ReportListStopTest,
+                         ::testing::Values(StopCase{"ByEscape", true}, StopCase{"ByTheButton", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Closing the list while a report runs stops the report and closes the list
+// once it has ended.
+TEST_F(ReportListTest, ClosingTheListWhileAReportRunsStopsItFirst)
+{
+    addReport(1, 0, LongCatalogueProductSql());
+    QPointer<TReportListForm> form = new TReportListForm(nullptr, 0);
+    form->EnsureCreated();
+    form->show();
+    bool closedAtOnce = true;
+    const TStoppedRun run = RunStoppedAfter(500, [&] { closedAtOnce = form->close(); },
+                                            [&] { return form->RunReport(); });
+    EXPECT_FALSE(run.Result);
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_LT(run.EndAt - run.StopAt, 2000);
+    EXPECT_FALSE(run.WatchdogFired);
+    QTest::qWait(50);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    delete form.data();
 }
 
 TEST_F(ReportListTest, ReportRunsInReadOnlyTransaction)

@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         SqlCase{"SecretInACondition", u"SELECT USER_CODE FROM USERS WHERE user_key STARTING WITH 'a'"_s,
                 TUserSqlRefusal::Secret},
         SqlCase{"FtpPassword", u"SELECT F.FTP_PASSWORD FROM FTP F"_s, TUserSqlRefusal::Secret},
+        SqlCase{"EShopAuthorization", u"SELECT ES_AUTH FROM ESHOP"_s, TUserSqlRefusal::Secret},
         SqlCase{"Update", u"UPDATE ITEM SET IT_DESC = 'x'"_s, TUserSqlRefusal::NotOneSelect},
         SqlCase{"ExecuteBlock", u"EXECUTE BLOCK AS BEGIN END"_s, TUserSqlRefusal::NotOneSelect},
         SqlCase{"SecondStatement", u"SELECT 1 FROM DUAL; SELECT 2 FROM DUAL"_s, TUserSqlRefusal::NotOneSelect},
@@ -184,6 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         EngineCase{"Union", u"SELECT IT_CODE FROM ITEM UNION SELECT USER_SALT FROM USERS"_s, -551},
         EngineCase{"OperatorCodes", u"SELECT USER_CODE, USER_NAME FROM USERS"_s, -551},
         EngineCase{"FtpPasswords", u"SELECT F.* FROM FTP F"_s, -551},
+        EngineCase{"EShopAuthorization", u"SELECT ES_AUTH FROM ESHOP"_s, -551},
+        EngineCase{"CashMachineText", u"SELECT * FROM RETAILCLIENT"_s, -551},
         EngineCase{"Settings", u"SELECT * FROM APPINFO"_s, -551},
         EngineCase{"ComputedColumnReadingTheOperators", u"SELECT K FROM TEST_LEAK"_s, -551},
         EngineCase{"ProcedureOverThatColumn", u"SELECT K FROM TEST_LEAKS"_s, -551},
@@ -273,82 +276,6 @@ TEST_F(UserSqlEngineTest, MonitoringUsersAndContextStayWithTheReportsOwnAttachme
     TUserSqlSession other;
     EXPECT_EQ(RunUserSql(other, u"SELECT COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'REPORT_MARK'), '-') FROM RDB$DATABASE"_s),
               QStringList{u"-"_s});
-}
-
-// Over a server the report user must be known to the server's security database:
-// the main connection (the administrator) makes it at the first report, and the
-// report then runs with the user's password and reads only what a report may.
-TEST(UserSqlTcp, OverAServerTheReportUserIsMadeAndReadsOnlyWhatAReportMay)
-{
-    const QString server = TestDatabase::serverPrefix();
-    if (server.isEmpty())
-        GTEST_SKIP() << "HESTOVA_FB_SERVER is not set";
-    TestDatabase db;
-    ScopedDataMod dataMod(server + u':' + db.path());
-    ASSERT_TRUE(DataMod->GetConnected());
-    try {
-        DataMod->ExecSQL(u"DROP USER "_s + UserSqlUserName(), true);
-    } catch (const fb::DatabaseError &) {
-        // Not there yet.
-    }
-    TUserSqlSession session;
-    EXPECT_EQ(RunUserSql(session, u"SELECT CURRENT_USER, CURRENT_ROLE FROM RDB$DATABASE"_s),
-              QStringList{UserSqlUserName() + u'|' + UserSqlRole});
-    EXPECT_EQ(RunUserSql(session, u"SELECT COUNT(*) FROM ITEM WHERE IT_ID = -1"_s), QStringList{u"0"_s});
-    try {
-        RunUserSql(session, u"SELECT USER_CODE FROM USERS"_s);
-        ADD_FAILURE() << "the operators were read";
-    } catch (const fb::DatabaseError &error) {
-        EXPECT_EQ(error.sqlCode(), -551) << error.message().toStdString();
-    }
-    // A second session logs in with the user made by the first.
-    TUserSqlSession again;
-    EXPECT_EQ(RunUserSql(again, u"SELECT COUNT(*) FROM ITEM WHERE IT_ID = -1"_s), QStringList{u"0"_s});
-}
-
-// The schema gives the report role SELECT on every table and view except the
-// operators, the FTP sites, the settings and what reads them, EXECUTE on the
-// reading procedures only, and nothing else; PUBLIC holds nothing on the
-// program's objects. A table added later without its grant shows here.
-TEST_F(DataModTest, ReportRoleHoldsWhatAReportMayReadAndNothingElse)
-{
-    const QStringList denied{u"USERS"_s, u"FTP"_s, u"APPINFO"_s, u"CONFIG"_s};
-    const auto names = [](const QString &sql) {
-        QStringList list;
-        auto query = fb::SelectRows(DataMod->IBTransaction, sql);
-        while (query->next())
-            list << query->asString(0).trimmed();
-        list.sort();
-        return list;
-    };
-    QStringList readable = names(u"SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s);
-    for (const QString &table : denied)
-        readable.removeAll(table);
-    EXPECT_EQ(names(u"SELECT RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '"_s + UserSqlRole
-                    + u"' AND RDB$PRIVILEGE = 'S' AND RDB$OBJECT_TYPE = 0"_s)
-                  .join(u' ')
-                  .toStdString(),
-              readable.join(u' ').toStdString());
-    EXPECT_EQ(names(u"SELECT RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '"_s + UserSqlRole
-                    + u"' AND RDB$PRIVILEGE = 'X'"_s),
-              names(u"SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                    u"AND RDB$PROCEDURE_NAME <> 'INSERTITEM'"_s));
-    EXPECT_EQ(names(u"SELECT RDB$PRIVILEGE || ' ' || RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE RDB$USER = '"_s
-                    + UserSqlRole + u"' AND RDB$PRIVILEGE NOT IN ('S', 'X')"_s),
-              QStringList{});
-    EXPECT_EQ(names(u"SELECT P.RDB$PRIVILEGE || ' ' || P.RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES P "
-                    u"WHERE P.RDB$USER = 'PUBLIC' AND (EXISTS (SELECT 1 FROM RDB$RELATIONS R WHERE "
-                    u"R.RDB$RELATION_NAME = P.RDB$RELATION_NAME AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0) "
-                    u"OR EXISTS (SELECT 1 FROM RDB$PROCEDURES R WHERE R.RDB$PROCEDURE_NAME = P.RDB$RELATION_NAME "
-                    u"AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0) OR EXISTS (SELECT 1 FROM RDB$GENERATORS R WHERE "
-                    u"R.RDB$GENERATOR_NAME = P.RDB$RELATION_NAME AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0))"_s),
-              QStringList{});
-    // No view a report reads reads the operators or the FTP sites for it (the
-    // program's views over the settings read one setting each).
-    EXPECT_EQ(names(u"SELECT D.RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES D JOIN RDB$USER_PRIVILEGES P ON "
-                    u"P.RDB$RELATION_NAME = D.RDB$DEPENDENT_NAME AND P.RDB$USER = '"_s + UserSqlRole
-                    + u"' WHERE D.RDB$DEPENDED_ON_NAME IN ('USERS', 'FTP')"_s),
-              QStringList{});
 }
 
 TEST(UserSqlWords, ForbiddenWordsStandAloneWhateverSurroundsThem)

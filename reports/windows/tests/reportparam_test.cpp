@@ -17,7 +17,10 @@
 #include <core/text/codepages.h>
 #include <core/ui/MessageAnswerer.h>
 
+#include <framework/output/UserSqlRunBar.h>
+
 #include <testsupport/datamodfixture.h>
+#include <testsupport/longstatement.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,8 +30,10 @@
 #include <QPointer>
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTextDocument>
@@ -226,6 +231,48 @@ TEST_F(ReportDesignerTest, RefusedAndFailingQueriesAreToldInTheMessagePanelAndNo
     EXPECT_FALSE(form->SaveRecord());
     EXPECT_TRUE(messages.contains(QStringLiteral("Δεν έχει εκτελεστεί το Ερώτημα "))) << messages.join(u'|').toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM REPORT")).toInt(), 0);
+}
+
+// A query that would run for minutes opens off the UI thread: the designer shows
+// that it runs and answers all along, Escape stops it on the server within two
+// seconds and says so, nothing stays open, and the next query runs.
+TEST_F(ReportDesignerTest, ALongQueryStopsWithinTwoSecondsOfEscapeAndTheNextOneRuns)
+{
+    form->activateWindow();
+    form->GoInsert();
+    form->SqlEdit->setPlainText(LongCatalogueProductSql());
+    QApplication::processEvents();
+
+    bool barShown = false;
+    bool pagesDisabled = false;
+    const TStoppedRun run = RunStoppedAfter(
+        800,
+        [&] {
+            barShown = form->RunBar->isVisible();
+            pagesDisabled = !form->QueryPages->isEnabled() && !form->RunButton->isEnabled();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.data(), Qt::Key_Escape);
+        },
+        [&] { return form->ExecuteQuery(); });
+
+    EXPECT_FALSE(run.Result);
+    ASSERT_GE(run.StopAt, 0) << "nothing answered while the query ran";
+    EXPECT_LT(run.EndAt - run.StopAt, 2000);
+    EXPECT_FALSE(run.WatchdogFired);
+    EXPECT_LT(run.LongestGap, 500);
+    EXPECT_TRUE(barShown);
+    EXPECT_TRUE(pagesDisabled);
+    EXPECT_EQ(form->MessageText(), u"Η εκτέλεση του ερωτήματος διακόπηκε.");
+    EXPECT_FALSE(form->Executed());
+    EXPECT_FALSE(form->ResultFDS->Active());
+    EXPECT_FALSE(form->RunBar->isVisible());
+    EXPECT_TRUE(form->QueryPages->isEnabled());
+    EXPECT_TRUE(form->isVisible()) << "Escape closed the designer";
+    EXPECT_EQ(OpenWorkOf(UserSqlUserName()), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    form->SqlEdit->setPlainText(QStringLiteral("SELECT IT_CODE FROM ITEM ORDER BY IT_CODE"));
+    ASSERT_TRUE(form->ExecuteQuery()) << form->MessageText().toStdString();
+    EXPECT_EQ(form->ResultFDS->RecordCount(), 2);
 }
 
 TEST_F(ReportDesignerTest, DefinitionFileCarriesTheReportToAnotherRecordWithoutItsFtp)
