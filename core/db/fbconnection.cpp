@@ -135,6 +135,15 @@ void Connection::close()
     d->attachment = nullptr;
 }
 
+void Connection::cancelOperation()
+{
+    if (!d->attachment)
+        return;
+    Status status;
+    d->attachment->cancelOperation(&status, fb_cancel_raise);
+    // Nothing running, or the link gone: there is nothing to cancel.
+}
+
 bool Connection::isConnected() const
 {
     return d->attachment != nullptr;

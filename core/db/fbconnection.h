@@ -44,6 +44,11 @@ public:
     // Drops the connected database file.
     void dropDatabase();
 
+    // Cancels the statement running on this attachment, from any thread: the
+    // engine fails it with "operation was cancelled". Meant for an attachment
+    // whose work is being given up; does nothing when it is not attached.
+    void cancelOperation();
+
     // Database information.
     QString serverVersion();
     int odsMajorVersion();
