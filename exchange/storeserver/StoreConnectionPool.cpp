@@ -57,7 +57,7 @@ std::unique_ptr<fb::Connection> TStoreConnectionPool::Take()
             m_idle.pop_back();
         }
         if (Alive(*kept))
-            return kept;
+            return lend(std::move(kept));
         Detach(*kept);
     }
     auto connection = std::make_unique<fb::Connection>();
@@ -67,21 +67,37 @@ std::unique_ptr<fb::Connection> TStoreConnectionPool::Take()
         connection->open();
     } catch (const std::exception &) {
     }
+    return lend(std::move(connection));
+}
+
+std::unique_ptr<fb::Connection> TStoreConnectionPool::lend(std::unique_ptr<fb::Connection> connection)
+{
+    const std::lock_guard lock(m_mutex);
+    m_lent.push_back(connection.get());
     return connection;
 }
 
-void TStoreConnectionPool::Give(std::unique_ptr<fb::Connection> connection)
+void TStoreConnectionPool::Give(std::unique_ptr<fb::Connection> connection, bool reusable)
 {
-    if (!connection || !connection->isConnected())
+    if (!connection)
         return;
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_closed && m_idle.size() < m_kept) {
+        m_lent.erase(std::remove(m_lent.begin(), m_lent.end(), connection.get()), m_lent.end());
+        if (reusable && connection->isConnected() && !m_closed && m_idle.size() < m_kept) {
             m_idle.push_back(std::move(connection));
             return;
         }
     }
     Detach(*connection);
+}
+
+void TStoreConnectionPool::CancelRunning()
+{
+    // Under the lock: an attachment lent out is detached only after it came back.
+    const std::lock_guard lock(m_mutex);
+    for (fb::Connection *connection : m_lent)
+        connection->cancelOperation();
 }
 
 void TStoreConnectionPool::Close()

@@ -199,8 +199,8 @@ TStoreDatabase::~TStoreDatabase()
     }
     m_transaction.reset();
     try {
-        if (m_setup.Connections && ended)
-            m_setup.Connections->Give(std::move(m_connection));
+        if (m_setup.Connections)
+            m_setup.Connections->Give(std::move(m_connection), ended);
         else
             m_connection->close();
     } catch (const std::exception &) {

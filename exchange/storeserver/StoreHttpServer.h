@@ -36,20 +36,25 @@ struct TStoreHttpAnswer
     int Status = 200;
     std::string ContentType;
     std::string Body;
+    // Sent as "Retry-After" when above 0.
+    int RetryAfterSeconds = 0;
 };
 
 // An answer without content: the standard page that names the status and the
 // reason ("<HTML><BODY><B>404 Not Found.....</B></BODY></HTML>").
 TStoreHttpAnswer DefaultHttpAnswer(int status, const char *reason);
 
-// What one connection may cost the server.
+// What the connections may cost the server.
 struct TStoreHttpLimits
 {
     // The TLS handshake, the request line and the headers together, from the accept.
     std::chrono::milliseconds HeadDeadline{10000};
     // The body, and the answer's write, each.
     std::chrono::milliseconds TransferDeadline{30000};
-    // Connections open at once from one peer address; more are closed at the accept.
+    // Connections held at once, idle or at work; fewer when the process may open
+    // few files (see TStoreHttpServer).
+    int MaxConnections = 512;
+    // Connections held at once from one peer address.
     int ConnectionsPerAddress = 16;
     // Threads that run the pipeline's steps (database work, waits for the main thread).
     int Workers = 8;
@@ -59,8 +64,19 @@ struct TStoreHttpLimits
 
 // The HTTPS listener of the store server, event-driven (Boost.Beast over Asio):
 // one I/O thread holds every connection, however slow its peer, under the
-// deadlines and the per-address cap of its limits; the pipeline's steps run on
-// the workers, never on the I/O thread. One request per connection.
+// deadlines of its limits; the pipeline's steps run on the workers, never on the
+// I/O thread. One request per connection.
+//
+// The connections held are budgeted: at most MaxConnections, and never more than
+// half of the files the process may open less a small waiting room, so that the
+// database, the devices and the files keep theirs. A connection past the budget
+// or past its address's cap is taken into the waiting room (oldest out first
+// when it is full) until its head has arrived: a real request then takes the
+// place of the oldest idle connection (one still in its handshake or head) of
+// its address, or of the server, which is closed; with no idle connection to
+// close it is answered 503 with Retry-After, as is a connection that sent no
+// whole head within two seconds. So the listener accepts whatever comes and a
+// crowd of idle peers never holds up a request.
 class TStoreHttpServer final
 {
 public:
@@ -79,15 +95,20 @@ public:
     TStoreHttpServer(const TStoreHttpServer &) = delete;
     TStoreHttpServer &operator=(const TStoreHttpServer &) = delete;
 
-    // Sets up TLS, binds and starts listening; false with the reason in error.
+    // Sets up TLS, binds and starts listening with the budget the process's
+    // limit of open files allows now; false with the reason in error.
     bool Start(const std::string &host, int port, const SetupTls &setupTls, std::string &error);
     // The bound port (the chosen one for port 0).
     int Port() const;
-    // Closes the listener and every connection whose peer is being waited for,
-    // lets the steps under way end and sends their answers (a short grace), then
-    // ends the I/O thread. Whatever the peers do, this takes the steps' own
-    // time plus at most about two seconds.
-    void Stop();
+    // The connections held at once, as Start budgeted them.
+    int ConnectionBudget() const;
+    // Closes the listener and every connection at once but those whose step is
+    // under way or whose answer is being written. The steps under way get two
+    // seconds; then cancelWork is called (it cancels their database statements)
+    // and they get one more. The answers of the steps that ended are written
+    // until the I/O thread ends, four seconds after the call at the latest. Only
+    // a step that ignores its cancellation can make this wait longer.
+    void Stop(const std::function<void()> &cancelWork = {});
 
 private:
     std::unique_ptr<TStoreHttpServerState> m_impl;

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUrl>
 #include <QVersionNumber>
@@ -152,9 +153,14 @@ TStoreServerSettings TStoreServer::ProgramSettings()
         ConfiguredCount("HESTOVA_STORE_HEAD_SECONDS", QStringLiteral("StoreServerHeadSeconds"), 10));
     settings.TransferDeadline = std::chrono::seconds(
         ConfiguredCount("HESTOVA_STORE_TRANSFER_SECONDS", QStringLiteral("StoreServerTransferSeconds"), 30));
+    settings.MaxConnections = ConfiguredCount("HESTOVA_STORE_CONNECTIONS", QStringLiteral("StoreServerConnections"), 512);
     settings.ConnectionsPerAddress = ConfiguredCount(
         "HESTOVA_STORE_CONNECTIONS_PER_ADDRESS", QStringLiteral("StoreServerConnectionsPerAddress"), 16);
     settings.Workers = ConfiguredCount("HESTOVA_STORE_WORKERS", QStringLiteral("StoreServerWorkers"), 8);
+    settings.MaxBodyBytes = qint64(1024)
+        * ConfiguredCount("HESTOVA_STORE_MAX_BODY_KB", QStringLiteral("StoreServerMaxBodyKilobytes"), 1024);
+    settings.RefusedDevicePause = std::chrono::seconds(ConfiguredCount(
+        "HESTOVA_STORE_REFUSED_DEVICE_SECONDS", QStringLiteral("StoreServerRefusedDeviceSeconds"), 60));
     if (DataMod) {
         settings.Database.DatabasePath = DataMod->IBase.databaseName();
         settings.Database.ConnectionParams = DataMod->IBase.params();
@@ -174,6 +180,7 @@ void TStoreServer::StartServer()
     TStoreHttpLimits limits;
     limits.HeadDeadline = m_settings.HeadDeadline;
     limits.TransferDeadline = m_settings.TransferDeadline;
+    limits.MaxConnections = m_settings.MaxConnections;
     limits.ConnectionsPerAddress = m_settings.ConnectionsPerAddress;
     limits.Workers = m_settings.Workers;
     limits.MaxBodyBytes = static_cast<size_t>(std::max<qint64>(m_settings.MaxBodyBytes, 0));
@@ -197,6 +204,7 @@ void TStoreServer::StartServer()
         return;
     }
     m_boundPort = m_http->Port();
+    m_connectionBudget = m_http->ConnectionBudget();
     m_connections = std::make_unique<TStoreConnectionPool>(
         m_settings.Database.DatabasePath, m_settings.Database.ConnectionParams, m_settings.KeptAttachments);
     m_settings.Database.Connections = m_connections.get();
@@ -210,8 +218,12 @@ void TStoreServer::StopServer()
         return;
     // Set first: a request waiting for the main thread gives up its call.
     m_stopping = true;
-    m_http->Stop();
+    m_http->Stop([this] {
+        if (m_connections)
+            m_connections->CancelRunning();
+    });
     m_http.reset();
+    m_connectionBudget = 0;
     // Every request has ended and given its attachment back.
     m_settings.Database.Connections = nullptr;
     if (m_connections)
@@ -307,10 +319,67 @@ bool TStoreServer::checkCredentials(const TStoreHttpRequest &request)
     return authenticated;
 }
 
+bool TStoreServer::approveDevice(const QString &deviceId)
+{
+    const QString key = deviceId.toLower();
+    {
+        const std::lock_guard lock(m_devicesMutex);
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if(m_refusedDevices, [now](const auto &refused) { return refused.second <= now; });
+        // A question about this device is open, or was answered no a moment ago.
+        if (m_askedDevices.count(key) > 0 || m_refusedDevices.count(key) > 0)
+            return false;
+        m_askedDevices.insert(key);
+    }
+    // The question stays open until the device is listed, so that no request
+    // asks again in between.
+    const auto closeQuestion = qScopeGuard([this, &key] {
+        const std::lock_guard lock(m_devicesMutex);
+        m_askedDevices.erase(key);
+    });
+    // Each waiting request reads the answer given for its own device id.
+    TStoreDeviceApproval approval;
+    bool asked = false;
+    callOnMainThread([&] {
+        if (m_approvalWindow) {
+            asked = true;
+            approval = m_approvalWindow->ApproveDevice(deviceId);
+        }
+    });
+    if (!approval.Approved) {
+        if (asked) {
+            const std::lock_guard lock(m_devicesMutex);
+            m_refusedDevices[key] = std::chrono::steady_clock::now() + m_settings.RefusedDevicePause;
+        }
+        return false;
+    }
+    {
+        TStoreDatabase database(m_settings.Database);
+        database.AddDevice(deviceId, approval.DeviceName, approval.DeviceType);
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_approvalWindow)
+                m_approvalWindow->DeviceAdded();
+        },
+        Qt::QueuedConnection);
+    Log(QStringLiteral("Device added"));
+    return true;
+}
+
 bool TStoreServer::admit(const TStoreHttpRequest &request, TStoreHttpAnswer &refusal)
 {
     Log(QString());
     Log(QStringLiteral("Encrypted connection ") + FromStd(request.RemoteAddress));
+    // A request without a device id, or with one no device sends, names no
+    // device to look up or to ask about.
+    const QString device = FromStd(request.Header("deviceid"));
+    if (!IsWellFormedDeviceId(device)) {
+        Log(QStringLiteral("Device rejected"));
+        refusal = DefaultHttpAnswer(400, "Bad Request");
+        return false;
+    }
     // The device check comes first: an unlisted device is refused (403) whatever
     // its credentials. Only a request with the service account may ask the
     // operator to approve its device; a stranger's never reaches the window.
@@ -321,37 +390,16 @@ bool TStoreServer::admit(const TStoreHttpRequest &request, TStoreHttpAnswer &ref
             TStoreDatabase database(m_settings.Database);
             ids = database.GetDeviceIds();
         }
-        const QString device = FromStd(request.Header("deviceid"));
         if (ids.contains(device, Qt::CaseInsensitive)) {
             Log(QStringLiteral("Device authenticated"));
             authenticated = checkCredentials(request);
         } else {
             authenticated = checkCredentials(request);
-            // Each waiting request reads the answer given for its own device id.
-            TStoreDeviceApproval approval;
-            if (authenticated) {
-                callOnMainThread([&] {
-                    if (m_approvalWindow)
-                        approval = m_approvalWindow->ApproveDevice(device);
-                });
-            }
-            if (!approval.Approved) {
+            if (!authenticated || !approveDevice(device)) {
                 Log(QStringLiteral("Device rejected"));
                 refusal = DefaultHttpAnswer(403, "Forbidden");
                 return false;
             }
-            {
-                TStoreDatabase database(m_settings.Database);
-                database.AddDevice(device, approval.DeviceName, approval.DeviceType);
-            }
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (m_approvalWindow)
-                        m_approvalWindow->DeviceAdded();
-                },
-                Qt::QueuedConnection);
-            Log(QStringLiteral("Device added"));
         }
     } catch (const fb::DatabaseError &e) {
         Log(QStringLiteral("*** Server Exception: ") + e.message());

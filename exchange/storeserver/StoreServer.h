@@ -8,7 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 class TStoreConnectionPool;
@@ -35,7 +38,11 @@ struct TStoreServerSettings
     std::chrono::milliseconds HeadDeadline{10000};
     // The body, and the write of the answer, each within this time.
     std::chrono::milliseconds TransferDeadline{30000};
-    // Connections open at once from one peer address; more are closed at once.
+    // Connections held at once, idle or at work, and of them from one peer
+    // address; a real request past either takes the place of an idle one or is
+    // answered 503 (TStoreHttpServer). The budget is cut to what the process's
+    // limit of open files leaves.
+    int MaxConnections = 512;
     int ConnectionsPerAddress = 16;
     // Requests whose steps (device check, database work, a wait for the
     // operator) run at once, each on a worker thread; more wait their turn
@@ -46,6 +53,8 @@ struct TStoreServerSettings
     qint64 MaxBodyBytes = 1024 * 1024;
     // Database attachments kept between requests.
     int KeptAttachments = 4;
+    // How long a device the operator refused is refused without asking again.
+    std::chrono::milliseconds RefusedDevicePause{60000};
     TStoreDatabaseSetup Database;
 };
 
@@ -68,12 +77,15 @@ public:
 
     // Listens on the port; a failure is logged and leaves the server inactive.
     void StartServer();
-    // Stops listening, waits for the requests under way, detaches the kept
+    // Stops listening and closes every connection, gives the requests under way
+    // their grace (their statements are cancelled after it), detaches the kept
     // database attachments and logs "Server stopped" when it was active.
     void StopServer();
     bool IsActive() const;
     // The port it listens on (the one the system chose for port 0).
     int Port() const { return m_boundPort; }
+    // The connections it holds at once (0 while inactive).
+    int ConnectionBudget() const { return m_connectionBudget; }
 
     // Appends a log line to the log window; callable from any thread.
     void Log(const QString &text);
@@ -93,7 +105,10 @@ private:
     // headers before the body is read; false with the refusal in it.
     bool admit(const TStoreHttpRequest &request, TStoreHttpAnswer &refusal);
     void dispatch(const TStoreHttpRequest &request, const std::string &body, TStoreHttpAnswer &answer);
-    TStoreDeviceApproval askApproval(const QString &deviceId);
+    // The device check of an unlisted device whose request carries the service
+    // account: one question per device at a time, none for a device refused a
+    // moment ago; false with the request refused.
+    bool approveDevice(const QString &deviceId);
     // Runs the call on the main thread and waits for it; false when the server
     // stopped before the call ran.
     bool callOnMainThread(const std::function<void()> &call);
@@ -106,7 +121,13 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<quint32> m_requestCount{0};
     int m_boundPort = 0;
+    int m_connectionBudget = 0;
     bool m_active = false;
+    // The unlisted devices being asked about, and those refused until a time;
+    // by device id in lower case.
+    std::mutex m_devicesMutex;
+    std::set<QString> m_askedDevices;
+    std::map<QString, std::chrono::steady_clock::time_point> m_refusedDevices;
     // Main-thread state: the settings window's two roles.
     T_StoreServerWindow *m_logWindow = nullptr;
     T_StoreServerWindow *m_approvalWindow = nullptr;

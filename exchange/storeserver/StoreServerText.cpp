@@ -4,6 +4,8 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString BasePath = QStringLiteral("/api.kestrano/v1/store/");
@@ -72,4 +74,10 @@ QByteArray DefaultAnswerBody(int status, const QString &reason)
     flat.replace(u'\r', u' ').replace(u'\n', u' ');
     return QByteArrayLiteral("<HTML><BODY><B>") + QByteArray::number(status) + ' ' + flat.toHtmlEscaped().toUtf8()
         + QByteArrayLiteral("</B></BODY></HTML>");
+}
+
+bool IsWellFormedDeviceId(const QString &deviceId)
+{
+    return !deviceId.isEmpty() && deviceId.size() <= 50
+        && std::all_of(deviceId.begin(), deviceId.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
 }

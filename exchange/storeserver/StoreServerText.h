@@ -36,3 +36,7 @@ bool SameSecret(const QString &a, const QString &b);
 // the reason and "</B></BODY></HTML>". The reason is HTML-escaped and loses its
 // line breaks, so a server message cannot break the page.
 QByteArray DefaultAnswerBody(int status, const QString &reason);
+
+// Whether a "deviceid" header names a device: 1 to 50 characters (the length of
+// ST_GUID), each a printable ASCII character other than the blank.
+bool IsWellFormedDeviceId(const QString &deviceId);

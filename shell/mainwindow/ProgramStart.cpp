@@ -11,8 +11,11 @@
 
 #include <QTimer>
 
+#include <sys/resource.h>
+
 int RunProgram(int argc, char **argv, const QString &version, const std::function<void()> &compose)
 {
+    RaiseOpenFilesLimit();
     THestovaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hestova"));
     QApplication::setApplicationVersion(version);
@@ -34,12 +37,34 @@ int RunProgram(int argc, char **argv, const QString &version, const std::functio
     return result;
 }
 
+quint64 RaiseOpenFilesLimit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur;
+}
+
 int RunProgramLoop(TParentForm &mainForm)
 {
     // The database client would otherwise shut every attachment on these
     // signals and leave the program running without them.
     fb::LeaveTerminationSignalsToTheProgram();
     TTerminationSignals termination;
-    QObject::connect(&termination, &TTerminationSignals::Received, &mainForm, [&mainForm] { mainForm.EndOnSignal(); });
-    return QApplication::exec();
+    bool signalled = false;
+    QObject::connect(&termination, &TTerminationSignals::Received, &mainForm, [&mainForm, &signalled] {
+        signalled = true;
+        mainForm.EndOnSignal();
+    });
+    const int code = QApplication::exec();
+    // A signal ends the program well at every stage: a start-up dialog it
+    // closed ends the start-up as a refusal would, whose exit code is not the
+    // program's.
+    return signalled ? 0 : code;
 }

@@ -13,6 +13,11 @@ class TParentForm;
 // exit code.
 int RunProgram(int argc, char **argv, const QString &version, const std::function<void()> &compose);
 
+// Raises the process's soft limit of open files to its hard limit, as a program
+// that holds many connections should: a desktop session starts programs with a
+// soft limit of 1,024. Returns the limit now in force.
+quint64 RaiseOpenFilesLimit();
+
 // The program's message loop with its main window. SIGTERM and SIGINT end it as
 // a service manager expects (TParentForm::EndOnSignal): no question is asked,
 // the loop ends with 0 and the caller's teardown (the main window with the

@@ -15,6 +15,7 @@
 #include <core/ui/MessageAnswerer.h>
 #include <core/ModalResult.h>
 
+#include <testsupport/childtest.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/storeserver/storeserver_fixture.h>
 #include <testsupport/testdatabase.h>
@@ -111,26 +112,12 @@ TEST_P(ProgramTermination, ASignalEndsTheProgramCleanlyWhileAHandheldAsks)
     environment.insert(QString::fromLatin1(SignalCertificate), certificate);
     // The settings the program saves as it ends stay in the test's folder.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
-    for (const char *name : { "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_FILTER" })
-        environment.remove(QString::fromLatin1(name));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QCoreApplication::applicationFilePath(),
-                  { QStringLiteral("--gtest_filter=SignalledProgram.DISABLED_ServesTheHandheldsUntilASignal"),
-                    QStringLiteral("--gtest_also_run_disabled_tests") });
-    ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
+    ASSERT_TRUE(StartChildTest(program, "SignalledProgram.DISABLED_ServesTheHandheldsUntilASignal", environment))
+        << program.errorString().toStdString();
     QByteArray output;
-    int port = 0;
-    const QDeadlineTimer started(std::chrono::minutes(2));
-    while (port == 0 && program.state() != QProcess::NotRunning && !started.hasExpired()) {
-        program.waitForReadyRead(int(started.remainingTime()));
-        output += program.readAll();
-        const qsizetype ready = output.indexOf(SignalReady);
-        if (ready >= 0 && output.indexOf('\n', ready) > ready)
-            port = output.mid(ready + SignalReady.size(), output.indexOf('\n', ready) - ready - SignalReady.size())
-                       .trimmed()
-                       .toInt();
-    }
+    QByteArray portText;
+    ReadMarkedLine(program, SignalReady, QDeadlineTimer(std::chrono::minutes(2)), output, portText);
+    const int port = portText.toInt();
     ASSERT_GT(port, 0) << "the program did not start its store server:\n" << output.toStdString();
 
     // A handheld asks again and again from a thread of its own.

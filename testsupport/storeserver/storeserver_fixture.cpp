@@ -21,8 +21,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -79,15 +81,23 @@ bool TRawTlsPeer::Connect(int port, bool handshake, const char *from)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A server that does not take the connection lets the peer go after a while.
+    timeval limit { 3, 0 };
+    ::setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     if (::connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
         return false;
-    if (!handshake)
-        return true;
-    m_context = SSL_CTX_new(TLS_client_method());
-    m_ssl = SSL_new(m_context);
-    SSL_set_fd(m_ssl, m_socket);
-    const bool connected = SSL_connect(m_ssl) == 1;
-    ERR_clear_error();
+    bool connected = true;
+    if (handshake) {
+        m_context = SSL_CTX_new(TLS_client_method());
+        m_ssl = SSL_new(m_context);
+        SSL_set_fd(m_ssl, m_socket);
+        connected = SSL_connect(m_ssl) == 1;
+        ERR_clear_error();
+    }
+    limit = {};
+    ::setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     return connected;
 }
 
@@ -110,7 +120,8 @@ bool TRawTlsPeer::Send(const std::string &bytes)
 
 std::string TRawTlsPeer::ReadUntilClosed(std::chrono::milliseconds limit)
 {
-    std::string received;
+    std::string received = std::move(m_received);
+    m_received.clear();
     const auto until = std::chrono::steady_clock::now() + limit;
     char buffer[4096];
     for (;;) {
@@ -153,6 +164,9 @@ bool TRawTlsPeer::IsOpen()
     const int error = SSL_get_error(m_ssl, n);
     ::fcntl(m_socket, F_SETFL, flags);
     ERR_clear_error();
+    // The server's answer begins: kept for ReadUntilClosed.
+    if (n > 0)
+        m_received.push_back(byte);
     m_ended = !(n <= 0 && error == SSL_ERROR_WANT_READ);
     return !m_ended;
 }
@@ -160,6 +174,8 @@ bool TRawTlsPeer::IsOpen()
 TStoreDeviceApproval TTestStoreWindow::ApproveDevice(const QString &deviceId)
 {
     Asked.append(deviceId);
+    if (WhileAsking)
+        WhileAsking(deviceId);
     TStoreDeviceApproval answer;
     const auto it = Names.find(deviceId);
     if (it != Names.end()) {
@@ -259,16 +275,22 @@ void StoreServerTest::TearDown()
 std::vector<TClientAnswer> StoreServerTest::fetchAll(const std::vector<TClientRequest> &requests)
 {
     std::vector<TClientAnswer> answers(requests.size());
+    std::atomic<size_t> next { 0 };
     std::atomic<size_t> done { 0 };
     std::vector<std::thread> clients;
     const int port = server->Port();
-    for (size_t i = 0; i < requests.size(); ++i)
-        clients.emplace_back([&, i] {
-            answers[i] = Perform(port, requests[i]);
-            ++done;
-            // Wakes the waiting loop below.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    // A handful of handhelds at once, each asking again as soon as it is answered.
+    const size_t clientCount = std::min<size_t>(requests.size(), 8);
+    for (size_t c = 0; c < clientCount; ++c)
+        clients.emplace_back([&] {
+            for (size_t i = next++; i < requests.size(); i = next++) {
+                answers[i] = Perform(port, requests[i]);
+                ++done;
+                ++Answered;
+                // Wakes the waiting loop below.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            }
         });
     while (done < requests.size())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

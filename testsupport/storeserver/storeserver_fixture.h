@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -60,12 +61,13 @@ public:
 
     // Connects to the loopback port from the given loopback address (any of
     // 127.0.0.0/8); with handshake false the peer stays silent before TLS.
-    // False when the connection or the handshake failed.
+    // False when the connection or the handshake failed or took over 3 s.
     bool Connect(int port, bool handshake = true, const char *from = "127.0.0.1");
     bool Send(const std::string &bytes);
     // What the server sends until it closes the connection or the limit passes.
     std::string ReadUntilClosed(std::chrono::milliseconds limit);
-    // True while the server keeps the connection open and has sent no data.
+    // True while the server keeps the connection open and has sent no data
+    // (what it sent is kept for ReadUntilClosed).
     bool IsOpen();
 
 private:
@@ -74,6 +76,8 @@ private:
     ssl_st *m_ssl = nullptr;
     // The server ended the connection (or the TLS session) as seen by a read.
     bool m_ended = false;
+    // What IsOpen read of the server's data.
+    std::string m_received;
 };
 
 // The settings window as a test plays it: answers by device id, records the log.
@@ -86,6 +90,8 @@ public:
 
     // The name each device id is approved with; other ids are refused.
     std::map<QString, QString> Names;
+    // Runs while the question is open, before it is answered.
+    std::function<void(const QString &deviceId)> WhileAsking;
     QStringList Asked;
     QStringList Lines;
     int AddedCount = 0;
@@ -106,7 +112,7 @@ protected:
     // own with the test's certificate, after adjust has had its say.
     void startServer(const std::function<void(TStoreServerSettings &)> &adjust = {});
 
-    // Runs the requests at once from threads of their own while this thread
+    // Runs the requests from eight client threads at once while this thread
     // serves the server's main-thread calls; the answers in the same order.
     std::vector<TClientAnswer> fetchAll(const std::vector<TClientRequest> &requests);
     TClientAnswer fetch(const TClientRequest &request) { return fetchAll({ request }).front(); }
@@ -118,5 +124,7 @@ protected:
 
     std::unique_ptr<TStoreServer> server;
     TTestStoreWindow window;
+    // Requests of fetchAll answered so far (counted from the client threads).
+    std::atomic<int> Answered { 0 };
     QString pemFile;
 };

@@ -1,8 +1,7 @@
 // The store server under a day's load and against peers that answer badly:
 // attachments kept between requests and let go at the stop, bodies refused
-// from their headers, a thousand idle and slow connections that cannot hold up
-// a real request, the head's deadline, the cap per address, the stop.
-#include <testsupport/storeserver/storeserver_fixture.h>
+// from their headers, the head's deadline.
+#include <testsupport/storeserver/storeserver_crowd.h>
 
 #include <core/data/DataMod.h>
 #include <core/db/fbconnection.h>
@@ -10,8 +9,6 @@
 #include <core/db/fbtransaction.h>
 
 #include <QFile>
-
-#include <sys/resource.h>
 
 #include <future>
 #include <thread>
@@ -24,22 +21,8 @@ const QString OtherAttachmentsSql
     = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
                      "MON$SYSTEM_FLAG = 0");
 
-std::string Head(const std::string &method, const std::string &resource, const std::string &more)
-{
-    return method + " /api.kestrano/v1/store/" + resource
-        + " HTTP/1.1\r\nHost: localhost\r\ndeviceid: HH-1\r\n" + more + "\r\n";
-}
-
-std::string Credentials()
-{
-    return "Authorization: Basic " + QByteArrayLiteral("restuser:Qp8#Lw2&57vbnK6Rzs").toBase64().toStdString()
-        + "\r\n";
-}
-
-std::string StatusLine(const std::string &answer)
-{
-    return answer.substr(0, answer.find("\r\n"));
-}
+const auto Head = StoreRequestHead;
+const auto Credentials = StoreCredentialsLine;
 
 } // namespace
 
@@ -197,118 +180,6 @@ TEST_F(StoreServerPeersTest, AChunkedBodyIsReadUpToTheLimitOnly)
         QVariant(2));
 }
 
-namespace {
-
-// Raises the soft limit of open descriptors as far as needed (the peers and
-// the server's connections live in this one process).
-void AllowDescriptors(rlim_t wanted)
-{
-    rlimit limit {};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_cur < wanted) {
-        limit.rlim_cur = std::min(wanted, limit.rlim_max);
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
-// Peers that send a real request's head one byte at a time, a byte each
-// interval, from a thread of their own, as long as the server keeps them.
-class TDrippingPeers final
-{
-public:
-    TDrippingPeers(std::vector<std::unique_ptr<TRawTlsPeer>> peers, std::chrono::milliseconds interval)
-        : m_peers(std::move(peers)), m_closed(m_peers.size(), false)
-    {
-        const std::string head = Head("GET", "users", Credentials());
-        m_thread = std::thread([this, head, interval] {
-            for (size_t sent = 0; !m_stop; ++sent) {
-                for (size_t i = 0; i < m_peers.size(); ++i) {
-                    if (!m_closed[i] && (!m_peers[i]->IsOpen() || !m_peers[i]->Send(head.substr(sent % head.size(), 1))))
-                        m_closed[i] = true;
-                }
-                const auto until = std::chrono::steady_clock::now() + interval;
-                while (!m_stop && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(10ms);
-            }
-        });
-    }
-    ~TDrippingPeers() { Stop(); }
-
-    // Ends the drip; the peers stay connected.
-    void Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    // How many the server closed (after Stop: checked once more).
-    size_t Closed()
-    {
-        size_t closed = 0;
-        for (size_t i = 0; i < m_peers.size(); ++i)
-            closed += m_closed[i] || (!m_thread.joinable() && !m_peers[i]->IsOpen());
-        return closed;
-    }
-
-private:
-    std::vector<std::unique_ptr<TRawTlsPeer>> m_peers;
-    std::vector<bool> m_closed;
-    std::atomic<bool> m_stop { false };
-    std::thread m_thread;
-};
-
-// count peers connected from 127.0.1.x, per address at most perAddress; with
-// handshake false they stay silent before TLS.
-std::vector<std::unique_ptr<TRawTlsPeer>> ConnectPeers(int port, int count, bool handshake, int firstAddress, int perAddress)
-{
-    std::vector<std::unique_ptr<TRawTlsPeer>> peers;
-    for (int i = 0; i < count; ++i) {
-        const std::string from = "127.0.1." + std::to_string(firstAddress + i / perAddress);
-        peers.push_back(std::make_unique<TRawTlsPeer>());
-        if (!peers.back()->Connect(port, handshake, from.c_str())) {
-            ADD_FAILURE() << "peer " << i << " from " << from << " could not connect";
-            break;
-        }
-    }
-    return peers;
-}
-
-} // namespace
-
-TEST_F(StoreServerPeersTest, AThousandIdleAndSlowPeersDoNotHoldUpARealRequest)
-{
-    AllowDescriptors(4096);
-    // No peer reaches the deadline while the test runs; the workers are fewer than the peers.
-    startServer([](TStoreServerSettings &settings) {
-        settings.HeadDeadline = 30s;
-        settings.Workers = 4;
-    });
-    const int port = server->Port();
-    // 500 silent before TLS, 250 silent after it, 250 sending a request head a
-    // byte every 2 s; ten from each of a hundred addresses.
-    std::vector<std::unique_ptr<TRawTlsPeer>> silent = ConnectPeers(port, 500, false, 1, 10);
-    std::vector<std::unique_ptr<TRawTlsPeer>> quiet = ConnectPeers(port, 250, true, 51, 10);
-    TDrippingPeers dripping(ConnectPeers(port, 250, true, 76, 10), 2s);
-
-    const auto started = std::chrono::steady_clock::now();
-    const TClientAnswer answer = fetch(authorised("GET", "users"));
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    EXPECT_EQ(answer.Status, 200);
-    EXPECT_LT(took, 1s) << "answered in " << took.count() << " ms";
-    std::printf("[ figures  ] a real request among 1,000 idle and slow peers answered in %lld ms\n",
-                static_cast<long long>(took.count()));
-
-    // Answered while every peer is still held: none was dropped to make room.
-    dripping.Stop();
-    EXPECT_EQ(dripping.Closed(), 0u);
-    size_t open = 0;
-    for (const auto &peer : silent)
-        open += peer->IsOpen();
-    for (const auto &peer : quiet)
-        open += peer->IsOpen();
-    EXPECT_EQ(open, 750u);
-}
-
 TEST_F(StoreServerPeersTest, APeerIsClosedAtTheHeadDeadlineHoweverItSendsItsHead)
 {
     startServer([](TStoreServerSettings &settings) { settings.HeadDeadline = 1s; });
@@ -345,63 +216,4 @@ TEST_F(StoreServerPeersTest, APeerIsClosedAtTheHeadDeadlineHoweverItSendsItsHead
     }
     // A real request within the deadline is served as before.
     EXPECT_EQ(fetch(authorised("GET", "users")).Status, 200);
-}
-
-TEST_F(StoreServerPeersTest, ConnectionsFromOneAddressAreCapped)
-{
-    startServer([](TStoreServerSettings &settings) { settings.ConnectionsPerAddress = 3; });
-    const int port = server->Port();
-    std::vector<std::unique_ptr<TRawTlsPeer>> held;
-    for (int i = 0; i < 3; ++i) {
-        held.push_back(std::make_unique<TRawTlsPeer>());
-        ASSERT_TRUE(held.back()->Connect(port, true, "127.0.0.9")) << i;
-    }
-    // The fourth from that address is closed at once; another address is served.
-    TRawTlsPeer fourth;
-    EXPECT_FALSE(fourth.Connect(port, true, "127.0.0.9"));
-    TRawTlsPeer other;
-    EXPECT_TRUE(other.Connect(port, true, "127.0.0.10"));
-    EXPECT_EQ(fetch(authorised("GET", "users")).Status, 200);
-    for (const auto &peer : held)
-        EXPECT_TRUE(peer->IsOpen());
-
-    // When one of the three goes, its address may connect again.
-    held.pop_back();
-    bool again = false;
-    for (int attempt = 0; attempt < 50 && !again; ++attempt) {
-        TRawTlsPeer peer;
-        again = peer.Connect(port, true, "127.0.0.9");
-        if (!again)
-            std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_TRUE(again);
-}
-
-TEST_F(StoreServerPeersTest, TheServerStopsWithinSecondsWhileSlowPeersHoldConnections)
-{
-    AllowDescriptors(4096);
-    startServer([](TStoreServerSettings &settings) { settings.HeadDeadline = 60s; });
-    const int port = server->Port();
-    ASSERT_EQ(fetch(authorised("GET", "users")).Status, 200);
-    std::vector<std::unique_ptr<TRawTlsPeer>> silent = ConnectPeers(port, 100, true, 1, 10);
-    std::vector<std::unique_ptr<TRawTlsPeer>> before = ConnectPeers(port, 100, false, 11, 10);
-    TDrippingPeers dripping(ConnectPeers(port, 100, true, 21, 10), 500ms);
-    std::this_thread::sleep_for(1s);
-
-    const auto started = std::chrono::steady_clock::now();
-    auto stopped = std::async(std::launch::async, [this] { server->StopServer(); });
-    const bool ready = stopped.wait_for(5s) == std::future_status::ready;
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    ASSERT_TRUE(ready) << "the server does not stop within 5 s";
-    std::printf("[ figures  ] stopped in %lld ms with 300 slow peers connected\n", static_cast<long long>(took.count()));
-
-    // Every peer was let go, and nobody is answered any more.
-    dripping.Stop();
-    EXPECT_EQ(dripping.Closed(), 100u);
-    for (const auto &peer : silent)
-        EXPECT_FALSE(peer->IsOpen());
-    for (const auto &peer : before)
-        EXPECT_FALSE(peer->IsOpen());
-    TRawTlsPeer late;
-    EXPECT_FALSE(late.Connect(port));
 }

@@ -8,8 +8,14 @@
 #include <testsupport/scopedhook.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <map>
 
 namespace {
 
@@ -136,15 +142,70 @@ TEST_F(StoreServerTest, AnApprovedDeviceIsListedUnderItsNameAndTheRequestGoesOn)
     EXPECT_EQ(window.Asked.size(), 1);
 }
 
-TEST_F(StoreServerTest, TheEmptyDeviceIdCanBeApprovedLikeAnyOther)
+// While the operator is asked about a device, its other requests are refused
+// (403) without a question of their own; a request without a device id is a
+// bad request (400) that never reaches the operator.
+TEST_F(StoreServerTest, ADeviceIsAskedAboutOnceAtATimeAndAMissingIdNever)
 {
+    server->AttachLogWindow(&window);
     server->AttachApprovalWindow(&window);
-    window.Names[QString()] = QStringLiteral("Τερματικό");
+    window.Names[QStringLiteral("HH-NEW")] = QStringLiteral("Αποθήκη 2");
+    TClientRequest device = authorised("GET", "users");
+    device.DeviceId = "HH-NEW";
+    TClientRequest none = authorised("GET", "users");
+    none.SendDeviceId = false;
+    // 1,000 requests of the unlisted device and 100 without an id, mixed.
+    std::vector<TClientRequest> requests;
+    for (int i = 0; i < 1100; ++i)
+        requests.push_back(i % 11 == 10 ? none : device);
+    // The operator answers once every other request has been answered.
+    const int before = Answered;
+    const QDeadlineTimer patience(std::chrono::seconds(60));
+    QTimer tick;
+    tick.start(100);
+    window.WhileAsking = [&](const QString &) {
+        while (Answered - before < int(requests.size()) - 1 && !patience.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    std::map<std::pair<bool, long>, int> statuses;
+    const std::vector<TClientAnswer> answers = fetchAll(requests);
+    for (size_t i = 0; i < answers.size(); ++i)
+        ++statuses[{ requests[i].SendDeviceId, answers[i].Status }];
+    EXPECT_EQ(window.Asked.join(u',').toStdString(), "HH-NEW");
+    EXPECT_EQ(statuses[std::make_pair(true, 200L)], 1);
+    EXPECT_EQ(statuses[std::make_pair(true, 403L)], 999);
+    EXPECT_EQ(statuses[std::make_pair(false, 400L)], 100);
+    EXPECT_EQ(statuses.size(), 3u);
+    std::printf("[ figures  ] 1,000 requests of an unlisted device and 100 without an id: %lld question(s), "
+                "%d answered 403 while it was open, %d answered 400\n",
+                static_cast<long long>(window.Asked.size()), statuses[std::make_pair(true, 403L)],
+                statuses[std::make_pair(false, 400L)]);
+    EXPECT_EQ(ListedCount(QStringLiteral("HH-NEW")), 1);
+    EXPECT_EQ(ListedCount(QString()), 0);
+
+    // Listed now, the device passes without a question.
+    EXPECT_EQ(fetch(device).Status, 200);
+    EXPECT_EQ(window.Asked.size(), 1);
+}
+
+TEST_F(StoreServerTest, ARefusedDeviceIsNotAskedAboutAgainForAWhile)
+{
+    startServer([](TStoreServerSettings &settings) { settings.RefusedDevicePause = std::chrono::milliseconds(1500); });
+    server->AttachApprovalWindow(&window);
     TClientRequest request = authorised("GET", "users");
-    request.SendDeviceId = false;
-    EXPECT_EQ(fetch(request).Status, 200);
-    EXPECT_EQ(fetch(request).Status, 200);
-    EXPECT_EQ(window.Asked, QStringList{QString()});
+    request.DeviceId = "HH-NO";
+    for (const TClientAnswer &answer : fetchAll(std::vector<TClientRequest>(40, request)))
+        EXPECT_EQ(answer.Status, 403);
+    // The same device in other letters is the same device.
+    request.DeviceId = "hh-no";
+    EXPECT_EQ(fetch(request).Status, 403);
+    EXPECT_EQ(window.Asked.join(u',').toStdString(), "HH-NO");
+
+    // After the pause the operator is asked again.
+    QThread::msleep(1600);
+    EXPECT_EQ(fetch(request).Status, 403);
+    EXPECT_EQ(window.Asked.join(u',').toStdString(), "HH-NO,hh-no");
+    EXPECT_EQ(ListedCount(QStringLiteral("HH-NO")), 0);
 }
 
 TEST_F(StoreServerTest, DevicesWaitingTogetherGetTheirOwnAnswers)

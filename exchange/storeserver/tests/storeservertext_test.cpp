@@ -59,3 +59,19 @@ TEST(StoreServerText, AServerMessageCannotBreakTheDefaultPage)
     EXPECT_EQ(DefaultAnswerBody(500, QStringLiteral("violation of <key>\r\nat \"A&B\"")),
               QByteArray("<HTML><BODY><B>500 violation of &lt;key&gt;  at &quot;A&amp;B&quot;</B></BODY></HTML>"));
 }
+
+TEST(StoreServerText, ADeviceIdIsOneToFiftyVisibleAsciiCharacters)
+{
+    const std::pair<QString, bool> cases[] = {
+        {QStringLiteral("HH-1"), true},
+        {QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"), true},
+        {QString(50, u'7'), true},
+        {QString(), false},
+        {QString(51, u'7'), false},
+        {QStringLiteral("HH 1"), false},
+        {QStringLiteral("HH\t1"), false},
+        {QStringLiteral("Τερματικό"), false},
+    };
+    for (const auto &[id, wellFormed] : cases)
+        EXPECT_EQ(IsWellFormedDeviceId(id), wellFormed) << id.toStdString();
+}

@@ -1,0 +1,394 @@
+// The store server's connections under a crowd: idle and slow peers that
+// cannot hold up a real request, the budget of connections and the cap per
+// address (a real request takes an idle connection's place or is answered 503
+// with Retry-After), a desktop session's limit of 1,024 open files, and a stop
+// within five seconds with 3,000 connections held and a statement under way.
+#include <testsupport/storeserver/storeserver_crowd.h>
+
+#include <testsupport/childtest.h>
+
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QEventLoop>
+#include <QProcess>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <future>
+#include <iostream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::chrono::milliseconds Since(std::chrono::steady_clock::time_point started)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+}
+
+bool IsRefusal(const std::string &answer)
+{
+    return StatusLine(answer) == "HTTP/1.1 503 Service Unavailable"
+        && answer.find("\r\nRetry-After: 5\r\n") != std::string::npos;
+}
+
+// A request sent in full by a raw peer from the given address: its answer.
+std::string Ask(int port, const std::string &from, const std::string &request, std::chrono::milliseconds limit = 5s)
+{
+    TRawTlsPeer peer;
+    if (!peer.Connect(port, true, from.c_str()) || !peer.Send(request))
+        return {};
+    return peer.ReadUntilClosed(limit);
+}
+
+const std::string UsersRequest = StoreRequestHead("GET", "users", StoreCredentialsLine());
+
+// What the program prints once its store server listens: the port and the budget.
+const QByteArray DesktopReady = QByteArrayLiteral("DESKTOP-SERVER:");
+
+} // namespace
+
+class StoreServerCrowdTest : public StoreServerTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreServerTest::SetUp();
+        listDevice(QStringLiteral("HH-1"));
+    }
+
+    // Store documents whose rows this test's transaction holds: a PUT of one
+    // waits for the lock as long as the test keeps it.
+    std::vector<int> holdDocuments(int count)
+    {
+        std::vector<int> ids;
+        for (int i = 0; i < count; ++i) {
+            DataMod->ExecSQL(QStringLiteral("INSERT INTO STORE_DOC (SD_ID, SD_NAME, SD_DATE, SD_TIME, SD_STATUS, "
+                                            "SD_TYPE, WH_ID, USER_ID) VALUES (GEN_ID(STORE_DOC_SEQ, 1), 'A', "
+                                            "CURRENT_DATE, CURRENT_TIME, 0, 7, 1, 1)"),
+                             true);
+            if (!DataMod->IBTransaction.isActive())
+                DataMod->IBTransaction.start();
+            ids.push_back(
+                fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT MAX(SD_ID) FROM STORE_DOC")).toInt());
+        }
+        for (const int id : ids)
+            DataMod->ExecSQL(QStringLiteral("UPDATE STORE_DOC SET SD_NAME = 'held' WHERE SD_ID = %1").arg(id), false);
+        return ids;
+    }
+    void releaseDocument()
+    {
+        DataMod->IBTransaction.rollback();
+        DataMod->IBTransaction.start();
+    }
+    static std::string putRequest(int document)
+    {
+        const std::string body = "{\"sd_name\":\"x\"}";
+        return StoreRequestHead("PUT", "documents?docid=" + std::to_string(document),
+                                "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
+                                    + "\r\n" + StoreCredentialsLine())
+            + body;
+    }
+    // Waits until the server has counted so many requests (they are at work).
+    bool waitForRequests(quint32 count)
+    {
+        const QDeadlineTimer deadline(10s);
+        while (server->RequestCount() < count && !deadline.hasExpired())
+            std::this_thread::sleep_for(10ms);
+        return server->RequestCount() >= count;
+    }
+};
+
+TEST_F(StoreServerCrowdTest, AThousandIdleAndSlowPeersWithinTheBudgetDoNotHoldUpARealRequest)
+{
+    ASSERT_TRUE(AllowDescriptors(4096));
+    // No peer reaches the deadline while the test runs; the workers are fewer than the peers.
+    startServer([](TStoreServerSettings &settings) {
+        settings.HeadDeadline = 30s;
+        settings.Workers = 4;
+        settings.MaxConnections = 2000;
+    });
+    const int port = server->Port();
+    // 500 silent before TLS, 250 silent after it, 250 sending a request head a
+    // byte every 2 s; ten from each of a hundred addresses.
+    TPeerCrowd silent = ConnectCrowd(port, 500, false, 0, 10);
+    TPeerCrowd quiet = ConnectCrowd(port, 250, true, 50, 10);
+    TPeerCrowd slow = ConnectCrowd(port, 250, true, 75, 10);
+    // A handshake slower than a peer waits (a loaded machine) leaves that peer out.
+    ASSERT_LE(silent.Failed + quiet.Failed + slow.Failed, 10);
+    TDrippingPeers dripping(std::move(slow.Peers), 2s);
+
+    const auto started = std::chrono::steady_clock::now();
+    const TClientAnswer answer = fetch(authorised("GET", "users"));
+    const auto took = Since(started);
+    EXPECT_EQ(answer.Status, 200);
+    EXPECT_LT(took, 1s) << "answered in " << took.count() << " ms";
+    std::printf("[ figures  ] a real request among 1,000 idle and slow peers answered in %lld ms\n",
+                static_cast<long long>(took.count()));
+
+    // Answered while every peer is still held: none was dropped to make room.
+    dripping.Stop();
+    EXPECT_EQ(dripping.Closed(), 0u);
+    size_t open = 0;
+    for (const auto &peer : silent.Peers)
+        open += peer->IsOpen();
+    for (const auto &peer : quiet.Peers)
+        open += peer->IsOpen();
+    EXPECT_EQ(open, silent.Peers.size() + quiet.Peers.size());
+}
+
+// Past the server's budget or its address's cap a real request takes the
+// place of the oldest idle connection of that scope; a newcomer that sends no
+// request, or a real request when every connection is at work, is answered
+// 503 with Retry-After instead of being reset.
+struct LimitCase
+{
+    const char *what;
+    int maxConnections;
+    int perAddress;
+    // Every connection of the case comes from 127.0.0.9, else each from an address of its own.
+    bool oneAddress;
+    // Whether another address is served while the scope is full and at work.
+    bool othersServed;
+};
+
+void PrintTo(const LimitCase &c, std::ostream *out)
+{
+    *out << c.what;
+}
+
+class StoreServerLimitTest : public StoreServerCrowdTest, public ::testing::WithParamInterface<LimitCase>
+{
+};
+
+TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
+{
+    const LimitCase &c = GetParam();
+    startServer([&](TStoreServerSettings &settings) {
+        settings.HeadDeadline = 30s;
+        settings.MaxConnections = c.maxConnections;
+        settings.ConnectionsPerAddress = c.perAddress;
+    });
+    const int port = server->Port();
+    const auto from = [&](int i) { return c.oneAddress ? std::string("127.0.0.9") : LoopbackAddress(800 + i); };
+
+    // Three idle connections fill the room.
+    std::vector<std::unique_ptr<TRawTlsPeer>> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(std::make_unique<TRawTlsPeer>());
+        ASSERT_TRUE(idle.back()->Connect(port, true, from(i).c_str())) << i;
+    }
+
+    // A newcomer that says nothing is told, once it has had its chance, to come back later.
+    {
+        TRawTlsPeer newcomer;
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(newcomer.Connect(port, true, from(3).c_str()));
+        const std::string answer = newcomer.ReadUntilClosed(6s);
+        const auto took = Since(started);
+        EXPECT_TRUE(IsRefusal(answer)) << answer;
+        EXPECT_FALSE(newcomer.IsOpen());
+        EXPECT_GE(took, 1500ms);
+        EXPECT_LT(took, 4s);
+        std::printf("[ figures  ] %s: a silent newcomer answered \"%s\" after %lld ms\n", c.what,
+                    StatusLine(answer).c_str(), static_cast<long long>(took.count()));
+    }
+    for (const auto &peer : idle)
+        EXPECT_TRUE(peer->IsOpen());
+
+    // A real request takes the place of the oldest idle connection.
+    EXPECT_EQ(StatusLine(Ask(port, from(4), UsersRequest)), "HTTP/1.1 200 OK");
+    EXPECT_FALSE(idle[0]->IsOpen());
+    EXPECT_TRUE(idle[1]->IsOpen());
+    EXPECT_TRUE(idle[2]->IsOpen());
+    idle.clear();
+
+    // With every connection at work (their statements wait for a row this test
+    // holds) there is no idle one to close: a real request is answered at once.
+    const std::vector<int> documents = holdDocuments(3);
+    const quint32 counted = server->RequestCount();
+    std::vector<std::unique_ptr<TRawTlsPeer>> working;
+    for (int i = 0; i < 3; ++i) {
+        working.push_back(std::make_unique<TRawTlsPeer>());
+        ASSERT_TRUE(working.back()->Connect(port, true, from(i).c_str())) << i;
+        ASSERT_TRUE(working.back()->Send(putRequest(documents[size_t(i)])));
+    }
+    ASSERT_TRUE(waitForRequests(counted + 3));
+    const auto asked = std::chrono::steady_clock::now();
+    const std::string refused = Ask(port, from(5), UsersRequest);
+    const auto took = Since(asked);
+    EXPECT_TRUE(IsRefusal(refused)) << refused;
+    EXPECT_LT(took, 1s);
+    std::printf("[ figures  ] %s: a real request with all at work answered \"%s\" in %lld ms\n", c.what,
+                StatusLine(refused).c_str(), static_cast<long long>(took.count()));
+    const std::string other = Ask(port, "127.0.0.10", UsersRequest);
+    if (c.othersServed)
+        EXPECT_EQ(StatusLine(other), "HTTP/1.1 200 OK") << other;
+    else
+        EXPECT_TRUE(IsRefusal(other)) << other;
+
+    // The work ends and is answered.
+    releaseDocument();
+    for (const auto &peer : working)
+        EXPECT_EQ(StatusLine(peer->ReadUntilClosed(5s)), "HTTP/1.1 200 OK");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scopes, StoreServerLimitTest,
+                         ::testing::Values(LimitCase { "the server's budget", 3, 16, false, false },
+                                           LimitCase { "one address's cap", 512, 3, true, true }),
+                         [](const ::testing::TestParamInfo<LimitCase> &info) {
+                             return std::string(info.param.oneAddress ? "OneAddress" : "Server");
+                         });
+
+// The server as a desktop session runs it, with 1,024 open files at most, in a
+// process of its own: prints its port and budget and serves until its standard
+// input closes.
+TEST_F(StoreServerCrowdTest, DISABLED_ServesWithADesktopLimitOfOpenFiles)
+{
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    // The budget is reckoned with the limit in force when the server starts.
+    startServer();
+    std::cout << DesktopReady.constData() << server->Port() << ' ' << server->ConnectionBudget() << std::endl;
+    std::atomic<bool> inputClosed { false };
+    std::thread reader([&] {
+        char byte;
+        while (::read(STDIN_FILENO, &byte, 1) > 0) {
+        }
+        inputClosed = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    while (!inputClosed)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    reader.join();
+}
+
+TEST(StoreServerDesktopLimit, ACrowdOfIdleAndSlowPeersDoesNotHoldUpARealRequest)
+{
+    // The crowd lives in this process, the server in the other one.
+    if (!AllowDescriptors(4096))
+        GTEST_SKIP() << "this machine lets a process open fewer than 4,096 files";
+    QProcess program;
+    ASSERT_TRUE(StartChildTest(program, "StoreServerCrowdTest.DISABLED_ServesWithADesktopLimitOfOpenFiles"))
+        << program.errorString().toStdString();
+    QByteArray output;
+    QByteArray figures;
+    ReadMarkedLine(program, DesktopReady, QDeadlineTimer(std::chrono::minutes(1)), output, figures);
+    const int port = figures.split(' ').value(0).toInt();
+    const int budget = figures.split(' ').value(1).toInt();
+    ASSERT_GT(port, 0) << "the server did not start:\n" << output.toStdString();
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(program.processId());
+    const auto openFiles = [&] {
+        return QDir(descriptors).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    const auto residentKiB = [&] {
+        QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0LL;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return 0LL;
+    };
+    const qsizetype before = openFiles();
+    const long long residentBefore = residentKiB();
+
+    // 1,000 peers sending a request's head a byte a second after TLS, then
+    // 1,000 silent before TLS; ten from each of 200 addresses.
+    TPeerCrowd slow = ConnectCrowd(port, 1000, true, 0, 10);
+    TPeerCrowd silent = ConnectCrowd(port, 1000, false, 100, 10);
+    TDrippingPeers dripping(std::move(slow.Peers), 1s);
+    const qsizetype during = openFiles();
+    const long long residentDuring = residentKiB();
+
+    const auto asked = std::chrono::steady_clock::now();
+    const std::string answer = Ask(port, "127.0.0.1", UsersRequest);
+    const auto took = Since(asked);
+    dripping.Stop();
+    const size_t slowClosed = dripping.Closed();
+    size_t silentOpen = 0;
+    for (const auto &peer : silent.Peers)
+        silentOpen += peer->IsOpen();
+    program.closeWriteChannel();
+    const bool ended = program.waitForFinished(30000);
+    output += program.readAll();
+
+    std::printf("[ figures  ] at 1,024 open files (budget %d): a real request answered in %lld ms; the server's "
+                "process held %lld descriptors (%lld before the crowd) and %lld KiB (%lld before); %zu of %zu slow "
+                "peers and %zu of %zu silent ones let go, %d + %d not taken\n",
+                budget, static_cast<long long>(took.count()), static_cast<long long>(during),
+                static_cast<long long>(before), residentDuring, residentBefore, slowClosed, dripping.Peers().size(),
+                silent.Peers.size() - silentOpen, silent.Peers.size(), slow.Failed, silent.Failed);
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK") << answer;
+    EXPECT_LT(took, 1s);
+    // The connections take at most half of what the process may open; a few
+    // more are the program's own or a connection being accepted in its place.
+    EXPECT_LE(during - before, 512 + 8);
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+}
+
+TEST_F(StoreServerCrowdTest, TheServerStopsWithinFiveSecondsWith3000ConnectionsHeld)
+{
+    // The peers and the server's connections live in this one process.
+    if (!AllowDescriptors(8192))
+        GTEST_SKIP() << "this machine lets a process open fewer than 8,192 files";
+    startServer([](TStoreServerSettings &settings) {
+        settings.HeadDeadline = 60s;
+        settings.MaxConnections = 4000;
+    });
+    const int port = server->Port();
+    // A request at work: its statement waits for a row this test holds.
+    const std::vector<int> documents = holdDocuments(1);
+    TRawTlsPeer working;
+    ASSERT_TRUE(working.Connect(port));
+    ASSERT_TRUE(working.Send(putRequest(documents.front())));
+    ASSERT_TRUE(waitForRequests(1));
+    // 2,500 silent before TLS, 250 silent after it, 250 sending a request's
+    // head a byte every half second; ten from each of 300 addresses. (On a
+    // loaded machine a handshake may take longer than a peer waits: a few such
+    // peers are left out of the checks.)
+    TPeerCrowd before = ConnectCrowd(port, 2500, false, 0, 10);
+    TPeerCrowd after = ConnectCrowd(port, 250, true, 250, 10);
+    TPeerCrowd slow = ConnectCrowd(port, 250, true, 275, 10);
+    const int notTaken = before.Failed + after.Failed + slow.Failed;
+    ASSERT_LE(notTaken, 30);
+    const size_t slowCount = slow.Peers.size();
+    TDrippingPeers dripping(std::move(slow.Peers), 500ms);
+    std::this_thread::sleep_for(500ms);
+
+    const auto started = std::chrono::steady_clock::now();
+    auto stopped = std::async(std::launch::async, [this] { server->StopServer(); });
+    const bool ready = stopped.wait_for(5s) == std::future_status::ready;
+    const auto took = Since(started);
+    releaseDocument();
+    stopped.wait();
+    ASSERT_TRUE(ready) << "the server does not stop within 5 s";
+    std::printf("[ figures  ] stopped in %lld ms with 3,000 connections held (%d of them not yet through TLS "
+                "on the peer's side) and a statement under way\n",
+                static_cast<long long>(took.count()), notTaken);
+
+    // The statement was cancelled after its grace and its request answered;
+    // every peer was let go, and nobody is answered any more.
+    EXPECT_EQ(StatusLine(working.ReadUntilClosed(1s)), "HTTP/1.1 500 Internal Server Error");
+    dripping.Stop();
+    EXPECT_EQ(dripping.Closed(), slowCount);
+    size_t open = 0;
+    for (const auto &peer : before.Peers)
+        open += peer->IsOpen();
+    for (const auto &peer : after.Peers)
+        open += peer->IsOpen();
+    EXPECT_EQ(open, 0u);
+    TRawTlsPeer late;
+    EXPECT_FALSE(late.Connect(port));
+}

@@ -1,0 +1,108 @@
+#include "storeserver_crowd.h"
+
+#include <QByteArray>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+std::string StoreRequestHead(const std::string &method, const std::string &resource, const std::string &more)
+{
+    return method + " /api.kestrano/v1/store/" + resource + " HTTP/1.1\r\nHost: localhost\r\ndeviceid: HH-1\r\n" + more
+        + "\r\n";
+}
+
+std::string StoreCredentialsLine()
+{
+    return "Authorization: Basic " + QByteArrayLiteral("restuser:Qp8#Lw2&57vbnK6Rzs").toBase64().toStdString()
+        + "\r\n";
+}
+
+std::string StatusLine(const std::string &answer)
+{
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+bool AllowDescriptors(std::size_t wanted)
+{
+    rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur >= wanted)
+        return true;
+    if (limit.rlim_max < wanted)
+        return false;
+    limit.rlim_cur = wanted;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+std::string LoopbackAddress(int n)
+{
+    // 254 usable last bytes per third byte: 1 .. 254.
+    const int third = (n + 1) / 254;
+    const int last = (n + 1) % 254 + 1;
+    return "127.0." + std::to_string(third) + '.' + std::to_string(last);
+}
+
+TPeerCrowd ConnectCrowd(int port, int count, bool handshake, int firstAddress, int perAddress)
+{
+    TPeerCrowd crowd;
+    crowd.Peers.resize(static_cast<size_t>(count));
+    std::atomic<int> next { 0 };
+    std::atomic<int> failed { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = next++; i < count; i = next++) {
+                auto peer = std::make_unique<TRawTlsPeer>();
+                const std::string from = LoopbackAddress(firstAddress + i / perAddress);
+                if (peer->Connect(port, handshake, from.c_str()))
+                    crowd.Peers[static_cast<size_t>(i)] = std::move(peer);
+                else
+                    ++failed;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    crowd.Peers.erase(std::remove(crowd.Peers.begin(), crowd.Peers.end(), nullptr), crowd.Peers.end());
+    crowd.Failed = failed;
+    return crowd;
+}
+
+TDrippingPeers::TDrippingPeers(std::vector<std::unique_ptr<TRawTlsPeer>> peers, std::chrono::milliseconds interval)
+    : m_peers(std::move(peers)), m_closed(m_peers.size(), false)
+{
+    const std::string head = StoreRequestHead("GET", "users", StoreCredentialsLine());
+    m_thread = std::thread([this, head, interval] {
+        for (size_t sent = 0; !m_stop; ++sent) {
+            for (size_t i = 0; i < m_peers.size(); ++i) {
+                if (!m_closed[i] && (!m_peers[i]->IsOpen() || !m_peers[i]->Send(head.substr(sent % head.size(), 1))))
+                    m_closed[i] = true;
+            }
+            const auto until = std::chrono::steady_clock::now() + interval;
+            while (!m_stop && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(10ms);
+        }
+    });
+}
+
+TDrippingPeers::~TDrippingPeers()
+{
+    Stop();
+}
+
+void TDrippingPeers::Stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+size_t TDrippingPeers::Closed()
+{
+    size_t closed = 0;
+    for (size_t i = 0; i < m_peers.size(); ++i)
+        closed += m_closed[i] || (!m_thread.joinable() && !m_peers[i]->IsOpen());
+    return closed;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <testsupport/storeserver/storeserver_fixture.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A raw request head of the listed handheld "HH-1" for a store resource, with
+// more header lines (each ending in CR LF).
+std::string StoreRequestHead(const std::string &method, const std::string &resource, const std::string &more);
+// The service account's "Authorization" line.
+std::string StoreCredentialsLine();
+// The first line of an answer.
+std::string StatusLine(const std::string &answer);
+
+// Raises this process's soft limit of open files to at least wanted; false when
+// the hard limit does not allow it.
+bool AllowDescriptors(std::size_t wanted);
+
+// The n-th loopback address from 127.0.0.2 on, none ending in .0 or .255.
+std::string LoopbackAddress(int n);
+
+// Peers of the server, each from its loopback address, connected from a few
+// threads at once; with handshake false they stay silent before TLS. A peer the
+// server did not take within 3 s is left out and counted in Failed.
+struct TPeerCrowd
+{
+    std::vector<std::unique_ptr<TRawTlsPeer>> Peers;
+    int Failed = 0;
+};
+// count peers, perAddress from each address, the addresses numbered from firstAddress.
+TPeerCrowd ConnectCrowd(int port, int count, bool handshake, int firstAddress, int perAddress);
+
+// Peers that send a real request's head one byte at a time, a byte each
+// interval, from a thread of their own, as long as the server keeps them.
+class TDrippingPeers final
+{
+public:
+    TDrippingPeers(std::vector<std::unique_ptr<TRawTlsPeer>> peers, std::chrono::milliseconds interval);
+    ~TDrippingPeers();
+    TDrippingPeers(const TDrippingPeers &) = delete;
+    TDrippingPeers &operator=(const TDrippingPeers &) = delete;
+
+    // Ends the drip; the peers stay connected.
+    void Stop();
+    // How many the server closed (after Stop: checked once more).
+    size_t Closed();
+    std::vector<std::unique_ptr<TRawTlsPeer>> &Peers() { return m_peers; }
+
+private:
+    std::vector<std::unique_ptr<TRawTlsPeer>> m_peers;
+    std::vector<bool> m_closed;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
