@@ -47,14 +47,15 @@ qint64 TakeSeriesNumber(fb::Transaction &transaction, int counterSeries)
 bool SeriesHoldsNumber(fb::Transaction &transaction, const TSeriesNumbers &series, const QString &number)
 {
     const int year = series.Date.isValid() ? series.Date.year() : QDate::currentDate().year();
+    // Found through the series' index (DS_ID, RC_NO); the year is an expression so
+    // that the date's index, a whole year of rows, is not scanned beside it.
     return fb::SelectValue(transaction,
                QStringLiteral("SELECT FIRST 1 1 FROM RECEIPT WHERE DS_ID = :DS_ID AND RC_NO = :RC_NO "
-                              "AND RC_POS = :RC_POS AND RC_DATE BETWEEN :DATE1 AND :DATE2"),
+                              "AND RC_POS = :RC_POS AND EXTRACT(YEAR FROM RC_DATE) = :YEAR"),
                {{QStringLiteral("DS_ID"), series.DsId},
                 {QStringLiteral("RC_NO"), number},
                 {QStringLiteral("RC_POS"), series.Site},
-                {QStringLiteral("DATE1"), QDate(year, 1, 1)},
-                {QStringLiteral("DATE2"), QDate(year, 12, 31)}})
+                {QStringLiteral("YEAR"), year}})
         .isValid();
 }
 
