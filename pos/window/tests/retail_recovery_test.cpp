@@ -316,24 +316,29 @@ TEST_F(PosWindowTest, TheStationWithoutDeviceStoresTheRecoveredReceiptUnderItsSh
 // opens. Killed at a chosen point after that, while another station takes the
 // series' next number, the till started again stores the receipt under the
 // number the customer saw, or, killed before the first line reached the journal,
-// gives that number to its next receipt; an order in between takes no number.
-struct SeriesKillCase
-{
-    const char *name;
-    bool beforeTheJournal; // killed as the number is shown, before the first line reached the journal
-};
+// gives that number to its next receipt, or, killed once the receipt was stored
+// and before its journal went, finds it stored under the number the journal
+// holds and stores it no second time; an order in between takes no number.
+enum class SeriesKillPoint { AfterTheFirstLine, BeforeTheFirstLineReachedTheJournal, AfterTheStore };
 
-class SeriesNumberedKill : public PosWindowTest, public ::testing::WithParamInterface<SeriesKillCase>
+class SeriesNumberedKill : public PosWindowTest, public ::testing::WithParamInterface<SeriesKillPoint>
 {
 };
 
 TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
 {
-    const SeriesKillCase &c = GetParam();
+    const SeriesKillPoint point = GetParam();
     Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = 3"));
     Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
                         "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
                         "VALUES (3, 3, 'Παραγγελία', 'F', 50, 0, 'F', 3, 'F', 1)"));
+    // Another station of the site takes the series' next number.
+    const auto anotherStationTakes = [] {
+        fb::Transaction other(&DataMod->IBase);
+        fb::Query take(&other, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER + 1 WHERE DS_ID = 50"));
+        take.execute();
+        other.commit();
+    };
     QMap<QString, QByteArray> onDisk;
     bool killed = false;
     QString shown;
@@ -346,31 +351,38 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
         ASSERT_EQ(StoredNumbers(), QStringLiteral("000006"));
         engine.SetState(S::Free);
         HostSpy spy(engine);
-        if (c.beforeTheJournal) {
-            spy.command = [&](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
+        // The kill at a request: what the disk holds as it is answered is all the next run finds.
+        const auto killAt = [&](RetailRequest at) {
+            spy.command = [&, at](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
                 const qint32 answer = spy.Below().Command(text, code, line);
-                if (code == R::NextReceiptNo && !killed) {
+                if (code == at && !killed) {
                     killed = true;
                     onDisk = JournalFiles();
                 }
                 return answer;
             };
-        }
+        };
+        if (point == SeriesKillPoint::BeforeTheFirstLineReachedTheJournal)
+            killAt(R::NextReceiptNo);
         form->QueueCommand(QStringLiteral("1001[ENTER]"));
         form->FeedQueue();
         ASSERT_EQ(engine.State(), S::Sales);
         shown = engine.Receipt.Status.Receipt.ReceiptNo.text();
         ASSERT_EQ(shown, QStringLiteral("000007"));
-        if (!c.beforeTheJournal) {
+        if (point == SeriesKillPoint::AfterTheFirstLine) {
             killed = true;
             onDisk = JournalFiles();
         }
+        if (point == SeriesKillPoint::AfterTheStore) {
+            anotherStationTakes();
+            killAt(R::SaveReceipt);
+            form->QueueCommand(PaidInCash());
+            form->FeedQueue();
+            EXPECT_EQ(StoredNumbers(), QStringLiteral("000006 000007")) << "stored under the number shown";
+        } else {
+            anotherStationTakes();
+        }
         ASSERT_TRUE(killed);
-        // Another station of the site takes the series' next number.
-        fb::Transaction other(&DataMod->IBase);
-        fb::Query take(&other, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER + 1 WHERE DS_ID = 50"));
-        take.execute();
-        other.commit();
     }
     RestoreFiles(onDisk);
     boxes.clear();
@@ -378,17 +390,25 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
     auto form = openWindow(QStringLiteral("1"));
     ASSERT_TRUE(form->Activate());
     T_Retail &engine = form->Engine();
-    if (c.beforeTheJournal) {
+    switch (point) {
+    case SeriesKillPoint::BeforeTheFirstLineReachedTheJournal:
         ASSERT_NE(engine.State(), S::Sales) << "no line of the receipt reached the journal";
         form->QueueCommand(QStringLiteral("1001[ENTER]"));
         form->FeedQueue();
-    } else {
+        break;
+    case SeriesKillPoint::AfterTheFirstLine:
         ASSERT_EQ(engine.State(), S::Sales) << "the receipt comes back";
+        break;
+    case SeriesKillPoint::AfterTheStore:
+        ASSERT_NE(engine.State(), S::Sales) << "the journal's receipt is found stored";
+        break;
     }
-    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), shown);
-    form->QueueCommand(PaidInCash());
-    form->FeedQueue();
-    EXPECT_EQ(StoredNumbers(), QStringLiteral("000006 000007")) << "stored under the number shown";
+    if (point != SeriesKillPoint::AfterTheStore) {
+        EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), shown);
+        form->QueueCommand(PaidInCash());
+        form->FeedQueue();
+    }
+    EXPECT_EQ(StoredNumbers(), QStringLiteral("000006 000007")) << "stored once, under the number shown";
 
     engine.SetState(S::Free);
     form->QueueCommand(QStringLiteral("3[TRANSACTION]1001[ENTER]") + PaidInCash());
@@ -406,8 +426,17 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
 }
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, SeriesNumberedKill,
-    ::testing::Values(SeriesKillCase{"AfterTheFirstLine", false}, SeriesKillCase{"BeforeTheFirstLineReachedTheJournal", true}),
-    [](const ::testing::TestParamInfo<SeriesKillCase> &info) { return std::string(info.param.name); });
+    ::testing::Values(SeriesKillPoint::AfterTheFirstLine, SeriesKillPoint::BeforeTheFirstLineReachedTheJournal,
+                      SeriesKillPoint::AfterTheStore),
+    [](const ::testing::TestParamInfo<SeriesKillPoint> &info) {
+        switch (info.param) {
+        case SeriesKillPoint::AfterTheFirstLine: return std::string("AfterTheFirstLine");
+        case SeriesKillPoint::BeforeTheFirstLineReachedTheJournal:
+            return std::string("BeforeTheFirstLineReachedTheJournal");
+        case SeriesKillPoint::AfterTheStore: return std::string("AfterTheStore");
+        }
+        return std::string();
+    });
 
 // A receipt recovered after a stop shows its number under its series in the grid
 // window's header, as a new receipt does, and is stored under it; whether the
