@@ -425,8 +425,15 @@ bool TMyDataSender::CancelInvoice(const QString &mark, int rcPos, int rcId)
         return false;
     // Only the document's own mark is cancelled: a cancellation the platform accepts
     // is recorded on the document given, so another document's mark would cancel
-    // that one and mark this one cancelled.
-    if (const QString refusal = CancelRefusal(mark, rcPos, rcId); !refusal.isEmpty()) {
+    // that one and mark this one cancelled. A look-up that fails sends nothing either.
+    QString refusal;
+    try {
+        refusal = CancelRefusal(mark, rcPos, rcId);
+    } catch (const std::exception &error) {
+        refusal = Tr("Ο έλεγχος της Μ.ΑΡ.Κ. δεν ολοκληρώθηκε (%1): η ακύρωση δεν στάλθηκε.")
+                      .arg(QString::fromUtf8(error.what()));
+    }
+    if (!refusal.isEmpty()) {
         d->client.ClearResponse();
         d->TellFailure(refusal);
         return false;

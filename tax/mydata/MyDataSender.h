@@ -82,7 +82,7 @@ public:
     // Cancels the document's invoice at the platform and records the cancellation on
     // it. Refused (nothing sent, the reason in the response's errors) for an empty
     // mark, a mark the database keeps on another document, or one other than the
-    // mark the document's own row keeps.
+    // mark the document's own row keeps, and while the database cannot be asked.
     bool CancelInvoice(const QString &mark, int rcPos, int rcId);
     // Send (or reject) the expense classification of a purchase document; the
     // classification mark, empty on failure.

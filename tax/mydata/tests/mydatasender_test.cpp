@@ -219,6 +219,32 @@ INSTANTIATE_TEST_SUITE_P(Marks, MyDataCancelMark,
         CancelMarkCase{"AMarkOfADocumentWithoutRow", "400001", false, ""}),
     [](const ::testing::TestParamInfo<CancelMarkCase> &info) { return std::string(info.param.name); });
 
+// A database that cannot be asked which document holds the mark (the connection is
+// gone) leaves the cancellation unsent, with the reason, rather than sent unchecked.
+TEST_F(MyDataSending, ACancellationWhoseMarkCannotBeCheckedIsNotSent)
+{
+    addRetailReceipt(10);
+    stub->Answer(200, Accepted(QStringLiteral("400001"), RetailUid(10)));
+    ASSERT_TRUE(sender()->SendInvoice(RetailInvoice(10), 10, 1, 1));
+    const std::size_t requests = stub->Requests().size();
+    stub->Answer(200, "<ResponseDoc><response><statusCode>Success</statusCode><cancellationMark>500001"
+                      "</cancellationMark></response></ResponseDoc>");
+
+    fb::Connection gone;
+    gone.setDatabaseName(DataMod->IBase.databaseName());
+    TMyDataSender s(TMyDataSettings::Read(), gone, QStringLiteral("pos1"));
+    s.LoggedUserId = 1;
+    bool cancelled = true;
+    EXPECT_NO_THROW(cancelled = s.CancelInvoice(QStringLiteral("400001"), 1, 10));
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(stub->Requests().size(), requests) << "nothing goes to the platform";
+    ASSERT_EQ(s.Response().Errors.size(), 1u);
+    EXPECT_TRUE(s.Response().Errors[0].Message.startsWith(QStringLiteral("Ο έλεγχος της Μ.ΑΡ.Κ. δεν ολοκληρώθηκε")))
+        << s.Response().Errors[0].Message.toStdString();
+    EXPECT_EQ(myData().size(), 1);
+    EXPECT_TRUE(myData().first().contains(QStringLiteral(" - - "))) << "no cancellation recorded";
+}
+
 TEST_F(MyDataSending, ComputerNotAllowedPostsNothing)
 {
     addRetailReceipt(10);
