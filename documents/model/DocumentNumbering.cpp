@@ -44,6 +44,48 @@ qint64 TakeSeriesNumber(fb::Transaction &transaction, int counterSeries)
     return update.asInt64(0);
 }
 
+bool SeriesHoldsNumber(fb::Transaction &transaction, const TSeriesNumbers &series, const QString &number)
+{
+    const int year = series.Date.isValid() ? series.Date.year() : QDate::currentDate().year();
+    // Found through the series' index (DS_ID, RC_NO); the year is an expression so
+    // that the date's index, a whole year of rows, is not scanned beside it.
+    return fb::SelectValue(transaction,
+               QStringLiteral("SELECT FIRST 1 1 FROM RECEIPT WHERE DS_ID = :DS_ID AND RC_NO = :RC_NO "
+                              "AND RC_POS = :RC_POS AND EXTRACT(YEAR FROM RC_DATE) = :YEAR"),
+               {{QStringLiteral("DS_ID"), series.DsId},
+                {QStringLiteral("RC_NO"), number},
+                {QStringLiteral("RC_POS"), series.Site},
+                {QStringLiteral("YEAR"), year}})
+        .isValid();
+}
+
+qint64 FirstFreeNumber(fb::Transaction &transaction, const TSeriesNumbers &series, qint64 last)
+{
+    qint64 number = last + 1;
+    while (SeriesHoldsNumber(transaction, series, FormatDocNumber(number)))
+        ++number;
+    return number;
+}
+
+qint64 TakeSeriesNumber(fb::Transaction &transaction, int counterSeries, const TSeriesNumbers &series)
+{
+    const qint64 next = TakeSeriesNumber(transaction, counterSeries);
+    const qint64 free = FirstFreeNumber(transaction, series, next - 1);
+    if (free != next) {
+        fb::Query past(&transaction, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = :NO WHERE DS_ID = :DS_ID"));
+        past.setParam(QStringLiteral("NO"), free);
+        past.setParam(QStringLiteral("DS_ID"), counterSeries);
+        past.execute();
+    }
+    return free;
+}
+
+void LockSeriesNumbers(fb::Transaction &transaction, int dsId)
+{
+    fb::SelectValue(transaction, QStringLiteral("SELECT DS_ID FROM DOCSERIES WHERE DS_ID = :DS_ID WITH LOCK"),
+                    {{QStringLiteral("DS_ID"), dsId}});
+}
+
 QString TakeDocNumber(fb::Transaction &transaction, int counterSeries)
 {
     return FormatDocNumber(TakeSeriesNumber(transaction, counterSeries));

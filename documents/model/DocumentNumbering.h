@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace fb {
@@ -26,6 +27,32 @@ TDocNumberProposal GetNextDocNumber(fb::Transaction &transaction, int dsId);
 // transaction ends; a station saving into the same series meanwhile waits and then
 // meets an update conflict. Throws when the series does not exist.
 qint64 TakeSeriesNumber(fb::Transaction &transaction, int counterSeries);
+
+// The numbers a series holds: those of its documents stored at this site (RC_POS;
+// the rows other sites replicate carry theirs) in the calendar year of the date,
+// since a series may number each year from the start again.
+struct TSeriesNumbers
+{
+    int DsId = 0;
+    int Site = 0;
+    QDate Date;
+};
+
+// The series holds number (as stored in RC_NO) on a document.
+bool SeriesHoldsNumber(fb::Transaction &transaction, const TSeriesNumbers &series, const QString &number);
+
+// The first number after last that the series does not hold.
+qint64 FirstFreeNumber(fb::Transaction &transaction, const TSeriesNumbers &series, qint64 last);
+
+// TakeSeriesNumber that moves the counter past every number the series holds,
+// whichever counter gave it (a fiscal device's, another series'): the number taken
+// is the first after DS_NUMBER that the series holds on no document.
+qint64 TakeSeriesNumber(fb::Transaction &transaction, int counterSeries, const TSeriesNumbers &series);
+
+// Locks the series' row in the transaction until it ends (a locked read: no trigger
+// runs, nothing is written): the stores of two stations into one series meet here,
+// the second waiting for the first to end and then seeing its document.
+void LockSeriesNumbers(fb::Transaction &transaction, int dsId);
 
 // TakeSeriesNumber, formatted as the document's number.
 QString TakeDocNumber(fb::Transaction &transaction, int counterSeries);

@@ -471,8 +471,17 @@ QString TDocumentSave::TakeNumber(bool newDocument)
         const bool editing = header.State() == dsEdit || header.State() == dsInsert;
         if (!editing)
             header.Edit();
-        if (number)
-            header.FieldByName(QStringLiteral("RC_NO")).SetAsString(TakeDocNumber(m->transaction, options.CounterSeries));
+        if (number) {
+            // The counter moves past the numbers the document's series holds already
+            // (a fiscal device's, another series' sharing the counter), the series
+            // locked so that what another station stores into it meanwhile is seen.
+            const TSeriesNumbers series{header.FieldByName(QStringLiteral("DS_ID")).AsInteger(),
+                                        header.FieldByName(QStringLiteral("RC_POS")).AsInteger(), date};
+            if (series.DsId != options.CounterSeries)
+                LockSeriesNumbers(m->transaction, series.DsId);
+            header.FieldByName(QStringLiteral("RC_NO"))
+                .SetAsString(FormatDocNumber(TakeSeriesNumber(m->transaction, options.CounterSeries, series)));
+        }
         if (stamp)
             header.FieldByName(QStringLiteral("RC_TIME")).SetValue(options.WorkingNow.time());
         header.Post();

@@ -91,6 +91,44 @@ TEST_F(NumberingTest, ASaveFailingAfterItsNumberLeavesTheCounterAsItWas)
     EXPECT_EQ(saved.Number, QStringLiteral("000042"));
 }
 
+// A series whose counter is behind the numbers it holds (a fiscal device numbered
+// its documents, or the counter was set back): the counter moves past every number
+// the series holds at the site in the document's year. A row another site
+// replicated or a document of another year holds no number here.
+struct HeldNumberCase
+{
+    const char *name;
+    int site;
+    QDate date;
+    const char *saved;
+    int counterAfter;
+};
+
+class NumberingHeld : public NumberingTest, public ::testing::WithParamInterface<HeldNumberCase>
+{
+};
+
+TEST_P(NumberingHeld, TheCounterMovesPastTheNumbersItsSeriesHolds)
+{
+    const HeldNumberCase &c = GetParam();
+    for (const char *number : {"000042", "000043"})
+        exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                            "RC_STATE, RC_VALUE, RC_VATFLAG, RC_PRINTED, PA_ID, REC_VERSION) VALUES "
+                            "(GEN_ID(RECEIPT_SEQ, 1), %1, '%2', '09:00:00', 21, 10, '%3', 0, 0, 1, 1, 'T', 1, 1)")
+                 .arg(c.site)
+                 .arg(c.date.toString(Qt::ISODate), QLatin1String(number)));
+    const TDocumentSaveResult saved = saveNew(*station, 10, March, {{11, 1, 10}});
+    ASSERT_TRUE(saved.Saved) << saved.Message.toStdString();
+    EXPECT_EQ(saved.Number, QLatin1String(c.saved));
+    EXPECT_EQ(value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 10")).toInt(), c.counterAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, NumberingHeld,
+    ::testing::Values(HeldNumberCase{"SameSiteAndYear", 1, March.addDays(-5), "000044", 44},
+                      HeldNumberCase{"AnotherSite", 2, March.addDays(-5), "000042", 42},
+                      HeldNumberCase{"AnotherYear", 1, March.addYears(-1), "000042", 42}),
+    [](const ::testing::TestParamInfo<HeldNumberCase> &info) { return std::string(info.param.name); });
+
 // Another station saves into the same series at the same moment: it holds the counter
 // until it commits, the waiting save meets the update conflict and runs again.
 TEST_F(NumberingTest, TwoStationsSavingAtOnceGetTwoNumbers)

@@ -1,5 +1,6 @@
 #include "TRetailReceiptStore.h"
 
+#include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/T_Retail.h>
 
 #include <documents/model/DocumentModel.h>
@@ -9,6 +10,7 @@
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/settings/MainState.h>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -52,6 +54,15 @@ bool GiveBackNumber(fb::Transaction &transaction, qint32 numberingSeries, qint64
 }
 
 } // namespace
+
+TSeriesNumbers TRetailReceiptStore::SeriesNumbers() const
+{
+    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    // A receipt asked its number as it opens is not dated yet: it takes the working date.
+    const QDate date = receipt.ReceiptDate > 0 ? TRetailBaseRequests::FromDayNumber(receipt.ReceiptDate).date()
+                                               : GetWorkingDate().date();
+    return {receipt.TransSeries, SiteNumber, date};
+}
 
 TRetailReceiptStore::TNumbering TRetailReceiptStore::NumberingOf(qint32 seriesId) const
 {
@@ -106,8 +117,10 @@ qint64 TRetailReceiptStore::HoldNumber(qint32 numberingSeries)
         try {
             fb::TransactionGuard guard(own);
             qint64 number = HeldIn(own, numberingSeries);
-            if (number <= 0) {
-                number = TakeSeriesNumber(own, numberingSeries);
+            // A held number the series has meanwhile stored on another document (a
+            // device's receipt, another series sharing the counter) is not this one's.
+            if (number <= 0 || SeriesHoldsNumber(own, SeriesNumbers(), FormatDocNumber(number))) {
+                number = TakeSeriesNumber(own, numberingSeries, SeriesNumbers());
                 WriteHold(own, numberingSeries, number);
             }
             guard.commit();
@@ -144,37 +157,11 @@ void TRetailReceiptStore::ReleaseHeldNumber()
     }
 }
 
-bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
+bool TRetailReceiptStore::WithLockRetry(const std::function<bool()> &step)
 {
-    const qint32 seriesId = m_engine.Receipt.Status.Receipt.TransSeries;
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            if (step < 0) {
-                if (m_takenNumber <= 0)
-                    return false;
-                const bool givenBack = GiveBackNumber(m_transaction, m_takenSeries, m_takenNumber);
-                if (!givenBack && m_takenAutomatic)
-                    WriteHold(m_transaction, m_takenSeries, m_takenNumber);
-                m_takenNumber = 0;
-                return givenBack;
-            }
-            const TNumbering numbering = NumberingOf(seriesId);
-            if (!numbering.Found) {
-                m_seriesError = QCoreApplication::translate("TRetailReceiptStore", "Η σειρά %1 δεν βρέθηκε").arg(seriesId);
-                return false;
-            }
-            m_takenSeries = numbering.SeriesId;
-            m_takenAutomatic = numbering.Automatic;
-            const qint64 held = numbering.Automatic ? HeldIn(m_transaction, numbering.SeriesId) : 0;
-            if (held > 0) {
-                // The number the receipt showed: the hold goes with the stored receipt.
-                DropHold(m_transaction, numbering.SeriesId);
-                m_takenNumber = held;
-            } else {
-                m_takenNumber = TakeSeriesNumber(m_transaction, numbering.SeriesId);
-            }
-            ShowSeries(seriesId, numbering, m_takenNumber);
-            return true;
+            return step();
         } catch (const fb::DatabaseError &error) {
             if (error.sqlCode() != -913 || attempt > 0) {
                 m_seriesError = TranslateIBError(error.message(), error.sqlCode());
@@ -187,6 +174,46 @@ bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
         }
     }
     return false;
+}
+
+bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
+{
+    const qint32 seriesId = m_engine.Receipt.Status.Receipt.TransSeries;
+    return WithLockRetry([this, step, seriesId] {
+        if (step < 0) {
+            if (m_takenNumber <= 0)
+                return false;
+            const bool givenBack = GiveBackNumber(m_transaction, m_takenSeries, m_takenNumber);
+            if (!givenBack && m_takenAutomatic)
+                WriteHold(m_transaction, m_takenSeries, m_takenNumber);
+            m_takenNumber = 0;
+            return givenBack;
+        }
+        const TNumbering numbering = NumberingOf(seriesId);
+        if (!numbering.Found) {
+            m_seriesError = QCoreApplication::translate("TRetailReceiptStore", "Η σειρά %1 δεν βρέθηκε").arg(seriesId);
+            return false;
+        }
+        // Stores into the series meet here: what another station stores into it
+        // meanwhile is seen before the number is chosen.
+        LockSeriesNumbers(m_transaction, seriesId);
+        m_takenSeries = numbering.SeriesId;
+        m_takenAutomatic = numbering.Automatic;
+        const TSeriesNumbers stored = SeriesNumbers();
+        const qint64 held = numbering.Automatic ? HeldIn(m_transaction, numbering.SeriesId) : 0;
+        // The number the receipt showed, unless the series holds it on another
+        // document by now: the hold goes with the stored receipt either way.
+        if (held > 0)
+            DropHold(m_transaction, numbering.SeriesId);
+        if (held > 0 && !SeriesHoldsNumber(m_transaction, stored, FormatDocNumber(held)))
+            m_takenNumber = held;
+        else if (numbering.Automatic)
+            m_takenNumber = TakeSeriesNumber(m_transaction, numbering.SeriesId, stored);
+        else
+            m_takenNumber = TakeSeriesNumber(m_transaction, numbering.SeriesId);
+        ShowSeries(seriesId, numbering, m_takenNumber);
+        return true;
+    });
 }
 
 qint32 TRetailReceiptStore::ReadSeriesNumber(int step, qint32 parentAnswer)
@@ -210,21 +237,68 @@ qint64 TRetailReceiptStore::NumberToShow(qint32 numberingSeries, int step)
         // The open receipt's hold is read on the window's transaction when that one
         // sees it committed; only an ask that finds none opens a transaction of its
         // own, to take the number.
-        if (SeesCommittedRows(m_transaction))
+        if (SeesCommittedRows(m_transaction)) {
             number = HeldIn(m_transaction, numberingSeries);
+            if (number > 0 && SeriesHoldsNumber(m_transaction, SeriesNumbers(), FormatDocNumber(number)))
+                number = 0;
+        }
         if (number <= 0)
             number = HoldNumber(numberingSeries);
     }
     if (number <= 0) {
         // The series' next number, shown when it could not be held (a lock that
         // outlasted its retry); the receipt takes its number when it is stored.
-        number = fb::SelectValue(m_transaction,
-                     QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
-                     { { QStringLiteral("DS_ID"), numberingSeries } })
-                     .toLongLong()
-            + step;
+        const qint64 last = fb::SelectValue(m_transaction,
+                                QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+                                { { QStringLiteral("DS_ID"), numberingSeries } })
+                                .toLongLong();
+        number = step > 0 ? FirstFreeNumber(m_transaction, SeriesNumbers(), last) : last;
     }
     return number;
+}
+
+void TRetailReceiptStore::ReadReceiptSeries()
+{
+    const qint32 seriesId = m_engine.Receipt.Status.Receipt.TransSeries;
+    try {
+        SeriesCode = NumberingOf(seriesId).Code;
+        CurrentSeriesId = seriesId;
+    } catch (const std::exception &) {
+        // The code is read again with the receipt's next number.
+    }
+}
+
+QString TRetailReceiptStore::GivenNumberRefusal()
+{
+    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    const QString number = receipt.ReceiptNo.text();
+    if (!TakesNumber(receipt) || number.isEmpty())
+        return {};
+    auto series = fb::SelectRows(m_transaction,
+        QStringLiteral("SELECT DS_CODE, DS_DOCUNIQUE FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+        { { QStringLiteral("DS_ID"), receipt.TransSeries } });
+    if (!series->next())
+        return {};
+    const QString code = series->asString(0).trimmed();
+    // A series whose uniqueness check is off stores what the device numbers (a
+    // device that starts its count again).
+    const bool unique = series->isNull(1) || series->asString(1).trimmed() != QLatin1String("F");
+    series->close();
+    if (!unique || !SeriesHoldsNumber(m_transaction, SeriesNumbers(), number))
+        return {};
+    return QCoreApplication::translate("TRetailReceiptStore",
+        "Ο αριθμός %1%2 υπάρχει ήδη σε άλλο παραστατικό της σειράς: η απόδειξη δεν καταχωρήθηκε.")
+        .arg(code, number);
+}
+
+bool TRetailReceiptStore::ClaimGivenNumber()
+{
+    return WithLockRetry([this] {
+        LockSeriesNumbers(m_transaction, m_engine.Receipt.Status.Receipt.TransSeries);
+        m_refusal = GivenNumberRefusal();
+        m_seriesError = m_refusal;
+        return m_refusal.isEmpty();
+    });
 }
 
 void TRetailReceiptStore::ShowSeries(qint32 seriesId, const TNumbering &numbering, qint64 number)

@@ -118,10 +118,24 @@ bool TRetailReceiptStore::HasCard() const
 qint32 TRetailReceiptStore::BeginReceiptSave()
 {
     m_opened = false;
+    m_refusal.clear();
     if (m_engine.Receipt.Status.EndKind == ReceiptEndKind::Voided)
         return 1;
-    if (m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice && m_engine.Receipt.Status.Receipt.Packing)
+    const bool noDevice = m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
+    if (noDevice && m_engine.Receipt.Status.Receipt.Packing)
         MergeLineCorrections(m_engine.Receipt.SaleLines);
+    // A device's number that the series already holds is refused before the device
+    // ends the receipt, which stays open to be voided: the answer is below 1, since
+    // the engine takes any answer above 0 for the row opened. The store checks it
+    // again under the series' lock, so a check that fails here refuses nothing.
+    if (!noDevice) {
+        try {
+            m_refusal = GivenNumberRefusal();
+        } catch (const std::exception &) {
+        }
+        if (!m_refusal.isEmpty())
+            return -1;
+    }
     try {
         m_receiptId = qint32(fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ")));
         m_opened = true;
@@ -143,10 +157,18 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
             ReleaseHeldNumber();
         return result;
     }
-    if (noDevice && !TakesNumber(receipt))
+    m_refusal.clear();
+    if (noDevice && !TakesNumber(receipt)) {
         receipt.ReceiptNo.setText(QString());
-    else if (noDevice && !AdvanceSeriesNumber(+1)) {
+    } else if (noDevice ? !AdvanceSeriesNumber(+1) : !ClaimGivenNumber()) {
+        // Nothing of the numbering stays: the series' lock and counter go back.
         result.Error = m_seriesError;
+        try {
+            m_transaction.rollbackRetaining();
+        } catch (const std::exception &) {
+        }
+        m_takenNumber = 0;
+        m_opened = false;
         return result;
     }
     try {

@@ -13,6 +13,7 @@ struct TSalesRec;
 struct TReceiptRec;
 class TDocumentPosting;
 struct TPostedHeader;
+struct TSeriesNumbers;
 
 namespace fb {
 class Transaction;
@@ -79,11 +80,21 @@ public:
     bool HasCard() const;
     QVariant WarehouseId() const { return m_warehouseId; }
 
-    // Request 57: 1 success, 255 failure.
+    // Request 57: 1 success, 255 failure; -1 when the number the device gave is
+    // one the receipt's series already holds (NumberRefusal): the engine takes any
+    // answer above 0 for the row opened and would let the device end the receipt.
     qint32 BeginReceiptSave();
     // Request 58: the receipt stored, removed again after a failed print, or the
-    // storage failure's text (nothing stored, everything rolled back).
+    // storage failure's text (nothing stored, everything rolled back). The series'
+    // row is locked for the store: a device's number the series holds by then is
+    // refused (NumberRefusal), a number of the series' counter moves past it.
     TReceiptSaveResult SaveReceipt();
+    // Why the last request 57 or 58 refused the receipt's number, for the cashier;
+    // empty when it did not.
+    const QString &NumberRefusal() const { return m_refusal; }
+    // Reads the receipt's series (SeriesCode, CurrentSeriesId) without touching its
+    // number: a receipt recovered from the journal shows and prints under it.
+    void ReadReceiptSeries();
     // The receipt's number without a fiscal device: step 1 (request 33, asked
     // only while a receipt is under way) the number the receipt holds in its
     // automatically numbered series, taken and held for it on the first ask;
@@ -132,6 +143,18 @@ private:
         QString Code; // DS_CODE of the series asked about
     };
     TNumbering NumberingOf(qint32 seriesId) const;
+    // The numbers the receipt's series holds at this site in the receipt's year.
+    TSeriesNumbers SeriesNumbers() const;
+    // Why the number the receipt carries (a device's) may not be stored: its
+    // series checks uniqueness and holds it on another document; empty when it may.
+    QString GivenNumberRefusal();
+    // Locks the receipt's series for the store and checks the number it carries
+    // (GivenNumberRefusal); a lock held by another station is tried once more.
+    bool ClaimGivenNumber();
+    // Runs a numbering step on the window's transaction; a lock another station
+    // holds (SQL code -913) is tried once more after LockRetryMs, any other error
+    // ends it with m_seriesError.
+    bool WithLockRetry(const std::function<bool()> &step);
     // Makes seriesId the series last read and, without a fiscal device, shows
     // number as the receipt's when its series numbers it (none for an order).
     void ShowSeries(qint32 seriesId, const TNumbering &numbering, qint64 number);
@@ -160,5 +183,6 @@ private:
     qint64 m_takenNumber = 0;
     qint32 m_takenSeries = 0;
     bool m_takenAutomatic = false;
-    QString m_seriesError; // why the last AdvanceSeriesNumber(+1) failed
+    QString m_seriesError; // why the last AdvanceSeriesNumber(+1) or ClaimGivenNumber failed
+    QString m_refusal;     // NumberRefusal
 };

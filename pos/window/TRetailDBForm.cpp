@@ -272,11 +272,15 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     switch (code) {
     case R::LoginData: return MarkOperatorLoggedIn();
     case R::LoginByUserCode: return LoginByUserCode(text);
-    case R::RecoveryKept: m_lines->Refill(); return 1;
+    case R::RecoveryKept:
+        // The receipt from the journal shows and prints under its series.
+        m_store->ReadReceiptSeries();
+        m_lines->Refill();
+        return 1;
     case R::RecoveredReceiptStored: return m_store->ReceiptExists();
     case R::StatusPanels: return ShowStationInfo();
-    case R::StoreReceipt: return m_store->BeginReceiptSave();
-    case R::SaveReceipt: return m_store->SaveReceipt().Answer();
+    case R::StoreReceipt: return TellNumberRefusal(m_store->BeginReceiptSave());
+    case R::SaveReceipt: return TellNumberRefusal(m_store->SaveReceipt().Answer());
     case R::ClearReceiptViews: return ClearReceiptViews();
     case R::DailyReports: return PrintDailyReport(text);
     case R::XReport:
@@ -317,6 +321,13 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
         return m_store->ReadSeriesNumber(1, 0);
     default: return 0;
     }
+}
+
+qint32 TRetailDBForm::TellNumberRefusal(qint32 answer)
+{
+    if (!m_store->NumberRefusal().isEmpty())
+        ShowMessageKind(m_store->NumberRefusal(), QString(), MessageIcon::Warning);
+    return answer;
 }
 
 qint32 TRetailDBForm::PrintDailyReport(const QString &kind)

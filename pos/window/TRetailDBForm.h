@@ -126,6 +126,8 @@ private:
     // The receipt's courier and seller by code (the seller chosen from the active ones without one).
     qint32 SelectCourier(const QString &code);
     qint32 SelectSeller(const QString &code);
+    // Shows the cashier why the store refused the receipt's number, if it did; answer passes through.
+    qint32 TellNumberRefusal(qint32 answer);
     // The daily cash report of the kind the request's text names (1 to 10; 255 for any other).
     qint32 PrintDailyReport(const QString &kind);
     // Requests 49 and 50 on a station without a fiscal device: its day totals from

@@ -201,13 +201,14 @@ struct TMyDataSender::Private
         if (fate == TFate::Refused)
             journal.Finish(entryId);
         else if (fate == TFate::Unknown && ok)
-            TellUnknown(Tr("Η απάντηση της ΑΑΔΕ δεν έχει κατάσταση ή Μ.ΑΡ.Κ.: δεν είναι γνωστό αν "
+            TellFailure(Tr("Η απάντηση της ΑΑΔΕ δεν έχει κατάσταση ή Μ.ΑΡ.Κ.: δεν είναι γνωστό αν "
                            "έγινε δεκτό."));
         return fate;
     }
 
-    // Shows an exchange whose outcome is not known as a failure with the reason.
-    void TellUnknown(const QString &reason)
+    // Shows an exchange that was refused before it went out, or whose outcome is
+    // not known, as a failure with the reason.
+    void TellFailure(const QString &reason)
     {
         client.Response.Status = MyDataTechnicalError;
         client.Response.StatusText = QStringLiteral("Technical Error");
@@ -221,17 +222,26 @@ struct TMyDataSender::Private
     }
 
     // The document whose MYDATA row holds the mark, as its series and number
-    // ("ΑΛΠ 12"), else its key; empty when no row holds it.
-    QString HolderOf(const QString &mark)
+    // ("ΑΛΠ 12"), else its key; empty when no row holds it. A row of the document
+    // rcId/rcPos (when given) does not count.
+    QString HolderOf(const QString &mark, int rcId = 0, int rcPos = 0)
     {
         fb::Transaction transaction(&connection);
         transaction.setParams({ QStringLiteral("read_committed"), QStringLiteral("rec_version"),
             QStringLiteral("read"), QStringLiteral("nowait") });
+        const bool skipOwn = rcId != 0 || rcPos != 0;
+        QVariantMap params{ { QStringLiteral("MY_MARK"), mark } };
+        if (skipOwn) {
+            params.insert(QStringLiteral("RC_ID"), rcId);
+            params.insert(QStringLiteral("RC_POS"), rcPos);
+        }
         auto row = fb::SelectRows(transaction,
             QStringLiteral("SELECT FIRST 1 M.RC_ID, M.RC_POS, DS.DS_CODE, R.RC_NO FROM MYDATA M"
                            " LEFT JOIN RECEIPT R ON R.RC_ID = M.RC_ID AND R.RC_POS = M.RC_POS"
-                           " LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID WHERE M.MY_MARK = :MY_MARK"),
-            { { QStringLiteral("MY_MARK"), mark } });
+                           " LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID WHERE M.MY_MARK = :MY_MARK")
+                + (skipOwn ? QStringLiteral(" AND (M.RC_ID IS DISTINCT FROM :RC_ID OR M.RC_POS IS DISTINCT FROM :RC_POS)")
+                           : QString()),
+            params);
         QString holder;
         if (row->next()) {
             holder = QString(row->asString(2).trimmed() + QLatin1Char(' ') + row->asString(3).trimmed()).trimmed();
@@ -309,7 +319,7 @@ bool TMyDataSender::SendInvoice(const QByteArray &xml, int rcId, int userId, int
             return ShowAsSent(marks.last()); // the platform holds the document
         if (!d->journal.PendingFor(key).empty()) {
             d->client.ClearResponse();
-            d->TellUnknown(!StoreError.isEmpty()
+            d->TellFailure(!StoreError.isEmpty()
                     ? StoreError
                     : Tr("Δεν είναι γνωστό αν η ΑΑΔΕ έλαβε την προηγούμενη αποστολή του παραστατικού και "
                          "η αναζήτησή του δεν ολοκληρώθηκε. Το παραστατικό δεν στέλνεται ξανά πριν "
@@ -380,7 +390,7 @@ bool TMyDataSender::SendInvoice(const QByteArray &xml, int rcId, int userId, int
     if (!marks.isEmpty())
         return ShowAsSent(marks.last());
     d->client.ClearResponse();
-    d->TellUnknown(unsettled);
+    d->TellFailure(unsettled);
     return false;
 }
 
@@ -394,11 +404,40 @@ bool TMyDataSender::ShowAsSent(const QString &mark)
     return true;
 }
 
+QString TMyDataSender::CancelRefusal(const QString &mark, int rcPos, int rcId)
+{
+    const QString given = mark.trimmed();
+    if (given.isEmpty())
+        return Tr("Δεν δόθηκε Μ.ΑΡ.Κ. για την ακύρωση: η ακύρωση δεν στάλθηκε.");
+    const QString holder = d->HolderOf(given, rcId, rcPos);
+    if (!holder.isEmpty())
+        return Tr("Η Μ.ΑΡ.Κ. %1 ανήκει στο παραστατικό %2: η ακύρωση δεν στάλθηκε.").arg(given, holder);
+    const QString own = d->StoredMark(rcId, rcPos);
+    if (!own.isEmpty() && own != given)
+        return Tr("Η Μ.ΑΡ.Κ. του παραστατικού είναι %1, όχι %2: η ακύρωση δεν στάλθηκε.").arg(own, given);
+    return {};
+}
+
 bool TMyDataSender::CancelInvoice(const QString &mark, int rcPos, int rcId)
 {
     StoreError.clear();
     if (!m_sendAllowed)
         return false;
+    // Only the document's own mark is cancelled: a cancellation the platform accepts
+    // is recorded on the document given, so another document's mark would cancel
+    // that one and mark this one cancelled. A look-up that fails sends nothing either.
+    QString refusal;
+    try {
+        refusal = CancelRefusal(mark, rcPos, rcId);
+    } catch (const std::exception &error) {
+        refusal = Tr("Ο έλεγχος της Μ.ΑΡ.Κ. δεν ολοκληρώθηκε (%1): η ακύρωση δεν στάλθηκε.")
+                      .arg(QString::fromUtf8(error.what()));
+    }
+    if (!refusal.isEmpty()) {
+        d->client.ClearResponse();
+        d->TellFailure(refusal);
+        return false;
+    }
     const QString key = DocumentKey(rcId, rcPos);
     if (!d->journal.PendingFor(key).empty())
         SettleJournal(key, true);

@@ -79,6 +79,10 @@ public:
     // earlier send has no known outcome is looked up first and not sent while the
     // look-up cannot tell that the platform lacks it.
     bool SendInvoice(const QByteArray &xml, int rcId, int userId, int rcPos);
+    // Cancels the document's invoice at the platform and records the cancellation on
+    // it. Refused (nothing sent, the reason in the response's errors) for an empty
+    // mark, a mark the database keeps on another document, or one other than the
+    // mark the document's own row keeps, and while the database cannot be asked.
     bool CancelInvoice(const QString &mark, int rcPos, int rcId);
     // Send (or reject) the expense classification of a purchase document; the
     // classification mark, empty on failure.
@@ -120,6 +124,8 @@ public:
 
 private:
     enum class TLookup { Found, Absent, Unknown };
+    // Why the mark may not be cancelled as the document's; empty when it may.
+    QString CancelRefusal(const QString &mark, int rcPos, int rcId);
     // How a store ended: written, failed (the answer is kept), or refused because
     // another document holds the mark.
     enum class TStored { Stored, Failed, MarkHeld };

@@ -89,6 +89,28 @@ void ExpectOnlyTypeChoices(const QList<MessageRequest> &boxes)
     }
 }
 
+// The demonstration device of a station as its holder keeps it between two runs of
+// the till: its receipt count and whether a receipt is open.
+struct KeptDemoDevice
+{
+    qint32 counter = 0;
+    quint8 open = 0;
+
+    // The device of the next run, going on from what the last one left.
+    std::unique_ptr<TNonePosDM> Start()
+    {
+        auto demo = std::make_unique<TNonePosDM>();
+        demo->VatRates = {0, 24};
+        demo->DemoReceiptCounter = counter;
+        demo->DemoReceiptOpen = open;
+        demo->StateReached = [this](qint32 reached, quint8 opened) {
+            counter = reached;
+            open = opened;
+        };
+        return demo;
+    }
+};
+
 template <typename Form>
 class WindowRecovery : public PosWindowTest
 {
@@ -243,26 +265,13 @@ TEST_F(PosWindowTest, TheStationWithoutDeviceStoresTheRecoveredReceiptUnderItsSh
         "INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
         "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
         "VALUES (3, 3, 'Παραγγελία', 'F', 60, 0, 'F', 0, 'F', 1)"));
-    // What the holder keeps of the device between two runs.
-    qint32 keptCounter = 0;
-    quint8 keptOpen = 0;
-    const auto demoDevice = [&] {
-        auto demo = std::make_unique<TNonePosDM>();
-        demo->VatRates = { 0, 24 };
-        demo->DemoReceiptCounter = keptCounter;
-        demo->DemoReceiptOpen = keptOpen;
-        demo->StateReached = [&](qint32 counter, quint8 open) {
-            keptCounter = counter;
-            keptOpen = open;
-        };
-        return demo;
-    };
+    KeptDemoDevice kept;
     const QString cash = PaidInCash();
 
     QMap<QString, QByteArray> onDisk;
     QString shown;
     {
-        std::unique_ptr<TNonePosDM> demo = demoDevice();
+        std::unique_ptr<TNonePosDM> demo = kept.Start();
         auto form = openWindow(QStringLiteral("1"));
         form->ConnectRetailClient = [&demo] { return demo.get(); };
         ASSERT_TRUE(form->Activate());
@@ -278,11 +287,11 @@ TEST_F(PosWindowTest, TheStationWithoutDeviceStoresTheRecoveredReceiptUnderItsSh
         onDisk = JournalFiles();
         demo->StateReached = nullptr;
     }
-    EXPECT_EQ(keptOpen, 1);
+    EXPECT_EQ(kept.open, 1);
     RestoreFiles(onDisk);
     boxes.clear();
 
-    std::unique_ptr<TNonePosDM> demo = demoDevice();
+    std::unique_ptr<TNonePosDM> demo = kept.Start();
     auto form = openWindow(QStringLiteral("1"));
     form->ConnectRetailClient = [&demo] { return demo.get(); };
     ASSERT_TRUE(form->Activate());
@@ -307,24 +316,29 @@ TEST_F(PosWindowTest, TheStationWithoutDeviceStoresTheRecoveredReceiptUnderItsSh
 // opens. Killed at a chosen point after that, while another station takes the
 // series' next number, the till started again stores the receipt under the
 // number the customer saw, or, killed before the first line reached the journal,
-// gives that number to its next receipt; an order in between takes no number.
-struct SeriesKillCase
-{
-    const char *name;
-    bool beforeTheJournal; // killed as the number is shown, before the first line reached the journal
-};
+// gives that number to its next receipt, or, killed once the receipt was stored
+// and before its journal went, finds it stored under the number the journal
+// holds and stores it no second time; an order in between takes no number.
+enum class SeriesKillPoint { AfterTheFirstLine, BeforeTheFirstLineReachedTheJournal, AfterTheStore };
 
-class SeriesNumberedKill : public PosWindowTest, public ::testing::WithParamInterface<SeriesKillCase>
+class SeriesNumberedKill : public PosWindowTest, public ::testing::WithParamInterface<SeriesKillPoint>
 {
 };
 
 TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
 {
-    const SeriesKillCase &c = GetParam();
+    const SeriesKillPoint point = GetParam();
     Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = 3"));
     Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
                         "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
                         "VALUES (3, 3, 'Παραγγελία', 'F', 50, 0, 'F', 3, 'F', 1)"));
+    // Another station of the site takes the series' next number.
+    const auto anotherStationTakes = [] {
+        fb::Transaction other(&DataMod->IBase);
+        fb::Query take(&other, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER + 1 WHERE DS_ID = 50"));
+        take.execute();
+        other.commit();
+    };
     QMap<QString, QByteArray> onDisk;
     bool killed = false;
     QString shown;
@@ -337,31 +351,38 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
         ASSERT_EQ(StoredNumbers(), QStringLiteral("000006"));
         engine.SetState(S::Free);
         HostSpy spy(engine);
-        if (c.beforeTheJournal) {
-            spy.command = [&](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
+        // The kill at a request: what the disk holds as it is answered is all the next run finds.
+        const auto killAt = [&](RetailRequest at) {
+            spy.command = [&, at](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
                 const qint32 answer = spy.Below().Command(text, code, line);
-                if (code == R::NextReceiptNo && !killed) {
+                if (code == at && !killed) {
                     killed = true;
                     onDisk = JournalFiles();
                 }
                 return answer;
             };
-        }
+        };
+        if (point == SeriesKillPoint::BeforeTheFirstLineReachedTheJournal)
+            killAt(R::NextReceiptNo);
         form->QueueCommand(QStringLiteral("1001[ENTER]"));
         form->FeedQueue();
         ASSERT_EQ(engine.State(), S::Sales);
         shown = engine.Receipt.Status.Receipt.ReceiptNo.text();
         ASSERT_EQ(shown, QStringLiteral("000007"));
-        if (!c.beforeTheJournal) {
+        if (point == SeriesKillPoint::AfterTheFirstLine) {
             killed = true;
             onDisk = JournalFiles();
         }
+        if (point == SeriesKillPoint::AfterTheStore) {
+            anotherStationTakes();
+            killAt(R::SaveReceipt);
+            form->QueueCommand(PaidInCash());
+            form->FeedQueue();
+            EXPECT_EQ(StoredNumbers(), QStringLiteral("000006 000007")) << "stored under the number shown";
+        } else {
+            anotherStationTakes();
+        }
         ASSERT_TRUE(killed);
-        // Another station of the site takes the series' next number.
-        fb::Transaction other(&DataMod->IBase);
-        fb::Query take(&other, QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER + 1 WHERE DS_ID = 50"));
-        take.execute();
-        other.commit();
     }
     RestoreFiles(onDisk);
     boxes.clear();
@@ -369,17 +390,25 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
     auto form = openWindow(QStringLiteral("1"));
     ASSERT_TRUE(form->Activate());
     T_Retail &engine = form->Engine();
-    if (c.beforeTheJournal) {
+    switch (point) {
+    case SeriesKillPoint::BeforeTheFirstLineReachedTheJournal:
         ASSERT_NE(engine.State(), S::Sales) << "no line of the receipt reached the journal";
         form->QueueCommand(QStringLiteral("1001[ENTER]"));
         form->FeedQueue();
-    } else {
+        break;
+    case SeriesKillPoint::AfterTheFirstLine:
         ASSERT_EQ(engine.State(), S::Sales) << "the receipt comes back";
+        break;
+    case SeriesKillPoint::AfterTheStore:
+        ASSERT_NE(engine.State(), S::Sales) << "the journal's receipt is found stored";
+        break;
     }
-    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), shown);
-    form->QueueCommand(PaidInCash());
-    form->FeedQueue();
-    EXPECT_EQ(StoredNumbers(), QStringLiteral("000006 000007")) << "stored under the number shown";
+    if (point != SeriesKillPoint::AfterTheStore) {
+        EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), shown);
+        form->QueueCommand(PaidInCash());
+        form->FeedQueue();
+    }
+    EXPECT_EQ(StoredNumbers(), QStringLiteral("000006 000007")) << "stored once, under the number shown";
 
     engine.SetState(S::Free);
     form->QueueCommand(QStringLiteral("3[TRANSACTION]1001[ENTER]") + PaidInCash());
@@ -397,8 +426,125 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
 }
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, SeriesNumberedKill,
-    ::testing::Values(SeriesKillCase{"AfterTheFirstLine", false}, SeriesKillCase{"BeforeTheFirstLineReachedTheJournal", true}),
-    [](const ::testing::TestParamInfo<SeriesKillCase> &info) { return std::string(info.param.name); });
+    ::testing::Values(SeriesKillPoint::AfterTheFirstLine, SeriesKillPoint::BeforeTheFirstLineReachedTheJournal,
+                      SeriesKillPoint::AfterTheStore),
+    [](const ::testing::TestParamInfo<SeriesKillPoint> &info) {
+        switch (info.param) {
+        case SeriesKillPoint::AfterTheFirstLine: return std::string("AfterTheFirstLine");
+        case SeriesKillPoint::BeforeTheFirstLineReachedTheJournal:
+            return std::string("BeforeTheFirstLineReachedTheJournal");
+        case SeriesKillPoint::AfterTheStore: return std::string("AfterTheStore");
+        }
+        return std::string();
+    });
+
+// A receipt recovered after a stop shows its number under its series in the grid
+// window's header, as a new receipt does, and is stored under it; whether the
+// device's count numbers the receipts or the series does.
+class RecoveredNumberShown : public PosWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RecoveredNumberShown, TheRecoveredReceiptShowsItsNumberWithItsSeries)
+{
+    Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = :OP"), {{QStringLiteral("OP"), GetParam()}});
+    KeptDemoDevice kept;
+    QMap<QString, QByteArray> onDisk;
+    QString shown;
+    {
+        std::unique_ptr<TNonePosDM> demo = kept.Start();
+        auto form = openWindow<TRetailGridForm>(QStringLiteral("1"));
+        form->ConnectRetailClient = [&demo] { return demo.get(); };
+        ASSERT_TRUE(form->Activate());
+        form->QueueCommand(QStringLiteral("1001[ENTER]"));
+        form->FeedQueue();
+        ASSERT_EQ(form->Engine().State(), S::Sales);
+        shown = form->LabelDocNo->text();
+        ASSERT_EQ(shown, QStringLiteral("ΑΛΠ") + form->Engine().Receipt.Status.Receipt.ReceiptNo.text());
+        ASSERT_EQ(shown.size(), 9) << shown.toStdString();
+        onDisk = JournalFiles();
+        demo->StateReached = nullptr;
+    }
+    RestoreFiles(onDisk);
+    boxes.clear();
+
+    std::unique_ptr<TNonePosDM> demo = kept.Start();
+    auto form = openWindow<TRetailGridForm>(QStringLiteral("1"));
+    form->ConnectRetailClient = [&demo] { return demo.get(); };
+    ASSERT_TRUE(form->Activate());
+    ASSERT_EQ(form->Engine().State(), S::Sales) << "the receipt comes back";
+    EXPECT_EQ(form->LabelDocNo->text(), shown);
+    form->QueueCommand(PaidInCash());
+    form->FeedQueue();
+    ExpectOnlyTypeChoices(boxes);
+    EXPECT_EQ(QStringLiteral("ΑΛΠ") + StoredNumbers(), shown) << "stored under the number shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbering, RecoveredNumberShown, ::testing::Values(0, 3),
+    [](const ::testing::TestParamInfo<int> &info) {
+        return std::string(info.param == 0 ? "ByTheDevicesCount" : "ByTheSeries");
+    });
+
+// The transaction type's numbering is switched between receipts, the till started
+// again after each switch: the device's count numbers the receipts of series 50
+// (last number 0), then the series, then the device, then the series again. The
+// series' counter moves past the numbers the device gave; the device's next number,
+// which the series holds already, is refused with a word to the cashier before the
+// device ends the receipt, which the cashier voids; every number is stored once and
+// as it was shown.
+TEST_F(PosWindowTest, SwitchingTheNumberingBetweenReceiptsStoresEveryNumberOnce)
+{
+    Exec(QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = 0 WHERE DS_ID = 50"));
+    KeptDemoDevice kept;
+    QStringList shown;
+    const QString refusal =
+        QStringLiteral("Ο αριθμός ΑΛΠ000003 υπάρχει ήδη σε άλλο παραστατικό της σειράς: η απόδειξη δεν καταχωρήθηκε.");
+    // Sells and pays the receipts with the type's numbering set to operation.
+    const auto run = [&](int operation, int receipts, bool refusedFirst) {
+        Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = :OP"), {{QStringLiteral("OP"), operation}});
+        std::unique_ptr<TNonePosDM> demo = kept.Start();
+        auto form = openWindow<TRetailGridForm>(QStringLiteral("1"));
+        form->ConnectRetailClient = [&demo] { return demo.get(); };
+        ASSERT_TRUE(form->Activate());
+        T_Retail &engine = form->Engine();
+        if (refusedFirst) {
+            form->QueueCommand(QStringLiteral("1001[ENTER]") + PaidInCash());
+            form->FeedQueue();
+            ASSERT_EQ(engine.State(), S::Payment) << "the device has not ended the receipt";
+            EXPECT_EQ(Count(QStringLiteral("RECEIPT")), int(shown.size()));
+            ASSERT_FALSE(boxes.isEmpty());
+            EXPECT_EQ(boxes.first().text, refusal);
+            boxes.clear();
+            form->QueueCommand(QStringLiteral("[CANCEL][VOIDRECEIPT]"));
+            form->FeedQueue();
+            ASSERT_EQ(engine.State(), S::Free) << "the cashier voids the refused receipt";
+            boxes.clear();
+        }
+        for (int i = 0; i < receipts; ++i) {
+            form->QueueCommand(QStringLiteral("1001[ENTER]"));
+            form->FeedQueue();
+            ASSERT_EQ(engine.State(), S::Sales);
+            shown << form->LabelDocNo->text();
+            form->QueueCommand(PaidInCash());
+            form->FeedQueue();
+            ASSERT_EQ(engine.State(), S::Change);
+            engine.SetState(S::Free);
+        }
+        demo->StateReached = nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(run(0, 2, false));
+    ASSERT_NO_FATAL_FAILURE(run(3, 1, false));
+    ASSERT_NO_FATAL_FAILURE(run(0, 0, true));
+    ASSERT_NO_FATAL_FAILURE(run(3, 1, false));
+    ExpectOnlyTypeChoices(boxes);
+
+    EXPECT_EQ(StoredNumbers(), QStringLiteral("000001 000002 000003 000004"));
+    QStringList stored;
+    for (const QString &number : StoredNumbers().split(u' '))
+        stored << QStringLiteral("ΑΛΠ") + number;
+    EXPECT_EQ(shown, stored) << "each shown as stored";
+    EXPECT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(), 4);
+}
 
 // An order takes no number: on the station without a device the header of the
 // window shows none while the order is open, whether the device's count or the

@@ -16,12 +16,15 @@
 #include "devices/peripherals/PeripheralRegistry.h"
 #include "devices/peripherals/T_CashTerminalDM.h"
 #include "documents/model/DocumentCalculator.h"
+#include "documents/model/DocumentModel.h"
+#include "documents/model/DocumentNumbering.h"
 #include "items/labels/PrintVForm.h"
 
 #include "core/data/AppInfo.h"
 #include "core/data/DataMod.h"
 #include "core/data/field.h"
 #include "core/data/memdata.h"
+#include "core/db/fbconnection.h"
 #include "core/db/fbquery.h"
 #include "core/db/fbtransaction.h"
 #include "core/settings/MainState.h"
@@ -43,10 +46,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -987,6 +994,8 @@ TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
             engine.Receipt.SaleLines.front()->rec.DiscountAmount = -c.given;
         for (qint32 n = 1; n <= qint32(engine.Receipt.SaleLines.size()); ++n)
             engine.RecalcSaleLine(n);
+        // Each receipt the device's next number.
+        engine.Receipt.Status.Receipt.ReceiptNo.setText(FormatDocNumber(100 + (&c - cases)));
         ASSERT_EQ(save().Answer(), 1);
         DataMod->IBTransaction.commitRetaining();
         const QString lines = QStringLiteral("FROM ITEMSALE WHERE RC_ID = %1 AND IS_POS = 1").arg(store->ReceiptId());
@@ -994,10 +1003,11 @@ TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
             << "the item's discount column adds up to what was given";
         EXPECT_NEAR(
             Value(QStringLiteral("SELECT SUM(IS_VALUE) ") + lines).toDouble(), 10.0 + c.given, 0.0005);
-        if (c.ownLine)
+        if (c.ownLine) {
             EXPECT_NEAR(Value(QStringLiteral("SELECT IS_DISC ") + lines + QStringLiteral(" AND IS_KIND = 2"))
                             .toDouble(),
                 c.given, 0.0005);
+        }
     }
 }
 
@@ -1424,6 +1434,163 @@ TEST_F(ReceiptStoreTest, WithoutDeviceAReceiptNeverAskedPrintsUnderItsOwnSeriesA
     EXPECT_EQ(printedSeries, 50);
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000021"));
 }
+
+// A document another till, the back office or another site stored: its series,
+// site, number and date.
+void StoredDocument(int rcId, int series, int site, const QString &number, const QDate &date)
+{
+    Exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                        "RC_STATE, RC_VALUE, RC_VATFLAG, RC_PRINTED, PA_ID, REC_VERSION) VALUES (:ID, :POS, :DATE, "
+                        "'09:00:00', 0, :DS, :NO, 0, 0, 1, 1, 'T', 1, 1)"),
+         {{QStringLiteral("ID"), rcId}, {QStringLiteral("POS"), site}, {QStringLiteral("DATE"), date},
+          {QStringLiteral("DS"), series}, {QStringLiteral("NO"), number}});
+}
+
+// How many documents of series 50 at site 1 hold the number.
+int Holders(const QString &number)
+{
+    return Value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE DS_ID = 50 AND RC_POS = 1 AND RC_NO = :NO"),
+                 {{QStringLiteral("NO"), number}})
+        .toInt();
+}
+
+// A receipt numbered by its device (000042 on 5 March 2024, series 50) whose number
+// a document already stored holds: the store refuses it, and says so, when the
+// document is of the same series, site and year and the series checks uniqueness;
+// before the device ends the receipt (request 57) and again at the store (58) when
+// the other document was stored in between. A row another site replicated, a
+// document of last year or of another series, or a series that does not check
+// uniqueness leaves the receipt stored.
+struct GivenNumberCase
+{
+    const char *name;
+    int series;
+    int site;
+    QDate date;
+    const char *docUnique; // DS_DOCUNIQUE of series 50
+    bool refused;
+};
+
+class ReceiptStoreGivenNumber : public ReceiptStoreTest, public ::testing::WithParamInterface<GivenNumberCase>
+{
+};
+
+TEST_P(ReceiptStoreGivenNumber, TheSeriesStoresADevicesNumberOnce)
+{
+    const GivenNumberCase &c = GetParam();
+    Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
+                        "VALUES (51, 'ΤΙΜ', 'Τιμολόγιο', 0, 'T', 0, 1)"));
+    Exec(QStringLiteral("UPDATE DOCSERIES SET DS_DOCUNIQUE = :U WHERE DS_ID = 50"),
+         {{QStringLiteral("U"), QString::fromLatin1(c.docUnique)}});
+    const QString refusal = QStringLiteral("Ο αριθμός ΑΛΠ000042 υπάρχει ήδη σε άλλο παραστατικό της σειράς: η απόδειξη "
+                                           "δεν καταχωρήθηκε.");
+    // Stored by another station between this receipt's requests 57 and 58.
+    ASSERT_EQ(store->BeginReceiptSave(), 1);
+    StoredDocument(900, c.series, c.site, QStringLiteral("000042"), c.date);
+    const TReceiptSaveResult saved = store->SaveReceipt();
+    EXPECT_EQ(saved.Answer(), c.refused ? -1 : 1) << saved.Error.toStdString();
+    EXPECT_EQ(store->NumberRefusal(), c.refused ? refusal : QString());
+    EXPECT_EQ(Holders(QStringLiteral("000042")), (c.series == 50 && c.site == 1 ? 1 : 0) + (c.refused ? 0 : 1));
+    EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), c.refused ? 0 : 1);
+    EXPECT_EQ(Count(QStringLiteral("PAYMENT")), c.refused ? 0 : 1);
+
+    // A next receipt with that number is refused before its device ends it: the
+    // series holds it now, unless the series checks no uniqueness.
+    const bool checks = QLatin1String(c.docUnique) != QLatin1String("F");
+    EXPECT_EQ(store->BeginReceiptSave(), checks ? -1 : 1);
+    EXPECT_EQ(store->NumberRefusal(), checks ? refusal : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, ReceiptStoreGivenNumber,
+    ::testing::Values(GivenNumberCase{"SameSeriesSiteAndYear", 50, 1, QDate(2024, 1, 10), "T", true},
+                      GivenNumberCase{"AnotherSitesReplicatedRow", 50, 2, QDate(2024, 1, 10), "T", false},
+                      GivenNumberCase{"LastYear", 50, 1, QDate(2023, 12, 31), "T", false},
+                      GivenNumberCase{"AnotherSeries", 51, 1, QDate(2024, 1, 10), "T", false},
+                      GivenNumberCase{"SeriesWithoutUniquenessCheck", 50, 1, QDate(2024, 1, 10), "F", false}),
+    [](const ::testing::TestParamInfo<GivenNumberCase> &info) { return std::string(info.param.name); });
+
+// Two stations store the same device number into series 50 at once: the other
+// station has locked the series, stored its document and commits a moment later.
+// This store waits for it, sees its document and refuses the number.
+TEST_F(ReceiptStoreTest, TwoStationsStoringOneNumberAtOnceStoreItOnce)
+{
+    fb::Connection other;
+    other.setDatabaseName(db.path());
+    other.setParams({QStringLiteral("user_name=SYSDBA")});
+    other.open();
+    fb::Transaction holder(&other);
+    holder.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    holder.start();
+    LockSeriesNumbers(holder, 50);
+    fb::Query(&holder, QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, "
+                                      "ACC_ID, RC_STATE, RC_VALUE, RC_VATFLAG, RC_PRINTED, PA_ID, REC_VERSION) VALUES "
+                                      "(900, 1, '2024-03-05', '10:00:00', 0, 50, '000042', 0, 0, 1, 1, 'T', 1, 1)"))
+        .execute();
+
+    ASSERT_EQ(store->BeginReceiptSave(), 1) << "the other document is not committed yet";
+    std::thread commit([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.commit();
+    });
+    const TReceiptSaveResult saved = store->SaveReceipt();
+    commit.join();
+    other.close();
+    EXPECT_EQ(saved.Answer(), -1);
+    EXPECT_FALSE(store->NumberRefusal().isEmpty());
+    EXPECT_EQ(Holders(QStringLiteral("000042")), 1) << "stored once, by the other station";
+}
+
+// Without a fiscal device the series' counter moves past every number its series
+// holds at the site in the receipt's year, whichever counter gave it: the number
+// shown (request 33) and stored is the first one no document of the series has. A
+// number shown and held for the receipt that a device's receipt took meanwhile is
+// not stored twice either: the receipt takes the next free one.
+struct MovesPastCase
+{
+    const char *name;
+    std::vector<std::pair<const char *, int>> before; // numbers stored before the show, with the site
+    int yearBefore;
+    const char *between; // a number stored between show and store, "" none
+    const char *shown;
+    const char *stored;
+    int seriesAfter; // DS_NUMBER once stored
+};
+
+class ReceiptStoreMovesPast : public ReceiptStoreTest, public ::testing::WithParamInterface<MovesPastCase>
+{
+};
+
+TEST_P(ReceiptStoreMovesPast, TheCounterGivesANumberTheSeriesDoesNotHold)
+{
+    const MovesPastCase &c = GetParam();
+    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    int id = 900;
+    for (const auto &[number, site] : c.before)
+        StoredDocument(id++, 50, site, QString::fromLatin1(number), QDate(c.yearBefore, 2, 1));
+    EXPECT_EQ(shownNumber(), QString::fromLatin1(c.shown));
+    if (*c.between)
+        StoredDocument(id++, 50, 1, QString::fromLatin1(c.between), QDate(2024, 3, 5));
+    ASSERT_EQ(save().Answer(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT WHERE RC_ID < 900")).toString(), QString::fromLatin1(c.stored));
+    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QString::fromLatin1(c.stored)) << "shown as stored";
+    EXPECT_EQ(seriesNumber(), c.seriesAfter);
+    EXPECT_EQ(store->HeldNumber(50), 0);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM (SELECT RC_NO FROM RECEIPT WHERE DS_ID = 50 AND RC_POS = 1 "
+                                   "AND RC_DATE >= '2024-01-01' GROUP BY RC_NO HAVING COUNT(*) > 1)"))
+                  .toInt(),
+              0)
+        << "no number twice in the series";
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, ReceiptStoreMovesPast,
+    ::testing::Values(
+        MovesPastCase{"DeviceNumbersAboveTheCounter", {{"000006", 1}, {"000007", 1}, {"000008", 2}}, 2024, "",
+                      "000008", "000008", 8},
+        MovesPastCase{"NumbersOfLastYear", {{"000006", 1}, {"000007", 1}}, 2023, "", "000006", "000006", 6},
+        MovesPastCase{"TheShownNumberStoredMeanwhile", {}, 2024, "000006", "000006", "000007", 7},
+        MovesPastCase{"TheShownNumberStoredMeanwhileAndTheNextBefore", {{"000007", 1}}, 2024, "000006", "000006",
+                      "000008", 8}),
+    [](const ::testing::TestParamInfo<MovesPastCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ReceiptStoreTest, AVoucherPaysOnceAndASecondUseIsRefused)
 {

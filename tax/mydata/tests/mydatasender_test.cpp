@@ -153,6 +153,98 @@ TEST_F(MyDataSending, CancellingASentDocumentKeepsItsMark)
         QStringList{"10 400001 " + RetailUid(10) + " 0 1 500001 " + today + " https://example.test/qr?m=1"});
 }
 
+// A cancellation goes out only with the document's own mark: an empty mark, a mark
+// the database keeps on another document or one other than the document's own is
+// refused before anything is sent, and nothing is written.
+struct CancelMarkCase
+{
+    const char *name;
+    const char *mark;
+    bool ownSent;       // document 10 was sent and keeps mark 400001
+    const char *refusal; // the error shown; empty: the cancellation goes out
+};
+
+class MyDataCancelMark : public MyDataSending, public ::testing::WithParamInterface<CancelMarkCase>
+{
+};
+
+TEST_P(MyDataCancelMark, OnlyTheDocumentsOwnMarkIsCancelled)
+{
+    const CancelMarkCase &c = GetParam();
+    addRetailReceipt(10);
+    addRetailReceipt(11);
+    stub->Answer(200, Accepted(QStringLiteral("400002"), RetailUid(11)));
+    ASSERT_TRUE(sender()->SendInvoice(RetailInvoice(11), 11, 1, 1));
+    if (c.ownSent) {
+        stub->Answer(200, Accepted(QStringLiteral("400001"), RetailUid(10)));
+        ASSERT_TRUE(sender()->SendInvoice(RetailInvoice(10), 10, 1, 1));
+    }
+    const QStringList before = myData();
+    const std::size_t requests = stub->Requests().size();
+
+    stub->Answer(200, "<ResponseDoc><response><statusCode>Success</statusCode><cancellationMark>500001"
+                      "</cancellationMark></response></ResponseDoc>");
+    auto s = sender();
+    const bool cancelled = s->CancelInvoice(QString::fromUtf8(c.mark), 1, 10);
+    const QString refusal = QString::fromUtf8(c.refusal);
+    if (refusal.isEmpty()) {
+        ASSERT_TRUE(cancelled);
+        ASSERT_EQ(stub->Requests().size(), requests + 1);
+        EXPECT_NE(stub->Requests().back().target.find("CancelInvoice?mark=" + std::string(c.mark)), std::string::npos);
+        const QStringList after = myData();
+        ASSERT_EQ(after.size(), 2);
+        EXPECT_TRUE(after.last().startsWith(QStringLiteral("10 ") + QString::fromUtf8(c.mark)))
+            << after.last().toStdString();
+        EXPECT_TRUE(after.last().contains(QStringLiteral(" 500001 "))) << "the cancellation is on document 10";
+        EXPECT_EQ(after.first(), before.first()) << "document 11 keeps its row as it was";
+        return;
+    }
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(stub->Requests().size(), requests) << "nothing goes to the platform";
+    EXPECT_EQ(myData(), before) << "nothing is written";
+    ASSERT_EQ(s->Response().Errors.size(), 1u);
+    EXPECT_EQ(s->Response().Errors[0].Message, refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, MyDataCancelMark,
+    ::testing::Values(CancelMarkCase{"EmptyMark", "", true, "Δεν δόθηκε Μ.ΑΡ.Κ. για την ακύρωση: η ακύρωση δεν στάλθηκε."},
+        CancelMarkCase{"BlankMark", "  ", false, "Δεν δόθηκε Μ.ΑΡ.Κ. για την ακύρωση: η ακύρωση δεν στάλθηκε."},
+        CancelMarkCase{"AnotherDocumentsMark", "400002", true,
+            "Η Μ.ΑΡ.Κ. 400002 ανήκει στο παραστατικό ΑΛΠ 11: η ακύρωση δεν στάλθηκε."},
+        CancelMarkCase{"AnotherDocumentsMarkOnADocumentWithoutRow", "400002", false,
+            "Η Μ.ΑΡ.Κ. 400002 ανήκει στο παραστατικό ΑΛΠ 11: η ακύρωση δεν στάλθηκε."},
+        CancelMarkCase{"NotTheDocumentsOwnMark", "400009", true,
+            "Η Μ.ΑΡ.Κ. του παραστατικού είναι 400001, όχι 400009: η ακύρωση δεν στάλθηκε."},
+        CancelMarkCase{"TheDocumentsOwnMark", "400001", true, ""},
+        CancelMarkCase{"AMarkOfADocumentWithoutRow", "400001", false, ""}),
+    [](const ::testing::TestParamInfo<CancelMarkCase> &info) { return std::string(info.param.name); });
+
+// A database that cannot be asked which document holds the mark (the connection is
+// gone) leaves the cancellation unsent, with the reason, rather than sent unchecked.
+TEST_F(MyDataSending, ACancellationWhoseMarkCannotBeCheckedIsNotSent)
+{
+    addRetailReceipt(10);
+    stub->Answer(200, Accepted(QStringLiteral("400001"), RetailUid(10)));
+    ASSERT_TRUE(sender()->SendInvoice(RetailInvoice(10), 10, 1, 1));
+    const std::size_t requests = stub->Requests().size();
+    stub->Answer(200, "<ResponseDoc><response><statusCode>Success</statusCode><cancellationMark>500001"
+                      "</cancellationMark></response></ResponseDoc>");
+
+    fb::Connection gone;
+    gone.setDatabaseName(DataMod->IBase.databaseName());
+    TMyDataSender s(TMyDataSettings::Read(), gone, QStringLiteral("pos1"));
+    s.LoggedUserId = 1;
+    bool cancelled = true;
+    EXPECT_NO_THROW(cancelled = s.CancelInvoice(QStringLiteral("400001"), 1, 10));
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(stub->Requests().size(), requests) << "nothing goes to the platform";
+    ASSERT_EQ(s.Response().Errors.size(), 1u);
+    EXPECT_TRUE(s.Response().Errors[0].Message.startsWith(QStringLiteral("Ο έλεγχος της Μ.ΑΡ.Κ. δεν ολοκληρώθηκε")))
+        << s.Response().Errors[0].Message.toStdString();
+    EXPECT_EQ(myData().size(), 1);
+    EXPECT_TRUE(myData().first().contains(QStringLiteral(" - - "))) << "no cancellation recorded";
+}
+
 TEST_F(MyDataSending, ComputerNotAllowedPostsNothing)
 {
     addRetailReceipt(10);
