@@ -5,6 +5,7 @@
 // Each case runs in a child process, which may take a private mount namespace
 // (a small or read-only file system of its own) or a file size limit.
 
+#include "diskfault.h"
 #include "salesfixture.h"
 
 #include <QDir>
@@ -15,15 +16,14 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
+using diskfault::FillUp;
+using diskfault::PrivateMounts;
 using R = RetailRequest;
 using S = RetailState;
 
@@ -39,46 +39,6 @@ struct DiskCase
     Refusal refusal;
     int error; // the system's error the till names
 };
-
-bool WriteText(const char *path, const QByteArray &text)
-{
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, text.constData(), std::size_t(text.size())) == text.size();
-    ::close(fd);
-    return ok;
-}
-
-// A mount namespace of the process's own, with root's rights in it also for a
-// user without them (a user namespace mapping the user to root).
-bool PrivateMounts()
-{
-    if (::geteuid() != 0) {
-        const QByteArray uid = QByteArray::number(::geteuid());
-        const QByteArray gid = QByteArray::number(::getegid());
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteText("/proc/self/setgroups", "deny")
-            || !WriteText("/proc/self/uid_map", "0 " + uid + " 1") || !WriteText("/proc/self/gid_map", "0 " + gid + " 1"))
-            return false;
-    } else if (::unshare(CLONE_NEWNS) != 0) {
-        return false;
-    }
-    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
-// Fills the file system of folder to its last byte; answers the filler's path.
-QByteArray FillUp(const QString &folder)
-{
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/filler"));
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    const QByteArray block(4096, 'x');
-    while (::write(fd, block.constData(), std::size_t(block.size())) > 0) {
-    }
-    while (::write(fd, block.constData(), 1) > 0) {
-    }
-    ::close(fd);
-    return path;
-}
 
 class RetailJournalDisk : public SalesFixture, public ::testing::WithParamInterface<DiskCase>
 {
@@ -102,15 +62,12 @@ protected:
     {
         QStringList problems;
         const DiskCase c = GetParam();
-        const QByteArray folder = QFile::encodeName(dir.path());
         const bool mounts = c.refusal != Refusal::FileSizeLimit;
         if (mounts) {
-            if (!PrivateMounts() || ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+            if (!PrivateMounts() || !diskfault::MountSmall(dir.path()))
                 return {QStringLiteral("skip: no mount namespace here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))};
         }
-        const auto readOnly = [&](bool on) {
-            return ::mount("tmpfs", folder.constData(), "tmpfs", MS_REMOUNT | (on ? MS_RDONLY : 0), "size=64k") == 0;
-        };
+        const auto readOnly = [&](bool on) { return diskfault::ReadOnly(dir.path(), on); };
         QByteArray filler;
         if (c.refusal == Refusal::ReadOnlyFolder) {
             if (!readOnly(true))
@@ -200,27 +157,9 @@ protected:
 
 TEST_P(RetailJournalDisk, TheTillSaysWhyAndTakesNoLineOrPaymentUntilTheJournalIsWritable)
 {
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        const QByteArray report = RunCase().join(u'\n').toUtf8();
-        [[maybe_unused]] const ssize_t written = ::write(channel[1], report.constData(), std::size_t(report.size()));
-        ::close(channel[1]);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    QByteArray report;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, n);
-    ::close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const QString text = QString::fromUtf8(report);
+    const std::optional<QStringList> problems = diskfault::LinesFromChild([this] { return RunCase(); });
+    ASSERT_TRUE(problems) << "the child did not end by itself";
+    const QString text = problems->join(u'\n');
     if (text.startsWith(QStringLiteral("skip:")))
         GTEST_SKIP() << text.toStdString();
     EXPECT_TRUE(text.isEmpty()) << text.toStdString();
