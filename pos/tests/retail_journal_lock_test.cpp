@@ -24,6 +24,11 @@ struct LockCase
     ReceiptFiscalMode mode;
 };
 
+void PrintTo(const LockCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class RetailJournalLock : public ::testing::TestWithParam<LockCase>
 {
 protected:

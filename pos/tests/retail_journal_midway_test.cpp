@@ -186,4 +186,47 @@ INSTANTIATE_TEST_SUITE_P(Records, RetailJournalDamageMidway,
         MidwayCase{"StatePaymentsAtClosing", Damaged::SubtotalState, ReceiptFiscalMode::PaymentsAtClosing}),
     [](const ::testing::TestParamInfo<MidwayCase> &info) { return std::string(info.param.name); });
 
+// Lines lost to damage leave a receipt that the payments recovered pay in full:
+// it is not completed on its own (its change would be paid out for goods the
+// customer took); the cashier reads what was lost and decides.
+TEST(RetailJournalLostLines, APaidReceiptThatLostLinesWaitsForTheCashier)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tmprec.dat"));
+    QByteArray journal;
+    {
+        tillsim::TillOnFiles till(dir.path(), ReceiptFiscalMode::AtClosing);
+        ASSERT_TRUE(till.engine.Start());
+        till.LogIn();
+        for (int i = 0; i < 3; ++i)
+            till.engine.PlayMacro(tillsim::ItemCode(i) + QStringLiteral("[ENTER]"));
+        till.engine.PlayMacro(QStringLiteral("[SUBTOTAL]2,00[CASH]"));
+        ASSERT_EQ(till.engine.State(), S::Payment);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        journal = file.readAll();
+    }
+    ASSERT_EQ(FlipIn(journal, offsetof(TSalesRec, Price), [&](qint32 type, qint64 payload) {
+        return type == 1 && IntIn(journal, payload + qint64(offsetof(TSalesRec, PriceId))) >= 2;
+    }), 2);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(journal);
+    }
+    tillsim::TillOnFiles till(dir.path(), ReceiptFiscalMode::AtClosing);
+    ASSERT_TRUE(till.engine.Start());
+    EXPECT_EQ(till.engine.State(), S::Payment);
+    EXPECT_NEAR(till.engine.Receipt.Status.Receipt.Total, 1.10, 0.001);
+    EXPECT_DOUBLE_EQ(till.engine.Receipt.Status.Receipt.Paid, 2.0);
+    ASSERT_FALSE(till.host.boxes.isEmpty());
+    const QString told = till.host.boxes.last().Text;
+    EXPECT_TRUE(told.contains(QStringLiteral("ΕΙΔΟΣ 1002")) && told.contains(QStringLiteral("ΕΙΔΟΣ 1003")))
+        << told.toStdString();
+    EXPECT_FALSE(till.host.sent(RetailRequest::StoreReceipt)) << "nothing stored before the cashier decides";
+    tillsim::ReceiptFile device{dir.filePath(QStringLiteral("device.txt"))};
+    device.Load();
+    EXPECT_TRUE(device.done.isEmpty() && !device.open) << "nothing printed";
+}
+
 } // namespace
