@@ -5,7 +5,6 @@
 #include "RetailRecords.h"
 #include "TRetailJournalState.h"
 
-#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -14,7 +13,6 @@
 #include <vector>
 
 class T_Retail;
-struct TSaleLine;
 
 // The receipt's recovery journal: the file at Path that holds the receipt in
 // memory as a log of commits, the add-ons file beside it, and what the engine
@@ -48,7 +46,7 @@ public:
     // the process that holds it.
     const QString &Refusal() const { return m_refusal; }
     // The refusal of a second till in this process while this engine holds the journal.
-    QString HeldHere() const { return HeldText(qint64(QCoreApplication::applicationPid())); }
+    QString HeldHere() const;
 
     // Commits the state record and, for a sale line or payment, the line numbered
     // index (from 0): a new record at the end when position is below 0, else a
