@@ -40,10 +40,11 @@ struct DiskCase
     int error; // the system's error the till names
 };
 
-class RetailJournalDisk : public SalesFixture, public ::testing::WithParamInterface<DiskCase>
+// Two items (10.00 and 5.00) and one cash pay mode.
+class DiskFixture : public SalesFixture
 {
 protected:
-    RetailJournalDisk()
+    DiskFixture()
     {
         addItem(QStringLiteral("1001"), 10.00);
         addItem(QStringLiteral("1002"), 5.00);
@@ -55,7 +56,11 @@ protected:
         cash.Flag = 1;
         engine.Payments.PayModes = {cash};
     }
+};
 
+class RetailJournalDisk : public DiskFixture, public ::testing::WithParamInterface<DiskCase>
+{
+protected:
     // The case in the child: what went wrong, one a line; "skip: why" when this
     // machine cannot refuse that way.
     QStringList RunCase()
@@ -170,5 +175,53 @@ INSTANTIATE_TEST_SUITE_P(Disks, RetailJournalDisk,
         DiskCase{"FullFileSystem", Refusal::FullFileSystem, ENOSPC},
         DiskCase{"FileSizeLimit", Refusal::FileSizeLimit, EFBIG}),
     [](const ::testing::TestParamInfo<DiskCase> &info) { return std::string(info.param.name); });
+
+// A journal its till cannot delete while the file itself can still be written
+// (a folder that takes no changes, of another owner) never has the next receipt
+// follow the one it holds: that receipt writes its journal whole first, and is
+// refused while it cannot, so a journal never holds two receipts.
+class RetailJournalUndeletable : public DiskFixture
+{
+};
+
+TEST_F(RetailJournalUndeletable, TheNextReceiptNeverFollowsTheOneLeftInTheJournal)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the case takes another user's rights in a folder of root's";
+    constexpr uid_t nobody = 65534;
+    const QString folder = dir.filePath(QStringLiteral("till"));
+    const QString path = folder + QStringLiteral("/tmprec.dat");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
+    const std::optional<QStringList> problems = diskfault::LinesFromChild([&]() -> QStringList {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            return {QStringLiteral("skip: no other user here")};
+        QStringList found;
+        engine.Journal.Path = path;
+        play(QStringLiteral("1001[ENTER]"));
+        ::chmod(QFile::encodeName(folder).constData(), 0500);
+        play(QStringLiteral("[SUBTOTAL]10[CASH]"));
+        if (engine.State() != S::Change)
+            found << QStringLiteral("the first receipt did not end");
+        if (!QFile::exists(path))
+            return {QStringLiteral("skip: the folder still takes changes")};
+        play(QStringLiteral("1002[ENTER]"));
+        T_Retail restarted;
+        FakeRetailHost restartedHost{restarted};
+        restarted.Journal.Path = path;
+        restarted.Journal.ReadJournal();
+        QStringList lines;
+        for (const auto &sale : restarted.Receipt.SaleLines)
+            lines << sale->rec.Description.text();
+        if (lines.contains(QStringLiteral("ΕΙΔΟΣ 1001")) && lines.contains(QStringLiteral("ΕΙΔΟΣ 1002")))
+            found << QStringLiteral("the journal holds the ended receipt's line and the next one's: ") + lines.join(u',');
+        return found;
+    });
+    ASSERT_TRUE(problems) << "the child did not end by itself";
+    if (!problems->isEmpty() && problems->constFirst().startsWith(QStringLiteral("skip:")))
+        GTEST_SKIP() << problems->constFirst().toStdString();
+    EXPECT_TRUE(problems->isEmpty()) << problems->join(u'\n').toStdString();
+}
 
 } // namespace
