@@ -687,7 +687,7 @@ void TDocumentForm::ReadSeriesSettings()
     s.StrictPayment = bits & SeriesFlag::StrictPayment;
     s.DateCheck = bits & SeriesFlag::WrongDateMessage;
     s.PartyComment = bits & SeriesFlag::PartyComment;
-    s.PriceSource = PriceSourceOf(bits, s.Kind.Type);
+    s.PriceSource = PriceSourceOf(bits, s.Kind);
     s.IncludesVat = VatInclusiveFlag(s.PriceSource, s.Kind.Type);
 }
 

@@ -78,6 +78,10 @@ constexpr int FourthUnit = 1 << 26;
 constexpr int NewSeriesDefault = ColourSize | StrictWarehouse | StrictWarehouse2;
 } // namespace SeriesFlag
 
+// DK_ID of the till's retail receipt, "Απόδειξη Λιανικής (Ταμειακή)": the one kind
+// of the till's own (0 to 7) that a series may have.
+constexpr int TillReceiptKind = 0;
+
 // The posting factors of one DOCKIND row; a kind without a row reads as all zero.
 struct TDocKind
 {
