@@ -4,6 +4,7 @@
 #include "PrintFormVatSlots.h"
 
 #include <documents/model/DocumentCalculator.h>
+#include <documents/model/DocumentModel.h>
 #include <documents/model/IssuerIdentity.h>
 
 #include <core/formula/Eval.h>
@@ -46,8 +47,9 @@ int DeliveredPrintForm(fb::Transaction &transaction, int seriesId, int kind)
     } else {
         const QVariant retail = fb::SelectValue(
             transaction,
-            QStringLiteral("SELECT 1 FROM DOCSERIES WHERE DS_ID = :ID AND (DK_ID IN (0, 46, 47, 49, 146, 147, 149) "
-                           "OR COALESCE(TRIM(INV_CODE), '') STARTING WITH '11.')"),
+            QStringLiteral("SELECT 1 FROM DOCSERIES WHERE DS_ID = :ID AND (DK_ID IN (%1) "
+                           "OR COALESCE(TRIM(INV_CODE), '') STARTING WITH '11.')")
+                .arg(QLatin1String(RetailReceiptKindList)),
             {{QStringLiteral("ID"), seriesId}});
         if (!retail.isNull() && retail.isValid())
             form = DeliveredForm::Receipt;
