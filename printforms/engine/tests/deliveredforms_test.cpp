@@ -491,6 +491,39 @@ TEST_P(VatCodeSetTest, EveryVatRowOfTheAnalysisShowsItsRate)
 INSTANTIATE_TEST_SUITE_P(Sites, VatCodeSetTest, ::testing::ValuesIn(VatCodeSets),
     [](const ::testing::TestParamInfo<VatCodeSet> &info) { return info.param.Name; });
 
+// The invoice form's party: the whole address of the party (street and number, post
+// code and city, as the issuer's prints) under the title its document's kind gives it.
+TEST_F(DeliveredFormTest, TheInvoicePrintsThePartysWholeAddressUnderItsTitle)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    exec(QStringLiteral("UPDATE ACCOUNT SET ACC_CODE = 'C001', ACC_ADDR1 = 'Πατησίων', ACC_ADDR1NO = '44', "
+                        "ACC_ZIP = '11257', ACC_CITY = 'Αθήνα' WHERE ACC_ID = 101"));
+    const struct
+    {
+        int Kind;
+        const char *Title;
+        const char *OtherTitle;
+    } kinds[] = { { 42, "Πελάτης:", "Προμηθευτής:" }, { 23, "Προμηθευτής:", "Πελάτης:" } };
+    for (const auto &kind : kinds) {
+        exec(QStringLiteral("DELETE FROM ITEMSALE"));
+        exec(QStringLiteral("DELETE FROM RECEIPT"));
+        exec(QStringLiteral("DELETE FROM DOCSERIES WHERE DS_ID = 201"));
+        StoredDocument document = Documents[5];
+        document.SeriesKind = document.LineKind = kind.Kind;
+        store(document);
+        QDir(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices"))).removeRecursively();
+        const QStringList lines = printed(InvoiceForm);
+        const QString text = lines.join(u'\n');
+        const QString party = LineWith(lines, QString::fromUtf8(kind.Title)).simplified();
+        EXPECT_EQ(party, QString::fromUtf8(kind.Title) + QStringLiteral(" Πελάτης")) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(kind.OtherTitle))) << text.toStdString();
+        EXPECT_EQ(LineWith(lines, QStringLiteral("Διεύθυνση:")).simplified(),
+                  QStringLiteral("Διεύθυνση: Πατησίων 44 11257 Αθήνα"))
+            << text.toStdString();
+    }
+}
+
 // A series that names no form (a new series as the series window makes it, or one of
 // an existing database) prints with the delivered form of its kind: a payment on the
 // payment receipt, a retail receipt on the receipt, an invoice on the invoice form.
@@ -509,7 +542,7 @@ TEST_F(DeliveredFormTest, ASeriesWithoutAFormPrintsWithTheDeliveredFormOfItsKind
          {QStringLiteral("Πελάτης:"), QStringLiteral("Φ.Π.Α.")}},
         {"ΑΛΠ", 46, 2, {QStringLiteral("Πληρωμή:"), QStringLiteral("Ανάλυση Φ.Π.Α.")},
          {QStringLiteral("Πελάτης:"), QStringLiteral("Τρόπος πληρωμής")}},
-        {"ΤΠΥ", 42, 2, {QStringLiteral("Πελάτης: Πελάτης"), QStringLiteral("Ανάλυση Φ.Π.Α.")},
+        {"ΤΠΥ", 42, 2, {QStringLiteral("Πελάτης:"), QStringLiteral("Ανάλυση Φ.Π.Α.")},
          {QStringLiteral("Πληρωμή:"), QStringLiteral("Τρόπος πληρωμής")}},
     };
     QDir invoices(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices")));
