@@ -251,6 +251,7 @@ TDocTotals RecalcTotals(std::span<TDocLine> lines, const TLineContext &context, 
         CalcLine(line, context, store);
         const double vat = line.Value - line.NetValue;
         totals.Quantity += LineStockQuantity(line, context.HeaderKind);
+        totals.Pieces += line.Quant;
         totals.Net += line.NetValue;
         totals.Vat += vat;
         totals.Gross += line.TotVal;

@@ -155,6 +155,7 @@ struct TDocTotals
     double Net = 0;                   // sum of IS_NETVALUE
     double Vat = 0;                   // sum of IS_VALUE - IS_NETVALUE
     double Quantity = 0;              // sum of LineStockQuantity
+    double Pieces = 0;                // sum of IS_QUANT
     double HeaderDisc = 0;            // RC_DISC kept
 };
 
