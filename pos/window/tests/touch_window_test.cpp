@@ -1320,6 +1320,76 @@ TEST_F(TouchPaymentTest, BanknoteKeysPayAndTheNextRowStartsEmptyWithTheValuesInV
     EXPECT_EQ(values.join(u' ').trimmed().toStdString(), "5,00 20,00");
 }
 
+// A receipt of lines, then ΜΕΡΙΚΟ ΣΥΝΟΛΟ and the 5 € key at 1024 by 768: the
+// payment panel takes room from the sales grid, whose lines then outgrow it and
+// whose scroll bar shows; the line amounts stay whole, and every title of the
+// payment grid can be read, on two lines where one is too narrow.
+TEST_F(TouchPaymentTest, TheAmountsAndThePaymentTitlesStayWholeBesideThePaymentPanel)
+{
+    AddRetailItem(3, QStringLiteral("14"), 1.40);
+    AddRetailItem(4, QStringLiteral("70"), 7.00);
+    auto form = openWindow();
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QCoreApplication::processEvents();
+    for (int line = 0; line < 2; ++line) {
+        press(*form, TTouchArea::Keypad, 9); // 1
+        press(*form, TTouchArea::Keypad, 5); // 4
+        press(*form, TTouchArea::Control, 35); // ENTER
+        press(*form, TTouchArea::Keypad, 1); // 7
+        press(*form, TTouchArea::Keypad, 13); // 0
+        press(*form, TTouchArea::Control, 35);
+    }
+    ASSERT_EQ(ShownLineCodes(*form).size(), 4);
+    press(*form, TTouchArea::Control, 47); // ΜΕΡΙΚΟ ΣΥΝΟΛΟ
+    press(*form, TTouchArea::Control, 52); // 5€
+    ASSERT_EQ(form->Engine().State(), S::Payment);
+    form->grab().save(QStringLiteral("/tmp/touch_payment_lines.png"));
+
+    TFDBGrid *sales = form->GridSales();
+    ASSERT_TRUE(sales->verticalScrollBar()->isVisible()) << "the lines outgrow the grid beside the payments";
+    const auto columnOf = [](TFDBGrid *grid, const char *name) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->Model().FieldAt(c) && grid->Model().FieldAt(c)->FieldName() == QLatin1String(name))
+                return c;
+        return -1;
+    };
+    for (const char *name : { "IS_QUANT", "IP_PRICE", "IS_VALUE" }) {
+        const int column = columnOf(sales, name);
+        ASSERT_GE(column, 0) << name;
+        EXPECT_LE(sales->columnViewportPosition(column) + sales->columnWidth(column), sales->viewport()->width())
+            << name << " lies beyond the grid's right edge";
+        for (int row = 0; row < 4; ++row) {
+            const QString shown = sales->model()->index(row, column).data().toString();
+            EXPECT_GE(sales->columnWidth(column), sales->fontMetrics().horizontalAdvance(shown))
+                << name << " cuts " << shown.toStdString();
+        }
+    }
+
+    TFDBGrid *payments = form->GridPayments();
+    const int last = columnOf(payments, "PT_VALUE");
+    ASSERT_GE(last, 0);
+    QFont bold = payments->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    const int lines = payments->horizontalHeader()->height() / title.lineSpacing();
+    for (int column = 0; column <= last; ++column) {
+        if (payments->isColumnHidden(column))
+            continue;
+        const QString caption = payments->model()->headerData(column, Qt::Horizontal).toString();
+        const QStringList words = caption.split(u' ', Qt::SkipEmptyParts);
+        int widest = 0;
+        for (const QString &word : words)
+            widest = std::max(widest, title.horizontalAdvance(word));
+        const int width = payments->columnWidth(column);
+        EXPECT_LE(payments->columnViewportPosition(column) + width, payments->viewport()->width())
+            << caption.toStdString() << " lies beyond the grid's right edge";
+        EXPECT_TRUE(width >= title.horizontalAdvance(caption) || (width >= widest && lines >= words.size()))
+            << caption.toStdString() << " is cut: " << width << " wide, " << lines << " lines";
+    }
+}
+
 // ΕΠΙΛΟΓΕΣ types the page it shows ("1[CONTROL]", "0[CONTROL]"): the page's
 // number is the command's, not the start of the next item code.
 TEST_F(TouchPaymentTest, TheOptionsKeyLeavesNothingInTheCodeCell)
