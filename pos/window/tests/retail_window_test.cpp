@@ -41,6 +41,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/settings/AppSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -321,6 +323,16 @@ TEST_F(StationSetupTest, StationSettingsTransactionSeriesVatAndKeys)
             EXPECT_EQ(engine.KeyTable[key].Command, 0) << "key " << key << ": key 300 changes nothing";
         }
     }
+}
+
+// The station's store code, which the coupons the till prints name ("ΚΑΤ.:"), is
+// the local branch's code, which the shop number follows.
+TEST_F(StationSetupTest, TheStationsStoreCodeIsItsBranchs)
+{
+    Exec(QStringLiteral("UPDATE BRANCH SET BR_CODE = '017' WHERE BR_LOCAL = 'T'"));
+    LoadAppSettings();
+    load();
+    EXPECT_EQ(engine.StoreCode.toStdString(), "017");
 }
 
 TEST_F(StationSetupTest, BonusDaysIgnoreOtherCharactersAndALoyaltyPrefixAddsItsRule)
@@ -994,10 +1006,11 @@ TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
             << "the item's discount column adds up to what was given";
         EXPECT_NEAR(
             Value(QStringLiteral("SELECT SUM(IS_VALUE) ") + lines).toDouble(), 10.0 + c.given, 0.0005);
-        if (c.ownLine)
+        if (c.ownLine) {
             EXPECT_NEAR(Value(QStringLiteral("SELECT IS_DISC ") + lines + QStringLiteral(" AND IS_KIND = 2"))
                             .toDouble(),
                 c.given, 0.0005);
+        }
     }
 }
 

@@ -19,6 +19,9 @@
 #include "devices/holders/RetailClientDM.h"
 #include "devices/holders/T_TerminalsDM.h"
 #include "devices/station/TouchKeyFile.h"
+#include "devices/fiscal/TNonePosDM.h"
+#include "devices/holders/DatabaseDeviceTables.h"
+#include <QTimer>
 #include "framework/recordforms/ProjClss.h"
 #include "testsupport/scopedhook.h"
 
@@ -1406,6 +1409,92 @@ TEST_F(TouchPaymentTest, TheOptionsKeyLeavesNothingInTheCodeCell)
     form->grab().save(QStringLiteral("/tmp/touch_options_page1.png"));
     press(*form, TTouchArea::Control, 45); // back to page 0
     EXPECT_EQ(TypedCellText().toStdString(), "") << "page 0";
+    for (const int no : { 9, 13, 13, 9 }) // 1 0 0 1
+        press(*form, TTouchArea::Keypad, no);
+    press(*form, TTouchArea::Control, 35); // ENTER
+    EXPECT_EQ(ShownLineCodes(*form), QStringList { QStringLiteral("1001") });
+}
+
+// ΕΠΙΛΟΓΕΣ, then ΤΙΜΟΛΟΓΙΟ or ΠΑΡΑΓΓΕΛΙΑ ("2[TRANSACTION]", "3[TRANSACTION]"): the
+// number typed by the key is the transaction's, and leaves the code cell empty.
+class TouchTransactionKeys : public TouchPaymentTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(TouchTransactionKeys, TheTypesNumberLeavesNothingInTheCodeCell)
+{
+    Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+                        "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
+                        "VALUES (2, 2, 'Τιμολόγιο', 'T', 50, 0, 'F', 0, 'F', 1)"));
+    Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+                        "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
+                        "VALUES (3, 3, 'Παραγγελία', 'F', 50, 0, 'F', 0, 'F', 1)"));
+    const int place = GetParam();
+    auto form = openWindow();
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QCoreApplication::processEvents();
+    press(*form, TTouchArea::Control, 45); // ΕΠΙΛΟΓΕΣ: page 1
+    ASSERT_NE(key(*form, TTouchArea::Control, place), nullptr);
+    press(*form, TTouchArea::Control, place);
+    form->grab().save(QStringLiteral("/tmp/touch_transaction_%1.png").arg(place));
+    EXPECT_EQ(form->Engine().Receipt.Status.Receipt.TransType, place == 32 ? 2 : 3);
+    EXPECT_EQ(TypedCellText().toStdString(), "") << "the type's number stays in the code cell";
+    for (const int no : { 9, 13, 13, 9 }) // 1 0 0 1
+        press(*form, TTouchArea::Keypad, no);
+    press(*form, TTouchArea::Control, 35); // ENTER
+    EXPECT_EQ(ShownLineCodes(*form), QStringList { QStringLiteral("1001") });
+}
+
+// 32 ΤΙΜΟΛΟΓΙΟ, 33 ΠΑΡΑΓΓΕΛΙΑ.
+INSTANTIATE_TEST_SUITE_P(OptionsPage, TouchTransactionKeys, ::testing::Values(32, 33));
+
+// On the station without a fiscal device, a function's code on the keypad and
+// FUNCTION (008: the Z report, read and closed): the code was the function's, and
+// no row of the sales grid keeps it once the report window has been shown.
+TEST_F(TouchPaymentTest, AFunctionsCodeLeavesNoPendingRowBehindTheReportWindow)
+{
+    TNonePosDM demo;
+    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
+    demo.Departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+    auto form = openWindow();
+    form->ConnectRetailClient = [&demo] { return &demo; };
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QCoreApplication::processEvents();
+    QStringList reports;
+    QTimer close;
+    close.setInterval(10);
+    QObject::connect(&close, &QTimer::timeout, [&reports] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            reports << modal->windowTitle();
+            modal->close();
+        }
+    });
+    close.start();
+    for (const int no : { 13, 13, 2 }) // 0 0 8
+        press(*form, TTouchArea::Keypad, no);
+    ASSERT_EQ(TypedCellText().toStdString(), "008");
+    press(*form, TTouchArea::Control, 43); // FUNCTION
+    QCoreApplication::processEvents();
+    close.stop();
+    form->grab().save(QStringLiteral("/tmp/touch_function_z.png"));
+    EXPECT_EQ(reports, QStringList { QStringLiteral("Z-Report") });
+    EXPECT_EQ(ShownLineCodes(*form).join(u'|').toStdString(), "") << "the code stays in a pending row";
+    EXPECT_EQ(TypedCellText().toStdString(), "");
+    // The same code and the keyboard's F12.
+    close.start();
+    for (const int no : { 13, 13, 2 }) // 0 0 8
+        press(*form, TTouchArea::Keypad, no);
+    QTest::keyClick(form.get(), Qt::Key_F12);
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    close.stop();
+    EXPECT_EQ(reports.size(), 2);
+    EXPECT_EQ(ShownLineCodes(*form).join(u'|').toStdString(), "") << "F12: the code stays in a pending row";
+    // The next code sells as typed.
     for (const int no : { 9, 13, 13, 9 }) // 1 0 0 1
         press(*form, TTouchArea::Keypad, no);
     press(*form, TTouchArea::Control, 35); // ENTER
