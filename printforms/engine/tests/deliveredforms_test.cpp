@@ -14,6 +14,10 @@
 #include <pos/services/TRetailReceiptStore.h>
 
 #include <core/appfolder.h>
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/schema/ConvScript.h>
+#include <core/schema/TConvForm.h>
 #include <core/data/AppInfo.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
@@ -492,11 +496,100 @@ INSTANTIATE_TEST_SUITE_P(Sites, VatCodeSetTest, ::testing::ValuesIn(VatCodeSets)
     [](const ::testing::TestParamInfo<VatCodeSet> &info) { return info.param.Name; });
 
 // The invoice form's party: the whole address of the party (street and number, post
-// code and city, as the issuer's prints) under the title its document's kind gives it.
-TEST_F(DeliveredFormTest, TheInvoicePrintsThePartysWholeAddressUnderItsTitle)
+// code and city, as the issuer's prints) under the title its document's kind gives it;
+// on a new database, and on one made before, whose delivered form the upgrade mends
+// where the site left it as delivered.
+struct InvoiceFormHistory
+{
+    const char *Name;
+    // The database holds the invoice form as it was delivered before.
+    bool Older;
+    // What the site had made of the customer's street line, kept by the upgrade.
+    const char *SitesStreet;
+    const char *Address;
+};
+
+const InvoiceFormHistory InvoiceFormHistories[] = {
+    {"NewDatabase", false, nullptr, "Διεύθυνση: Πατησίων 44 11257 Αθήνα"},
+    {"UpgradedFromTheOlderForm", true, nullptr, "Διεύθυνση: Πατησίων 44 11257 Αθήνα"},
+    {"UpgradedKeepsTheSitesOwnStreetLine", true, "&56:30", "Διεύθυνση: Πατησίων 11257 Αθήνα"},
+};
+
+class InvoiceFormHistoryTest : public DeliveredFormTest, public ::testing::WithParamInterface<InvoiceFormHistory>
+{
+protected:
+    // The invoice form as stored: its template and its entries.
+    static QString storedInvoiceForm()
+    {
+        return fb::SelectValue(DataMod->IBTransaction,
+                   QStringLiteral("SELECT F.VF_MEMO || '|' || (SELECT LIST(D, '|') FROM (SELECT VFD_NO || '=' || "
+                                  "VFD_DATA || '/' || VFD_COMMENT AS D FROM VFORMDETAIL WHERE VF_ID = 100 "
+                                  "ORDER BY VFD_NO)) FROM VFORM F WHERE F.VF_ID = 100"))
+            .toString();
+    }
+
+    // The checkpoint before the step that mends the delivered invoice form.
+    static QString versionBeforeTheStep()
+    {
+        QString version;
+        QString section;
+        for (const QString &raw : LoadConvData()) {
+            const QString line = TrimScriptLine(raw);
+            if (line.startsWith(u'#')) {
+                if (section.contains(QStringLiteral("UPDATE VFORM SET VF_MEMO")))
+                    return version;
+                version = line.mid(1);
+                section.clear();
+            } else {
+                section += line + u'\n';
+            }
+        }
+        return {};
+    }
+
+    static void upgradeFromBeforeTheStep()
+    {
+        const QString before = versionBeforeTheStep();
+        ASSERT_FALSE(before.isEmpty()) << "no upgrade step mends the invoice form";
+        exec(QStringLiteral("UPDATE APPINFO SET PRM_VALUE = '%1' WHERE PRM_NAME = 'DBVERSION'").arg(before));
+        TConvForm form;
+        ASSERT_TRUE(form.RunConversion()) << form.Messages.join(u'\n').toStdString();
+        if (!DataMod->IBTransaction.isActive())
+            DataMod->IBTransaction.start();
+    }
+};
+
+TEST_P(InvoiceFormHistoryTest, TheInvoicePrintsThePartysWholeAddressUnderItsTitle)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
+    const InvoiceFormHistory &history = GetParam();
+    const QString delivered = storedInvoiceForm();
+    if (history.Older) {
+        // The invoice form as databases made before were given it.
+        exec(QStringLiteral("UPDATE VFORM SET VF_MEMO = REPLACE(VF_MEMO, '@34          @4', 'Πελάτης: @4') "
+                            "WHERE VF_ID = 100"));
+        exec(QStringLiteral("UPDATE VFORMDETAIL SET VFD_DATA = '&56:50', VFD_COMMENT = 'Διεύθυνση πελάτη' "
+                            "WHERE VF_ID = 100 AND VFD_NO = 8"));
+        exec(QStringLiteral("UPDATE VFORMDETAIL SET VFD_DATA = '&63:30', VFD_COMMENT = 'Πόλη πελάτη' "
+                            "WHERE VF_ID = 100 AND VFD_NO = 19"));
+        exec(QStringLiteral("DELETE FROM VFORMDETAIL WHERE VF_ID = 100 AND VFD_NO = 34"));
+        if (history.SitesStreet) {
+            exec(QStringLiteral("UPDATE VFORMDETAIL SET VFD_DATA = '%1' WHERE VF_ID = 100 AND VFD_NO = 8")
+                     .arg(QString::fromUtf8(history.SitesStreet)));
+        }
+        ASSERT_NE(storedInvoiceForm(), delivered);
+        // Twice: a run stopped inside the step runs it again.
+        upgradeFromBeforeTheStep();
+        upgradeFromBeforeTheStep();
+        if (!history.SitesStreet) {
+            EXPECT_EQ(storedInvoiceForm().toStdString(), delivered.toStdString());
+        }
+        EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                      QStringLiteral("SELECT COUNT(*) FROM VFORMDETAIL WHERE VF_ID = 100 AND VFD_NO = 34"))
+                      .toInt(),
+            1);
+    }
     exec(QStringLiteral("UPDATE ACCOUNT SET ACC_CODE = 'C001', ACC_ADDR1 = 'Πατησίων', ACC_ADDR1NO = '44', "
                         "ACC_ZIP = '11257', ACC_CITY = 'Αθήνα' WHERE ACC_ID = 101"));
     const struct
@@ -518,11 +611,13 @@ TEST_F(DeliveredFormTest, TheInvoicePrintsThePartysWholeAddressUnderItsTitle)
         const QString party = LineWith(lines, QString::fromUtf8(kind.Title)).simplified();
         EXPECT_EQ(party, QString::fromUtf8(kind.Title) + QStringLiteral(" Πελάτης")) << text.toStdString();
         EXPECT_FALSE(text.contains(QString::fromUtf8(kind.OtherTitle))) << text.toStdString();
-        EXPECT_EQ(LineWith(lines, QStringLiteral("Διεύθυνση:")).simplified(),
-                  QStringLiteral("Διεύθυνση: Πατησίων 44 11257 Αθήνα"))
+        EXPECT_EQ(LineWith(lines, QStringLiteral("Διεύθυνση:")).simplified(), QString::fromUtf8(history.Address))
             << text.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, InvoiceFormHistoryTest, ::testing::ValuesIn(InvoiceFormHistories),
+    [](const ::testing::TestParamInfo<InvoiceFormHistory> &info) { return std::string(info.param.Name); });
 
 // A series that names no form (a new series as the series window makes it, or one of
 // an existing database) prints with the delivered form of its kind: a payment on the
