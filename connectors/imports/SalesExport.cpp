@@ -2,6 +2,8 @@
 
 #include <connectors/erp/RdbDM.h>
 
+#include <documents/model/DocumentModel.h>
+
 #include <core/data/AppInfo.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
@@ -54,24 +56,53 @@ TErpSalesExport::~TErpSalesExport()
         m_transaction->rollback();
 }
 
-QString TErpSalesExport::StockSeriesFilter(bool retail, bool documents, bool purchases, int retailSeries)
+QString TErpSalesExport::StockSeriesFilter(bool retail, bool documents, bool purchases, const QString &retailReceipts)
 {
-    const QString r = QString::number(retailSeries);
+    const QString r = QStringLiteral("(%1)").arg(retailReceipts);
     if (retail && documents && purchases)
         return QString();
     if (retail && documents)
         return QStringLiteral(" AND DK.DK_TYPE <> 1");
     if (retail && purchases)
-        return QStringLiteral(" AND (R.DS_ID = %1 OR DK.DK_TYPE = 1)").arg(r);
+        return QStringLiteral(" AND (%1 OR DK.DK_TYPE = 1)").arg(r);
     if (retail)
-        return QStringLiteral(" AND R.DS_ID = %1").arg(r);
+        return QStringLiteral(" AND %1").arg(r);
     if (documents && purchases)
-        return QStringLiteral(" AND R.DS_ID <> %1").arg(r);
+        return QStringLiteral(" AND NOT %1").arg(r);
     if (documents)
-        return QStringLiteral(" AND R.DS_ID <> %1 AND DK.DK_TYPE <> 1").arg(r);
+        return QStringLiteral(" AND NOT %1 AND DK.DK_TYPE <> 1").arg(r);
     if (purchases)
-        return QStringLiteral(" AND R.DS_ID <> %1 AND (R.DS_ID = %1 OR DK.DK_TYPE = 1)").arg(r);
+        return QStringLiteral(" AND NOT %1 AND (%1 OR DK.DK_TYPE = 1)").arg(r);
     return QString();
+}
+
+QString TErpSalesExport::RetailReceiptCondition(int retailSeries, bool seriesExists)
+{
+    if (seriesExists)
+        return QStringLiteral("R.DS_ID = %1").arg(retailSeries);
+    return QStringLiteral("R.RC_KIND IN (%1)").arg(QLatin1String(RetailReceiptKindList));
+}
+
+QString TErpSalesExport::documentLines(int kind, QVariantMap &params) const
+{
+    QString sql = QStringLiteral(
+        " FROM RECEIPT R LEFT OUTER JOIN ITEMSALE I ON R.RC_POS = I.IS_POS AND R.RC_ID = I.RC_ID LEFT "
+        "JOIN ITEMPRICE IP ON IP.IP_ID = I.IP_ID LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN CASH C ON "
+        "R.RC_POS = C.CA_POS JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID LEFT JOIN ACCOUNT ACC ON ACC.ACC_ID = R.ACC_ID "
+        "JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND WHERE DK.DK_TYPE = :KIND AND R.RC_STATE IN (0, 2)");
+    sql += periodCondition(params);
+    if (!Option.IncludeExported)
+        sql += QStringLiteral(" AND I.IS_UPDTIME IS NULL");
+    if (!Option.DocRetail)
+        sql += QStringLiteral(" AND NOT (%1)").arg(retailReceipts());
+    if (kind == 2)
+        sql += desksCondition(QStringLiteral("C.CA_NO"));
+    return sql + QStringLiteral(" AND IT.IT_CODE IS NOT NULL");
+}
+
+QString TErpSalesExport::retailReceipts() const
+{
+    return RetailReceipts.isEmpty() ? RetailReceiptCondition(RetailSeries, true) : RetailReceipts;
 }
 
 QString TErpSalesExport::periodCondition(QVariantMap &params) const
@@ -100,16 +131,26 @@ QString TErpSalesExport::desksCondition(const QString &column) const
 
 QString TSalesExportCounts::Text(const QString &destination) const
 {
-    if (StockLines == 0 && DocumentLines == 0 && Payments == 0)
-        return QCoreApplication::translate("TUpdateForm", "Δεν βρέθηκαν κινήσεις για ενημέρωση της εμπορικής "
+    QString text;
+    if (StockLines == 0 && DocumentLines == 0 && Payments == 0) {
+        text = QCoreApplication::translate("TUpdateForm", "Δεν βρέθηκαν κινήσεις για ενημέρωση της εμπορικής "
                                                           "εφαρμογής· δεν γράφτηκε τίποτα.");
-    QString text = QCoreApplication::translate("TUpdateForm", "Στάλθηκαν στην εμπορική εφαρμογή: γραμμές "
-                                                              "αποθήκης %1, γραμμές παραστατικών %2, πληρωμές %3.")
-                       .arg(StockLines)
-                       .arg(DocumentLines)
-                       .arg(Payments);
-    if (!destination.isEmpty())
-        text += u'\n' + destination;
+    } else {
+        text = QCoreApplication::translate("TUpdateForm", "Στάλθηκαν στην εμπορική εφαρμογή: γραμμές "
+                                                          "αποθήκης %1, γραμμές παραστατικών %2, πληρωμές %3.")
+                   .arg(StockLines)
+                   .arg(DocumentLines)
+                   .arg(Payments);
+        if (!destination.isEmpty())
+            text += u'\n' + destination;
+    }
+    if (!UnmappedSeries.isEmpty())
+        text += u'\n'
+                + QCoreApplication::translate("TUpdateForm",
+                                              "Τα παραστατικά των σειρών %1 δεν στάλθηκαν ως παραστατικά: η σειρά "
+                                              "δεν έχει \"Κωδ.Κίνησης\" στο Βοηθητικά / Επικοινωνία / "
+                                              "\"Αντιστοίχιση Παραστατικών\".")
+                      .arg(UnmappedSeries.join(QStringLiteral(", ")));
     return text;
 }
 
@@ -144,6 +185,10 @@ void TErpSalesExport::Run()
     m_connector.Unattended = Option.Unattended;
     if (!m_transaction->isActive())
         m_transaction->start();
+    RetailReceipts = RetailReceiptCondition(
+        RetailSeries, fb::SelectValue(*m_transaction, QStringLiteral("SELECT 1 FROM DOCSERIES WHERE DS_ID = :ID"),
+                                      {{QStringLiteral("ID"), RetailSeries}})
+                          .isValid());
     if (Option.StockRetail || Option.StockDocuments || Option.StockPurchases)
         ExportStockMovements();
     if (Option.DocSales || Option.DocRetail) {
@@ -171,7 +216,7 @@ void TErpSalesExport::ExportStockMovements()
     EndGuard end([this] { m_connector.EndStockExport(); });
     const bool daily = Option.StockDaily;
     const QString series =
-        StockSeriesFilter(Option.StockRetail, Option.StockDocuments, Option.StockPurchases, RetailSeries);
+        StockSeriesFilter(Option.StockRetail, Option.StockDocuments, Option.StockPurchases, retailReceipts());
     QVariantMap params;
     const QString period = periodCondition(params);
     QStringList groups{QStringLiteral("IT.IT_CODE"), QStringLiteral("IT.IT_ID"), QStringLiteral("R.RC_POS")};
@@ -258,23 +303,20 @@ void TErpSalesExport::ExportDocuments(int kind)
 {
     using namespace SalesExportSql;
     QVariantMap params{{QStringLiteral("KIND"), kind}};
-    QString sql = QStringLiteral(
+    const QString selection = documentLines(kind, params);
+    const QString sql = QStringLiteral(
         "SELECT R.RC_ID, R.RC_POS, R.RC_DATE, R.RC_TIME, R.RC_NO, R.RC_DISC, R.RC_VALUE, I.IS_ID, I.IS_QUANT, "
         "I.IS_PRICE, I.IS_DISCP, I.IS_NETVALUE, I.IS_VALUE, I.VAT_DATA, IP.IT_BARCODE, IP.IP_COLOR, IP.IP_SIZE, "
         "IT.IT_CODE, IT.SZ_ID, C.CA_HOUSE, DS.DS_REFCODE, DS.DS_REFKIND, ACC.ACC_CODE, ACC.ACC_NAME, ACC.ACC_AFM, "
-        "ACC.ACC_DOY FROM RECEIPT R LEFT OUTER JOIN ITEMSALE I ON R.RC_POS = I.IS_POS AND R.RC_ID = I.RC_ID LEFT "
-        "JOIN ITEMPRICE IP ON IP.IP_ID = I.IP_ID LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN CASH C ON "
-        "R.RC_POS = C.CA_POS JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID LEFT JOIN ACCOUNT ACC ON ACC.ACC_ID = R.ACC_ID "
-        "JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND WHERE DK.DK_TYPE = :KIND AND R.RC_STATE IN (0, 2) AND "
-        "DS.DS_REFKIND > 0");
-    sql += periodCondition(params);
-    if (!Option.IncludeExported)
-        sql += QStringLiteral(" AND I.IS_UPDTIME IS NULL");
-    if (!Option.DocRetail)
-        sql += QStringLiteral(" AND R.DS_ID <> %1").arg(RetailSeries);
-    if (kind == 2)
-        sql += desksCondition(QStringLiteral("C.CA_NO"));
-    sql += QStringLiteral(" AND IT.IT_CODE IS NOT NULL ORDER BY R.RC_DATE,R.RC_POS,R.RC_ID,I.IS_ID");
+        "ACC.ACC_DOY") + selection + QStringLiteral(" AND DS.DS_REFKIND > 0 ORDER BY R.RC_DATE,R.RC_POS,R.RC_ID,I.IS_ID");
+    // The documents the selection holds whose series the back office does not know.
+    const auto unmapped = fb::SelectRows(
+        *m_transaction,
+        QStringLiteral("SELECT DISTINCT DS.DS_CODE") + selection + QStringLiteral(" AND COALESCE(DS.DS_REFKIND, 0) <= 0"),
+        params);
+    while (unmapped->next())
+        if (!Sent.UnmappedSeries.contains(Text(*unmapped, "DS_CODE")))
+            Sent.UnmappedSeries << Text(*unmapped, "DS_CODE");
 
     if (Label)
         Label(kind == 1 ? QCoreApplication::translate("TUpdateForm", "Αγορές")
@@ -359,7 +401,7 @@ void TErpSalesExport::ExportPayments(int kind)
         sql += QStringLiteral(" AND EXISTS (SELECT IS_ID FROM ITEMSALE I WHERE IS_UPDTIME IS NULL AND R.RC_ID = "
                               "I.RC_ID AND R.RC_POS = I.IS_POS) ");
     if (!Option.DocRetail)
-        sql += QStringLiteral(" AND R.DS_ID <> %1").arg(RetailSeries);
+        sql += QStringLiteral(" AND NOT (%1)").arg(retailReceipts());
     if (kind == 2)
         sql += desksCondition(QStringLiteral("C.CA_NO"));
     sql += QStringLiteral(" ORDER BY R.RC_DATE,R.RC_POS,R.RC_ID,PT.PT_ID");

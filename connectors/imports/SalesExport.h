@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -38,8 +40,12 @@ struct TSalesExportCounts
     int StockLines = 0;
     int DocumentLines = 0;
     int Payments = 0;
+    // The series whose documents the run would have sent as documents but for their
+    // back-office kind (DS_REFKIND), which "Αντιστοίχιση Παραστατικών" gives.
+    QStringList UnmappedSeries;
     // What the run says at its end: the counts (then where they went, when the
-    // connector tells), or that there was nothing to send.
+    // connector tells), or that there was nothing to send; and the series left out
+    // for want of a back-office kind.
     QString Text(const QString &destination) const;
 };
 
@@ -54,6 +60,10 @@ public:
     TSalesExportOptions Option;
     // APPINFO RETAIL_DOCSERIES, read by Run.
     int RetailSeries = 0;
+    // Which receipts are retail receipts (a condition on RECEIPT R), set by Run: those
+    // of RetailSeries when it names a series, else those of the retail receipt kinds
+    // (RetailReceiptCondition).
+    QString RetailReceipts;
     // The working date: the stock marks and the date of a period without days.
     QDateTime WorkingDate = QDateTime::currentDateTime();
     // The clock of the document marks.
@@ -72,12 +82,21 @@ public:
     void ExportDocuments(int kind);
     void ExportPayments(int kind);
 
-    // The series condition of the stock boxes (alias R for RECEIPT, DK for the line's DOCKIND).
-    static QString StockSeriesFilter(bool retail, bool documents, bool purchases, int retailSeries);
+    // The series condition of the stock boxes (alias R for RECEIPT, DK for the line's
+    // DOCKIND), retail receipts being those of the condition retailReceipts.
+    static QString StockSeriesFilter(bool retail, bool documents, bool purchases, const QString &retailReceipts);
+    // The retail receipts of RetailSeries: that series when one has the id, else the
+    // retail receipt kinds (RETAIL_DOCSERIES is set by no window of this program).
+    static QString RetailReceiptCondition(int retailSeries, bool seriesExists);
     // The position of a size in its scale: 1 when not found, 0 on an error.
     int GetSizePosition(const QVariant &sizeScale, const QString &sizeCode);
 
 private:
+    // The FROM and WHERE of the document lines of a kind (1 purchases, 2 sales) the
+    // options select, whatever their series' back-office kind.
+    QString documentLines(int kind, QVariantMap &params) const;
+    // RetailReceipts, or the series RetailSeries when Run has not set it.
+    QString retailReceipts() const;
     QString periodCondition(QVariantMap &params) const;
     QString desksCondition(const QString &column) const;
     void refused(const QString &itemCode);

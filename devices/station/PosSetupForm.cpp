@@ -66,10 +66,23 @@ QString Flag(bool on)
     return on ? QStringLiteral("T") : QStringLiteral("F");
 }
 
-// A page whose controls scroll when the window is small.
+// A page whose controls scroll when the window is small. Its size hint is that of
+// its controls, so that the window opens as large as its largest page needs where
+// the screen has room for it.
+class TPageArea final : public QScrollArea
+{
+public:
+    QSize sizeHint() const override
+    {
+        const QWidget *content = widget();
+        const int frame = 2 * frameWidth();
+        return content ? content->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
 QWidget *ScrollPage(QWidget *content)
 {
-    auto *scroll = new QScrollArea;
+    auto *scroll = new TPageArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);

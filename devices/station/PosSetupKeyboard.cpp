@@ -198,7 +198,8 @@ QWidget *TPosSetupForm::buildKeyboardLayout(int value)
         auto *button = new TFClrBtn;
         button->SetTag(code);
         button->SetCaption(Legend(code));
-        button->setMinimumSize(52, 30);
+        // Fourteen keys to a row share the page on a screen of 1024 x 768.
+        button->setMinimumSize(48, 30);
         connect(button, &TFClrBtn::clicked, this, [this, button] { KeyAction(button); });
         grid->addWidget(button, i / type->Columns, i % type->Columns);
     }

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -82,8 +83,14 @@ QWidget *TPosSetupForm::buildGeneralPage()
 
 QWidget *TPosSetupForm::buildRetailPage()
 {
+    // Two columns, so that the page shows whole on a screen of 1024 x 768: the
+    // flags and the prints, beside them the drawer and the barcode checks.
     auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
+    auto *columns = new QHBoxLayout(page);
+    auto *layout = new QVBoxLayout;
+    auto *side = new QVBoxLayout;
+    columns->addLayout(layout, 3);
+    columns->addLayout(side, 2);
     layout->addWidget(flagBox(QStringLiteral("PS_INPUTPRICE"), tr("Καταχώρηση στήλης τιμής")));
     layout->addWidget(flagBox(QStringLiteral("PS_INPUTQUANT"), tr("Καταχώρηση στήλης ποσότητας ")));
     layout->addWidget(flagBox(QStringLiteral("PS_BEEPONSCAN"), tr("Ήχος κατά την ανάγνωση είδους")));
@@ -104,7 +111,7 @@ QWidget *TPosSetupForm::buildRetailPage()
     drawerLayout->addWidget(DrawerAtStart);
     drawerLayout->addWidget(DrawerAtEnd);
     linkExclusive(DrawerAtStart, DrawerAtEnd);
-    layout->addWidget(drawer);
+    side->addWidget(drawer);
 
     auto *barcodes = new QGroupBox(tr("Έλεγχος BarCode"));
     auto *barcodeLayout = new QVBoxLayout(barcodes);
@@ -113,7 +120,8 @@ QWidget *TPosSetupForm::buildRetailPage()
     Ean14Check = box(tr("Έλεγχος BarCode (14ψήφια)"), QStringLiteral("Ean14Check"));
     for (QCheckBox *check : {Ean13Check, Ean8Check, Ean14Check})
         barcodeLayout->addWidget(check);
-    layout->addWidget(barcodes);
+    side->addWidget(barcodes);
+    side->addStretch(1);
 
     auto *printing = new QGroupBox(tr("Εκτύπωση"));
     auto *printLayout = new QVBoxLayout(printing);

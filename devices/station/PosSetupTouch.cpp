@@ -121,7 +121,8 @@ QWidget *TPosSetupForm::buildTouchPage()
         });
         return button;
     };
-    const auto partButtons = [this](bool left, QBoxLayout *into) {
+    // Two by two, so that both parts fit side by side on a screen of 1024 x 768.
+    const auto partButtons = [this](bool left, QGridLayout *into) {
         const QString side = left ? QStringLiteral("Left") : QStringLiteral("Right");
         QPushButton *defaults = Button(tr("Αρχικές Ρυθμίσεις"), QStringLiteral("TouchDefault") + side);
         QPushButton *clear = Button(tr("Καθαρισμός"), QStringLiteral("TouchClear") + side);
@@ -129,8 +130,10 @@ QWidget *TPosSetupForm::buildTouchPage()
         save->setToolTip(tr("Αποθήκευση σε αρχείο"));
         QPushButton *load = Button(tr("Άνοιγμα"), QStringLiteral("TouchLoad") + side);
         load->setToolTip(tr("Άνοιγμα αρχείου"));
-        for (QPushButton *button : {defaults, clear, save, load})
-            into->addWidget(button);
+        into->addWidget(defaults, 0, 0);
+        into->addWidget(clear, 0, 1);
+        into->addWidget(save, 1, 0);
+        into->addWidget(load, 1, 1);
         connect(defaults, &QPushButton::clicked, this, [this, left] { TouchDefaultClick(left); });
         connect(clear, &QPushButton::clicked, this, [this, left] { TouchClearClick(left); });
         connect(save, &QPushButton::clicked, this, [this, left] { touchFile(left, true); });
@@ -174,7 +177,7 @@ QWidget *TPosSetupForm::buildTouchPage()
     stepper(tr("Control Up    "), tr("Control Down"), &ControlLevel, ControlLevelLabel, controlSteps, QString(),
             QString());
     leftLayout->addLayout(controlSteps);
-    auto *leftButtons = new QHBoxLayout;
+    auto *leftButtons = new QGridLayout;
     partButtons(true, leftButtons);
     leftLayout->addLayout(leftButtons);
     parts->addWidget(left);
@@ -196,7 +199,7 @@ QWidget *TPosSetupForm::buildTouchPage()
     stepper(tr("Menu Up    "), tr("Menu Down"), &MenuLevel, MenuLevelLabel, menuSteps, tr("Αριθμός Μενού"),
             tr("Menu"));
     rightLayout->addLayout(menuSteps);
-    auto *rightButtons = new QHBoxLayout;
+    auto *rightButtons = new QGridLayout;
     partButtons(false, rightButtons);
     rightLayout->addLayout(rightButtons);
     parts->addWidget(right);

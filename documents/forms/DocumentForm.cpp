@@ -576,6 +576,10 @@ void TDocumentForm::FormShow()
     for (const char *name : {"IS_QUANT", "IS_QUANT2", "IS_QUANT4", "IS_QUANT5"})
         StrnFDS->FieldByName(QLatin1String(name)).SetDisplayFormat(settings.QuantFormat);
     StrnFDS->FieldByName(QStringLiteral("IS_DISCP")).SetDisplayFormat(settings.DiscFormat + QStringLiteral("% "));
+    // The line's value with VAT with the decimals of money, as the line value beside it.
+    const int money = MoneyDecimals();
+    StrnFDS->FieldByName(QStringLiteral("IS_VALUE"))
+        .SetDisplayFormat(money > 0 ? QStringLiteral("0.") + QString(money, u'0') : QStringLiteral("0"));
     TDocForm::FormShow();
     SetClientSize(QSize(900, 560));
 }
@@ -687,7 +691,7 @@ void TDocumentForm::ReadSeriesSettings()
     s.StrictPayment = bits & SeriesFlag::StrictPayment;
     s.DateCheck = bits & SeriesFlag::WrongDateMessage;
     s.PartyComment = bits & SeriesFlag::PartyComment;
-    s.PriceSource = PriceSourceOf(bits, s.Kind.Type);
+    s.PriceSource = PriceSourceOf(bits, s.Kind);
     s.IncludesVat = VatInclusiveFlag(s.PriceSource, s.Kind.Type);
 }
 
@@ -934,7 +938,12 @@ void TDocumentForm::RecalcTotals(int mode, bool full)
     if (editing && header.FindField(QStringLiteral("RC_QUANT")))
         SetIfDiffers(header, "RC_QUANT", m_totals.Quantity);
     m_totals.HeaderDisc = header.FieldByName(QStringLiteral("RC_DISC")).AsFloat();
-    LblQuantity->setText(tr("Ποσότητα: %1").arg(FormatDecimals(m_totals.Quantity, AppSettings().QuantDecimals)));
+    // The quantity the document moves in stock; a kind that moves none (an invoice
+    // without its delivery, an order) shows the pieces of its lines.
+    const bool movesStock = m_series.Kind.QuantIn != 0 || m_series.Kind.QuantOut != 0;
+    LblQuantity->setText(tr("Ποσότητα: %1")
+                             .arg(FormatDecimals(movesStock ? m_totals.Quantity : m_totals.Pieces,
+                                                 AppSettings().QuantDecimals)));
     LblNet->setText(tr("Καθαρή: %1").arg(FormatDecimals(m_totals.Net, MoneyDecimals())));
     LblVat->setText(tr("ΦΠΑ: %1").arg(FormatDecimals(m_totals.Vat, MoneyDecimals())));
 }

@@ -156,7 +156,7 @@ void THeadlessDocument::TakeItemStep(const TPriceCandidates &lookedUp)
     const Context &c = DocumentContext();
     if (!c.HasSeries)
         return;
-    const TPriceSource source = PriceSourceOf(c.SeriesFlags, c.Kind.Type);
+    const TPriceSource source = PriceSourceOf(c.SeriesFlags, c.Kind);
     if (source == TPriceSource::LastCost)
         candidates.LastCost =
             fb::SelectValue(m_transaction, QStringLiteral("SELECT IT_COST FROM ITEMCOST(:IT_ID, :FY_ID, NULL, NULL, 1, 2)"),

@@ -69,7 +69,7 @@ TCalcDecimals ProgramCalcDecimals()
     return decimals;
 }
 
-TPriceSource PriceSourceOf(int dsFlag, int dkType)
+TPriceSource PriceSourceOf(int dsFlag, const TDocKind &kind)
 {
     static constexpr std::pair<int, TPriceSource> order[] = {
         {SeriesFlag::WholesalePrice, TPriceSource::Wholesale},
@@ -85,7 +85,9 @@ TPriceSource PriceSourceOf(int dsFlag, int dkType)
         if (dsFlag & bit)
             return source;
     }
-    return dkType == static_cast<int>(TDocType::Production) ? TPriceSource::RetailWithVat : TPriceSource::None;
+    const bool retailKind = kind.Type == static_cast<int>(TDocType::Production)
+        || (kind.Id == TillReceiptKind && kind.Type == static_cast<int>(TDocType::Sales));
+    return retailKind ? TPriceSource::RetailWithVat : TPriceSource::None;
 }
 
 bool VatInclusiveFlag(TPriceSource source, int dkType)
@@ -102,7 +104,7 @@ bool LinePricesIncludeVat(bool vatInclusiveFlag, int headerKindId, TPriceSource 
 TLineContext DocumentLineContext(const TDocKind &seriesKind, int seriesFlags, int headerKindId, double headerDiscP,
                                  std::optional<int> vatFlag, const TCalcDecimals &decimals)
 {
-    const TPriceSource source = PriceSourceOf(seriesFlags, seriesKind.Type);
+    const TPriceSource source = PriceSourceOf(seriesFlags, seriesKind);
     TLineContext context;
     context.HeaderKind = seriesKind;
     context.HeaderKind.Id = headerKindId;
@@ -249,6 +251,7 @@ TDocTotals RecalcTotals(std::span<TDocLine> lines, const TLineContext &context, 
         CalcLine(line, context, store);
         const double vat = line.Value - line.NetValue;
         totals.Quantity += LineStockQuantity(line, context.HeaderKind);
+        totals.Pieces += line.Quant;
         totals.Net += line.NetValue;
         totals.Vat += vat;
         totals.Gross += line.TotVal;

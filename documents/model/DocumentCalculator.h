@@ -41,8 +41,11 @@ enum class TPriceSource : int {
     SuggestedRetail = 8,   // IT_SUGGPRICE
 };
 
-// The price source of a series' DS_FLAG (first match), for a kind of DK_TYPE dkType.
-TPriceSource PriceSourceOf(int dsFlag, int dkType);
+// The price source of a series' DS_FLAG (first match) for the series' kind. A series
+// with none of the price boxes ticked takes the retail price with VAT when its kind is
+// production (DK_TYPE 9) or the till's retail receipt (DK_ID 0), as the till prices
+// the receipts of that kind; no automatic price otherwise.
+TPriceSource PriceSourceOf(int dsFlag, const TDocKind &kind);
 // The VAT-inclusive-price flag of the form: source 1 or 8 on a sales kind.
 bool VatInclusiveFlag(TPriceSource source, int dkType);
 // Whether the line prices include VAT: the flag, or the header kind 180
@@ -152,6 +155,7 @@ struct TDocTotals
     double Net = 0;                   // sum of IS_NETVALUE
     double Vat = 0;                   // sum of IS_VALUE - IS_NETVALUE
     double Quantity = 0;              // sum of LineStockQuantity
+    double Pieces = 0;                // sum of IS_QUANT
     double HeaderDisc = 0;            // RC_DISC kept
 };
 

@@ -78,6 +78,13 @@ constexpr int FourthUnit = 1 << 26;
 constexpr int NewSeriesDefault = ColourSize | StrictWarehouse | StrictWarehouse2;
 } // namespace SeriesFlag
 
+// DK_ID of the till's retail receipt, "Απόδειξη Λιανικής (Ταμειακή)": the one kind
+// of the till's own (0 to 7) that a series may have.
+constexpr int TillReceiptKind = 0;
+// The kinds of retail receipts as an SQL list: the till's, the retail sale and its
+// return, the services receipt, and their cancellations.
+inline constexpr char RetailReceiptKindList[] = "0, 46, 47, 49, 146, 147, 149";
+
 // The posting factors of one DOCKIND row; a kind without a row reads as all zero.
 struct TDocKind
 {

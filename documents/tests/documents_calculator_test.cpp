@@ -273,13 +273,27 @@ TEST(DocumentCalculator, PayableDiscountAndPercentCycle)
 
 TEST(DocumentCalculator, PriceSourceBySeriesFlags)
 {
-    EXPECT_EQ(PriceSourceOf(SeriesFlag::WholesalePrice | SeriesFlag::RetailWithVat, 2), TPriceSource::Wholesale);
-    EXPECT_EQ(PriceSourceOf(SeriesFlag::RetailWithVat | SeriesFlag::LastPurchasePrice, 2), TPriceSource::RetailWithVat);
-    EXPECT_EQ(PriceSourceOf(SeriesFlag::LastPurchasePriceGross | SeriesFlag::StandardCost, 1),
+    const auto kind = [](int id, int type) {
+        TDocKind k;
+        k.Id = id;
+        k.Type = type;
+        return k;
+    };
+    const TDocKind invoice = kind(42, 2);
+    const TDocKind tillReceipt = kind(TillReceiptKind, 2);
+    EXPECT_EQ(PriceSourceOf(SeriesFlag::WholesalePrice | SeriesFlag::RetailWithVat, invoice), TPriceSource::Wholesale);
+    EXPECT_EQ(PriceSourceOf(SeriesFlag::RetailWithVat | SeriesFlag::LastPurchasePrice, invoice),
+              TPriceSource::RetailWithVat);
+    EXPECT_EQ(PriceSourceOf(SeriesFlag::LastPurchasePriceGross | SeriesFlag::StandardCost, kind(21, 1)),
               TPriceSource::LastPurchaseGross);
-    EXPECT_EQ(PriceSourceOf(SeriesFlag::SuggestedRetail, 2), TPriceSource::SuggestedRetail);
-    EXPECT_EQ(PriceSourceOf(0, 9), TPriceSource::RetailWithVat);
-    EXPECT_EQ(PriceSourceOf(0, 2), TPriceSource::None);
+    EXPECT_EQ(PriceSourceOf(SeriesFlag::SuggestedRetail, invoice), TPriceSource::SuggestedRetail);
+    EXPECT_EQ(PriceSourceOf(0, kind(180, 9)), TPriceSource::RetailWithVat);
+    EXPECT_EQ(PriceSourceOf(0, invoice), TPriceSource::None);
+    // The till's own receipt kind prices as the till does unless a price box says otherwise.
+    EXPECT_EQ(PriceSourceOf(SeriesFlag::NewSeriesDefault, tillReceipt), TPriceSource::RetailWithVat);
+    EXPECT_EQ(PriceSourceOf(SeriesFlag::RetailWithoutVat, tillReceipt), TPriceSource::RetailAsNet);
+    EXPECT_EQ(PriceSourceOf(0, kind(46, 2)), TPriceSource::None);
+    EXPECT_EQ(PriceSourceOf(0, TDocKind{}), TPriceSource::None);
     EXPECT_TRUE(VatInclusiveFlag(TPriceSource::SuggestedRetail, 2));
     EXPECT_FALSE(VatInclusiveFlag(TPriceSource::RetailWithVat, 1));
     EXPECT_TRUE(LinePricesIncludeVat(false, 180, TPriceSource::RetailWithVat));

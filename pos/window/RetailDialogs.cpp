@@ -676,7 +676,8 @@ TRetailFunction::TRetailFunction(T_Retail *engine, QWidget *parent, const QList<
     , m_code(new QLineEdit(this))
 {
     setWindowTitle(tr("Ειδικές Λειτουργίες"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Desc")});
+    // The row's number, then the function's code and task as the functions' window names them.
+    m_grid->setHorizontalHeaderLabels({tr("α/α"), tr("Κωδικός"), tr("Εργασία")});
     SetUpChooserGrid(m_grid);
     for (int r = 0; r < rows.size(); ++r) {
         m_grid->setItem(r, 0, new QTableWidgetItem(QString::number(rows[r].Id)));

@@ -110,6 +110,10 @@ protected:
     qint32 DBRequest(const QString &text, RetailRequest code);
     // The font size of the window's main panel (the window's own here).
     virtual int MainPanelFontSize() const;
+    // Drops, at once, what a line grid's open cell holds as typed: the engine took
+    // those keys for a command, and a window opened now would store them in the
+    // cell's row (none here).
+    virtual void DropTypedCell() {}
 
 private:
     qint32 ShowStationInfo();

@@ -381,7 +381,12 @@ qint32 TRetailGridForm::GridRequest(const QString &text, RetailRequest code)
         return -1;
     }
     case R::HeaderChanged: return after([this](qint32) { return ShowReceiptHeader(); });
-    case R::TransactionChanged: return after([this](qint32) { return ShowReceiptTotal(); });
+    case R::TransactionChanged:
+        // The code cell shows what the engine holds as typed: a type chosen by a
+        // typed number ("3[TRANSACTION]") took it, and it leaves the cell.
+        if (Engine().InputText.isEmpty())
+            CloseTypedCell();
+        return after([this](qint32) { return ShowReceiptTotal(); });
     case R::TotalsChanged: return after([this](qint32) { return ShowPaymentTotals(); });
     case R::SaveReceipt: return SaveReceiptWithProduction(text);
     case R::PaymentsChanged:
@@ -398,21 +403,34 @@ void TRetailGridForm::CloseTypedCell()
 {
     // The engine's keys reach the grid as posted events, after the command that
     // took them: the editor they open is closed once they have arrived.
+    // The call may arrive while the window is being taken down: no virtual call
+    // then, and nothing to close in a window no longer shown.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            QWidget *focused = QApplication::focusWidget();
-            for (const TFDBGrid *grid : {m_gridSales, m_gridPayments}) {
-                if (!focused || focused == grid || !grid->isAncestorOf(focused))
-                    continue;
-                TRetailTypedKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QCoreApplication::sendEvent(focused, &press);
-                TRetailTypedKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-                QCoreApplication::sendEvent(focused, &release);
-                return;
-            }
+            if (isVisible())
+                EscapeTypedCell();
         },
         Qt::QueuedConnection);
+}
+
+void TRetailGridForm::DropTypedCell()
+{
+    EscapeTypedCell();
+}
+
+void TRetailGridForm::EscapeTypedCell()
+{
+    QWidget *focused = QApplication::focusWidget();
+    for (const TFDBGrid *grid : {m_gridSales, m_gridPayments}) {
+        if (!focused || focused == grid || !grid->isAncestorOf(focused))
+            continue;
+        TRetailTypedKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(focused, &press);
+        TRetailTypedKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(focused, &release);
+        return;
+    }
 }
 
 qint32 TRetailGridForm::ShowStationInfoColumns()

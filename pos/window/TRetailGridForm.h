@@ -148,6 +148,9 @@ protected:
     // holds were taken by the engine for a command (the Escape key to the focused
     // control).
     void CloseTypedCell();
+    void DropTypedCell() override;
+    // The Escape key to the focused cell editor of a line grid, if one is open.
+    void EscapeTypedCell();
     // Whether the column of grid may be edited.
     static bool ColumnEditable(const TFDBGrid *grid, int column);
 

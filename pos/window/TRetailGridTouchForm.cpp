@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -210,6 +211,10 @@ TRetailGridTouchForm::TRetailGridTouchForm(QWidget *parent)
     }
 
     PlaceTouchPanels();
+    // The payment grid beside the payment totals is narrow: its titles take two lines.
+    QHeaderView *paymentTitles = GridPayments()->horizontalHeader();
+    paymentTitles->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    paymentTitles->setMinimumHeight(2 * paymentTitles->fontMetrics().lineSpacing() + 8);
 
     // The lines of an order or a found receipt, shown in the sales grid's place.
     m_orderLineMDS = new QStandardItemModel(this);
@@ -298,12 +303,12 @@ void TRetailGridTouchForm::FitPaymentColumns()
 {
     TRetailGridForm::FitPaymentColumns();
     // The value collected in each row stays in view beside the payment panel's
-    // totals: the rate and the pay mode's name give width first, and may cut
-    // their titles; the amounts keep theirs.
+    // totals: the rate and the pay mode's name give width first; the titles,
+    // written on two lines, keep their longest word.
     SqueezeColumnsUpTo(GridPayments(), QStringLiteral("PT_VALUE"),
-        { { "CUR_BALANCE", QStringLiteral("0,00"), false }, { "PM_DESC", QString(9, u'Ε'), false },
-            { "aa", QStringLiteral("00"), true }, { "PM_CODE", QStringLiteral("00"), false },
-            { "PT_CURRVALUE", QStringLiteral("0.000,00"), true }, { "PT_VALUE", QStringLiteral("0.000,00"), false } });
+        { { "CUR_BALANCE", QStringLiteral("0,00"), true }, { "PM_DESC", QString(9, u'Ε'), true },
+            { "aa", QStringLiteral("00"), true }, { "PM_CODE", QStringLiteral("00"), true },
+            { "PT_CURRVALUE", QStringLiteral("0.000,00"), true }, { "PT_VALUE", QStringLiteral("0.000,00"), true } });
 }
 
 void TRetailGridTouchForm::SqueezeColumnsUpTo(
@@ -312,7 +317,13 @@ void TRetailGridTouchForm::SqueezeColumnsUpTo(
     const int lastColumn = GridFieldColumn(grid, lastField);
     if (lastColumn < 0 || !grid->parentWidget() || !grid->parentWidget()->isVisibleTo(this))
         return;
-    int excess = -grid->viewport()->width();
+    // The room the columns have once the lines outgrow the grid and its vertical
+    // scroll bar shows, so that a further line does not push the last column out.
+    const QScrollBar *bar = grid->verticalScrollBar();
+    const int barWidth = bar->isVisible() || grid->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                             ? 0
+                             : grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    int excess = barWidth - grid->viewport()->width();
     for (int column = 0; column <= lastColumn; ++column) {
         if (!grid->isColumnHidden(column))
             excess += grid->columnWidth(column);
@@ -324,15 +335,30 @@ void TRetailGridTouchForm::SqueezeColumnsUpTo(
             break;
         if (column < 0 || column > lastColumn || grid->isColumnHidden(column))
             continue;
-        const QString title = giver.KeepsTitle ? grid->model()->headerData(column, Qt::Horizontal).toString() : QString();
         const int room = std::max(metrics.horizontalAdvance(giver.Least),
-            grid->horizontalHeader()->fontMetrics().horizontalAdvance(title));
+            giver.KeepsTitle ? TitleRoom(*grid, column) : 0);
         const int give = std::min(excess, grid->columnWidth(column) - room - 10);
         if (give <= 0)
             continue;
         grid->setColumnWidth(column, grid->columnWidth(column) - give);
         excess -= give;
     }
+}
+
+int TRetailGridTouchForm::TitleRoom(const TFDBGrid &grid, int column)
+{
+    const QHeaderView *header = grid.horizontalHeader();
+    const QString title = grid.model()->headerData(column, Qt::Horizontal).toString();
+    // The current column's title is drawn bold.
+    QFont font = header->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    if (!(header->defaultAlignment() & Qt::TextWordWrap))
+        return metrics.horizontalAdvance(title);
+    int widest = 0;
+    for (const QString &word : title.split(u' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    return widest;
 }
 
 void TRetailGridTouchForm::FitKeyGroup()

@@ -123,6 +123,8 @@ protected:
     // Narrows the givers, in their order, until every column up to lastField
     // lies inside the grid.
     void SqueezeColumnsUpTo(TFDBGrid *grid, const QString &lastField, std::initializer_list<TColumnGiver> givers);
+    // The width a column's title needs: its widest word when the titles wrap.
+    static int TitleRoom(const TFDBGrid &grid, int column);
 
 private:
     // The factors of the window's present size; true when they changed.

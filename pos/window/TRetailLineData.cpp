@@ -351,6 +351,22 @@ void TRetailLineData::PaymentsRefreshed()
     });
 }
 
+void TRetailLineData::ClearTypedCode()
+{
+    Write([this] {
+        if (m_sales->State() != dsInsert)
+            return;
+        // The open line, the engine's last, owns the row once it has an item.
+        const std::size_t count = m_engine ? m_engine->Receipt.SaleLines.size() : 0;
+        if (count > 0 && !m_engine->Receipt.SaleLines.back()->rec.Committed
+            && (m_engine->Receipt.SaleLines.back()->rec.PriceId > 0 || m_engine->Receipt.SaleLines.back()->rec.ItemId > 0))
+            return;
+        TField &code = m_sales->FieldByName(QStringLiteral("IT_BARCODE"));
+        if (!code.IsNull())
+            code.Clear();
+    });
+}
+
 bool TRetailLineData::SaleLineChanged(qint32 n)
 {
     if (!m_engine || n <= 0 || std::size_t(n) > m_engine->Receipt.SaleLines.size())

@@ -46,6 +46,9 @@ public:
     void NewLineOpened();
     void LineCommitted();
     void ReceiptRefreshed();
+    // Empties the code of the row being inserted unless the engine's open line has
+    // its item: the keys typed there were taken by a command.
+    void ClearTypedCode();
     // Request 68: -1 when the current row has no price id, else 1.
     qint32 MayCommitLine() const;
     // Requests 70, 69, 71 for the payment lines.

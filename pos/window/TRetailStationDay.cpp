@@ -1,4 +1,5 @@
 #include "TRetailDBForm.h"
+#include "TRetailLineData.h"
 
 #include <pos/engine/T_Retail.h>
 #include <pos/services/RetDRep.h>
@@ -36,6 +37,10 @@ qint32 TRetailDBForm::StationDayReport(const QString &text, bool zReport)
         ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
         return -1;
     }
+    // The function's code typed before it was the function's, not a line's: the
+    // cell that holds it closes, and the new line's row keeps no code.
+    DropTypedCell();
+    Lines().ClearTypedCode();
     const QString caption = zReport ? QStringLiteral("Z-Report") : QStringLiteral("X-Report");
     const TReportLines lines = StationZReportLines(totals, zReport, Engine().LineWidth);
     if (ShowStationReport) {

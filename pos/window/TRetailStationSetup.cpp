@@ -5,6 +5,7 @@
 
 #include <core/data/AppInfo.h>
 #include <core/db/fbquery.h>
+#include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 
 #include <QStringList>
@@ -431,6 +432,8 @@ void LoadStationSetup(fb::Transaction &own, fb::Transaction &main, T_Retail &eng
     }
     engine.SecondTransaction = GetAppInfoInt(QStringLiteral("RETAIL_TRANSACTION2"), -1);
     engine.PosNo = MainState().SiteNumber;
+    // The store the station stands in, as its coupons name it.
+    engine.StoreCode = GetShopNo();
     engine.Session.RetailCustomerId = values.DefaultCustomerId;
     double range = engine.Loyalty.MinVisitInterval;
     if (LoyaltyTimeRange(GetAppInfoInt(QStringLiteral("LOYALTYCARDS_TIMERANGE"), 0), range))

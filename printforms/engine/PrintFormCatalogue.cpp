@@ -54,6 +54,28 @@ QString IssuerText(int number)
     }
 }
 
+// 190: what the document's party is to the issuer, by the side (DK_TYPE) of the
+// document's kind, as the series window titles it: the supplier of purchases and of
+// payments to suppliers, the customer of sales and collections, the expense or income
+// account, the account of the rest.
+QString PartyTitle(int side)
+{
+    switch (side) {
+    case 1:
+    case 3:
+        return QStringLiteral("Προμηθευτής");
+    case 2:
+    case 4:
+        return QStringLiteral("Πελάτης");
+    case 7:
+        return QStringLiteral("Λογ/σμός Εξόδων");
+    case 8:
+        return QStringLiteral("Λογ/σμός Εσόδων");
+    default:
+        return QStringLiteral("Λογαριασμός");
+    }
+}
+
 enum FieldKind : char { T = 't', N = 'n', D = 'd', B = 'b' };
 
 struct CatalogueField
@@ -320,6 +342,12 @@ void TPrintFormEngine::documentValue(int number, int loopCounter, FormulaValue &
     case 188:
     case 189:
         result = FormulaValue::fromText(IssuerText(number));
+        return;
+    case 190:
+        result = FormulaValue::fromText(PartyTitle(
+            fb::SelectValue(*m_transaction, QStringLiteral("SELECT DK_TYPE FROM DOCKIND WHERE DK_ID = :ID"),
+                            {{QStringLiteral("ID"), row.Value(QStringLiteral("RC_KIND"))}})
+                .toInt()));
         return;
     case 176:
         m_barcodeText = text("RC_BARCODE");

@@ -1,10 +1,14 @@
 #include "PrintFormEngine.h"
 
 #include "PrintFormQueries.h"
+#include "PrintFormVatSlots.h"
 
+#include <documents/model/DocumentCalculator.h>
+#include <documents/model/DocumentModel.h>
 #include <documents/model/IssuerIdentity.h>
 
 #include <core/formula/Eval.h>
+#include <core/numbers/VatCode.h>
 
 #include <core/data/AppInfo.h>
 #include <core/db/fbquery.h>
@@ -43,8 +47,9 @@ int DeliveredPrintForm(fb::Transaction &transaction, int seriesId, int kind)
     } else {
         const QVariant retail = fb::SelectValue(
             transaction,
-            QStringLiteral("SELECT 1 FROM DOCSERIES WHERE DS_ID = :ID AND (DK_ID IN (0, 46, 47, 49, 146, 147, 149) "
-                           "OR COALESCE(TRIM(INV_CODE), '') STARTING WITH '11.')"),
+            QStringLiteral("SELECT 1 FROM DOCSERIES WHERE DS_ID = :ID AND (DK_ID IN (%1) "
+                           "OR COALESCE(TRIM(INV_CODE), '') STARTING WITH '11.')")
+                .arg(QLatin1String(RetailReceiptKindList)),
             {{QStringLiteral("ID"), seriesId}});
         if (!retail.isNull() && retail.isValid())
             form = DeliveredForm::Receipt;
@@ -343,6 +348,16 @@ bool TPrintFormEngine::BindRecord(int recordId, int recordPos)
     }
     if (m_kind == PrintFormKind::Document || m_kind == PrintFormKind::DocumentGrouped)
         readPayments();
+    m_slotRateRead.fill(false);
+    if (hasLines()) {
+        m_categoryRate.fill(0.0);
+        const std::array<std::optional<double>, 9> rates = DocumentVatSlotRates(*m_transaction, recordId, recordPos);
+        for (size_t slot = 1; slot < rates.size(); ++slot)
+            if (rates[slot]) {
+                m_categoryRate[slot] = *rates[slot];
+                m_slotRateRead[slot] = true;
+            }
+    }
     const bool item = m_kind == PrintFormKind::ItemLabel || m_kind == PrintFormKind::ItemLabelAnyRow
                       || m_kind == PrintFormKind::ItemLabelPlain;
     m_lineIndex = item ? 0 : 1;
@@ -384,15 +399,32 @@ void TPrintFormEngine::stepLine()
     m_line = {};
 }
 
-// A line the till wrote: its kind is one of the till's own (sale, void, item
-// discount, refund, mark-up, coupon, total and sticker discount).
+// A line the till priced: one of the till's own kinds (sale, void, item discount,
+// refund, mark-up, coupon, total and sticker discount) on a document a point of
+// sale wrote. The till and the on-line cash registers keep the receipt's currency
+// (RC_CURRENCY); the document windows and the imports, which price by the series,
+// leave it empty, also on a series of the till's kind.
 bool TPrintFormEngine::IsTillLine(const TPrintFormRow &row)
 {
     const QVariant kind = row.Value(QStringLiteral("IS_KIND"));
-    if (kind.isNull())
+    if (kind.isNull() || row.Value(QStringLiteral("RC_CURRENCY")).isNull())
         return false;
     const int id = kind.toInt();
     return id >= 0 && id <= 7;
+}
+
+// Whether the series prices its lines with VAT: a price box with VAT on a sales kind,
+// or no price box on the till's own kind (documents/model, PriceSourceOf).
+bool TPrintFormEngine::SeriesPricesIncludeVat(const TPrintFormRow &row)
+{
+    const int flags = int(row.Number(QStringLiteral("DS_FLAG")));
+    TDocKind kind;
+    kind.Id = int(row.Number(QStringLiteral("RC_KIND")));
+    kind.Type = int(row.Number(QStringLiteral("DK_TYPE")));
+    if (kind.Type != static_cast<int>(TDocType::Sales))
+        return false;
+    return (flags & SeriesFlag::RetailWithVat) || (flags & SeriesFlag::SuggestedRetail)
+        || PriceSourceOf(flags, kind) == TPriceSource::RetailWithVat;
 }
 
 void TPrintFormEngine::computeLine()
@@ -400,12 +432,10 @@ void TPrintFormEngine::computeLine()
     if (m_line.Computed)
         return;
     const TPrintFormRow &row = m_row;
-    const int flags = int(row.Number(QStringLiteral("DS_FLAG")));
     // The till prices every line with VAT, whatever its series says, and keeps the
     // line's amount with VAT and its net as it showed and totalled them.
     const bool tillLine = IsTillLine(row);
-    const bool includesVat = tillLine
-        || ((flags & 0x400000 || flags & 0x200000) && int(row.Number(QStringLiteral("DK_TYPE"))) == 2);
+    const bool includesVat = tillLine || SeriesPricesIncludeVat(row);
     const double discountFactor = 1.0 - row.Number(QStringLiteral("IS_DISCP")) / 100.0;
     const double itemRate = row.Number(QStringLiteral("VAT_DATA"));
     const int vatFlag = int(row.Number(QStringLiteral("RC_VATFLAG")));
@@ -441,22 +471,10 @@ void TPrintFormEngine::computeLine()
     m_sumNet += m_line.Net;
     m_sumTotal += m_line.Total;
     m_sumGross += m_line.Gross;
+    // A slot whose rate the document's stored figures gave keeps it.
     const QString code = row.Text(QStringLiteral("VAT_CODE"));
-    int category = 0;
-    if (!code.isEmpty()) {
-        const char16_t c = code.at(0).unicode();
-        if (c >= u'A' && c <= u'H')
-            category = c - u'A' + 1;
-        else if (c >= u'a' && c <= u'h')
-            category = c - u'a' + 1;
-        else if (c >= u'1' && c <= u'8')
-            category = c - u'1' + 1;
-        else if (c >= u'Α' && c <= u'Θ')
-            category = c - u'Α' + 1;
-        else if (c >= u'α' && c <= u'θ')
-            category = c - u'α' + 1;
-    }
-    if (category > 0)
+    const int category = code.isEmpty() ? 0 : VatCodeToIndex(code.at(0));
+    if (category > 0 && !m_slotRateRead[size_t(category)])
         m_categoryRate[size_t(category)] = appliedRate;
 }
 

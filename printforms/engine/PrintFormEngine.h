@@ -125,6 +125,7 @@ private:
     void readGroup();
     bool matchesFeature(const TPrintFormRow &row) const;
     static bool IsTillLine(const TPrintFormRow &row);
+    static bool SeriesPricesIncludeVat(const TPrintFormRow &row);
     void computeLine();
     void executeForRecord(fb::Query &query) const;
     int countRows(const QString &sql);
@@ -185,7 +186,10 @@ private:
     double m_sumNet = 0.0;
     double m_sumTotal = 0.0;
     double m_sumGross = 0.0;
+    // The applied rate of each VAT slot; a slot the stored figures gave a rate
+    // (m_slotRateRead) keeps it, the others take the rate of their lines' letter.
     std::array<double, 9> m_categoryRate{};
+    std::array<bool, 9> m_slotRateRead{};
     std::vector<double> m_vatRates;
     bool m_vatRatesRead = false;
     double m_groupQuantity = 0.0;

@@ -12,6 +12,7 @@
 #include <connectors/imports/RunRecord.h>
 
 #include <core/appfolder.h>
+#include <core/settings/MainState.h>
 #include <core/data/DataMod.h>
 #include <core/data/dataset.h>
 #include <core/data/field.h>
@@ -37,6 +38,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace {
 
@@ -273,6 +276,103 @@ TEST_F(ImportWindowsTest, TheUpdateOverTheTextFilesSaysWhenThereWasNothingToSend
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.ASC")}, QDir::Files), QStringList());
     EXPECT_TRUE(alive.isNull());
 }
+
+// A day's sale of the till on a new site, as the update over the default text-file
+// connector sends it with the window's boxes: the series of the till's receipts is
+// no RETAIL_DOCSERIES (nothing sets it), and a new series has no back-office kind.
+struct UpdateBoxes
+{
+    const char *Name;
+    bool EveryBox;  // every box ticked, else the window's defaults
+    int RefKind;    // DS_REFKIND of the receipts' series ("Κωδ.Κίνησης")
+    const char *Files; // the files written, in name order
+    const char *Said;  // what the run says at its end, before the folder
+};
+
+void PrintTo(const UpdateBoxes &boxes, std::ostream *out)
+{
+    *out << boxes.Name;
+}
+
+class UpdateOfTheDaysSale : public ImportWindowsTest, public ::testing::WithParamInterface<UpdateBoxes>
+{
+};
+
+TEST_P(UpdateOfTheDaysSale, TheTextFilesGetTheDaysSale)
+{
+    const UpdateBoxes &boxes = GetParam();
+    const QString today = GetWorkingDate().date().toString(Qt::ISODate);
+    for (const QString &sql : {
+             QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (1, 'K1', 'Καφές', "
+                            "'Καφές', 1)"),
+             QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE) VALUES (11, 1, 'K1')"),
+             QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (10, 2, 'C000', 'Λιανική')"),
+             QStringLiteral("INSERT INTO CASH (CA_ID, CA_NO, CA_POS, CA_HOUSE) VALUES (1, 1, 1, 1)"),
+             QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_REFKIND, DS_REFCODE) VALUES "
+                            "(5, 'ΑΛΠ', 'Απόδειξη Λιανικής', 0, %1, 'ΑΛ')")
+                 .arg(boxes.RefKind),
+             // The receipt as the till stores it: 2 x 3,72 in cash.
+             QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                            "RC_STATE, CA_POS, RC_VALUE, RC_VATFLAG, PA_ID, RC_CURRENCY, RC_TOTNV1, RC_TOTFV1) VALUES "
+                            "(1, 1, '%1', '10:00', 0, 5, '000001', 10, 0, 1, 7.44, 1, 0, 0, 6, 1.44)")
+                 .arg(today),
+             QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IT_BARCODE, IS_QUANT, "
+                            "IS_PRICE, IS_VALUE, IS_NETVALUE, VAT_CODE, VAT_DATA, IS_DATE, IS_TIME, ACC_ID) VALUES "
+                            "(1, 1, 1, 0, 11, 'K1', 2, 3.72, 7.44, 6, 'Β', 24, '%1', '10:00', 10)")
+                 .arg(today),
+             QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, "
+                            "ACC_ID) VALUES (1, 1, 1, 41, 1, 7.44, '%1', '10:00', 10)")
+                 .arg(today)})
+        exec(sql);
+
+    const QString programFolder = ProgramFolder();
+    SetProgramFolder(dir.path());
+    ErpConnectorFactory()[4] = [](int kind) { return std::make_unique<TAsciiDbaseDM>(kind); };
+    holder.Recreate = [this] { return holder.Create(4); };
+    auto *update = new TUpdateForm;
+    update->show();
+    if (boxes.EveryBox)
+        for (QCheckBox *box : update->findChildren<QCheckBox *>())
+            box->setChecked(true);
+    TScriptedAnswers answers{std::optional<int>(int(mrOk))};
+    update->BtnOK->click();
+    QCoreApplication::processEvents();
+    SetProgramFolder(programFolder);
+
+    ASSERT_EQ(answers.Texts().size(), 1) << answers.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(answers.Texts().first().startsWith(QString::fromUtf8(boxes.Said)))
+        << answers.Texts().first().toStdString();
+    // A series the back office has no kind for is named, with the window that gives it one.
+    EXPECT_EQ(answers.Texts().first().contains(QStringLiteral("σειρών ΑΛΠ δεν στάλθηκαν ως παραστατικά")),
+              boxes.EveryBox && boxes.RefKind == 0)
+        << answers.Texts().first().toStdString();
+    const QDir folder(dir.path());
+    EXPECT_EQ(folder.entryList({QStringLiteral("*.ASC")}, QDir::Files, QDir::Name).join(u' ').toStdString(),
+              boxes.Files);
+    // The day's line reaches the stock file with its item code and quantity.
+    QFile stock(folder.filePath(QStringLiteral("ITEMSALE.ASC")));
+    ASSERT_TRUE(stock.open(QIODevice::ReadOnly));
+    const QString stockText = QString::fromLatin1(stock.readAll());
+    EXPECT_TRUE(stockText.startsWith(QStringLiteral("K1"))) << stockText.toStdString();
+    EXPECT_TRUE(stockText.contains(QStringLiteral("2.00")) || stockText.contains(QStringLiteral("2,00")))
+        << stockText.toStdString();
+    if (boxes.RefKind > 0 && boxes.EveryBox) {
+        QFile documents(folder.filePath(QStringLiteral("SALESDOC.ASC")));
+        ASSERT_TRUE(documents.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(documents.readAll().contains("K1"));
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE WHERE IS_UPDTIME IS NULL")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, UpdateOfTheDaysSale,
+    ::testing::Values(
+        UpdateBoxes { "TheWindowsDefaults", false, 0, "ITEMSALE.ASC",
+            "Στάλθηκαν στην εμπορική εφαρμογή: γραμμές αποθήκης 1, γραμμές παραστατικών 0, πληρωμές 0." },
+        UpdateBoxes { "EveryBoxOnASeriesTheBackOfficeKnows", true, 1, "ITEMSALE.ASC RECEIPT.ASC SALESDOC.ASC",
+            "Στάλθηκαν στην εμπορική εφαρμογή: γραμμές αποθήκης 1, γραμμές παραστατικών 1, πληρωμές 1." },
+        UpdateBoxes { "EveryBoxOnANewSeries", true, 0, "ITEMSALE.ASC",
+            "Στάλθηκαν στην εμπορική εφαρμογή: γραμμές αποθήκης 1, γραμμές παραστατικών 0, πληρωμές 0." }),
+    [](const ::testing::TestParamInfo<UpdateBoxes> &info) { return std::string(info.param.Name); });
 
 TEST_F(ImportWindowsTest, TheAsciiImportWindowAsksForAFileAndTakesTheDefinitionsFile)
 {

@@ -119,6 +119,12 @@ TEST_F(SalesExportTest, ASeriesWithoutBackOfficeKindIsNeverExportedAsDocumentOrP
     EXPECT_EQ(connector.Payments, QStringList{QStringLiteral("T01|000001|10")});
     EXPECT_EQ(unmarked(QStringLiteral("11, 12")), 0);
     EXPECT_EQ(unmarked(QStringLiteral("21")), 1);
+    // The run says which series it left out and where their back-office kind is set.
+    EXPECT_EQ(run.Sent.UnmappedSeries, QStringList{QStringLiteral("ΤΧΣ")});
+    EXPECT_TRUE(run.Sent.Text(QString()).endsWith(
+        QStringLiteral("Τα παραστατικά των σειρών ΤΧΣ δεν στάλθηκαν ως παραστατικά: η σειρά δεν έχει \"Κωδ.Κίνησης\" "
+                       "στο Βοηθητικά / Επικοινωνία / \"Αντιστοίχιση Παραστατικών\".")))
+        << run.Sent.Text(QString()).toStdString();
 
     // The exported document's lines are marked, so its payment is not selected again.
     RecordingConnector again;
@@ -195,23 +201,28 @@ TEST_F(SalesExportTest, ARefusedStockGroupStaysUnmarkedAndIsOfferedAgain)
 
 TEST(SalesExportSeries, TheStockBoxesGiveTheirSeriesCondition)
 {
+    const QString retail = TErpSalesExport::RetailReceiptCondition(9, true);
+    EXPECT_EQ(retail, QStringLiteral("R.DS_ID = 9"));
     const struct
     {
         bool retail, documents, purchases;
         const char *condition;
     } cases[] = {
-        {true, false, false, " AND R.DS_ID = 9"},
+        {true, false, false, " AND (R.DS_ID = 9)"},
         {true, true, false, " AND DK.DK_TYPE <> 1"},
-        {true, false, true, " AND (R.DS_ID = 9 OR DK.DK_TYPE = 1)"},
+        {true, false, true, " AND ((R.DS_ID = 9) OR DK.DK_TYPE = 1)"},
         {true, true, true, ""},
-        {false, true, false, " AND R.DS_ID <> 9 AND DK.DK_TYPE <> 1"},
-        {false, false, true, " AND R.DS_ID <> 9 AND (R.DS_ID = 9 OR DK.DK_TYPE = 1)"},
-        {false, true, true, " AND R.DS_ID <> 9"},
+        {false, true, false, " AND NOT (R.DS_ID = 9) AND DK.DK_TYPE <> 1"},
+        {false, false, true, " AND NOT (R.DS_ID = 9) AND ((R.DS_ID = 9) OR DK.DK_TYPE = 1)"},
+        {false, true, true, " AND NOT (R.DS_ID = 9)"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TErpSalesExport::StockSeriesFilter(c.retail, c.documents, c.purchases, 9),
+        EXPECT_EQ(TErpSalesExport::StockSeriesFilter(c.retail, c.documents, c.purchases, retail),
                   QString::fromUtf8(c.condition))
             << c.retail << c.documents << c.purchases;
+    // A site whose RETAIL_DOCSERIES names no series has its retail receipts by kind.
+    EXPECT_EQ(TErpSalesExport::RetailReceiptCondition(0, false),
+              QStringLiteral("R.RC_KIND IN (0, 46, 47, 49, 146, 147, 149)"));
 }
 
 TEST(ItemSalesTextLines, FixedWidthsDigitsAndUnitPrices)

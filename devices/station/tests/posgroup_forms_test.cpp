@@ -16,11 +16,18 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <testsupport/scopedhook.h>
+#include <core/widgets/fButton.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QDir>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -199,5 +206,54 @@ TEST_F(PosGroupFormsTest, ChangingTheModelOpensItsDialogOnTheModelsDefaults)
     EXPECT_EQ(committed(QStringLiteral("SELECT RC_TYPE FROM RETAILCLIENT")).toInt(), 1);
     EXPECT_EQ(registry.RetailClient, nullptr) << "the station's device lives only for the dialog";
 }
+
+// "Ομάδες POS" opened on a screen of 1024 x 768: the window takes the size it asks
+// for as far as the screen's work area (1024 x 740 under a panel) has room, as the
+// program's modal frame does, and then no page scrolls, either way, and every key
+// of the keyboard page shows its whole legend. With the group on the plain till and
+// on the touch screen, whose page then shows its key layout.
+class PosGroupsAt1024 : public PosGroupFormsTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(PosGroupsAt1024, EveryPageShowsWholeWithoutScrolling)
+{
+    execute(QStringLiteral("UPDATE POSSETUP SET PS_TOUCHMODE = %1 WHERE PS_ID = 1").arg(GetParam()));
+    TPosSetupForm &form = groups();
+    // The program's frame around a window that is not a dialog.
+    QDialog frame;
+    auto *layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(&form);
+    frame.resize(form.size());
+    frame.show();
+    QApplication::processEvents();
+    frame.resize(frame.size().expandedTo(form.sizeHint()).boundedTo(QSize(1024, 740)));
+    QApplication::processEvents();
+    QTabWidget *pages = form.Pages;
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QString page = pages->tabText(i);
+        frame.grab().save(QDir::temp().filePath(QStringLiteral("posgroups_%1_%2.png").arg(GetParam()).arg(i)));
+        for (const QAbstractScrollArea *area : frame.findChildren<QAbstractScrollArea *>()) {
+            // A list scrolls through its rows; a page or a panel of controls must not scroll.
+            if (!area->isVisible() || qobject_cast<const QAbstractItemView *>(area))
+                continue;
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << page.toStdString() << ": scrolls sideways";
+            EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << page.toStdString() << ": scrolls down";
+        }
+        for (const TFClrBtn *key : pages->currentWidget()->findChildren<TFClrBtn *>()) {
+            if (key->isVisible()) {
+                EXPECT_LE(key->fontMetrics().horizontalAdvance(key->Caption()), key->width() - 4)
+                    << page.toStdString() << ": " << key->Caption().toStdString();
+            }
+        }
+    }
+    layout->removeWidget(&form);
+    form.setParent(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(TouchModes, PosGroupsAt1024, ::testing::Values(0, 1));
 
 } // namespace

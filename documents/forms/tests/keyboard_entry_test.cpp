@@ -15,8 +15,11 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/ui/MessageRequest.h>
 
+#include <documents/model/DocumentModel.h>
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -307,6 +310,51 @@ INSTANTIATE_TEST_SUITE_P(Documents, KeyboardEntryTest,
         KeyedDocument { "CreditNote", false, 11, "C001", { { "B11", "1", "12,40", "0" } },
             { { "15,38", "4" } }, "B11/1.00/12.40/0.00", "15.38/4", 15.38 }),
     [](const testing::TestParamInfo<KeyedDocument> &info) { return std::string(info.param.Name); });
+
+// The purchase window's footer and lines as the clerk keys them in: the pieces of the
+// lines, also on a kind that moves no stock (an invoice whose goods come with a
+// delivery note of their own), and each line's value with the decimals of money.
+class PurchaseFooter : public KeyedEntry, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(PurchaseFooter, ShowsThePiecesOfTheLinesAndTheirValuesWithTheirDecimals)
+{
+    execute(QStringLiteral(
+        "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, DS_PRINTMODE, PA_ID, WH_ID) "
+        "VALUES (905, 'ΤΙ', 'Τιμολόγιο Αγοράς', %1, 0, 'T', %2, 4, 0, 1)")
+                .arg(GetParam())
+                .arg(SeriesFlag::WholesalePrice));
+    TDocumentForm &doc = opened(KeyedDocument { "Purchase", true, 905, "S001", {}, {}, "", "", 0 });
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
+    doc.EdPartyCode->setFocus();
+    settle();
+    enter("S001");
+    doc.DetailGrid->setFocus();
+    settle();
+    TFDBGrid &grid = *doc.DetailGrid;
+    const TypedLine lines[] = { { "B11", "10", "1", "0" }, { "B12", "20", "1", "0" } };
+    int row = 0;
+    for (const TypedLine &line : lines) {
+        for (const char *cell : { line.Barcode, line.Quantity, line.Price, line.Discount })
+            enter(cell);
+        for (int guard = 0; guard < 10 && grid.currentIndex().row() == row; ++guard) {
+            key(Qt::Key_Tab);
+            settle();
+        }
+        ++row;
+    }
+    EXPECT_EQ(doc.LblQuantity->text().toStdString(), "Ποσότητα: 30") << texts().join(u'|').toStdString();
+    int column = 0;
+    while (column < grid.model()->columnCount() && grid.Model().FieldAt(column)->FieldName() != u"IS_VALUE")
+        ++column;
+    ASSERT_LT(column, grid.model()->columnCount());
+    EXPECT_EQ(grid.model()->index(0, column).data().toString().toStdString(), "12,40");
+    EXPECT_EQ(grid.model()->index(1, column).data().toString().toStdString(), "24,80");
+}
+
+// 23 brings the goods in, 22 (an invoice alone) and 21 (an order) move no stock.
+INSTANTIATE_TEST_SUITE_P(Kinds, PurchaseFooter, testing::Values(23, 22, 21));
 
 // The party's balance notice and a window manager: after a box closes the manager
 // activates the document again, some time later, and gives the focus back to the control

@@ -70,6 +70,9 @@ protected:
             }
             for (int row = 0; row < list->Grid()->rowCount(); ++row)
                 offered << list->Grid()->item(row, 1)->text();
+            titles.clear();
+            for (int column = 0; column < list->Grid()->columnCount(); ++column)
+                titles << list->Grid()->horizontalHeaderItem(column)->text();
             list->CodeEdit()->setText(code);
             form->Engine().Request(RetailRequest::Function);
         });
@@ -91,6 +94,8 @@ protected:
     TNonePosDM demo;
     std::unique_ptr<TRetailGridForm> form;
     QStringList shown;
+    // The column titles of the list F12 showed last.
+    QStringList titles;
 };
 
 TEST_F(StationDayReportTest, F12OffersXAndZOnAFreeTillAndTheyGiveTheStationsOwnTotals)
@@ -105,6 +110,7 @@ TEST_F(StationDayReportTest, F12OffersXAndZOnAFreeTillAndTheyGiveTheStationsOwnT
     for (const char *receiptOnly : { "005", "006", "018" })
         EXPECT_FALSE(offered.contains(QLatin1String(receiptOnly))) << receiptOnly;
     EXPECT_FALSE(offered.contains(QStringLiteral("029"))) << "the log-in is for a till without operator";
+    EXPECT_EQ(titles.join(u'|').toStdString(), "α/α|Κωδικός|Εργασία");
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("X-Report|"))) << shown[0].toStdString();
     EXPECT_EQ(shownLine(0, QStringLiteral("ΑΠΟΔΕΙΞΕΙΣ:")), QStringLiteral("ΑΠΟΔΕΙΞΕΙΣ: 2"));

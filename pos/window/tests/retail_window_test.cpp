@@ -44,6 +44,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/settings/AppSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -328,6 +330,16 @@ TEST_F(StationSetupTest, StationSettingsTransactionSeriesVatAndKeys)
             EXPECT_EQ(engine.KeyTable[key].Command, 0) << "key " << key << ": key 300 changes nothing";
         }
     }
+}
+
+// The station's store code, which the coupons the till prints name ("ΚΑΤ.:"), is
+// the local branch's code, which the shop number follows.
+TEST_F(StationSetupTest, TheStationsStoreCodeIsItsBranchs)
+{
+    Exec(QStringLiteral("UPDATE BRANCH SET BR_CODE = '017' WHERE BR_LOCAL = 'T'"));
+    LoadAppSettings();
+    load();
+    EXPECT_EQ(engine.StoreCode.toStdString(), "017");
 }
 
 TEST_F(StationSetupTest, BonusDaysIgnoreOtherCharactersAndALoyaltyPrefixAddsItsRule)

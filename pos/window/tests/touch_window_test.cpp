@@ -19,6 +19,9 @@
 #include "devices/holders/RetailClientDM.h"
 #include "devices/holders/T_TerminalsDM.h"
 #include "devices/station/TouchKeyFile.h"
+#include "devices/fiscal/TNonePosDM.h"
+#include "devices/holders/DatabaseDeviceTables.h"
+#include <QTimer>
 #include "framework/recordforms/ProjClss.h"
 #include "testsupport/scopedhook.h"
 
@@ -1320,6 +1323,76 @@ TEST_F(TouchPaymentTest, BanknoteKeysPayAndTheNextRowStartsEmptyWithTheValuesInV
     EXPECT_EQ(values.join(u' ').trimmed().toStdString(), "5,00 20,00");
 }
 
+// A receipt of lines, then ΜΕΡΙΚΟ ΣΥΝΟΛΟ and the 5 € key at 1024 by 768: the
+// payment panel takes room from the sales grid, whose lines then outgrow it and
+// whose scroll bar shows; the line amounts stay whole, and every title of the
+// payment grid can be read, on two lines where one is too narrow.
+TEST_F(TouchPaymentTest, TheAmountsAndThePaymentTitlesStayWholeBesideThePaymentPanel)
+{
+    AddRetailItem(3, QStringLiteral("14"), 1.40);
+    AddRetailItem(4, QStringLiteral("70"), 7.00);
+    auto form = openWindow();
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QCoreApplication::processEvents();
+    for (int line = 0; line < 2; ++line) {
+        press(*form, TTouchArea::Keypad, 9); // 1
+        press(*form, TTouchArea::Keypad, 5); // 4
+        press(*form, TTouchArea::Control, 35); // ENTER
+        press(*form, TTouchArea::Keypad, 1); // 7
+        press(*form, TTouchArea::Keypad, 13); // 0
+        press(*form, TTouchArea::Control, 35);
+    }
+    ASSERT_EQ(ShownLineCodes(*form).size(), 4);
+    press(*form, TTouchArea::Control, 47); // ΜΕΡΙΚΟ ΣΥΝΟΛΟ
+    press(*form, TTouchArea::Control, 52); // 5€
+    ASSERT_EQ(form->Engine().State(), S::Payment);
+    form->grab().save(QStringLiteral("/tmp/touch_payment_lines.png"));
+
+    TFDBGrid *sales = form->GridSales();
+    ASSERT_TRUE(sales->verticalScrollBar()->isVisible()) << "the lines outgrow the grid beside the payments";
+    const auto columnOf = [](TFDBGrid *grid, const char *name) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->Model().FieldAt(c) && grid->Model().FieldAt(c)->FieldName() == QLatin1String(name))
+                return c;
+        return -1;
+    };
+    for (const char *name : { "IS_QUANT", "IP_PRICE", "IS_VALUE" }) {
+        const int column = columnOf(sales, name);
+        ASSERT_GE(column, 0) << name;
+        EXPECT_LE(sales->columnViewportPosition(column) + sales->columnWidth(column), sales->viewport()->width())
+            << name << " lies beyond the grid's right edge";
+        for (int row = 0; row < 4; ++row) {
+            const QString shown = sales->model()->index(row, column).data().toString();
+            EXPECT_GE(sales->columnWidth(column), sales->fontMetrics().horizontalAdvance(shown))
+                << name << " cuts " << shown.toStdString();
+        }
+    }
+
+    TFDBGrid *payments = form->GridPayments();
+    const int last = columnOf(payments, "PT_VALUE");
+    ASSERT_GE(last, 0);
+    QFont bold = payments->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    const int lines = payments->horizontalHeader()->height() / title.lineSpacing();
+    for (int column = 0; column <= last; ++column) {
+        if (payments->isColumnHidden(column))
+            continue;
+        const QString caption = payments->model()->headerData(column, Qt::Horizontal).toString();
+        const QStringList words = caption.split(u' ', Qt::SkipEmptyParts);
+        int widest = 0;
+        for (const QString &word : words)
+            widest = std::max(widest, title.horizontalAdvance(word));
+        const int width = payments->columnWidth(column);
+        EXPECT_LE(payments->columnViewportPosition(column) + width, payments->viewport()->width())
+            << caption.toStdString() << " lies beyond the grid's right edge";
+        EXPECT_TRUE(width >= title.horizontalAdvance(caption) || (width >= widest && lines >= words.size()))
+            << caption.toStdString() << " is cut: " << width << " wide, " << lines << " lines";
+    }
+}
+
 // ΕΠΙΛΟΓΕΣ types the page it shows ("1[CONTROL]", "0[CONTROL]"): the page's
 // number is the command's, not the start of the next item code.
 TEST_F(TouchPaymentTest, TheOptionsKeyLeavesNothingInTheCodeCell)
@@ -1336,6 +1409,92 @@ TEST_F(TouchPaymentTest, TheOptionsKeyLeavesNothingInTheCodeCell)
     form->grab().save(QStringLiteral("/tmp/touch_options_page1.png"));
     press(*form, TTouchArea::Control, 45); // back to page 0
     EXPECT_EQ(TypedCellText().toStdString(), "") << "page 0";
+    for (const int no : { 9, 13, 13, 9 }) // 1 0 0 1
+        press(*form, TTouchArea::Keypad, no);
+    press(*form, TTouchArea::Control, 35); // ENTER
+    EXPECT_EQ(ShownLineCodes(*form), QStringList { QStringLiteral("1001") });
+}
+
+// ΕΠΙΛΟΓΕΣ, then ΤΙΜΟΛΟΓΙΟ or ΠΑΡΑΓΓΕΛΙΑ ("2[TRANSACTION]", "3[TRANSACTION]"): the
+// number typed by the key is the transaction's, and leaves the code cell empty.
+class TouchTransactionKeys : public TouchPaymentTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(TouchTransactionKeys, TheTypesNumberLeavesNothingInTheCodeCell)
+{
+    Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+                        "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
+                        "VALUES (2, 2, 'Τιμολόγιο', 'T', 50, 0, 'F', 0, 'F', 1)"));
+    Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+                        "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
+                        "VALUES (3, 3, 'Παραγγελία', 'F', 50, 0, 'F', 0, 'F', 1)"));
+    const int place = GetParam();
+    auto form = openWindow();
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QCoreApplication::processEvents();
+    press(*form, TTouchArea::Control, 45); // ΕΠΙΛΟΓΕΣ: page 1
+    ASSERT_NE(key(*form, TTouchArea::Control, place), nullptr);
+    press(*form, TTouchArea::Control, place);
+    form->grab().save(QStringLiteral("/tmp/touch_transaction_%1.png").arg(place));
+    EXPECT_EQ(form->Engine().Receipt.Status.Receipt.TransType, place == 32 ? 2 : 3);
+    EXPECT_EQ(TypedCellText().toStdString(), "") << "the type's number stays in the code cell";
+    for (const int no : { 9, 13, 13, 9 }) // 1 0 0 1
+        press(*form, TTouchArea::Keypad, no);
+    press(*form, TTouchArea::Control, 35); // ENTER
+    EXPECT_EQ(ShownLineCodes(*form), QStringList { QStringLiteral("1001") });
+}
+
+// 32 ΤΙΜΟΛΟΓΙΟ, 33 ΠΑΡΑΓΓΕΛΙΑ.
+INSTANTIATE_TEST_SUITE_P(OptionsPage, TouchTransactionKeys, ::testing::Values(32, 33));
+
+// On the station without a fiscal device, a function's code on the keypad and
+// FUNCTION (008: the Z report, read and closed): the code was the function's, and
+// no row of the sales grid keeps it once the report window has been shown.
+TEST_F(TouchPaymentTest, AFunctionsCodeLeavesNoPendingRowBehindTheReportWindow)
+{
+    TNonePosDM demo;
+    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
+    demo.Departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+    auto form = openWindow();
+    form->ConnectRetailClient = [&demo] { return &demo; };
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QCoreApplication::processEvents();
+    QStringList reports;
+    QTimer close;
+    close.setInterval(10);
+    QObject::connect(&close, &QTimer::timeout, [&reports] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            reports << modal->windowTitle();
+            modal->close();
+        }
+    });
+    close.start();
+    for (const int no : { 13, 13, 2 }) // 0 0 8
+        press(*form, TTouchArea::Keypad, no);
+    ASSERT_EQ(TypedCellText().toStdString(), "008");
+    press(*form, TTouchArea::Control, 43); // FUNCTION
+    QCoreApplication::processEvents();
+    close.stop();
+    form->grab().save(QStringLiteral("/tmp/touch_function_z.png"));
+    EXPECT_EQ(reports, QStringList { QStringLiteral("Z-Report") });
+    EXPECT_EQ(ShownLineCodes(*form).join(u'|').toStdString(), "") << "the code stays in a pending row";
+    EXPECT_EQ(TypedCellText().toStdString(), "");
+    // The same code and the keyboard's F12.
+    close.start();
+    for (const int no : { 13, 13, 2 }) // 0 0 8
+        press(*form, TTouchArea::Keypad, no);
+    QTest::keyClick(form.get(), Qt::Key_F12);
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    close.stop();
+    EXPECT_EQ(reports.size(), 2);
+    EXPECT_EQ(ShownLineCodes(*form).join(u'|').toStdString(), "") << "F12: the code stays in a pending row";
+    // The next code sells as typed.
     for (const int no : { 9, 13, 13, 9 }) // 1 0 0 1
         press(*form, TTouchArea::Keypad, no);
     press(*form, TTouchArea::Control, 35); // ENTER

@@ -5,6 +5,7 @@
 #include <printforms/engine/DocumentPrinting.h>
 #include <printforms/engine/PrintFormsRegistration.h>
 
+#include <documents/model/DocumentModel.h>
 #include <documents/model/IssuerIdentity.h>
 
 #include <items/labels/PrintVForm.h>
@@ -13,6 +14,10 @@
 #include <pos/services/TRetailReceiptStore.h>
 
 #include <core/appfolder.h>
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/schema/ConvScript.h>
+#include <core/schema/TConvForm.h>
 #include <core/data/AppInfo.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
@@ -26,6 +31,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <ostream>
 
 namespace {
 
@@ -37,28 +44,42 @@ constexpr int VatInclusiveSeriesFlag = 0x400000;
 
 // One way a sales document reaches the database: the till keeps prices with VAT and
 // the amounts it showed, whatever its series says; the document window keeps
-// prices with or without VAT by its series.
+// prices with or without VAT by its series, also on a series of the till's kind.
 struct StoredDocument
 {
     const char *Name;
+    int SeriesKind; // DK_ID of the series, the document's RC_KIND
     int SeriesFlags;
-    int LineKind; // IS_KIND: 0 a till sale, 42 the series' own kind
+    int LineKind; // IS_KIND: 0 a till sale, or the series' own kind
     double Price24; // IS_PRICE of the 24% line (3 pieces, 3,00 net off)
     double Price13; // IS_PRICE of the 13% line (1 piece)
     double DiscP24; // IS_DISCP of the 24% line
-    bool StoresAmounts; // IS_VALUE and IS_NETVALUE as the till writes them
+    bool Till; // written by the till, which keeps the receipt's currency (RC_CURRENCY)
     int Form;
 };
+
+void PrintTo(const StoredDocument &document, std::ostream *out)
+{
+    *out << document.Name;
+}
 
 // The figures every case must print: the 24% line nets 27,00 (30,00 less 3,00) with
 // 6,48 VAT, the 13% line 5,00 with 0,65; 39,13 in all. A till whose transaction
 // type does not show discounts stores the discounted amounts with no percentage.
 const StoredDocument Documents[] = {
-    { "TillInvoiceOnASeriesWithoutVatFlags", 0, 0, 12.40, 5.65, 10, true, InvoiceForm },
-    { "TillReceipt", 0, 0, 12.40, 5.65, 10, true, ReceiptForm },
-    { "TillDiscountWithoutPercentage", 0, 0, 12.40, 5.65, 0, true, InvoiceForm },
-    { "BackOfficePricesWithVat", VatInclusiveSeriesFlag, 42, 12.40, 5.65, 10, false, InvoiceForm },
-    { "BackOfficePricesWithoutVat", 0, 42, 10.00, 5.00, 10, false, InvoiceForm },
+    { "TillInvoiceOnASeriesWithoutVatFlags", 42, 0, 0, 12.40, 5.65, 10, true, InvoiceForm },
+    { "TillReceipt", 42, 0, 0, 12.40, 5.65, 10, true, ReceiptForm },
+    { "TillDiscountWithoutPercentage", 42, 0, 0, 12.40, 5.65, 0, true, InvoiceForm },
+    { "TillReceiptOnASeriesWithNetPrices", TillReceiptKind, SeriesFlag::RetailWithoutVat, 0, 12.40, 5.65, 10, true,
+        ReceiptForm },
+    { "BackOfficePricesWithVat", 42, VatInclusiveSeriesFlag, 42, 12.40, 5.65, 10, false, InvoiceForm },
+    { "BackOfficePricesWithoutVat", 42, 0, 42, 10.00, 5.00, 10, false, InvoiceForm },
+    // A retail receipt of the till's kind entered in the back office: a new series
+    // (no price box) takes the retail price with VAT, a series with net prices net.
+    { "BackOfficeReceiptOfTheTillsKind", TillReceiptKind, SeriesFlag::NewSeriesDefault, 0, 12.40, 5.65, 10, false,
+        ReceiptForm },
+    { "BackOfficeNetPricesOnTheTillsKind", TillReceiptKind, SeriesFlag::RetailWithoutVat, 0, 10.00, 5.00, 10, false,
+        ReceiptForm },
 };
 
 // The text of a PDF file as pdftotext lays it out.
@@ -88,7 +109,7 @@ QString LineWith(const QStringList &lines, const QString &text)
     return QString();
 }
 
-class DeliveredFormTest : public PrintFormTest, public ::testing::WithParamInterface<StoredDocument>
+class DeliveredFormTest : public PrintFormTest
 {
 protected:
     void SetUp() override
@@ -114,16 +135,19 @@ protected:
         PrintFormTest::TearDown();
     }
 
-    void store(const StoredDocument &document)
+    void store(const StoredDocument &document, const char *vat24 = "1", const char *vat13 = "2")
     {
         exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE) "
-                            "VALUES (201, 'ΤΠΥ', 'Τιμολόγιο Πώλησης', 42, %1, 3)")
+                            "VALUES (201, 'ΤΠΥ', 'Τιμολόγιο Πώλησης', %1, %2, 3)")
+                 .arg(document.SeriesKind)
                  .arg(document.SeriesFlags));
-        exec(QStringLiteral(
-            "INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
-            "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID, RC_VALUE, RC_TOTNV1, RC_TOTFV1, RC_TOTNV2, "
-            "RC_TOTFV2) VALUES (9, 7, '2026-03-14', '10:20:30', 42, 201, '000077', 101, 0, 1, 'F', 0, "
-            "39.13, 27.00, 6.48, 5.00, 0.65)"));
+        execWith(QStringLiteral(
+                     "INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                     "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID, RC_VALUE, RC_TOTNV1, RC_TOTFV1, RC_TOTNV2, "
+                     "RC_TOTFV2, RC_CURRENCY) VALUES (9, 7, '2026-03-14', '10:20:30', :KIND, 201, '000077', 101, 0, "
+                     "1, 'F', 0, 39.13, 27.00, 6.48, 5.00, 0.65, :CURRENCY)"),
+            { { QStringLiteral("KIND"), document.SeriesKind },
+                { QStringLiteral("CURRENCY"), document.Till ? QVariant(0) : QVariant() } });
         struct Line
         {
             int Row;
@@ -135,8 +159,8 @@ protected:
             double Value;
             double NetValue;
         };
-        const Line lines[] = { { 70, 3, document.Price24, document.DiscP24, "1", 24, 33.48, 27.00 },
-            { 80, 1, document.Price13, 0, "2", 13, 5.65, 5.00 } };
+        const Line lines[] = { { 70, 3, document.Price24, document.DiscP24, vat24, 24, 33.48, 27.00 },
+            { 80, 1, document.Price13, 0, vat13, 13, 5.65, 5.00 } };
         int n = 0;
         for (const Line &line : lines) {
             execWith(QStringLiteral(
@@ -149,10 +173,23 @@ protected:
                     { QStringLiteral("PRICE"), line.Price }, { QStringLiteral("DISCP"), line.DiscP },
                     { QStringLiteral("VAT"), QString::fromUtf8(line.Vat) },
                     { QStringLiteral("RATE"), line.Rate },
-                    { QStringLiteral("VALUE"), document.StoresAmounts ? QVariant(line.Value) : QVariant() },
-                    { QStringLiteral("NET"),
-                        document.StoresAmounts ? QVariant(line.NetValue) : QVariant() } });
+                    { QStringLiteral("VALUE"), line.Value }, { QStringLiteral("NET"), line.NetValue } });
         }
+    }
+
+    // The site's VAT codes: the given codes of 24% and 13% alone, and the price rows of
+    // items 7 and 8 carrying them as the item window keeps them.
+    void setVatCodes(const char *code24, const char *code13)
+    {
+        exec(QStringLiteral("DELETE FROM VAT"));
+        execWith(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (7, :C24, 24, 24)"),
+            { { QStringLiteral("C24"), QString::fromUtf8(code24) } });
+        execWith(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (9, :C13, 13, 13)"),
+            { { QStringLiteral("C13"), QString::fromUtf8(code13) } });
+        execWith(QStringLiteral("UPDATE ITEMPRICE SET VAT_CODE = :C24 WHERE IP_ID = 70"),
+            { { QStringLiteral("C24"), QString::fromUtf8(code24) } });
+        execWith(QStringLiteral("UPDATE ITEMPRICE SET VAT_CODE = :C13 WHERE IP_ID = 80"),
+            { { QStringLiteral("C13"), QString::fromUtf8(code13) } });
     }
 
     // Prints the document with the delivered printer and form; the PDF's text by lines.
@@ -227,7 +264,8 @@ void ExpectTheDocumentsFigures(
         }
     }
 
-    // Per VAT rate: net, VAT and gross; one row per rate that has an amount.
+    // Per VAT rate: net, VAT and gross; one row per rate that has an amount, in the
+    // order of the document's VAT slots.
     const QString analysisHead = LineWith(lines, QStringLiteral("Καθαρή αξία"));
     const qsizetype head = lines.indexOf(analysisHead);
     ASSERT_GE(head, 0) << text.toStdString();
@@ -235,9 +273,8 @@ void ExpectTheDocumentsFigures(
     for (qsizetype i = head + 1; i < lines.size() && !lines.at(i).contains(QStringLiteral("---")); ++i)
         if (!lines.at(i).trimmed().isEmpty())
             analysis.append(lines.at(i).simplified());
-    EXPECT_EQ(analysis,
-        (QStringList { QStringLiteral("24 27,00 6,48 33,48"), QStringLiteral("13 5,00 0,65 5,65") }))
-        << text.toStdString();
+    analysis.sort();
+    EXPECT_EQ(analysis.join(u'|'), QStringLiteral("13 5,00 0,65 5,65|24 27,00 6,48 33,48")) << text.toStdString();
 
     // The totals equal the lines and the analysis.
     const auto total = [&lines](const char *caption) {
@@ -254,7 +291,11 @@ void ExpectTheDocumentsFigures(
         << text.toStdString();
 }
 
-TEST_P(DeliveredFormTest, PrintsIssuerNetAndVatPerLineAndPerRateWithTotalsThatAddUp)
+class StoredDocumentTest : public DeliveredFormTest, public ::testing::WithParamInterface<StoredDocument>
+{
+};
+
+TEST_P(StoredDocumentTest, PrintsIssuerNetAndVatPerLineAndPerRateWithTotalsThatAddUp)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
@@ -302,54 +343,57 @@ TEST_F(DeliveredFormTest, PaymentReceiptPrintsOneLinePerPaymentAndTheTotal)
     EXPECT_EQ(Amounts(LineWith(lines, QStringLiteral("Σύνολο:"))), QList<double> { 42.50 }) << text.toStdString();
 }
 
-// A receipt the till computed and stored itself, with an item discount, on an invoice
-// series without VAT flags.
-TEST_F(DeliveredFormTest, AReceiptTheTillStoredPrintsWhatTheTillTotalled)
+// One line the till sells: price row, item, quantity, price with VAT, kind, VAT code.
+struct TillSale
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        GTEST_SKIP() << "pdftotext is not installed";
-    // The keys the till takes come from the generators: none of the fixture's hand-made rows stay.
+    int PriceRow;
+    int Item;
+    double Quantity;
+    double Price;
+    SaleLineKind Kind;
+    const char *Vat;
+    double Rate;
+};
+
+// A receipt the till computed and stored itself on the series 201 (kind, flags):
+// its VAT slots numbered as the station set-up loads them, the site's VAT codes in
+// code order. Returns its RC_ID (RC_POS 1).
+int StoreTillReceipt(const std::function<void(const QString &)> &exec, int seriesKind,
+    const std::vector<TillSale> &sales)
+{
     for (const char *table : { "PAYMENT", "ITEMSALE", "RECEIPT" })
         exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     MainState().SiteNumber = 1;
     SetAppInfoInt(QStringLiteral("SERIALID"), 1);
-    exec(QStringLiteral(
-        "UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (3, 'A', 24, 24) "
-        "MATCHING (VAT_ID)"));
-    exec(QStringLiteral(
-        "UPDATE OR INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (4, 'B', 13, 13) "
-        "MATCHING (VAT_ID)"));
-    exec(QStringLiteral(
-        "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, DS_AUTO, "
-        "DS_NUMBER) VALUES (201, 'ΤΠΥ', 'Τιμολόγιο Πώλησης', 42, 0, 3, 'T', 76)"));
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, DS_AUTO, "
+                        "DS_NUMBER) VALUES (201, 'ΤΠΥ', 'Σειρά', %1, 0, 3, 'T', 76)")
+             .arg(seriesKind));
     DataMod->IBTransaction.commitRetaining();
 
     T_Retail till;
-    till.VatTable[1] = { QChar(u'A'), 24.0 };
-    till.VatTable[2] = { QChar(u'B'), 13.0 };
-    const auto sell = [&till](int priceRow, int item, double quantity, double price, SaleLineKind kind,
-                          char vat, double rate) {
+    const auto codes = fb::SelectRows(DataMod->IBTransaction,
+        QStringLiteral("SELECT VAT_CODE, VAT_DATA FROM VAT ORDER BY VAT_CODE"));
+    for (std::size_t slot = 1; slot <= 8 && codes->next(); ++slot)
+        till.VatTable[slot] = { codes->value(0).toString().at(0), codes->value(1).toDouble() };
+    for (const TillSale &sale : sales) {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
-        line->rec.PriceId = priceRow;
-        line->rec.ItemId = item;
-        line->rec.Kind = kind;
-        line->rec.Code.setText(QString::number(priceRow));
-        line->rec.Quantity = quantity;
-        line->rec.Price = price;
-        line->rec.VatCode = vat;
-        line->rec.VatRate = rate;
+        line->rec.PriceId = sale.PriceRow;
+        line->rec.ItemId = sale.Item;
+        line->rec.Kind = sale.Kind;
+        line->rec.Code.setText(QString::number(sale.PriceRow));
+        line->rec.Quantity = sale.Quantity;
+        line->rec.Price = sale.Price;
+        line->rec.VatCode = VatCodeByte(QString::fromUtf8(sale.Vat).at(0));
+        line->rec.VatRate = sale.Rate;
         till.Receipt.SaleLines.push_back(std::move(line));
-    };
-    sell(70, 7, 3, 12.40, SaleLineKind::Sale, 'A', 24);
-    sell(70, 7, 1, -3.72, SaleLineKind::Discount, 'A', 24);
-    sell(80, 8, 1, 5.65, SaleLineKind::Sale, 'B', 13);
+    }
     TReceiptRec &receipt = till.Receipt.Status.Receipt;
     receipt.TransSeries = 201;
     receipt.Fiscal = 1;
     receipt.ReceiptNo.setText(QStringLiteral("000077"));
     till.RecalcReceiptTotals();
-    ASSERT_DOUBLE_EQ(receipt.Total, 39.13);
+    EXPECT_DOUBLE_EQ(receipt.Total, 39.13);
     TPayLineRec payment {};
     payment.Committed = 1;
     payment.Value = payment.Amount = payment.CurrencyAmount = receipt.Total;
@@ -360,18 +404,220 @@ TEST_F(DeliveredFormTest, AReceiptTheTillStoredPrintsWhatTheTillTotalled)
     fb::Transaction own(&DataMod->IBase);
     TRetailReceiptStore store(own, till);
     store.SiteNumber = 1;
-    ASSERT_EQ(store.BeginReceiptSave(), 1);
+    EXPECT_EQ(store.BeginReceiptSave(), 1);
     const TReceiptSaveResult saved = store.SaveReceipt();
-    ASSERT_EQ(saved.Answer(), 1) << saved.Error.toStdString();
+    EXPECT_EQ(saved.Answer(), 1) << saved.Error.toStdString();
     own.commit();
     DataMod->IBTransaction.commitRetaining();
+    return store.ReceiptId();
+}
+
+// A receipt the till computed and stored itself, with an item discount, on an invoice
+// series without VAT flags.
+TEST_F(DeliveredFormTest, AReceiptTheTillStoredPrintsWhatTheTillTotalled)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    setVatCodes("A", "B");
+    const int rcId = StoreTillReceipt([this](const QString &sql) { exec(sql); }, 42,
+        { { 70, 7, 3, 12.40, SaleLineKind::Sale, "A", 24 }, { 70, 7, 1, -3.72, SaleLineKind::Discount, "A", 24 },
+            { 80, 8, 1, 5.65, SaleLineKind::Sale, "B", 13 } });
 
     // The till keeps an item's discount as a line of its own, priced with VAT.
-    ExpectTheDocumentsFigures(printed(InvoiceForm, store.ReceiptId(), 1), true,
+    ExpectTheDocumentsFigures(printed(InvoiceForm, rcId, 1), true,
         { { "Είδος 7", { 3.00, 10.00, 0.00, 30.00, 7.20, 37.20 }, " 24 " },
             { "Είδος 7", { 1.00, -3.00, 0.00, -3.00, -0.72, -3.72 }, " 24 " },
             { "Είδος 8", { 1.00, 5.00, 0.00, 5.00, 0.65, 5.65 }, " 13 " } });
 }
+
+// VAT codes as a site may give them. The till numbers a document's VAT slots by the
+// place of the code among the site's codes, the document windows by its letter; an
+// item whose category changed after the sale carries another code than its line.
+struct VatCodeSet
+{
+    const char *Name;
+    const char *Code24;
+    const char *Code13;
+    bool Till; // the till sold it, else the rows of a back-office document
+    const char *PriceRowCode24; // the 24% item's price row now (else its line's code)
+    const char *PriceRowCode13;
+    int Form;
+};
+
+void PrintTo(const VatCodeSet &set, std::ostream *out)
+{
+    *out << set.Name;
+}
+
+const VatCodeSet VatCodeSets[] = {
+    { "TillCodesFromTheFirstLetter", "1", "2", true, nullptr, nullptr, ReceiptForm },
+    { "TillCodesOutOfOrder", "3", "1", true, nullptr, nullptr, InvoiceForm },
+    { "TillGreekCodesWithAGap", "Γ", "Α", true, nullptr, nullptr, ReceiptForm },
+    { "BackOfficeItemsThatChangedCategory", "1", "2", false, "2", "1", InvoiceForm },
+};
+
+class VatCodeSetTest : public DeliveredFormTest, public ::testing::WithParamInterface<VatCodeSet>
+{
+};
+
+// Every row of the VAT analysis shows its rate beside its amounts, whatever codes
+// the site gave its VAT categories.
+TEST_P(VatCodeSetTest, EveryVatRowOfTheAnalysisShowsItsRate)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const VatCodeSet &set = GetParam();
+    setVatCodes(set.Code24, set.Code13);
+    int rcId = 9;
+    int rcPos = 7;
+    if (set.Till) {
+        rcId = StoreTillReceipt([this](const QString &sql) { exec(sql); }, 42,
+            { { 70, 7, 3, 11.16, SaleLineKind::Sale, set.Code24, 24 },
+                { 80, 8, 1, 5.65, SaleLineKind::Sale, set.Code13, 13 } });
+        rcPos = 1;
+    } else {
+        store(Documents[4], set.Code24, set.Code13);
+    }
+    if (set.PriceRowCode24) {
+        exec(QStringLiteral("UPDATE ITEMPRICE SET VAT_CODE = '%1' WHERE IP_ID = 70")
+                 .arg(QString::fromUtf8(set.PriceRowCode24)));
+        exec(QStringLiteral("UPDATE ITEMPRICE SET VAT_CODE = '%1' WHERE IP_ID = 80")
+                 .arg(QString::fromUtf8(set.PriceRowCode13)));
+        DataMod->IBTransaction.commitRetaining();
+    }
+    const QList<PrintedLine> lines = set.Till
+        ? QList<PrintedLine> { { "Είδος 7", { 3.00, 9.00, 0.00, 27.00, 6.48, 33.48 }, " 24 " },
+              { "Είδος 8", { 1.00, 5.00, 0.00, 5.00, 0.65, 5.65 }, " 13 " } }
+        : DiscountedLines;
+    ExpectTheDocumentsFigures(printed(set.Form, rcId, rcPos), set.Form == InvoiceForm, lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, VatCodeSetTest, ::testing::ValuesIn(VatCodeSets),
+    [](const ::testing::TestParamInfo<VatCodeSet> &info) { return info.param.Name; });
+
+// The invoice form's party: the whole address of the party (street and number, post
+// code and city, as the issuer's prints) under the title its document's kind gives it;
+// on a new database, and on one made before, whose delivered form the upgrade mends
+// where the site left it as delivered.
+struct InvoiceFormHistory
+{
+    const char *Name;
+    // The database holds the invoice form as it was delivered before.
+    bool Older;
+    // What the site had made of the customer's street line, kept by the upgrade.
+    const char *SitesStreet;
+    const char *Address;
+};
+
+const InvoiceFormHistory InvoiceFormHistories[] = {
+    {"NewDatabase", false, nullptr, "Διεύθυνση: Πατησίων 44 11257 Αθήνα"},
+    {"UpgradedFromTheOlderForm", true, nullptr, "Διεύθυνση: Πατησίων 44 11257 Αθήνα"},
+    {"UpgradedKeepsTheSitesOwnStreetLine", true, "&56:30", "Διεύθυνση: Πατησίων 11257 Αθήνα"},
+};
+
+class InvoiceFormHistoryTest : public DeliveredFormTest, public ::testing::WithParamInterface<InvoiceFormHistory>
+{
+protected:
+    // The invoice form as stored: its template and its entries.
+    static QString storedInvoiceForm()
+    {
+        return fb::SelectValue(DataMod->IBTransaction,
+                   QStringLiteral("SELECT F.VF_MEMO || '|' || (SELECT LIST(D, '|') FROM (SELECT VFD_NO || '=' || "
+                                  "VFD_DATA || '/' || VFD_COMMENT AS D FROM VFORMDETAIL WHERE VF_ID = 100 "
+                                  "ORDER BY VFD_NO)) FROM VFORM F WHERE F.VF_ID = 100"))
+            .toString();
+    }
+
+    // The checkpoint before the step that mends the delivered invoice form.
+    static QString versionBeforeTheStep()
+    {
+        QString version;
+        QString section;
+        for (const QString &raw : LoadConvData()) {
+            const QString line = TrimScriptLine(raw);
+            if (line.startsWith(u'#')) {
+                if (section.contains(QStringLiteral("UPDATE VFORM SET VF_MEMO")))
+                    return version;
+                version = line.mid(1);
+                section.clear();
+            } else {
+                section += line + u'\n';
+            }
+        }
+        return {};
+    }
+
+    static void upgradeFromBeforeTheStep()
+    {
+        const QString before = versionBeforeTheStep();
+        ASSERT_FALSE(before.isEmpty()) << "no upgrade step mends the invoice form";
+        exec(QStringLiteral("UPDATE APPINFO SET PRM_VALUE = '%1' WHERE PRM_NAME = 'DBVERSION'").arg(before));
+        TConvForm form;
+        ASSERT_TRUE(form.RunConversion()) << form.Messages.join(u'\n').toStdString();
+        if (!DataMod->IBTransaction.isActive())
+            DataMod->IBTransaction.start();
+    }
+};
+
+TEST_P(InvoiceFormHistoryTest, TheInvoicePrintsThePartysWholeAddressUnderItsTitle)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const InvoiceFormHistory &history = GetParam();
+    const QString delivered = storedInvoiceForm();
+    if (history.Older) {
+        // The invoice form as databases made before were given it.
+        exec(QStringLiteral("UPDATE VFORM SET VF_MEMO = REPLACE(VF_MEMO, '@34          @4', 'Πελάτης: @4') "
+                            "WHERE VF_ID = 100"));
+        exec(QStringLiteral("UPDATE VFORMDETAIL SET VFD_DATA = '&56:50', VFD_COMMENT = 'Διεύθυνση πελάτη' "
+                            "WHERE VF_ID = 100 AND VFD_NO = 8"));
+        exec(QStringLiteral("UPDATE VFORMDETAIL SET VFD_DATA = '&63:30', VFD_COMMENT = 'Πόλη πελάτη' "
+                            "WHERE VF_ID = 100 AND VFD_NO = 19"));
+        exec(QStringLiteral("DELETE FROM VFORMDETAIL WHERE VF_ID = 100 AND VFD_NO = 34"));
+        if (history.SitesStreet) {
+            exec(QStringLiteral("UPDATE VFORMDETAIL SET VFD_DATA = '%1' WHERE VF_ID = 100 AND VFD_NO = 8")
+                     .arg(QString::fromUtf8(history.SitesStreet)));
+        }
+        ASSERT_NE(storedInvoiceForm(), delivered);
+        // Twice: a run stopped inside the step runs it again.
+        upgradeFromBeforeTheStep();
+        upgradeFromBeforeTheStep();
+        if (!history.SitesStreet) {
+            EXPECT_EQ(storedInvoiceForm().toStdString(), delivered.toStdString());
+        }
+        EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
+                      QStringLiteral("SELECT COUNT(*) FROM VFORMDETAIL WHERE VF_ID = 100 AND VFD_NO = 34"))
+                      .toInt(),
+            1);
+    }
+    exec(QStringLiteral("UPDATE ACCOUNT SET ACC_CODE = 'C001', ACC_ADDR1 = 'Πατησίων', ACC_ADDR1NO = '44', "
+                        "ACC_ZIP = '11257', ACC_CITY = 'Αθήνα' WHERE ACC_ID = 101"));
+    const struct
+    {
+        int Kind;
+        const char *Title;
+        const char *OtherTitle;
+    } kinds[] = { { 42, "Πελάτης:", "Προμηθευτής:" }, { 23, "Προμηθευτής:", "Πελάτης:" } };
+    for (const auto &kind : kinds) {
+        exec(QStringLiteral("DELETE FROM ITEMSALE"));
+        exec(QStringLiteral("DELETE FROM RECEIPT"));
+        exec(QStringLiteral("DELETE FROM DOCSERIES WHERE DS_ID = 201"));
+        StoredDocument document = Documents[5];
+        document.SeriesKind = document.LineKind = kind.Kind;
+        store(document);
+        QDir(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices"))).removeRecursively();
+        const QStringList lines = printed(InvoiceForm);
+        const QString text = lines.join(u'\n');
+        const QString party = LineWith(lines, QString::fromUtf8(kind.Title)).simplified();
+        EXPECT_EQ(party, QString::fromUtf8(kind.Title) + QStringLiteral(" Πελάτης")) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromUtf8(kind.OtherTitle))) << text.toStdString();
+        EXPECT_EQ(LineWith(lines, QStringLiteral("Διεύθυνση:")).simplified(), QString::fromUtf8(history.Address))
+            << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, InvoiceFormHistoryTest, ::testing::ValuesIn(InvoiceFormHistories),
+    [](const ::testing::TestParamInfo<InvoiceFormHistory> &info) { return std::string(info.param.Name); });
 
 // A series that names no form (a new series as the series window makes it, or one of
 // an existing database) prints with the delivered form of its kind: a payment on the
@@ -391,7 +637,7 @@ TEST_F(DeliveredFormTest, ASeriesWithoutAFormPrintsWithTheDeliveredFormOfItsKind
          {QStringLiteral("Πελάτης:"), QStringLiteral("Φ.Π.Α.")}},
         {"ΑΛΠ", 46, 2, {QStringLiteral("Πληρωμή:"), QStringLiteral("Ανάλυση Φ.Π.Α.")},
          {QStringLiteral("Πελάτης:"), QStringLiteral("Τρόπος πληρωμής")}},
-        {"ΤΠΥ", 42, 2, {QStringLiteral("Πελάτης: Πελάτης"), QStringLiteral("Ανάλυση Φ.Π.Α.")},
+        {"ΤΠΥ", 42, 2, {QStringLiteral("Πελάτης:"), QStringLiteral("Ανάλυση Φ.Π.Α.")},
          {QStringLiteral("Πληρωμή:"), QStringLiteral("Τρόπος πληρωμής")}},
     };
     QDir invoices(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices")));
@@ -457,7 +703,7 @@ TEST_F(DeliveredFormTest, AFiscalDocumentPrintedWithoutTheIssuersTaxNumberWarnsO
     ResetIssuerTaxIdWarnings();
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, DeliveredFormTest, ::testing::ValuesIn(Documents),
+INSTANTIATE_TEST_SUITE_P(Documents, StoredDocumentTest, ::testing::ValuesIn(Documents),
     [](const ::testing::TestParamInfo<StoredDocument> &info) { return info.param.Name; });
 
 } // namespace
