@@ -59,8 +59,9 @@ TEST(CaptionToolButton, ShowsCaptionsWholeWhenThereIsRoomAndShortensThemOnlyWhen
     tools.showAt(narrowest / 2);
     for (const TCaptionToolButton *button : std::as_const(tools.buttons)) {
         const QString shown = button->ShownCaption();
-        if (shown.endsWith(u'…'))
+        if (shown.endsWith(u'…')) {
             EXPECT_TRUE(button->text().startsWith(shown.chopped(1))) << shown.toStdString();
+        }
     }
 }
 

@@ -51,8 +51,9 @@ TEST_F(RowWriterTest, TheColumnListsCoverTheSchemaAndBeginWithTheKey)
         for (TDocumentWriters writer : { dwWindow, dwAccount, dwHeadless, dwTill, dwRegister, dwTransfer,
                  dwWaiter, dwPartnerImport, dwStaging, dwStoreTerminal, dwPartnerSales }) {
             const QStringList columns = DocumentColumns(test.table, writer);
-            if (!columns.isEmpty())
+            if (!columns.isEmpty()) {
                 EXPECT_EQ(columns.mid(0, key.size()), key) << writer;
+            }
         }
     }
 }

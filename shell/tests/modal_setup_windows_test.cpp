@@ -114,8 +114,9 @@ TEST_P(ModalSetupWindows, ClosingLeavesTheProgramRunning)
     EXPECT_TRUE(found) << "the command opens its window";
     EXPECT_TRUE(opened.isNull()) << "the window is freed once closed";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    if (c.How == CloseBy::SaveThenClose)
+    if (c.How == CloseBy::SaveThenClose) {
         EXPECT_TRUE(saved);
+    }
     EXPECT_TRUE(main->isVisible()) << "the main window runs on";
 }
 

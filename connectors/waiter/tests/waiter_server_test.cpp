@@ -108,7 +108,7 @@ protected:
             handheld->send(LOGIN_RECORD, QByteArray(1, char(Waiter)));
             handheld->takeOne();
         }
-        handheld->send(TABLE_UPDATE_RECORD, HandheldTable(table, 1, 1, { { 1, 0, { { 1, stamp, lines } } } }));
+        handheld->send(TABLE_UPDATE_RECORD, HandheldTable(table, 1, 1, { { 1, 0, { { 1, quint32(stamp), lines } } } }));
         handheld->takeOne();
     }
 

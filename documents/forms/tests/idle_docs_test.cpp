@@ -152,8 +152,9 @@ TEST_F(IdleDocsTest, ListedDeletionsBecomeFinalOnlyWhenTheWindowKeepsThem)
             window.close();
             EXPECT_EQ(texts().count(QStringLiteral("Να καταχωρηθούν οι μεταβολές;")), asked + 1);
             EXPECT_EQ(window.isVisible(), c.answers.at(i) == mrCancel);
-            if (c.answers.at(i) == mrCancel)
+            if (c.answers.at(i) == mrCancel) {
                 EXPECT_EQ(committed(stored).toInt(), 2);
+            }
         }
         EXPECT_EQ(committed(stored).toInt(), c.left);
         execute(QStringLiteral("DELETE FROM ITEMSALE"));
