@@ -5,204 +5,43 @@
 
 #include "RetailConvert.h"
 #include "RetailJournalFile.h"
+#include "RetailJournalFormat.h"
+
+#include "core/numbers/Rounding.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QMap>
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <cstddef>
 #include <cstring>
-#include <initializer_list>
+#include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 using RetailTexts::tr;
+using RetailJournalFormat::AllWithin;
+using RetailJournalFormat::AppendInt;
+using RetailJournalFormat::AppendPayment;
+using RetailJournalFormat::AppendSaleLine;
+using RetailJournalFormat::CloseCommit;
+using RetailJournalFormat::Fits;
+using RetailJournalFormat::ReadBack;
+using RetailJournalFormat::ReadJournalBytes;
+using RetailJournalFormat::Within;
+using RetailJournalFormat::maxAmount;
+using RetailJournalFormat::maxQuantity;
+using RetailJournalFormat::statusSize;
 
 namespace {
-
-constexpr qint32 statusSize = sizeof(TStatusRec);
-constexpr qint32 saleSize = sizeof(TSalesRec);
-constexpr qint32 paySize = sizeof(TPayLineRec);
-constexpr qint32 linkSize = sizeof(TGiftLink);
-
-// What a till can put into a receipt; a value beyond it is damage, not a sale.
-constexpr double maxAmount = 1e9;   // prices, values, discounts, totals, payments
-constexpr double maxQuantity = 1e6; // quantities of a line or a gift link
-constexpr double maxPercent = 1000; // VAT and discount percents
-constexpr double maxRate = 1e6;     // currency rate of a payment
-constexpr double lastDay = 2958465; // 31 Dec 9999 as a day number
-constexpr qint32 maxPointsPerUnit = 1000000;
-
-bool Within(double value, double limit)
-{
-    return std::isfinite(value) && std::fabs(value) <= limit;
-}
-
-bool AllWithin(std::initializer_list<double> values, double limit)
-{
-    return std::all_of(values.begin(), values.end(), [limit](double v) { return Within(v, limit); });
-}
-
-template <int N>
-bool Fits(const ShortString<N> &text)
-{
-    return text.length <= N;
-}
-
-bool IsFlag(quint8 value)
-{
-    return value <= 1;
-}
-
-// The state record read back: texts within their lengths, amounts finite and in
-// range, line counts no larger than a file that holds at most maxLines lines.
-bool StatusPlausible(const TStatusRec &s, qint64 maxLines)
-{
-    const TReceiptRec &r = s.Receipt;
-    for (int i = 0; i < 8; ++i) {
-        if (!Within(r.GrossByVat[i], maxAmount) || !Within(r.NetByVat[i], maxAmount))
-            return false;
-    }
-    return Fits(s.ClerkCode) && Fits(s.ClerkName) && Fits(s.UserKey) && Fits(s.UserSalt) && Fits(r.ReceiptNo)
-        && Fits(r.TransName) && Fits(r.TransCustomerAfm) && IsFlag(r.VoidMark) && IsFlag(s.DeviceReceiptOpen)
-        && static_cast<int>(s.State) <= 31 && s.FiscalMode <= ReceiptFiscalMode::NoDevice
-        && s.EndKind <= ReceiptEndKind::Voided
-        && AllWithin({ r.Total, r.ItemCount, r.Paid, r.SubtotalDiscount }, maxAmount)
-        && Within(r.CustomerDiscount, maxPercent) && std::isfinite(r.ReceiptDate) && r.ReceiptDate >= 0
-        && r.ReceiptDate <= lastDay + 1 && r.SaleCount >= 0 && r.SaleCount <= maxLines && r.PaymentCount >= 0
-        && r.PaymentCount <= maxLines;
-}
-
-bool KindPlausible(SaleLineKind kind)
-{
-    return (kind >= SaleLineKind::PendingGiftDiscount && kind <= SaleLineKind::GiftDiscount)
-        || IsVoidedDiscountKind(kind);
-}
-
-// A sale line read back at offset at of a file that holds at most maxLines lines.
-bool SalePlausible(const TSalesRec &l, qint64 at, qint64 maxLines)
-{
-    return l.JournalPos == at && IsFlag(l.Committed) && KindPlausible(l.Kind) && IsFlag(l.IsPercent)
-        && IsFlag(l.IsGiftLine) && Fits(l.Code) && Fits(l.Text1) && Fits(l.Description) && Fits(l.Text2)
-        && Fits(l.VexCode) && Fits(l.FctCode) && Fits(l.CouponCode) && Fits(l.Text3) && Fits(l.Text4)
-        && AllWithin({l.StickerPrice, l.Price, l.Value, l.Amount, l.NetDiscount, l.NetAmount, l.ShownDiscountPercent,
-                      l.DiscountAmount, l.DiscountedValue, l.DiscountCheck, l.OrderLimit},
-                     maxAmount)
-        && AllWithin({l.Quantity, l.SignedQuantity, l.VoidedQuantity, l.VoidingQuantity, l.VoidCheck,
-                      l.SecondQuantity},
-                     maxQuantity)
-        && Within(l.VatRate, maxPercent) && Within(l.DiscountPercent, maxPercent)
-        && l.PointsPerUnit >= -maxPointsPerUnit && l.PointsPerUnit <= maxPointsPerUnit && l.VoidOf >= 0
-        && l.VoidOf <= maxLines && l.DiscountOf >= 0 && l.DiscountOf <= maxLines;
-}
-
-bool PaymentPlausible(const TPayLineRec &p, qint64 at)
-{
-    return p.JournalPos == at && IsFlag(p.Committed) && Fits(p.Name) && Fits(p.CardNo) && Fits(p.CardName)
-        && Fits(p.CardExpiry) && AllWithin({p.Amount, p.CurrencyAmount, p.Value}, maxAmount)
-        && Within(p.Rate, maxRate);
-}
-
-bool LinkPlausible(const TGiftLink &link, qint64 maxLines)
-{
-    return Within(link.Quantity, maxQuantity) && IsFlag(link.Used) && link.LineIndex >= 0
-        && link.LineIndex <= maxLines;
-}
-
-void AppendInt(QByteArray &bytes, qint32 value)
-{
-    bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
-
-template <typename T>
-void AppendRecord(QByteArray &bytes, const T &record)
-{
-    bytes.append(reinterpret_cast<const char *>(&record), sizeof(T));
-}
-
-// Marks a state record written by a journal kept as a log of commits; the file
-// format leaves the byte unused, and a journal of the older in-place layout
-// holds 0 there.
-constexpr quint8 commitLogMark = 1;
-constexpr qint64 checksumAt = 8 + offsetof(TStatusRec, unused704); // within the state record's bytes
-
-// The check of the commit bytes[from, to), which ends with its state record:
-// CRC-32 of its bytes with the checksum's own as 0, cut to the three unused
-// bytes of that state record.
-quint32 CommitChecksum(const QByteArray &bytes, qint64 from, qint64 to)
-{
-    QByteArray commit = bytes.mid(from, to - from);
-    std::memset(commit.data() + (commit.size() - 8 - statusSize + checksumAt), 0, 3);
-    return quint32(::crc32(0L, reinterpret_cast<const Bytef *>(commit.constData()), uInt(commit.size()))) & 0xFFFFFFu;
-}
-
-quint32 StoredChecksum(const QByteArray &bytes, qint64 statusEnd)
-{
-    const auto *slot = reinterpret_cast<const quint8 *>(bytes.constData() + (statusEnd - 8 - statusSize + checksumAt));
-    return quint32(slot[0]) | (quint32(slot[1]) << 8) | (quint32(slot[2]) << 16);
-}
-
-// Closes the commit that bytes holds from offset from: the state record as the
-// file keeps it (no password key or salt, no memory references), marked, with
-// the checksum of the commit's records and itself.
-void CloseCommit(QByteArray &bytes, qint64 from, const TStatusRec &status)
-{
-    TStatusRec copy = status;
-    std::memset(static_cast<void *>(&copy.UserKey), 0, sizeof copy.UserKey);
-    std::memset(static_cast<void *>(&copy.UserSalt), 0, sizeof copy.UserSalt);
-    copy.Receipt.TransTextSlot = 0;
-    copy.unused702 = commitLogMark;
-    std::memset(copy.unused704, 0, sizeof copy.unused704);
-    AppendInt(bytes, qint32(JournalRecord::Status));
-    AppendInt(bytes, statusSize);
-    AppendRecord(bytes, copy);
-    const quint32 sum = CommitChecksum(bytes, from, bytes.size());
-    char *slot = bytes.data() + (bytes.size() - 8 - statusSize + checksumAt);
-    for (int i = 0; i < 3; ++i)
-        slot[i] = char((sum >> (8 * i)) & 0xFFu);
-}
-
-// A sale line's record as the file keeps it, its gift links after it.
-void AppendSaleLine(QByteArray &bytes, const TSaleLine &line)
-{
-    TSalesRec copy = line.rec;
-    copy.GiftLinksSlot = 0;
-    copy.Text5Slot = 0;
-    copy.ColorSlot = 0;
-    copy.SizeSlot = 0;
-    copy.ComponentsSlot = 0;
-    AppendInt(bytes, qint32(JournalRecord::SaleLine));
-    AppendInt(bytes, saleSize);
-    AppendRecord(bytes, copy);
-    if (!line.giftLinks.isEmpty()) {
-        AppendInt(bytes, qint32(JournalRecord::GiftLinks));
-        AppendInt(bytes, qint32(line.giftLinks.size()));
-        for (const TGiftLink &link : std::as_const(line.giftLinks))
-            AppendRecord(bytes, link);
-    }
-}
-
-// A payment's record as the file keeps it: the card number masked, no expiry.
-void AppendPayment(QByteArray &bytes, const TPayLineRec &payment)
-{
-    TPayLineRec copy = payment;
-    copy.CardNo.setText(MaskCardNumber(payment.CardNo.text()));
-    std::memset(static_cast<void *>(&copy.CardExpiry), 0, sizeof copy.CardExpiry);
-    AppendInt(bytes, qint32(JournalRecord::Payment));
-    AppendInt(bytes, paySize);
-    AppendRecord(bytes, copy);
-}
 
 // Writes the bytes of a damaged journal to "<name>-damaged-<date and time>[-n].<suffix>"
 // beside it, never over another file, so they stay for inspection. The new
@@ -252,149 +91,58 @@ QMap<qint32, QByteArray> ParseAddOns(const QByteArray &bytes)
     return entries;
 }
 
-// What a journal's bytes hold, read up to limit: the last state record, the lines
-// and payments before it, and where reading stopped.
-struct ReadBack
+// While the journal writes the line or payment numbered index as committed, the
+// receipt shows it so: the line or payment committed (a new line without the
+// gift links that come with its commit), the state its commit leads to, the
+// amount paid counting it. The receipt is put back as it was after.
+class CommittedView
 {
-    bool haveStatus = false;
-    bool log = false;     // written as a log of commits (the state record's mark)
-    bool damaged = false; // a record that fails its checks, with bytes after it
-    bool cutOff = false;  // the last commit runs past the end of the file: it never happened
-    qint64 goodEnd = 0;   // the end of what is recovered
-    TStatusRec status{};
-    std::vector<std::unique_ptr<TSaleLine>> sales;
-    std::vector<TPayLineRec> payments;
-};
-
-// Every record is checked before it is used; the first one that fails ends the
-// reading, and only what was recovered before it counts. In a log, that is the
-// commits closed before it; in the older in-place layout, the records before it.
-ReadBack ReadJournalBytes(const QByteArray &bytes, qint64 limit)
-{
-    ReadBack r;
-    const qint64 maxLines = bytes.size() / (8 + std::min(saleSize, paySize));
-    const auto readInt = [&](qint64 offset) {
-        qint32 value = 0;
-        std::memcpy(&value, bytes.constData() + offset, sizeof value);
-        return value;
-    };
-    std::optional<JournalRecord> lastType;
-    TSaleLine *lastSale = nullptr;
-    QHash<qint32, std::size_t> salesAt;    // journal position -> line
-    QHash<qint32, std::size_t> paymentsAt; // journal position -> payment
-    qint64 commitStart = 0;
-    qint64 at = 0;
-    r.damaged = limit == 0; // a journal always starts with the state record
-    const auto fail = [&](qint64 needed) {
-        // A record that runs past the end is a write cut off; anything else is damage.
-        if (needed > limit && r.log)
-            r.cutOff = true;
-        else
-            r.damaged = true;
-    };
-    while (at < limit) {
-        if (at + 8 > limit) {
-            fail(at + 8);
-            break;
+public:
+    CommittedView(T_Retail &engine, JournalRecord type, qint32 index, RetailState after)
+        : m_engine(engine)
+        , m_state(engine.Receipt.Status.State)
+        , m_paid(engine.Receipt.Status.Receipt.Paid)
+    {
+        if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < engine.Receipt.SaleLines.size()) {
+            TSaleLine &line = *engine.Receipt.SaleLines[std::size_t(index)];
+            m_flag = &line.rec.Committed;
+            if (!line.rec.Committed) {
+                m_links = &line.giftLinks;
+                std::swap(m_savedLinks, line.giftLinks);
+            }
+        } else if (type == JournalRecord::Payment && index >= 0
+                   && std::size_t(index) < engine.Receipt.PaymentLines.size()) {
+            m_flag = &engine.Receipt.PaymentLines[std::size_t(index)].Committed;
         }
-        using J = JournalRecord;
-        const J type = J(readInt(at));
-        const qint32 size = readInt(at + 4);
-        const qint64 payload = at + 8;
-        const qint64 expected = type == J::Status ? statusSize
-            : type == J::SaleLine                ? saleSize
-            : type == J::Payment                 ? paySize
-                                                 : -1;
-        // The state record first (in a log also closing every commit), gift links
-        // only right after their sale line.
-        const bool statusFits = at == 0 || r.log;
-        if ((at == 0 && type != J::Status) || (type == J::Status && !statusFits)
-            || (type == J::GiftLinks && lastType != J::SaleLine) || (expected >= 0 && size != expected)
-            || (type == J::GiftLinks && size < 1) || type < J::Status || type > J::GiftLinks) {
-            r.damaged = true;
-            break;
+        if (m_flag) {
+            m_committed = *m_flag;
+            *m_flag = 1;
         }
-        const qint64 end = payload + (type == J::GiftLinks ? qint64(size) * linkSize : expected);
-        if (end > limit) {
-            fail(end);
-            break;
-        }
-        if (type == J::Status) {
-            TStatusRec status;
-            std::memcpy(static_cast<void *>(&status), bytes.constData() + payload, statusSize);
-            if (at == 0)
-                r.log = status.unused702 == commitLogMark;
-            if (!StatusPlausible(status, maxLines)
-                || (r.log && StoredChecksum(bytes, end) != CommitChecksum(bytes, commitStart, end))) {
-                r.damaged = true;
-                break;
-            }
-            r.status = status;
-            r.haveStatus = true;
-            commitStart = end;
-        } else if (type == J::SaleLine) {
-            auto line = std::make_unique<TSaleLine>();
-            std::memcpy(static_cast<void *>(&line->rec), bytes.constData() + payload, saleSize);
-            // A record at a new place is a new line; in a log, one that names the
-            // place of an earlier line takes that line's place.
-            const qint32 place = line->rec.JournalPos;
-            const bool replaces = place != at && r.log && salesAt.contains(place);
-            if ((place != at && !replaces) || !SalePlausible(line->rec, place, maxLines)) {
-                r.damaged = true;
-                break;
-            }
-            line->rec.GiftLinksSlot = 0;
-            line->rec.Text5Slot = 0;
-            line->rec.ColorSlot = 0;
-            line->rec.SizeSlot = 0;
-            line->rec.ComponentsSlot = 0;
-            if (replaces) {
-                r.sales[salesAt.value(place)] = std::move(line);
-            } else {
-                salesAt.insert(place, r.sales.size());
-                r.sales.push_back(std::move(line));
-            }
-            lastSale = r.sales[salesAt.value(place)].get();
-        } else if (type == J::Payment) {
-            TPayLineRec payment;
-            std::memcpy(static_cast<void *>(&payment), bytes.constData() + payload, paySize);
-            const qint32 place = payment.JournalPos;
-            const bool replaces = place != at && r.log && paymentsAt.contains(place);
-            if ((place != at && !replaces) || !PaymentPlausible(payment, place)) {
-                r.damaged = true;
-                break;
-            }
-            if (replaces) {
-                r.payments[paymentsAt.value(place)] = payment;
-            } else {
-                paymentsAt.insert(place, r.payments.size());
-                r.payments.push_back(payment);
-            }
-        } else {
-            QList<TGiftLink> links;
-            bool plausible = true;
-            for (qint32 i = 0; i < size && plausible; ++i) {
-                TGiftLink link;
-                std::memcpy(static_cast<void *>(&link), bytes.constData() + payload + qint64(i) * linkSize, linkSize);
-                plausible = LinkPlausible(link, maxLines);
-                links.append(link);
-            }
-            if (!plausible) {
-                r.damaged = true;
-                break;
-            }
-            lastSale->giftLinks = links;
-        }
-        lastType = type;
-        at = end;
-        if (!r.log || type == J::Status)
-            r.goodEnd = at;
+        engine.Receipt.Status.State = after;
+        if (type == JournalRecord::Payment && m_flag)
+            engine.Payments.RecalcPaid();
     }
-    // Records after the last state record of a log are a commit that was never closed.
-    if (r.log && !r.damaged && r.goodEnd < limit)
-        r.cutOff = true;
-    return r;
-}
+    ~CommittedView()
+    {
+        if (m_links)
+            std::swap(*m_links, m_savedLinks);
+        if (m_flag)
+            *m_flag = m_committed;
+        m_engine.Receipt.Status.State = m_state;
+        m_engine.Receipt.Status.Receipt.Paid = m_paid;
+    }
+    CommittedView(const CommittedView &) = delete;
+    CommittedView &operator=(const CommittedView &) = delete;
+
+private:
+    T_Retail &m_engine;
+    const RetailState m_state;
+    const double m_paid;
+    quint8 *m_flag = nullptr;
+    quint8 m_committed = 0;
+    QList<TGiftLink> *m_links = nullptr;
+    QList<TGiftLink> m_savedLinks;
+};
 
 } // namespace
 
@@ -438,14 +186,21 @@ bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 posit
 {
     if (Path.isEmpty())
         return true;
+    // While a line or payment written ahead waits for its commit (a dialog's
+    // state popped while the terminal charges), every commit shows it committed,
+    // in the state it leads to.
+    std::optional<CommittedView> ahead;
+    if (m_state.HasAhead())
+        ahead.emplace(m_engine, m_state.AheadType(), m_state.AheadIndex(), StateAfterCommit(m_state.AheadType()));
     if (!QFile::exists(Path)) {
         // A new receipt's journal: add-ons of an earlier one are no longer its.
         QFile::remove(AddOnsJournalPath());
         m_state.SetAddOns({});
         return RewriteJournal();
     }
+    QString error;
     if (m_state.Behind())
-        return RewriteJournal();
+        return WriteWhole(error) || StepFailed(type, error);
     RetailJournalFile file(Path);
     const qint64 end = file.Size();
     if (end < statusSize + 8) {
@@ -470,17 +225,96 @@ bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 posit
         AppendPayment(bytes, payment);
     }
     CloseCommit(bytes, 0, m_engine.Receipt.Status);
-    if (!file.Append(bytes, end)) {
-        JournalWriteFailed(file.ErrorText());
-        return false;
-    }
+    if (!file.Append(bytes, end))
+        return StepFailed(type, file.ErrorText());
     return true;
+}
+
+bool TRetailJournal::StepFailed(JournalRecord type, const QString &error)
+{
+    // A state alone needs no room the file does not have: it takes the place of
+    // the last state record, so that a receipt's end reaches the journal on a
+    // full disk or under a size limit.
+    if (type == JournalRecord::Status && OverwriteLastState())
+        return true;
+    JournalWriteFailed(error);
+    return false;
+}
+
+bool TRetailJournal::OverwriteLastState()
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const ReadBack read = ReadJournalBytes(bytes);
+    if (!read.log || read.damaged || read.cutOff || !read.haveStatus || read.goodEnd != bytes.size()
+        || !HoldsReceipt(read.sales, read.payments))
+        return false;
+    // The last commit closed by the new state record, its checksum over the
+    // commit's records and that record; only the state record's bytes change.
+    const qint64 stateAt = read.goodEnd - 8 - statusSize;
+    QByteArray commit = bytes.mid(read.lastCommitAt, stateAt - read.lastCommitAt);
+    const qint64 records = commit.size();
+    CloseCommit(commit, 0, m_engine.Receipt.Status);
+    if (!RetailJournalFile(Path).Overwrite(commit.mid(records), stateAt))
+        return false;
+    m_state.Written();
+    return true;
+}
+
+bool TRetailJournal::HoldsReceipt(const std::vector<std::unique_ptr<TSaleLine>> &sales,
+                                  const std::vector<TPayLineRec> &payments) const
+{
+    const auto inJournal = [this](JournalRecord type, std::size_t index, quint8 committed) {
+        return committed || m_state.AheadAt(type, qint32(index)) >= 0;
+    };
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < m_engine.Receipt.SaleLines.size(); ++i) {
+        const TSalesRec &mine = m_engine.Receipt.SaleLines[i]->rec;
+        if (!inJournal(JournalRecord::SaleLine, i, mine.Committed))
+            continue;
+        if (n >= sales.size())
+            return false;
+        const TSalesRec &kept = sales[n++]->rec;
+        if (kept.Kind != mine.Kind || kept.PriceId != mine.PriceId || kept.Quantity != mine.Quantity
+            || kept.Value != mine.Value)
+            return false;
+    }
+    if (n != sales.size())
+        return false;
+    n = 0;
+    for (std::size_t i = 0; i < m_engine.Receipt.PaymentLines.size(); ++i) {
+        const TPayLineRec &mine = m_engine.Receipt.PaymentLines[i];
+        if (!inJournal(JournalRecord::Payment, i, mine.Committed))
+            continue;
+        if (n >= payments.size())
+            return false;
+        const TPayLineRec &kept = payments[n++];
+        if (kept.PmCode != mine.PmCode || kept.Amount != mine.Amount)
+            return false;
+    }
+    return n == payments.size();
 }
 
 bool TRetailJournal::RewriteJournal()
 {
+    QString error;
+    if (WriteWhole(error))
+        return true;
+    JournalWriteFailed(error);
+    return false;
+}
+
+bool TRetailJournal::WriteWhole(QString &error)
+{
     if (Path.isEmpty())
         return true;
+    // The line or payment written ahead is in the journal as committed.
+    std::optional<CommittedView> ahead;
+    if (m_state.HasAhead())
+        ahead.emplace(m_engine, m_state.AheadType(), m_state.AheadIndex(), StateAfterCommit(m_state.AheadType()));
     // The state record first, then one commit of every committed line and
     // payment in the receipt's order, each record at its new journal position.
     QByteArray bytes;
@@ -500,13 +334,23 @@ bool TRetailJournal::RewriteJournal()
     }
     if (bytes.size() > first)
         CloseCommit(bytes, first, m_engine.Receipt.Status);
+    ahead.reset();
     WriteJournalAddOns();
     RetailJournalFile file(Path);
     if (!file.Replace(bytes)) {
-        JournalWriteFailed(file.ErrorText());
+        error = file.ErrorText();
         return false;
     }
     m_state.Written();
+    if (m_state.HasAhead()) {
+        const qint32 index = m_state.AheadIndex();
+        const bool sale = m_state.AheadType() == JournalRecord::SaleLine;
+        if (sale && std::size_t(index) < m_engine.Receipt.SaleLines.size())
+            m_state.MovedAhead(m_engine.Receipt.SaleLines[std::size_t(index)]->rec.JournalPos);
+        else if (!sale && std::size_t(index) < m_engine.Receipt.PaymentLines.size())
+            m_state.MovedAhead(m_engine.Receipt.PaymentLines[std::size_t(index)].JournalPos);
+        m_state.RewroteAhead();
+    }
     return true;
 }
 
@@ -543,48 +387,89 @@ bool TRetailJournal::JournalThenSend(JournalRecord type, qint32 index, RetailReq
             return m_engine.Fiscal.FiscalRequest(request, line->rec);
         return payment ? m_engine.Fiscal.FiscalRequest(request, *payment) : m_engine.Fiscal.FiscalRequest(request);
     };
-    m_state.ForgetAhead();
+    // A record written ahead of another line or payment is no longer that line's.
+    if (m_state.AheadAt(type, index) < 0)
+        m_state.ForgetAhead();
     if (Path.isEmpty() || !m_engine.Fiscal.FiscalModeSends(request) || (!line && !payment))
         return send();
+    return JournalAhead(type, index, send);
+}
+
+bool TRetailJournal::JournalThenTake(JournalRecord type, qint32 index, const std::function<bool()> &take)
+{
+    if (m_state.AheadAt(type, index) < 0)
+        m_state.ForgetAhead();
+    if (Path.isEmpty())
+        return take();
+    return JournalAhead(type, index, take);
+}
+
+bool TRetailJournal::JournalAhead(JournalRecord type, qint32 index, const std::function<bool()> &act)
+{
+    const bool valid = index >= 0
+        && (type == JournalRecord::SaleLine ? std::size_t(index) < m_engine.Receipt.SaleLines.size()
+                                            : std::size_t(index) < m_engine.Receipt.PaymentLines.size());
+    if (!valid)
+        return act();
+    const qint32 earlier = m_state.AheadAt(type, index);
     const QFileInfo before(Path);
     const bool existed = before.exists();
     const qint64 size = existed ? before.size() : 0;
     const bool rewritten = m_state.Behind();
-
-    // Written as the device will have it: committed, in the state it leads to.
-    const RetailState state = m_engine.Receipt.Status.State;
-    m_engine.Receipt.Status.State = StateAfterCommit(type);
-    quint8 &committed = line ? line->rec.Committed : payment->Committed;
-    const quint8 wasCommitted = committed;
-    committed = 1;
-    QList<TGiftLink> links;
-    if (line)
-        std::swap(links, line->giftLinks); // a new line's links are written with its commit
-    const bool journaled = WriteJournal(type, index, -1);
-    if (line)
-        std::swap(links, line->giftLinks);
-    committed = wasCommitted;
-    m_engine.Receipt.Status.State = state;
-    // What the journal cannot keep never reaches the device.
-    if (!journaled)
-        return false;
-    m_state.WrittenAhead(type, index, line ? line->rec.JournalPos : payment->JournalPos);
-
-    if (send())
+    bool journaled = false;
+    {
+        // Written as the device will have it: committed, in the state it leads to.
+        CommittedView view(m_engine, type, index, StateAfterCommit(type));
+        journaled = WriteJournal(type, index, earlier);
+    }
+    if (!journaled) {
+        // What the journal cannot keep never reaches the device nor takes money;
+        // a line or payment it keeps already, from a write before this one, goes on.
+        return earlier >= 0 && act();
+    }
+    const qint32 position = type == JournalRecord::SaleLine ? m_engine.Receipt.SaleLines[std::size_t(index)]->rec.JournalPos
+                                                             : m_engine.Receipt.PaymentLines[std::size_t(index)].JournalPos;
+    if (earlier < 0)
+        m_state.WrittenAhead(type, index, position, existed, rewritten ? -1 : size);
+    else
+        m_state.MovedAhead(position);
+    if (act())
         return true;
-    // Refused: the journal goes back to what it held before the record.
+    // Refused: the journal goes back to what it held before the record. A record
+    // written ahead once before stays until its line or payment is dropped.
+    if (earlier < 0)
+        UndoAhead();
+    return false;
+}
+
+void TRetailJournal::UndoAhead()
+{
+    if (!m_state.HasAhead())
+        return;
+    const bool existed = m_state.AheadExisted();
+    const qint64 size = m_state.AheadSizeBefore();
     m_state.ForgetAhead();
     if (!existed) {
         DeleteJournal();
-        return false;
+        return;
     }
-    if (rewritten) {
+    if (size < 0 || m_state.Behind()) {
         RewriteJournal();
     } else if (RetailJournalFile file(Path); !file.Truncate(size)) {
         JournalWriteFailed(file.ErrorText());
     }
     WriteJournalAddOns();
-    return false;
+}
+
+bool TRetailJournal::HoldsAhead(JournalRecord type, qint32 index) const
+{
+    return m_state.AheadAt(type, index) >= 0;
+}
+
+void TRetailJournal::DropAhead(JournalRecord type, qint32 index)
+{
+    if (m_state.AheadAt(type, index) >= 0)
+        UndoAhead();
 }
 
 RetailState TRetailJournal::StateAfterCommit(JournalRecord type) const
@@ -599,10 +484,8 @@ RetailState TRetailJournal::StateAfterCommit(JournalRecord type) const
 
 void TRetailJournal::WriteCommitted(JournalRecord type, qint32 index, qint32 position)
 {
-    const RetailState state = m_engine.Receipt.Status.State;
-    m_engine.Receipt.Status.State = StateAfterCommit(type);
+    CommittedView view(m_engine, type, index, StateAfterCommit(type));
     WriteJournal(type, index, position);
-    m_engine.Receipt.Status.State = state;
 }
 
 qint32 TRetailJournal::TakeJournaledPosition(JournalRecord type, qint32 index)
@@ -620,15 +503,8 @@ bool TRetailJournal::ReadJournal()
 
     const bool wasRecovering = m_engine.Recovering;
     m_engine.Recovering = true;
-    ReadBack read = ReadJournalBytes(bytes, bytes.size());
-    if (read.goodEnd < bytes.size() && read.log) {
-        // Read again up to the last commit closed: what a commit that never closed
-        // changed of the lines before it does not count.
-        ReadBack closed = ReadJournalBytes(bytes, read.goodEnd);
-        closed.damaged = read.damaged;
-        closed.cutOff = read.cutOff;
-        read = std::move(closed);
-    }
+    m_state.SetLostLines(0);
+    ReadBack read = ReadJournalBytes(bytes);
     const bool damaged = read.damaged;
     const bool haveStatus = read.haveStatus;
     bool obsolete = false;
@@ -649,15 +525,19 @@ bool TRetailJournal::ReadJournal()
         return false;
     }
     // A damaged journal is copied aside for inspection. Once the copy is safe, the
-    // journal keeps only what was recovered, byte for byte, so that the receipt's
-    // further commits follow it; a journal without it goes. A commit cut off at
-    // the end is no damage: it is cut away.
+    // journal keeps only what was recovered: a log is written again whole from the
+    // receipt recovered, a journal of the older layout keeps its records before
+    // the damage byte for byte; a journal without a state record goes. A commit
+    // cut off at the end is no damage: it is cut away.
     QString keptAs;
+    bool writeWhole = false;
     if (damaged) {
         keptAs = KeepDamagedJournal(Path, bytes);
         if (!keptAs.isEmpty()) {
             if (!haveStatus)
                 DeleteJournal();
+            else if (read.log)
+                writeWhole = true;
             else if (RetailJournalFile kept(Path); !kept.Replace(bytes.left(read.goodEnd)))
                 m_state.MarkBehind();
         }
@@ -685,6 +565,9 @@ bool TRetailJournal::ReadJournal()
     }
     m_engine.Receipt.SaleLines = std::move(read.sales);
     m_engine.Receipt.PaymentLines = std::move(read.payments);
+    const QString told = damaged && read.log ? RecoverAroundDamage(read.lostSales, read.lostPayments, read.unreadable,
+                                                                   read.paidBeyond, read.damageAt)
+                                             : QString();
     // A journal of the older in-place layout is written again as a log before
     // the receipt's next commit follows it.
     if (!read.log && (!damaged || !keptAs.isEmpty()))
@@ -700,7 +583,6 @@ bool TRetailJournal::ReadJournal()
         for (const auto &line : m_engine.Receipt.SaleLines)
             line->addOns = addOns.value(line->rec.JournalPos);
     }
-    WriteJournalAddOns();
     m_engine.Receipt.Status.Receipt.SaleCount = qint32(m_engine.Receipt.SaleLines.size());
     m_engine.Receipt.Status.Receipt.PaymentCount = qint32(m_engine.Receipt.PaymentLines.size());
     m_engine.LockedAtRecovery = m_engine.Receipt.Status.State == RetailState::Locked;
@@ -710,9 +592,101 @@ bool TRetailJournal::ReadJournal()
     // the state record was written with.
     m_engine.Payments.RecalcPaid();
     ReloadOperatorSecrets();
+    // Written whole quietly: a failure leaves the journal behind, and the next
+    // line or payment tells the cashier.
+    QString error;
+    if (!writeWhole)
+        WriteJournalAddOns();
+    else if (!WriteWhole(error)) {
+        m_state.MarkBehind();
+        WriteJournalAddOns();
+    }
     if (damaged)
-        tellDamage(tr("Ανακτήθηκαν μόνο οι γραμμές πριν από τη βλάβη."));
+        tellDamage(read.log ? told : tr("Ανακτήθηκαν μόνο οι γραμμές πριν από τη βλάβη."));
     return true;
+}
+
+QString TRetailJournal::RecoverAroundDamage(const std::map<qint32, TSalesRec> &lostSales,
+                                            const std::map<qint32, TPayLineRec> &lostPayments, bool unreadable,
+                                            double paidBeyond, qint32 damageAt)
+{
+    const auto amount = [this](double value) { return m_engine.FormatAmount(value).trimmed(); };
+    QStringList lost;
+    for (const auto &[place, line] : lostSales) {
+        if (Fits(line.Description) && AllWithin({line.Quantity}, maxQuantity)
+            && AllWithin({line.Price, line.Value}, maxAmount))
+            lost << tr("γραμμή \"%1\" %2 x %3 = %4")
+                        .arg(line.Description.text().trimmed(), QString::number(line.Quantity), amount(line.Price),
+                             amount(line.Value));
+        else
+            lost << tr("μια γραμμή που δεν διαβάζεται");
+    }
+    // The pay mode of a payment record read through damage: the station's pay mode
+    // on which at least two of its code, id and name agree.
+    const auto payModeOf = [this](const TPayLineRec &payment) -> const TPayModeRec * {
+        for (const TPayModeRec &mode : m_engine.Payments.PayModes) {
+            const int votes = int(payment.PmCode == mode.Code) + int(payment.PmId == mode.Id)
+                + int(Fits(payment.Name) && payment.Name.text() == mode.Name);
+            if (votes >= 2)
+                return &mode;
+        }
+        return nullptr;
+    };
+    // A payment whose record was lost, though a whole commit after it counts it
+    // as paid, is paid: it is put back with that amount and the pay mode its
+    // record still tells, so the till never asks for it again.
+    const double missing = RoundToDigits(m_engine.CurrencyDecimals, paidBeyond);
+    QString restored;
+    const TPayLineRec *only = lostPayments.size() == 1 ? &lostPayments.begin()->second : nullptr;
+    for (const auto &[place, payment] : lostPayments) {
+        if (missing > 0 && &payment == only)
+            continue;
+        const TPayModeRec *mode = payModeOf(payment);
+        const QString name = mode ? mode->Name : Fits(payment.Name) ? payment.Name.text().trimmed() : QString();
+        if (!name.isEmpty() && Within(payment.Amount, maxAmount))
+            lost << tr("πληρωμή %1 %2").arg(name, amount(payment.Amount));
+        else
+            lost << tr("μια πληρωμή που δεν διαβάζεται");
+    }
+    if (missing > 0) {
+        TPayLineRec payment;
+        ClearRecord(payment);
+        const TPayModeRec *mode = only ? payModeOf(*only) : nullptr;
+        const TPayModeRec *cash = m_engine.Payments.FindPayMode(-1);
+        m_engine.Payments.ApplyPayMode(payment, mode ? mode->Code : cash ? cash->Code : 0);
+        payment.Committed = 1;
+        payment.Amount = missing;
+        payment.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals, missing * payment.Rate);
+        double counted = 0;
+        for (const TPayLineRec &p : m_engine.Receipt.PaymentLines)
+            counted += p.Committed ? p.Value : 0.0;
+        payment.Value = std::min(missing, std::max(0.0, m_engine.Receipt.Status.Receipt.Total - counted));
+        payment.JournalPos = only ? lostPayments.begin()->first : damageAt;
+        auto &payments = m_engine.Receipt.PaymentLines;
+        const auto at = std::find_if(payments.begin(), payments.end(),
+            [&payment](const TPayLineRec &p) { return p.JournalPos > payment.JournalPos; });
+        payments.insert(at, payment);
+        restored = tr("Η πληρωμή %1 %2 μετρά ως εισπραγμένη: τη μετρά νεότερη εγγραφή του αρχείου.")
+                       .arg(payment.Name.text(), amount(missing));
+        if (!mode)
+            restored += QStringLiteral(" ") + tr("Ο τρόπος πληρωμής της δεν διαβάζεται· καταχωρείται ως %1.")
+                                                  .arg(payment.Name.text());
+    }
+    m_state.SetLostLines(qint32(lostSales.size()));
+
+    QStringList text;
+    if (!lost.isEmpty())
+        text << tr("Χάθηκαν με τη βλάβη:") << lost;
+    if (unreadable)
+        text << tr("Μέρος του αρχείου δεν διαβάζεται.");
+    if (lost.isEmpty() && !unreadable)
+        text << tr("Δεν χάθηκε γραμμή ή πληρωμή.");
+    if (!restored.isEmpty())
+        text << restored;
+    if (!lostSales.empty())
+        text << tr("Οι γραμμές που χάθηκαν δεν είναι στην απόδειξη· η απόδειξη δεν κλείνει μόνη της.");
+    text << tr("Ανακτήθηκαν οι γραμμές και οι πληρωμές πριν και μετά από τη βλάβη.");
+    return text.join(QStringLiteral("\r\n"));
 }
 
 bool TRetailJournal::ReloadOperatorSecrets()
@@ -734,6 +708,76 @@ void TRetailJournal::DeleteJournal()
         return;
     QFile::remove(Path);
     QFile::remove(AddOnsJournalPath());
-    // No receipt left for the journal to lag behind.
+    // No receipt left for the journal to lag behind. A journal that could not be
+    // deleted (a read-only folder) holds a receipt that is not the next one's:
+    // the next receipt writes it whole, never after it.
     m_state.Clear();
+    if (QFile::exists(Path))
+        m_state.MarkBehind();
+}
+
+namespace {
+
+// "process <pid> (<name>)" as the system names it, or "process <pid>".
+QString ProcessText(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+    return name.isEmpty() ? tr("διεργασία %1").arg(pid) : tr("διεργασία %1 (%2)").arg(pid).arg(name);
+}
+
+} // namespace
+
+bool TRetailJournal::Claim()
+{
+    m_refusal.clear();
+    if (Path.isEmpty())
+        return true;
+    if (m_lock.Held())
+        return true; // this till's already
+    const QString refused = tr("Το ταμείο δεν ξεκινά.");
+    if (!m_lock.Take(Path)) {
+        // Held by another till, in this process or in another one.
+        if (m_lock.Error() == 0) {
+            m_refusal = HeldText(m_lock.Holder());
+        } else {
+            m_refusal = tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν κλειδώνεται: %2")
+                            .arg(Path, QString::fromLocal8Bit(std::strerror(m_lock.Error())))
+                + QStringLiteral("\r\n") + refused;
+        }
+        return false;
+    }
+    // A journal left by a stop is resolved only where what its recovery does
+    // can be written down; else the receipt it holds would be resolved again at
+    // the next start.
+    if (RetailJournalFile file(Path); QFile::exists(Path) && !file.Writable()) {
+        m_refusal = tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν γράφεται: %2").arg(Path, file.ErrorText())
+            + QStringLiteral("\r\n") + tr("Η απόδειξη που κρατά θα ανακτηθεί όταν γράφεται ξανά.") + QStringLiteral(" ")
+            + refused;
+        m_lock.Release();
+        return false;
+    }
+    return true;
+}
+
+QString TRetailJournal::HeldText(qint64 holder) const
+{
+    return (holder > 0 ? tr("Το αρχείο ανάκτησης της απόδειξης %1 το κρατά άλλο ταμείο: %2.").arg(Path, ProcessText(holder))
+                       : tr("Το αρχείο ανάκτησης της απόδειξης %1 το κρατά άλλο ταμείο.").arg(Path))
+        + QStringLiteral("\r\n") + tr("Το ταμείο δεν ξεκινά.");
+}
+
+QString TRetailJournal::HeldHere() const
+{
+    return HeldText(qint64(QCoreApplication::applicationPid()));
+}
+
+void TRetailJournal::ReleaseClaim()
+{
+    m_lock.Release();
+}
+
+bool TRetailJournal::Claimed() const
+{
+    return m_lock.Held();
 }

@@ -2,11 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -143,19 +146,120 @@ bool RetailJournalFile::Append(const QByteArray &bytes, qint64 at)
 
 bool RetailJournalFile::Truncate(qint64 size)
 {
+    bool opened = false;
+    const bool ok = Change([&](int fd) {
+        opened = true;
+        return ::ftruncate(fd, size) == 0 && ::fdatasync(fd) == 0;
+    });
+    // Opened and not cut: what follows the size may still be there.
+    if (!ok && opened)
+        m_broken = true;
+    return ok;
+}
+
+bool RetailJournalFile::Change(const std::function<bool(int)> &step)
+{
     const QByteArray target = QFile::encodeName(m_path);
     Step();
     const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return Fail();
     Step();
-    const bool ok = ::ftruncate(fd, size) == 0 && ::fdatasync(fd) == 0;
-    if (!ok) {
+    if (!step(fd)) {
         CloseKeepingError(fd);
-        m_broken = true;
         return Fail();
     }
     ::close(fd);
     m_error = 0;
     return true;
+}
+
+bool RetailJournalFile::Overwrite(const QByteArray &bytes, qint64 at)
+{
+    return Change([&](int fd) { return WriteAll(fd, bytes.constData(), bytes.size(), at) && ::fdatasync(fd) == 0; });
+}
+
+bool RetailJournalFile::Writable()
+{
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return Fail();
+    ::close(fd);
+    m_error = 0;
+    return true;
+}
+
+namespace {
+
+// The process holding a flock on the file of device and inode, as the kernel
+// lists it in /proc/locks ("1: FLOCK  ADVISORY  WRITE <pid> <maj>:<min>:<inode> 0 EOF");
+// 0 when it does not say.
+qint64 FlockHolder(dev_t device, ino_t inode)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return 0;
+    const QString file = QStringLiteral("%1:%2:%3")
+                             .arg(::major(device), 2, 16, QLatin1Char('0'))
+                             .arg(::minor(device), 2, 16, QLatin1Char('0'))
+                             .arg(qulonglong(inode));
+    const QStringList rows = QString::fromLatin1(locks.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &row : rows) {
+        const QStringList fields = row.simplified().split(u' ');
+        // A waiting lock is listed with "->" after the number.
+        if (fields.size() < 6 || fields.value(1) != u"FLOCK" || fields.value(3) != u"WRITE")
+            continue;
+        if (fields.value(5).compare(file, Qt::CaseInsensitive) == 0)
+            return fields.value(4).toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+RetailJournalLock::~RetailJournalLock()
+{
+    Release();
+}
+
+QString RetailJournalLock::LockPath(const QString &journalPath)
+{
+    return journalPath + QStringLiteral(".lock");
+}
+
+bool RetailJournalLock::Take(const QString &journalPath)
+{
+    Release();
+    m_holder = 0;
+    m_error = 0;
+    const QByteArray path = QFile::encodeName(LockPath(journalPath));
+    // Opened for reading only: a lock needs no more, and a file open for
+    // writing would keep its file system from turning read-only.
+    int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = errno;
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        struct stat info;
+        if (error == EWOULDBLOCK && ::fstat(fd, &info) == 0)
+            m_holder = FlockHolder(info.st_dev, info.st_ino);
+        else
+            m_error = error;
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void RetailJournalLock::Release()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
 }

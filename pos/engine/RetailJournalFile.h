@@ -29,6 +29,12 @@ public:
     bool Append(const QByteArray &bytes, qint64 at);
     // Cuts the file to size bytes and flushes it.
     bool Truncate(qint64 size);
+    // Writes bytes over the file's own bytes at offset at, in one write, and
+    // flushes them: the file does not grow, so a full disk or a size limit
+    // still lets it through.
+    bool Overwrite(const QByteArray &bytes, qint64 at);
+    // The file can be opened for writing; false with the system's error when not.
+    bool Writable();
 
     const QString &Path() const { return m_path; }
     // The system's error of the last step that failed (errno), 0 after a success.
@@ -49,8 +55,43 @@ public:
 private:
     bool Fail();
     static void Step();
+    // Opens the file for writing and runs step on it; the error of a step that
+    // fails is kept.
+    bool Change(const std::function<bool(int)> &step);
 
     QString m_path;
     int m_error = 0;
     bool m_broken = false;
+};
+
+// The lock that makes a journal one till's for as long as the till runs: an
+// exclusive flock on a file beside the journal, which the kernel drops when the
+// process ends however it ends. A second holder, in another process or in the
+// same one (each open of the file is a lock of its own), is refused.
+class RetailJournalLock final
+{
+public:
+    RetailJournalLock() = default;
+    ~RetailJournalLock();
+    RetailJournalLock(const RetailJournalLock &) = delete;
+    RetailJournalLock &operator=(const RetailJournalLock &) = delete;
+
+    // Takes the lock of the journal at journalPath without waiting. False when
+    // another holds it (Holder() names it where the system says) or the lock
+    // file cannot be opened (Error()).
+    bool Take(const QString &journalPath);
+    void Release();
+    bool Held() const { return m_fd >= 0; }
+
+    // The lock file of the journal at journalPath.
+    static QString LockPath(const QString &journalPath);
+    // The process holding the lock of the last refusal, 0 when not known.
+    qint64 Holder() const { return m_holder; }
+    // The system's error when the lock file could not be opened, 0 otherwise.
+    int Error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    qint64 m_holder = 0;
+    int m_error = 0;
 };

@@ -92,8 +92,10 @@ void TRetailPayments::LeavePayment()
     m_engine.InCallback = true;
     m_engine.Request(RetailRequest::LeavingPayment);
     m_engine.InCallback = false;
-    if (!m_engine.Receipt.PaymentLines.empty() && !m_engine.Receipt.PaymentLines.back().Committed)
+    if (!m_engine.Receipt.PaymentLines.empty() && !m_engine.Receipt.PaymentLines.back().Committed) {
+        m_engine.Journal.DropAhead(JournalRecord::Payment, qint32(m_engine.Receipt.PaymentLines.size() - 1));
         m_engine.Receipt.PaymentLines.pop_back();
+    }
     m_engine.Receipt.Status.Receipt.PaymentCount = qint32(m_engine.Receipt.PaymentLines.size());
     m_engine.Request(RetailRequest::Cancel);
     PreparePaymentLine();
@@ -169,8 +171,12 @@ void TRetailPayments::Pay(qint32 code)
         LeavePayment();
         return;
     }
+    // Money is taken only once the journal holds the payment: a till stopped after
+    // the terminal charged, or the cash machine counted in, never asks for it again.
     if (line.PayKind == 42 && line.EnablePos) {
-        if (!RunElectronicPayment(m_engine.Receipt.PaymentLines[index])) {
+        const bool charged = m_engine.Journal.JournalThenTake(JournalRecord::Payment, qint32(index),
+            [&] { return RunElectronicPayment(m_engine.Receipt.PaymentLines[index]); });
+        if (!charged) {
             LeavePayment();
             return;
         }
@@ -186,8 +192,14 @@ void TRetailPayments::Pay(qint32 code)
         }
     }
     if (line.PayKind == 41) {
-        if (!m_engine.Host().CashMachinePay(line.Amount)) {
-            m_engine.Host().CashMachineFinish();
+        bool refused = false;
+        const bool counted = m_engine.Journal.JournalThenTake(JournalRecord::Payment, qint32(index), [&] {
+            refused = !m_engine.Host().CashMachinePay(line.Amount);
+            return !refused;
+        });
+        if (!counted) {
+            if (refused)
+                m_engine.Host().CashMachineFinish();
             LeavePayment();
             return;
         }
@@ -337,7 +349,9 @@ bool TRetailPayments::CommitPayment(bool force)
         failed = false;
     if (!failed && m_engine.Receipt.Status.State == S::Subtotal)
         failed = !m_engine.PrintTotal();
-    if (!failed && !m_engine.Journal.JournalReady())
+    // A payment whose money was taken is in the journal already and stays on
+    // the receipt whatever the journal does now; the cashier is told when it fails.
+    if (!failed && !m_engine.Journal.HoldsAhead(JournalRecord::Payment, qint32(index)) && !m_engine.Journal.JournalReady())
         failed = true;
     if (!failed && !line.Committed) {
         const bool foreign = SignWithTolerance(line.Rate - 1.0) != 0;

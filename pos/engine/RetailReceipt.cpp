@@ -28,10 +28,18 @@ void T_Retail::Notify(const QString &text, const QString &line1, const QString &
 
 bool T_Retail::Start()
 {
+    // One till to a journal: a second one, in this process or another, touches
+    // neither the journal nor the device.
+    if (!Journal.Claim()) {
+        Notify(Journal.Refusal(), tr("ΤΟ ΤΑΜΕΙΟ"), tr("ΔΕΝ ΞΕΚΙΝΑ"), 2);
+        return false;
+    }
     Receipt.Status.State = S::Unknown;
     m_shift = false;
-    if (!InitDevice())
+    if (!InitDevice()) {
+        Journal.ReleaseClaim();
         return false;
+    }
     SetState(S::Closed);
     Recover();
     return true;
@@ -162,7 +170,8 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
     if (Receipt.Status.FiscalMode != ReceiptFiscalMode::NoDevice)
         Receipt.Status.FiscalMode = ReceiptFiscalMode::AtClosing;
     Journal.WriteJournal(JournalRecord::Status, -1, -1);
-    if (Receipt.Status.State == S::Payment)
+    // A receipt that lost lines to damage is the cashier's to finish.
+    if (Receipt.Status.State == S::Payment && Journal.LostLines() == 0)
         CompleteReceipt();
 }
 
@@ -386,13 +395,13 @@ bool T_Retail::CompleteReceipt()
         || (state != S::Payment && state != S::Stored && state != S::DeviceClosed))
         return false;
     if (state == S::Payment) {
-        if (WaitsForClosing(Receipt.Status.FiscalMode) && !SendBatchedLines())
+        if (WaitsForClosing(Receipt.Status.FiscalMode) && (!JournalTakesTheEnd() || !SendBatchedLines()))
             return false;
         if (DrawerOpenWhen == 1)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
-        Receipt.Status.EndKind = ReceiptEndKind::Finished;
-        Journal.WriteJournal(JournalRecord::Status, -1, -1);
+        if (!JournalReceiptEnd(ReceiptEndKind::Finished))
+            return false;
         if (!StoreReceipt(true))
             return false;
         if (!Fiscal.FiscalRequest(RetailRequest::FinishDeviceReceipt)) {
@@ -419,7 +428,7 @@ bool T_Retail::CloseReceipt()
     const RetailState state = Receipt.Status.State;
     if (state >= S::Sales && state <= S::Payment) {
         if (WaitsForClosing(Receipt.Status.FiscalMode)) {
-            if (!SendBatchedLines())
+            if (!JournalTakesTheEnd() || !SendBatchedLines())
                 return false;
         } else {
             Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
@@ -427,8 +436,8 @@ bool T_Retail::CloseReceipt()
         if (DrawerOpenWhen == 1)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
-        Receipt.Status.EndKind = ReceiptEndKind::ClosedInCash;
-        Journal.WriteJournal(JournalRecord::Status, -1, -1);
+        if (!JournalReceiptEnd(ReceiptEndKind::ClosedInCash))
+            return false;
         if (!StoreReceipt(true))
             return false;
         if (!Fiscal.FiscalRequest(RetailRequest::CloseReceiptInCash)) {
@@ -451,9 +460,9 @@ bool T_Retail::CloseReceipt()
 void T_Retail::VoidReceipt()
 {
     ShowPrompt(QString(), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), QString(), true, false);
-    Receipt.Status.EndKind = ReceiptEndKind::Voided;
     if (Receipt.Status.State != S::Voiding) {
-        Journal.WriteJournal(JournalRecord::Status, -1, -1);
+        if (!JournalReceiptEnd(ReceiptEndKind::Voided))
+            return;
         Receipt.Status.Receipt.VoidMark = 1;
         StoreReceipt(true);
         if (!ReceiptSaved) {
@@ -469,6 +478,7 @@ void T_Retail::VoidReceipt()
     }
     if (Receipt.Status.State != S::Voiding)
         return;
+    Receipt.Status.EndKind = ReceiptEndKind::Voided;
     if (!ReceiptSaved)
         StoreReceipt(true);
     FinishStore(true);
@@ -476,6 +486,25 @@ void T_Retail::VoidReceipt()
     Receipt.Status.DeviceReceiptOpen = 0;
     Session.TransFlags = {};
     SetState(S::Free);
+}
+
+bool T_Retail::JournalReceiptEnd(ReceiptEndKind kind)
+{
+    const ReceiptEndKind before = Receipt.Status.EndKind;
+    Receipt.Status.EndKind = kind;
+    if (JournalTakesTheEnd())
+        return true;
+    Receipt.Status.EndKind = before;
+    return false;
+}
+
+bool T_Retail::JournalTakesTheEnd()
+{
+    if (Journal.WriteJournal(JournalRecord::Status, -1, -1))
+        return true;
+    Notify(Journal.Error() + QStringLiteral("\r\n") + tr("Η απόδειξη ολοκληρώνεται όταν γράφεται ξανά το αρχείο."),
+        tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
+    return false;
 }
 
 bool T_Retail::StoreReceipt(bool must)

@@ -1,10 +1,16 @@
 #pragma once
 
 #include "RetailCodes.h"
+#include "RetailJournalFile.h"
 #include "RetailRecords.h"
 #include "TRetailJournalState.h"
 
 #include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 class T_Retail;
 
@@ -26,6 +32,22 @@ public:
     // The journal's file; empty: the receipt is kept in memory only.
     QString Path;
 
+    // Makes the journal this till's for as long as the engine lives: its lock is
+    // taken (the kernel drops it when the process ends), and a journal left by a
+    // stop must be writable, so that what its recovery does is written down.
+    // False, with Refusal() saying why, when another till holds it (another
+    // engine in this process, or another process), it cannot be locked, or it
+    // cannot be written; nothing else is touched then. An engine that holds it
+    // already keeps it.
+    bool Claim();
+    void ReleaseClaim();
+    bool Claimed() const;
+    // Why the last Claim failed, naming the journal and, where the system says,
+    // the process that holds it.
+    const QString &Refusal() const { return m_refusal; }
+    // The refusal of a second till in this process while this engine holds the journal.
+    QString HeldHere() const;
+
     // Commits the state record and, for a sale line or payment, the line numbered
     // index (from 0): a new record at the end when position is below 0, else a
     // record that takes the place of the one at position. The commit is one write
@@ -42,6 +64,18 @@ public:
     // refusal puts the journal back as it was. The commit then rewrites the
     // record in place (TakeJournaledPosition).
     bool JournalThenSend(JournalRecord type, qint32 index, RetailRequest request);
+    // Journal first, money second: the payment numbered index is written to the
+    // journal as committed before take takes the money (the card terminal
+    // charges, the cash machine counts the cash in). Without that write nothing
+    // is taken; take refusing puts the journal back as it was.
+    bool JournalThenTake(JournalRecord type, qint32 index, const std::function<bool()> &take);
+    // The line or payment numbered index is in the journal, written ahead of
+    // its commit; once money was taken for it, it is kept whatever the journal
+    // does next.
+    bool HoldsAhead(JournalRecord type, qint32 index) const;
+    // The line or payment numbered index is dropped before its commit: the record
+    // written ahead for it goes from the journal.
+    void DropAhead(JournalRecord type, qint32 index);
     // Where the record written ahead for the line or payment numbered index is,
     // forgotten once taken; -1 when none was written.
     qint32 TakeJournaledPosition(JournalRecord type, qint32 index);
@@ -51,6 +85,11 @@ public:
     // first line under a free receipt that the next customer's would take over.
     void WriteCommitted(JournalRecord type, qint32 index, qint32 position);
     bool ReadJournal();
+    // The cashier's text of the journal's last failure; empty once it is written.
+    const QString &Error() const { return m_state.Error(); }
+    // Sale lines the last recovery lost to a damaged record: the receipt is
+    // left to the cashier rather than closed on its own.
+    qint32 LostLines() const { return m_state.LostLines(); }
     void DeleteJournal();
     // The add-on texts of the committed lines, kept beside the journal (its line
     // record has no room for them) and rewritten whenever one changes.
@@ -58,8 +97,30 @@ public:
     QString AddOnsJournalPath() const;
 
 private:
-    // Writes the whole journal anew from the receipt in memory, in one renamed file.
+    // Writes the whole journal anew from the receipt in memory, in one renamed
+    // file; the cashier is told when it fails (WriteWhole: the error is given back).
     bool RewriteJournal();
+    bool WriteWhole(QString &error);
+    // A step of type failed with error: a state alone is written over the last
+    // state record when the journal holds the receipt; otherwise the journal is
+    // behind and the cashier is told the first time.
+    bool StepFailed(JournalRecord type, const QString &error);
+    // The journal is held by the till of process holder (0: not known).
+    QString HeldText(qint64 holder) const;
+    bool OverwriteLastState();
+    // The lines and payments read back are those the receipt holds committed
+    // (or written ahead), in order, with their amounts.
+    bool HoldsReceipt(const std::vector<std::unique_ptr<TSaleLine>> &sales, const std::vector<TPayLineRec> &payments) const;
+    // Writes the line or payment numbered index ahead of act, as committed.
+    bool JournalAhead(JournalRecord type, qint32 index, const std::function<bool()> &act);
+    // The record written ahead goes: the journal is put back as it was before it.
+    void UndoAhead();
+    // The receipt read back around damage: what the damaged commits held is
+    // named for the cashier, and a payment a whole later commit counts as paid
+    // is put back. Answers the text that tells the cashier.
+    QString RecoverAroundDamage(const std::map<qint32, TSalesRec> &lostSales,
+                                const std::map<qint32, TPayLineRec> &lostPayments, bool unreadable, double paidBeyond,
+                                qint32 damageAt);
     // The state a committed sale line or payment leads to: a receipt's first line
     // opens its sales, a payment ends its subtotal.
     RetailState StateAfterCommit(JournalRecord type) const;
@@ -72,4 +133,6 @@ private:
     // The journal's own state: behind the receipt or not, the record written
     // ahead of its device request, the add-ons beside it.
     TRetailJournalState m_state;
+    RetailJournalLock m_lock;
+    QString m_refusal;
 };

@@ -1,7 +1,5 @@
 #include "TRetailJournalState.h"
 
-#include <utility>
-
 bool TRetailJournalState::Failed(const QString &text)
 {
     m_behind = true;
@@ -20,10 +18,13 @@ void TRetailJournalState::Clear()
 {
     Written();
     m_addOns.clear();
+    m_ahead = {};
+    m_lostLines = 0;
 }
 
 qint32 TRetailJournalState::TakeAhead(JournalRecord type, qint32 index)
 {
-    const Ahead ahead = std::exchange(m_ahead, Ahead());
-    return ahead.type == type && ahead.index == index ? ahead.position : -1;
+    const qint32 position = AheadAt(type, index);
+    m_ahead = {};
+    return position;
 }

@@ -28,12 +28,37 @@ public:
     // No journal: nothing is behind, nothing is written ahead or beside it.
     void Clear();
 
-    // The record written to the journal ahead of its device request, at position.
-    void WrittenAhead(JournalRecord type, qint32 index, qint32 position) { m_ahead = {type, index, position}; }
+    // The record of the line or payment numbered index of the type, written to
+    // the journal ahead of its device request or of the money it takes, at
+    // position; existed and size say what the journal was before it, so that it
+    // can be put back (size -1: written whole since, it is written again).
+    void WrittenAhead(JournalRecord type, qint32 index, qint32 position, bool existed, qint64 size)
+    {
+        m_ahead = {type, index, position, existed, size};
+    }
+    // The record written ahead was written again, at position.
+    void MovedAhead(qint32 position) { m_ahead.position = position; }
+    // The journal was written whole: the size before the record no longer puts it back.
+    void RewroteAhead() { m_ahead.sizeBefore = -1; }
     void ForgetAhead() { m_ahead = {}; }
     // Where the record written ahead for the line or payment numbered index of
-    // the type is, forgotten once taken; -1 when none was written.
+    // the type is; -1 when none was written.
+    qint32 AheadAt(JournalRecord type, qint32 index) const
+    {
+        return m_ahead.index >= 0 && m_ahead.type == type && m_ahead.index == index ? m_ahead.position : -1;
+    }
+    // The same, forgotten once taken.
     qint32 TakeAhead(JournalRecord type, qint32 index);
+    // The line or payment written ahead, if any: its kind and number.
+    bool HasAhead() const { return m_ahead.index >= 0; }
+    JournalRecord AheadType() const { return m_ahead.type; }
+    qint32 AheadIndex() const { return m_ahead.index; }
+    bool AheadExisted() const { return m_ahead.existed; }
+    qint64 AheadSizeBefore() const { return m_ahead.sizeBefore; }
+
+    // Sale lines a damaged journal lost at the last recovery.
+    qint32 LostLines() const { return m_lostLines; }
+    void SetLostLines(qint32 lost) { m_lostLines = lost; }
 
     // What the add-ons file beside the journal holds.
     const QByteArray &AddOns() const { return m_addOns; }
@@ -45,9 +70,12 @@ private:
         JournalRecord type = JournalRecord::Status;
         qint32 index = -1;
         qint32 position = -1;
+        bool existed = false;
+        qint64 sizeBefore = -1;
     };
     bool m_behind = false;
     QString m_error;
     Ahead m_ahead;
+    qint32 m_lostLines = 0;
     QByteArray m_addOns;
 };

@@ -70,6 +70,9 @@ public:
     // The pay mode of code; -1 names the first cash mode, -2 the first card mode.
     // Null when there is none.
     const TPayModeRec *FindPayMode(qint32 code) const;
+    // Gives line the pay mode of code (its name, rate, kinds and device number);
+    // false when there is none.
+    bool ApplyPayMode(TPayLineRec &line, qint32 code) const;
 
     std::vector<TPayModeRec> PayModes;
     bool ZeroPay = false;           // the device payment number is always the station's own
@@ -89,7 +92,6 @@ private:
     T_Retail &m_engine;
 
     double Remaining() const;
-    bool ApplyPayMode(TPayLineRec &line, qint32 code) const;
     bool AskCarrier(TPayLineRec &line, const TPayModeRec &mode);
     bool CheckPaymentData(TPayLineRec &line);
     bool RunElectronicPayment(TPayLineRec &line);

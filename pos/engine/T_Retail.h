@@ -270,6 +270,13 @@ private:
     // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
     // and whether the device still has a receipt open.
     void ResolveRecoveredReceipt(bool deviceOpen);
+    // The receipt's end goes to the journal before the store or the device hear
+    // of it (what the store's check of a recovered receipt relies on): the end
+    // kind is written, or put back and the cashier told why the receipt waits.
+    bool JournalReceiptEnd(ReceiptEndKind kind);
+    // The journal takes a commit now; else the cashier is told that the receipt
+    // waits, and nothing is sent to the device.
+    bool JournalTakesTheEnd();
 
 
     std::array<StackEntry, 10> m_stack{};

@@ -138,6 +138,13 @@ bool T_RetailForm::Activate()
     if (m_activated)
         return m_engine != nullptr;
     m_activated = true;
+    // One till to a journal: the engine of this process runs another window's
+    // till already, and this window touches neither.
+    if (T_Retail *running = RetailEngine(); running && running->Journal.Claimed()) {
+        RetailShowMessage(nullptr, running->Journal.HeldHere(), QString(), MessageIcon::Error);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    }
     m_engine = RetailEngine() ? RetailEngine() : &CreateRetailEngine();
     T_Retail &engine = *m_engine;
     TRetailKeyHooks &hooks = RetailKeyHooks();
@@ -155,6 +162,10 @@ bool T_RetailForm::Activate()
     EngineStarted();
     qApp->installEventFilter(this);
     if (!engine.Start()) {
+        // Refused before the device is connected, the engine's box has no window
+        // layer to reach yet.
+        if (!engine.Journal.Refusal().isEmpty())
+            RetailShowMessage(nullptr, engine.Journal.Refusal(), QString(), MessageIcon::Error);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     }

@@ -456,4 +456,37 @@ INSTANTIATE_TEST_SUITE_P(Numbering, OrderNumberShown, ::testing::Values(0, 3),
         return std::string(info.param == 0 ? "ByTheDevicesCount" : "ByTheSeries");
     });
 
+// A second sales window of the program finds the till's journal held by the
+// window that runs the till: it says so, naming the journal and this process,
+// and leaves that till's engine, receipt and journal as they were.
+class SecondWindow : public PosWindowTest
+{
+};
+
+TEST_F(SecondWindow, IsRefusedAndLeavesTheRunningTillAlone)
+{
+    auto first = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(first->Activate());
+    first->QueueCommand(QStringLiteral("1001[ENTER]"));
+    first->FeedQueue();
+    T_Retail &engine = first->Engine();
+    ASSERT_EQ(engine.State(), S::Sales);
+    const QMap<QString, QByteArray> onDisk = JournalFiles();
+    boxes.clear();
+    {
+        auto second = openWindow(QStringLiteral("1"));
+        EXPECT_FALSE(second->Activate());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].text.contains(engine.Journal.Path)) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("διεργασία %1").arg(QCoreApplication::applicationPid())))
+            << boxes[0].text.toStdString();
+    }
+    EXPECT_EQ(RetailEngine(), &engine) << "the refused window does not free the till's engine";
+    EXPECT_EQ(&engine.Host(), static_cast<TRetailHost *>(first.get()));
+    EXPECT_EQ(JournalFiles(), onDisk);
+    first->QueueCommand(QStringLiteral("1002[ENTER]"));
+    first->FeedQueue();
+    EXPECT_EQ(EngineLines(engine).size(), 2) << "the first window's receipt goes on";
+}
+
 } // namespace
