@@ -47,12 +47,14 @@ qint32 TRetailLineEntry::FindDiscountTarget(const QString &code, bool percent, d
             if (!r.Committed || r.Kind != SaleLineKind::Sale || r.Code.text() != code || !hasQuantity(r)
                 || !DiscountFits(r, percent, value))
                 continue;
-            const bool reachBack = (m_engine.DeviceOptions & 4) && (m_engine.DeviceOptions & 8);
+            const bool reachBack = (m_engine.DeviceOptions & RetailDeviceOption::DiscountAnywhere)
+                && (m_engine.DeviceOptions & RetailDeviceOption::SeveralDiscounts);
             return i == count - 1 || reachBack ? i : -1;
         }
         return -1;
     }
-    const bool passOthers = (m_engine.DeviceOptions & (4 | 8)) != 0;
+    const bool passOthers
+        = (m_engine.DeviceOptions & (RetailDeviceOption::DiscountAnywhere | RetailDeviceOption::SeveralDiscounts)) != 0;
     qint32 named = 0;
     bool passedDiscounts = false;
     for (qint32 i = count; i >= 1; --i) {

@@ -390,7 +390,7 @@ void TRetailLineEntry::RunVoid()
                 break;
             }
         }
-        if (n == lastCommitted || (m_engine.DeviceOptions & 32))
+        if (n == lastCommitted || (m_engine.DeviceOptions & RetailDeviceOption::VoidAnywhere))
             VoidSaleLine(n, current->rec.Quantity);
         else
             refuse();
@@ -419,7 +419,7 @@ void TRetailLineEntry::RunVoid()
             || (!code.isEmpty() && r.Code.text() != code))
             continue;
         const bool qualifies = SignWithTolerance(r.Quantity - r.VoidedQuantity - toVoid) >= 0;
-        if (qualifies && (m_engine.DeviceOptions & 32))
+        if (qualifies && (m_engine.DeviceOptions & RetailDeviceOption::VoidAnywhere))
             target = qint32(i);
         if (target != 0 || code.isEmpty())
             break;

@@ -209,7 +209,7 @@ void T_Retail::ShowPaymentLine(const TPayLineRec &line)
         const double remainder = Receipt.Status.Receipt.Total - Receipt.Status.Receipt.Paid;
         if (SignWithTolerance(remainder) > 0)
             line2 = tr("ΥΠΟΛΟΙΠΟ    :") + FormatAmount(remainder);
-    } else if (line.PayKind == 42) {
+    } else if (line.PayKind == RetailPayKind::Card) {
         line2 = line.CardName.text();
     } else if (foreign) {
         line2 = tr("ΕΥΡΩ        :") + FormatAmount(line.Amount);
@@ -336,4 +336,22 @@ bool T_Retail::AskLine(const QString &text, const QString &caption, const QStrin
     SetMessage(text, caption, line2, 0, message);
     answer.clear();
     return InputDialog(message, answer, kind);
+}
+
+bool T_Retail::InputDialog(const T_RMessage &message, QString &answer, qint32 kind)
+{
+    if (!HostAnswers(RetailHostCall::InputText))
+        return false;
+    PushState(S::External);
+    const bool ok = Host().InputText(message, answer, kind);
+    PopState();
+    return ok;
+}
+
+void T_Retail::ReplayMacro(const QString &text)
+{
+    const bool saved = KeyCodeReplay;
+    KeyCodeReplay = true;
+    PlayMacro(text);
+    KeyCodeReplay = saved;
 }

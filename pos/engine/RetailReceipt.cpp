@@ -350,13 +350,13 @@ bool T_Retail::SendBatchedLines()
             if (answeredYes)
                 continue;
             TPayLineRec &payment = Receipt.PaymentLines[i];
-            if (payment.EftTerminal != 1 && payment.EftTerminal != 2)
+            if (!IsEftTerminal(payment.EftTerminal))
                 continue;
             T_RMessage question;
             SetMessage(tr("Να γίνει η πληρωμή με μετρητά;"), QString(), QString(), 1, question);
             if (Confirm(question)) {
                 payment.PmCode = 1;
-                payment.EftTerminal = 0;
+                payment.EftTerminal = RetailEftTerminal::None;
                 qint32 line = qint32(i + 1);
                 Host().PaymentLineChanged(line);
                 ShowPaymentLine(payment);
@@ -397,7 +397,7 @@ bool T_Retail::CompleteReceipt()
     if (state == S::Payment) {
         if (WaitsForClosing(Receipt.Status.FiscalMode) && (!JournalTakesTheEnd() || !SendBatchedLines()))
             return false;
-        if (DrawerOpenWhen == 1)
+        if (DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
         if (!JournalReceiptEnd(ReceiptEndKind::Finished))
@@ -416,7 +416,7 @@ bool T_Retail::CompleteReceipt()
             SlipPrinted = true;
         if (SlipPrinted)
             Fiscal.FiscalRequest(RetailRequest::CutPaper);
-        if (DrawerOpenWhen == 2)
+        if (DrawerOpenWhen == RetailDrawerOpen::AfterDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     }
     FinishCompletion(true);
@@ -433,7 +433,7 @@ bool T_Retail::CloseReceipt()
         } else {
             Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
         }
-        if (DrawerOpenWhen == 1)
+        if (DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
         if (!JournalReceiptEnd(ReceiptEndKind::ClosedInCash))
@@ -447,7 +447,7 @@ bool T_Retail::CloseReceipt()
         SetState(S::DeviceClosed);
         if (SlipPrinted)
             Fiscal.FiscalRequest(RetailRequest::CutPaper);
-        if (DrawerOpenWhen == 2)
+        if (DrawerOpenWhen == RetailDrawerOpen::AfterDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     } else if (state == S::Free) {
         if (Fiscal.FiscalRequest(RetailRequest::CloseReceiptInCash))
@@ -577,3 +577,92 @@ bool T_Retail::PrintGiftList()
     return true;
 }
 
+// ---- The receipt's totals ----
+
+void T_Retail::RecalcSaleLine(qint32 n)
+{
+    if (Receipt.SaleLines.empty())
+        return;
+    const std::size_t index = n <= 0 ? Receipt.SaleLines.size() - 1 : std::size_t(n - 1);
+    if (index >= Receipt.SaleLines.size())
+        return;
+    m_totals.SetContext(Receipt.Status.Receipt, CurrencyDecimals, VatTable);
+    m_totals.ComputeLine(*Receipt.SaleLines[index]);
+}
+
+void T_Retail::RecalcReceiptTotals()
+{
+    m_totals.SetContext(Receipt.Status.Receipt, CurrencyDecimals, VatTable);
+    m_totals.Recalc(Receipt.Status.Receipt, Receipt.SaleLines);
+}
+
+bool T_Retail::CheckReceiptLines(T_RMessage &message)
+{
+    RecalcReceiptTotals();
+    bool ok = true;
+    const auto fail = [&](const QString &text, const QString &line1) {
+        SetMessage(text, line1, QString(), 2, message);
+        ok = false;
+    };
+    const auto serve = [](double &check, double amount, double &rest) {
+        if (SignWithTolerance(check + rest - amount) > 0) {
+            rest -= amount - check;
+            check = amount;
+        } else {
+            check += rest;
+            rest = 0.0;
+        }
+    };
+    for (std::size_t i = 0; i < Receipt.SaleLines.size(); ++i) {
+        TSalesRec &line = Receipt.SaleLines[i]->rec;
+        if (!Receipt.SaleLines[i]->memo.SlotFound) {
+            const QString letter = line.VatCode ? VatCodeText(line.VatCode) : QString();
+            fail(tr("Ανύπαρκτη κατηγορία ΦΠΑ (") + letter + u')', tr("ΛΑΘΟΣ ΚΑΤΗΓ. ΦΠΑ(") + letter + u')');
+        }
+        line.VoidCheck = 0.0;
+        if (line.Kind == SaleLineKind::Void) {
+            double rest = -line.Quantity;
+            const auto tryServe = [&](std::size_t j) {
+                TSalesRec &sale = Receipt.SaleLines[j]->rec;
+                if (sale.PriceId == line.PriceId && sale.Price == line.Price
+                    && sale.Kind == SaleLineKind::Sale)
+                    serve(sale.VoidCheck, sale.Quantity, rest);
+            };
+            const qint32 named = line.VoidOf;
+            if (named >= 1 && std::size_t(named) <= Receipt.SaleLines.size() && std::size_t(named) != i + 1)
+                tryServe(std::size_t(named - 1));
+            for (std::size_t j = i; j-- > 0 && SignWithTolerance(rest) != 0;) {
+                if (qint32(j + 1) != named)
+                    tryServe(j);
+            }
+            if (SignWithTolerance(rest) != 0)
+                fail(tr("Μη επιτρεπτή ακύρωση\r\nΗ ποσότητα υπερβαίνει την αντίστοιχη της πώλησης"),
+                     tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΑΚΥΡΩΣΗ"));
+        }
+        line.DiscountCheck = 0.0;
+        if (IsItemDiscountKind(line.Kind)) {
+            double rest = -(line.Value - line.DiscountAmount);
+            const qint32 named = line.DiscountOf;
+            if (named >= 1 && std::size_t(named) <= Receipt.SaleLines.size()) {
+                TSalesRec &sale = Receipt.SaleLines[std::size_t(named - 1)]->rec;
+                if (sale.PriceId == line.PriceId && sale.Kind == SaleLineKind::Sale)
+                    serve(sale.DiscountCheck, sale.Value, rest);
+            }
+            if (SignWithTolerance(rest) != 0)
+                fail(tr("Μη επιτρεπτή έκπτωση\r\nΗ αξία υπερβαίνει την αντίστοιχη της πώλησης"),
+                     tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΕΚΠΤΩΣΗ"));
+        }
+    }
+    if (ok) {
+        for (int slot = 1; slot <= 8; ++slot) {
+            if (SignWithTolerance(Receipt.Status.Receipt.GrossByVat[slot - 1]) < 0) {
+                const QString letter = VatTable[std::size_t(slot)].Letter;
+                fail(tr("Αρνητικό σύνολο κατηγορίας ΦΠΑ (") + letter + u')', tr("ΑΡΝΗΤΙΚΟ ΣΥΝΟΛΟ (") + letter + u')');
+                break;
+            }
+        }
+    }
+    if (ok)
+        Lines.RepriceLines();
+    return ok;
+}

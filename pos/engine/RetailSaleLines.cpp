@@ -26,24 +26,6 @@ QString GeneralNumber(double x)
 
 } // namespace
 
-bool T_Retail::InputDialog(const T_RMessage &message, QString &answer, qint32 kind)
-{
-    if (!HostAnswers(RetailHostCall::InputText))
-        return false;
-    PushState(S::External);
-    const bool ok = Host().InputText(message, answer, kind);
-    PopState();
-    return ok;
-}
-
-void T_Retail::ReplayMacro(const QString &text)
-{
-    const bool saved = KeyCodeReplay;
-    KeyCodeReplay = true;
-    PlayMacro(text);
-    KeyCodeReplay = saved;
-}
-
 qint32 TRetailLineEntry::DetectBarcodeKind(const QString &code, qint32 &pattern) const
 {
     pattern = -1;
@@ -375,6 +357,25 @@ bool TRetailLineEntry::UpdateSaleLine(qint32 n, const TSalesRec &)
     return true;
 }
 
+bool TRetailLineEntry::ChangeSaleLine(qint32 n, const TSaleLineEdit &edit)
+{
+    if (n <= 0 || std::size_t(n) > m_engine.Receipt.SaleLines.size())
+        return false;
+    TSalesRec &line = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec;
+    const TSalesRec backup = line;
+    line.Code.setText(edit.Code.left(25));
+    line.Description.setText(edit.Description.left(39));
+    line.Quantity = edit.Quantity;
+    line.Price = edit.Price;
+    line.Value = edit.Value;
+    line.PriceId = edit.PriceId;
+    line.ItemId = edit.ItemId;
+    if (UpdateSaleLine(n, backup))
+        return true;
+    line = backup;
+    return false;
+}
+
 bool TRetailLineEntry::SetCurrentSaleLine(qint32 n)
 {
     m_engine.Receipt.Status.Receipt.SaleCount = n != 0 ? n : qint32(m_engine.Receipt.SaleLines.size());
@@ -619,7 +620,8 @@ bool TRetailLineEntry::CommitLine(bool force)
     CommitSaleLine();
     const TSaleLine *committed = m_engine.Receipt.CurrentLine();
     if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && m_engine.HostAnswers(RetailHostCall::PrintCoupon)
-        && (m_engine.DeviceOptions & 1) && !(m_engine.DeviceOptions & 2)) {
+        && (m_engine.DeviceOptions & RetailDeviceOption::VoidsCoupons)
+        && !(m_engine.DeviceOptions & RetailDeviceOption::VoidsCouponsAtEnd)) {
         const QString description = committed->rec.Description.text();
         const QString text = BuildCouponText(tr("ΚΟΥΠΟΝΙ"), description, QString(), std::fabs(committed->rec.Value));
         m_engine.Request(RetailRequest::InputDisabled);
