@@ -84,7 +84,7 @@ void TRetailPayments::CashFunction(qint32 kind)
     }
     TStrList lines;
     m_engine.Session.AddCashReportHeader(title, lines);
-    lines.Add(FormatNumber(m_engine.LineWidth, m_engine.CurrencyDecimals, amount));
+    lines.Add(FormatNumber(m_engine.Settings().LineWidth, m_engine.Settings().CurrencyDecimals, amount));
 
     TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     receipt.TransSeries = series->SeriesId;

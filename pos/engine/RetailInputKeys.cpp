@@ -75,8 +75,8 @@ void T_Retail::FunctionCommand()
             return;
         }
         GiftIndex = 0;
-        for (std::size_t i = 0; i < Rights.size(); ++i) {
-            if (Rights[i].FnCode == typed) {
+        for (std::size_t i = 0; i < Settings().Rights.size(); ++i) {
+            if (Settings().Rights[i].FnCode == typed) {
                 GiftIndex = qint32(i + 1);
                 break;
             }
@@ -88,19 +88,19 @@ void T_Retail::FunctionCommand()
             return;
         }
     }
-    if (selected >= 1 && std::size_t(selected) <= Rights.size())
-        ReplayMacro(Rights[std::size_t(selected - 1)].FnData);
+    if (selected >= 1 && std::size_t(selected) <= Settings().Rights.size())
+        ReplayMacro(Settings().Rights[std::size_t(selected - 1)].FnData);
 }
 
 void T_Retail::StepFunction(qint32 step)
 {
-    const qint32 count = qint32(Rights.size());
+    const qint32 count = qint32(Settings().Rights.size());
     const QChar situation = LockedAtRecovery      ? u'2'
         : NoReceipt                              ? u'3'
         : Receipt.Status.DeviceReceiptOpen               ? u'1'
                                                  : u'0';
     for (qint32 index = GiftIndex + step; index >= 1 && index <= count; index += step) {
-        const TRetailRight &function = Rights[std::size_t(index - 1)];
+        const TRetailRight &function = Settings().Rights[std::size_t(index - 1)];
         if (function.FnMode <= 0 || !function.FnStatus.contains(situation))
             continue;
         GiftIndex = index;

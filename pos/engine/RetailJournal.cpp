@@ -635,7 +635,7 @@ QString TRetailJournal::RecoverAroundDamage(const std::map<qint32, TSalesRec> &l
     // A payment whose record was lost, though a whole commit after it counts it
     // as paid, is paid: it is put back with that amount and the pay mode its
     // record still tells, so the till never asks for it again.
-    const double missing = RoundToDigits(m_engine.CurrencyDecimals, paidBeyond);
+    const double missing = RoundToDigits(m_engine.Settings().CurrencyDecimals, paidBeyond);
     QString restored;
     const TPayLineRec *only = lostPayments.size() == 1 ? &lostPayments.begin()->second : nullptr;
     for (const auto &[place, payment] : lostPayments) {
@@ -656,7 +656,7 @@ QString TRetailJournal::RecoverAroundDamage(const std::map<qint32, TSalesRec> &l
         m_engine.Payments.ApplyPayMode(payment, mode ? mode->Code : cash ? cash->Code : 0);
         payment.Committed = 1;
         payment.Amount = missing;
-        payment.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals, missing * payment.Rate);
+        payment.CurrencyAmount = RoundToDigits(m_engine.Settings().CurrencyDecimals, missing * payment.Rate);
         double counted = 0;
         for (const TPayLineRec &p : m_engine.Receipt.PaymentLines)
             counted += p.Committed ? p.Value : 0.0;

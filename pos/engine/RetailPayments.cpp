@@ -27,7 +27,7 @@ void TRetailPayments::RecalcPaid()
     double paid = 0.0;
     for (const TPayLineRec &line : m_engine.Receipt.PaymentLines) {
         if (line.Committed)
-            paid += RoundToDigits(m_engine.CurrencyDecimals, line.Amount);
+            paid += RoundToDigits(m_engine.Settings().CurrencyDecimals, line.Amount);
     }
     m_engine.Receipt.Status.Receipt.Paid = paid;
 }
@@ -75,7 +75,7 @@ bool TRetailPayments::ApplyPayMode(TPayLineRec &line, qint32 code) const
         line.DefaultNames = line.DeviceNo != 0 ? 1 : 0;
     }
     if (SignWithTolerance(line.Rate) != 0)
-        line.Amount = RoundToDigits(m_engine.CurrencyDecimals, line.CurrencyAmount / line.Rate);
+        line.Amount = RoundToDigits(m_engine.Settings().CurrencyDecimals, line.CurrencyAmount / line.Rate);
     return true;
 }
 
@@ -119,7 +119,7 @@ void TRetailPayments::Pay(qint32 code)
         m_engine.CompleteReceipt();
         return;
     }
-    if (m_engine.ZeroTotalForbidden && SignWithTolerance(m_engine.Receipt.Status.Receipt.Total) == 0) {
+    if (m_engine.Settings().ZeroTotalForbidden && SignWithTolerance(m_engine.Receipt.Status.Receipt.Total) == 0) {
         m_engine.Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 2);
         return;
     }
@@ -148,7 +148,7 @@ void TRetailPayments::Pay(qint32 code)
     } else if (ProposeRemainder) {
         const double rest = Remaining();
         line.Amount = rest;
-        line.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals, rest * mode.Rate);
+        line.CurrencyAmount = RoundToDigits(m_engine.Settings().CurrencyDecimals, rest * mode.Rate);
         ApplyPayMode(line, mode.Code);
         m_engine.Receipt.PaymentLines[index] = line;
         const QString line1 = QString(mode.Name.left(12) + u';').leftJustified(13, u' ') + m_engine.FormatAmount(line.CurrencyAmount);
@@ -223,7 +223,7 @@ void TRetailPayments::Pay(qint32 code)
 bool TRetailPayments::AskCarrier(TPayLineRec &line, const TPayModeRec &mode)
 {
     const TPosTableEntry *group = nullptr;
-    for (const TPosTableEntry &entry : m_engine.PosTables) {
+    for (const TPosTableEntry &entry : m_engine.Settings().PosTables) {
         if (entry.Id == mode.CarrierGroup) {
             group = &entry;
             break;
@@ -325,7 +325,7 @@ bool TRetailPayments::RunElectronicPayment(TPayLineRec &line)
         return false;
     }
     const bool ok = m_engine.Fiscal.DeviceRequest(RetailRequest::CardPayment,
-        QString::number(RoundToDigits(m_engine.CurrencyDecimals, line.CurrencyAmount), 'f', m_engine.CurrencyDecimals));
+        QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, line.CurrencyAmount), 'f', m_engine.Settings().CurrencyDecimals));
     if (ok)
         LastCardPayment.CopyTo(line);
     EftTerminal = RetailEftTerminal::None;
@@ -345,7 +345,7 @@ bool TRetailPayments::CommitPayment(bool force)
     {
         TPayLineRec &line = m_engine.Receipt.PaymentLines[index];
         if (SignWithTolerance(line.Rate) != 0)
-            line.Amount = RoundToDigits(m_engine.CurrencyDecimals, line.CurrencyAmount / line.Rate);
+            line.Amount = RoundToDigits(m_engine.Settings().CurrencyDecimals, line.CurrencyAmount / line.Rate);
     }
     qint32 n = qint32(index + 1);
     m_engine.Host().PaymentLineChanged(n);
@@ -354,7 +354,7 @@ bool TRetailPayments::CommitPayment(bool force)
     if (SignWithTolerance(line.CurrencyAmount) < 0)
         m_engine.Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.CurrencyAmount) == 0
-        && !(SignWithTolerance(m_engine.Receipt.Status.Receipt.Total) == 0 && !m_engine.ZeroTotalForbidden))
+        && !(SignWithTolerance(m_engine.Receipt.Status.Receipt.Total) == 0 && !m_engine.Settings().ZeroTotalForbidden))
         m_engine.Notify(tr("Μηδενική είσπραξη"), tr("ΜΗΔΕΝΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.Amount) < 0)
         m_engine.Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ"), tr("ΕΙΣΠΡΑΞΗ"), 2);

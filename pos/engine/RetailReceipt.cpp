@@ -253,7 +253,7 @@ void T_Retail::ResetReceipt()
     }
     if (TrainingMode)
         receipt.Fiscal = 0;
-    ReceiptFlags = DefaultReceiptFlags;
+    ReceiptFlags = Settings().DefaultReceiptFlags;
     Request(RetailRequest::TransactionChanged);
     Request(RetailRequest::TotalsChanged);
     Resetting = false;
@@ -397,7 +397,7 @@ bool T_Retail::CompleteReceipt()
     if (state == S::Payment) {
         if (WaitsForClosing(Receipt.Status.FiscalMode) && (!JournalTakesTheEnd() || !SendBatchedLines()))
             return false;
-        if (DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
+        if (Settings().DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
         if (!JournalReceiptEnd(ReceiptEndKind::Finished))
@@ -416,7 +416,7 @@ bool T_Retail::CompleteReceipt()
             SlipPrinted = true;
         if (SlipPrinted)
             Fiscal.FiscalRequest(RetailRequest::CutPaper);
-        if (DrawerOpenWhen == RetailDrawerOpen::AfterDeviceCloses)
+        if (Settings().DrawerOpenWhen == RetailDrawerOpen::AfterDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     }
     FinishCompletion(true);
@@ -433,7 +433,7 @@ bool T_Retail::CloseReceipt()
         } else {
             Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
         }
-        if (DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
+        if (Settings().DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
         if (!JournalReceiptEnd(ReceiptEndKind::ClosedInCash))
@@ -447,7 +447,7 @@ bool T_Retail::CloseReceipt()
         SetState(S::DeviceClosed);
         if (SlipPrinted)
             Fiscal.FiscalRequest(RetailRequest::CutPaper);
-        if (DrawerOpenWhen == RetailDrawerOpen::AfterDeviceCloses)
+        if (Settings().DrawerOpenWhen == RetailDrawerOpen::AfterDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     } else if (state == S::Free) {
         if (Fiscal.FiscalRequest(RetailRequest::CloseReceiptInCash))
@@ -540,7 +540,7 @@ void T_Retail::UseGiftVouchers()
 
 const TPosTableEntry *T_Retail::FindTableEntry(qint32 type, qint32 number, const QString &code) const
 {
-    for (const TPosTableEntry &entry : PosTables) {
+    for (const TPosTableEntry &entry : Settings().PosTables) {
         if (entry.Type == type && entry.TableNo == number && (code.isEmpty() || entry.Code == code))
             return &entry;
     }
@@ -550,7 +550,7 @@ const TPosTableEntry *T_Retail::FindTableEntry(qint32 type, qint32 number, const
 qint32 T_Retail::CountTableEntries(qint32 type, qint32 number) const
 {
     qint32 count = 0;
-    for (const TPosTableEntry &entry : PosTables) {
+    for (const TPosTableEntry &entry : Settings().PosTables) {
         if (entry.Type == type && entry.TableNo == number)
             ++count;
     }
@@ -560,7 +560,7 @@ qint32 T_Retail::CountTableEntries(qint32 type, qint32 number) const
 bool T_Retail::PrintGiftList()
 {
     TStrList lines;
-    const QString stars(LineWidth, u'*');
+    const QString stars(Settings().LineWidth, u'*');
     QString title = tr(" ΛΙΣΤΑ ΔΩΡΩΝ ");
     CenterText(title, u'*');
     lines.Add(stars);
@@ -586,13 +586,13 @@ void T_Retail::RecalcSaleLine(qint32 n)
     const std::size_t index = n <= 0 ? Receipt.SaleLines.size() - 1 : std::size_t(n - 1);
     if (index >= Receipt.SaleLines.size())
         return;
-    m_totals.SetContext(Receipt.Status.Receipt, CurrencyDecimals, VatTable);
+    m_totals.SetContext(Receipt.Status.Receipt, Settings().CurrencyDecimals, Settings().VatTable);
     m_totals.ComputeLine(*Receipt.SaleLines[index]);
 }
 
 void T_Retail::RecalcReceiptTotals()
 {
-    m_totals.SetContext(Receipt.Status.Receipt, CurrencyDecimals, VatTable);
+    m_totals.SetContext(Receipt.Status.Receipt, Settings().CurrencyDecimals, Settings().VatTable);
     m_totals.Recalc(Receipt.Status.Receipt, Receipt.SaleLines);
 }
 
@@ -656,7 +656,7 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
     if (ok) {
         for (int slot = 1; slot <= 8; ++slot) {
             if (SignWithTolerance(Receipt.Status.Receipt.GrossByVat[slot - 1]) < 0) {
-                const QString letter = VatTable[std::size_t(slot)].Letter;
+                const QString letter = Settings().VatTable[std::size_t(slot)].Letter;
                 fail(tr("Αρνητικό σύνολο κατηγορίας ΦΠΑ (") + letter + u')', tr("ΑΡΝΗΤΙΚΟ ΣΥΝΟΛΟ (") + letter + u')');
                 break;
             }

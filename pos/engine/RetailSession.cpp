@@ -141,7 +141,7 @@ bool TRetailSession::BeginSession(const std::array<char, 135> &record)
     }
     std::memcpy(static_cast<void *>(&m_engine.Receipt.Status), record.data(), record.size());
     m_engine.SetState(S::Free);
-    if (!(m_engine.BannerOptions & 1)) {
+    if (!(m_engine.Settings().BannerOptions & 1)) {
         const bool online = m_engine.Request(RetailRequest::StationOnLine) == 1;
         m_engine.PrintBanner(tr("ΣΥΝΔΕΣΗ ") + (online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")));
     }
@@ -163,7 +163,7 @@ void TRetailSession::LogoutCommand()
         AutoReportRunning = true;
         m_engine.Request(RetailRequest::DailyReports, QStringLiteral("9"));
     }
-    if (!(m_engine.BannerOptions & 1))
+    if (!(m_engine.Settings().BannerOptions & 1))
         m_engine.PrintBanner(banner);
     m_engine.SetState(S::Closed);
     m_engine.Journal.DeleteJournal();
@@ -177,7 +177,7 @@ void TRetailSession::LockCommand()
         return;
     StateBeforeLock = m_engine.Receipt.Status.State;
     m_engine.SetState(S::Locked);
-    if (!(m_engine.BannerOptions & 2))
+    if (!(m_engine.Settings().BannerOptions & 2))
         m_engine.PrintBanner(tr("ΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
     m_engine.LockedAtRecovery = true;
 }
@@ -246,7 +246,7 @@ void TRetailSession::Unlock()
     }
     StateBeforeLock = S::Unknown;
     m_engine.SetState(back);
-    if (!(m_engine.BannerOptions & 2))
+    if (!(m_engine.Settings().BannerOptions & 2))
         m_engine.PrintBanner(tr("ΑΠΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
 }
 
@@ -664,7 +664,7 @@ QString TRetailSession::PadReportLine(const QString &text, QChar fill) const
 void TRetailSession::AddCashReportHeader(const QString &title, TStrList &lines)
 {
     m_engine.ShowDisplayLine(1, tr("REPORT ΤΑΜΕΙΟΥ"));
-    const QString dashes(m_engine.LineWidth, u'-');
+    const QString dashes(m_engine.Settings().LineWidth, u'-');
     const auto converted = [](const QString &text) { return ConvertCodePage(ConvertCodePage(text, 2), 3); };
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale greek(QLocale::Greek, QLocale::Greece);
@@ -673,7 +673,7 @@ void TRetailSession::AddCashReportHeader(const QString &title, TStrList &lines)
     lines.Add(dashes);
     lines.Add(converted(greek.toString(now.date(), QStringLiteral("dddd dd MMMM yyyy"))) + tr("    ΩΡΑ: ")
         + now.toString(QStringLiteral("hh:mm")));
-    lines.Add(tr("ΤΑΜΕΙΟ: ") + PadInteger(-5, m_engine.PosNo) + tr("     ΧΕΙΡΙΣΤΗΣ: ")
+    lines.Add(tr("ΤΑΜΕΙΟ: ") + PadInteger(-5, m_engine.Settings().PosNo) + tr("     ΧΕΙΡΙΣΤΗΣ: ")
         + converted(m_engine.Receipt.Status.ClerkName.text()).toUpper());
     lines.Add(QStringLiteral(" "));
 }

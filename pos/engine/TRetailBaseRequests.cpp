@@ -248,7 +248,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
         ok = driver.SetClerkName(m_engine.Receipt.Status.ClerkCode.text() + u'-' +
                                  GreekUpperCase(m_engine.Receipt.Status.ClerkName.text())) && ok;
         return Result(ok);
-    case R::FooterLines: return Result(driver.SetFooterText(m_engine.FooterText));
+    case R::FooterLines: return Result(driver.SetFooterText(m_engine.Settings().FooterText));
     case R::CommentLines: return Result(driver.SetCommentText(m_engine.CommentText));
     case R::ConnectDevice: return Result(driver.IsConnected());
     case R::OpenDeviceReceipt: return OpenReceipt();
@@ -358,7 +358,7 @@ void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line
     sale.ReceiptNo = receipt.ReceiptNo.text();
     sale.Cashier = m_engine.Receipt.Status.ClerkName.text();
     sale.DateTime = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    sale.UserId = QString::number(m_engine.PosNo);
+    sale.UserId = QString::number(m_engine.Settings().PosNo);
     sale.CustomerTaxNumber = receipt.TransCustomerAfm.text();
     sale.ReceiptValue = receipt.Total;
     // A request without a payment of its own passes what the receipt has paid so far.

@@ -67,6 +67,28 @@ struct TPosTableEntry
     QString Description;
 };
 
+// The station's settings the engine and its parts read, as the station set-up
+// fills them when the sales window opens (and the device's receipt rules and
+// print width when it connects).
+struct TRetailStationSettings
+{
+    qint32 PosNo = 0;
+    qint32 LineWidth = 30;
+    quint32 BannerOptions = 0;
+    qint32 CurrencyDecimals = 2;
+    std::array<TRetailKey, 256> KeyTable{};
+    std::array<TVatSlot, 9> VatTable{};
+    std::vector<TRetailRight> Rights;
+    QString FooterText;
+    quint32 DefaultReceiptFlags = 0;
+    qint32 DrawerOpenWhen = RetailDrawerOpen::Never;
+    qint32 SecondTransaction = -1;
+    quint32 DeviceOptions = 0; // RetailDeviceOption bits
+    bool ZeroTotalForbidden = false;
+    QString StoreCode;
+    std::vector<TPosTableEntry> PosTables;
+};
+
 // The sales engine of the point of sale: state, open receipt, operator, key table
 // and rights. It runs no SQL, opens no window and talks to no device; everything
 // outside its memory goes through its host (TRetailHost) and the numbered requests
@@ -86,6 +108,11 @@ public:
     // that answers nothing.
     TRetailHost &Host() const;
     bool HostAnswers(RetailHostCall call) const { return Host().Answers(call); }
+
+    // The station's settings, read by the engine and its parts.
+    const TRetailStationSettings &Settings() const { return m_settings; }
+    // The station set-up's access: it alone fills the settings.
+    TRetailStationSettings &SetupSettings() { return m_settings; }
 
     // State, dispatch and input.
     RetailState State() const { return Receipt.Status.State; }
@@ -198,18 +225,8 @@ public:
     bool Recovering = false;
     bool LockedAtRecovery = false;
     qint32 GiftIndex = -1;
-    qint32 PosNo = 0;
-    qint32 LineWidth = 30;
-    quint32 BannerOptions = 0;
-    qint32 CurrencyDecimals = 2;
-    std::array<TRetailKey, 256> KeyTable{};
-    std::array<TVatSlot, 9> VatTable{};
-    std::vector<TRetailRight> Rights;
-    QString FooterText;
     QString CommentText;
-    quint32 DefaultReceiptFlags = 0;
     quint32 ReceiptFlags = 0;
-    qint32 DrawerOpenWhen = 0; // 1 before the device closes the receipt, 2 after
     bool TrainingMode = false;
     bool ReceiptSaved = false;
     bool Resetting = false;
@@ -220,12 +237,6 @@ public:
     bool SlipPrinted = false;
     quint8 StateDepth = 0;
 
-    // Station settings of the till functions; the station set-up fills them.
-    qint32 SecondTransaction = -1;
-    quint32 DeviceOptions = 0;
-    bool ZeroTotalForbidden = false;
-    QString StoreCode;
-    std::vector<TPosTableEntry> PosTables;
     // Pay modes and the station's payment settings.
     TRetailPayments Payments{*this};
 
@@ -241,6 +252,7 @@ public:
 private:
     friend class TRetailHostOverlay;
     TRetailHost *m_window = nullptr;
+    TRetailStationSettings m_settings;
     // The overlays in the order they came, the latest last.
     std::vector<TRetailHostOverlay *> m_overlays;
 

@@ -146,7 +146,7 @@ protected:
         if (!host.boxes.isEmpty())
             problems << QStringLiteral("a box once the journal could be written: ") + boxTexts().join(u'|');
         T_Retail restarted;
-        restarted.VatTable[1] = {QChar(u'Α'), 24.0};
+        restarted.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
         restarted.Journal.Path = engine.Journal.Path;
         FakeRetailHost restartedHost{restarted};
         restarted.Recover();

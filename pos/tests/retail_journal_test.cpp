@@ -41,7 +41,7 @@ class RetailJournal : public ::testing::Test
 protected:
     RetailJournal()
     {
-        engine.VatTable[1] = {QChar(u'Α'), 24};
+        engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
         engine.Journal.Path = dir.filePath(QStringLiteral("tmprec.dat"));
     }
 
@@ -189,7 +189,7 @@ TEST_F(RetailJournal, RecoversTheOpenReceiptAfterACrash)
     writeFixtureReceipt();
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.VatTable[1] = {QChar(u'Α'), 24};
+    restarted.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
     restarted.Journal.Path = engine.Journal.Path;
     newHost.OnLoadUserSecrets = [](qint32 userId, QString &key, QString &salt) {
         EXPECT_EQ(userId, 7);
@@ -327,7 +327,7 @@ TEST_P(RetailJournalDamage, RecoversTheRecordsBeforeTheDamageAndKeepsTheFile)
     }
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.VatTable[1] = {QChar(u'Α'), 24};
+    restarted.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
     restarted.Journal.Path = engine.Journal.Path;
     const bool recovered = restarted.Journal.ReadJournal();
 
@@ -481,7 +481,7 @@ TEST_F(RetailJournal, ATornLastCommitRecoversTheCommitBeforeIt)
         }
         T_Retail restarted;
         FakeRetailHost newHost(restarted);
-        restarted.VatTable[1] = {QChar(u'Α'), 24};
+        restarted.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
         restarted.Journal.Path = engine.Journal.Path;
         ASSERT_TRUE(restarted.Journal.ReadJournal());
         const bool complete = cut == whole.size();

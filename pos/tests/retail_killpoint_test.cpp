@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(killed);
         file.close();
-        restarted.VatTable[1] = {QChar(u'Α'), 24.0};
+        restarted.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
         restarted.Journal.Path = engine.Journal.Path;
         setUp(restarted);
         // The device holds no receipt, and the store has not the recovered one.

@@ -40,7 +40,7 @@ protected:
             PayMode(15, 6, QStringLiteral("ΕΠΙΤΑΓΗ"), 44),
         };
         engine.Payments.PayModes[4].CarrierGroup = 500;
-        engine.PosTables = {{500, 0, 0, QStringLiteral("7"), QStringLiteral("ΤΡΑΠΕΖΑ")},
+        engine.SetupSettings().PosTables = {{500, 0, 0, QStringLiteral("7"), QStringLiteral("ΤΡΑΠΕΖΑ")},
             {501, 7, 1, QStringLiteral("01"), QStringLiteral("ALPHA BANK")}};
         host.OnGetPaymentData = [this](qint32, TPayLineRec &line) {
             line.CardNo.setText(cardNumber);
@@ -294,13 +294,13 @@ TEST_F(RetailPayments, ZeroReceiptIsRefusedOrClosedByTheStationSetting)
     host.logIn(1);
     addItem(QStringLiteral("2002"), 0.0);
     engine.Lines.PriceFlags = 1;
-    engine.ZeroTotalForbidden = true;
+    engine.SetupSettings().ZeroTotalForbidden = true;
     play(QStringLiteral("2002[ENTER][SUBTOTAL]"));
     ASSERT_EQ(engine.State(), S::Subtotal) << boxTexts().join(u'|').toStdString();
     host.clear();
     play(QStringLiteral("[CASH]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Μηδενικό σύνολο")});
-    engine.ZeroTotalForbidden = false;
+    engine.SetupSettings().ZeroTotalForbidden = false;
     host.clear();
     play(QStringLiteral("[CASH]"));
     EXPECT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
@@ -389,7 +389,7 @@ protected:
             + QChar(30) + u"30" + QChar(30);
         top.SetLowerLayer(&base);
         host.layer = &top;
-        engine.VatTable[1] = {QChar(u'Α'), 24.0};
+        engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
         engine.Payments.EftText1 = QStringLiteral("SIGNATURE-TEXT");
         host.OnSendKeys = [](const QString &) { return true; };
         host.OnGetDeviceError = [this](qint32 &code, QString &text) {

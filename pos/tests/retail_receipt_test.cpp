@@ -12,7 +12,7 @@ class RetailReceipt : public ::testing::Test
 protected:
     RetailReceipt()
     {
-        engine.VatTable[1] = {QChar(u'Α'), 24};
+        engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
         engine.Journal.Path = dir.filePath(QStringLiteral("tmprec.dat"));
         host.answers = {{RetailRequest::ConnectDevice, 1}, {RetailRequest::RefreshDeviceState, 1}, {RetailRequest::StatusPanels, 1}, {RetailRequest::FooterLines, 1}};
     }
@@ -143,7 +143,7 @@ TEST_F(RetailReceipt, FiscalModeDecidesWhichRequestsReachTheDevice)
 TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
 {
     engine.Session.TransTypes.push_back({1, QStringLiteral("ΛΙΑΝΙΚΗ"), ReceiptFiscalMode::PaymentsAtClosing, 15, 46, 1, 1, 0, 1, 1, 1, 7});
-    engine.DefaultReceiptFlags = 6;
+    engine.SetupSettings().DefaultReceiptFlags = 6;
     engine.ReceiptFlags = 1;
     openReceipt(RetailState::Sales, 0);
     engine.CommentText = QStringLiteral("σχόλιο");
@@ -205,7 +205,7 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     engine.Receipt.PaymentLines.push_back(voucher);
     QList<qint32> used;
     host.OnUseGiftVoucher = [&](qint32 id) { used.append(id); };
-    engine.DrawerOpenWhen = 2;
+    engine.SetupSettings().DrawerOpenWhen = 2;
     engine.Session.TransFlags = {true, true, true};
     host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::LastReceiptNo, 1}, {RetailRequest::OpenDrawer, 1}};
     EXPECT_TRUE(engine.CompleteReceipt());
@@ -350,7 +350,7 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
 
     T_Retail restarted;
     restarted.Journal.Path = engine.Journal.Path;
-    restarted.VatTable = engine.VatTable;
+    restarted.SetupSettings().VatTable = engine.Settings().VatTable;
     FakeRetailHost after(restarted);
     after.answers = {{RetailRequest::ConnectDevice, 1}, {RetailRequest::RefreshDeviceState, 1}, {RetailRequest::StatusPanels, 1}, {RetailRequest::StoreReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::CutPaper, 1}, {RetailRequest::VoidDeviceReceipt, 1}, {RetailRequest::CloseReceiptInCash, 1},
                      {RetailRequest::OpenDeviceReceipt, 1}, {RetailRequest::SendSaleLine, 1}, {RetailRequest::PrintTotal, 1}, {RetailRequest::NextReceiptNo, 1}, {RetailRequest::SendPaymentLine, 1}};

@@ -315,21 +315,21 @@ INSTANTIATE_TEST_SUITE_P(Checks, RetailLineChecks,
             QStringLiteral("1001[ENTER]"), QString(), true},
         CheckCase{"secondTransaction", [](T_Retail &, TItemRec &i) { i.ItemType = 3; }, QStringLiteral("1001[ENTER]"),
             QStringLiteral("Δεν έχει ορισθεί δεύτερος τύπος συναλλαγής."), false},
-        CheckCase{"secondTransactionWaits", [](T_Retail &e, TItemRec &i) { i.ItemType = 3; e.SecondTransaction = 2; },
+        CheckCase{"secondTransactionWaits", [](T_Retail &e, TItemRec &i) { i.ItemType = 3; e.SetupSettings().SecondTransaction = 2; },
             QStringLiteral("1001[ENTER]"), QString(), false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RetailSaleLines, SecondTransactionCheckHandsTheLineToTheWindow)
 {
     addItem(QStringLiteral("1001"), 1.00).ItemType = 3;
-    engine.SecondTransaction = 2;
+    engine.SetupSettings().SecondTransaction = 2;
     play(QStringLiteral("1001[ENTER]"));
     EXPECT_TRUE(host.requests.contains(std::pair{R::WaitingLine, QStringLiteral("0")}));
 }
 
 TEST_F(RetailSaleLines, VoidingALineWithADiscountVoidsTheDiscountFirst)
 {
-    engine.DeviceOptions = 32;
+    engine.SetupSettings().DeviceOptions = 32;
     addItem(QStringLiteral("1001"), 10.00);
     play(QStringLiteral("1001[ENTER]1[DISCOUNT]1001[ITEMCODE]"));
     ASSERT_EQ(committedLines(), 2);
@@ -357,7 +357,7 @@ TEST_F(RetailSaleLines, VoidByCodeTakesTheLaterLineAndNeedsTheDeviceOption)
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Η ακύρωση δεν μπορεί να πραγματοποιηθεί")});
     EXPECT_EQ(committedLines(), 2);
 
-    engine.DeviceOptions = 32;
+    engine.SetupSettings().DeviceOptions = 32;
     play(QStringLiteral("1001[VOID]"));
     ASSERT_EQ(committedLines(), 3);
     EXPECT_EQ(line(3).VoidOf, 2) << "the later line first";
@@ -404,7 +404,7 @@ TEST_F(RetailSaleLines, VoidReceiptAsksFirst)
 
 TEST_F(RetailSaleLines, CouponPrintOutStopsWhenTheCashierCancels)
 {
-    engine.DeviceOptions = 1;
+    engine.SetupSettings().DeviceOptions = 1;
     addItem(QStringLiteral("1001"), 10.00);
     QList<qint32> answers{mrNo, mrNo, mrCancel, mrYes};
     QStringList texts;
@@ -512,7 +512,7 @@ protected:
         driver.Departments[1].VatIndex = 1;
         top.SetLowerLayer(&base);
         host.layer = &top;
-        engine.VatTable[1] = {QChar(u'Α'), 24.0};
+        engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
         host.OnSendKeys = [](const QString &) { return true; };
         host.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
             if (code != u"1001")
@@ -627,7 +627,7 @@ namespace {
 
 TEST_F(RetailSaleLines, TotalsKeptWhileSellingEqualAFullComputation)
 {
-    engine.DeviceOptions = 32;
+    engine.SetupSettings().DeviceOptions = 32;
     addItem(QStringLiteral("1001"), 12.50);
     addItem(QStringLiteral("2002"), 3.10);
     items[QStringLiteral("3003")] = items[QStringLiteral("2002")];

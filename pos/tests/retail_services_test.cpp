@@ -213,7 +213,7 @@ TEST_F(RetailServices, RecoveredLinesAreShownAgainAndTheSaleGoesOn)
     window.answer = [](RetailRequest code, const QString &) {
         return code == R::RecoveredReceiptStored ? 0 : 1; // the device still holds the receipt
     };
-    restarted.VatTable = engine.VatTable;
+    restarted.SetupSettings().VatTable = engine.Settings().VatTable;
     restarted.Journal.Path = engine.Journal.Path;
     window.OnFindItem = host.OnFindItem;
     QList<qint32> shown;

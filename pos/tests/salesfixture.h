@@ -19,7 +19,7 @@ class SalesFixture : public ::testing::Test
 protected:
     SalesFixture()
     {
-        engine.VatTable[1] = {QChar(u'Α'), 24.0};
+        engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
         engine.Journal.Path = dir.filePath(QStringLiteral("tmprec.dat"));
         host.OnFindItem = [this](const QString &code, qint32 mode, TItemRec &item) {
             looked << code + u':' + QString::number(mode);
