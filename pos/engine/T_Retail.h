@@ -93,7 +93,7 @@ struct TRetailStationSettings
 // and rights. It runs no SQL, opens no window and talks to no device; everything
 // outside its memory goes through its host (TRetailHost) and the numbered requests
 // the host answers (RetailRequest).
-class T_Retail final
+class T_Retail final : private TRetailFiscalServices
 {
 public:
     T_Retail();
@@ -190,7 +190,6 @@ public:
     // Services of the engine its parts call.
     bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
     bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
-    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
     void ReplayMacro(const QString &text);
     void RunCancel();
     // The command refused in this state: "(100 + state)", and why when a reason is given.
@@ -253,6 +252,14 @@ private:
     friend class TRetailHostOverlay;
     TRetailHost *m_window = nullptr;
     TRetailStationSettings m_settings;
+
+    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
+    // The fiscal requests' face.
+    qint32 SendToDevice(RetailRequest code, const QString &text, const TRetailRequestLine *line) override;
+    void DeviceError(qint32 &error, QString &text) override;
+    void LogDeviceError(const QString &text) override;
+    void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) override;
+    ReceiptFiscalMode FiscalMode() const override { return Receipt.Status.FiscalMode; }
     // The overlays in the order they came, the latest last.
     std::vector<TRetailHostOverlay *> m_overlays;
 
