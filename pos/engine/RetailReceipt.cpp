@@ -590,6 +590,21 @@ void T_Retail::RecalcSaleLine(qint32 n)
     m_totals.ComputeLine(*Receipt.SaleLines[index]);
 }
 
+bool T_Retail::CheckReceiptLinesTrustingCommitted(T_RMessage &message)
+{
+    m_totals.SetTrustCommitted(true);
+    const bool ok = CheckReceiptLines(message);
+    m_totals.SetTrustCommitted(false);
+    return ok;
+}
+
+void T_Retail::RecalcTotalsTrustingCommitted()
+{
+    m_totals.SetTrustCommitted(true);
+    RecalcReceiptTotals();
+    m_totals.SetTrustCommitted(false);
+}
+
 void T_Retail::RecalcReceiptTotals()
 {
     m_totals.SetContext(Receipt.Status.Receipt, Settings().CurrencyDecimals, Settings().VatTable);

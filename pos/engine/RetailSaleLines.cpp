@@ -294,9 +294,7 @@ bool TRetailLineEntry::CheckSaleLine()
     }
     std::copy(std::begin(m_engine.Receipt.Status.Receipt.GrossByVat), std::end(m_engine.Receipt.Status.Receipt.GrossByVat), GrossBeforeLine.begin());
     T_RMessage message;
-    m_engine.m_totals.SetTrustCommitted(true);
-    const bool receiptOk = m_engine.CheckReceiptLines(message);
-    m_engine.m_totals.SetTrustCommitted(false);
+    const bool receiptOk = m_engine.CheckReceiptLinesTrustingCommitted(message);
     if (!receiptOk) {
         m_engine.ShowMessage(message);
         return false;
@@ -321,9 +319,7 @@ bool TRetailLineEntry::CommitSaleLine()
         return false;
     TSaleLine &line = *current;
     line.rec.Committed = 1;
-    m_engine.m_totals.SetTrustCommitted(true);
-    m_engine.RecalcReceiptTotals();
-    m_engine.m_totals.SetTrustCommitted(false);
+    m_engine.RecalcTotalsTrustingCommitted();
     m_engine.Request(RetailRequest::TransactionChanged);
     RepriceLines();
     if (GiftsSuspended) {

@@ -160,6 +160,10 @@ public:
     void RecalcReceiptTotals();
     bool CheckReceiptLines(T_RMessage &message);
     bool SaleLineExists(qint32) const { return true; }
+    // The receipt's checks and totals while a sale line is checked and
+    // committed: the totals of the leading committed lines are taken as kept.
+    bool CheckReceiptLinesTrustingCommitted(T_RMessage &message);
+    void RecalcTotalsTrustingCommitted();
 
     // Start-up, device requests and the receipt life cycle.
     bool Start();
@@ -195,8 +199,6 @@ public:
     // The command refused in this state: "(100 + state)", and why when a reason is given.
     void RefuseInState(const QString &reason = QString());
     void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
-    // The receipt's totals and its lines' computation, memoised.
-    TRetailTotals m_totals;
 
     TRetailReceipt Receipt;
     // The line entry: item, quantity, price, void and discount commands, the line
@@ -252,6 +254,8 @@ private:
     friend class TRetailHostOverlay;
     TRetailHost *m_window = nullptr;
     TRetailStationSettings m_settings;
+    // The receipt's totals and its lines' computation, memoised.
+    TRetailTotals m_totals;
 
     qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
     // The fiscal requests' face.
