@@ -110,7 +110,7 @@ qint64 RunReceipt(const Catalogue &catalogue, const QString &folder, bool gifts 
     if (gifts)
         SetUpGifts(engine, catalogue);
     engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
-    engine.Journal.Path = QDir(folder).filePath(QStringLiteral("hestova-bench-tmprec.dat"));
+    engine.Journal.SetPath(QDir(folder).filePath(QStringLiteral("hestova-bench-tmprec.dat")));
     CatalogueHost host(catalogue);
     engine.SetHost(&host);
     engine.SetState(RetailState::Closed);

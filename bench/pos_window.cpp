@@ -97,9 +97,9 @@ void BM_SaleLine(benchmark::State &state)
     T_Retail engine;
     TRetailBaseRequests base(engine, &driver, window);
     engine.SetupSettings().VatTable[1] = {QChar(u'A'), 24};
-    engine.Journal.Path = QDir(QStringLiteral("/dev/shm")).exists()
+    engine.Journal.SetPath(QDir(QStringLiteral("/dev/shm")).exists()
                              ? QStringLiteral("/dev/shm/hestova-pos-window-bench.dat")
-                             : QDir::temp().filePath(QStringLiteral("hestova-pos-window-bench.dat"));
+                             : QDir::temp().filePath(QStringLiteral("hestova-pos-window-bench.dat")));
     TRetailItemFinder finder(db.transaction);
     FinderHost host(base, finder);
     engine.SetHost(&host);

@@ -62,7 +62,7 @@ void T_Retail::Recover()
 {
     const bool deviceOpen = Request(RetailRequest::DeviceReceiptOpen) > 0;
     Recovering = true;
-    if (Journal.Path.isEmpty() || !QFile::exists(Journal.Path)) {
+    if (Journal.Path().isEmpty() || !QFile::exists(Journal.Path())) {
         if (deviceOpen && !Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt))
             Fiscal.DeviceRequest(RetailRequest::CloseReceiptInCash);
         Recovering = false;

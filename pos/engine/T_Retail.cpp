@@ -85,6 +85,33 @@ void T_Retail::TellCashier(const QString &text, const QString &line1, const QStr
     Notify(text, line1, line2, kind);
 }
 
+bool T_Retail::RecoveredReceiptStored()
+{
+    const bool wasRecovering = Recovering;
+    Recovering = true;
+    const bool stored = Request(RetailRequest::RecoveredReceiptStored) > 0;
+    Recovering = wasRecovering;
+    return stored;
+}
+
+void T_Retail::ReceiptRecovered()
+{
+    LockedAtRecovery = Receipt.Status.State == RetailState::Locked;
+    NoReceipt = false;
+    RecalcReceiptTotals();
+    Payments.RecalcPaid();
+}
+
+void T_Retail::CloseTill()
+{
+    SetState(RetailState::Closed);
+}
+
+bool T_Retail::LoadUserSecrets(qint32 userId, QString &key, QString &salt)
+{
+    return Host().LoadUserSecrets(userId, key, salt);
+}
+
 bool T_Retail::SetState(RetailState newState)
 {
     using S = RetailState;

@@ -93,7 +93,7 @@ struct TRetailStationSettings
 // and rights. It runs no SQL, opens no window and talks to no device; everything
 // outside its memory goes through its host (TRetailHost) and the numbered requests
 // the host answers (RetailRequest).
-class T_Retail final : private TRetailFiscalServices
+class T_Retail final : private TRetailFiscalServices, private TRetailJournalServices
 {
 public:
     T_Retail();
@@ -205,7 +205,7 @@ public:
     // being entered, the station's line settings.
     TRetailLineEntry Lines{*this};
     // The recovery journal, and the requests to the fiscal device.
-    TRetailJournal Journal{*this};
+    TRetailJournal Journal{*this, Receipt, Fiscal, Payments};
     TRetailFiscal Fiscal{*this};
     // The operator's session, the receipt's transaction type, customer and orders, the reports.
     TRetailSession Session{*this};
@@ -264,6 +264,13 @@ private:
     void LogDeviceError(const QString &text) override;
     void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) override;
     ReceiptFiscalMode FiscalMode() const override { return Receipt.Status.FiscalMode; }
+    // The journal's face.
+    bool RecoveredReceiptStored() override;
+    void ReceiptRecovered() override;
+    void CloseTill() override;
+    QString AmountText(double value) const override { return FormatAmount(value); }
+    qint32 CurrencyDecimals() const override { return m_settings.CurrencyDecimals; }
+    bool LoadUserSecrets(qint32 userId, QString &key, QString &salt) override;
     // The overlays in the order they came, the latest last.
     std::vector<TRetailHostOverlay *> m_overlays;
 

@@ -13,11 +13,11 @@ protected:
     RetailReceipt()
     {
         engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
-        engine.Journal.Path = dir.filePath(QStringLiteral("tmprec.dat"));
+        engine.Journal.SetPath(dir.filePath(QStringLiteral("tmprec.dat")));
         host.answers = {{RetailRequest::ConnectDevice, 1}, {RetailRequest::RefreshDeviceState, 1}, {RetailRequest::StatusPanels, 1}, {RetailRequest::FooterLines, 1}};
     }
 
-    bool journalExists() const { return QFile::exists(engine.Journal.Path); }
+    bool journalExists() const { return QFile::exists(engine.Journal.Path()); }
 
     qint32 count(RetailRequest code) const { return qint32(host.codes().count(code)); }
 
@@ -349,7 +349,7 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
     engine.Journal.WriteJournal(JournalRecord::Status, -1, -1);
 
     T_Retail restarted;
-    restarted.Journal.Path = engine.Journal.Path;
+    restarted.Journal.SetPath(engine.Journal.Path());
     restarted.SetupSettings().VatTable = engine.Settings().VatTable;
     FakeRetailHost after(restarted);
     after.answers = {{RetailRequest::ConnectDevice, 1}, {RetailRequest::RefreshDeviceState, 1}, {RetailRequest::StatusPanels, 1}, {RetailRequest::StoreReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::CutPaper, 1}, {RetailRequest::VoidDeviceReceipt, 1}, {RetailRequest::CloseReceiptInCash, 1},
@@ -369,7 +369,7 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
     ASSERT_TRUE(restarted.Start());
     EXPECT_EQ(restarted.State(), c.finalState);
     EXPECT_EQ(after.sent(RetailRequest::StoreReceipt), c.stored);
-    EXPECT_EQ(QFile::exists(engine.Journal.Path), c.journalKept);
+    EXPECT_EQ(QFile::exists(engine.Journal.Path()), c.journalKept);
     EXPECT_EQ(restarted.LockedAtRecovery, c.state == RetailState::Locked);
     EXPECT_TRUE(after.sent(RetailRequest::RecoveryKept));
     EXPECT_EQ(after.sent(RetailRequest::VoidDeviceReceipt), c.voidedOnDevice);

@@ -399,7 +399,7 @@ TEST_F(RetailSaleLines, VoidReceiptAsksFirst)
     play(QStringLiteral("[VOIDRECEIPT]"));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_TRUE(host.sent(R::VoidDeviceReceipt));
-    EXPECT_FALSE(QFile::exists(engine.Journal.Path));
+    EXPECT_FALSE(QFile::exists(engine.Journal.Path()));
 }
 
 TEST_F(RetailSaleLines, CouponPrintOutStopsWhenTheCashierCancels)

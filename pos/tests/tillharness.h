@@ -388,7 +388,7 @@ struct TillOnFiles
         , top(engine, dir + QStringLiteral("/store.txt"), mode == ReceiptFiscalMode::NoDevice)
     {
         engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
-        engine.Journal.Path = journalPath.isEmpty() ? dir + QStringLiteral("/tmprec.dat") : journalPath;
+        engine.Journal.SetPath(journalPath.isEmpty() ? dir + QStringLiteral("/tmprec.dat") : journalPath);
         TRetailTransType retail;
         retail.Id = 1;
         retail.Name = QStringLiteral("ΛΙΑΝΙΚΗ");

@@ -157,7 +157,7 @@ bool T_RetailForm::Activate()
         QueueCommand(text);
         return 1;
     };
-    engine.Journal.Path = ProgramFolder() + QStringLiteral("/tmprec.dat");
+    engine.Journal.SetPath(ProgramFolder() + QStringLiteral("/tmprec.dat"));
     engine.SetHost(this);
     EngineStarted();
     qApp->installEventFilter(this);
