@@ -104,12 +104,17 @@ TEST_P(RetailCrash, EveryReceiptEndsOnceOnTheDeviceAndInTheStoreAfterKills)
     int killed = 0;
     bool finished = false;
     for (int life = 0; life < kills + 3 && !finished; ++life) {
-        killSwitch.actsOnly = life % 3 != 2;
-        killSwitch.countdown = life >= kills ? 0 : killSwitch.actsOnly ? anyAct(random) : anyStep(random);
+        // Armed in the child only: the switch is shared by every test of this
+        // process, and one left armed here would kill a later test's till.
+        const bool actsOnly = life % 3 != 2;
+        const long countdown = life >= kills ? 0 : actsOnly ? anyAct(random) : anyStep(random);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0)
+        if (child == 0) {
+            killSwitch.actsOnly = actsOnly;
+            killSwitch.countdown = countdown;
             RunTill(dir.path(), c.mode);
+        }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         if (WIFSIGNALED(status)) {
