@@ -656,3 +656,40 @@ TEST_F(RetailSaleLines, TotalsKeptWhileSellingEqualAFullComputation)
 }
 
 } // namespace
+
+// What the cashier types into a sale line's row reaches the line only through
+// the engine: the line takes it, is computed again and told to the window.
+TEST_F(RetailSaleLines, AnEditedSaleLineIsComputedAgainAndToldToTheWindow)
+{
+    addItem(QStringLiteral("1001"), 2.50);
+    play(QStringLiteral("1001[ENTER]"));
+    ASSERT_GE(engine.Receipt.SaleLines.size(), 1u);
+    const qint32 count = qint32(engine.Receipt.SaleLines.size());
+    QList<qint32> told;
+    host.OnSaleLineChanged = [&told](qint32 &n) {
+        told << n;
+        return true;
+    };
+    TSaleLineEdit edit;
+    edit.Code = QStringLiteral("12345678901234567890123456789"); // beyond the line's 25 characters
+    edit.Description = QStringLiteral("ΑΛΛΑΓΜΕΝΟ");
+    edit.Quantity = 3.0;
+    edit.Price = 4.0;
+    edit.PriceId = 71;
+    edit.ItemId = 72;
+    EXPECT_TRUE(engine.Lines.ChangeSaleLine(1, edit));
+    const TSalesRec &line = engine.Receipt.SaleLines[0]->rec;
+    EXPECT_EQ(line.Code.text(), edit.Code.left(25));
+    EXPECT_EQ(line.Description.text(), QStringLiteral("ΑΛΛΑΓΜΕΝΟ"));
+    EXPECT_DOUBLE_EQ(line.Quantity, 3.0);
+    EXPECT_DOUBLE_EQ(line.Price, 4.0);
+    EXPECT_DOUBLE_EQ(line.Value, 12.0) << "computed again from the new quantity and price";
+    EXPECT_EQ(line.PriceId, 71);
+    EXPECT_EQ(line.ItemId, 72);
+    EXPECT_EQ(told, QList<qint32>{1});
+
+    for (const qint32 n : {0, count + 1}) {
+        EXPECT_FALSE(engine.Lines.ChangeSaleLine(n, edit)) << n;
+    }
+    EXPECT_EQ(told.size(), 1) << "a line that is not there is not told";
+}
