@@ -325,8 +325,8 @@ TEST_F(DeliveredFormTest, AReceiptTheTillStoredPrintsWhatTheTillTotalled)
     DataMod->IBTransaction.commitRetaining();
 
     T_Retail till;
-    till.VatTable[1] = { QChar(u'A'), 24.0 };
-    till.VatTable[2] = { QChar(u'B'), 13.0 };
+    till.SetupSettings().VatTable[1] = { QChar(u'A'), 24.0 };
+    till.SetupSettings().VatTable[2] = { QChar(u'B'), 13.0 };
     const auto sell = [&till](int priceRow, int item, double quantity, double price, SaleLineKind kind,
                           char vat, double rate) {
         auto line = std::make_unique<TSaleLine>();
