@@ -72,7 +72,7 @@ void SetUpGifts(T_Retail &engine, const Catalogue &catalogue)
     percent.Type = 2;
     percent.Value1 = 5.0;
     engine.Loyalty.GiftRules = {amount, percent};
-    engine.DeviceOptions = 4 | 8; // a gift discount reaches back past the other rule's line
+    engine.SetupSettings().DeviceOptions = 4 | 8; // a gift discount reaches back past the other rule's line
 }
 
 // The window of the benchmark: every request succeeds (no receipt open on the
@@ -109,8 +109,8 @@ qint64 RunReceipt(const Catalogue &catalogue, const QString &folder, bool gifts 
     T_Retail engine;
     if (gifts)
         SetUpGifts(engine, catalogue);
-    engine.VatTable[1] = {QChar(u'Α'), 24};
-    engine.Journal.Path = QDir(folder).filePath(QStringLiteral("hestova-bench-tmprec.dat"));
+    engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
+    engine.Journal.SetPath(QDir(folder).filePath(QStringLiteral("hestova-bench-tmprec.dat")));
     CatalogueHost host(catalogue);
     engine.SetHost(&host);
     engine.SetState(RetailState::Closed);

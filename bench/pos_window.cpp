@@ -96,10 +96,10 @@ void BM_SaleLine(benchmark::State &state)
     TRetailWindow window;
     T_Retail engine;
     TRetailBaseRequests base(engine, &driver, window);
-    engine.VatTable[1] = {QChar(u'A'), 24};
-    engine.Journal.Path = QDir(QStringLiteral("/dev/shm")).exists()
+    engine.SetupSettings().VatTable[1] = {QChar(u'A'), 24};
+    engine.Journal.SetPath(QDir(QStringLiteral("/dev/shm")).exists()
                              ? QStringLiteral("/dev/shm/hestova-pos-window-bench.dat")
-                             : QDir::temp().filePath(QStringLiteral("hestova-pos-window-bench.dat"));
+                             : QDir::temp().filePath(QStringLiteral("hestova-pos-window-bench.dat")));
     TRetailItemFinder finder(db.transaction);
     FinderHost host(base, finder);
     engine.SetHost(&host);

@@ -39,9 +39,9 @@ struct SilentHost final : TRetailHost
 void Wire(T_Retail &engine, const QString &path)
 {
     static SilentHost host;
-    engine.Journal.Path = path;
+    engine.Journal.SetPath(path);
     engine.SetHost(&host);
-    engine.VatTable[1] = {QChar(u'Α'), 24};
+    engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
 }
 
 // The journal of an open receipt, written by the engine itself.
@@ -49,8 +49,8 @@ QByteArray FixtureJournal(const QString &path)
 {
     T_Retail engine;
     FakeRetailHost host(engine);
-    engine.Journal.Path = path;
-    engine.VatTable[1] = {QChar(u'Α'), 24};
+    engine.Journal.SetPath(path);
+    engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
     QFile::remove(path);
     WriteFixtureReceipt(engine, host);
     return ReadAll(path);

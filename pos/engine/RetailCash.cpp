@@ -36,9 +36,9 @@ void TRetailPayments::CashFunction(qint32 kind)
         return;
     }
     double amount = 0.0;
-    if (kind == 1 && m_engine.InputText.isEmpty() && DefaultCashOpen >= 1)
+    if (kind == RetailCashMove::Opening && m_engine.InputText.isEmpty() && DefaultCashOpen >= 1)
         amount = DefaultCashOpen;
-    if (kind == 4) {
+    if (kind == RetailCashMove::Closing) {
         T_RMessage question;
         SetMessage(tr("Κλείσιμο ταμείου;"), tr("ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
         if (!m_engine.Confirm(question))
@@ -55,14 +55,14 @@ void TRetailPayments::CashFunction(qint32 kind)
     }
     T_RMessage prompt;
     switch (kind) {
-    case 1: SetMessage(tr("Άνοιγμα Ταμείου"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
-    case 2: SetMessage(tr("Κατάθεση μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
-    case 3: SetMessage(tr("Ανάληψη μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
+    case RetailCashMove::Opening: SetMessage(tr("Άνοιγμα Ταμείου"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
+    case RetailCashMove::Deposit: SetMessage(tr("Κατάθεση μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
+    case RetailCashMove::Withdrawal: SetMessage(tr("Ανάληψη μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     default: amount = m_engine.Host().GetCashTotal(m_engine.Receipt.Status.UserLevel); break;
     }
     if (!m_engine.InputText.isEmpty() && !ParseKeysNumber(m_engine.InputText, amount))
         amount = 0.0;
-    if (kind == 4 && amount == 0.0)
+    if (kind == RetailCashMove::Closing && amount == 0.0)
         return;
     if (amount == 0.0) {
         QString answer;
@@ -77,14 +77,14 @@ void TRetailPayments::CashFunction(qint32 kind)
     }
     QString title;
     switch (kind) {
-    case 1: title = tr("ΑΝΑΦΟΡΑ ΑΝΟΙΓΜΑ ΤΑΜΕΙΟΥ"); break;
-    case 2: title = tr("ΑΝΑΦΟΡΑ ΚΑΤΑΘΕΣΗ ΜΕΤΡΗΤΩΝ"); break;
-    case 3: title = tr("ΑΝΑΦΟΡΑ ΑΝΑΛΗΨΗ ΜΕΤΡΗΤΩΝ"); break;
+    case RetailCashMove::Opening: title = tr("ΑΝΑΦΟΡΑ ΑΝΟΙΓΜΑ ΤΑΜΕΙΟΥ"); break;
+    case RetailCashMove::Deposit: title = tr("ΑΝΑΦΟΡΑ ΚΑΤΑΘΕΣΗ ΜΕΤΡΗΤΩΝ"); break;
+    case RetailCashMove::Withdrawal: title = tr("ΑΝΑΦΟΡΑ ΑΝΑΛΗΨΗ ΜΕΤΡΗΤΩΝ"); break;
     default: title = tr("ΑΝΑΦΟΡΑ ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ"); break;
     }
     TStrList lines;
     m_engine.Session.AddCashReportHeader(title, lines);
-    lines.Add(FormatNumber(m_engine.LineWidth, m_engine.CurrencyDecimals, amount));
+    lines.Add(FormatNumber(m_engine.Settings().LineWidth, m_engine.Settings().CurrencyDecimals, amount));
 
     TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
     receipt.TransSeries = series->SeriesId;
@@ -108,11 +108,11 @@ void TRetailPayments::CashFunction(qint32 kind)
     m_engine.ResetReceipt();
 
     T_RMessage message;
-    if (m_engine.Host().CashReport(message, lines, kind) && kind == 4)
-        kind = 5;
+    if (m_engine.Host().CashReport(message, lines, kind) && kind == RetailCashMove::Closing)
+        kind = RetailCashMove::ClosingWithReport;
     m_engine.Host().PrintLines(lines);
     m_engine.Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
-    if (kind == 5) {
+    if (kind == RetailCashMove::ClosingWithReport) {
         m_engine.Fiscal.DeviceRequest(RetailRequest::XReport);
         m_engine.Request(RetailRequest::Logout);
         m_engine.SetState(S::Closed);

@@ -169,3 +169,83 @@ constexpr qint32 KeypadDecimal = 110;
 constexpr qint32 Equals = 187;
 constexpr qint32 Comma = 188;
 } // namespace RetailKey
+
+// The pay kinds (PAYKIND.PK_ID) the till tells apart, as PAYMENT.PK_ID, the pay
+// modes and the journal's payment record hold them.
+namespace RetailPayKind {
+constexpr qint32 Cash = 41;
+constexpr qint32 Card = 42;
+constexpr qint32 FirstOther = 43; // the other kinds, 43 to 46
+constexpr qint32 LastOther = 46;
+} // namespace RetailPayKind
+
+// The device's payment number a pay kind prints under when its pay mode names
+// none (the driver then prints its own names): cash 1, card 2, the first other
+// kind 3, the rest of the other kinds 4; 0 for a kind the till does not know.
+constexpr qint32 DefaultDevicePayment(qint32 payKind)
+{
+    if (payKind == RetailPayKind::Cash)
+        return 1;
+    if (payKind == RetailPayKind::Card)
+        return 2;
+    if (payKind == RetailPayKind::FirstOther)
+        return 3;
+    if (payKind > RetailPayKind::FirstOther && payKind <= RetailPayKind::LastOther)
+        return 4;
+    return 0;
+}
+
+// The card terminals a card payment may go through (a pay mode's and a payment
+// line's EftTerminal); any other value means none.
+namespace RetailEftTerminal {
+constexpr qint32 None = 0;
+constexpr qint32 First = 1;
+constexpr qint32 Second = 2;
+} // namespace RetailEftTerminal
+
+constexpr bool IsEftTerminal(qint32 terminal)
+{
+    return terminal == RetailEftTerminal::First || terminal == RetailEftTerminal::Second;
+}
+
+// The device's receipt rules (the driver's capabilities, T_Retail::DeviceOptions).
+namespace RetailDeviceOption {
+constexpr quint32 VoidsCoupons = 1;        // coupons and credit notes can be cancelled
+constexpr quint32 VoidsCouponsAtEnd = 2;   // ... at the end of the receipt, not with the item's discount
+constexpr quint32 DiscountAnywhere = 4;    // an item discount anywhere in the receipt, not only right after the item
+constexpr quint32 SeveralDiscounts = 8;    // an item may take several discounts
+constexpr quint32 VoidAnywhere = 32;       // an item void anywhere in the receipt, not only right after the item
+} // namespace RetailDeviceOption
+
+// The data a pay mode asks for its payment (TPayModeRec::RequestKind, PM_REQUEST).
+namespace RetailPayRequest {
+constexpr qint32 None = 0;
+constexpr qint32 CreditCard = 1;
+constexpr qint32 CustomerData = 2;
+constexpr qint32 CreditCoupon = 3;
+} // namespace RetailPayRequest
+
+// The pay mode's flag bits (TPayModeRec::Flag, TPayLineRec::PmFlag).
+namespace RetailPayModeFlag {
+constexpr qint32 GivesChange = 1; // may be over-tendered and gives change
+} // namespace RetailPayModeFlag
+
+// The document kind of a transaction whose card payments register a collection.
+constexpr qint32 RetailCollectionDocKind = 43;
+
+// When the till opens the cash drawer at a receipt's end (T_Retail::DrawerOpenWhen).
+namespace RetailDrawerOpen {
+constexpr qint32 Never = 0;
+constexpr qint32 BeforeDeviceCloses = 1;
+constexpr qint32 AfterDeviceCloses = 2;
+} // namespace RetailDrawerOpen
+
+// The till's cash movements (a cash series' kind, the CASHFUNCTION argument and
+// the kind the cash report is printed with).
+namespace RetailCashMove {
+constexpr qint32 Opening = 1;
+constexpr qint32 Deposit = 2;
+constexpr qint32 Withdrawal = 3;
+constexpr qint32 Closing = 4;
+constexpr qint32 ClosingWithReport = 5; // the window's cash report asked for the X report and the log-out
+} // namespace RetailCashMove

@@ -31,7 +31,7 @@ SaleLineKind CompletedKind(SaleLineKind pendingKind)
 
 bool TRetailLineEntry::DiscountFits(const TSalesRec &line, bool percent, double value) const
 {
-    const double d = percent ? -RoundToDigits(m_engine.CurrencyDecimals, value * line.Value / 100.0) : value;
+    const double d = percent ? -RoundToDigits(m_engine.Settings().CurrencyDecimals, value * line.Value / 100.0) : value;
     return SignWithTolerance((line.Quantity - line.VoidedQuantity) * line.Price - line.DiscountAmount
                - line.DiscountedValue - std::fabs(d))
         >= 0;
@@ -47,12 +47,14 @@ qint32 TRetailLineEntry::FindDiscountTarget(const QString &code, bool percent, d
             if (!r.Committed || r.Kind != SaleLineKind::Sale || r.Code.text() != code || !hasQuantity(r)
                 || !DiscountFits(r, percent, value))
                 continue;
-            const bool reachBack = (m_engine.DeviceOptions & 4) && (m_engine.DeviceOptions & 8);
+            const bool reachBack = (m_engine.Settings().DeviceOptions & RetailDeviceOption::DiscountAnywhere)
+                && (m_engine.Settings().DeviceOptions & RetailDeviceOption::SeveralDiscounts);
             return i == count - 1 || reachBack ? i : -1;
         }
         return -1;
     }
-    const bool passOthers = (m_engine.DeviceOptions & (4 | 8)) != 0;
+    const bool passOthers
+        = (m_engine.Settings().DeviceOptions & (RetailDeviceOption::DiscountAnywhere | RetailDeviceOption::SeveralDiscounts)) != 0;
     qint32 named = 0;
     bool passedDiscounts = false;
     for (qint32 i = count; i >= 1; --i) {
@@ -108,7 +110,7 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
         const bool percentMode = mode % 10 == 3;
         if (totalScope) {
             const double total = m_engine.Receipt.Status.Receipt.Total;
-            if (m_engine.ZeroTotalForbidden && SignWithTolerance(total) == 0) {
+            if (m_engine.Settings().ZeroTotalForbidden && SignWithTolerance(total) == 0) {
                 m_engine.Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 1);
                 return false;
             }
@@ -149,11 +151,11 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
             QString description;
             if (percentMode) {
                 description = FormatNumber(5, 2, v) + QStringLiteral("% ");
-                r.Price = -RoundToDigits(m_engine.CurrencyDecimals, total * v / 100.0);
+                r.Price = -RoundToDigits(m_engine.Settings().CurrencyDecimals, total * v / 100.0);
                 percent = v;
             } else {
-                percent = RoundToDigits(m_engine.CurrencyDecimals, v * 100.0 / total);
-                r.Price = -RoundToDigits(m_engine.CurrencyDecimals, v);
+                percent = RoundToDigits(m_engine.Settings().CurrencyDecimals, v * 100.0 / total);
+                r.Price = -RoundToDigits(m_engine.Settings().CurrencyDecimals, v);
             }
             r.Description.setText(QString(description + title).left(39));
             r.Kind = SaleLineKind::TotalDiscount;
@@ -180,10 +182,10 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
             r.VoidedQuantity = 0.0;
             r.DiscountedValue = 0.0;
             if (pending.IsPercent) {
-                r.Price = RoundToDigits(m_engine.CurrencyDecimals, pending.Price * line.rec.Value / 100.0 / line.rec.Quantity);
+                r.Price = RoundToDigits(m_engine.Settings().CurrencyDecimals, pending.Price * line.rec.Value / 100.0 / line.rec.Quantity);
                 percent = pending.Price;
             } else {
-                percent = RoundToDigits(m_engine.CurrencyDecimals, pending.Price * 100.0 / line.rec.Value);
+                percent = RoundToDigits(m_engine.Settings().CurrencyDecimals, pending.Price * 100.0 / line.rec.Value);
                 r.Price = pending.Price;
                 r.Quantity = SignWithTolerance(pending.Quantity) == 0 ? 1.0 : pending.Quantity;
             }

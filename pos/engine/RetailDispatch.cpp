@@ -246,7 +246,7 @@ void T_Retail::ExecuteKeyMacro(qint32 key, const QString &text, bool echo)
     if (!text.isEmpty()) {
         macro = text;
     } else {
-        const TRetailKey &entry = KeyTable[std::size_t(key & 0xFF)];
+        const TRetailKey &entry = Settings().KeyTable[std::size_t(key & 0xFF)];
         if (entry.Command < 0)
             return;
         if (entry.HasMacro)
@@ -561,7 +561,7 @@ bool T_Retail::CheckRight(qint32 right)
 bool T_Retail::RightGranted(qint32 right)
 {
     const TRetailRight *record = nullptr;
-    for (const TRetailRight &r : Rights) {
+    for (const TRetailRight &r : Settings().Rights) {
         if (r.FnId == right) {
             record = &r;
             break;
@@ -586,7 +586,7 @@ bool T_Retail::RightGranted(qint32 right)
 
 bool T_Retail::FindVatSlot(const QString &text, qint32 &index) const
 {
-    return FindVatSlotIn(VatTable, text, index);
+    return FindVatSlotIn(Settings().VatTable, text, index);
 }
 
 void T_Retail::RunCancel()
@@ -684,7 +684,7 @@ void T_Retail::RunUpDown(bool up)
 void T_Retail::RunDrawer()
 {
     Request(RetailRequest::OpenDrawer);
-    if ((BannerOptions & 4) == 0)
+    if ((Settings().BannerOptions & 4) == 0)
         PrintBanner(QCoreApplication::translate("T_Retail", "ΑΝΟΙΓΜΑ ΣΥΡΤΑΡΙΟΥ"));
 }
 

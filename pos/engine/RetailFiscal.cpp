@@ -1,7 +1,8 @@
 #include "TRetailFiscal.h"
 
-#include "T_Retail.h"
 #include "RetailTexts.h"
+
+#include <QCoreApplication>
 
 using RetailTexts::tr;
 
@@ -33,25 +34,23 @@ bool TRetailFiscal::DeviceRequest(RetailRequest code, const TPayLineRec &payment
 
 bool TRetailFiscal::SendDeviceRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line)
 {
-    if (m_engine.SendRequest(code, text, line) >= 1)
+    if (m_engine.SendToDevice(code, text, line) >= 1)
         return true;
     qint32 error = -1;
     QString errorText;
-    m_engine.Host().GetDeviceError(error, errorText);
+    m_engine.DeviceError(error, errorText);
     if (error == 0)
         return false;
-    m_engine.Request(RetailRequest::LogDeviceError,
-        QStringLiteral("FISCAL ERROR: ") + FourDigits(error) + QStringLiteral("  CMD:")
-            + FourDigits(quint8(code))
-            + QStringLiteral("  MSG: ") + errorText);
-    m_engine.Notify(tr("Σφάλμα συστήματος POS: ") + QString::number(error) + QStringLiteral("\r\n") + errorText,
+    m_engine.LogDeviceError(QStringLiteral("FISCAL ERROR: ") + FourDigits(error) + QStringLiteral("  CMD:")
+        + FourDigits(quint8(code)) + QStringLiteral("  MSG: ") + errorText);
+    m_engine.TellCashier(tr("Σφάλμα συστήματος POS: ") + QString::number(error) + QStringLiteral("\r\n") + errorText,
         tr("ΣΦΑΛΜΑ POS:") + QString::number(error), errorText, 2);
     return false;
 }
 
 bool TRetailFiscal::FiscalModeSends(RetailRequest code) const
 {
-    switch (m_engine.Receipt.Status.FiscalMode) {
+    switch (m_engine.FiscalMode()) {
     case ReceiptFiscalMode::AtClosing:
         return code == RetailRequest::FinishDeviceReceipt || code == RetailRequest::CloseReceiptInCash;
     case ReceiptFiscalMode::PaymentsAtClosing:

@@ -195,7 +195,7 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
     const bool savedOff = GiftsOff;
     GiftsOff = true;
     const auto number = [this](double x) {
-        return QString::number(RoundToDigits(m_engine.CurrencyDecimals, x), 'f', m_engine.CurrencyDecimals);
+        return QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, x), 'f', m_engine.Settings().CurrencyDecimals);
     };
     const bool single = std::fabs(sold.Quantity - 1.0) <= 0.0001;
     if (item.StickerPrice > 0) {
@@ -346,7 +346,7 @@ void TRetailLineEntry::RunPrice()
     const TSalesRec backup = current->rec;
     current->rec.Price = price;
     UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, backup);
-    m_engine.DisplayMsg.Line1 = tr("ΤΙΜΗ:") + FormatNumber(15, m_engine.CurrencyDecimals, price);
+    m_engine.DisplayMsg.Line1 = tr("ΤΙΜΗ:") + FormatNumber(15, m_engine.Settings().CurrencyDecimals, price);
     m_engine.ShowDisplayLine(1, m_engine.DisplayMsg.Line1);
     m_engine.Request(RetailRequest::Price);
 }
@@ -390,7 +390,7 @@ void TRetailLineEntry::RunVoid()
                 break;
             }
         }
-        if (n == lastCommitted || (m_engine.DeviceOptions & 32))
+        if (n == lastCommitted || (m_engine.Settings().DeviceOptions & RetailDeviceOption::VoidAnywhere))
             VoidSaleLine(n, current->rec.Quantity);
         else
             refuse();
@@ -419,7 +419,7 @@ void TRetailLineEntry::RunVoid()
             || (!code.isEmpty() && r.Code.text() != code))
             continue;
         const bool qualifies = SignWithTolerance(r.Quantity - r.VoidedQuantity - toVoid) >= 0;
-        if (qualifies && (m_engine.DeviceOptions & 32))
+        if (qualifies && (m_engine.Settings().DeviceOptions & RetailDeviceOption::VoidAnywhere))
             target = qint32(i);
         if (target != 0 || code.isEmpty())
             break;
@@ -510,7 +510,7 @@ void TRetailLineEntry::CheckPrice(const QString &typed)
             if (kind == 1)
                 quantity = RoundToDigits(3, number * rule->Factor);
             else if (kind == 2)
-                price = RoundToDigits(m_engine.CurrencyDecimals, number * rule->Factor);
+                price = RoundToDigits(m_engine.Settings().CurrencyDecimals, number * rule->Factor);
         }
         if (FindByCode(code, kind, attempt, item) == 1) {
             if (kind == 1)
@@ -529,7 +529,7 @@ void TRetailLineEntry::CheckPrice(const QString &typed)
             m_engine.Host().ShowItemPrice(item.Barcode, 1, item);
             m_engine.PopState();
         }
-        m_engine.ShowPrompt(item.Description, item.Description, tr("TIMH        :") + FormatNumber(7, m_engine.CurrencyDecimals, price),
+        m_engine.ShowPrompt(item.Description, item.Description, tr("TIMH        :") + FormatNumber(7, m_engine.Settings().CurrencyDecimals, price),
             false, false);
         m_engine.UnwindRequested = true;
         m_engine.Host().ScreenDisplayLine(-1, item.Barcode, 0, 0, price, 0, 0, item.Description);

@@ -1,6 +1,8 @@
 #include "TRetailJournal.h"
 
-#include "T_Retail.h"
+#include "TRetailFiscal.h"
+#include "TRetailPayments.h"
+#include "TRetailReceipt.h"
 #include "RetailTexts.h"
 
 #include "RetailConvert.h"
@@ -98,29 +100,30 @@ QMap<qint32, QByteArray> ParseAddOns(const QByteArray &bytes)
 class CommittedView
 {
 public:
-    CommittedView(T_Retail &engine, JournalRecord type, qint32 index, RetailState after)
-        : m_engine(engine)
-        , m_state(engine.Receipt.Status.State)
-        , m_paid(engine.Receipt.Status.Receipt.Paid)
+    CommittedView(TRetailReceipt &receipt, TRetailPayments &payments, JournalRecord type, qint32 index,
+                  RetailState after)
+        : m_receipt(receipt)
+        , m_state(receipt.Status.State)
+        , m_paid(receipt.Status.Receipt.Paid)
     {
-        if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < engine.Receipt.SaleLines.size()) {
-            TSaleLine &line = *engine.Receipt.SaleLines[std::size_t(index)];
+        if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < receipt.SaleLines.size()) {
+            TSaleLine &line = *receipt.SaleLines[std::size_t(index)];
             m_flag = &line.rec.Committed;
             if (!line.rec.Committed) {
                 m_links = &line.giftLinks;
                 std::swap(m_savedLinks, line.giftLinks);
             }
         } else if (type == JournalRecord::Payment && index >= 0
-                   && std::size_t(index) < engine.Receipt.PaymentLines.size()) {
-            m_flag = &engine.Receipt.PaymentLines[std::size_t(index)].Committed;
+                   && std::size_t(index) < receipt.PaymentLines.size()) {
+            m_flag = &receipt.PaymentLines[std::size_t(index)].Committed;
         }
         if (m_flag) {
             m_committed = *m_flag;
             *m_flag = 1;
         }
-        engine.Receipt.Status.State = after;
+        receipt.Status.State = after;
         if (type == JournalRecord::Payment && m_flag)
-            engine.Payments.RecalcPaid();
+            payments.RecalcPaid();
     }
     ~CommittedView()
     {
@@ -128,14 +131,14 @@ public:
             std::swap(*m_links, m_savedLinks);
         if (m_flag)
             *m_flag = m_committed;
-        m_engine.Receipt.Status.State = m_state;
-        m_engine.Receipt.Status.Receipt.Paid = m_paid;
+        m_receipt.Status.State = m_state;
+        m_receipt.Status.Receipt.Paid = m_paid;
     }
     CommittedView(const CommittedView &) = delete;
     CommittedView &operator=(const CommittedView &) = delete;
 
 private:
-    T_Retail &m_engine;
+    TRetailReceipt &m_receipt;
     const RetailState m_state;
     const double m_paid;
     quint8 *m_flag = nullptr;
@@ -148,19 +151,19 @@ private:
 
 QString TRetailJournal::AddOnsJournalPath() const
 {
-    if (Path.isEmpty())
+    if (m_path.isEmpty())
         return QString();
-    const QFileInfo info(Path);
+    const QFileInfo info(m_path);
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("-addons") + suffix);
 }
 
 void TRetailJournal::WriteJournalAddOns()
 {
-    if (Path.isEmpty())
+    if (m_path.isEmpty())
         return;
     QByteArray bytes;
-    for (const auto &line : m_engine.Receipt.SaleLines) {
+    for (const auto &line : m_receipt.SaleLines) {
         if (!line->rec.Committed || line->rec.JournalPos <= 0 || line->addOns.isEmpty())
             continue;
         AppendInt(bytes, line->rec.JournalPos);
@@ -184,15 +187,15 @@ void TRetailJournal::WriteJournalAddOns()
 // state in the file is always the one its records lead to.
 bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 position)
 {
-    if (Path.isEmpty())
+    if (m_path.isEmpty())
         return true;
     // While a line or payment written ahead waits for its commit (a dialog's
     // state popped while the terminal charges), every commit shows it committed,
     // in the state it leads to.
     std::optional<CommittedView> ahead;
     if (m_state.HasAhead())
-        ahead.emplace(m_engine, m_state.AheadType(), m_state.AheadIndex(), StateAfterCommit(m_state.AheadType()));
-    if (!QFile::exists(Path)) {
+        ahead.emplace(m_receipt, m_payments, m_state.AheadType(), m_state.AheadIndex(), StateAfterCommit(m_state.AheadType()));
+    if (!QFile::exists(m_path)) {
         // A new receipt's journal: add-ons of an earlier one are no longer its.
         QFile::remove(AddOnsJournalPath());
         m_state.SetAddOns({});
@@ -201,7 +204,7 @@ bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 posit
     QString error;
     if (m_state.Behind())
         return WriteWhole(error) || StepFailed(type, error);
-    RetailJournalFile file(Path);
+    RetailJournalFile file(m_path);
     const qint64 end = file.Size();
     if (end < statusSize + 8) {
         if (end >= 0)
@@ -211,20 +214,20 @@ bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 posit
     }
     QByteArray bytes;
     const qint32 at = position >= 0 ? position : qint32(end);
-    if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < m_engine.Receipt.SaleLines.size()) {
-        TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(index)];
+    if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < m_receipt.SaleLines.size()) {
+        TSaleLine &line = *m_receipt.SaleLines[std::size_t(index)];
         line.rec.JournalPos = at;
         // The line's add-ons go beside the journal before the line itself: a line
         // in the journal never lacks the add-ons it was committed with.
         if (!line.addOns.isEmpty() || !m_state.AddOns().isEmpty())
             WriteJournalAddOns();
         AppendSaleLine(bytes, line);
-    } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < m_engine.Receipt.PaymentLines.size()) {
-        TPayLineRec &payment = m_engine.Receipt.PaymentLines[std::size_t(index)];
+    } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < m_receipt.PaymentLines.size()) {
+        TPayLineRec &payment = m_receipt.PaymentLines[std::size_t(index)];
         payment.JournalPos = at;
         AppendPayment(bytes, payment);
     }
-    CloseCommit(bytes, 0, m_engine.Receipt.Status);
+    CloseCommit(bytes, 0, m_receipt.Status);
     if (!file.Append(bytes, end))
         return StepFailed(type, file.ErrorText());
     return true;
@@ -243,7 +246,7 @@ bool TRetailJournal::StepFailed(JournalRecord type, const QString &error)
 
 bool TRetailJournal::OverwriteLastState()
 {
-    QFile file(Path);
+    QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
@@ -257,8 +260,8 @@ bool TRetailJournal::OverwriteLastState()
     const qint64 stateAt = read.goodEnd - 8 - statusSize;
     QByteArray commit = bytes.mid(read.lastCommitAt, stateAt - read.lastCommitAt);
     const qint64 records = commit.size();
-    CloseCommit(commit, 0, m_engine.Receipt.Status);
-    if (!RetailJournalFile(Path).Overwrite(commit.mid(records), stateAt))
+    CloseCommit(commit, 0, m_receipt.Status);
+    if (!RetailJournalFile(m_path).Overwrite(commit.mid(records), stateAt))
         return false;
     m_state.Written();
     return true;
@@ -271,8 +274,8 @@ bool TRetailJournal::HoldsReceipt(const std::vector<std::unique_ptr<TSaleLine>> 
         return committed || m_state.AheadAt(type, qint32(index)) >= 0;
     };
     std::size_t n = 0;
-    for (std::size_t i = 0; i < m_engine.Receipt.SaleLines.size(); ++i) {
-        const TSalesRec &mine = m_engine.Receipt.SaleLines[i]->rec;
+    for (std::size_t i = 0; i < m_receipt.SaleLines.size(); ++i) {
+        const TSalesRec &mine = m_receipt.SaleLines[i]->rec;
         if (!inJournal(JournalRecord::SaleLine, i, mine.Committed))
             continue;
         if (n >= sales.size())
@@ -285,8 +288,8 @@ bool TRetailJournal::HoldsReceipt(const std::vector<std::unique_ptr<TSaleLine>> 
     if (n != sales.size())
         return false;
     n = 0;
-    for (std::size_t i = 0; i < m_engine.Receipt.PaymentLines.size(); ++i) {
-        const TPayLineRec &mine = m_engine.Receipt.PaymentLines[i];
+    for (std::size_t i = 0; i < m_receipt.PaymentLines.size(); ++i) {
+        const TPayLineRec &mine = m_receipt.PaymentLines[i];
         if (!inJournal(JournalRecord::Payment, i, mine.Committed))
             continue;
         if (n >= payments.size())
@@ -309,34 +312,34 @@ bool TRetailJournal::RewriteJournal()
 
 bool TRetailJournal::WriteWhole(QString &error)
 {
-    if (Path.isEmpty())
+    if (m_path.isEmpty())
         return true;
     // The line or payment written ahead is in the journal as committed.
     std::optional<CommittedView> ahead;
     if (m_state.HasAhead())
-        ahead.emplace(m_engine, m_state.AheadType(), m_state.AheadIndex(), StateAfterCommit(m_state.AheadType()));
+        ahead.emplace(m_receipt, m_payments, m_state.AheadType(), m_state.AheadIndex(), StateAfterCommit(m_state.AheadType()));
     // The state record first, then one commit of every committed line and
     // payment in the receipt's order, each record at its new journal position.
     QByteArray bytes;
-    CloseCommit(bytes, 0, m_engine.Receipt.Status);
+    CloseCommit(bytes, 0, m_receipt.Status);
     const qint64 first = bytes.size();
-    for (const auto &line : m_engine.Receipt.SaleLines) {
+    for (const auto &line : m_receipt.SaleLines) {
         if (!line->rec.Committed)
             continue;
         line->rec.JournalPos = qint32(bytes.size());
         AppendSaleLine(bytes, *line);
     }
-    for (TPayLineRec &payment : m_engine.Receipt.PaymentLines) {
+    for (TPayLineRec &payment : m_receipt.PaymentLines) {
         if (!payment.Committed)
             continue;
         payment.JournalPos = qint32(bytes.size());
         AppendPayment(bytes, payment);
     }
     if (bytes.size() > first)
-        CloseCommit(bytes, first, m_engine.Receipt.Status);
+        CloseCommit(bytes, first, m_receipt.Status);
     ahead.reset();
     WriteJournalAddOns();
-    RetailJournalFile file(Path);
+    RetailJournalFile file(m_path);
     if (!file.Replace(bytes)) {
         error = file.ErrorText();
         return false;
@@ -345,10 +348,10 @@ bool TRetailJournal::WriteWhole(QString &error)
     if (m_state.HasAhead()) {
         const qint32 index = m_state.AheadIndex();
         const bool sale = m_state.AheadType() == JournalRecord::SaleLine;
-        if (sale && std::size_t(index) < m_engine.Receipt.SaleLines.size())
-            m_state.MovedAhead(m_engine.Receipt.SaleLines[std::size_t(index)]->rec.JournalPos);
-        else if (!sale && std::size_t(index) < m_engine.Receipt.PaymentLines.size())
-            m_state.MovedAhead(m_engine.Receipt.PaymentLines[std::size_t(index)].JournalPos);
+        if (sale && std::size_t(index) < m_receipt.SaleLines.size())
+            m_state.MovedAhead(m_receipt.SaleLines[std::size_t(index)]->rec.JournalPos);
+        else if (!sale && std::size_t(index) < m_receipt.PaymentLines.size())
+            m_state.MovedAhead(m_receipt.PaymentLines[std::size_t(index)].JournalPos);
         m_state.RewroteAhead();
     }
     return true;
@@ -356,19 +359,19 @@ bool TRetailJournal::WriteWhole(QString &error)
 
 void TRetailJournal::JournalWriteFailed(const QString &error)
 {
-    if (m_state.Failed(tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν γράφεται: %2").arg(Path, error))) {
-        m_engine.Notify(m_state.Error() + QStringLiteral("\r\n") + tr("Η απόδειξη δεν θα ανακτηθεί αν σταματήσει το ταμείο."),
+    if (m_state.Failed(tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν γράφεται: %2").arg(m_path, error))) {
+        m_engine.TellCashier(m_state.Error() + QStringLiteral("\r\n") + tr("Η απόδειξη δεν θα ανακτηθεί αν σταματήσει το ταμείο."),
             tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
     }
 }
 
 bool TRetailJournal::JournalReady()
 {
-    if (Path.isEmpty() || !m_state.Behind())
+    if (m_path.isEmpty() || !m_state.Behind())
         return true;
     if (RewriteJournal())
         return true;
-    m_engine.Notify(m_state.Error() + QStringLiteral("\r\n")
+    m_engine.TellCashier(m_state.Error() + QStringLiteral("\r\n")
             + tr("Δεν γίνεται δεκτή γραμμή ή πληρωμή μέχρι να γράφεται ξανά το αρχείο."),
         tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
     return false;
@@ -377,20 +380,20 @@ bool TRetailJournal::JournalReady()
 bool TRetailJournal::JournalThenSend(JournalRecord type, qint32 index, RetailRequest request)
 {
     const bool isLine = type == JournalRecord::SaleLine;
-    TSaleLine *line = isLine && index >= 0 && std::size_t(index) < m_engine.Receipt.SaleLines.size() ? m_engine.Receipt.SaleLines[std::size_t(index)].get()
+    TSaleLine *line = isLine && index >= 0 && std::size_t(index) < m_receipt.SaleLines.size() ? m_receipt.SaleLines[std::size_t(index)].get()
                                                                                     : nullptr;
-    TPayLineRec *payment = !isLine && index >= 0 && std::size_t(index) < m_engine.Receipt.PaymentLines.size()
-        ? &m_engine.Receipt.PaymentLines[std::size_t(index)]
+    TPayLineRec *payment = !isLine && index >= 0 && std::size_t(index) < m_receipt.PaymentLines.size()
+        ? &m_receipt.PaymentLines[std::size_t(index)]
         : nullptr;
     const auto send = [&] {
         if (line)
-            return m_engine.Fiscal.FiscalRequest(request, line->rec);
-        return payment ? m_engine.Fiscal.FiscalRequest(request, *payment) : m_engine.Fiscal.FiscalRequest(request);
+            return m_fiscal.FiscalRequest(request, line->rec);
+        return payment ? m_fiscal.FiscalRequest(request, *payment) : m_fiscal.FiscalRequest(request);
     };
     // A record written ahead of another line or payment is no longer that line's.
     if (m_state.AheadAt(type, index) < 0)
         m_state.ForgetAhead();
-    if (Path.isEmpty() || !m_engine.Fiscal.FiscalModeSends(request) || (!line && !payment))
+    if (m_path.isEmpty() || !m_fiscal.FiscalModeSends(request) || (!line && !payment))
         return send();
     return JournalAhead(type, index, send);
 }
@@ -399,7 +402,7 @@ bool TRetailJournal::JournalThenTake(JournalRecord type, qint32 index, const std
 {
     if (m_state.AheadAt(type, index) < 0)
         m_state.ForgetAhead();
-    if (Path.isEmpty())
+    if (m_path.isEmpty())
         return take();
     return JournalAhead(type, index, take);
 }
@@ -407,19 +410,19 @@ bool TRetailJournal::JournalThenTake(JournalRecord type, qint32 index, const std
 bool TRetailJournal::JournalAhead(JournalRecord type, qint32 index, const std::function<bool()> &act)
 {
     const bool valid = index >= 0
-        && (type == JournalRecord::SaleLine ? std::size_t(index) < m_engine.Receipt.SaleLines.size()
-                                            : std::size_t(index) < m_engine.Receipt.PaymentLines.size());
+        && (type == JournalRecord::SaleLine ? std::size_t(index) < m_receipt.SaleLines.size()
+                                            : std::size_t(index) < m_receipt.PaymentLines.size());
     if (!valid)
         return act();
     const qint32 earlier = m_state.AheadAt(type, index);
-    const QFileInfo before(Path);
+    const QFileInfo before(m_path);
     const bool existed = before.exists();
     const qint64 size = existed ? before.size() : 0;
     const bool rewritten = m_state.Behind();
     bool journaled = false;
     {
         // Written as the device will have it: committed, in the state it leads to.
-        CommittedView view(m_engine, type, index, StateAfterCommit(type));
+        CommittedView view(m_receipt, m_payments, type, index, StateAfterCommit(type));
         journaled = WriteJournal(type, index, earlier);
     }
     if (!journaled) {
@@ -427,8 +430,8 @@ bool TRetailJournal::JournalAhead(JournalRecord type, qint32 index, const std::f
         // a line or payment it keeps already, from a write before this one, goes on.
         return earlier >= 0 && act();
     }
-    const qint32 position = type == JournalRecord::SaleLine ? m_engine.Receipt.SaleLines[std::size_t(index)]->rec.JournalPos
-                                                             : m_engine.Receipt.PaymentLines[std::size_t(index)].JournalPos;
+    const qint32 position = type == JournalRecord::SaleLine ? m_receipt.SaleLines[std::size_t(index)]->rec.JournalPos
+                                                             : m_receipt.PaymentLines[std::size_t(index)].JournalPos;
     if (earlier < 0)
         m_state.WrittenAhead(type, index, position, existed, rewritten ? -1 : size);
     else
@@ -455,7 +458,7 @@ void TRetailJournal::UndoAhead()
     }
     if (size < 0 || m_state.Behind()) {
         RewriteJournal();
-    } else if (RetailJournalFile file(Path); !file.Truncate(size)) {
+    } else if (RetailJournalFile file(m_path); !file.Truncate(size)) {
         JournalWriteFailed(file.ErrorText());
     }
     WriteJournalAddOns();
@@ -474,7 +477,7 @@ void TRetailJournal::DropAhead(JournalRecord type, qint32 index)
 
 RetailState TRetailJournal::StateAfterCommit(JournalRecord type) const
 {
-    const RetailState state = m_engine.Receipt.Status.State;
+    const RetailState state = m_receipt.Status.State;
     if (type == JournalRecord::SaleLine && state == RetailState::Free)
         return RetailState::Sales;
     if (type == JournalRecord::Payment && state == RetailState::Subtotal)
@@ -484,7 +487,7 @@ RetailState TRetailJournal::StateAfterCommit(JournalRecord type) const
 
 void TRetailJournal::WriteCommitted(JournalRecord type, qint32 index, qint32 position)
 {
-    CommittedView view(m_engine, type, index, StateAfterCommit(type));
+    CommittedView view(m_receipt, m_payments, type, index, StateAfterCommit(type));
     WriteJournal(type, index, position);
 }
 
@@ -495,33 +498,30 @@ qint32 TRetailJournal::TakeJournaledPosition(JournalRecord type, qint32 index)
 
 bool TRetailJournal::ReadJournal()
 {
-    QFile file(Path);
-    if (Path.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly))
+    QFile file(m_path);
+    if (m_path.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     file.close();
 
-    const bool wasRecovering = m_engine.Recovering;
-    m_engine.Recovering = true;
     m_state.SetLostLines(0);
     ReadBack read = ReadJournalBytes(bytes);
     const bool damaged = read.damaged;
     const bool haveStatus = read.haveStatus;
     bool obsolete = false;
     if (haveStatus) {
-        m_engine.Receipt.Status = read.status;
-        m_engine.Receipt.Status.unused702 = 0;
-        std::memset(m_engine.Receipt.Status.unused704, 0, sizeof m_engine.Receipt.Status.unused704);
-        m_engine.Receipt.Status.Receipt.TransTextSlot = 0;
-        obsolete = m_engine.Request(RetailRequest::RecoveredReceiptStored) > 0;
+        m_receipt.Status = read.status;
+        m_receipt.Status.unused702 = 0;
+        std::memset(m_receipt.Status.unused704, 0, sizeof m_receipt.Status.unused704);
+        m_receipt.Status.Receipt.TransTextSlot = 0;
+        obsolete = m_engine.RecoveredReceiptStored();
     }
-    m_engine.Recovering = wasRecovering;
     if (obsolete) {
         DeleteJournal();
-        ClearRecord(m_engine.Receipt.Status);
-        m_engine.Receipt.SaleLines.clear();
-        m_engine.Receipt.PaymentLines.clear();
-        m_engine.SetState(RetailState::Closed);
+        ClearRecord(m_receipt.Status);
+        m_receipt.SaleLines.clear();
+        m_receipt.PaymentLines.clear();
+        m_engine.CloseTill();
         return false;
     }
     // A damaged journal is copied aside for inspection. Once the copy is safe, the
@@ -532,17 +532,17 @@ bool TRetailJournal::ReadJournal()
     QString keptAs;
     bool writeWhole = false;
     if (damaged) {
-        keptAs = KeepDamagedJournal(Path, bytes);
+        keptAs = KeepDamagedJournal(m_path, bytes);
         if (!keptAs.isEmpty()) {
             if (!haveStatus)
                 DeleteJournal();
             else if (read.log)
                 writeWhole = true;
-            else if (RetailJournalFile kept(Path); !kept.Replace(bytes.left(read.goodEnd)))
+            else if (RetailJournalFile kept(m_path); !kept.Replace(bytes.left(read.goodEnd)))
                 m_state.MarkBehind();
         }
     } else if (read.cutOff) {
-        if (RetailJournalFile kept(Path); !kept.Truncate(read.goodEnd))
+        if (RetailJournalFile kept(m_path); !kept.Truncate(read.goodEnd))
             m_state.MarkBehind();
     }
     const auto tellDamage = [&](const QString &consequence) {
@@ -550,21 +550,21 @@ bool TRetailJournal::ReadJournal()
             + consequence;
         if (!keptAs.isEmpty())
             text += QStringLiteral("\r\n") + tr("Το αρχείο φυλάχθηκε ως %1").arg(keptAs);
-        m_engine.Notify(text, tr("ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΑΡΧΕΙΟ"), tr("ΑΝΑΚΤΗΣΗΣ ΑΠΟΔΕΙΞΗΣ"), 1);
+        m_engine.TellCashier(text, tr("ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΑΡΧΕΙΟ"), tr("ΑΝΑΚΤΗΣΗΣ ΑΠΟΔΕΙΞΗΣ"), 1);
     };
     if (!haveStatus) {
         if (!damaged)
             DeleteJournal();
-        ClearRecord(m_engine.Receipt.Status);
-        m_engine.Receipt.SaleLines.clear();
-        m_engine.Receipt.PaymentLines.clear();
-        m_engine.SetState(RetailState::Closed);
+        ClearRecord(m_receipt.Status);
+        m_receipt.SaleLines.clear();
+        m_receipt.PaymentLines.clear();
+        m_engine.CloseTill();
         if (damaged)
             tellDamage(tr("Η απόδειξη δεν ανακτήθηκε."));
         return false;
     }
-    m_engine.Receipt.SaleLines = std::move(read.sales);
-    m_engine.Receipt.PaymentLines = std::move(read.payments);
+    m_receipt.SaleLines = std::move(read.sales);
+    m_receipt.PaymentLines = std::move(read.payments);
     const QString told = damaged && read.log ? RecoverAroundDamage(read.lostSales, read.lostPayments, read.unreadable,
                                                                    read.paidBeyond, read.damageAt)
                                              : QString();
@@ -580,17 +580,14 @@ bool TRetailJournal::ReadJournal()
         m_state.SetAddOns(addOnsFile.readAll());
         addOnsFile.close();
         const QMap<qint32, QByteArray> addOns = ParseAddOns(m_state.AddOns());
-        for (const auto &line : m_engine.Receipt.SaleLines)
+        for (const auto &line : m_receipt.SaleLines)
             line->addOns = addOns.value(line->rec.JournalPos);
     }
-    m_engine.Receipt.Status.Receipt.SaleCount = qint32(m_engine.Receipt.SaleLines.size());
-    m_engine.Receipt.Status.Receipt.PaymentCount = qint32(m_engine.Receipt.PaymentLines.size());
-    m_engine.LockedAtRecovery = m_engine.Receipt.Status.State == RetailState::Locked;
-    m_engine.NoReceipt = false;
-    m_engine.RecalcReceiptTotals();
+    m_receipt.Status.Receipt.SaleCount = qint32(m_receipt.SaleLines.size());
+    m_receipt.Status.Receipt.PaymentCount = qint32(m_receipt.PaymentLines.size());
     // What was paid is what the payment lines recovered hold, whatever amount
     // the state record was written with.
-    m_engine.Payments.RecalcPaid();
+    m_engine.ReceiptRecovered();
     ReloadOperatorSecrets();
     // Written whole quietly: a failure leaves the journal behind, and the next
     // line or payment tells the cashier.
@@ -610,7 +607,7 @@ QString TRetailJournal::RecoverAroundDamage(const std::map<qint32, TSalesRec> &l
                                             const std::map<qint32, TPayLineRec> &lostPayments, bool unreadable,
                                             double paidBeyond, qint32 damageAt)
 {
-    const auto amount = [this](double value) { return m_engine.FormatAmount(value).trimmed(); };
+    const auto amount = [this](double value) { return m_engine.AmountText(value).trimmed(); };
     QStringList lost;
     for (const auto &[place, line] : lostSales) {
         if (Fits(line.Description) && AllWithin({line.Quantity}, maxQuantity)
@@ -624,7 +621,7 @@ QString TRetailJournal::RecoverAroundDamage(const std::map<qint32, TSalesRec> &l
     // The pay mode of a payment record read through damage: the station's pay mode
     // on which at least two of its code, id and name agree.
     const auto payModeOf = [this](const TPayLineRec &payment) -> const TPayModeRec * {
-        for (const TPayModeRec &mode : m_engine.Payments.PayModes) {
+        for (const TPayModeRec &mode : m_payments.PayModes) {
             const int votes = int(payment.PmCode == mode.Code) + int(payment.PmId == mode.Id)
                 + int(Fits(payment.Name) && payment.Name.text() == mode.Name);
             if (votes >= 2)
@@ -635,7 +632,7 @@ QString TRetailJournal::RecoverAroundDamage(const std::map<qint32, TSalesRec> &l
     // A payment whose record was lost, though a whole commit after it counts it
     // as paid, is paid: it is put back with that amount and the pay mode its
     // record still tells, so the till never asks for it again.
-    const double missing = RoundToDigits(m_engine.CurrencyDecimals, paidBeyond);
+    const double missing = RoundToDigits(m_engine.CurrencyDecimals(), paidBeyond);
     QString restored;
     const TPayLineRec *only = lostPayments.size() == 1 ? &lostPayments.begin()->second : nullptr;
     for (const auto &[place, payment] : lostPayments) {
@@ -652,17 +649,17 @@ QString TRetailJournal::RecoverAroundDamage(const std::map<qint32, TSalesRec> &l
         TPayLineRec payment;
         ClearRecord(payment);
         const TPayModeRec *mode = only ? payModeOf(*only) : nullptr;
-        const TPayModeRec *cash = m_engine.Payments.FindPayMode(-1);
-        m_engine.Payments.ApplyPayMode(payment, mode ? mode->Code : cash ? cash->Code : 0);
+        const TPayModeRec *cash = m_payments.FindPayMode(-1);
+        m_payments.ApplyPayMode(payment, mode ? mode->Code : cash ? cash->Code : 0);
         payment.Committed = 1;
         payment.Amount = missing;
-        payment.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals, missing * payment.Rate);
+        payment.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals(), missing * payment.Rate);
         double counted = 0;
-        for (const TPayLineRec &p : m_engine.Receipt.PaymentLines)
+        for (const TPayLineRec &p : m_receipt.PaymentLines)
             counted += p.Committed ? p.Value : 0.0;
-        payment.Value = std::min(missing, std::max(0.0, m_engine.Receipt.Status.Receipt.Total - counted));
+        payment.Value = std::min(missing, std::max(0.0, m_receipt.Status.Receipt.Total - counted));
         payment.JournalPos = only ? lostPayments.begin()->first : damageAt;
-        auto &payments = m_engine.Receipt.PaymentLines;
+        auto &payments = m_receipt.PaymentLines;
         const auto at = std::find_if(payments.begin(), payments.end(),
             [&payment](const TPayLineRec &p) { return p.JournalPos > payment.JournalPos; });
         payments.insert(at, payment);
@@ -691,28 +688,28 @@ QString TRetailJournal::RecoverAroundDamage(const std::map<qint32, TSalesRec> &l
 
 bool TRetailJournal::ReloadOperatorSecrets()
 {
-    m_engine.Receipt.Status.UserKey.setText(QString());
-    m_engine.Receipt.Status.UserSalt.setText(QString());
+    m_receipt.Status.UserKey.setText(QString());
+    m_receipt.Status.UserSalt.setText(QString());
     QString key;
     QString salt;
-    if (m_engine.Receipt.Status.UserId == 0 || !m_engine.Host().LoadUserSecrets(m_engine.Receipt.Status.UserId, key, salt))
+    if (m_receipt.Status.UserId == 0 || !m_engine.LoadUserSecrets(m_receipt.Status.UserId, key, salt))
         return false;
-    m_engine.Receipt.Status.UserKey.setText(key);
-    m_engine.Receipt.Status.UserSalt.setText(salt);
+    m_receipt.Status.UserKey.setText(key);
+    m_receipt.Status.UserSalt.setText(salt);
     return true;
 }
 
 void TRetailJournal::DeleteJournal()
 {
-    if (Path.isEmpty())
+    if (m_path.isEmpty())
         return;
-    QFile::remove(Path);
+    QFile::remove(m_path);
     QFile::remove(AddOnsJournalPath());
     // No receipt left for the journal to lag behind. A journal that could not be
     // deleted (a read-only folder) holds a receipt that is not the next one's:
     // the next receipt writes it whole, never after it.
     m_state.Clear();
-    if (QFile::exists(Path))
+    if (QFile::exists(m_path))
         m_state.MarkBehind();
 }
 
@@ -731,18 +728,18 @@ QString ProcessText(qint64 pid)
 bool TRetailJournal::Claim()
 {
     m_refusal.clear();
-    if (Path.isEmpty())
+    if (m_path.isEmpty())
         return true;
     if (m_lock.Held())
         return true; // this till's already
     const QString refused = tr("Το ταμείο δεν ξεκινά.");
-    if (!m_lock.Take(Path)) {
+    if (!m_lock.Take(m_path)) {
         // Held by another till, in this process or in another one.
         if (m_lock.Error() == 0) {
             m_refusal = HeldText(m_lock.Holder());
         } else {
             m_refusal = tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν κλειδώνεται: %2")
-                            .arg(Path, QString::fromLocal8Bit(std::strerror(m_lock.Error())))
+                            .arg(m_path, QString::fromLocal8Bit(std::strerror(m_lock.Error())))
                 + QStringLiteral("\r\n") + refused;
         }
         return false;
@@ -750,8 +747,8 @@ bool TRetailJournal::Claim()
     // A journal left by a stop is resolved only where what its recovery does
     // can be written down; else the receipt it holds would be resolved again at
     // the next start.
-    if (RetailJournalFile file(Path); QFile::exists(Path) && !file.Writable()) {
-        m_refusal = tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν γράφεται: %2").arg(Path, file.ErrorText())
+    if (RetailJournalFile file(m_path); QFile::exists(m_path) && !file.Writable()) {
+        m_refusal = tr("Το αρχείο ανάκτησης της απόδειξης %1 δεν γράφεται: %2").arg(m_path, file.ErrorText())
             + QStringLiteral("\r\n") + tr("Η απόδειξη που κρατά θα ανακτηθεί όταν γράφεται ξανά.") + QStringLiteral(" ")
             + refused;
         m_lock.Release();
@@ -762,8 +759,8 @@ bool TRetailJournal::Claim()
 
 QString TRetailJournal::HeldText(qint64 holder) const
 {
-    return (holder > 0 ? tr("Το αρχείο ανάκτησης της απόδειξης %1 το κρατά άλλο ταμείο: %2.").arg(Path, ProcessText(holder))
-                       : tr("Το αρχείο ανάκτησης της απόδειξης %1 το κρατά άλλο ταμείο.").arg(Path))
+    return (holder > 0 ? tr("Το αρχείο ανάκτησης της απόδειξης %1 το κρατά άλλο ταμείο: %2.").arg(m_path, ProcessText(holder))
+                       : tr("Το αρχείο ανάκτησης της απόδειξης %1 το κρατά άλλο ταμείο.").arg(m_path))
         + QStringLiteral("\r\n") + tr("Το ταμείο δεν ξεκινά.");
 }
 

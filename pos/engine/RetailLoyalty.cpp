@@ -100,7 +100,7 @@ void TRetailLoyalty::SubtotalCommand()
 
 QString TRetailLoyalty::MoneyText(double value) const
 {
-    return QString::number(RoundToDigits(m_engine.CurrencyDecimals, value), 'f', m_engine.CurrencyDecimals).replace(u'.', u',');
+    return QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, value), 'f', m_engine.Settings().CurrencyDecimals).replace(u'.', u',');
 }
 
 void TRetailLoyalty::EvaluateLoyalty()
@@ -270,7 +270,7 @@ void TRetailLoyalty::EvaluateBonusRules()
             } else if (rule.Type == BonusReward::Percent) {
                 bool yes = false;
                 if (excluded > 0) {
-                    const double a = RoundToDigits(m_engine.CurrencyDecimals, reward * (total - excluded) / 100.0);
+                    const double a = RoundToDigits(m_engine.Settings().CurrencyDecimals, reward * (total - excluded) / 100.0);
                     const auto [text, line2] = amountText(MoneyText(a));
                     yes = AskDiscount(text, line2, MoneyText(a), 22, false);
                 } else {
@@ -290,7 +290,7 @@ void TRetailLoyalty::EvaluateBonusRules()
             if (rule.Type == BonusReward::Amount || rule.Type == BonusReward::Percent) {
                 const double a = rule.Type == BonusReward::Amount
                     ? reward * n
-                    : RoundToDigits(m_engine.CurrencyDecimals, n * rule.Value * reward / 100.0);
+                    : RoundToDigits(m_engine.Settings().CurrencyDecimals, n * rule.Value * reward / 100.0);
                 if (total - a < 0)
                     break;
                 offer(a, rule.Type == BonusReward::Percent);

@@ -27,9 +27,29 @@ void TRetailPayments::RecalcPaid()
     double paid = 0.0;
     for (const TPayLineRec &line : m_engine.Receipt.PaymentLines) {
         if (line.Committed)
-            paid += RoundToDigits(m_engine.CurrencyDecimals, line.Amount);
+            paid += RoundToDigits(m_engine.Settings().CurrencyDecimals, line.Amount);
     }
     m_engine.Receipt.Status.Receipt.Paid = paid;
+}
+
+bool TRetailPayments::ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit)
+{
+    if (n <= 0 || std::size_t(n) > m_engine.Receipt.PaymentLines.size())
+        return false;
+    TPayLineRec &line = m_engine.Receipt.PaymentLines[std::size_t(n - 1)];
+    const TPayLineRec backup = line;
+    line.CurrencyAmount = edit.CurrencyAmount;
+    line.Amount = edit.Amount;
+    line.PmId = edit.PmId;
+    line.PmCode = edit.PmCode;
+    line.Rate = edit.Rate;
+    qint32 changed = n;
+    if (m_engine.Host().PaymentLineChanged(changed))
+        return true;
+    // Found again by its number: the window may have added lines while it answered.
+    if (std::size_t(n) <= m_engine.Receipt.PaymentLines.size())
+        m_engine.Receipt.PaymentLines[std::size_t(n - 1)] = backup;
+    return false;
 }
 
 bool TRetailPayments::ApplyPayMode(TPayLineRec &line, qint32 code) const
@@ -51,19 +71,11 @@ bool TRetailPayments::ApplyPayMode(TPayLineRec &line, qint32 code) const
     line.DefaultNames = 0;
     line.DeviceNo = mode->DeviceNo;
     if (line.DeviceNo == 0 && !ZeroPay) {
-        line.DefaultNames = 1;
-        switch (mode->PayKind) {
-        case 41: line.DeviceNo = 1; break;
-        case 42: line.DeviceNo = 2; break;
-        case 43: line.DeviceNo = 3; break;
-        case 44:
-        case 45:
-        case 46: line.DeviceNo = 4; break;
-        default: line.DefaultNames = 0; break;
-        }
+        line.DeviceNo = DefaultDevicePayment(mode->PayKind);
+        line.DefaultNames = line.DeviceNo != 0 ? 1 : 0;
     }
     if (SignWithTolerance(line.Rate) != 0)
-        line.Amount = RoundToDigits(m_engine.CurrencyDecimals, line.CurrencyAmount / line.Rate);
+        line.Amount = RoundToDigits(m_engine.Settings().CurrencyDecimals, line.CurrencyAmount / line.Rate);
     return true;
 }
 
@@ -107,7 +119,7 @@ void TRetailPayments::Pay(qint32 code)
         m_engine.CompleteReceipt();
         return;
     }
-    if (m_engine.ZeroTotalForbidden && SignWithTolerance(m_engine.Receipt.Status.Receipt.Total) == 0) {
+    if (m_engine.Settings().ZeroTotalForbidden && SignWithTolerance(m_engine.Receipt.Status.Receipt.Total) == 0) {
         m_engine.Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 2);
         return;
     }
@@ -136,7 +148,7 @@ void TRetailPayments::Pay(qint32 code)
     } else if (ProposeRemainder) {
         const double rest = Remaining();
         line.Amount = rest;
-        line.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals, rest * mode.Rate);
+        line.CurrencyAmount = RoundToDigits(m_engine.Settings().CurrencyDecimals, rest * mode.Rate);
         ApplyPayMode(line, mode.Code);
         m_engine.Receipt.PaymentLines[index] = line;
         const QString line1 = QString(mode.Name.left(12) + u';').leftJustified(13, u' ') + m_engine.FormatAmount(line.CurrencyAmount);
@@ -152,7 +164,7 @@ void TRetailPayments::Pay(qint32 code)
 
     bool refused = false;
     const double rest = Remaining();
-    if (mode.Flag & 1) {
+    if (mode.Flag & RetailPayModeFlag::GivesChange) {
         if (SignWithTolerance(line.Amount - rest - MaxChange) > 0) {
             m_engine.Notify(tr("H πληρωμή υπερβαίνει το όριο"), tr("ΥΠΕΡΒΑΣΗ ΟΡΙΟΥ"), tr("ΠΛΗΡΩΜΗΣ(ΡΕΣΤΑ)"), 2);
             refused = true;
@@ -164,7 +176,7 @@ void TRetailPayments::Pay(qint32 code)
     line.Value = line.Amount > rest ? rest : line.Amount;
     if (!refused && mode.CarrierGroup != 0)
         refused = !AskCarrier(line, mode);
-    if (!refused && line.RequestKind > 0)
+    if (!refused && line.RequestKind > RetailPayRequest::None)
         refused = !CheckPaymentData(line);
     m_engine.Receipt.PaymentLines[index] = line;
     if (refused) {
@@ -173,7 +185,7 @@ void TRetailPayments::Pay(qint32 code)
     }
     // Money is taken only once the journal holds the payment: a till stopped after
     // the terminal charged, or the cash machine counted in, never asks for it again.
-    if (line.PayKind == 42 && line.EnablePos) {
+    if (line.PayKind == RetailPayKind::Card && line.EnablePos) {
         const bool charged = m_engine.Journal.JournalThenTake(JournalRecord::Payment, qint32(index),
             [&] { return RunElectronicPayment(m_engine.Receipt.PaymentLines[index]); });
         if (!charged) {
@@ -181,7 +193,8 @@ void TRetailPayments::Pay(qint32 code)
             return;
         }
     }
-    if (line.PayKind == 42 && m_engine.Session.TransDocKind == 43 && m_engine.HostAnswers(RetailHostCall::RegisterCollection)) {
+    if (line.PayKind == RetailPayKind::Card && m_engine.Session.TransDocKind == RetailCollectionDocKind
+        && m_engine.HostAnswers(RetailHostCall::RegisterCollection)) {
         if (m_engine.Host().RegisterCollection(m_engine.Receipt.Status.Receipt.ReceiptNo.text(), line.Amount)) {
             if (!m_engine.Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_engine.Receipt.PaymentLines[index])) {
                 LeavePayment();
@@ -191,7 +204,7 @@ void TRetailPayments::Pay(qint32 code)
             m_engine.Fiscal.DeviceRequest(RetailRequest::CloseCollection);
         }
     }
-    if (line.PayKind == 41) {
+    if (line.PayKind == RetailPayKind::Cash) {
         bool refused = false;
         const bool counted = m_engine.Journal.JournalThenTake(JournalRecord::Payment, qint32(index), [&] {
             refused = !m_engine.Host().CashMachinePay(line.Amount);
@@ -210,7 +223,7 @@ void TRetailPayments::Pay(qint32 code)
 bool TRetailPayments::AskCarrier(TPayLineRec &line, const TPayModeRec &mode)
 {
     const TPosTableEntry *group = nullptr;
-    for (const TPosTableEntry &entry : m_engine.PosTables) {
+    for (const TPosTableEntry &entry : m_engine.Settings().PosTables) {
         if (entry.Id == mode.CarrierGroup) {
             group = &entry;
             break;
@@ -247,7 +260,7 @@ bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
     bool ok = m_engine.Host().GetPaymentData(line.RequestKind, line);
     if (ok) {
         switch (line.RequestKind) {
-        case 1: {
+        case RetailPayRequest::CreditCard: {
             const QString number = line.CardNo.text().trimmed();
             const QString expiry = line.CardExpiry.text().trimmed();
             if (number.isEmpty() || !IsDigits(number)) {
@@ -277,7 +290,7 @@ bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
             line.CardNo.setText(MaskCardNumber(number));
             break;
         }
-        case 3:
+        case RetailPayRequest::CreditCoupon:
             line.VoucherId = m_engine.Host().CheckGiftVoucher(line.CardNo.text());
             if (line.VoucherId < 0) {
                 line.VoucherId = 0;
@@ -290,7 +303,7 @@ bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
             break;
         }
     }
-    if (!ok && line.RequestKind == 1) {
+    if (!ok && line.RequestKind == RetailPayRequest::CreditCard) {
         line.CardNo.setText(QString());
         line.CardName.setText(QString());
     }
@@ -308,14 +321,14 @@ bool TRetailPayments::RunElectronicPayment(TPayLineRec &line)
     if (!m_engine.Host().RequestPayment(line.CurrencyAmount)) {
         m_engine.Notify(tr("Το αίτημα υπογραφής από τον πάροχο για την  πληρωμή απέτυχε."), tr("ΛΑΝΘΑΣΜΕΝΟΣ"),
             tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
-        EftTerminal = 0;
+        EftTerminal = RetailEftTerminal::None;
         return false;
     }
     const bool ok = m_engine.Fiscal.DeviceRequest(RetailRequest::CardPayment,
-        QString::number(RoundToDigits(m_engine.CurrencyDecimals, line.CurrencyAmount), 'f', m_engine.CurrencyDecimals));
+        QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, line.CurrencyAmount), 'f', m_engine.Settings().CurrencyDecimals));
     if (ok)
         LastCardPayment.CopyTo(line);
-    EftTerminal = 0;
+    EftTerminal = RetailEftTerminal::None;
     return ok;
 }
 
@@ -332,7 +345,7 @@ bool TRetailPayments::CommitPayment(bool force)
     {
         TPayLineRec &line = m_engine.Receipt.PaymentLines[index];
         if (SignWithTolerance(line.Rate) != 0)
-            line.Amount = RoundToDigits(m_engine.CurrencyDecimals, line.CurrencyAmount / line.Rate);
+            line.Amount = RoundToDigits(m_engine.Settings().CurrencyDecimals, line.CurrencyAmount / line.Rate);
     }
     qint32 n = qint32(index + 1);
     m_engine.Host().PaymentLineChanged(n);
@@ -341,7 +354,7 @@ bool TRetailPayments::CommitPayment(bool force)
     if (SignWithTolerance(line.CurrencyAmount) < 0)
         m_engine.Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.CurrencyAmount) == 0
-        && !(SignWithTolerance(m_engine.Receipt.Status.Receipt.Total) == 0 && !m_engine.ZeroTotalForbidden))
+        && !(SignWithTolerance(m_engine.Receipt.Status.Receipt.Total) == 0 && !m_engine.Settings().ZeroTotalForbidden))
         m_engine.Notify(tr("Μηδενική είσπραξη"), tr("ΜΗΔΕΝΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.Amount) < 0)
         m_engine.Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ"), tr("ΕΙΣΠΡΑΞΗ"), 2);
@@ -356,7 +369,7 @@ bool TRetailPayments::CommitPayment(bool force)
     if (!failed && !line.Committed) {
         const bool foreign = SignWithTolerance(line.Rate - 1.0) != 0;
         const QString line1 = line.Name.text().left(12).leftJustified(12, u' ') + u':' + m_engine.FormatAmount(line.CurrencyAmount);
-        const QString line2 = line.PayKind == 42 ? line.CardName.text()
+        const QString line2 = line.PayKind == RetailPayKind::Card ? line.CardName.text()
             : foreign                           ? tr("ΕΥΡΩ        :") + m_engine.FormatAmount(line.Amount)
                                                 : QString();
         m_engine.ShowPrompt(line1, line1, line2, true, true);

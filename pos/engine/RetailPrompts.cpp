@@ -20,7 +20,7 @@ using S = RetailState;
 
 QString T_Retail::FormatAmount(double value) const
 {
-    return FormatNumber(7, CurrencyDecimals, value);
+    return FormatNumber(7, Settings().CurrencyDecimals, value);
 }
 
 void T_Retail::ShowMessage(const T_RMessage &message)
@@ -162,16 +162,16 @@ void T_Retail::ShowSaleLine(const TSaleLine &line)
     const double q = line.rec.Quantity;
     double p = line.rec.Price;
     const double v = line.rec.Value;
-    const double unit = std::pow(10.0, -CurrencyDecimals);
-    if ((p != 0.0 && std::fabs(RoundToDigits(CurrencyDecimals, q * p) - v) > unit + 1e-9) || (p == 0.0 && q != 0.0))
+    const double unit = std::pow(10.0, -Settings().CurrencyDecimals);
+    if ((p != 0.0 && std::fabs(RoundToDigits(Settings().CurrencyDecimals, q * p) - v) > unit + 1e-9) || (p == 0.0 && q != 0.0))
         p = q != 0.0 ? v / q : 0.0;
     QString line2;
     if (SignWithTolerance(v) == 0) {
         line2 = line.rec.Description.text().left(13).leftJustified(20, u' ');
     } else if (std::fabs(q - 1.0) < 0.0001) {
-        line2 = FormatNumber(20, CurrencyDecimals, v);
+        line2 = FormatNumber(20, Settings().CurrencyDecimals, v);
     } else if (std::fabs(q - std::round(q)) > 0.0001) {
-        line2 = FormatNumber(6, 3, q) + u'x' + FormatNumber(5, CurrencyDecimals, p) + u'=' + FormatAmount(v);
+        line2 = FormatNumber(6, 3, q) + u'x' + FormatNumber(5, Settings().CurrencyDecimals, p) + u'=' + FormatAmount(v);
     } else {
         line2 = FormatNumber(3, 0, q) + QStringLiteral(" x") + FormatAmount(p) + u'=' + FormatAmount(v);
     }
@@ -209,7 +209,7 @@ void T_Retail::ShowPaymentLine(const TPayLineRec &line)
         const double remainder = Receipt.Status.Receipt.Total - Receipt.Status.Receipt.Paid;
         if (SignWithTolerance(remainder) > 0)
             line2 = tr("ΥΠΟΛΟΙΠΟ    :") + FormatAmount(remainder);
-    } else if (line.PayKind == 42) {
+    } else if (line.PayKind == RetailPayKind::Card) {
         line2 = line.CardName.text();
     } else if (foreign) {
         line2 = tr("ΕΥΡΩ        :") + FormatAmount(line.Amount);
@@ -310,8 +310,8 @@ void T_Retail::UnwindStates()
 
 void T_Retail::CenterText(QString &text, QChar fill) const
 {
-    text = text.left(LineWidth);
-    const qsizetype missing = LineWidth - text.size();
+    text = text.left(Settings().LineWidth);
+    const qsizetype missing = Settings().LineWidth - text.size();
     const qsizetype left = missing / 2;
     text = QString(left, fill) + text + QString(missing - left, fill);
 }
@@ -325,7 +325,7 @@ void T_Retail::PrintBanner(const QString &text)
     CenterText(title, u'*');
     lines.Add(title);
     lines.Add(Receipt.Status.ClerkName.text());
-    lines.Add(tr("ΧΕΙΡΙΣΤΗΣ:") + PadInteger(4, Receipt.Status.ClerkNo) + QStringLiteral("   POS: ") + PadInteger(-5, PosNo));
+    lines.Add(tr("ΧΕΙΡΙΣΤΗΣ:") + PadInteger(4, Receipt.Status.ClerkNo) + QStringLiteral("   POS: ") + PadInteger(-5, Settings().PosNo));
     lines.Add(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     Host().PrintLines(lines);
 }
@@ -336,4 +336,22 @@ bool T_Retail::AskLine(const QString &text, const QString &caption, const QStrin
     SetMessage(text, caption, line2, 0, message);
     answer.clear();
     return InputDialog(message, answer, kind);
+}
+
+bool T_Retail::InputDialog(const T_RMessage &message, QString &answer, qint32 kind)
+{
+    if (!HostAnswers(RetailHostCall::InputText))
+        return false;
+    PushState(S::External);
+    const bool ok = Host().InputText(message, answer, kind);
+    PopState();
+    return ok;
+}
+
+void T_Retail::ReplayMacro(const QString &text)
+{
+    const bool saved = KeyCodeReplay;
+    KeyCodeReplay = true;
+    PlayMacro(text);
+    KeyCodeReplay = saved;
 }

@@ -62,7 +62,7 @@ void T_Retail::Recover()
 {
     const bool deviceOpen = Request(RetailRequest::DeviceReceiptOpen) > 0;
     Recovering = true;
-    if (Journal.Path.isEmpty() || !QFile::exists(Journal.Path)) {
+    if (Journal.Path().isEmpty() || !QFile::exists(Journal.Path())) {
         if (deviceOpen && !Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt))
             Fiscal.DeviceRequest(RetailRequest::CloseReceiptInCash);
         Recovering = false;
@@ -253,7 +253,7 @@ void T_Retail::ResetReceipt()
     }
     if (TrainingMode)
         receipt.Fiscal = 0;
-    ReceiptFlags = DefaultReceiptFlags;
+    ReceiptFlags = Settings().DefaultReceiptFlags;
     Request(RetailRequest::TransactionChanged);
     Request(RetailRequest::TotalsChanged);
     Resetting = false;
@@ -350,13 +350,13 @@ bool T_Retail::SendBatchedLines()
             if (answeredYes)
                 continue;
             TPayLineRec &payment = Receipt.PaymentLines[i];
-            if (payment.EftTerminal != 1 && payment.EftTerminal != 2)
+            if (!IsEftTerminal(payment.EftTerminal))
                 continue;
             T_RMessage question;
             SetMessage(tr("Να γίνει η πληρωμή με μετρητά;"), QString(), QString(), 1, question);
             if (Confirm(question)) {
                 payment.PmCode = 1;
-                payment.EftTerminal = 0;
+                payment.EftTerminal = RetailEftTerminal::None;
                 qint32 line = qint32(i + 1);
                 Host().PaymentLineChanged(line);
                 ShowPaymentLine(payment);
@@ -397,7 +397,7 @@ bool T_Retail::CompleteReceipt()
     if (state == S::Payment) {
         if (WaitsForClosing(Receipt.Status.FiscalMode) && (!JournalTakesTheEnd() || !SendBatchedLines()))
             return false;
-        if (DrawerOpenWhen == 1)
+        if (Settings().DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
         if (!JournalReceiptEnd(ReceiptEndKind::Finished))
@@ -416,7 +416,7 @@ bool T_Retail::CompleteReceipt()
             SlipPrinted = true;
         if (SlipPrinted)
             Fiscal.FiscalRequest(RetailRequest::CutPaper);
-        if (DrawerOpenWhen == 2)
+        if (Settings().DrawerOpenWhen == RetailDrawerOpen::AfterDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     }
     FinishCompletion(true);
@@ -433,7 +433,7 @@ bool T_Retail::CloseReceipt()
         } else {
             Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
         }
-        if (DrawerOpenWhen == 1)
+        if (Settings().DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
         ShowChange();
         if (!JournalReceiptEnd(ReceiptEndKind::ClosedInCash))
@@ -447,7 +447,7 @@ bool T_Retail::CloseReceipt()
         SetState(S::DeviceClosed);
         if (SlipPrinted)
             Fiscal.FiscalRequest(RetailRequest::CutPaper);
-        if (DrawerOpenWhen == 2)
+        if (Settings().DrawerOpenWhen == RetailDrawerOpen::AfterDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     } else if (state == S::Free) {
         if (Fiscal.FiscalRequest(RetailRequest::CloseReceiptInCash))
@@ -540,7 +540,7 @@ void T_Retail::UseGiftVouchers()
 
 const TPosTableEntry *T_Retail::FindTableEntry(qint32 type, qint32 number, const QString &code) const
 {
-    for (const TPosTableEntry &entry : PosTables) {
+    for (const TPosTableEntry &entry : Settings().PosTables) {
         if (entry.Type == type && entry.TableNo == number && (code.isEmpty() || entry.Code == code))
             return &entry;
     }
@@ -550,7 +550,7 @@ const TPosTableEntry *T_Retail::FindTableEntry(qint32 type, qint32 number, const
 qint32 T_Retail::CountTableEntries(qint32 type, qint32 number) const
 {
     qint32 count = 0;
-    for (const TPosTableEntry &entry : PosTables) {
+    for (const TPosTableEntry &entry : Settings().PosTables) {
         if (entry.Type == type && entry.TableNo == number)
             ++count;
     }
@@ -560,7 +560,7 @@ qint32 T_Retail::CountTableEntries(qint32 type, qint32 number) const
 bool T_Retail::PrintGiftList()
 {
     TStrList lines;
-    const QString stars(LineWidth, u'*');
+    const QString stars(Settings().LineWidth, u'*');
     QString title = tr(" ΛΙΣΤΑ ΔΩΡΩΝ ");
     CenterText(title, u'*');
     lines.Add(stars);
@@ -577,3 +577,107 @@ bool T_Retail::PrintGiftList()
     return true;
 }
 
+// ---- The receipt's totals ----
+
+void T_Retail::RecalcSaleLine(qint32 n)
+{
+    if (Receipt.SaleLines.empty())
+        return;
+    const std::size_t index = n <= 0 ? Receipt.SaleLines.size() - 1 : std::size_t(n - 1);
+    if (index >= Receipt.SaleLines.size())
+        return;
+    m_totals.SetContext(Receipt.Status.Receipt, Settings().CurrencyDecimals, Settings().VatTable);
+    m_totals.ComputeLine(*Receipt.SaleLines[index]);
+}
+
+bool T_Retail::CheckReceiptLinesTrustingCommitted(T_RMessage &message)
+{
+    m_totals.SetTrustCommitted(true);
+    const bool ok = CheckReceiptLines(message);
+    m_totals.SetTrustCommitted(false);
+    return ok;
+}
+
+void T_Retail::RecalcTotalsTrustingCommitted()
+{
+    m_totals.SetTrustCommitted(true);
+    RecalcReceiptTotals();
+    m_totals.SetTrustCommitted(false);
+}
+
+void T_Retail::RecalcReceiptTotals()
+{
+    m_totals.SetContext(Receipt.Status.Receipt, Settings().CurrencyDecimals, Settings().VatTable);
+    m_totals.Recalc(Receipt.Status.Receipt, Receipt.SaleLines);
+}
+
+bool T_Retail::CheckReceiptLines(T_RMessage &message)
+{
+    RecalcReceiptTotals();
+    bool ok = true;
+    const auto fail = [&](const QString &text, const QString &line1) {
+        SetMessage(text, line1, QString(), 2, message);
+        ok = false;
+    };
+    const auto serve = [](double &check, double amount, double &rest) {
+        if (SignWithTolerance(check + rest - amount) > 0) {
+            rest -= amount - check;
+            check = amount;
+        } else {
+            check += rest;
+            rest = 0.0;
+        }
+    };
+    for (std::size_t i = 0; i < Receipt.SaleLines.size(); ++i) {
+        TSalesRec &line = Receipt.SaleLines[i]->rec;
+        if (!Receipt.SaleLines[i]->memo.SlotFound) {
+            const QString letter = line.VatCode ? VatCodeText(line.VatCode) : QString();
+            fail(tr("Ανύπαρκτη κατηγορία ΦΠΑ (") + letter + u')', tr("ΛΑΘΟΣ ΚΑΤΗΓ. ΦΠΑ(") + letter + u')');
+        }
+        line.VoidCheck = 0.0;
+        if (line.Kind == SaleLineKind::Void) {
+            double rest = -line.Quantity;
+            const auto tryServe = [&](std::size_t j) {
+                TSalesRec &sale = Receipt.SaleLines[j]->rec;
+                if (sale.PriceId == line.PriceId && sale.Price == line.Price
+                    && sale.Kind == SaleLineKind::Sale)
+                    serve(sale.VoidCheck, sale.Quantity, rest);
+            };
+            const qint32 named = line.VoidOf;
+            if (named >= 1 && std::size_t(named) <= Receipt.SaleLines.size() && std::size_t(named) != i + 1)
+                tryServe(std::size_t(named - 1));
+            for (std::size_t j = i; j-- > 0 && SignWithTolerance(rest) != 0;) {
+                if (qint32(j + 1) != named)
+                    tryServe(j);
+            }
+            if (SignWithTolerance(rest) != 0)
+                fail(tr("Μη επιτρεπτή ακύρωση\r\nΗ ποσότητα υπερβαίνει την αντίστοιχη της πώλησης"),
+                     tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΑΚΥΡΩΣΗ"));
+        }
+        line.DiscountCheck = 0.0;
+        if (IsItemDiscountKind(line.Kind)) {
+            double rest = -(line.Value - line.DiscountAmount);
+            const qint32 named = line.DiscountOf;
+            if (named >= 1 && std::size_t(named) <= Receipt.SaleLines.size()) {
+                TSalesRec &sale = Receipt.SaleLines[std::size_t(named - 1)]->rec;
+                if (sale.PriceId == line.PriceId && sale.Kind == SaleLineKind::Sale)
+                    serve(sale.DiscountCheck, sale.Value, rest);
+            }
+            if (SignWithTolerance(rest) != 0)
+                fail(tr("Μη επιτρεπτή έκπτωση\r\nΗ αξία υπερβαίνει την αντίστοιχη της πώλησης"),
+                     tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΕΚΠΤΩΣΗ"));
+        }
+    }
+    if (ok) {
+        for (int slot = 1; slot <= 8; ++slot) {
+            if (SignWithTolerance(Receipt.Status.Receipt.GrossByVat[slot - 1]) < 0) {
+                const QString letter = Settings().VatTable[std::size_t(slot)].Letter;
+                fail(tr("Αρνητικό σύνολο κατηγορίας ΦΠΑ (") + letter + u')', tr("ΑΡΝΗΤΙΚΟ ΣΥΝΟΛΟ (") + letter + u')');
+                break;
+            }
+        }
+    }
+    if (ok)
+        Lines.RepriceLines();
+    return ok;
+}

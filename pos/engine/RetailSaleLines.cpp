@@ -26,24 +26,6 @@ QString GeneralNumber(double x)
 
 } // namespace
 
-bool T_Retail::InputDialog(const T_RMessage &message, QString &answer, qint32 kind)
-{
-    if (!HostAnswers(RetailHostCall::InputText))
-        return false;
-    PushState(S::External);
-    const bool ok = Host().InputText(message, answer, kind);
-    PopState();
-    return ok;
-}
-
-void T_Retail::ReplayMacro(const QString &text)
-{
-    const bool saved = KeyCodeReplay;
-    KeyCodeReplay = true;
-    PlayMacro(text);
-    KeyCodeReplay = saved;
-}
-
 qint32 TRetailLineEntry::DetectBarcodeKind(const QString &code, qint32 &pattern) const
 {
     pattern = -1;
@@ -124,7 +106,7 @@ qint32 TRetailLineEntry::LookupItem(const QString &typed, TItemRec &item, qint32
                 if (kind == 1)
                     weight = RoundToDigits(3, number * factor);
                 else
-                    value = RoundToDigits(m_engine.CurrencyDecimals, number * factor);
+                    value = RoundToDigits(m_engine.Settings().CurrencyDecimals, number * factor);
             }
         }
         if (kind == 4 && code.size() == 13) {
@@ -200,7 +182,7 @@ void TRetailLineEntry::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind,
     r.GiftGroupId = item.GiftGroupId;
     r.VexCode.setText(item.VexCode);
     r.FctCode.setText(item.FctCode);
-    if (RoundToDigits(m_engine.CurrencyDecimals, r.Price) == 0.0)
+    if (RoundToDigits(m_engine.Settings().CurrencyDecimals, r.Price) == 0.0)
         r.Price = item.Price;
     if (SignWithTolerance(r.Quantity) == 0)
         r.Quantity = 1.0;
@@ -303,7 +285,7 @@ bool TRetailLineEntry::CheckSaleLine()
         const qint32 kind = m_engine.Receipt.Status.Receipt.ReceiptKind;
         const bool ok = r.ItemType == 3 ? (kind == 49 || kind == 149) : kind != 49;
         if (!ok) {
-            if (m_engine.SecondTransaction >= 1)
+            if (m_engine.Settings().SecondTransaction >= 1)
                 m_engine.Request(RetailRequest::WaitingLine, QString::number(m_engine.Receipt.Status.Receipt.SaleCount - 1));
             else
                 refuse(tr("Δεν έχει ορισθεί δεύτερος τύπος συναλλαγής."), tr("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"));
@@ -312,9 +294,7 @@ bool TRetailLineEntry::CheckSaleLine()
     }
     std::copy(std::begin(m_engine.Receipt.Status.Receipt.GrossByVat), std::end(m_engine.Receipt.Status.Receipt.GrossByVat), GrossBeforeLine.begin());
     T_RMessage message;
-    m_engine.m_totals.SetTrustCommitted(true);
-    const bool receiptOk = m_engine.CheckReceiptLines(message);
-    m_engine.m_totals.SetTrustCommitted(false);
+    const bool receiptOk = m_engine.CheckReceiptLinesTrustingCommitted(message);
     if (!receiptOk) {
         m_engine.ShowMessage(message);
         return false;
@@ -339,9 +319,7 @@ bool TRetailLineEntry::CommitSaleLine()
         return false;
     TSaleLine &line = *current;
     line.rec.Committed = 1;
-    m_engine.m_totals.SetTrustCommitted(true);
-    m_engine.RecalcReceiptTotals();
-    m_engine.m_totals.SetTrustCommitted(false);
+    m_engine.RecalcTotalsTrustingCommitted();
     m_engine.Request(RetailRequest::TransactionChanged);
     RepriceLines();
     if (GiftsSuspended) {
@@ -375,6 +353,25 @@ bool TRetailLineEntry::UpdateSaleLine(qint32 n, const TSalesRec &)
     return true;
 }
 
+bool TRetailLineEntry::ChangeSaleLine(qint32 n, const TSaleLineEdit &edit)
+{
+    if (n <= 0 || std::size_t(n) > m_engine.Receipt.SaleLines.size())
+        return false;
+    TSalesRec &line = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec;
+    const TSalesRec backup = line;
+    line.Code.setText(edit.Code.left(25));
+    line.Description.setText(edit.Description.left(39));
+    line.Quantity = edit.Quantity;
+    line.Price = edit.Price;
+    line.Value = edit.Value;
+    line.PriceId = edit.PriceId;
+    line.ItemId = edit.ItemId;
+    if (UpdateSaleLine(n, backup))
+        return true;
+    line = backup;
+    return false;
+}
+
 bool TRetailLineEntry::SetCurrentSaleLine(qint32 n)
 {
     m_engine.Receipt.Status.Receipt.SaleCount = n != 0 ? n : qint32(m_engine.Receipt.SaleLines.size());
@@ -391,7 +388,7 @@ void TRetailLineEntry::SellComponents(qint32 n)
         m_engine.InputText.clear();
         for (const TLineComponent &component : components) {
             m_engine.ReplayMacro(QStringLiteral("[CANCEL]")
-                + QString::number(RoundToDigits(m_engine.CurrencyDecimals, component.Quantity * quantity), 'f', m_engine.CurrencyDecimals)
+                + QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, component.Quantity * quantity), 'f', m_engine.Settings().CurrencyDecimals)
                 + QStringLiteral("[QUANTITY]") + component.Code + QStringLiteral("[ENTER]"));
         }
     }
@@ -531,7 +528,7 @@ void TRetailLineEntry::QueueDiscount(const QString &code, double value)
     if (TSaleLine *line = m_engine.Receipt.CurrentLine())
         line->rec.Kind = SaleLineKind::Discount;
     m_engine.InputText.clear();
-    m_engine.ReplayMacro(QString::number(RoundToDigits(m_engine.CurrencyDecimals, value), 'f', m_engine.CurrencyDecimals)
+    m_engine.ReplayMacro(QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, value), 'f', m_engine.Settings().CurrencyDecimals)
         + QStringLiteral("[DISCOUNT]") + code + QStringLiteral("[ITEMCODE]"));
 }
 
@@ -548,7 +545,7 @@ void TRetailLineEntry::QueueGiftDiscount(const QString &code, double value)
     if (TSaleLine *line = m_engine.Receipt.CurrentLine())
         line->rec.Kind = SaleLineKind::GiftDiscount;
     m_engine.InputText.clear();
-    m_engine.ReplayMacro(QString::number(RoundToDigits(m_engine.CurrencyDecimals, value), 'f', m_engine.CurrencyDecimals)
+    m_engine.ReplayMacro(QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, value), 'f', m_engine.Settings().CurrencyDecimals)
         + QStringLiteral("[GIFTDISCOUNT]") + code + QStringLiteral("[ITEMCODE]"));
 }
 
@@ -571,17 +568,17 @@ QString TRetailLineEntry::BuildCouponText(const QString &title, const QString &t
     const qsizetype stars = (30 - framed.size()) / 2;
     if (stars > 0)
         framed.prepend(QString(stars, u'*'));
-    framed = framed.leftJustified(30, u'*').left(m_engine.LineWidth);
+    framed = framed.leftJustified(30, u'*').left(m_engine.Settings().LineWidth);
     const QDateTime now = QDateTime::currentDateTime();
-    QString text = tr("ΚΑΤ.:") + m_engine.StoreCode.leftJustified(5, u' ') + u' '
+    QString text = tr("ΚΑΤ.:") + m_engine.Settings().StoreCode.leftJustified(5, u' ') + u' '
         + QLocale::system().toString(now.date(), QLocale::ShortFormat) + u' ' + now.toString(QStringLiteral("hh:mm:ss"))
-        + QStringLiteral("\r\n") + QStringLiteral("POS: ") + PadInteger(-5, m_engine.PosNo) + tr("      ΧΕΙΡΙΣΤΗΣ:")
+        + QStringLiteral("\r\n") + QStringLiteral("POS: ") + PadInteger(-5, m_engine.Settings().PosNo) + tr("      ΧΕΙΡΙΣΤΗΣ:")
         + PadInteger(4, m_engine.Receipt.Status.ClerkNo) + QStringLiteral("\r\n") + framed + QStringLiteral("\r\n");
     for (const QString &extra : {text1, text2}) {
         if (!extra.isEmpty())
-            text += extra.left(m_engine.LineWidth) + QStringLiteral("\r\n");
+            text += extra.left(m_engine.Settings().LineWidth) + QStringLiteral("\r\n");
     }
-    return text + tr("ΑΞΙΑ:") + FormatNumber(8, m_engine.CurrencyDecimals, value);
+    return text + tr("ΑΞΙΑ:") + FormatNumber(8, m_engine.Settings().CurrencyDecimals, value);
 }
 
 bool TRetailLineEntry::CommitLine(bool force)
@@ -619,7 +616,8 @@ bool TRetailLineEntry::CommitLine(bool force)
     CommitSaleLine();
     const TSaleLine *committed = m_engine.Receipt.CurrentLine();
     if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && m_engine.HostAnswers(RetailHostCall::PrintCoupon)
-        && (m_engine.DeviceOptions & 1) && !(m_engine.DeviceOptions & 2)) {
+        && (m_engine.Settings().DeviceOptions & RetailDeviceOption::VoidsCoupons)
+        && !(m_engine.Settings().DeviceOptions & RetailDeviceOption::VoidsCouponsAtEnd)) {
         const QString description = committed->rec.Description.text();
         const QString text = BuildCouponText(tr("ΚΟΥΠΟΝΙ"), description, QString(), std::fabs(committed->rec.Value));
         m_engine.Request(RetailRequest::InputDisabled);

@@ -141,7 +141,7 @@ bool TRetailSession::BeginSession(const std::array<char, 135> &record)
     }
     std::memcpy(static_cast<void *>(&m_engine.Receipt.Status), record.data(), record.size());
     m_engine.SetState(S::Free);
-    if (!(m_engine.BannerOptions & 1)) {
+    if (!(m_engine.Settings().BannerOptions & 1)) {
         const bool online = m_engine.Request(RetailRequest::StationOnLine) == 1;
         m_engine.PrintBanner(tr("ΣΥΝΔΕΣΗ ") + (online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")));
     }
@@ -163,7 +163,7 @@ void TRetailSession::LogoutCommand()
         AutoReportRunning = true;
         m_engine.Request(RetailRequest::DailyReports, QStringLiteral("9"));
     }
-    if (!(m_engine.BannerOptions & 1))
+    if (!(m_engine.Settings().BannerOptions & 1))
         m_engine.PrintBanner(banner);
     m_engine.SetState(S::Closed);
     m_engine.Journal.DeleteJournal();
@@ -177,7 +177,7 @@ void TRetailSession::LockCommand()
         return;
     StateBeforeLock = m_engine.Receipt.Status.State;
     m_engine.SetState(S::Locked);
-    if (!(m_engine.BannerOptions & 2))
+    if (!(m_engine.Settings().BannerOptions & 2))
         m_engine.PrintBanner(tr("ΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
     m_engine.LockedAtRecovery = true;
 }
@@ -246,7 +246,7 @@ void TRetailSession::Unlock()
     }
     StateBeforeLock = S::Unknown;
     m_engine.SetState(back);
-    if (!(m_engine.BannerOptions & 2))
+    if (!(m_engine.Settings().BannerOptions & 2))
         m_engine.PrintBanner(tr("ΑΠΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
 }
 
@@ -664,7 +664,7 @@ QString TRetailSession::PadReportLine(const QString &text, QChar fill) const
 void TRetailSession::AddCashReportHeader(const QString &title, TStrList &lines)
 {
     m_engine.ShowDisplayLine(1, tr("REPORT ΤΑΜΕΙΟΥ"));
-    const QString dashes(m_engine.LineWidth, u'-');
+    const QString dashes(m_engine.Settings().LineWidth, u'-');
     const auto converted = [](const QString &text) { return ConvertCodePage(ConvertCodePage(text, 2), 3); };
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale greek(QLocale::Greek, QLocale::Greece);
@@ -673,103 +673,7 @@ void TRetailSession::AddCashReportHeader(const QString &title, TStrList &lines)
     lines.Add(dashes);
     lines.Add(converted(greek.toString(now.date(), QStringLiteral("dddd dd MMMM yyyy"))) + tr("    ΩΡΑ: ")
         + now.toString(QStringLiteral("hh:mm")));
-    lines.Add(tr("ΤΑΜΕΙΟ: ") + PadInteger(-5, m_engine.PosNo) + tr("     ΧΕΙΡΙΣΤΗΣ: ")
+    lines.Add(tr("ΤΑΜΕΙΟ: ") + PadInteger(-5, m_engine.Settings().PosNo) + tr("     ΧΕΙΡΙΣΤΗΣ: ")
         + converted(m_engine.Receipt.Status.ClerkName.text()).toUpper());
     lines.Add(QStringLiteral(" "));
-}
-
-// ---- Input keys and the function list ----
-
-bool T_Retail::RunCalculator()
-{
-    if (Receipt.Status.State == S::External)
-        return false;
-    const QString typed = KeyCodesToText(InputText);
-    if (!typed.startsWith(u'=') || typed.size() < 2)
-        return false;
-    const FormulaReferenceCallback reference = [this](int number, int, const QString &, FormulaValue &value, int &,
-                                                   int &) { value = MacroVariable(number); };
-    FormulaValue value;
-    FormulaError error;
-    int context = 0;
-    QString result;
-    if (!m_evaluator->evaluate(typed.mid(1), 0, value, error, context, {}, reference)) {
-        CalcMode = false;
-    } else if (value.kind == FormulaValue::Number || value.kind == FormulaValue::Integer) {
-        const double number = value.kind == FormulaValue::Integer ? double(value.integer) : value.number;
-        result = QString::number(RoundToDigits(2, number), 'f', 2);
-    } else {
-        result = value.text;
-    }
-    FlushInput();
-    if (!result.isEmpty()) {
-        ShowDisplayLine(1, tr("ΑΠΟΤΕΛΕΣΜΑ :"));
-        ReplayMacro(result);
-        // The result stays as the input once ENTER is done.
-        PendingInput = InputText;
-        CalcMode = false;
-    }
-    return true;
-}
-
-void T_Retail::FunctionCommand()
-{
-    const QString typed = KeyCodesToText(InputText);
-    if (Receipt.Status.State != S::Function)
-        GiftIndex = 0;
-    qint32 selected = 0;
-    if (typed.isEmpty()) {
-        if (Receipt.Status.State == S::Function) {
-            selected = GiftIndex;
-            PopState();
-        } else {
-            PushState(S::External);
-            const qint32 answer = Request(RetailRequest::Function);
-            PopState();
-            if (answer == 0) {
-                PushState(S::Function);
-                return;
-            }
-            selected = answer;
-        }
-    } else {
-        if (Receipt.Status.State == S::Function)
-            PopState();
-        if (Receipt.Status.State == S::GiftCode) {
-            GiftIndex = -1;
-            return;
-        }
-        GiftIndex = 0;
-        for (std::size_t i = 0; i < Rights.size(); ++i) {
-            if (Rights[i].FnCode == typed) {
-                GiftIndex = qint32(i + 1);
-                break;
-            }
-        }
-        SetInputText(QString());
-        selected = GiftIndex;
-        if (selected == 0) {
-            Notify(tr("Ανύπαρκτη εργασία"), tr("ΑΝΥΠΑΡΚΤΗ ΕΡΓΑΣΙΑ"), QString(), 1);
-            return;
-        }
-    }
-    if (selected >= 1 && std::size_t(selected) <= Rights.size())
-        ReplayMacro(Rights[std::size_t(selected - 1)].FnData);
-}
-
-void T_Retail::StepFunction(qint32 step)
-{
-    const qint32 count = qint32(Rights.size());
-    const QChar situation = LockedAtRecovery      ? u'2'
-        : NoReceipt                              ? u'3'
-        : Receipt.Status.DeviceReceiptOpen               ? u'1'
-                                                 : u'0';
-    for (qint32 index = GiftIndex + step; index >= 1 && index <= count; index += step) {
-        const TRetailRight &function = Rights[std::size_t(index - 1)];
-        if (function.FnMode <= 0 || !function.FnStatus.contains(situation))
-            continue;
-        GiftIndex = index;
-        ShowPrompt(function.Description, function.Description, function.FnCode, false, true);
-        return;
-    }
 }

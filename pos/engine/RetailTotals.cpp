@@ -15,49 +15,6 @@
 
 using RetailTexts::tr;
 
-TGiftItemsList::TGiftItemsList()
-    : TBinList(sizeof(TGiftItemRec), 500)
-{
-}
-
-bool TGiftItemsList::FindCodeRange(const QString &code, qint32 &first, qint32 &last) const
-{
-    if (m_indexed != m_generation || m_indexedCount != Count()) {
-        // Each code's first entry and the entries of the same code right after it.
-        m_ranges.clear();
-        for (qint32 i = 0; i < Count(); ++i) {
-            const QString text = Item(i)->Code.text();
-            if (m_ranges.contains(text))
-                continue;
-            qint32 end = i;
-            while (end + 1 < Count() && Item(end + 1)->Code.text() == text)
-                ++end;
-            m_ranges.insert(text, {i, end});
-        }
-        m_indexed = m_generation;
-        m_indexedCount = Count();
-    }
-    const auto found = m_ranges.constFind(code);
-    if (found == m_ranges.cend())
-        return false;
-    first = found->first;
-    last = found->second;
-    return true;
-}
-
-bool TGiftItemsList::FindFeature(qint32 featureId, qint32 &first, qint32 &last) const
-{
-    for (qint32 i = 0; i < Count(); ++i) {
-        const qint32 id = Item(i)->FeatureId;
-        if (id >= 0 && id == featureId) {
-            first = i;
-            last = i + 1;
-            return true;
-        }
-    }
-    return false;
-}
-
 void DistributeAmount(qint32 count, qint32 decimals, const double *weights, double *shares, double amount)
 {
     double sum = 0.0;
@@ -173,17 +130,6 @@ bool TRetailTotals::MemoMatches(const TSaleLine &sale, quint64 epoch)
     return difference == 0;
 }
 
-void T_Retail::RecalcSaleLine(qint32 n)
-{
-    if (Receipt.SaleLines.empty())
-        return;
-    const std::size_t index = n <= 0 ? Receipt.SaleLines.size() - 1 : std::size_t(n - 1);
-    if (index >= Receipt.SaleLines.size())
-        return;
-    m_totals.SetContext(Receipt.Status.Receipt, CurrencyDecimals, VatTable);
-    m_totals.ComputeLine(*Receipt.SaleLines[index]);
-}
-
 void TRetailTotals::ComputeLine(TSaleLine &sale)
 {
     if (MemoMatches(sale, m_epoch))
@@ -219,12 +165,6 @@ void TRetailTotals::ComputeLine(TSaleLine &sale)
     memo.SlotFound = found;
     memo.Slot = slot;
     std::memcpy(memo.Amounts.data(), reinterpret_cast<const char *>(&line) + TLineMemo::First, TLineMemo::Size);
-}
-
-void T_Retail::RecalcReceiptTotals()
-{
-    m_totals.SetContext(Receipt.Status.Receipt, CurrencyDecimals, VatTable);
-    m_totals.Recalc(Receipt.Status.Receipt, Receipt.SaleLines);
 }
 
 void TRetailTotals::Recalc(TReceiptRec &r, Lines &lines)
@@ -330,75 +270,4 @@ void TRetailTotals::Recalc(TReceiptRec &r, Lines &lines)
     }
     r.Total = RoundToDigits(m_decimals, r.Total);
     r.ItemCount = RoundToDigits(m_decimals, r.ItemCount);
-}
-
-bool T_Retail::CheckReceiptLines(T_RMessage &message)
-{
-    RecalcReceiptTotals();
-    bool ok = true;
-    const auto fail = [&](const QString &text, const QString &line1) {
-        SetMessage(text, line1, QString(), 2, message);
-        ok = false;
-    };
-    const auto serve = [](double &check, double amount, double &rest) {
-        if (SignWithTolerance(check + rest - amount) > 0) {
-            rest -= amount - check;
-            check = amount;
-        } else {
-            check += rest;
-            rest = 0.0;
-        }
-    };
-    for (std::size_t i = 0; i < Receipt.SaleLines.size(); ++i) {
-        TSalesRec &line = Receipt.SaleLines[i]->rec;
-        if (!Receipt.SaleLines[i]->memo.SlotFound) {
-            const QString letter = line.VatCode ? VatCodeText(line.VatCode) : QString();
-            fail(tr("Ανύπαρκτη κατηγορία ΦΠΑ (") + letter + u')', tr("ΛΑΘΟΣ ΚΑΤΗΓ. ΦΠΑ(") + letter + u')');
-        }
-        line.VoidCheck = 0.0;
-        if (line.Kind == SaleLineKind::Void) {
-            double rest = -line.Quantity;
-            const auto tryServe = [&](std::size_t j) {
-                TSalesRec &sale = Receipt.SaleLines[j]->rec;
-                if (sale.PriceId == line.PriceId && sale.Price == line.Price
-                    && sale.Kind == SaleLineKind::Sale)
-                    serve(sale.VoidCheck, sale.Quantity, rest);
-            };
-            const qint32 named = line.VoidOf;
-            if (named >= 1 && std::size_t(named) <= Receipt.SaleLines.size() && std::size_t(named) != i + 1)
-                tryServe(std::size_t(named - 1));
-            for (std::size_t j = i; j-- > 0 && SignWithTolerance(rest) != 0;) {
-                if (qint32(j + 1) != named)
-                    tryServe(j);
-            }
-            if (SignWithTolerance(rest) != 0)
-                fail(tr("Μη επιτρεπτή ακύρωση\r\nΗ ποσότητα υπερβαίνει την αντίστοιχη της πώλησης"),
-                     tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΑΚΥΡΩΣΗ"));
-        }
-        line.DiscountCheck = 0.0;
-        if (IsItemDiscountKind(line.Kind)) {
-            double rest = -(line.Value - line.DiscountAmount);
-            const qint32 named = line.DiscountOf;
-            if (named >= 1 && std::size_t(named) <= Receipt.SaleLines.size()) {
-                TSalesRec &sale = Receipt.SaleLines[std::size_t(named - 1)]->rec;
-                if (sale.PriceId == line.PriceId && sale.Kind == SaleLineKind::Sale)
-                    serve(sale.DiscountCheck, sale.Value, rest);
-            }
-            if (SignWithTolerance(rest) != 0)
-                fail(tr("Μη επιτρεπτή έκπτωση\r\nΗ αξία υπερβαίνει την αντίστοιχη της πώλησης"),
-                     tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΕΚΠΤΩΣΗ"));
-        }
-    }
-    if (ok) {
-        for (int slot = 1; slot <= 8; ++slot) {
-            if (SignWithTolerance(Receipt.Status.Receipt.GrossByVat[slot - 1]) < 0) {
-                const QString letter = VatTable[std::size_t(slot)].Letter;
-                fail(tr("Αρνητικό σύνολο κατηγορίας ΦΠΑ (") + letter + u')', tr("ΑΡΝΗΤΙΚΟ ΣΥΝΟΛΟ (") + letter + u')');
-                break;
-            }
-        }
-    }
-    if (ok)
-        Lines.RepriceLines();
-    return ok;
 }

@@ -248,7 +248,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
         ok = driver.SetClerkName(m_engine.Receipt.Status.ClerkCode.text() + u'-' +
                                  GreekUpperCase(m_engine.Receipt.Status.ClerkName.text())) && ok;
         return Result(ok);
-    case R::FooterLines: return Result(driver.SetFooterText(m_engine.FooterText));
+    case R::FooterLines: return Result(driver.SetFooterText(m_engine.Settings().FooterText));
     case R::CommentLines: return Result(driver.SetCommentText(m_engine.CommentText));
     case R::ConnectDevice: return Result(driver.IsConnected());
     case R::OpenDeviceReceipt: return OpenReceipt();
@@ -334,7 +334,7 @@ qint32 TRetailBaseRequests::SendPaymentLine(const TPayLineRec *sent)
     if (!sent)
         return Result(false, true);
     const TPayLineRec &payment = *sent;
-    const bool terminal = payment.EftTerminal == 1 || payment.EftTerminal == 2;
+    const bool terminal = IsEftTerminal(payment.EftTerminal);
     if (terminal)
         m_window.CardTerminal(true, payment.Amount);
     bool ok = m_driver->AddPayment(payment.Name.text(), payment.DeviceNo, payment.EftTerminal, m_engine.Payments.EftText1,
@@ -358,7 +358,7 @@ void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line
     sale.ReceiptNo = receipt.ReceiptNo.text();
     sale.Cashier = m_engine.Receipt.Status.ClerkName.text();
     sale.DateTime = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    sale.UserId = QString::number(m_engine.PosNo);
+    sale.UserId = QString::number(m_engine.Settings().PosNo);
     sale.CustomerTaxNumber = receipt.TransCustomerAfm.text();
     sale.ReceiptValue = receipt.Total;
     // A request without a payment of its own passes what the receipt has paid so far.
@@ -374,9 +374,9 @@ void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line
 qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
 {
     const qint32 terminal = m_engine.Payments.EftTerminal;
-    if ((terminal != 1 && terminal != 2) || !m_driver)
+    if (!IsEftTerminal(terminal) || !m_driver)
         return 1;
-    if ((terminal == 1 ? m_driver->Eft1Available : m_driver->Eft2Available) == 0)
+    if ((terminal == RetailEftTerminal::First ? m_driver->Eft1Available : m_driver->Eft2Available) == 0)
         return 1;
     TEFTInput input;
     if (!ParseNumber(amount, input.Amount))

@@ -5,7 +5,25 @@
 
 #include <QString>
 
-class T_Retail;
+// What the fiscal requests need of the engine: the request sent through the
+// window, the device's last error, the log and the cashier's message of a
+// refusal, and the receipt's fiscal mode. The engine implements it.
+class TRetailFiscalServices
+{
+public:
+    // The request to the window's layers; its answer, 0 when no layer takes it.
+    virtual qint32 SendToDevice(RetailRequest code, const QString &text, const TRetailRequestLine *line) = 0;
+    // The device's last error: its number (0 none) and text.
+    virtual void DeviceError(qint32 &error, QString &text) = 0;
+    // The device's refusal written to the station's log.
+    virtual void LogDeviceError(const QString &text) = 0;
+    // The cashier told: a message box of text, and the display's two lines.
+    virtual void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) = 0;
+    virtual ReceiptFiscalMode FiscalMode() const = 0;
+
+protected:
+    ~TRetailFiscalServices() = default;
+};
 
 // The receipt's requests to the fiscal device: a request sent through the
 // window, its refusal logged and shown to the cashier with the device's error,
@@ -13,7 +31,7 @@ class T_Retail;
 class TRetailFiscal
 {
 public:
-    explicit TRetailFiscal(T_Retail &engine)
+    explicit TRetailFiscal(TRetailFiscalServices &engine)
         : m_engine(engine)
     {
     }
@@ -34,5 +52,5 @@ public:
 private:
     bool SendDeviceRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
 
-    T_Retail &m_engine;
+    TRetailFiscalServices &m_engine;
 };

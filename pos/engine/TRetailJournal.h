@@ -12,7 +12,33 @@
 #include <memory>
 #include <vector>
 
-class T_Retail;
+class TRetailFiscal;
+class TRetailPayments;
+class TRetailReceipt;
+
+// What the journal needs of the engine besides the receipt it keeps, the fiscal
+// requests and the pay modes it is built with. The engine implements it.
+class TRetailJournalServices
+{
+public:
+    // Whether the window's store holds the receipt read back already; the engine
+    // counts as recovering while it is asked.
+    virtual bool RecoveredReceiptStored() = 0;
+    // The receipt read back goes on: whether it was locked is kept, its totals
+    // and the amount paid are computed again.
+    virtual void ReceiptRecovered() = 0;
+    // The till closes: nothing left to recover.
+    virtual void CloseTill() = 0;
+    // The cashier told: a message box of text, and the display's two lines.
+    virtual void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) = 0;
+    virtual QString AmountText(double value) const = 0;
+    virtual qint32 CurrencyDecimals() const = 0;
+    // The operator's password key and salt, from the store.
+    virtual bool LoadUserSecrets(qint32 userId, QString &key, QString &salt) = 0;
+
+protected:
+    ~TRetailJournalServices() = default;
+};
 
 // The receipt's recovery journal: the file at Path that holds the receipt in
 // memory as a log of commits, the add-ons file beside it, and what the engine
@@ -22,15 +48,20 @@ class T_Retail;
 class TRetailJournal
 {
 public:
-    explicit TRetailJournal(T_Retail &engine)
+    TRetailJournal(TRetailJournalServices &engine, TRetailReceipt &receipt, TRetailFiscal &fiscal,
+                   TRetailPayments &payments)
         : m_engine(engine)
+        , m_receipt(receipt)
+        , m_fiscal(fiscal)
+        , m_payments(payments)
     {
     }
     TRetailJournal(const TRetailJournal &) = delete;
     TRetailJournal &operator=(const TRetailJournal &) = delete;
 
     // The journal's file; empty: the receipt is kept in memory only.
-    QString Path;
+    const QString &Path() const { return m_path; }
+    void SetPath(const QString &path) { m_path = path; }
 
     // Makes the journal this till's for as long as the engine lives: its lock is
     // taken (the kernel drops it when the process ends), and a journal left by a
@@ -129,7 +160,11 @@ private:
     // A journal write failed: the cashier is told the first time.
     void JournalWriteFailed(const QString &error);
 
-    T_Retail &m_engine;
+    TRetailJournalServices &m_engine;
+    TRetailReceipt &m_receipt;
+    TRetailFiscal &m_fiscal;
+    TRetailPayments &m_payments;
+    QString m_path;
     // The journal's own state: behind the receipt or not, the record written
     // ahead of its device request, the add-ons beside it.
     TRetailJournalState m_state;

@@ -20,6 +20,18 @@ struct TBarcodePattern
     double Factor = 1.0;
 };
 
+// What the cashier typed into a sale line's row in the window.
+struct TSaleLineEdit
+{
+    QString Code;        // IT_BARCODE
+    QString Description; // IT_DESC2
+    double Quantity = 0.0;
+    double Price = 0.0;
+    double Value = 0.0;
+    qint32 PriceId = 0;
+    qint32 ItemId = 0;
+};
+
 // The line entry of the till: the item, quantity, price, refund, void and
 // discount commands, the look-up of a typed or scanned code, the check and
 // commit of the line being entered, the voids of committed lines and the
@@ -54,6 +66,10 @@ public:
     bool CommitSaleLine();
     bool DropOpenSaleLine();
     bool UpdateSaleLine(qint32 n, const TSalesRec &backup);
+    // Line n (1 to the number of lines) takes what the cashier typed into its
+    // row, computed again and told to the window; refused, it stays as it was
+    // and false is returned.
+    bool ChangeSaleLine(qint32 n, const TSaleLineEdit &edit);
     bool SetCurrentSaleLine(qint32 n);
     // A discount or gift discount of value on the item of code, replayed as typed
     // keys into the line being entered.

@@ -27,6 +27,16 @@ struct TPayModeRec
 
 class T_Retail;
 
+// What the cashier typed into a payment line's row in the window.
+struct TPaymentLineEdit
+{
+    double CurrencyAmount = 0.0; // PT_CURRVALUE
+    double Amount = 0.0;         // PT_VALUE
+    qint32 PmId = 0;
+    qint32 PmCode = 0;
+    double Rate = 0.0;           // CUR_BALANCE
+};
+
 // A cash-transaction series: the document series and pay mode a till movement of
 // its kind (1 opening, 2 deposit, 3 withdrawal, 4 closing) is stored with.
 struct TCashSeries
@@ -62,6 +72,10 @@ public:
     void PreparePaymentLine();
     void LeavePayment();
     void RecalcPaid();
+    // Payment line n (1 to the number of lines) takes what the cashier typed
+    // into its row when the window accepts the change (PaymentLineChanged);
+    // refused, it stays as it was and false is returned.
+    bool ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit);
 
     // Till cash and day closing.
     void CashFunction(qint32 kind);

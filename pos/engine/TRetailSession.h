@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RetailCodes.h"
+#include "RetailLists.h"
 #include "RetailRecords.h"
 
 #include <QString>

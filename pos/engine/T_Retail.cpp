@@ -65,6 +65,53 @@ qint32 T_Retail::SendRequest(RetailRequest code, const QString &text, const TRet
     return Host().Command(text, code, line);
 }
 
+qint32 T_Retail::SendToDevice(RetailRequest code, const QString &text, const TRetailRequestLine *line)
+{
+    return SendRequest(code, text, line);
+}
+
+void T_Retail::DeviceError(qint32 &error, QString &text)
+{
+    Host().GetDeviceError(error, text);
+}
+
+void T_Retail::LogDeviceError(const QString &text)
+{
+    Request(RetailRequest::LogDeviceError, text);
+}
+
+void T_Retail::TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind)
+{
+    Notify(text, line1, line2, kind);
+}
+
+bool T_Retail::RecoveredReceiptStored()
+{
+    const bool wasRecovering = Recovering;
+    Recovering = true;
+    const bool stored = Request(RetailRequest::RecoveredReceiptStored) > 0;
+    Recovering = wasRecovering;
+    return stored;
+}
+
+void T_Retail::ReceiptRecovered()
+{
+    LockedAtRecovery = Receipt.Status.State == RetailState::Locked;
+    NoReceipt = false;
+    RecalcReceiptTotals();
+    Payments.RecalcPaid();
+}
+
+void T_Retail::CloseTill()
+{
+    SetState(RetailState::Closed);
+}
+
+bool T_Retail::LoadUserSecrets(qint32 userId, QString &key, QString &salt)
+{
+    return Host().LoadUserSecrets(userId, key, salt);
+}
+
 bool T_Retail::SetState(RetailState newState)
 {
     using S = RetailState;

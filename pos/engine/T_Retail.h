@@ -67,11 +67,33 @@ struct TPosTableEntry
     QString Description;
 };
 
+// The station's settings the engine and its parts read, as the station set-up
+// fills them when the sales window opens (and the device's receipt rules and
+// print width when it connects).
+struct TRetailStationSettings
+{
+    qint32 PosNo = 0;
+    qint32 LineWidth = 30;
+    quint32 BannerOptions = 0;
+    qint32 CurrencyDecimals = 2;
+    std::array<TRetailKey, 256> KeyTable{};
+    std::array<TVatSlot, 9> VatTable{};
+    std::vector<TRetailRight> Rights;
+    QString FooterText;
+    quint32 DefaultReceiptFlags = 0;
+    qint32 DrawerOpenWhen = RetailDrawerOpen::Never;
+    qint32 SecondTransaction = -1;
+    quint32 DeviceOptions = 0; // RetailDeviceOption bits
+    bool ZeroTotalForbidden = false;
+    QString StoreCode;
+    std::vector<TPosTableEntry> PosTables;
+};
+
 // The sales engine of the point of sale: state, open receipt, operator, key table
 // and rights. It runs no SQL, opens no window and talks to no device; everything
 // outside its memory goes through its host (TRetailHost) and the numbered requests
 // the host answers (RetailRequest).
-class T_Retail final
+class T_Retail final : private TRetailFiscalServices, private TRetailJournalServices
 {
 public:
     T_Retail();
@@ -86,6 +108,11 @@ public:
     // that answers nothing.
     TRetailHost &Host() const;
     bool HostAnswers(RetailHostCall call) const { return Host().Answers(call); }
+
+    // The station's settings, read by the engine and its parts.
+    const TRetailStationSettings &Settings() const { return m_settings; }
+    // The station set-up's access: it alone fills the settings.
+    TRetailStationSettings &SetupSettings() { return m_settings; }
 
     // State, dispatch and input.
     RetailState State() const { return Receipt.Status.State; }
@@ -133,6 +160,10 @@ public:
     void RecalcReceiptTotals();
     bool CheckReceiptLines(T_RMessage &message);
     bool SaleLineExists(qint32) const { return true; }
+    // The receipt's checks and totals while a sale line is checked and
+    // committed: the totals of the leading committed lines are taken as kept.
+    bool CheckReceiptLinesTrustingCommitted(T_RMessage &message);
+    void RecalcTotalsTrustingCommitted();
 
     // Start-up, device requests and the receipt life cycle.
     bool Start();
@@ -163,21 +194,18 @@ public:
     // Services of the engine its parts call.
     bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
     bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
-    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
     void ReplayMacro(const QString &text);
     void RunCancel();
     // The command refused in this state: "(100 + state)", and why when a reason is given.
     void RefuseInState(const QString &reason = QString());
     void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
-    // The receipt's totals and its lines' computation, memoised.
-    TRetailTotals m_totals;
 
     TRetailReceipt Receipt;
     // The line entry: item, quantity, price, void and discount commands, the line
     // being entered, the station's line settings.
     TRetailLineEntry Lines{*this};
     // The recovery journal, and the requests to the fiscal device.
-    TRetailJournal Journal{*this};
+    TRetailJournal Journal{*this, Receipt, Fiscal, Payments};
     TRetailFiscal Fiscal{*this};
     // The operator's session, the receipt's transaction type, customer and orders, the reports.
     TRetailSession Session{*this};
@@ -198,18 +226,8 @@ public:
     bool Recovering = false;
     bool LockedAtRecovery = false;
     qint32 GiftIndex = -1;
-    qint32 PosNo = 0;
-    qint32 LineWidth = 30;
-    quint32 BannerOptions = 0;
-    qint32 CurrencyDecimals = 2;
-    std::array<TRetailKey, 256> KeyTable{};
-    std::array<TVatSlot, 9> VatTable{};
-    std::vector<TRetailRight> Rights;
-    QString FooterText;
     QString CommentText;
-    quint32 DefaultReceiptFlags = 0;
     quint32 ReceiptFlags = 0;
-    qint32 DrawerOpenWhen = 0; // 1 before the device closes the receipt, 2 after
     bool TrainingMode = false;
     bool ReceiptSaved = false;
     bool Resetting = false;
@@ -220,12 +238,6 @@ public:
     bool SlipPrinted = false;
     quint8 StateDepth = 0;
 
-    // Station settings of the till functions; the station set-up fills them.
-    qint32 SecondTransaction = -1;
-    quint32 DeviceOptions = 0;
-    bool ZeroTotalForbidden = false;
-    QString StoreCode;
-    std::vector<TPosTableEntry> PosTables;
     // Pay modes and the station's payment settings.
     TRetailPayments Payments{*this};
 
@@ -241,6 +253,24 @@ public:
 private:
     friend class TRetailHostOverlay;
     TRetailHost *m_window = nullptr;
+    TRetailStationSettings m_settings;
+    // The receipt's totals and its lines' computation, memoised.
+    TRetailTotals m_totals;
+
+    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
+    // The fiscal requests' face.
+    qint32 SendToDevice(RetailRequest code, const QString &text, const TRetailRequestLine *line) override;
+    void DeviceError(qint32 &error, QString &text) override;
+    void LogDeviceError(const QString &text) override;
+    void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) override;
+    ReceiptFiscalMode FiscalMode() const override { return Receipt.Status.FiscalMode; }
+    // The journal's face.
+    bool RecoveredReceiptStored() override;
+    void ReceiptRecovered() override;
+    void CloseTill() override;
+    QString AmountText(double value) const override { return FormatAmount(value); }
+    qint32 CurrencyDecimals() const override { return m_settings.CurrencyDecimals; }
+    bool LoadUserSecrets(qint32 userId, QString &key, QString &salt) override;
     // The overlays in the order they came, the latest last.
     std::vector<TRetailHostOverlay *> m_overlays;
 

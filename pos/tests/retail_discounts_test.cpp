@@ -45,7 +45,7 @@ TEST_F(RetailDiscounts, AmountOnTheLastItemAndReachingBack)
     EXPECT_EQ(boxTexts(), QStringList{refusal}) << "the item was sold earlier";
     EXPECT_EQ(committedLines(), 4);
 
-    engine.DeviceOptions = 4 | 8;
+    engine.SetupSettings().DeviceOptions = 4 | 8;
     play(QStringLiteral("1[DISCOUNT]2002[ITEMCODE]"));
     ASSERT_EQ(committedLines(), 5);
     EXPECT_EQ(line(5).DiscountOf, 1);
@@ -124,7 +124,7 @@ TEST_F(RetailDiscounts, DiscountOnTheSubtotalCanReturnToIt)
 
 TEST_F(RetailDiscounts, CouponOnTheTotalAsksForItsCode)
 {
-    engine.PosTables = {{1, 0, 2, QString(), QString()}, {7, 1, 2, QStringLiteral("K1"), QStringLiteral("ΚΟΥΠΟΝΙ ΓΑΛΑΚΤΟΣ")}};
+    engine.SetupSettings().PosTables = {{1, 0, 2, QString(), QString()}, {7, 1, 2, QStringLiteral("K1"), QStringLiteral("ΚΟΥΠΟΝΙ ΓΑΛΑΚΤΟΣ")}};
     play(QStringLiteral("2002[ENTER]"));
     QString answer;
     bool accept = false;

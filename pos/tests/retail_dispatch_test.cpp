@@ -109,10 +109,10 @@ TEST_F(RetailDispatch, SpacedHelpTableNamesRunTheirCommands)
 TEST_F(RetailDispatch, KeyTableEntries)
 {
     host.logIn(1);
-    engine.KeyTable[112].Command = -1;
-    engine.KeyTable[113].Command = 49;
-    engine.KeyTable[114].HasMacro = true;
-    engine.KeyTable[114].Macro = QStringLiteral("1+1");
+    engine.SetupSettings().KeyTable[112].Command = -1;
+    engine.SetupSettings().KeyTable[113].Command = 49;
+    engine.SetupSettings().KeyTable[114].HasMacro = true;
+    engine.SetupSettings().KeyTable[114].Macro = QStringLiteral("1+1");
     host.clear();
     engine.ExecuteKeyMacro(112, QString(), true);
     EXPECT_TRUE(host.requests.isEmpty()) << "a dead key does nothing at all";
@@ -172,7 +172,7 @@ TEST_F(RetailDispatch, InputWhileAMacroRunsIsRefused)
 
 TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
 {
-    engine.Rights.push_back({5, QStringLiteral("05"), QStringLiteral("Ακύρωση"), 1, {}, {0, 1, 1}, {}});
+    engine.SetupSettings().Rights.push_back({5, QStringLiteral("05"), QStringLiteral("Ακύρωση"), 1, {}, {0, 1, 1}, {}});
     struct Case
     {
         qint32 operatorLevel;
@@ -268,7 +268,7 @@ TEST_F(RetailDispatch, FindVatSlotMapsEveryLettering)
 {
     const char16_t letters[] = u"ΑΒΓΔΕΖΗΘ";
     for (int i = 1; i <= 8; ++i)
-        engine.VatTable[std::size_t(i)].Letter = QChar(letters[i - 1]);
+        engine.SetupSettings().VatTable[std::size_t(i)].Letter = QChar(letters[i - 1]);
     struct Case
     {
         QString text;
@@ -378,7 +378,7 @@ TEST_F(RetailDispatch, DisplayTexts)
 TEST_F(RetailDispatch, BannerOfTheDrawerCommand)
 {
     host.logIn(1);
-    engine.PosNo = 12;
+    engine.SetupSettings().PosNo = 12;
     QStringList printed;
     host.OnPrintLines = [&](const TStrList &lines) {
         for (qint32 i = 0; i < lines.Count(); ++i)
@@ -393,7 +393,7 @@ TEST_F(RetailDispatch, BannerOfTheDrawerCommand)
     EXPECT_EQ(printed[1], QStringLiteral("ΜΑΡΙΑ"));
     EXPECT_EQ(printed[2], QStringLiteral("ΧΕΙΡΙΣΤΗΣ:0003   POS:    12"));
     printed.clear();
-    engine.BannerOptions = 4;
+    engine.SetupSettings().BannerOptions = 4;
     engine.ExecuteKeyMacro(0, QStringLiteral("[DRAWER]"), true);
     EXPECT_TRUE(printed.isEmpty());
 }

@@ -79,7 +79,7 @@ protected:
                 return {QStringLiteral("skip: no read-only remount here")};
         } else {
             play(QStringLiteral("1001[ENTER]"));
-            if (committedLines() != 1 || !QFile::exists(engine.Journal.Path))
+            if (committedLines() != 1 || !QFile::exists(engine.Journal.Path()))
                 problems << QStringLiteral("the first line was not taken");
             if (c.refusal == Refusal::FullFileSystem) {
                 filler = FillUp(dir.path());
@@ -107,9 +107,9 @@ protected:
             problems << QStringLiteral("every line was taken");
         const auto toldWhy = [&](const char *what) {
             const QStringList texts = boxTexts();
-            if (texts.size() != 1 || !texts.constFirst().contains(engine.Journal.Path) || !texts.constFirst().contains(error))
+            if (texts.size() != 1 || !texts.constFirst().contains(engine.Journal.Path()) || !texts.constFirst().contains(error))
                 problems << QStringLiteral("%1: the boxes [%2] do not name %3 and \"%4\"")
-                                .arg(QString::fromLatin1(what), texts.join(QStringLiteral(" | ")), engine.Journal.Path, error);
+                                .arg(QString::fromLatin1(what), texts.join(QStringLiteral(" | ")), engine.Journal.Path(), error);
         };
         toldWhy("the refused line");
         // Refused again while it lasts: the next line and a payment.
@@ -146,8 +146,8 @@ protected:
         if (!host.boxes.isEmpty())
             problems << QStringLiteral("a box once the journal could be written: ") + boxTexts().join(u'|');
         T_Retail restarted;
-        restarted.VatTable[1] = {QChar(u'Α'), 24.0};
-        restarted.Journal.Path = engine.Journal.Path;
+        restarted.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
+        restarted.Journal.SetPath(engine.Journal.Path());
         FakeRetailHost restartedHost{restarted};
         restarted.Recover();
         qint32 recovered = 0;
@@ -198,7 +198,7 @@ TEST_F(RetailJournalUndeletable, TheNextReceiptNeverFollowsTheOneLeftInTheJourna
         if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
             return {QStringLiteral("skip: no other user here")};
         QStringList found;
-        engine.Journal.Path = path;
+        engine.Journal.SetPath(path);
         play(QStringLiteral("1001[ENTER]"));
         ::chmod(QFile::encodeName(folder).constData(), 0500);
         play(QStringLiteral("[SUBTOTAL]10[CASH]"));
@@ -209,7 +209,7 @@ TEST_F(RetailJournalUndeletable, TheNextReceiptNeverFollowsTheOneLeftInTheJourna
         play(QStringLiteral("1002[ENTER]"));
         T_Retail restarted;
         FakeRetailHost restartedHost{restarted};
-        restarted.Journal.Path = path;
+        restarted.Journal.SetPath(path);
         restarted.Journal.ReadJournal();
         QStringList lines;
         for (const auto &sale : restarted.Receipt.SaleLines)

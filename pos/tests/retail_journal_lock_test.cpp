@@ -50,7 +50,7 @@ protected:
         EXPECT_FALSE(second.engine.Start());
         ASSERT_EQ(second.host.boxes.size(), 1);
         const QString text = second.host.boxes.constFirst().Text;
-        EXPECT_TRUE(text.contains(second.engine.Journal.Path)) << text.toStdString();
+        EXPECT_TRUE(text.contains(second.engine.Journal.Path())) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("διεργασία %1").arg(holder))) << text.toStdString();
         EXPECT_EQ(second.engine.Journal.Refusal(), text);
         EXPECT_FALSE(second.host.sent(RetailRequest::ConnectDevice)) << "the device is not even connected";

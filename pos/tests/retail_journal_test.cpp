@@ -41,13 +41,13 @@ class RetailJournal : public ::testing::Test
 protected:
     RetailJournal()
     {
-        engine.VatTable[1] = {QChar(u'Α'), 24};
-        engine.Journal.Path = dir.filePath(QStringLiteral("tmprec.dat"));
+        engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
+        engine.Journal.SetPath(dir.filePath(QStringLiteral("tmprec.dat")));
     }
 
     QByteArray file() const
     {
-        QFile f(engine.Journal.Path);
+        QFile f(engine.Journal.Path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
@@ -57,7 +57,7 @@ protected:
     {
         WriteFixtureReceipt(engine, host);
         const QByteArray bytes = InPlaceLayout(file());
-        QFile f(engine.Journal.Path);
+        QFile f(engine.Journal.Path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
@@ -180,7 +180,7 @@ TEST_F(RetailJournal, SecretsAndPermissions)
     EXPECT_EQ(QByteArray(bytes.constData() + 8 + 40, 82), QByteArray(82, '\0'));
     EXPECT_EQ(engine.Receipt.Status.UserKey.text(), QString(64, u'A')) << "memory keeps the operator's key";
     struct stat info{};
-    ASSERT_EQ(::stat(QFile::encodeName(engine.Journal.Path).constData(), &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(engine.Journal.Path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
@@ -189,8 +189,8 @@ TEST_F(RetailJournal, RecoversTheOpenReceiptAfterACrash)
     writeFixtureReceipt();
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.VatTable[1] = {QChar(u'Α'), 24};
-    restarted.Journal.Path = engine.Journal.Path;
+    restarted.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
+    restarted.Journal.SetPath(engine.Journal.Path());
     newHost.OnLoadUserSecrets = [](qint32 userId, QString &key, QString &salt) {
         EXPECT_EQ(userId, 7);
         key = QString(64, u'B');
@@ -225,7 +225,7 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
     const qint64 boundaries[] = {715, line2, links, payment, whole.size()};
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.Journal.Path = engine.Journal.Path;
+    restarted.Journal.SetPath(engine.Journal.Path());
     // Every boundary with its neighbours, every field of the state record's
     // start, and a stride through the records.
     std::vector<qint64> cuts = {0, 1, 4, 7, 8, 9, 300};
@@ -240,7 +240,7 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
     for (const qint64 cut : cuts) {
         SCOPED_TRACE(cut);
         {
-            QFile f(engine.Journal.Path);
+            QFile f(engine.Journal.Path());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(whole.left(cut));
         }
@@ -263,7 +263,7 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
         if (cut < 715) {
             EXPECT_FALSE(recovered);
             EXPECT_EQ(restarted.State(), RetailState::Closed);
-            EXPECT_FALSE(QFile::exists(engine.Journal.Path));
+            EXPECT_FALSE(QFile::exists(engine.Journal.Path()));
             continue;
         }
         ASSERT_TRUE(recovered);
@@ -321,14 +321,14 @@ TEST_P(RetailJournalDamage, RecoversTheRecordsBeforeTheDamageAndKeepsTheFile)
     QByteArray bytes = file();
     c.damage(bytes);
     {
-        QFile f(engine.Journal.Path);
+        QFile f(engine.Journal.Path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.VatTable[1] = {QChar(u'Α'), 24};
-    restarted.Journal.Path = engine.Journal.Path;
+    restarted.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
+    restarted.Journal.SetPath(engine.Journal.Path());
     const bool recovered = restarted.Journal.ReadJournal();
 
     const QStringList kept = damagedFiles();
@@ -342,7 +342,7 @@ TEST_P(RetailJournalDamage, RecoversTheRecordsBeforeTheDamageAndKeepsTheFile)
         EXPECT_FALSE(recovered);
         EXPECT_EQ(restarted.State(), RetailState::Closed);
         EXPECT_TRUE(restarted.Receipt.SaleLines.empty());
-        EXPECT_FALSE(QFile::exists(engine.Journal.Path));
+        EXPECT_FALSE(QFile::exists(engine.Journal.Path()));
         return;
     }
     ASSERT_TRUE(recovered);
@@ -401,13 +401,13 @@ TEST_F(RetailJournal, LinesCommittedAfterADamagedRecoveryFollowTheRecoveredOnes)
     QByteArray bytes = file();
     PutDouble(bytes, line2At + 8 + 206, std::nan(""));
     {
-        QFile f(engine.Journal.Path);
+        QFile f(engine.Journal.Path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.Journal.Path = engine.Journal.Path;
+    restarted.Journal.SetPath(engine.Journal.Path());
     ASSERT_TRUE(restarted.Journal.ReadJournal());
     ASSERT_EQ(restarted.Receipt.SaleLines.size(), 1u);
     TPayLineRec payment{};
@@ -418,7 +418,7 @@ TEST_F(RetailJournal, LinesCommittedAfterADamagedRecoveryFollowTheRecoveredOnes)
 
     T_Retail again;
     FakeRetailHost thirdHost(again);
-    again.Journal.Path = engine.Journal.Path;
+    again.Journal.SetPath(engine.Journal.Path());
     ASSERT_TRUE(again.Journal.ReadJournal());
     EXPECT_EQ(again.Receipt.SaleLines.size(), 1u);
     ASSERT_EQ(again.Receipt.PaymentLines.size(), 1u);
@@ -442,7 +442,7 @@ TEST_F(RetailJournal, PointsBeyondTheCounterAreHeldAtItsLimit)
     }
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.Journal.Path = engine.Journal.Path;
+    restarted.Journal.SetPath(engine.Journal.Path());
     ASSERT_TRUE(restarted.Journal.ReadJournal());
     ASSERT_EQ(restarted.Receipt.SaleLines.size(), 3u);
     EXPECT_EQ(restarted.Receipt.SaleLines[0]->rec.Points, std::numeric_limits<qint32>::max());
@@ -456,9 +456,9 @@ TEST_F(RetailJournal, StoredReceiptMakesTheJournalObsolete)
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
     newHost.answers[RetailRequest::RecoveredReceiptStored] = 1;
-    restarted.Journal.Path = engine.Journal.Path;
+    restarted.Journal.SetPath(engine.Journal.Path());
     EXPECT_FALSE(restarted.Journal.ReadJournal());
-    EXPECT_FALSE(QFile::exists(engine.Journal.Path));
+    EXPECT_FALSE(QFile::exists(engine.Journal.Path()));
     EXPECT_EQ(restarted.State(), RetailState::Closed);
     EXPECT_TRUE(restarted.Receipt.SaleLines.empty());
 }
@@ -475,14 +475,14 @@ TEST_F(RetailJournal, ATornLastCommitRecoversTheCommitBeforeIt)
     for (qint64 cut = before; cut <= whole.size(); ++cut) {
         SCOPED_TRACE(cut);
         {
-            QFile f(engine.Journal.Path);
+            QFile f(engine.Journal.Path());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(whole.left(cut));
         }
         T_Retail restarted;
         FakeRetailHost newHost(restarted);
-        restarted.VatTable[1] = {QChar(u'Α'), 24};
-        restarted.Journal.Path = engine.Journal.Path;
+        restarted.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
+        restarted.Journal.SetPath(engine.Journal.Path());
         ASSERT_TRUE(restarted.Journal.ReadJournal());
         const bool complete = cut == whole.size();
         EXPECT_EQ(restarted.State(), RetailState::Payment);
@@ -524,7 +524,7 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
     ASSERT_EQ(journalWhenAsked.size(), 715 + 518 + 715) << "written before the device was asked";
     EXPECT_EQ(journalWhenAsked.at(715 + 8), 1) << "as committed";
     EXPECT_EQ(RetailState(quint8(journalWhenAsked.at(8 + 699))), RetailState::Sales);
-    EXPECT_FALSE(QFile::exists(engine.Journal.Path)) << "refused: a journal that began with the line goes";
+    EXPECT_FALSE(QFile::exists(engine.Journal.Path())) << "refused: a journal that began with the line goes";
     EXPECT_EQ(engine.Journal.TakeJournaledPosition(JournalRecord::SaleLine, first), -1);
 
     host.answers[RetailRequest::SendSaleLine] = 1;
@@ -539,7 +539,7 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
     {
         T_Retail restarted;
         FakeRetailHost newHost(restarted);
-        restarted.Journal.Path = engine.Journal.Path;
+        restarted.Journal.SetPath(engine.Journal.Path());
         ASSERT_TRUE(restarted.Journal.ReadJournal());
         EXPECT_EQ(restarted.Receipt.SaleLines.size(), 1u);
     }
@@ -559,7 +559,7 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
     {
         T_Retail restarted;
         FakeRetailHost newHost(restarted);
-        restarted.Journal.Path = engine.Journal.Path;
+        restarted.Journal.SetPath(engine.Journal.Path());
         ASSERT_TRUE(restarted.Journal.ReadJournal());
         EXPECT_EQ(restarted.State(), RetailState::Sales);
         EXPECT_TRUE(restarted.Receipt.SaleLines.empty());
@@ -578,7 +578,7 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
     EXPECT_EQ(line.rec.JournalPos, place) << "the line keeps its place";
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.Journal.Path = engine.Journal.Path;
+    restarted.Journal.SetPath(engine.Journal.Path());
     ASSERT_TRUE(restarted.Journal.ReadJournal());
     ASSERT_EQ(restarted.Receipt.SaleLines.size(), 2u);
     ASSERT_EQ(restarted.Receipt.SaleLines[1]->giftLinks.size(), 3);
@@ -661,7 +661,7 @@ TEST_P(RetailJournalAddOns, TheOpenReceiptsAddOnsSurviveAKill)
     runAndKill(c.at);
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
-    restarted.Journal.Path = engine.Journal.Path;
+    restarted.Journal.SetPath(engine.Journal.Path());
     ASSERT_TRUE(restarted.Journal.ReadJournal());
     QList<QByteArray> recovered;
     for (const auto &line : restarted.Receipt.SaleLines)
@@ -672,7 +672,7 @@ TEST_P(RetailJournalAddOns, TheOpenReceiptsAddOnsSurviveAKill)
     commitLine(restarted, extra12);
     T_Retail again;
     FakeRetailHost thirdHost(again);
-    again.Journal.Path = engine.Journal.Path;
+    again.Journal.SetPath(engine.Journal.Path());
     ASSERT_TRUE(again.Journal.ReadJournal());
     ASSERT_EQ(again.Receipt.SaleLines.size(), c.recovered.size() + 1);
     EXPECT_EQ(again.Receipt.SaleLines.back()->addOns, extra12);

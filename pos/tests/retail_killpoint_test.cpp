@@ -52,12 +52,12 @@ protected:
     // A new till started on the journal the kill left; it recovers the receipt.
     void restart()
     {
-        QFile file(engine.Journal.Path);
+        QFile file(engine.Journal.Path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(killed);
         file.close();
-        restarted.VatTable[1] = {QChar(u'Α'), 24.0};
-        restarted.Journal.Path = engine.Journal.Path;
+        restarted.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
+        restarted.Journal.SetPath(engine.Journal.Path());
         setUp(restarted);
         // The device holds no receipt, and the store has not the recovered one.
         restartedHost.answer = [](RetailRequest code, const QString &) {

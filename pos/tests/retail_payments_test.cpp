@@ -6,6 +6,8 @@
 #include "devices/peripherals/PeripheralRegistry.h"
 #include <testsupport/devices/recordingposdm.h>
 
+#include <cstring>
+
 namespace {
 
 using R = RetailRequest;
@@ -40,7 +42,7 @@ protected:
             PayMode(15, 6, QStringLiteral("ΕΠΙΤΑΓΗ"), 44),
         };
         engine.Payments.PayModes[4].CarrierGroup = 500;
-        engine.PosTables = {{500, 0, 0, QStringLiteral("7"), QStringLiteral("ΤΡΑΠΕΖΑ")},
+        engine.SetupSettings().PosTables = {{500, 0, 0, QStringLiteral("7"), QStringLiteral("ΤΡΑΠΕΖΑ")},
             {501, 7, 1, QStringLiteral("01"), QStringLiteral("ALPHA BANK")}};
         host.OnGetPaymentData = [this](qint32, TPayLineRec &line) {
             line.CardNo.setText(cardNumber);
@@ -294,13 +296,13 @@ TEST_F(RetailPayments, ZeroReceiptIsRefusedOrClosedByTheStationSetting)
     host.logIn(1);
     addItem(QStringLiteral("2002"), 0.0);
     engine.Lines.PriceFlags = 1;
-    engine.ZeroTotalForbidden = true;
+    engine.SetupSettings().ZeroTotalForbidden = true;
     play(QStringLiteral("2002[ENTER][SUBTOTAL]"));
     ASSERT_EQ(engine.State(), S::Subtotal) << boxTexts().join(u'|').toStdString();
     host.clear();
     play(QStringLiteral("[CASH]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Μηδενικό σύνολο")});
-    engine.ZeroTotalForbidden = false;
+    engine.SetupSettings().ZeroTotalForbidden = false;
     host.clear();
     play(QStringLiteral("[CASH]"));
     EXPECT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
@@ -389,7 +391,7 @@ protected:
             + QChar(30) + u"30" + QChar(30);
         top.SetLowerLayer(&base);
         host.layer = &top;
-        engine.VatTable[1] = {QChar(u'Α'), 24.0};
+        engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
         engine.Payments.EftText1 = QStringLiteral("SIGNATURE-TEXT");
         host.OnSendKeys = [](const QString &) { return true; };
         host.OnGetDeviceError = [this](qint32 &code, QString &text) {
@@ -477,3 +479,86 @@ TEST_F(RetailCardTerminal, ARefusedPaymentOrAMissingTerminalCancelsTheLine)
 }
 
 } // namespace
+
+// The device's payment number of a pay mode that names none follows its pay
+// kind, with the driver's own names; the station's zero-pay setting keeps 0.
+struct DevicePaymentCase
+{
+    const char *name;
+    qint32 payKind;
+    qint32 modeDeviceNo;
+    bool zeroPay;
+    qint32 deviceNo;
+    quint8 defaultNames;
+};
+
+class RetailDevicePayment : public RetailPayments, public ::testing::WithParamInterface<DevicePaymentCase>
+{
+};
+
+TEST_P(RetailDevicePayment, APayModeWithoutANumberPrintsUnderItsPayKinds)
+{
+    const DevicePaymentCase &c = GetParam();
+    engine.Payments.PayModes = {PayMode(21, 9, QStringLiteral("ΤΡΟΠΟΣ"), c.payKind)};
+    engine.Payments.PayModes[0].DeviceNo = c.modeDeviceNo;
+    engine.Payments.ZeroPay = c.zeroPay;
+    TPayLineRec line;
+    ClearRecord(line);
+    ASSERT_TRUE(engine.Payments.ApplyPayMode(line, 9));
+    EXPECT_EQ(line.DeviceNo, c.deviceNo);
+    EXPECT_EQ(line.DefaultNames, c.defaultNames);
+    EXPECT_EQ(line.PayKind, c.payKind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RetailDevicePayment,
+    ::testing::Values(DevicePaymentCase{"cash", 41, 0, false, 1, 1}, DevicePaymentCase{"card", 42, 0, false, 2, 1},
+        DevicePaymentCase{"firstOther", 43, 0, false, 3, 1}, DevicePaymentCase{"other44", 44, 0, false, 4, 1},
+        DevicePaymentCase{"lastOther", 46, 0, false, 4, 1}, DevicePaymentCase{"belowCash", 40, 0, false, 0, 0},
+        DevicePaymentCase{"aboveOthers", 47, 0, false, 0, 0}, DevicePaymentCase{"ownNumber", 42, 7, false, 7, 0},
+        DevicePaymentCase{"zeroPay", 41, 0, true, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// What the cashier types into a payment line's row reaches the line only
+// through the engine, and only when the window takes the change.
+TEST_F(RetailPayments, AnEditedPaymentLineIsTakenOrPutBackByTheWindowsAnswer)
+{
+    play(QStringLiteral("[CASH]"));
+    ASSERT_EQ(engine.Receipt.PaymentLines.size(), 1u);
+    const TPayLineRec before = engine.Receipt.PaymentLines[0];
+    TPaymentLineEdit edit;
+    edit.CurrencyAmount = 12.0;
+    edit.Amount = 6.0;
+    edit.PmId = 12;
+    edit.PmCode = 2;
+    edit.Rate = 2.0;
+
+    QList<qint32> asked;
+    double seenAmount = 0.0;
+    host.OnPaymentLineChanged = [&](qint32 &n) {
+        asked << n;
+        seenAmount = engine.Receipt.PaymentLines[std::size_t(n - 1)].Amount;
+        return false;
+    };
+    EXPECT_FALSE(engine.Payments.ChangePaymentLine(1, edit));
+    EXPECT_EQ(asked, QList<qint32>{1});
+    EXPECT_DOUBLE_EQ(seenAmount, 6.0) << "the window is asked with the change in the line";
+    EXPECT_EQ(std::memcmp(&engine.Receipt.PaymentLines[0], &before, sizeof before), 0) << "refused: the line as it was";
+
+    host.OnPaymentLineChanged = [&](qint32 &n) {
+        asked << n;
+        return true;
+    };
+    EXPECT_TRUE(engine.Payments.ChangePaymentLine(1, edit));
+    const TPayLineRec &after = engine.Receipt.PaymentLines[0];
+    EXPECT_DOUBLE_EQ(after.CurrencyAmount, 12.0);
+    EXPECT_DOUBLE_EQ(after.Amount, 6.0);
+    EXPECT_EQ(after.PmId, 12);
+    EXPECT_EQ(after.PmCode, 2);
+    EXPECT_DOUBLE_EQ(after.Rate, 2.0);
+    EXPECT_EQ(after.PayKind, before.PayKind) << "only the row's fields change";
+
+    for (const qint32 n : {0, 2}) {
+        EXPECT_FALSE(engine.Payments.ChangePaymentLine(n, edit)) << n;
+    }
+    EXPECT_EQ(asked.size(), 2) << "a line that is not there asks nothing";
+}

@@ -12,12 +12,12 @@ class RetailReceipt : public ::testing::Test
 protected:
     RetailReceipt()
     {
-        engine.VatTable[1] = {QChar(u'Α'), 24};
-        engine.Journal.Path = dir.filePath(QStringLiteral("tmprec.dat"));
+        engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24};
+        engine.Journal.SetPath(dir.filePath(QStringLiteral("tmprec.dat")));
         host.answers = {{RetailRequest::ConnectDevice, 1}, {RetailRequest::RefreshDeviceState, 1}, {RetailRequest::StatusPanels, 1}, {RetailRequest::FooterLines, 1}};
     }
 
-    bool journalExists() const { return QFile::exists(engine.Journal.Path); }
+    bool journalExists() const { return QFile::exists(engine.Journal.Path()); }
 
     qint32 count(RetailRequest code) const { return qint32(host.codes().count(code)); }
 
@@ -143,7 +143,7 @@ TEST_F(RetailReceipt, FiscalModeDecidesWhichRequestsReachTheDevice)
 TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
 {
     engine.Session.TransTypes.push_back({1, QStringLiteral("ΛΙΑΝΙΚΗ"), ReceiptFiscalMode::PaymentsAtClosing, 15, 46, 1, 1, 0, 1, 1, 1, 7});
-    engine.DefaultReceiptFlags = 6;
+    engine.SetupSettings().DefaultReceiptFlags = 6;
     engine.ReceiptFlags = 1;
     openReceipt(RetailState::Sales, 0);
     engine.CommentText = QStringLiteral("σχόλιο");
@@ -205,7 +205,7 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     engine.Receipt.PaymentLines.push_back(voucher);
     QList<qint32> used;
     host.OnUseGiftVoucher = [&](qint32 id) { used.append(id); };
-    engine.DrawerOpenWhen = 2;
+    engine.SetupSettings().DrawerOpenWhen = 2;
     engine.Session.TransFlags = {true, true, true};
     host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::LastReceiptNo, 1}, {RetailRequest::OpenDrawer, 1}};
     EXPECT_TRUE(engine.CompleteReceipt());
@@ -349,8 +349,8 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
     engine.Journal.WriteJournal(JournalRecord::Status, -1, -1);
 
     T_Retail restarted;
-    restarted.Journal.Path = engine.Journal.Path;
-    restarted.VatTable = engine.VatTable;
+    restarted.Journal.SetPath(engine.Journal.Path());
+    restarted.SetupSettings().VatTable = engine.Settings().VatTable;
     FakeRetailHost after(restarted);
     after.answers = {{RetailRequest::ConnectDevice, 1}, {RetailRequest::RefreshDeviceState, 1}, {RetailRequest::StatusPanels, 1}, {RetailRequest::StoreReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::CutPaper, 1}, {RetailRequest::VoidDeviceReceipt, 1}, {RetailRequest::CloseReceiptInCash, 1},
                      {RetailRequest::OpenDeviceReceipt, 1}, {RetailRequest::SendSaleLine, 1}, {RetailRequest::PrintTotal, 1}, {RetailRequest::NextReceiptNo, 1}, {RetailRequest::SendPaymentLine, 1}};
@@ -369,7 +369,7 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
     ASSERT_TRUE(restarted.Start());
     EXPECT_EQ(restarted.State(), c.finalState);
     EXPECT_EQ(after.sent(RetailRequest::StoreReceipt), c.stored);
-    EXPECT_EQ(QFile::exists(engine.Journal.Path), c.journalKept);
+    EXPECT_EQ(QFile::exists(engine.Journal.Path()), c.journalKept);
     EXPECT_EQ(restarted.LockedAtRecovery, c.state == RetailState::Locked);
     EXPECT_TRUE(after.sent(RetailRequest::RecoveryKept));
     EXPECT_EQ(after.sent(RetailRequest::VoidDeviceReceipt), c.voidedOnDevice);

@@ -315,21 +315,21 @@ INSTANTIATE_TEST_SUITE_P(Checks, RetailLineChecks,
             QStringLiteral("1001[ENTER]"), QString(), true},
         CheckCase{"secondTransaction", [](T_Retail &, TItemRec &i) { i.ItemType = 3; }, QStringLiteral("1001[ENTER]"),
             QStringLiteral("Δεν έχει ορισθεί δεύτερος τύπος συναλλαγής."), false},
-        CheckCase{"secondTransactionWaits", [](T_Retail &e, TItemRec &i) { i.ItemType = 3; e.SecondTransaction = 2; },
+        CheckCase{"secondTransactionWaits", [](T_Retail &e, TItemRec &i) { i.ItemType = 3; e.SetupSettings().SecondTransaction = 2; },
             QStringLiteral("1001[ENTER]"), QString(), false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RetailSaleLines, SecondTransactionCheckHandsTheLineToTheWindow)
 {
     addItem(QStringLiteral("1001"), 1.00).ItemType = 3;
-    engine.SecondTransaction = 2;
+    engine.SetupSettings().SecondTransaction = 2;
     play(QStringLiteral("1001[ENTER]"));
     EXPECT_TRUE(host.requests.contains(std::pair{R::WaitingLine, QStringLiteral("0")}));
 }
 
 TEST_F(RetailSaleLines, VoidingALineWithADiscountVoidsTheDiscountFirst)
 {
-    engine.DeviceOptions = 32;
+    engine.SetupSettings().DeviceOptions = 32;
     addItem(QStringLiteral("1001"), 10.00);
     play(QStringLiteral("1001[ENTER]1[DISCOUNT]1001[ITEMCODE]"));
     ASSERT_EQ(committedLines(), 2);
@@ -357,7 +357,7 @@ TEST_F(RetailSaleLines, VoidByCodeTakesTheLaterLineAndNeedsTheDeviceOption)
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Η ακύρωση δεν μπορεί να πραγματοποιηθεί")});
     EXPECT_EQ(committedLines(), 2);
 
-    engine.DeviceOptions = 32;
+    engine.SetupSettings().DeviceOptions = 32;
     play(QStringLiteral("1001[VOID]"));
     ASSERT_EQ(committedLines(), 3);
     EXPECT_EQ(line(3).VoidOf, 2) << "the later line first";
@@ -399,12 +399,12 @@ TEST_F(RetailSaleLines, VoidReceiptAsksFirst)
     play(QStringLiteral("[VOIDRECEIPT]"));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_TRUE(host.sent(R::VoidDeviceReceipt));
-    EXPECT_FALSE(QFile::exists(engine.Journal.Path));
+    EXPECT_FALSE(QFile::exists(engine.Journal.Path()));
 }
 
 TEST_F(RetailSaleLines, CouponPrintOutStopsWhenTheCashierCancels)
 {
-    engine.DeviceOptions = 1;
+    engine.SetupSettings().DeviceOptions = 1;
     addItem(QStringLiteral("1001"), 10.00);
     QList<qint32> answers{mrNo, mrNo, mrCancel, mrYes};
     QStringList texts;
@@ -512,7 +512,7 @@ protected:
         driver.Departments[1].VatIndex = 1;
         top.SetLowerLayer(&base);
         host.layer = &top;
-        engine.VatTable[1] = {QChar(u'Α'), 24.0};
+        engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
         host.OnSendKeys = [](const QString &) { return true; };
         host.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
             if (code != u"1001")
@@ -627,7 +627,7 @@ namespace {
 
 TEST_F(RetailSaleLines, TotalsKeptWhileSellingEqualAFullComputation)
 {
-    engine.DeviceOptions = 32;
+    engine.SetupSettings().DeviceOptions = 32;
     addItem(QStringLiteral("1001"), 12.50);
     addItem(QStringLiteral("2002"), 3.10);
     items[QStringLiteral("3003")] = items[QStringLiteral("2002")];
@@ -656,3 +656,40 @@ TEST_F(RetailSaleLines, TotalsKeptWhileSellingEqualAFullComputation)
 }
 
 } // namespace
+
+// What the cashier types into a sale line's row reaches the line only through
+// the engine: the line takes it, is computed again and told to the window.
+TEST_F(RetailSaleLines, AnEditedSaleLineIsComputedAgainAndToldToTheWindow)
+{
+    addItem(QStringLiteral("1001"), 2.50);
+    play(QStringLiteral("1001[ENTER]"));
+    ASSERT_GE(engine.Receipt.SaleLines.size(), 1u);
+    const qint32 count = qint32(engine.Receipt.SaleLines.size());
+    QList<qint32> told;
+    host.OnSaleLineChanged = [&told](qint32 &n) {
+        told << n;
+        return true;
+    };
+    TSaleLineEdit edit;
+    edit.Code = QStringLiteral("12345678901234567890123456789"); // beyond the line's 25 characters
+    edit.Description = QStringLiteral("ΑΛΛΑΓΜΕΝΟ");
+    edit.Quantity = 3.0;
+    edit.Price = 4.0;
+    edit.PriceId = 71;
+    edit.ItemId = 72;
+    EXPECT_TRUE(engine.Lines.ChangeSaleLine(1, edit));
+    const TSalesRec &line = engine.Receipt.SaleLines[0]->rec;
+    EXPECT_EQ(line.Code.text(), edit.Code.left(25));
+    EXPECT_EQ(line.Description.text(), QStringLiteral("ΑΛΛΑΓΜΕΝΟ"));
+    EXPECT_DOUBLE_EQ(line.Quantity, 3.0);
+    EXPECT_DOUBLE_EQ(line.Price, 4.0);
+    EXPECT_DOUBLE_EQ(line.Value, 12.0) << "computed again from the new quantity and price";
+    EXPECT_EQ(line.PriceId, 71);
+    EXPECT_EQ(line.ItemId, 72);
+    EXPECT_EQ(told, QList<qint32>{1});
+
+    for (const qint32 n : {0, count + 1}) {
+        EXPECT_FALSE(engine.Lines.ChangeSaleLine(n, edit)) << n;
+    }
+    EXPECT_EQ(told.size(), 1) << "a line that is not there is not told";
+}

@@ -213,8 +213,8 @@ TEST_F(RetailServices, RecoveredLinesAreShownAgainAndTheSaleGoesOn)
     window.answer = [](RetailRequest code, const QString &) {
         return code == R::RecoveredReceiptStored ? 0 : 1; // the device still holds the receipt
     };
-    restarted.VatTable = engine.VatTable;
-    restarted.Journal.Path = engine.Journal.Path;
+    restarted.SetupSettings().VatTable = engine.Settings().VatTable;
+    restarted.Journal.SetPath(engine.Journal.Path());
     window.OnFindItem = host.OnFindItem;
     QList<qint32> shown;
     window.OnSaleLineChanged = [&shown](qint32 &n) {
@@ -243,7 +243,7 @@ TEST_F(RetailServices, AReceiptOpenOnTheDeviceWithoutJournalIsVoidedOrClosedInCa
                 return voidWorks ? 1 : -1;
             return 1;
         };
-        starting.Journal.Path = dir.filePath(QStringLiteral("none.dat"));
+        starting.Journal.SetPath(dir.filePath(QStringLiteral("none.dat")));
         ASSERT_TRUE(starting.Start());
         EXPECT_TRUE(window.sent(R::VoidDeviceReceipt));
         EXPECT_EQ(window.sent(R::CloseReceiptInCash), !voidWorks);

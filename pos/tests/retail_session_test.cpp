@@ -362,7 +362,7 @@ TEST_F(RetailSession, DeviceReportsAskAndReportTheDeviceAnswer)
 
 TEST_F(RetailSession, DrawerFeedAndTheCashReportHeader)
 {
-    engine.BannerOptions = 4;
+    engine.SetupSettings().BannerOptions = 4;
     play(QStringLiteral("[DRAWER][FORWARD][FORWARDJOURNAL]"));
     EXPECT_TRUE(host.sent(R::OpenDrawer));
     EXPECT_TRUE(host.sent(R::PaperFeed));
@@ -378,7 +378,7 @@ TEST_F(RetailSession, DrawerFeedAndTheCashReportHeader)
         lines.Add(QStringLiteral("ΜΕΤΡΗΤΑ 10,00"));
         return kind == 4;
     };
-    engine.PosNo = 12;
+    engine.SetupSettings().PosNo = 12;
     play(QStringLiteral("[PRINTCASH]"));
     EXPECT_EQ(questions, QStringList{QStringLiteral("Εκτύπωση ταμείου;")});
     ASSERT_EQ(printed.size(), 7);
@@ -401,7 +401,7 @@ TEST_F(RetailSession, CalculatorPutsTheResultIntoTheInput)
 
 TEST_F(RetailSession, FunctionListRunsByCodeAndByBrowsing)
 {
-    engine.Rights = {{1, QStringLiteral("01"), QStringLiteral("ΣΥΡΤΑΡΙ"), 1, QStringLiteral("0123"), {}, QStringLiteral("[DRAWER]")},
+    engine.SetupSettings().Rights = {{1, QStringLiteral("01"), QStringLiteral("ΣΥΡΤΑΡΙ"), 1, QStringLiteral("0123"), {}, QStringLiteral("[DRAWER]")},
         {2, QStringLiteral("02"), QStringLiteral("ΜΟΝΟ ΜΕ ΑΠΟΔΕΙΞΗ"), 1, QStringLiteral("1"), {}, QStringLiteral("[DRAWER]")},
         {3, QStringLiteral("03"), QStringLiteral("ΧΑΡΤΙ"), 1, QStringLiteral("0"), {}, QStringLiteral("[FORWARD]")}};
     play(QStringLiteral("77[FUNCTION]"));

@@ -46,7 +46,7 @@ protected:
         const char16_t letters[] = u"ΑΒΓΔΕΖΗΘ";
         const double rates[] = {6, 13, 24, 0, 4, 9, 17, 0};
         for (int i = 1; i <= 8; ++i)
-            engine.VatTable[std::size_t(i)] = {QChar(letters[i - 1]), rates[i - 1]};
+            engine.SetupSettings().VatTable[std::size_t(i)] = {QChar(letters[i - 1]), rates[i - 1]};
     }
 
     TSalesRec &add(SaleLineKind kind, double quantity, double price, char vat, qint32 priceId = 1)

@@ -19,8 +19,8 @@ class SalesFixture : public ::testing::Test
 protected:
     SalesFixture()
     {
-        engine.VatTable[1] = {QChar(u'Α'), 24.0};
-        engine.Journal.Path = dir.filePath(QStringLiteral("tmprec.dat"));
+        engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
+        engine.Journal.SetPath(dir.filePath(QStringLiteral("tmprec.dat")));
         host.OnFindItem = [this](const QString &code, qint32 mode, TItemRec &item) {
             looked << code + u':' + QString::number(mode);
             for (auto it = items.cbegin(); it != items.cend(); ++it) {
@@ -77,7 +77,7 @@ protected:
 
     QByteArray journal() const
     {
-        QFile file(engine.Journal.Path);
+        QFile file(engine.Journal.Path());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 

@@ -387,8 +387,8 @@ struct TillOnFiles
         : device(dir + QStringLiteral("/device.txt"))
         , top(engine, dir + QStringLiteral("/store.txt"), mode == ReceiptFiscalMode::NoDevice)
     {
-        engine.VatTable[1] = {QChar(u'Α'), 24.0};
-        engine.Journal.Path = journalPath.isEmpty() ? dir + QStringLiteral("/tmprec.dat") : journalPath;
+        engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
+        engine.Journal.SetPath(journalPath.isEmpty() ? dir + QStringLiteral("/tmprec.dat") : journalPath);
         TRetailTransType retail;
         retail.Id = 1;
         retail.Name = QStringLiteral("ΛΙΑΝΙΚΗ");

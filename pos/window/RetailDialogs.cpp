@@ -655,7 +655,7 @@ QList<TRetailFunctionRow> OfferedFunctions(const T_Retail &engine)
     const bool loggedIn = !engine.NoReceipt;
     QList<TRetailFunctionRow> rows;
     qint32 number = 0;
-    for (const TRetailRight &right : engine.Rights) {
+    for (const TRetailRight &right : engine.Settings().Rights) {
         ++number;
         if (right.FnMode <= 0)
             continue;

@@ -222,7 +222,7 @@ bool TRetailCustomerDesk::ShowCallerId(const QString &number, qint32 line)
         const QString shown = withheld ? Tr("Απόκρυψη αριθμού") : FindCallerName(m_form.Transaction(), caller);
         m_caller->ShowCaller(line, shown, caller);
         const QDateTime now = m_form.Now ? m_form.Now() : QDateTime::currentDateTime();
-        LogCall(m_form.Transaction(), engine.PosNo, engine.Receipt.Status.UserId, caller, line, now);
+        LogCall(m_form.Transaction(), engine.Settings().PosNo, engine.Receipt.Status.UserId, caller, line, now);
     } catch (const std::exception &error) {
         Warn(QString::fromUtf8(error.what()));
     }

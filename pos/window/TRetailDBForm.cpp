@@ -172,7 +172,7 @@ bool TRetailDBForm::CashReportLines(TStrList &lines, qint32 kind)
 {
     // The device keeps no currency sign of its own here: the amounts go without one.
     const QStringList moves =
-        ::CashReportLines(*m_transaction, Engine().Receipt.Status.UserId, kind, Engine().CurrencyDecimals, QString());
+        ::CashReportLines(*m_transaction, Engine().Receipt.Status.UserId, kind, Engine().Settings().CurrencyDecimals, QString());
     for (const QString &line : moves)
         lines.Add(line);
     return true;
@@ -347,7 +347,7 @@ qint32 TRetailDBForm::PrintDailyReport(const QString &kind)
     GetFiscalYear(year, report.WorkingDate);
     if (year.FY_ID != 0)
         report.FiscalYearStart = year.FY_DATE1.date();
-    report.PosNo = Engine().PosNo;
+    report.PosNo = Engine().Settings().PosNo;
     report.UserId = Engine().Receipt.Status.UserId;
     report.ClerkNo = Engine().Receipt.Status.ClerkNo;
     report.CompanyName = GetCompanyName();
@@ -486,7 +486,7 @@ qint32 TRetailDBForm::FindItem(const QString &code, qint32 mode, TItemRec &item)
     context.PriceListId = m_customerPriceList;
     context.ListAsDiscount = GetAppInfoValue(QStringLiteral("TIMOKATALOGOS_POSOSTO"), QStringLiteral("F")) == u"T";
     context.LoadComponents = !Engine().Lines.LineCommitMode;
-    context.CurrencyDecimals = Engine().CurrencyDecimals;
+    context.CurrencyDecimals = Engine().Settings().CurrencyDecimals;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore
     {
@@ -496,7 +496,7 @@ qint32 TRetailDBForm::FindItem(const QString &code, qint32 mode, TItemRec &item)
         QList<QStringList> texts;
         for (const TItemChoice &row : rows)
             texts << QStringList{row.Barcode, row.Description,
-                                 FormatDecimals(row.Price, Engine().CurrencyDecimals)};
+                                 FormatDecimals(row.Price, Engine().Settings().CurrencyDecimals)};
         return T_RetListForm::Choose(&Engine(), this, windowTitle(), {tr("Κωδικός"), tr("Περιγραφή"), tr("Τιμή")},
                                      texts);
     });

@@ -132,7 +132,7 @@ qint32 TRetailDBRequests::PrintReceiptCoupon(const QString &seriesCode, bool cou
     data.ReceiptNo = receipt.ReceiptNo.text();
     data.ReceiptTime = TRetailBaseRequests::FromDayNumber(receipt.ReceiptDate);
     data.OperatorName = m_engine.Receipt.Status.ClerkName.text();
-    data.PosNo = m_engine.PosNo;
+    data.PosNo = m_engine.Settings().PosNo;
     data.SellerName = sellerName.text();
     data.AmountDue = receipt.Total;
     return ::PrintReceiptCoupon(m_transaction, data, couponPrint, couponGraphic);

@@ -44,7 +44,7 @@ void TRetailDBForm::PrepareReceiptCustomer()
     }
     if (!m_followUp.Active)
         return;
-    const qint32 second = RetailLookup::TransactionCode(*m_transaction, engine.SecondTransaction);
+    const qint32 second = RetailLookup::TransactionCode(*m_transaction, engine.Settings().SecondTransaction);
     if (second > 0)
         engine.Receipt.Status.Receipt.TransType = second;
     if (!m_followUp.TaxId.isEmpty() && SelectCustomerByText(m_followUp.TaxId.left(15), id) == 1)

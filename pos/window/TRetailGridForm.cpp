@@ -575,7 +575,7 @@ qint32 TRetailGridForm::ShowReceiptHeader()
 qint32 TRetailGridForm::ShowReceiptTotal()
 {
     const T_Retail &engine = Engine();
-    const int d = engine.CurrencyDecimals;
+    const int d = engine.Settings().CurrencyDecimals;
     const double due = engine.Receipt.Status.Receipt.Total;
     LabelTotal->setText(GridAmount(d, due));
     LabelReceiptTotal->setText(GridAmount(d, -due));
@@ -587,7 +587,7 @@ qint32 TRetailGridForm::ShowReceiptTotal()
 qint32 TRetailGridForm::ShowPaymentTotals()
 {
     const T_Retail &engine = Engine();
-    const int d = engine.CurrencyDecimals;
+    const int d = engine.Settings().CurrencyDecimals;
     const double paid = engine.Receipt.Status.Receipt.Paid;
     const double change = paid - engine.Receipt.Status.Receipt.Total;
     LabelPayTotal->setText(GridAmount(d, paid));

@@ -135,7 +135,7 @@ void TRetailGridForm::TakeOverWaitingDocument()
         line.VatCode = vat.isEmpty() ? char(0) : VatCodeByte(vat.at(0));
         qint32 slot = 0;
         if (!vat.isEmpty() && engine.FindVatSlot(vat.left(1), slot))
-            line.VatRate = engine.VatTable[std::size_t(slot)].Rate;
+            line.VatRate = engine.Settings().VatTable[std::size_t(slot)].Rate;
         lines.push_back(line);
     }
     waiting.Close();
@@ -160,7 +160,7 @@ void TRetailGridForm::TakeOverWaitingDocument()
 
 void TRetailGridForm::ShowWaitingSum()
 {
-    const int d = Engine().CurrencyDecimals;
+    const int d = Engine().Settings().CurrencyDecimals;
     const double due = Engine().Receipt.Status.Receipt.Total;
     LabelTotal1->show();
     FitTotalFonts();
@@ -263,7 +263,7 @@ qint32 TRetailGridForm::SaveReceiptWithProduction(const QString &text)
     m_productionSource.RcId = Store().ReceiptId();
     m_productionSource.DateTime = receipt.ReceiptDate;
     m_productionSource.Number = receipt.ReceiptNo.text();
-    m_productionSource.PosNo = engine.PosNo;
+    m_productionSource.PosNo = engine.Settings().PosNo;
     m_productionSource.SeriesPrefix = Store().SeriesCode;
     const bool voided = receipt.VoidMark != 0;
     const qint32 answer = LowerRequest(text, R::SaveReceipt);

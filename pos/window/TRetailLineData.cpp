@@ -233,20 +233,18 @@ void TRetailLineData::SalesDataChanged(TField *field)
     qint32 n = m_sales->FieldByName(QStringLiteral("aa")).AsInteger();
     if (n <= 0 || n > count || m_engine->Session.TransFlags[1])
         n = count;
-    TSalesRec &line = m_engine->Receipt.SaleLines[std::size_t(n - 1)]->rec;
-    const TSalesRec backup = line;
     const auto text = [this](const char *name) { return m_sales->FieldByName(QLatin1String(name)).AsString(); };
     const auto number = [this](const char *name) { return m_sales->FieldByName(QLatin1String(name)).AsFloat(); };
-    line.Code.setText(text("IT_BARCODE").left(25));
-    line.Description.setText(text("IT_DESC2").left(39));
-    line.Quantity = number("IS_QUANT");
-    line.Price = number("IP_PRICE");
-    line.Value = number("IS_VALUE");
-    line.PriceId = m_sales->FieldByName(QStringLiteral("IP_ID")).AsInteger();
-    line.ItemId = m_sales->FieldByName(QStringLiteral("IT_ID")).AsInteger();
-    if (!m_engine->Lines.UpdateSaleLine(n, backup)) {
+    TSaleLineEdit edit;
+    edit.Code = text("IT_BARCODE");
+    edit.Description = text("IT_DESC2");
+    edit.Quantity = number("IS_QUANT");
+    edit.Price = number("IP_PRICE");
+    edit.Value = number("IS_VALUE");
+    edit.PriceId = m_sales->FieldByName(QStringLiteral("IP_ID")).AsInteger();
+    edit.ItemId = m_sales->FieldByName(QStringLiteral("IT_ID")).AsInteger();
+    if (!m_engine->Lines.ChangeSaleLine(n, edit)) {
         // Refused: the line stays as it was and so does its row.
-        line = backup;
         SaleLineChanged(n);
         if (ResetDisplay)
             ResetDisplay();
@@ -261,17 +259,13 @@ void TRetailLineData::PaymentDataChanged(TField *field)
     qint32 n = m_payments->FieldByName(QStringLiteral("aa")).AsInteger();
     if (n <= 0 || n > count)
         n = count;
-    TPayLineRec &line = m_engine->Receipt.PaymentLines[std::size_t(n - 1)];
-    const TPayLineRec backup = line;
-    line.CurrencyAmount = m_payments->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat();
-    line.Amount = m_payments->FieldByName(QStringLiteral("PT_VALUE")).AsFloat();
-    line.PmId = m_payments->FieldByName(QStringLiteral("PM_ID")).AsInteger();
-    line.PmCode = m_payments->FieldByName(QStringLiteral("PM_CODE")).AsInteger();
-    line.Rate = m_payments->FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat();
-    qint32 changed = n;
-    const bool accepted = m_engine->Host().PaymentLineChanged(changed);
-    if (!accepted) {
-        line = backup;
+    TPaymentLineEdit edit;
+    edit.CurrencyAmount = m_payments->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat();
+    edit.Amount = m_payments->FieldByName(QStringLiteral("PT_VALUE")).AsFloat();
+    edit.PmId = m_payments->FieldByName(QStringLiteral("PM_ID")).AsInteger();
+    edit.PmCode = m_payments->FieldByName(QStringLiteral("PM_CODE")).AsInteger();
+    edit.Rate = m_payments->FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat();
+    if (!m_engine->Payments.ChangePaymentLine(n, edit)) {
         PaymentLineChanged(n);
         if (ResetDisplay)
             ResetDisplay();

@@ -42,7 +42,7 @@ qint32 TRetailDBForm::StationDayReport(const QString &text, bool zReport)
     DropTypedCell();
     Lines().ClearTypedCode();
     const QString caption = zReport ? QStringLiteral("Z-Report") : QStringLiteral("X-Report");
-    const TReportLines lines = StationZReportLines(totals, zReport, Engine().LineWidth);
+    const TReportLines lines = StationZReportLines(totals, zReport, Engine().Settings().LineWidth);
     if (ShowStationReport) {
         ShowStationReport(caption, lines);
         return 1;

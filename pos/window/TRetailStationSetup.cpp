@@ -60,12 +60,12 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     none.next();
     const TRow row(found ? query : none);
     engine.Lines.ZeroValueForbidden = row.Text("PS_ZEROITEMVALUE") == u"F";
-    engine.ZeroTotalForbidden = row.Text("PS_ZEROTOTALCLOSE") == u"F";
+    engine.SetupSettings().ZeroTotalForbidden = row.Text("PS_ZEROTOTALCLOSE") == u"F";
     engine.Lines.LineQuantityLimit = row.Int("PS_LINEQUANTLIMIT");
     engine.Lines.LineValueLimit = row.Int("PS_LINEDEBITLIMIT");
-    engine.FooterText = row.Text("PS_FOOTER");
+    engine.SetupSettings().FooterText = row.Text("PS_FOOTER");
     engine.Lines.BarcodeCheck = row.Text("PS_BARCODECHECK").left(9);
-    engine.DrawerOpenWhen = row.Flag("PS_AUTODRAWER") ? 1 + row.Int("PS_DRAWERMODE") : 0;
+    engine.SetupSettings().DrawerOpenWhen = row.Flag("PS_AUTODRAWER") ? 1 + row.Int("PS_DRAWERMODE") : 0;
     values.DailyReport = row.Flag("PS_DAILY") ? 1 : 0;
     values.DailyPrintMode = row.Int("PS_DAILYPRINT") + 1;
     if (values.DailyPrintMode > 1 && row.Flag("PS_GRAPHMODE"))
@@ -76,8 +76,8 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     engine.Session.AutoDailyReport = row.Flag("PS_AUTODREPORTPRINT");
     values.CalcLogin = row.Flag("PS_CALCLOGIN");
     engine.Loyalty.AskCustomerDiscount = row.Flag("PS_ASKDISCOUNT");
-    engine.DefaultReceiptFlags = quint32(row.Int("PS_PRINTMODE"));
-    engine.BannerOptions = quint32(row.Int("PS_PRINTFLAG"));
+    engine.SetupSettings().DefaultReceiptFlags = quint32(row.Int("PS_PRINTMODE"));
+    engine.SetupSettings().BannerOptions = quint32(row.Int("PS_PRINTFLAG"));
     values.MaxCancel = row.Int("PS_MAXCANCEL");
     engine.Lines.PriceFlags = row.Int("PS_PRICEFLAG");
     engine.Session.OperatorXReport = row.Flag("PS_OPERXREPORT");
@@ -138,7 +138,7 @@ void LoadVat(fb::Transaction &own, T_Retail &engine)
     while (query.next() && slot <= 8) {
         const QString code = query.asString(0);
         if (!code.isEmpty())
-            engine.VatTable[slot] = {code.at(0), query.isNull(1) ? 0.0 : query.asDouble(1)};
+            engine.SetupSettings().VatTable[slot] = {code.at(0), query.isNull(1) ? 0.0 : query.asDouble(1)};
         ++slot;
     }
 }
@@ -167,7 +167,7 @@ void LoadRights(fb::Transaction &own, T_Retail &engine)
                 right.Denied[std::size_t(group - 1)] = rights.asString(1) == u"F" ? 1 : 0;
         }
         rights.close();
-        engine.Rights.push_back(right);
+        engine.SetupSettings().Rights.push_back(right);
     }
 }
 
@@ -194,7 +194,7 @@ void LoadKeys(fb::Transaction &own, T_Retail &engine)
         const qint64 key = query.asInt64(0);
         if (key < 0 || key > 255)
             continue;
-        TRetailKey &entry = engine.KeyTable[std::size_t(key)];
+        TRetailKey &entry = engine.SetupSettings().KeyTable[std::size_t(key)];
         const qint32 command = qint32(query.asInt64(1));
         entry.Command = command == 0 ? -1 : command;
         entry.LoaderValue = command;
@@ -242,7 +242,7 @@ void LoadPosTables(fb::Transaction &own, T_Retail &engine)
     query.execute();
     const TRow row(query);
     while (query.next())
-        engine.PosTables.push_back({row.Int("PL_ID"), row.Int("PL_TBNO"), row.Int("PL_TYPE"),
+        engine.SetupSettings().PosTables.push_back({row.Int("PL_ID"), row.Int("PL_TBNO"), row.Int("PL_TYPE"),
                                     row.Text("PL_CODE").left(3), row.Text("PL_DESC").left(19)});
 }
 
@@ -430,10 +430,10 @@ void LoadStationSetup(fb::Transaction &own, fb::Transaction &main, T_Retail &eng
         SetAppInfoValue(QStringLiteral("RETAIL_LASTLOGIN"), GetWorkingDate().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         SetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 1);
     }
-    engine.SecondTransaction = GetAppInfoInt(QStringLiteral("RETAIL_TRANSACTION2"), -1);
-    engine.PosNo = MainState().SiteNumber;
+    engine.SetupSettings().SecondTransaction = GetAppInfoInt(QStringLiteral("RETAIL_TRANSACTION2"), -1);
+    engine.SetupSettings().PosNo = MainState().SiteNumber;
     // The store the station stands in, as its coupons name it.
-    engine.StoreCode = GetShopNo();
+    engine.SetupSettings().StoreCode = GetShopNo();
     engine.Session.RetailCustomerId = values.DefaultCustomerId;
     double range = engine.Loyalty.MinVisitInterval;
     if (LoyaltyTimeRange(GetAppInfoInt(QStringLiteral("LOYALTYCARDS_TIMERANGE"), 0), range))

@@ -60,7 +60,7 @@ void SetVat(T_Retail &engine, TSalesRec &rec, const QString &vatCode, double rat
     rec.VatRate = rate;
     qint32 slot = 0;
     if (rate == 0.0 && !vatCode.isEmpty() && engine.FindVatSlot(vatCode.left(1), slot))
-        rec.VatRate = engine.VatTable[std::size_t(slot)].Rate;
+        rec.VatRate = engine.Settings().VatTable[std::size_t(slot)].Rate;
 }
 
 // The line computed, shown and committed as the engine commits a typed one.
@@ -132,7 +132,7 @@ void TRetailGridTouchForm::ShowCurrentOrder()
     LabelCname->setText(order->AccName);
     LabelSeller->clear();
     LabelLoyCode->setText(order->CardNo);
-    LabelTotal->setText(GridAmount(Engine().CurrencyDecimals, order->RcValue));
+    LabelTotal->setText(GridAmount(Engine().Settings().CurrencyDecimals, order->RcValue));
     LabelDeliver->setText(order->Vehicle);
     FillOrderLineModel(*m_orderLineMDS, m_orders->CurrentLines());
     FitOrderLines(*m_orderLinesView);
@@ -214,7 +214,7 @@ qint32 TRetailGridTouchForm::ShowFoundReceipt(const QString &number, const QStri
     LabelDocNo->setText(copy.DsCode + copy.RcNo);
     LabelTime->setText(QLocale::c().toString(copy.RcDate, QStringLiteral("dd/MM/yyyy")) + u' '
                        + copy.RcTime.toString(QStringLiteral("HH:mm:ss")));
-    LabelTotal->setText(GridAmount(Engine().CurrencyDecimals, copy.RcValue));
+    LabelTotal->setText(GridAmount(Engine().Settings().CurrencyDecimals, copy.RcValue));
     std::vector<TRetailOrderLine> lines;
     for (const TRetailReceiptCopy::Line &line : copy.Lines)
         lines.push_back(line.Sale);

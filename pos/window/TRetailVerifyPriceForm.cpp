@@ -56,7 +56,7 @@ qint32 TRetailVerifyPriceForm::ShowItemPrice(const TItemRec &item)
     EditDesc->setText(item.Description);
     // The price as the display shows it: with the currency's decimals.
     if (std::isfinite(item.Price))
-        EditPrice->setText(GridAmount(m_engine ? m_engine->CurrencyDecimals : 2, item.Price));
+        EditPrice->setText(GridAmount(m_engine ? m_engine->Settings().CurrencyDecimals : 2, item.Price));
     EditBarCode->selectAll();
     return 1;
 }

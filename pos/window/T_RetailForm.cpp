@@ -157,7 +157,7 @@ bool T_RetailForm::Activate()
         QueueCommand(text);
         return 1;
     };
-    engine.Journal.Path = ProgramFolder() + QStringLiteral("/tmprec.dat");
+    engine.Journal.SetPath(ProgramFolder() + QStringLiteral("/tmprec.dat"));
     engine.SetHost(this);
     EngineStarted();
     qApp->installEventFilter(this);
@@ -294,7 +294,7 @@ bool T_RetailForm::PrintLines(const TStrList &lines)
 
 qint32 T_RetailForm::ShowItemPrice(const QString &, qint32, const TItemRec &item)
 {
-    const QString line2 = QStringLiteral("TIMH        :") + FormatNumber(7, m_engine->CurrencyDecimals, item.Price);
+    const QString line2 = QStringLiteral("TIMH        :") + FormatNumber(7, m_engine->Settings().CurrencyDecimals, item.Price);
     ShowDisplay(item.Description, line2);
     if (m_driver)
         m_driver->ShowOnCustomerDisplays(item.Description, line2, 0);
@@ -416,8 +416,8 @@ qint32 T_RetailForm::ConnectDevice()
     if (driver->DeviceDateTime.isValid() && ClockDiffers(driver->DeviceDateTime, now))
         ShowMessageKind(ClockWarning(driver->DeviceDateTime, now), QString(), MessageIcon::Warning);
     if (driver->PrintWidth > 0)
-        m_engine->LineWidth = driver->PrintWidth;
-    m_engine->DeviceOptions = quint32(driver->Capabilities);
+        m_engine->SetupSettings().LineWidth = driver->PrintWidth;
+    m_engine->SetupSettings().DeviceOptions = quint32(driver->Capabilities);
     SetStatusPanel(4, driver->ModelName);
     setFocus();
     return 1;
@@ -571,7 +571,7 @@ void T_RetailForm::ProcessEvents()
 bool T_RetailForm::FillStatusPanels()
 {
     SetStatusPanel(1, QStringLiteral("Ver:") + QCoreApplication::applicationVersion());
-    SetStatusPanel(2, QStringLiteral("S/N:") + QString::number(m_engine ? m_engine->PosNo : 0));
+    SetStatusPanel(2, QStringLiteral("S/N:") + QString::number(m_engine ? m_engine->Settings().PosNo : 0));
     return true;
 }
 

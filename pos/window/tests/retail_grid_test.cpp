@@ -555,7 +555,7 @@ TEST_F(GridWindowTest, TheFunctionListOffersWhatTheSituationAllows)
         row.FnStatus = QString::fromLatin1(status);
         return row;
     };
-    engine.Rights = {right("10", 1, "0"), right("20", 0, "0"), right("30", 1, "3"), right("40", 1, "12"),
+    engine.SetupSettings().Rights = {right("10", 1, "0"), right("20", 0, "0"), right("30", 1, "3"), right("40", 1, "12"),
                      right("50", 1, "01")};
     QStringList offered;
     QTimer::singleShot(0, [&] {

@@ -192,7 +192,7 @@ TYPED_TEST(WindowRecovery, AKilledTillGetsItsOpenReceiptBackWhole)
     T_Retail &engine = form->Engine();
     EXPECT_EQ(engine.State(), S::Sales);
     EXPECT_EQ(EngineLines(engine).join(u'\n').toStdString(), before.join(u'\n').toStdString());
-    EXPECT_TRUE(QFile::exists(engine.Journal.Path)) << "the journal stays while the receipt is open";
+    EXPECT_TRUE(QFile::exists(engine.Journal.Path())) << "the journal stays while the receipt is open";
     EXPECT_EQ(ShownLineCodes(*form).join(u' ').toStdString(), "1001 1002 1003 1003") << "the discount line names its item";
     EXPECT_NEAR(engine.Receipt.Status.Receipt.Total, 3 * 2.5 + 4.0 + 7.5 - 0.75, 0.005);
 
@@ -623,7 +623,7 @@ TEST_F(SecondWindow, IsRefusedAndLeavesTheRunningTillAlone)
         auto second = openWindow(QStringLiteral("1"));
         EXPECT_FALSE(second->Activate());
         ASSERT_EQ(boxes.size(), 1);
-        EXPECT_TRUE(boxes[0].text.contains(engine.Journal.Path)) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(engine.Journal.Path())) << boxes[0].text.toStdString();
         EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("διεργασία %1").arg(QCoreApplication::applicationPid())))
             << boxes[0].text.toStdString();
     }

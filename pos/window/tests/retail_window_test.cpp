@@ -309,7 +309,7 @@ TEST_F(StationSetupTest, StationSettingsTransactionSeriesVatAndKeys)
     Exec(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 113, 0)"));
     load();
 
-    EXPECT_EQ(engine.DrawerOpenWhen, 2);
+    EXPECT_EQ(engine.Settings().DrawerOpenWhen, 2);
     EXPECT_EQ(values.DailyPrintMode, 3);
     ASSERT_EQ(engine.Session.TransTypes.size(), 2u);
     const TRetailTransType &invoice = engine.Session.TransTypes[1];
@@ -319,15 +319,15 @@ TEST_F(StationSetupTest, StationSettingsTransactionSeriesVatAndKeys)
     EXPECT_EQ(invoice.Packing, 1) << "packing is forced on outside operation 3";
     EXPECT_EQ(engine.Session.TransTypes[0].Series, 50);
     for (std::size_t slot = 1; slot <= 8; ++slot) {
-        EXPECT_EQ(engine.VatTable[slot].Letter, QChar(u'A' + int(slot) - 1));
-        EXPECT_DOUBLE_EQ(engine.VatTable[slot].Rate, double(slot));
+        EXPECT_EQ(engine.Settings().VatTable[slot].Letter, QChar(u'A' + int(slot) - 1));
+        EXPECT_DOUBLE_EQ(engine.Settings().VatTable[slot].Rate, double(slot));
     }
-    EXPECT_EQ(engine.KeyTable[112].Command, 5);
-    EXPECT_EQ(engine.KeyTable[112].Macro, QStringLiteral("[CASH]"));
-    EXPECT_EQ(engine.KeyTable[113].Command, -1) << "command 0 makes the key do nothing";
+    EXPECT_EQ(engine.Settings().KeyTable[112].Command, 5);
+    EXPECT_EQ(engine.Settings().KeyTable[112].Macro, QStringLiteral("[CASH]"));
+    EXPECT_EQ(engine.Settings().KeyTable[113].Command, -1) << "command 0 makes the key do nothing";
     for (std::size_t key = 0; key < 256; ++key) {
         if (key != 112 && key != 113) {
-            EXPECT_EQ(engine.KeyTable[key].Command, 0) << "key " << key << ": key 300 changes nothing";
+            EXPECT_EQ(engine.Settings().KeyTable[key].Command, 0) << "key " << key << ": key 300 changes nothing";
         }
     }
 }
@@ -339,7 +339,7 @@ TEST_F(StationSetupTest, TheStationsStoreCodeIsItsBranchs)
     Exec(QStringLiteral("UPDATE BRANCH SET BR_CODE = '017' WHERE BR_LOCAL = 'T'"));
     LoadAppSettings();
     load();
-    EXPECT_EQ(engine.StoreCode.toStdString(), "017");
+    EXPECT_EQ(engine.Settings().StoreCode.toStdString(), "017");
 }
 
 TEST_F(StationSetupTest, BonusDaysIgnoreOtherCharactersAndALoyaltyPrefixAddsItsRule)
@@ -988,7 +988,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
 // discount line of its own or inside the sale line, never a rounding residue.
 TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
 {
-    engine.VatTable[1] = TVatSlot{QChar(u'A'), 24.0};
+    engine.SetupSettings().VatTable[1] = TVatSlot{QChar(u'A'), 24.0};
     const struct
     {
         double given;

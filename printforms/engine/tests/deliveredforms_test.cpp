@@ -374,7 +374,7 @@ int StoreTillReceipt(const std::function<void(const QString &)> &exec, int serie
     const auto codes = fb::SelectRows(DataMod->IBTransaction,
         QStringLiteral("SELECT VAT_CODE, VAT_DATA FROM VAT ORDER BY VAT_CODE"));
     for (std::size_t slot = 1; slot <= 8 && codes->next(); ++slot)
-        till.VatTable[slot] = { codes->value(0).toString().at(0), codes->value(1).toDouble() };
+        till.SetupSettings().VatTable[slot] = { codes->value(0).toString().at(0), codes->value(1).toDouble() };
     for (const TillSale &sale : sales) {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
