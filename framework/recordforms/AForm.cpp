@@ -14,6 +14,8 @@
 #include <core/forms/ModlFrm.h>
 #include <core/settings/MainState.h>
 #include <core/text/environment.h>
+#include <core/ui/Dlgs.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,11 +71,6 @@ T_AForm::T_AForm(QWidget *parent)
     m_navigator.MoveTo = [this](int column) {
         const QModelIndex current = MasterGrid->currentIndex();
         MasterGrid->setCurrentIndex(MasterGrid->model()->index(std::max(current.row(), 0), column));
-    };
-    m_navigator.Entered = [this](int column) {
-        const TField *field = MasterGrid->Model().FieldAt(column);
-        if (KeyboardMap && field && field->LookupDataSet())
-            ResendKey(MasterGrid, Qt::Key_Tab);
     };
 }
 
@@ -207,14 +204,72 @@ void T_AForm::MasterGridColEnter(int column)
     m_navigator.ColumnEnter(column, MasterRow());
 }
 
+bool T_AForm::SettleGridRow()
+{
+    if (!MasterGrid->TakeEdit())
+        return false;
+    MasterGrid->DropEmptyRow();
+    return true;
+}
+
 void T_AForm::DoEscape()
 {
+    // Escape in a cell holding a typed value puts the cell back and goes no further.
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused && focused != MasterGrid && MasterGrid->isAncestorOf(focused) && MasterGrid->CancelEdit())
+        return;
+    if (!SettleGridRow())
+        return;
     CloseWhenBrowsing(this, [this] { T_GenForm::DoEscape(); });
 }
 
 void T_AForm::AFormOKClick()
 {
+    if (!SettleGridRow())
+        return;
     CloseWhenBrowsing(this, [this] { BtnOKClick(); });
+}
+
+bool T_AForm::FormKeyDown(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier && !SettleGridRow())
+        return true;
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        GoDelete();
+        return true;
+    }
+    return T_GenForm::FormKeyDown(event);
+}
+
+void T_AForm::GoDelete()
+{
+    ToolDelete->setChecked(false);
+    TDataSet *master = MasterSource().DataSet();
+    if (!master || !master->Active() || !Controller() || !Controller()->Rights.Delete) {
+        T_GenForm::GoDelete();
+        return;
+    }
+    if (!MasterGrid->TakeEdit() || MasterGrid->DropEmptyRow() || master->IsEmpty())
+        return;
+    if (AskQuestion(tr("Να διαγραφεί η εγγραφή ;"), QString(), mrNo) != mrYes)
+        return;
+    try {
+        if (master->State() == dsInsert) {
+            master->Cancel();
+        } else {
+            if (master->State() == dsEdit)
+                master->Cancel();
+            // The row alone, kept for the save: not the record cycle's delete of the whole record.
+            WithControlsDisabled(*this, [master] { master->Delete(); });
+        }
+    } catch (const std::exception &error) {
+        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
+        return;
+    }
+    // The other rows typed and the deletion wait for the save; closing asks about them.
+    if (IsModified() && GetState() == T_GenBase::fsBrowse)
+        SetModified(true);
 }
 
 bool T_AForm::CMChildKey(QKeyEvent *event, QWidget *focused)
@@ -236,10 +291,15 @@ bool T_AForm::CMChildKey(QKeyEvent *event, QWidget *focused)
 
 void T_AForm::closeEvent(QCloseEvent *event)
 {
-    // An untouched pending row is dropped; a row the user typed into stays for the
-    // close question to save (after a refused save it holds the user's correction).
+    // An empty new row is dropped; a row the user typed into stays for the close question
+    // to save (after a refused save it holds the user's correction).
+    if (!MasterGrid->TakeEdit()) {
+        event->ignore();
+        return;
+    }
+    MasterGrid->DropEmptyRow();
     if (TDataSet *master = MasterSource().DataSet(); master && master->Active() && !master->Modified()
-        && (master->State() == dsEdit || master->State() == dsInsert)) {
+        && master->State() == dsEdit) {
         try {
             master->Cancel();
         } catch (const std::exception &) {
