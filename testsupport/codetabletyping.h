@@ -67,16 +67,16 @@ inline void PrintTo(const TGridCase &c, std::ostream *out)
 }
 
 inline const TGridCase GridCases[] = {
-    { "TabWalksTheRowsAndOkSavesThem", "{Down}{R1}{Tab}{R2}", "{Tab}", false, mrYes, "S 1 2", "" },
+    { "TabWalksTheRowsAndOkSavesThem", "{Down}{R1}{Past}{R2}", "{Tab}", false, mrYes, "S 1 2", "" },
     { "EnterWalksTheCellsAndDownStartsTheNextRow", "{Down}{R1}{Enter}{Down}{R2}{Enter}", "{Enter}", false, mrYes,
         "S 1 2", "" },
     { "TabPastTheLastCellLeavesNoEmptyRowToRefuse", "{Down}{R1}{Past}", "{Tab}", false, mrYes, "S 1", "" },
     { "InsertStartsARowEvenFromAStoredRowsCell", "{@0.1}{Ins}{R1}{Ins}{R2}", "{Tab}", false, mrYes, "S 1 2", "" },
     { "DeletingTheEmptyRowKeepsTheRowsTyped", "{Down}{R1}{Past}{Del}", "{Tab}", false, mrYes, "S 1", "" },
-    { "DeleteDeletesThatRowOnly", "{Down}{R1}{Tab}{R2}{@1.0}{Del}", "{Tab}", false, mrYes, "S 2",
+    { "DeleteDeletesThatRowOnly", "{Down}{R1}{Past}{R2}{@1.0}{Del}", "{Tab}", false, mrYes, "S 2",
         "Να διαγραφεί η εγγραφή ;" },
     { "AClickBetweenKeysMovesTheCursorThere", "{Down}{R1}{@0.0}", "{@}", false, mrYes, "S 1", "" },
-    { "EscapeInACellPutsItBack", "{@0.0}9{Esc}", "{Tab}", false, mrYes, "S", "" },
+    { "EscapeInACellPutsItBack", "{@0.1}{End}9{Esc}", "{Tab}", false, mrYes, "S", "" },
     { "ClosingWithRowsTypedAsksAndNoKeepsNothing", "{Down}{R1}", "{Tab}", true, mrNo, "S",
         "Να καταχωρηθούν οι μεταβολές;" },
     { "ClosingWithRowsTypedAsksAndYesSavesThem", "{Down}{R1}", "{Tab}", true, mrYes, "S 1",
@@ -147,9 +147,10 @@ inline void TypeCodeTableCase(T_AForm &form, const TCodeTable &table, const TGri
         from = end + 1;
     }
     answers.Asked.clear();
-    input.Play();
-
     QPointer<T_AForm> alive(&form);
+    input.Play();
+    ASSERT_TRUE(alive && alive->isVisible()) << "closed by the keys: " << answers.Texts().join(u'|').toStdString();
+
     answers = { c.Answer };
     if (c.Close)
         form.close();
