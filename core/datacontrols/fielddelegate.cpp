@@ -6,8 +6,10 @@
 #include <core/data/dataset.h>
 #include <core/data/field.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -35,6 +37,24 @@ QComboBox *lookupEditor(const TField &field, QWidget *parent)
 
 TFieldDelegate::TFieldDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {
+}
+
+bool TFieldDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (combo && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool rowKey = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+        QWidget *view = combo->parentWidget() ? combo->parentWidget()->parentWidget() : nullptr;
+        if (rowKey && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && view) {
+            Q_EMIT commitData(combo);
+            Q_EMIT closeEditor(combo, QAbstractItemDelegate::NoHint);
+            QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QApplication::sendEvent(view, &again);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 TField *TFieldDelegate::FieldOf(const QModelIndex &index)

@@ -19,6 +19,11 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
+protected:
+    // Up and Down in a look-up cell's list move the grid's row, as in any other cell: the
+    // cell is taken first. Opened (Alt+Down, F4), the list takes them.
+    bool eventFilter(QObject *editor, QEvent *event) override;
+
 private:
     static TField *FieldOf(const QModelIndex &index);
 };

@@ -274,6 +274,13 @@ void T_AForm::GoDelete()
 
 bool T_AForm::CMChildKey(QKeyEvent *event, QWidget *focused)
 {
+    // Tab walks the grid's cells, look-up cells too: a look-up cell's editor is its list,
+    // opened with Alt+Down, F4 or a click, never by the walk.
+    if (event->key() == Qt::Key_Tab && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && (focused == MasterGrid || MasterGrid->isAncestorOf(focused))) {
+        KeyResent = false;
+        return false;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && KeyboardMap && !KeyResent) {
         QWidget *control = nullptr;
