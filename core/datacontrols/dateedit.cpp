@@ -60,8 +60,36 @@ bool TDateEdit::IsSpentSeparator(const QDateEdit &edit, const QKeyEvent &event)
            && line->text().left(at).count(text.at(at - 1)) == edit.currentSectionIndex();
 }
 
+void TDateEdit::SetBlankAllowed(bool on)
+{
+    m_blankAllowed = on;
+    if (on) {
+        setMinimumDate(QDate(1900, 1, 1));
+        setSpecialValueText(QStringLiteral(" "));
+    } else {
+        setSpecialValueText(QString());
+    }
+}
+
+QDate TDateEdit::DateOrNull() const
+{
+    return m_blankAllowed && date() == minimumDate() ? QDate() : date();
+}
+
+void TDateEdit::SetDateOrNull(const QDate &date)
+{
+    setDate(date.isValid() || !m_blankAllowed ? date : minimumDate());
+}
+
 void TDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    // A blank box has no day, month or year to type into: the first digit starts from
+    // today's date, typed over from its day on.
+    const QString typed = event->text();
+    if (m_blankAllowed && date() == minimumDate() && typed.size() == 1 && typed.at(0).isDigit()) {
+        setDate(QDate::currentDate());
+        setSelectedSection(QDateTimeEdit::DaySection);
+    }
     if (IsSpentSeparator(*this, *event)) {
         event->accept();
         return;
