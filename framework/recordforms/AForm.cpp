@@ -252,7 +252,13 @@ void T_AForm::GoDelete()
     }
     if (!MasterGrid->TakeEdit() || MasterGrid->DropEmptyRow() || master->IsEmpty())
         return;
-    if (AskQuestion(tr("Να διαγραφεί η εγγραφή ;"), QString(), mrNo) != mrYes)
+    // Nothing else pending: the record cycle deletes the stored row as always.
+    if (GetState() == T_GenBase::fsBrowse && master->State() == dsBrowse) {
+        T_GenForm::GoDelete();
+        return;
+    }
+    // Rows typed and not yet saved: only the current row goes, the others stay for the save.
+    if (AskQuestion(tr("Να διαγραφεί η εγγραφή ;"), QString(), mrNo) != mrYes || !FormAction().DoBeforeDelete())
         return;
     try {
         if (master->State() == dsInsert) {
@@ -267,7 +273,7 @@ void T_AForm::GoDelete()
         ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
         return;
     }
-    // The other rows typed and the deletion wait for the save; closing asks about them.
+    FormAction().DoAfterDelete();
     if (IsModified() && GetState() == T_GenBase::fsBrowse)
         SetModified(true);
 }
