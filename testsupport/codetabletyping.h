@@ -38,6 +38,9 @@ struct TCodeTable
     const char *PastLastCell;
     // Every committed row, in one line: "row row ..." in the table's order.
     const char *Stored;
+    // The keys that close the list a look-up cell opened when Enter entered it from the
+    // last typed cell, so that Down moves the row ("" where no list lies there).
+    const char *CloseList;
 };
 
 inline void PrintTo(const TCodeTable &table, std::ostream *out)
@@ -46,7 +49,7 @@ inline void PrintTo(const TCodeTable &table, std::ostream *out)
 }
 
 // One way of typing: Script in keys ({R1} and {R2} are the rows typed with Sep between
-// their cells, {Past} walks past the last cell, {@r.c} clicks row r's c-th cell that
+// their cells, {Past} walks past the last cell, {Shut} closes a list Enter opened, {@r.c} clicks row r's c-th cell that
 // takes typing (L: the last row), a separator {@} clicks the row's next cell, {Del} on its own clicks "Διαγραφή Εγγραφής"), then OK or a close
 // answered Answer; the stored rows expected (S the stored row, 1 and 2 the typed ones).
 struct TGridCase
@@ -68,7 +71,7 @@ inline void PrintTo(const TGridCase &c, std::ostream *out)
 
 inline const TGridCase GridCases[] = {
     { "TabWalksTheRowsAndOkSavesThem", "{Down}{R1}{Past}{R2}", "{Tab}", false, mrYes, "S 1 2", "" },
-    { "EnterWalksTheCellsAndDownStartsTheNextRow", "{Down}{R1}{Enter}{Down}{R2}{Enter}", "{Enter}", false, mrYes,
+    { "EnterWalksTheCellsAndDownStartsTheNextRow", "{Down}{R1}{Enter}{Shut}{Down}{R2}{Enter}{Shut}", "{Enter}", false, mrYes,
         "S 1 2", "" },
     { "TabPastTheLastCellLeavesNoEmptyRowToRefuse", "{Down}{R1}{Past}", "{Tab}", false, mrYes, "S 1", "" },
     { "InsertStartsARowEvenFromAStoredRowsCell", "{@0.1}{Ins}{R1}{Ins}{R2}", "{Tab}", false, mrYes, "S 1 2", "" },
@@ -113,7 +116,8 @@ inline void TypeCodeTableCase(T_AForm &form, const TCodeTable &table, const TGri
     QString script = QString::fromUtf8(c.Script);
     script.replace(QStringLiteral("{R1}"), row(table.Row1))
         .replace(QStringLiteral("{R2}"), row(table.Row2))
-        .replace(QStringLiteral("{Past}"), QString::fromUtf8(table.PastLastCell));
+        .replace(QStringLiteral("{Past}"), QString::fromUtf8(table.PastLastCell))
+        .replace(QStringLiteral("{Shut}"), QString::fromUtf8(table.CloseList));
 
     grid.setFocus();
     QApplication::processEvents();
@@ -165,8 +169,9 @@ inline void TypeCodeTableCase(T_AForm &form, const TCodeTable &table, const TGri
     const QString question = QString::fromUtf8(c.Asked);
     if (question.isEmpty() || c.Close) {
         EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
-        if (c.Close)
+        if (c.Close) {
             EXPECT_TRUE(answers.Texts().contains(question)) << answers.Texts().join(u'|').toStdString();
+        }
     } else {
         EXPECT_EQ(asked, QStringList { question });
     }

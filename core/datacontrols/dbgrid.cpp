@@ -8,6 +8,7 @@
 #include <core/data/field.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -313,6 +314,28 @@ bool TDBGrid::DropEmptyRow()
     TDataSet *dataSet = m_model->DataSet();
     TFieldDataLink::Run([dataSet] { dataSet->Cancel(); });
     return dataSet->State() != dsInsert;
+}
+
+bool TDBGrid::OpenLookupList()
+{
+    // Only where the user works: not while the grid follows the dataset's cursor (a reset
+    // or a scroll of its own), nor with the focus elsewhere.
+    const QWidget *focus = QApplication::focusWidget();
+    if (m_following || !isVisible() || !focus || (focus != this && !isAncestorOf(focus)))
+        return false;
+    const QModelIndex current = currentIndex();
+    const TField *field = current.isValid() ? m_model->FieldAt(current.column()) : nullptr;
+    if (!field || !field->LookupDataSet())
+        return false;
+    QWidget *editor = indexWidget(current);
+    if (!editor && edit(current, QAbstractItemView::AllEditTriggers, nullptr))
+        editor = indexWidget(current);
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo)
+        return false;
+    if (!combo->view()->isVisible())
+        combo->showPopup();
+    return true;
 }
 
 bool TDBGrid::CanWalkTo(int column) const

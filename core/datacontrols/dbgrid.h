@@ -73,6 +73,10 @@ public:
     bool CancelEdit();
     // Drops the current row when it is an empty new one (RowIsEmpty); true when it did.
     bool DropEmptyRow();
+    // Opens the look-up list of the current cell, its editor opened first in the cursor's
+    // row; false when the cell has no list, the focus is not in the grid or the grid is
+    // following its dataset's cursor (a move that is not the user's).
+    bool OpenLookupList();
     // Appends a row and puts the cursor on its first cell that takes it; false
     // when the dataset refused (its message is shown) or rows cannot be added here.
     bool AppendRow();

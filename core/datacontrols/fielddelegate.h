@@ -20,8 +20,9 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 protected:
-    // Up and Down in a look-up cell's list move the grid's row, as in any other cell: the
-    // cell is taken first. Opened (Alt+Down, F4), the list takes them.
+    // Up and Down in a look-up cell's closed list move the grid's row, as in any other
+    // cell: the cell is taken first. Opened, the list takes them; Tab and Backtab in the
+    // open list take the item moved to and walk on from the cell.
     bool eventFilter(QObject *editor, QEvent *event) override;
 
 private:

@@ -72,6 +72,14 @@ T_AForm::T_AForm(QWidget *parent)
         const QModelIndex current = MasterGrid->currentIndex();
         MasterGrid->setCurrentIndex(MasterGrid->model()->index(std::max(current.row(), 0), column));
     };
+    // A look-up column entered while the user works in the grid opens its list at once, in
+    // the cursor's row: a key typed next lands in the list, never in a cell the list's
+    // opening would have moved to later.
+    m_navigator.Entered = [this](int column) {
+        const TField *field = MasterGrid->Model().FieldAt(column);
+        if (KeyboardMap && field && field->LookupDataSet())
+            MasterGrid->OpenLookupList();
+    };
 }
 
 T_AForm::~T_AForm() = default;
@@ -280,8 +288,8 @@ void T_AForm::GoDelete()
 
 bool T_AForm::CMChildKey(QKeyEvent *event, QWidget *focused)
 {
-    // Tab walks the grid's cells, look-up cells too: a look-up cell's editor is its list,
-    // opened with Alt+Down, F4 or a click, never by the walk.
+    // Tab walks the grid's cells, look-up cells too: a look-up cell's list opened as the
+    // cell was entered, and Tab leaves it (its item taken) for the next cell.
     if (event->key() == Qt::Key_Tab && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
         && (focused == MasterGrid || MasterGrid->isAncestorOf(focused))) {
         KeyResent = false;

@@ -15,7 +15,7 @@ namespace {
 const TCodeTable VatTable { "Vat", "1/24/17", { QStringLiteral("2"), QStringLiteral("13"), QStringLiteral("9") },
     { QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("4") }, "2/13/9", "3/6/4", "{Tab}",
     "SELECT LIST(R, ' ') FROM (SELECT VAT_CODE || '/' || CAST(VAT_DATA AS INTEGER) || '/' || "
-    "CAST(VAT_DATA2 AS INTEGER) AS R FROM VAT ORDER BY VAT_ID)" };
+    "CAST(VAT_DATA2 AS INTEGER) AS R FROM VAT ORDER BY VAT_ID)", "" };
 
 class VatTableTyping : public DataModTest, public testing::WithParamInterface<TGridCase>
 {
