@@ -20,9 +20,36 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
-class DocumentGridTyping : public DocFormsTest
+// One way to reach the price after the barcode: the keys between them, typed Interval ms apart.
+struct TClickCase
+{
+    const char *Name;
+    // The series typed into (ΤΔ an invoice, ΑΛ a retail receipt).
+    int Series;
+    // The keys after the barcode, before the click on the price (an open editor when empty).
+    const char *AfterBarcode;
+    int Interval;
+};
+
+void PrintTo(const TClickCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+const TClickCase ClickCases[] = {
+    { "InvoiceBarcodeTaken", 10, "{Enter}", 30 },
+    { "InvoiceBarcodeEditorOpen", 10, "", 30 },
+    { "RetailBarcodeTaken", 11, "{Enter}", 30 },
+    { "RetailBarcodeEditorOpen", 11, "", 30 },
+    { "RetailBarcodeEditorOpenAtOnce", 11, "", 0 },
+    { "RetailBarcodeTabbedOut", 11, "{Tab}", 30 },
+};
+
+class DocumentGridTyping : public DocFormsTest, public testing::WithParamInterface<TClickCase>
 {
 protected:
     void SetUp() override
@@ -34,15 +61,17 @@ protected:
                                "VALUES (10, 2, 'C001', 'Πελάτης', 1)"));
         execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
                                "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (10, 'ΤΔ', 'Τιμολόγιο', 43, 41, 'T', 0, 4, 4, 0)"));
+        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                               "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (11, 'ΑΛ', 'Απόδειξη Λιανικής', 46, 7, 'T', 0, 4, 4, 0)"));
         SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), 10);
         DataMod->IBTransaction.commitRetaining();
     }
 
-    TDocumentForm &opened()
+    TDocumentForm &opened(int series)
     {
         auto *window = new TSalesDocForm;
         windows.append(window);
-        window->DefaultSeries = 10;
+        window->DefaultSeries = series;
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
@@ -61,10 +90,11 @@ protected:
 };
 
 // A click on another cell of the line moves the cursor there: what is typed next goes
-// into the clicked cell, on the line being typed or on a line already in the grid.
-TEST_F(DocumentGridTyping, AClickOnACellPutsTheNextKeysThere)
+// into the clicked cell, whether the barcode was taken first or its editor is still open.
+TEST_P(DocumentGridTyping, AClickOnACellPutsTheNextKeysThere)
 {
-    TDocumentForm &doc = opened();
+    const TClickCase &c = GetParam();
+    TDocumentForm &doc = opened(c.Series);
     ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
     TFDBGrid &grid = *doc.DetailGrid;
     const auto cell = [&grid](int row, const char *name) {
@@ -74,10 +104,10 @@ TEST_F(DocumentGridTyping, AClickOnACellPutsTheNextKeysThere)
     };
     doc.EdPartyCode->setFocus();
     QApplication::processEvents();
-    TPacedInput input;
+    TPacedInput input(c.Interval);
     input.Keys(QStringLiteral("C001{Enter}"))
         .Click(grid.viewport(), QPoint(grid.viewport()->width() / 2, grid.viewport()->height() / 2))
-        .Keys(QStringLiteral("B11{Enter}"))
+        .Keys(QStringLiteral("B11") + QString::fromUtf8(c.AfterBarcode))
         .Click(cell(0, "IS_PRICE"))
         .Keys(QStringLiteral("3,72{Enter}"))
         .Click(cell(0, "IS_QUANT"))
@@ -90,5 +120,8 @@ TEST_F(DocumentGridTyping, AClickOnACellPutsTheNextKeysThere)
     EXPECT_DOUBLE_EQ(lines.ValueAt(0, lines.FieldByName(QStringLiteral("IS_PRICE"))).toDouble(), 3.72);
     EXPECT_DOUBLE_EQ(lines.ValueAt(0, lines.FieldByName(QStringLiteral("IS_QUANT"))).toDouble(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Clicks, DocumentGridTyping, testing::ValuesIn(ClickCases),
+    [](const testing::TestParamInfo<TClickCase> &info) { return std::string(info.param.Name); });
 
 } // namespace
