@@ -8,6 +8,7 @@
 #include <connectors/imports/SalesExport.h>
 
 #include <core/data/DataMod.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/db/fbquery.h>
 #include <core/settings/MainState.h>
 #include <core/ui/Dlgs.h>
@@ -34,11 +35,9 @@ namespace ImpUpdateParts {
 
 QDateEdit *DateBox(QWidget *parent)
 {
-    auto *edit = new QDateEdit(parent);
+    auto *edit = new TDateEdit(parent);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edit->setMinimumDate(QDate(1900, 1, 1));
-    edit->setSpecialValueText(QStringLiteral(" "));
+    edit->SetBlankAllowed(true);
     return edit;
 }
 

@@ -11,6 +11,7 @@
 
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/numbers/TextHelpers.h>
 #include <core/ui/Dlgs.h>
 
@@ -35,7 +36,7 @@ namespace OrdConvParts {
 
 QDateEdit *DateEdit(QWidget *parent, bool nullable)
 {
-    auto *edit = new QDateEdit(parent);
+    auto *edit = new TDateEdit(parent);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("ddd dd-MM-yy"));
     edit->setMinimumWidth(140);

@@ -60,8 +60,47 @@ bool TDateEdit::IsSpentSeparator(const QDateEdit &edit, const QKeyEvent &event)
            && line->text().left(at).count(text.at(at - 1)) == edit.currentSectionIndex();
 }
 
+void TDateEdit::SetBlankAllowed(bool on)
+{
+    m_blankAllowed = on;
+    if (on) {
+        setMinimumDate(QDate(1900, 1, 1));
+        setSpecialValueText(QStringLiteral(" "));
+    } else {
+        setSpecialValueText(QString());
+    }
+}
+
+QDate TDateEdit::DateOrNull() const
+{
+    return m_blankAllowed && date() == minimumDate() ? QDate() : date();
+}
+
+void TDateEdit::SetDateOrNull(const QDate &date)
+{
+    setDate(date.isValid() || !m_blankAllowed ? date : minimumDate());
+}
+
+namespace {
+
+// The box shows its blank text (its lowest date stands for no date), however that was set:
+// through SetBlankAllowed or by a window giving the editor a special value text itself.
+bool ShowsBlank(const QDateEdit &edit)
+{
+    return !edit.specialValueText().isEmpty() && edit.date() == edit.minimumDate();
+}
+
+} // namespace
+
 void TDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    // A blank box has no day, month or year to type into: the first digit starts from
+    // today's date, typed over from its day on.
+    const QString typed = event->text();
+    if ((m_blankAllowed || ShowsBlank(*this)) && date() == minimumDate() && typed.size() == 1 && typed.at(0).isDigit()) {
+        setDate(QDate::currentDate());
+        setSelectedSection(QDateTimeEdit::DaySection);
+    }
     if (IsSpentSeparator(*this, *event)) {
         event->accept();
         return;

@@ -8,8 +8,10 @@
 #include <core/data/field.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QStyleOptionHeader>
 
@@ -185,8 +187,8 @@ bool TDBGrid::AppendKey(QKeyEvent *event)
         const bool lastRow = dataSet->AllFetched() && dataSet->ActiveRow() == dataSet->FetchedCount() - 1;
         if ((key != Qt::Key_Down && key != Qt::Key_Up) || modifiers != Qt::NoModifier || !editor || !lastRow)
             return false;
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (!TakeEdit())
+            return true;
     }
     if (dataSet->IsEmpty() && dataSet->State() != dsInsert) {
         const QString text = event->text();
@@ -199,14 +201,14 @@ bool TDBGrid::AppendKey(QKeyEvent *event)
         return !AppendRow() || !types;
     }
     const bool lastRow = dataSet->AllFetched() && dataSet->ActiveRow() == dataSet->FetchedCount() - 1;
-    const bool untouchedNew = dataSet->State() == dsInsert && !dataSet->Modified();
     if (key == Qt::Key_Down && modifiers == Qt::NoModifier && lastRow) {
-        if (!untouchedNew)
+        if (!RowIsEmpty())
             AppendRow();
         return true;
     }
-    if (key == Qt::Key_Up && modifiers == Qt::NoModifier && lastRow && untouchedNew && dataSet->RecordCount() > 1) {
-        TFieldDataLink::Run([dataSet] { dataSet->Cancel(); });
+    // Up from an empty new row drops it (the cursor goes to the row above it).
+    if (key == Qt::Key_Up && modifiers == Qt::NoModifier && RowIsEmpty() && dataSet->RecordCount() > 1) {
+        DropEmptyRow();
         return true;
     }
     return false;
@@ -258,6 +260,84 @@ bool TDBGrid::AtLastWalkStop() const
     return true;
 }
 
+bool TDBGrid::RowIsEmpty() const
+{
+    const TDataSet *dataSet = m_model->DataSet();
+    if (!dataSet || !dataSet->Active() || dataSet->State() != dsInsert)
+        return false;
+    if (!dataSet->Modified())
+        return true;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const TField *field = m_model->FieldAt(column);
+        if (isColumnHidden(column) || !field || field->ReadOnly() || field->FieldKind() == fkCalculated)
+            continue;
+        const TField *value = m_model->KeyTarget(column);
+        if (value && !value->IsNull() && !value->AsString().trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool TDBGrid::TakeEdit()
+{
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return true;
+    commitData(editor);
+    if (m_model->LastChangeRefused()) {
+        m_model->ClearRefusal();
+        return false;
+    }
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool TDBGrid::CancelEdit()
+{
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return false;
+    const auto *line = qobject_cast<QLineEdit *>(editor);
+    const bool typed = line && line->isModified();
+    closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    setFocus();
+    return typed;
+}
+
+bool TDBGrid::DropEmptyRow()
+{
+    if (!RowIsEmpty())
+        return false;
+    // Its editor (if any) goes with it, unread: the row holds nothing worth keeping.
+    if (QWidget *editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    TDataSet *dataSet = m_model->DataSet();
+    TFieldDataLink::Run([dataSet] { dataSet->Cancel(); });
+    return dataSet->State() != dsInsert;
+}
+
+bool TDBGrid::OpenLookupList()
+{
+    // Only where the user works: not while the grid follows the dataset's cursor (a reset
+    // or a scroll of its own), nor with the focus elsewhere.
+    const QWidget *focus = QApplication::focusWidget();
+    if (m_following || !isVisible() || !focus || (focus != this && !isAncestorOf(focus)))
+        return false;
+    const QModelIndex current = currentIndex();
+    const TField *field = current.isValid() ? m_model->FieldAt(current.column()) : nullptr;
+    if (!field || !field->LookupDataSet())
+        return false;
+    QWidget *editor = indexWidget(current);
+    if (!editor && edit(current, QAbstractItemView::AllEditTriggers, nullptr))
+        editor = indexWidget(current);
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo)
+        return false;
+    if (!combo->view()->isVisible())
+        combo->showPopup();
+    return true;
+}
+
 bool TDBGrid::CanWalkTo(int column) const
 {
     if (isColumnHidden(column))
@@ -295,16 +375,10 @@ QModelIndex TDBGrid::WalkToNextRow()
             return current;
         // A Tab that reached the grid ahead of the commit of the cell's editor: the cell
         // is taken before the row is left, and a refused value keeps the cursor there.
-        if (QWidget *editor = indexWidget(current)) {
-            commitData(editor);
-            if (m_model->LastChangeRefused()) {
-                m_model->ClearRefusal();
-                return current;
-            }
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-        const bool untouchedNew = dataSet->State() == dsInsert && !dataSet->Modified();
-        if (!untouchedNew)
+        if (!TakeEdit())
+            return current;
+        // An empty new row starts no other one: the cursor stays in it.
+        if (!RowIsEmpty())
             AppendRow();
         return currentIndex();
     }

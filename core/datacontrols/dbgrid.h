@@ -59,6 +59,24 @@ public:
     bool AppendRows = false;
     // The current cell is the last of its row that Enter or Tab stops in.
     bool AtLastWalkStop() const;
+    // The current row is a new one the user left empty: untouched, or no cell of it
+    // that takes typing (a shown column whose field is not read-only) holds a value.
+    // Such a row is dropped wherever it is left (another row, a save, a close), never
+    // refused for the values it lacks.
+    bool RowIsEmpty() const;
+    // Takes the value typed into the open cell editor now, ahead of whatever comes
+    // next (a move, a save, a close, a delete); false when the value was refused (its
+    // message shown) and the editor stays open on it.
+    bool TakeEdit();
+    // Closes the open cell editor without taking its value: the cell shows what it held.
+    // True when the editor held something typed (which is now undone).
+    bool CancelEdit();
+    // Drops the current row when it is an empty new one (RowIsEmpty); true when it did.
+    bool DropEmptyRow();
+    // Opens the look-up list of the current cell, its editor opened first in the cursor's
+    // row; false when the cell has no list, the focus is not in the grid or the grid is
+    // following its dataset's cursor (a move that is not the user's).
+    bool OpenLookupList();
     // Appends a row and puts the cursor on its first cell that takes it; false
     // when the dataset refused (its message is shown) or rows cannot be added here.
     bool AppendRow();

@@ -6,8 +6,11 @@
 #include <core/data/dataset.h>
 #include <core/data/field.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -18,7 +21,7 @@ bool isDate(const TField &field)
 }
 
 // The list of a look-up column: the look-up dataset's result texts with their keys.
-QComboBox *lookupEditor(const TField &field, QWidget *parent)
+QComboBox *lookupEditor(const TField &field, QWidget *parent, QObject *delegate)
 {
     TDataSet *list = field.LookupDataSet();
     const TField *key = list && list->Active() ? list->FindField(field.LookupKeyFields()) : nullptr;
@@ -28,6 +31,7 @@ QComboBox *lookupEditor(const TField &field, QWidget *parent)
     auto *combo = new QComboBox(parent);
     for (int row = 0; row < list->RecordCount(); ++row)
         combo->addItem(list->DisplayTextAt(row, *text), list->ValueAt(row, *key));
+    combo->view()->installEventFilter(delegate);
     return combo;
 }
 
@@ -35,6 +39,51 @@ QComboBox *lookupEditor(const TField &field, QWidget *parent)
 
 TFieldDelegate::TFieldDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {
+}
+
+bool TFieldDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    // The open list of a look-up cell: Tab and Backtab take the item the user moved to with
+    // the keys (the list's own first highlight is no choice) and leave the list to the
+    // cell, which walks on as from any other cell.
+    if (auto *list = qobject_cast<QAbstractItemView *>(editor)) {
+        auto *owner = list->parentWidget() ? qobject_cast<QComboBox *>(list->parentWidget()->parentWidget()) : nullptr;
+        static constexpr char Moved[] = "hestovaListMoved";
+        if (owner && event->type() == QEvent::Show)
+            list->setProperty(Moved, false);
+        if (owner && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            const bool leaves = (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
+                                || (key->key() == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier);
+            if (!leaves)
+                list->setProperty(Moved, true);
+            if (leaves) {
+                const QModelIndex chosen = list->currentIndex();
+                if (list->property(Moved).toBool() && chosen.isValid() && chosen.row() != owner->currentIndex())
+                    owner->setCurrentIndex(chosen.row());
+                owner->hidePopup();
+                QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+                QApplication::sendEvent(owner, &again);
+                return true;
+            }
+        }
+        return false;
+    }
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (combo && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool rowKey = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+        QWidget *view = combo->parentWidget() ? combo->parentWidget()->parentWidget() : nullptr;
+        if (rowKey && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && view) {
+            Q_EMIT commitData(combo);
+            Q_EMIT closeEditor(combo, QAbstractItemDelegate::NoHint);
+            QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QApplication::sendEvent(view, &again);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 TField *TFieldDelegate::FieldOf(const QModelIndex &index)
@@ -49,7 +98,7 @@ QWidget *TFieldDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     if (!field)
         return QStyledItemDelegate::createEditor(parent, option, index);
     if (field->LookupDataSet()) {
-        if (QComboBox *combo = lookupEditor(*field, parent))
+        if (QComboBox *combo = lookupEditor(*field, parent, const_cast<TFieldDelegate *>(this)))
             return combo;
     }
     if (isDate(*field)) {

@@ -19,6 +19,12 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
+protected:
+    // Up and Down in a look-up cell's closed list move the grid's row, as in any other
+    // cell: the cell is taken first. Opened, the list takes them; Tab and Backtab in the
+    // open list take the item moved to and walk on from the cell.
+    bool eventFilter(QObject *editor, QEvent *event) override;
+
 private:
     static TField *FieldOf(const QModelIndex &index);
 };

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Types text key by key, Greek included (QTest::keyClicks takes only ASCII).
@@ -647,6 +649,54 @@ TEST_F(DataControlsTest, ADateTypedWholeIsTheDateTaken)
         QTest::keyClicks(date, QString::fromLatin1(c.Typed));
         QTest::keyClick(date, Qt::Key_Return);
         EXPECT_EQ(date->date(), c.Taken) << c.Typed << " shows " << date->text().toStdString();
+    }
+    form.hide();
+}
+
+// A date typed into a box, whatever it holds and however the window set it up: holding a
+// date, left blank through SetBlankAllowed, or left blank by a window that gave the editor
+// its own blank text and lowest date.
+TEST_F(DataControlsTest, EveryKindOfDateBoxTakesADateTypedAsDigits)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void(TDateEdit &)> SetUp;
+    } boxes[] = {
+        {"holding a date", [](TDateEdit &edit) { edit.setDate(QDate(2026, 1, 31)); }},
+        {"blank by SetBlankAllowed", [](TDateEdit &edit) {
+             edit.SetBlankAllowed(true);
+             edit.SetDateOrNull(QDate());
+         }},
+        {"blank by its own text", [](TDateEdit &edit) {
+             edit.setMinimumDate(QDate(2000, 1, 1));
+             edit.setSpecialValueText(QStringLiteral(" "));
+             edit.setDate(edit.minimumDate());
+         }},
+        {"blank by its own text, calendar pop-up", [](TDateEdit &edit) {
+             edit.setCalendarPopup(true);
+             edit.setMinimumDate(QDate(1900, 1, 1));
+             edit.setSpecialValueText(QStringLiteral(" "));
+             edit.setDate(edit.minimumDate());
+         }},
+    };
+    auto *other = new QLineEdit(&form);
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    for (const auto &box : boxes) {
+        for (const char *typed : {"15122026", "15/12/2026"}) {
+            auto *date = new TDateEdit(&form);
+            box.SetUp(*date);
+            date->show();
+            other->setFocus();
+            date->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            QTest::keyClicks(date, QString::fromLatin1(typed));
+            QTest::keyClick(date, Qt::Key_Return);
+            EXPECT_EQ(date->date(), QDate(2026, 12, 15)) << box.Name << " " << typed << " shows " << date->text().toStdString();
+            delete date;
+        }
     }
     form.hide();
 }

@@ -12,6 +12,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
@@ -299,7 +300,7 @@ TStoreUpdForm::TStoreUpdForm(QWidget *parent)
     , ItCode2(new QLineEdit)
     , ItemType(new QComboBox)
     , SuppCode(new QLineEdit)
-    , Date1(new QDateEdit)
+    , Date1(new TDateEdit)
     , ValidCbox(new QCheckBox(tr("Να γίνει έλεγχος στα είδη με κίνηση αγοράς")))
     , ValidCbox2(new QCheckBox(tr("Να γίνει έλεγχος στα είδη με κίνηση πώλησης")))
     , bcdesc2Cbox(new QCheckBox(tr("Περιγραφή από Barcode")))

@@ -212,7 +212,10 @@ void TDocForm::DeclareHeader()
     field("DS_CODE", ftString, 7);
     field("DS_FLAG", ftInteger);
     field("RC_NO", ftString, 9);
-    field("ACC_ID", ftInteger).SetRequired(true);
+    // The party is set through its code box: a refusal names it in words and says where.
+    TField &partyField = field("ACC_ID", ftInteger);
+    partyField.SetRequired(true);
+    partyField.SetDisplayLabel(tr("Συναλλασσόμενος (ο κωδικός του στο «Κωδικός»)"));
     field("RC_STATE", ftInteger).SetRequired(true);
     field("RC_VALUE", ftBCD, 3).SetDisplayFormat(QStringLiteral("#,##0.00"));
     field("RC_DISC", ftBCD, 3);

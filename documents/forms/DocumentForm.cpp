@@ -893,7 +893,6 @@ void TDocumentForm::RecalcTotals(int mode, bool full)
             StrnFDS->Post();
     }
     if (full && StrnFDS->Active()) {
-        m_paymentsAnalysed = false;
         const TRowPass pass(*StrnFDS, *this, true);
         const TLineContext context = LineContext();
         std::vector<TDocLine> lines;
@@ -903,7 +902,12 @@ void TDocumentForm::RecalcTotals(int mode, bool full)
             StrnFDS->Next();
         }
         const bool storeLines = mode == 1 && LinesFollowPrices();
+        const double grossBefore = m_totals.Gross - m_totals.HeaderDisc;
         m_totals = ::RecalcTotals(lines, context, storeLines);
+        // The payments typed are analysed again only when what they pay has moved: a recount that
+        // changes nothing (a party typed after a refused save) keeps the rows typed.
+        if (Differs(grossBefore, m_totals.Gross - m_totals.HeaderDisc))
+            m_paymentsAnalysed = false;
         if (storeLines && editing) {
             const TGuard lineCalc(m_guards.LineCalc);
             StrnFDS->First();
@@ -1042,10 +1046,13 @@ void TDocumentForm::HeaderDataChange(TField *field)
         RefreshPaymentTotals();
     } else if (name == u"RC_DATE") {
         if (header.State() == dsEdit)
-            SpreadHeaderDate();
+            SpreadHeaderValue("RC_DATE", "IS_DATE", "PT_DATE");
     } else if (name == u"ACC_ID") {
         ShowAccountBalance();
         Recalculate();
+        // The party may be typed after the lines and payments: they are the document's as well.
+        if (header.State() == dsInsert || header.State() == dsEdit)
+            SpreadHeaderValue("ACC_ID", "ACC_ID", "ACC_ID");
         RefreshPaymentTotals();
         const QVariant payType = fb::SelectValue(IBTransaction(), Sql("SELECT PA_ID FROM ACCOUNT WHERE ACC_ID = :ACC_ID"),
                                                  {{QStringLiteral("ACC_ID"), field->Value()}});
@@ -1080,21 +1087,29 @@ void TDocumentForm::HeaderDataChange(TField *field)
     }
 }
 
-void TDocumentForm::SpreadHeaderDate()
+void TDocumentForm::SpreadHeaderValue(const char *headerName, const char *lineName, const char *paymentName)
 {
-    if (m_guards.DateSpread)
+    if (m_guards.HeaderSpread)
         return;
-    const TGuard guard(m_guards.DateSpread);
-    const QVariant date = DocumentFDS->FieldByName(QStringLiteral("RC_DATE")).Value();
-    for (auto [dataSet, name] : {std::pair{StrnFDS, "IS_DATE"}, std::pair{PaymentFDS, "PT_DATE"}}) {
+    const TGuard guard(m_guards.HeaderSpread);
+    const QVariant value = DocumentFDS->FieldByName(QLatin1String(headerName)).Value();
+    for (auto [dataSet, name] : {std::pair{StrnFDS, lineName}, std::pair{PaymentFDS, paymentName}}) {
         if (!dataSet->Active())
             continue;
+        TField &current = dataSet->FieldByName(QLatin1String(name));
+        if (dataSet->State() == dsInsert || dataSet->State() == dsEdit) {
+            // A row still being typed takes the value where it stands; a pass would post it unfinished.
+            current.SetValue(value);
+            continue;
+        }
         const TRowPass pass(*dataSet, *this, true);
         dataSet->First();
         while (!dataSet->Eof()) {
-            dataSet->Edit();
-            dataSet->FieldByName(QLatin1String(name)).SetValue(date);
-            dataSet->Post();
+            if (dataSet->FieldByName(QLatin1String(name)).Value() != value) {
+                dataSet->Edit();
+                dataSet->FieldByName(QLatin1String(name)).SetValue(value);
+                dataSet->Post();
+            }
             dataSet->Next();
         }
     }

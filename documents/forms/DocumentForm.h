@@ -273,7 +273,7 @@ private:
     struct TGuards
     {
         bool Totals = false;
-        bool DateSpread = false;
+        bool HeaderSpread = false;
         bool PayableStep = false;
         bool DiscountStep = false;
         bool PercentStep = false;
@@ -310,7 +310,8 @@ private:
     void SpreadHeaderDiscount();
     void UpdateHeaderDisplayTotals();
     void DistributeSlotTotals();
-    void SpreadHeaderDate();
+    // Writes the header's field into every line's and payment's own column of it.
+    void SpreadHeaderValue(const char *headerName, const char *lineName, const char *paymentName);
     void DiscPEdtExit();
     // The line grid lost the focus: a line without item is dropped, any other posted (or dropped when refused).
     void DetailGridExit();

@@ -14,6 +14,8 @@
 #include <core/forms/ModlFrm.h>
 #include <core/settings/MainState.h>
 #include <core/text/environment.h>
+#include <core/ui/Dlgs.h>
+#include <core/ModalResult.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -70,10 +72,13 @@ T_AForm::T_AForm(QWidget *parent)
         const QModelIndex current = MasterGrid->currentIndex();
         MasterGrid->setCurrentIndex(MasterGrid->model()->index(std::max(current.row(), 0), column));
     };
+    // A look-up column entered while the user works in the grid opens its list at once, in
+    // the cursor's row: a key typed next lands in the list, never in a cell the list's
+    // opening would have moved to later.
     m_navigator.Entered = [this](int column) {
         const TField *field = MasterGrid->Model().FieldAt(column);
         if (KeyboardMap && field && field->LookupDataSet())
-            ResendKey(MasterGrid, Qt::Key_Tab);
+            MasterGrid->OpenLookupList();
     };
 }
 
@@ -207,18 +212,89 @@ void T_AForm::MasterGridColEnter(int column)
     m_navigator.ColumnEnter(column, MasterRow());
 }
 
+bool T_AForm::SettleGridRow()
+{
+    if (!MasterGrid->TakeEdit())
+        return false;
+    MasterGrid->DropEmptyRow();
+    return true;
+}
+
 void T_AForm::DoEscape()
 {
+    // Escape in a cell holding a typed value puts the cell back and goes no further.
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused && focused != MasterGrid && MasterGrid->isAncestorOf(focused) && MasterGrid->CancelEdit())
+        return;
+    if (!SettleGridRow())
+        return;
     CloseWhenBrowsing(this, [this] { T_GenForm::DoEscape(); });
 }
 
 void T_AForm::AFormOKClick()
 {
+    if (!SettleGridRow())
+        return;
     CloseWhenBrowsing(this, [this] { BtnOKClick(); });
+}
+
+bool T_AForm::FormKeyDown(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier && !SettleGridRow())
+        return true;
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        GoDelete();
+        return true;
+    }
+    return T_GenForm::FormKeyDown(event);
+}
+
+void T_AForm::GoDelete()
+{
+    ToolDelete->setChecked(false);
+    TDataSet *master = MasterSource().DataSet();
+    if (!master || !master->Active() || !Controller() || !Controller()->Rights.Delete) {
+        T_GenForm::GoDelete();
+        return;
+    }
+    if (!MasterGrid->TakeEdit() || MasterGrid->DropEmptyRow() || master->IsEmpty())
+        return;
+    // Nothing else pending: the record cycle deletes the stored row as always.
+    if (GetState() == T_GenBase::fsBrowse && master->State() == dsBrowse) {
+        T_GenForm::GoDelete();
+        return;
+    }
+    // Rows typed and not yet saved: only the current row goes, the others stay for the save.
+    if (AskQuestion(tr("Να διαγραφεί η εγγραφή ;"), QString(), mrNo) != mrYes || !FormAction().DoBeforeDelete())
+        return;
+    try {
+        if (master->State() == dsInsert) {
+            master->Cancel();
+        } else {
+            if (master->State() == dsEdit)
+                master->Cancel();
+            // The row alone, kept for the save: not the record cycle's delete of the whole record.
+            WithControlsDisabled(*this, [master] { master->Delete(); });
+        }
+    } catch (const std::exception &error) {
+        ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
+        return;
+    }
+    FormAction().DoAfterDelete();
+    if (IsModified() && GetState() == T_GenBase::fsBrowse)
+        SetModified(true);
 }
 
 bool T_AForm::CMChildKey(QKeyEvent *event, QWidget *focused)
 {
+    // Tab walks the grid's cells, look-up cells too: a look-up cell's list opened as the
+    // cell was entered, and Tab leaves it (its item taken) for the next cell.
+    if (event->key() == Qt::Key_Tab && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && (focused == MasterGrid || MasterGrid->isAncestorOf(focused))) {
+        KeyResent = false;
+        return false;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && KeyboardMap && !KeyResent) {
         QWidget *control = nullptr;
@@ -236,10 +312,15 @@ bool T_AForm::CMChildKey(QKeyEvent *event, QWidget *focused)
 
 void T_AForm::closeEvent(QCloseEvent *event)
 {
-    // An untouched pending row is dropped; a row the user typed into stays for the
-    // close question to save (after a refused save it holds the user's correction).
+    // An empty new row is dropped; a row the user typed into stays for the close question
+    // to save (after a refused save it holds the user's correction).
+    if (!MasterGrid->TakeEdit()) {
+        event->ignore();
+        return;
+    }
+    MasterGrid->DropEmptyRow();
     if (TDataSet *master = MasterSource().DataSet(); master && master->Active() && !master->Modified()
-        && (master->State() == dsEdit || master->State() == dsInsert)) {
+        && master->State() == dsEdit) {
         try {
             master->Cancel();
         } catch (const std::exception &) {

@@ -25,6 +25,11 @@ public:
     void AFormOKClick();
     // Enter in an editable data grid is sent on as Tab (KeyboardMap on).
     bool CMChildKey(QKeyEvent *event, QWidget *focused) override;
+    // Insert takes the open cell and drops an empty new row before the save and the new row.
+    bool FormKeyDown(QKeyEvent *event) override;
+    // Deletes the grid's current row only: an empty new row goes without a question, any
+    // other after "Να διαγραφεί η εγγραφή ;"; the deletion is saved with the other changes.
+    void GoDelete() override;
 
     // Fills a memory master again; empty here.
     virtual void CancelMemData(TDataSet &dataSet);
@@ -54,6 +59,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The grid's row settled before a save, close, insert or delete: the open cell taken
+    // (false when its value was refused) and an empty new row dropped.
+    bool SettleGridRow();
     void FormActionCancel(bool &result);
     void FormActionAfterCacheUpd(int mode);
     void DataTableNewRecord(TDataSet &dataSet);

@@ -86,9 +86,13 @@ void TFDBGrid::DataSetAfterScroll(TDataSet &dataSet)
     m_navigator.AfterScroll(dataSet.RecNo());
 }
 
-void TFDBGrid::DataSetAfterPost(TDataSet &)
+void TFDBGrid::DataSetAfterPost(TDataSet &dataSet)
 {
-    if (!m_pointing)
+    // The row the cursor leaves starts the next one from its first column. A row posted
+    // while the cursor stays in it (a form posting the row it just completed) keeps the
+    // cell the user is typing in: moving it would put the next key into another cell.
+    const QModelIndex current = currentIndex();
+    if (!m_pointing && (!current.isValid() || current.row() != dataSet.ActiveRow()))
         SelectColumn(0);
 }
 

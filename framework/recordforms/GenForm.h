@@ -109,7 +109,7 @@ public:
 
     // Handlers of the tool buttons, menu items and grid.
     void GoInsert();
-    void GoDelete();
+    virtual void GoDelete();
     void GoSearch();
     void GoList();
     void GoCancel();

@@ -1,5 +1,6 @@
 #include "GenForm.h"
 
+#include "FieldCaptions.h"
 #include "ListForm.h"
 
 #include <framework/recordcycle/GenBase.h>
@@ -43,6 +44,7 @@ void T_GenForm::FormShow()
     if (!m_controller)
         return;
     T_BForm::FormShow();
+    LabelFieldsByCaptions(*this);
     ApplyUserRights();
     T_GenBase &cycle = *m_controller;
     cycle.Rights.Insert = Allowed(RecNew);

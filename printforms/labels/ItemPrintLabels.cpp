@@ -10,6 +10,7 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/data/params.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
@@ -133,7 +134,7 @@ void CalcItemUnitPrice(TDataSet &items)
 
 QDateEdit *NewOptionalDateEdit(QWidget *parent)
 {
-    auto *edit = new QDateEdit(parent);
+    auto *edit = new TDateEdit(parent);
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edit->setCalendarPopup(true);
     edit->setMinimumDate(QDate(1900, 1, 1));

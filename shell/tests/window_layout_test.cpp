@@ -1,4 +1,5 @@
 #include "mainwindowfixture.h"
+#include "programwindows.h"
 
 #include <shell/ProgramComposition.h>
 #include <shell/mainwindow/MainMenus.h>
@@ -41,25 +42,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The class names of every window the program registers, in registration order.
-std::vector<std::string> ProgramWindowClasses()
-{
-    std::vector<std::string> names;
-    TFormRegistry scratch;
-    QObject::connect(&scratch, &TFormRegistry::RegistrationChanged, &scratch, [&names](const QString &className) {
-        // The sales windows start their till when shown and close when the station's device cannot
-        // start, the Smile windows without the ERP link, the map windows start the web engine; their own
-        // tests look at their layout.
-        static const QStringList skipped{u"TRetailGridForm"_s, u"TRetailGridTouchForm"_s, u"TSmileImportDoc"_s,
-                                         u"TTrigConvForm"_s, u"TCardLocationForm"_s, u"TCustLocationForm"_s,
-                                         u"TSupLocationForm"_s};
-        if (!skipped.contains(className) && !className.startsWith(u"TOrderConv"))
-            names.push_back(className.toStdString());
-    });
-    RegisterProgramForms(scratch);
-    return names;
-}
 
 // Where the pictures of the windows go, for a person to look at.
 QString ShotFolder()

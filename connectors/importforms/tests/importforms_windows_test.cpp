@@ -22,6 +22,7 @@
 #include <framework/maintenance/PrintDestination.h>
 #include <framework/recordforms/ProjClss.h>
 #include <testsupport/datamodfixture.h>
+#include <testsupport/pacedinput.h>
 #include <testsupport/scriptedanswers.h>
 
 #include <QCheckBox>
@@ -36,9 +37,11 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -387,6 +390,43 @@ TEST_F(ImportWindowsTest, TheAsciiImportWindowAsksForAFileAndTakesTheDefinitions
     EXPECT_EQ(form->FileEdit->text(), QStringLiteral("/srv/cards.txt"));
     form->grab().save(QStringLiteral("/tmp/ascii_import_form.png"));
     form->close();
+}
+
+} // namespace
+
+namespace {
+
+// Every date box of the update windows takes a date typed as digits at a clerk's pace,
+// blank ("έως" of a new run) or holding a date, and with or without its separators.
+TEST_F(ImportWindowsTest, TheUpdateWindowsDateBoxesTakeTypedDates)
+{
+    struct Box
+    {
+        const char *Name;
+        std::function<QDateEdit *(QWidget *)> Edit;
+    };
+    const auto run = [](QWidget *window, QDateEdit *box, const char *name) {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << name;
+        for (const char *typed : { "15122026", "03/04/2027" }) {
+            box->setFocus();
+            QApplication::processEvents();
+            TPacedInput().Keys(QString::fromLatin1(typed) + QStringLiteral("{Tab}")).Play();
+            EXPECT_EQ(box->date(), QDate::fromString(QString::fromLatin1(typed).remove(u'/'), QStringLiteral("ddMMyyyy")))
+                << name << " " << typed << ": " << box->text().toStdString();
+        }
+    };
+    auto *update = new TUpdateForm;
+    QPointer<TUpdateForm> alive(update);
+    ASSERT_TRUE(update->DateTo->text().trimmed().isEmpty()) << "a new run's \"έως\" is blank";
+    run(update, update->DateTo, "TUpdateForm έως");
+    run(update, update->DateFrom, "TUpdateForm από");
+    update->close();
+    auto *update2 = new TUpdate2Form;
+    run(update2, update2->DateTo, "TUpdate2Form έως");
+    update2->close();
+    QApplication::processEvents();
 }
 
 } // namespace

@@ -14,6 +14,11 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <testsupport/pacedinput.h>
+
+#include <QComboBox>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,6 +221,40 @@ TEST_F(DocSeriesTest, OutsideCodesAreEditedButNoSeriesIsAddedOrDeleted)
     QApplication::processEvents();
     EXPECT_EQ(committed(QStringLiteral("SELECT DS_REFCODE || DS_REFKIND FROM DOCSERIES WHERE DS_ID = 507")).toString(),
               QStringLiteral("ΑΒ3"));
+}
+
+} // namespace
+
+namespace {
+
+// A series typed as a user types it: its code, then 42 typed into the Κίνηση code box
+// (not picked from its list); the typed code counts, and what is missing is named by its
+// caption.
+TEST_F(DocSeriesTest, AKindCodeTypedIntoItsBoxIsTakenAndRefusalsNameCaptions)
+{
+    TDocSeriesForm &form = series();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.GoInsert();
+    ASSERT_EQ(form.SeriesFDS->State(), dsInsert);
+    auto *kindCode = form.findChild<QComboBox *>(QStringLiteral("CbDK_ID_DK_ID"));
+    ASSERT_NE(kindCode, nullptr);
+
+    answers.Asked.clear();
+    ASSERT_FALSE(save(form)) << "a series without a code";
+    EXPECT_TRUE(texts().contains(QStringLiteral("Ανεπαρκή στοιχεία: Σειρά"))) << texts().join(u'|').toStdString();
+    form.SeriesFDS->FieldByName(QStringLiteral("DS_CODE")).SetAsString(QStringLiteral("ΤΔ"));
+    answers.Asked.clear();
+    ASSERT_FALSE(save(form)) << "a series without a kind";
+    EXPECT_TRUE(texts().contains(QStringLiteral("Ανεπαρκή στοιχεία: Κίνηση"))) << texts().join(u'|').toStdString();
+
+    kindCode->setFocus();
+    QApplication::processEvents();
+    TPacedInput().Keys(QStringLiteral("42{Tab}")).Play();
+    EXPECT_EQ(form.SeriesFDS->FieldByName(QStringLiteral("DK_ID")).AsInteger(), 42);
+    answers.Asked.clear();
+    ASSERT_TRUE(save(form)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT DK_ID FROM DOCSERIES WHERE DS_CODE = 'ΤΔ'")).toInt(), 42);
 }
 
 } // namespace

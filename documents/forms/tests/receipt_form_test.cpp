@@ -314,9 +314,8 @@ TEST_P(ReceiptWrongCode, TheWindowNamesTheCodeAndKeepsTheCursorOnIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.DetailGrid->setFocus();
     QApplication::processEvents();
+    // Enter after the amount goes on to the mode's code.
     typeCells({ QStringLiteral("30") });
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
-    QApplication::processEvents();
     ASSERT_EQ(form.DetailGrid->SelectedField()->FieldName().toStdString(), "PM_CODE")
         << texts().join(u'|').toStdString();
     const int cash = form.PaymentFDS->FieldByName(QStringLiteral("PM_ID")).AsInteger();

@@ -13,6 +13,7 @@
 #include <core/data/dataseterror.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/datacontrols/dblookupcombobox.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/settings/MainState.h>
 

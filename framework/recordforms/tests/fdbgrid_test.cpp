@@ -70,14 +70,17 @@ TEST(DataEntryGrid, BackwardAtAClosedFirstColumnTurnsForward)
     EXPECT_EQ(f.column(), 1);
 }
 
-TEST(DataEntryGrid, PostSelectsTheFirstColumnAndKeepsTheFormsHandler)
+// A row posted while the cursor stays in it (a form posting the row it just completed)
+// keeps the cell the user is typing in, and the form's own handler still runs.
+TEST(DataEntryGrid, APostInPlaceKeepsTheCellAndTheFormsHandler)
 {
     GridFixture f(2, {});
     f.moveTo(2);
     f.table.Edit();
     f.table.FieldByName(QStringLiteral("B")).SetValue(QStringLiteral("x"));
     f.table.Post();
-    EXPECT_EQ(f.column(), 0);
+    EXPECT_EQ(f.column(), 2);
+    EXPECT_EQ(f.grid.currentIndex().row(), 0);
     EXPECT_EQ(f.formPosts, 1);
 }
 

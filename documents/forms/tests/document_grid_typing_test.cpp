@@ -1,0 +1,127 @@
+// A document's lines typed into as a clerk types: keys 30 ms apart through the event
+// loop, with clicks between them; the line stored is the line typed.
+#include <testsupport/docforms/docforms_fixture.h>
+
+#include <documents/forms/SalesDocForm.h>
+
+#include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
+
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/datacontrols/dbedit.h>
+
+#include <testsupport/pacedinput.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+// One way to reach the price after the barcode: the keys between them, typed Interval ms apart.
+struct TClickCase
+{
+    const char *Name;
+    // The series typed into (ΤΔ an invoice, ΑΛ a retail receipt).
+    int Series;
+    // The keys after the barcode, before the click on the price (an open editor when empty).
+    const char *AfterBarcode;
+    int Interval;
+};
+
+void PrintTo(const TClickCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+const TClickCase ClickCases[] = {
+    { "InvoiceBarcodeTaken", 10, "{Enter}", 30 },
+    { "InvoiceBarcodeEditorOpen", 10, "", 30 },
+    { "RetailBarcodeTaken", 11, "{Enter}", 30 },
+    { "RetailBarcodeEditorOpen", 11, "", 30 },
+    { "RetailBarcodeEditorOpenAtOnce", 11, "", 0 },
+    { "RetailBarcodeTabbedOut", 11, "{Tab}", 30 },
+};
+
+class DocumentGridTyping : public DocFormsTest, public testing::WithParamInterface<TClickCase>
+{
+protected:
+    void SetUp() override
+    {
+        DocFormsTest::SetUp();
+        startDocumentSession();
+        addPurchaseGoods();
+        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                               "VALUES (10, 2, 'C001', 'Πελάτης', 1)"));
+        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                               "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (10, 'ΤΔ', 'Τιμολόγιο', 43, 41, 'T', 0, 4, 4, 0)"));
+        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                               "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (11, 'ΑΛ', 'Απόδειξη Λιανικής', 46, 7, 'T', 0, 4, 4, 0)"));
+        SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), 10);
+        DataMod->IBTransaction.commitRetaining();
+    }
+
+    TDocumentForm &opened(int series)
+    {
+        auto *window = new TSalesDocForm;
+        windows.append(window);
+        window->DefaultSeries = series;
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        window->NoBalanceNotice = true;
+        QApplication::processEvents();
+        return *window;
+    }
+
+    static int column(TFDBGrid &grid, const char *name)
+    {
+        for (int i = 0; i < grid.model()->columnCount(); ++i)
+            if (grid.Model().FieldAt(i)->FieldName() == QLatin1String(name))
+                return i;
+        return -1;
+    }
+};
+
+// A click on another cell of the line moves the cursor there: what is typed next goes
+// into the clicked cell, whether the barcode was taken first or its editor is still open.
+TEST_P(DocumentGridTyping, AClickOnACellPutsTheNextKeysThere)
+{
+    const TClickCase &c = GetParam();
+    TDocumentForm &doc = opened(c.Series);
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
+    TFDBGrid &grid = *doc.DetailGrid;
+    const auto cell = [&grid](int row, const char *name) {
+        return [&grid, row, name]() -> std::pair<QWidget *, QPoint> {
+            return { grid.viewport(), grid.visualRect(grid.model()->index(row, column(grid, name))).center() };
+        };
+    };
+    doc.EdPartyCode->setFocus();
+    QApplication::processEvents();
+    TPacedInput input(c.Interval);
+    input.Keys(QStringLiteral("C001{Enter}"))
+        .Click(grid.viewport(), QPoint(grid.viewport()->width() / 2, grid.viewport()->height() / 2))
+        .Keys(QStringLiteral("B11") + QString::fromUtf8(c.AfterBarcode))
+        .Click(cell(0, "IS_PRICE"))
+        .Keys(QStringLiteral("3,72{Enter}"))
+        .Click(cell(0, "IS_QUANT"))
+        .Keys(QStringLiteral("2{Enter}"))
+        .Play();
+    ASSERT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+    TDataSet &lines = *doc.StrnFDS;
+    ASSERT_GE(lines.RecordCount(), 1);
+    EXPECT_EQ(lines.ValueAt(0, lines.FieldByName(QStringLiteral("IT_BARCODE"))).toString().toStdString(), "B11");
+    EXPECT_DOUBLE_EQ(lines.ValueAt(0, lines.FieldByName(QStringLiteral("IS_PRICE"))).toDouble(), 3.72);
+    EXPECT_DOUBLE_EQ(lines.ValueAt(0, lines.FieldByName(QStringLiteral("IS_QUANT"))).toDouble(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, DocumentGridTyping, testing::ValuesIn(ClickCases),
+    [](const testing::TestParamInfo<TClickCase> &info) { return std::string(info.param.Name); });
+
+} // namespace

@@ -1,0 +1,142 @@
+// A sales document whose customer is typed after its lines, or whose save is refused
+// once and tried again: the party typed counts wherever it was typed, a refusal says in
+// words what is missing, and the payment rows typed before a refused save are the ones stored.
+#include <testsupport/docforms/docforms_fixture.h>
+
+#include <documents/forms/DocPay.h>
+#include <documents/forms/SalesDocForm.h>
+
+#include <framework/recordcycle/GenBase.h>
+#include <framework/recordforms/FDBGrid.h>
+
+#include <core/data/AppInfo.h>
+#include <core/data/DataMod.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/datacontrols/dbedit.h>
+
+#include <testsupport/pacedinput.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocumentPartyTyping : public DocFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocFormsTest::SetUp();
+        startDocumentSession();
+        addPurchaseGoods();
+        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
+                               "VALUES (10, 2, 'C001', 'Πελάτης', 1)"));
+        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                               "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (11, 'ΑΛ', 'Απόδειξη Λιανικής', 46, 7, 'T', 0, 4, 4, 0)"));
+        SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), 11);
+        DataMod->IBTransaction.commitRetaining();
+    }
+
+    TDocumentForm &opened()
+    {
+        auto *window = new TSalesDocForm;
+        windows.append(window);
+        window->DefaultSeries = 11;
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        window->NoBalanceNotice = true;
+        QApplication::processEvents();
+        return *window;
+    }
+
+    // The lines typed first: a click on the empty grid, the barcode B11 (12,40) and Enter.
+    static void typeLine(TDocumentForm &doc)
+    {
+        TFDBGrid &grid = *doc.DetailGrid;
+        TPacedInput input;
+        input.Click(grid.viewport(), QPoint(grid.viewport()->width() / 2, grid.viewport()->height() / 2))
+            .Keys(QStringLiteral("B11{Enter}"))
+            .Play();
+    }
+
+    static void typeParty(TDocumentForm &doc)
+    {
+        doc.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&doc));
+        doc.EdPartyCode->setFocus();
+        QApplication::processEvents();
+        TPacedInput input;
+        input.Keys(QStringLiteral("C001{Enter}")).Play();
+    }
+
+    QString stored(const char *sql) { return committed(QString::fromUtf8(sql)).toString(); }
+};
+
+// The customer typed after the lines reaches the document and its lines.
+TEST_F(DocumentPartyTyping, ACustomerTypedAfterTheLinesIsTheDocumentsParty)
+{
+    TDocumentForm &doc = opened();
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
+    doc.SkipPaymentDialog = true;
+    typeLine(doc);
+    typeParty(doc);
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_EQ(stored("SELECT LIST(ACC_ID) FROM RECEIPT").toStdString(), "10");
+    EXPECT_EQ(stored("SELECT LIST(IT_BARCODE || '/' || ACC_ID) FROM ITEMSALE").toStdString(), "B11/10");
+}
+
+// A save without a customer is refused in words naming the party's box, never a column
+// name; the cash row typed in the payment analysis before it is still there at the next
+// save, and it is what is stored.
+TEST_F(DocumentPartyTyping, ARefusedSaveKeepsTheCashRowTypedBeforeIt)
+{
+    TDocumentForm &doc = opened();
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
+    QStringList seen;
+    int dialogs = 0;
+    doc.RunPaymentDialog = [&](TDocumentForm &form) {
+        TDocPaymentForm dialog(form, &form);
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.GridPayments->setFocus();
+        QApplication::processEvents();
+        QStringList rows;
+        for (int row = 0; row < form.PaymentFDS->RecordCount(); ++row)
+            rows << QStringLiteral("%1/%2")
+                        .arg(form.PaymentFDS->ValueAt(row, form.PaymentFDS->FieldByName(QStringLiteral("PT_VALUE"))).toDouble(), 0, 'f', 2)
+                        .arg(form.PaymentFDS->ValueAt(row, form.PaymentFDS->FieldByName(QStringLiteral("PM_ID"))).toInt());
+        seen << rows.join(u',');
+        if (dialogs++ == 0) {
+            // A cash row typed into the empty analysis: 5 in cash (code 1), the rest left open.
+            TPacedInput input;
+            input.Keys(QStringLiteral("5{Enter}1{Enter}")).Play();
+        }
+        dialog.close();
+        QApplication::processEvents();
+        return true;
+    };
+    typeLine(doc);
+    EXPECT_FALSE(doc.SaveRecord());
+    const QString refusal = doc.LastRefusal() + texts().join(u'|');
+    EXPECT_FALSE(refusal.contains(QStringLiteral("ACC_ID"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("«Κωδικός»"))) << refusal.toStdString();
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert);
+    ASSERT_EQ(seen.size(), 1);
+    ASSERT_EQ(doc.PaymentFDS->RecordCount(), 1) << texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(doc.PaymentFDS->ValueAt(0, doc.PaymentFDS->FieldByName(QStringLiteral("PT_VALUE"))).toDouble(), 5);
+
+    typeParty(doc);
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    // Opened again or not, the analysis holds the row typed.
+    for (qsizetype again = 1; again < seen.size(); ++again)
+        EXPECT_EQ(seen[again].toStdString(), "5.00/1") << again;
+    EXPECT_EQ(stored("SELECT LIST(CAST(PT_VALUE AS NUMERIC(9,2)) || '/' || PM_ID || '/' || ACC_ID) FROM PAYMENT").toStdString(),
+              "5.00/1/10");
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+// Every code table the program registers, typed into through every case of the code
+// tables' grid: keys 30 ms apart, clicks between them, the tool buttons clicked; the
+// rows a new window of the same table shows afterwards are compared with what was typed.
+#include "programwindows.h"
+
+#include <shell/ProgramComposition.h>
+#include <framework/recordforms/AForm.h>
+#include <framework/recordforms/ProjClss.h>
+
+#include <core/data/DataMod.h>
+#include <core/data/dataset.h>
+#include <core/data/fibdataset.h>
+#include <core/data/field.h>
+#include <core/datacontrols/datasetmodel.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <testsupport/codetabletyping.h>
+#include <testsupport/datamodfixture.h>
+#include <testsupport/modaldialoganswerer.h>
+
+#include <QDialog>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+// A cell the generic rows type into: text and numbers. Look-up cells, dates, ticks and the
+// rest are walked through and left as the table fills them.
+bool Typed(const TField &field)
+{
+    if (field.FieldKind() == fkLookup || field.LookupDataSet())
+        return false;
+    switch (field.DataType()) {
+    case ftString:
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Numeric(const TField &field)
+{
+    return field.DataType() != ftString;
+}
+
+// The grid's columns that take typing, in the order Tab walks them.
+QList<int> WalkedColumns(TDBGrid &grid)
+{
+    QList<int> columns;
+    for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        if (!grid.isColumnHidden(column) && grid.Model().CanModify(column))
+            columns << column;
+    }
+    return columns;
+}
+
+// A cell as the rows are compared: numbers as numbers (13 and "13,00" alike), text as shown.
+QString Compared(const TField &field, const QString &shown)
+{
+    if (!Numeric(field))
+        return shown.trimmed();
+    QString digits = shown.trimmed();
+    digits.remove(QLocale().groupSeparator());
+    bool ok = false;
+    const double value = QLocale().toDouble(digits, &ok);
+    return ok ? QString::number(value) : digits;
+}
+
+// One row as typed: the cells up to the last typed or picked one (walked ones empty), and the
+// row as compared (its typed cells).
+struct TGenericRow
+{
+    QStringList Cells;
+    QString Compared;
+};
+
+// The row of mark (0 seeds, 1 and 2 are typed by the cases): text starts with a letter in the
+// order of the marks, so that a table ordered by code or by key lists them alike.
+TGenericRow RowFor(TDBGrid &grid, const QList<int> &columns, int mark)
+{
+    TGenericRow row;
+    QStringList compared;
+    int lastTyped = -1;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const TField *field = grid.Model().FieldAt(columns.at(i));
+        if (field && (Typed(*field) || field->LookupDataSet()))
+            lastTyped = int(i);
+    }
+    for (qsizetype i = 0; i <= lastTyped; ++i) {
+        const TField &field = *grid.Model().FieldAt(columns.at(i));
+        QString value;
+        if (TDataSet *list = field.LookupDataSet(); list && !Typed(field)) {
+            // A look-up cell takes the list's first item by its first letter.
+            const TField *text = list->FindField(field.LookupResultField());
+            if (list->Active() && text && list->RecordCount() > 0)
+                value = list->DisplayTextAt(0, *text).left(1);
+        } else if (Typed(field)) {
+            value = Numeric(field) ? QString::number(11 + mark)
+                                   : QString(QString(QChar(u'A' + mark)) + QString::number(mark + 1)).left(std::max(field.Size(), 1));
+            compared << Compared(field, value);
+        }
+        row.Cells << value;
+    }
+    row.Compared = compared.join(u'/');
+    return row;
+}
+
+// The rows a new window of the class shows, each as RowFor compares it, in the window's order.
+QString ShownRows(const QString &className)
+{
+    std::unique_ptr<QWidget> window(FormRegistry().Create(className));
+    auto *form = qobject_cast<T_AForm *>(window.get());
+    if (!form)
+        return QStringLiteral("<no window>");
+    form->show();
+    QApplication::processEvents();
+    TDBGrid &grid = *form->MasterGrid;
+    QStringList rows;
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+        QStringList cells;
+        for (int column : WalkedColumns(grid)) {
+            const TField &field = *grid.Model().FieldAt(column);
+            if (Typed(field))
+                cells << Compared(field, grid.model()->index(row, column).data().toString());
+        }
+        rows << cells.join(u'/');
+    }
+    return rows.join(u' ');
+}
+
+// The table behind a code table's window, from the statement that deletes its rows.
+QString TableOf(T_AForm &form)
+{
+    auto *data = qobject_cast<TFIBDataSet *>(form.MasterGrid->Model().DataSet());
+    if (!data)
+        return {};
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("DELETE\\s+FROM\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption)
+            .match(data->DeleteSQL());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The registered windows that are code tables whose grid takes rows typed into it; found once
+// by creating every registered window.
+const QStringList &CodeTableClasses()
+{
+    static const QStringList classes = [] {
+        QStringList found;
+        for (const std::string &name : ProgramWindowClasses()) {
+            const QString className = QString::fromStdString(name);
+            std::unique_ptr<QWidget> window(FormRegistry().Create(className));
+            auto *form = qobject_cast<T_AForm *>(window.get());
+            // Its grid gets its columns as it shows.
+            if (form) {
+                form->show();
+                QApplication::processEvents();
+            }
+            if (form && !form->MasterGrid->ReadOnly() && !TableOf(*form).isEmpty()) {
+                TDBGrid &grid = *form->MasterGrid;
+                for (int column : WalkedColumns(grid)) {
+                    if (Typed(*grid.Model().FieldAt(column))) {
+                        found << className;
+                        break;
+                    }
+                }
+            }
+            window.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return found;
+    }();
+    return classes;
+}
+
+class EveryCodeTable : public DataModTest, public testing::WithParamInterface<TGridCase>
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        RegisterProgramForms(FormRegistry());
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const std::string &name : ProgramWindowClasses())
+            FormRegistry().Unregister(QString::fromStdString(name));
+        answers.Stop();
+        DataModTest::TearDown();
+    }
+
+    // The class's window, shown and active; nullptr when it is not a code table.
+    T_AForm *open(const QString &className)
+    {
+        auto *form = qobject_cast<T_AForm *>(FormRegistry().Create(className));
+        if (!form)
+            return nullptr;
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form)) << className.toStdString();
+        return form;
+    }
+
+    // Empties the class's table, so that the cases start from the one row they seed; false
+    // when rows that other tables rely on stay.
+    bool emptied(const QString &className)
+    {
+        std::unique_ptr<QWidget> window(FormRegistry().Create(className));
+        const QString table = TableOf(*qobject_cast<T_AForm *>(window.get()));
+        window.reset();
+        try {
+            fb::Query remove(&DataMod->IBTransaction, QStringLiteral("DELETE FROM %1").arg(table));
+            remove.execute();
+            DataMod->IBTransaction.commitRetaining();
+        } catch (const std::exception &) {
+            DataMod->IBTransaction.rollbackRetaining();
+            return false;
+        }
+        return true;
+    }
+
+    TScriptedAnswers answers { mrYes };
+    ModalDialogAnswerer dialogs { [](QWidget *dialog) {
+        if (auto *modal = qobject_cast<QDialog *>(dialog))
+            modal->reject();
+        else
+            dialog->close();
+    } };
+};
+
+// Off until the cases hold on every table it types: at the last run Enter, Insert, Delete and a
+// click still lose or move rows in DEPARTMENT, ITEMVOLUMERATIO, PAYTYPE, SCALE, WHOUSE, CASH,
+// STOCKUNIT, TRANSPORT, ACCOUNTJOB and CURRENCY (run it with --gtest_also_run_disabled_tests).
+TEST_P(EveryCodeTable, DISABLED_TheRowsAnotherWindowShowsAreTheRowsTyped)
+{
+    const QStringList &classes = CodeTableClasses();
+    ASSERT_FALSE(classes.isEmpty());
+    int typed = 0;
+    QStringList kept, untyped;
+    for (const QString &className : classes) {
+        SCOPED_TRACE(className.toStdString());
+        if (!emptied(className)) {
+            kept << className;
+            continue;
+        }
+        // The table's one stored row, typed and saved as a user starts a new table.
+        T_AForm *form = open(className);
+        ASSERT_NE(form, nullptr);
+        TDBGrid &grid = *form->MasterGrid;
+        const QList<int> columns = WalkedColumns(grid);
+        const TGenericRow seed = RowFor(grid, columns, 0), row1 = RowFor(grid, columns, 1), row2 = RowFor(grid, columns, 2);
+        // Tab from the last typed cell past the row's last cell; Escape closes the list of a
+        // look-up cell that Enter from it enters.
+        const qsizetype after = columns.size() - seed.Cells.size();
+        const QString past = QStringLiteral("{Tab}").repeated(after + 1);
+        const TField *next = after > 0 ? grid.Model().FieldAt(columns.at(seed.Cells.size())) : nullptr;
+        const QString shut = next && next->LookupDataSet() ? QStringLiteral("{Esc}") : QString();
+        const std::string seedStored = seed.Compared.toStdString(), row1Stored = row1.Compared.toStdString(),
+                          row2Stored = row2.Compared.toStdString(), pastKeys = past.toStdString(),
+                          shutKeys = shut.toStdString(), name = className.toStdString();
+        const TCodeTable seedTable { name.c_str(), "", seed.Cells, {}, seedStored.c_str(), "", pastKeys.c_str(), "",
+            shutKeys.c_str() };
+        static const TGridCase Seed { "Seed", "{Down}{R1}{Past}", "{Tab}", false, mrYes, "1", "" };
+        const auto shown = [&className](const QString &) { return ShownRows(className); };
+        QPointer<T_AForm> left(form);
+        testing::TestPartResultArray seedFaults;
+        {
+            // A table whose rules the generic values break (a code's form, a parent row to
+            // choose first) is listed, not failed: its own tests type it.
+            testing::ScopedFakeTestPartResultReporter collect(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &seedFaults);
+            TypeCodeTableCase(*form, seedTable, Seed, answers, shown);
+        }
+        delete left.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (seedFaults.size() > 0 || ShownRows(className) != seed.Compared) {
+            untyped << className + u": " + answers.Texts().join(u'|');
+            continue;
+        }
+
+        const TCodeTable table { name.c_str(), seedStored.c_str(), row1.Cells, row2.Cells, row1Stored.c_str(),
+            row2Stored.c_str(), pastKeys.c_str(), "", shutKeys.c_str() };
+        form = open(className);
+        ASSERT_NE(form, nullptr);
+        left = form;
+        TypeCodeTableCase(*form, table, GetParam(), answers, shown);
+        delete left.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++typed;
+    }
+    std::cerr << GetParam().Name << ": " << typed << " code tables typed into; rows kept in "
+              << kept.join(u' ').toStdString() << "; not typed generically:\n  " << untyped.join(u"\n  ").toStdString() << "\n";
+    RecordProperty("tables", typed);
+    RecordProperty("kept", kept.join(u' ').toStdString());
+    EXPECT_GT(typed, 2) << "typed " << typed << "; rows kept in " << kept.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CodeTables, EveryCodeTable, testing::ValuesIn(GridCases),
+    [](const testing::TestParamInfo<TGridCase> &info) { return std::string(info.param.Name); });
+
+} // namespace

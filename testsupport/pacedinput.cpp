@@ -1,0 +1,156 @@
+#include "pacedinput.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TNamedKey
+{
+    const char *Name;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    const char *Text;
+};
+
+constexpr TNamedKey NamedKeys[] = {
+    {"Enter", Qt::Key_Return, Qt::NoModifier, "\r"},   {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t"},
+    {"BackTab", Qt::Key_Backtab, Qt::ShiftModifier, ""}, {"Esc", Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+    {"Ins", Qt::Key_Insert, Qt::NoModifier, ""},        {"Del", Qt::Key_Delete, Qt::NoModifier, "\x7f"},
+    {"Up", Qt::Key_Up, Qt::NoModifier, ""},             {"Down", Qt::Key_Down, Qt::NoModifier, ""},
+    {"Left", Qt::Key_Left, Qt::NoModifier, ""},         {"Right", Qt::Key_Right, Qt::NoModifier, ""},
+    {"Home", Qt::Key_Home, Qt::NoModifier, ""},         {"End", Qt::Key_End, Qt::NoModifier, ""},
+    {"F2", Qt::Key_F2, Qt::NoModifier, ""},             {"F4", Qt::Key_F4, Qt::NoModifier, ""},
+    {"Bksp", Qt::Key_Backspace, Qt::NoModifier, "\b"},
+};
+
+// The key a typed character is on, as a keyboard reports it.
+int keyOf(QChar c)
+{
+    if (c.isDigit())
+        return Qt::Key_0 + c.digitValue();
+    if (c.unicode() < 0x80 && c.isLetter())
+        return Qt::Key_A + (c.toUpper().unicode() - u'A');
+    switch (c.unicode()) {
+    case u',':
+        return Qt::Key_Comma;
+    case u'.':
+        return Qt::Key_Period;
+    case u'-':
+        return Qt::Key_Minus;
+    case u' ':
+        return Qt::Key_Space;
+    case u'/':
+        return Qt::Key_Slash;
+    default:
+        return Qt::Key_unknown;
+    }
+}
+
+QWindow *activeWindow()
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        return focus->window()->windowHandle();
+    if (QWidget *active = QApplication::activeWindow())
+        return active->windowHandle();
+    return QGuiApplication::focusWindow();
+}
+
+} // namespace
+
+TPacedInput &TPacedInput::Keys(const QString &script)
+{
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        if (script.at(i) == u'{') {
+            const qsizetype end = script.indexOf(u'}', i);
+            const QString name = script.mid(i + 1, end - i - 1);
+            bool found = false;
+            for (const TNamedKey &named : NamedKeys) {
+                if (name == QLatin1String(named.Name)) {
+                    m_steps.push_back({named.Key, named.Modifiers, QString::fromLatin1(named.Text), {}});
+                    found = true;
+                }
+            }
+            EXPECT_TRUE(found && end > i) << "unknown key " << name.toStdString();
+            i = end;
+            continue;
+        }
+        const QChar c = script.at(i);
+        m_steps.push_back({keyOf(c), Qt::NoModifier, QString(c), {}});
+    }
+    return *this;
+}
+
+TPacedInput &TPacedInput::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    m_steps.push_back({key, modifiers, QString(), {}});
+    return *this;
+}
+
+TPacedInput &TPacedInput::Click(QWidget *widget, QPoint point)
+{
+    const QPointer<QWidget> target(widget);
+    return Click([target, point]() -> std::pair<QWidget *, QPoint> {
+        return {target.data(), point.isNull() && target ? target->rect().center() : point};
+    });
+}
+
+TPacedInput &TPacedInput::Click(std::function<std::pair<QWidget *, QPoint>()> target)
+{
+    m_steps.push_back({0, Qt::NoModifier, QString(), std::move(target)});
+    return *this;
+}
+
+void TPacedInput::Deliver(const TStep &step)
+{
+    // Through the window as the window system hands input over: the application routes it to the
+    // focused widget or the open pop-up, and a click moves the focus by the widget's focus policy.
+    if (step.ClickAt) {
+        const auto [widget, point] = step.ClickAt();
+        if (!widget || !widget->isVisible()) {
+            ADD_FAILURE() << "a click on a widget that is not shown";
+            return;
+        }
+        QWindow *window = widget->window()->windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, widget->mapTo(widget->window(), point));
+        return;
+    }
+    QWindow *window = activeWindow();
+    if (!window) {
+        ADD_FAILURE() << "a key typed with no window active";
+        return;
+    }
+    QTest::sendKeyEvent(QTest::Click, window, Qt::Key(step.Key), step.Text, step.Modifiers);
+}
+
+void TPacedInput::Play()
+{
+    std::vector<TStep> steps;
+    steps.swap(m_steps);
+    size_t next = 0;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setInterval(Interval);
+    // The timer keeps its pace while a message box or pick list runs a loop of its own.
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (next >= steps.size()) {
+            timer.stop();
+            loop.quit();
+            return;
+        }
+        Deliver(steps.at(next++));
+    });
+    timer.start();
+    if (timer.isActive())
+        loop.exec();
+    // What the last step started (queued calls, re-sent keys, deferred deletes) runs before the test reads.
+    QTest::qWait(3 * Interval);
+    QApplication::processEvents();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <Qt>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+// Keys and clicks given as a user gives them: each one goes in through the window
+// that is active when its turn comes (as the window system hands input over), one every
+// Interval milliseconds, with the event loop running in between (deferred calls,
+// re-sent keys and cell commits run when they would for a user, not before).
+//
+// Keys are written as text: a character types itself; {Enter}, {Tab}, {BackTab},
+// {Esc}, {Ins}, {Del}, {Up}, {Down}, {Left}, {Right}, {Home}, {End}, {F2}, {F4}
+// and {Bksp} press that key.
+class TPacedInput final
+{
+public:
+    explicit TPacedInput(int interval = 30) : Interval(interval) {}
+
+    TPacedInput &Keys(const QString &script);
+    TPacedInput &Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A left click at point of widget (its centre when point is null), where the widget is when the click's turn
+    // comes; a widget gone by then fails the test.
+    TPacedInput &Click(QWidget *widget, QPoint point = QPoint());
+    // A left click on what target gives when the click's turn comes (a cell moves as rows come and go).
+    TPacedInput &Click(std::function<std::pair<QWidget *, QPoint>()> target);
+    // Plays everything given so far, then lets the events it started settle.
+    void Play();
+
+    int Interval;
+
+private:
+    struct TStep
+    {
+        int Key = 0;
+        Qt::KeyboardModifiers Modifiers;
+        QString Text;
+        std::function<std::pair<QWidget *, QPoint>()> ClickAt;
+    };
+    static void Deliver(const TStep &step);
+
+    std::vector<TStep> m_steps;
+};
