@@ -56,7 +56,7 @@ void TDataSet::CheckEditing(const TField &field) const
     if (!d->editing())
         throw DataSetError(tr("Dataset not in edit or insert mode"));
     if (field.ReadOnly())
-        throw DataSetError(tr("Field '%1' cannot be modified").arg(field.DisplayName()));
+        throw DataSetError(tr("Το πεδίο %1 δεν μεταβάλλεται").arg(field.DisplayName()));
 }
 
 void TDataSet::SetFieldValue(TField &field, const QVariant &value)
@@ -139,7 +139,7 @@ void TDataSet::CheckRequiredFields()
 {
     for (TField *field : d->fields)
         if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData && field->IsNull())
-            throw DataSetError(tr("Field '%1' must have a value").arg(field->DisplayName()));
+            throw DataSetError(tr("Ανεπαρκή στοιχεία: %1").arg(field->DisplayName()));
 }
 
 // Editing

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QStyleOptionHeader>
 
@@ -333,9 +334,28 @@ bool TDBGrid::OpenLookupList()
     auto *combo = qobject_cast<QComboBox *>(editor);
     if (!combo)
         return false;
+    // A click on another cell while the list is open closes the list and moves there.
+    combo->view()->window()->installEventFilter(this);
     if (!combo->view()->isVisible())
         combo->showPopup();
     return true;
+}
+
+void TDBGrid::ClickPastList(QWidget *list, const QMouseEvent &press)
+{
+    if (list->rect().contains(press.position().toPoint()))
+        return;
+    const QPoint at = viewport()->mapFromGlobal(press.globalPosition().toPoint());
+    if (!viewport()->rect().contains(at))
+        return;
+    const QPersistentModelIndex clicked = indexAt(at);
+    if (!clicked.isValid() || clicked == currentIndex())
+        return;
+    // The list closes on this press; the cursor moves once it has, the list's item taken.
+    QMetaObject::invokeMethod(this, [this, clicked] {
+        if (clicked.isValid() && clicked != currentIndex() && TakeEdit())
+            setCurrentIndex(clicked);
+    }, Qt::QueuedConnection);
 }
 
 bool TDBGrid::CanWalkTo(int column) const
@@ -424,6 +444,11 @@ void TDBGrid::commitData(QWidget *editor)
 
 bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto *list = static_cast<QWidget *>(watched);
+        if (list->isWindow() && list->windowType() == Qt::Popup)
+            ClickPastList(list, *static_cast<QMouseEvent *>(event));
+    }
     if (watched == m_committing && event->type() == QEvent::DeferredDelete) {
         m_deleteAfterCommit = true;
         return true;

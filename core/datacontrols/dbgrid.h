@@ -108,6 +108,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A press outside the open list of a look-up cell that lands on another cell of the grid.
+    void ClickPastList(QWidget *list, const QMouseEvent &press);
     // The dataset rows may be added to through this grid; null otherwise.
     TDataSet *AppendTarget() const;
     // A row-adding key on the grid itself (no editor open); true when it was taken.

@@ -118,7 +118,7 @@ TEST_F(MemDataTest, RequiredFieldAndValidationStopThePost)
         ds.Post();
         FAIL() << "posted without CODE";
     } catch (const DataSetError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Field 'CODE' must have a value"));
+        EXPECT_EQ(e.message(), QStringLiteral("Ανεπαρκή στοιχεία: CODE"));
     }
     EXPECT_EQ(ds.State(), dsInsert);
 
@@ -140,6 +140,28 @@ TEST_F(MemDataTest, RequiredFieldAndValidationStopThePost)
     ds.Post();
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_THROW(price.SetAsFloat(1), DataSetError);
+}
+
+// A refusal names the field by the caption the user sees it under, in the program's words.
+TEST_F(MemDataTest, RefusalsNameTheFieldByItsCaption)
+{
+    ds.FieldByName(QStringLiteral("CODE")).SetDisplayLabel(QStringLiteral("Κωδ."));
+    ds.Append();
+    ds.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Χωρίς κωδικό"));
+    try {
+        ds.Post();
+        FAIL() << "posted without CODE";
+    } catch (const DataSetError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Ανεπαρκή στοιχεία: Κωδ."));
+    }
+    ds.FieldByName(QStringLiteral("NAME")).SetReadOnly(true);
+    try {
+        ds.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("Άλλο"));
+        FAIL() << "a read-only field took a value";
+    } catch (const DataSetError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Το πεδίο Περιγραφή δεν μεταβάλλεται"));
+    }
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("Χωρίς κωδικό"));
 }
 
 TEST_F(MemDataTest, AComputedValueGoesIntoAReadOnlyFieldAndTheMarkStays)

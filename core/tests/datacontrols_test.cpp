@@ -223,7 +223,7 @@ TEST_F(DataControlsTest, GridFollowsTheCursorAndMovesIt)
         return 1;
     });
     grid.setCurrentIndex(grid.model()->index(0, 0));
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Field 'CODE' must have a value")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Ανεπαρκή στοιχεία: CODE")});
     EXPECT_EQ(ds.State(), dsInsert);
     EXPECT_EQ(grid.currentIndex().row(), 3);
     ds.Cancel();

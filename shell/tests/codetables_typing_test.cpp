@@ -248,8 +248,13 @@ protected:
 // STOCKUNIT, TRANSPORT, ACCOUNTJOB and CURRENCY (run it with --gtest_also_run_disabled_tests).
 TEST_P(EveryCodeTable, DISABLED_TheRowsAnotherWindowShowsAreTheRowsTyped)
 {
-    const QStringList &classes = CodeTableClasses();
+    // HESTOVA_CODE_TABLES="TClass ..." types only those windows (a short run while mending).
+    QStringList classes = CodeTableClasses();
     ASSERT_FALSE(classes.isEmpty());
+    if (const QString only = qEnvironmentVariable("HESTOVA_CODE_TABLES"); !only.isEmpty()) {
+        const QStringList wanted = only.split(u' ', Qt::SkipEmptyParts);
+        classes.removeIf([&wanted](const QString &name) { return !wanted.contains(name); });
+    }
     int typed = 0;
     QStringList kept, untyped;
     for (const QString &className : classes) {
@@ -307,7 +312,7 @@ TEST_P(EveryCodeTable, DISABLED_TheRowsAnotherWindowShowsAreTheRowsTyped)
               << kept.join(u' ').toStdString() << "; not typed generically:\n  " << untyped.join(u"\n  ").toStdString() << "\n";
     RecordProperty("tables", typed);
     RecordProperty("kept", kept.join(u' ').toStdString());
-    EXPECT_GT(typed, 2) << "typed " << typed << "; rows kept in " << kept.join(u' ').toStdString();
+    EXPECT_GT(typed, qEnvironmentVariableIsSet("HESTOVA_CODE_TABLES") ? 0 : 2) << "typed " << typed << "; rows kept in " << kept.join(u' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(CodeTables, EveryCodeTable, testing::ValuesIn(GridCases),

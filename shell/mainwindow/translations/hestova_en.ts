@@ -2994,11 +2994,11 @@
         <translation>Dataset not in edit or insert mode</translation>
     </message>
     <message>
-        <source>Field &apos;%1&apos; cannot be modified</source>
+        <source>Το πεδίο %1 δεν μεταβάλλεται</source>
         <translation>Field &apos;%1&apos; cannot be modified</translation>
     </message>
     <message>
-        <source>Field &apos;%1&apos; must have a value</source>
+        <source>Ανεπαρκή στοιχεία: %1</source>
         <translation>Field &apos;%1&apos; must have a value</translation>
     </message>
     <message>
