@@ -1,5 +1,6 @@
-// The item list of the item master over 100,000 items with two barcodes each, read
-// by the list dataset as the item window sets it up (its statement and run order):
+// The item list of the item master over 100,000 items (HESTOVA_BENCH_ITEMS) with two
+// barcodes each, read by the list dataset as the item window sets it up (its
+// statement and run order):
 // - the first screen (40 rows, every field read) against the bare client layer
 //   fetching the same 40 rows' item and price columns by a plain statement in the
 //   order of the IT_CODE index; target: at most 3x;
@@ -7,6 +8,7 @@
 //   the whole result of the statement the dataset sends; target: at most 1.5x.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <items/master/ItemListSql.h>
 
@@ -26,7 +28,7 @@
 
 namespace {
 
-constexpr int kItems = 100000;
+const int kItems = BenchSize(BenchItems, 100000);
 // The rows a list grid shows on opening.
 constexpr int kScreenRows = 40;
 
@@ -135,6 +137,7 @@ void BM_ItemListFirstScreenRatio(benchmark::State &state)
     fb::Query query(&db.transaction, PlainIndexOrderedSql());
     RunRatio(state, [&] { return OpenListFirstScreen(items); }, [&] { return FetchRaw(query, kScreenRows); });
     db.transaction.commit();
+    ShowSize(state, "items", kItems);
 }
 
 void BM_ItemListScrollToEndRatio(benchmark::State &state)
@@ -148,6 +151,7 @@ void BM_ItemListScrollToEndRatio(benchmark::State &state)
     RunRatio(state, [&] { return OpenListScrollToEnd(items, source, model); },
              [&] { return FetchRaw(query, std::numeric_limits<int>::max()); });
     db.transaction.commit();
+    ShowSize(state, "items", kItems);
 }
 
 BENCHMARK(BM_ItemListFirstScreenRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(2);
