@@ -33,7 +33,8 @@ const int kItems = BenchSize(BenchItems, 100000);
 constexpr int kScreenRows = 40;
 
 // A private copy of the upgraded template with the items and their price rows, made once per run.
-// Every item has two barcodes, each with one price row in force since yesterday.
+// Every item has two barcodes, each with one price row in force since yesterday
+// (prices repeat every 400,000 items: a price holds at most 214,748.3647).
 struct ItemListDatabase : BenchDatabase
 {
     ItemListDatabase()
@@ -49,7 +50,7 @@ struct ItemListDatabase : BenchDatabase
             " 'Κείμενο'); B = 1; WHILE (B <= 2) DO BEGIN"
             " INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1, IT_DESC,"
             " IT_DESC2, VAT_CODE, IP_ACTIVE, IP_POINT) VALUES (2 * :I + :B, :I, '2' || LPAD(:I, 9, '0') || :B,"
-            " :I / 4.0 + :B, :I / 5.0 + :B, CURRENT_DATE - 1, 'Είδος αποθήκης ' || :I, 'Είδος ' || :I, '1', 'A', 0);"
+            " MOD(:I, 400000) / 4.0 + :B, MOD(:I, 400000) / 5.0 + :B, CURRENT_DATE - 1, 'Είδος αποθήκης ' || :I, 'Είδος ' || :I, '1', 'A', 0);"
             " B = B + 1; END I = I + 1; END END")
                         .arg(kItems));
         fill.execute();
