@@ -764,24 +764,27 @@ bool ClosingRowsPlain(fb::Transaction &transaction)
 // and an error when PLAINTOTAL does not hold the same rows.
 void CheckSameRows(benchmark::State &state, fb::Transaction &transaction)
 {
-    const QString rowsOf
-        = QStringLiteral("SELECT * FROM %1 WHERE FP_ID = %2 AND ITL_TYPE = -1 OR FP_ID = %3 AND "
-                         "ITL_TYPE = 0");
+    // Each distinct row with the times it stands in either table, counted by one
+    // grouping (in which nulls are alike), so that the check costs a sort however
+    // many rows the closing wrote.
+    const QString columns = QStringLiteral("IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2, "
+                                           "ITL_NVIQ, ITL_NVOQ, IT_BARCODE");
+    const QString rowsOf = QStringLiteral("SELECT %1, %2 FROM %3 WHERE FP_ID = %4 AND ITL_TYPE = -1 OR FP_ID = %5 "
+                                          "AND ITL_TYPE = 0");
     transaction.start();
     fb::Query query(&transaction,
-        QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM ITEMPTOTAL WHERE FP_ID = %1 AND ITL_TYPE = -1 OR FP_ID = %2 AND "
-            "ITL_TYPE = 0), COUNT(*) FROM (%3) A FULL JOIN (%4) B ON A.IP_ID IS NOT DISTINCT FROM B.IP_ID "
-            "AND A.ITL_TYPE = B.ITL_TYPE AND A.WH_ID IS NOT DISTINCT FROM B.WH_ID AND A.FP_ID = B.FP_ID "
-            "AND A.IT_ID = B.IT_ID AND A.ITL_Q1 IS NOT DISTINCT FROM B.ITL_Q1 AND A.ITL_Q2 IS NOT "
-            "DISTINCT FROM B.ITL_Q2 AND A.ITL_V1 IS NOT DISTINCT FROM B.ITL_V1 AND A.ITL_V2 IS NOT "
-            "DISTINCT FROM B.ITL_V2 AND A.ITL_NVIQ IS NOT DISTINCT FROM B.ITL_NVIQ AND A.ITL_NVOQ IS NOT "
-            "DISTINCT FROM B.ITL_NVOQ AND A.IT_BARCODE IS NOT DISTINCT FROM B.IT_BARCODE "
-            "WHERE A.IT_ID IS NULL OR B.IT_ID IS NULL")
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM ITEMPTOTAL WHERE FP_ID = %1 AND ITL_TYPE = -1 OR FP_ID = %2 "
+                       "AND ITL_TYPE = 0), COUNT(*) FROM (SELECT %3 FROM (%4 UNION ALL %5) GROUP BY %3 "
+                       "HAVING SUM(IN_CLOSING) <> SUM(IN_PLAIN))")
             .arg(kClosingPeriod)
             .arg(kOpeningPeriod)
-            .arg(rowsOf.arg(QStringLiteral("ITEMPTOTAL")).arg(kClosingPeriod).arg(kOpeningPeriod),
-                rowsOf.arg(QStringLiteral("PLAINTOTAL")).arg(kClosingPeriod).arg(kOpeningPeriod)));
+            .arg(columns,
+                rowsOf.arg(columns, QStringLiteral("1 AS IN_CLOSING, 0 AS IN_PLAIN"), QStringLiteral("ITEMPTOTAL"))
+                    .arg(kClosingPeriod)
+                    .arg(kOpeningPeriod),
+                rowsOf.arg(columns, QStringLiteral("0, 1"), QStringLiteral("PLAINTOTAL"))
+                    .arg(kClosingPeriod)
+                    .arg(kOpeningPeriod)));
     query.execute();
     query.next();
     const qint64 rows = query.asInt64(0);
