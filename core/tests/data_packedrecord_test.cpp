@@ -1,6 +1,6 @@
 // A record packed into one block reads back every value exactly as it was read
-// (its kind, nullness and contents, blanks of a CHAR value included); a value it
-// could not give back the same leaves the record unpacked.
+// (its kind, nullness and contents, blanks of a CHAR value included), whatever its
+// kind; a record too large for the block stays unpacked.
 #include <core/data/packedrecord.h>
 
 #include <QByteArray>
@@ -73,26 +73,39 @@ INSTANTIATE_TEST_SUITE_P(
                       PackCase{"nullBytes", QVariant(QByteArray())},
                       PackCase{"date", QVariant(QDate(1899, 12, 30))},
                       PackCase{"time", QVariant(QTime(23, 59, 59, 999))},
-                      PackCase{"localStamp", QVariant(kStamp)}),
+                      PackCase{"localStamp", QVariant(kStamp)},
+                      PackCase{"utcStamp", QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC))},
+                      PackCase{"typedNull", QVariant(QMetaType::fromType<int>())},
+                      PackCase{"invalidDate", QVariant(QDate())},
+                      PackCase{"list", QVariant(QVariantList{1, QStringLiteral("δύο")})},
+                      PackCase{"float", QVariant(1.5f)},
+                      PackCase{"longText", QVariant(QString(20000, QChar(0x3A9)))}),
     [](const ::testing::TestParamInfo<PackCase> &info) { return std::string(info.param.name); });
 
-class UnpackableValue : public ::testing::TestWithParam<PackCase>
-{};
-
-TEST_P(UnpackableValue, LeavesTheRecordUnpacked)
+TEST(PackedRecord, ARecordBeyondTheBlockStaysUnpacked)
 {
-    EXPECT_TRUE(TPackedRecord::Pack({QVariant(1), GetParam().value}).IsEmpty());
+    const QVariant text(QString(10000, QLatin1Char('x')));
+    EXPECT_FALSE(TPackedRecord::Pack({text, text, text}).IsEmpty());
+    EXPECT_TRUE(TPackedRecord::Pack({text, text, text, text, text}).IsEmpty());
+    EXPECT_TRUE(TPackedRecord::Pack(TRecordValues(40000)).IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Data, UnpackableValue,
-    ::testing::Values(PackCase{"typedNull", QVariant(QMetaType::fromType<int>())},
-                      PackCase{"utcStamp", QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC))},
-                      PackCase{"invalidDate", QVariant(QDate())},
-                      PackCase{"list", QVariant(QVariantList{1, 2})},
-                      PackCase{"float", QVariant(1.5f)},
-                      PackCase{"textOverTheBlock", QVariant(QString(40000, QLatin1Char('x')))}),
-    [](const ::testing::TestParamInfo<PackCase> &info) { return std::string(info.param.name); });
+TEST(PackedRecord, MovedRecordsKeepTheirValuesAndReleaseThemOnce)
+{
+    // The list's data is shared with the copy the block keeps while the block holds it.
+    const QVariantList items{QStringLiteral("κοινό"), 2};
+    TPackedRecord first = TPackedRecord::Pack({QVariant(items), QVariant(kStamp)});
+    EXPECT_FALSE(items.isDetached());
+    TPackedRecord second = TPackedRecord::Pack({QVariant(1)});
+    second = std::move(first);
+    EXPECT_TRUE(first.IsEmpty());
+    TPackedRecord third(std::move(second));
+    EXPECT_EQ(third.Value(0), QVariant(items));
+    EXPECT_EQ(third.Value(1), QVariant(kStamp));
+    EXPECT_FALSE(items.isDetached());
+    third = TPackedRecord::Pack({});
+    EXPECT_TRUE(items.isDetached());
+}
 
 TEST(PackedRecord, AWideRecordOfNullsAndARecordWithoutSlotsPack)
 {
