@@ -1,5 +1,7 @@
 #pragma once
 
+#include "benchmeter.h"
+
 #include <core/db/fbconnection.h>
 #include <core/db/fbtransaction.h>
 
@@ -11,7 +13,7 @@
 #include <benchmark/benchmark.h>
 
 // A private copy of the template database (HESTOVA_TEMPLATE_DB of the benchmark)
-// in a temporary folder, connected, with a read-committed transaction.
+// in a temporary folder (under TMPDIR), connected, with a read-committed transaction.
 struct BenchDatabase
 {
     QTemporaryDir dir;
@@ -37,7 +39,9 @@ struct BenchDatabase
 // the first of the two paths (to undo its writes when both paths write the same
 // rows). With alternate the list path runs first on every other iteration (bare
 // first otherwise), for paths whose first run after prepare pays for what it left
-// (its dirty pages, its garbage).
+// (its dirty pages, its garbage). What each path cost the process is reported by
+// TPathMeter: "cpu_s", "peak_mb", "rise_mb" for the list, "raw_cpu_s", "raw_rise_mb"
+// for the bare path, and "cpu_ratio" list CPU / bare CPU.
 inline void NothingToPrepare() {}
 template<typename List, typename Raw, typename Prepare = void (*)(), typename Between = void (*)()>
 inline void RunRatio(benchmark::State &state, List list, Raw raw, Prepare prepare = NothingToPrepare,
@@ -46,24 +50,32 @@ inline void RunRatio(benchmark::State &state, List list, Raw raw, Prepare prepar
     qint64 listNs = 0;
     qint64 rawNs = 0;
     QElapsedTimer timer;
+    TPathMeter listMeter;
+    TPathMeter rawMeter;
     bool listFirst = false;
     for (auto _ : state) {
         prepare();
         qint64 listTime = 0;
         if (listFirst) {
+            listMeter.Start();
             timer.start();
             benchmark::DoNotOptimize(list());
             listTime = timer.nsecsElapsed();
+            listMeter.Stop();
             between();
         }
+        rawMeter.Start();
         timer.start();
         benchmark::DoNotOptimize(raw());
         const qint64 rawTime = timer.nsecsElapsed();
+        rawMeter.Stop();
         if (!listFirst) {
             between();
+            listMeter.Start();
             timer.start();
             benchmark::DoNotOptimize(list());
             listTime = timer.nsecsElapsed();
+            listMeter.Stop();
         }
         listFirst = alternate && !listFirst;
         state.SetIterationTime(static_cast<double>(listTime) / 1e9);
@@ -74,4 +86,7 @@ inline void RunRatio(benchmark::State &state, List list, Raw raw, Prepare prepar
         benchmark::Counter(static_cast<double>(rawNs) / 1e6 / static_cast<double>(state.iterations()));
     state.counters["ratio"] =
         benchmark::Counter(rawNs > 0 ? static_cast<double>(listNs) / static_cast<double>(rawNs) : 0.0);
+    listMeter.Report(state, "");
+    rawMeter.Report(state, "raw_", false);
+    TPathMeter::ReportCpuRatio(state, listMeter, rawMeter);
 }

@@ -1,8 +1,10 @@
-// The staging export writer: 100,000 SM_I_DocumentRetail rows through the
-// connector's empty and insert writers (buffered, sent as arrays, one
+// The staging export writer: 100,000 SM_I_DocumentRetail rows (HESTOVA_BENCH_ROWS)
+// through the connector's empty and insert writers (buffered, sent as arrays, one
 // transaction), against the same rows bound as arrays of the same size straight
 // through the ODBC layer in one transaction. Target: at most 1.5x the bare run.
 // Needs the PostgreSQL peer (scripts/postgres-server, HESTOVA_ODBC_TEST).
+#include "benchsize.h"
+
 #include <connectors/erp/ConnectorSettings.h>
 #include <connectors/odbc/OdbcConnection.h>
 #include <connectors/odbc/OdbcStatement.h>
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr int Rows = 100000;
+const int Rows = BenchSize(BenchRows, 100000);
 
 QString peer()
 {
@@ -71,6 +73,7 @@ void BM_ConnectorWriter(benchmark::State &state)
             state.SkipWithError("rows refused");
     }
     state.SetItemsProcessed(state.iterations() * Rows);
+    ShowSize(state, "rows", Rows);
 }
 
 void BM_BareArrays(benchmark::State &state)
@@ -103,6 +106,7 @@ void BM_BareArrays(benchmark::State &state)
         connection.SetAutoCommit(true);
     }
     state.SetItemsProcessed(state.iterations() * Rows);
+    ShowSize(state, "rows", Rows);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// The general-ledger export of type 1 over a range of documents: building the
-// article lines and writing the KEF file, against fetching the rows of the same
-// three queries and doing nothing with them.
+// The general-ledger export of type 1 over a range of 10,000 documents
+// (HESTOVA_BENCH_DOCUMENTS): building the article lines and writing the KEF file,
+// against fetching the rows of the same three queries and doing nothing with them.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <connectors/gl/GlArticleQueries.h>
 #include <connectors/gl/GlExportFiles.h>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int kDocuments = 10000;
+const int kDocuments = BenchSize(BenchDocuments, 10000);
 const QDate kFirstDay(2026, 1, 1);
 const QDate kLastDay(2026, 3, 31);
 
@@ -95,6 +96,7 @@ void BM_GlExportType1(benchmark::State &state)
                    FetchRaw(db.transaction, GlCustomerQueryText());
         });
     state.SetItemsProcessed(state.iterations() * kDocuments);
+    ShowSize(state, "documents", kDocuments);
 }
 
 } // namespace

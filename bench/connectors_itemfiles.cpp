@@ -3,11 +3,16 @@
 // INSERTs), and the barcode, supplier-cost and price phases over files of one
 // record per tenth item each against catalogues of 20,000, 50,000 and 100,000
 // items (plain UPDATEs by key): a ratio that stays flat across the sizes is a cost
-// that grows with the rows. The iteration time is the refresh's, "raw_ms" the
-// plain path's, "ratio" refresh time / plain time. BM_ItemFilePriceStepsMatch
-// compares the price phases' updates with the statements they replaced over a
-// varied catalogue of 50,000 items (the test does so at a small size).
+// that grows with the rows. HESTOVA_BENCH_ITEMS sets the items file's records and
+// the one catalogue the price phases then run over. The iteration time is the
+// refresh's, "raw_ms" the plain path's, "ratio" refresh time / plain time;
+// TPathMeter's counters are the refresh's ("cpu_s", "peak_mb", "rise_mb") and the
+// plain path's ("raw_cpu_s", "raw_rise_mb"), "cpu_ratio" refresh CPU / plain CPU.
+// BM_ItemFilePriceStepsMatch compares the price phases' updates with the statements
+// they replaced over a varied catalogue of 50,000 items (HESTOVA_BENCH_ITEMS too;
+// the test does so at a small size).
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <connectors/erp/RdbDM.h>
 #include <connectors/files/ExchangeFiles.h>
@@ -29,7 +34,7 @@
 
 namespace {
 
-constexpr int ItemCount = 100000;
+const int ItemCount = BenchSize(BenchItems, 100000);
 constexpr int CommitEvery = 1000;
 
 // Reads the Smile files with the connector's own line readers, without its item
@@ -121,8 +126,11 @@ void BM_ItemFileRefreshItemsPhase(benchmark::State &state)
     qint64 rawNs = 0;
     qint64 refreshNs = 0;
     QElapsedTimer timer;
+    TPathMeter refreshMeter;
+    TPathMeter rawMeter;
     for (auto _ : state) {
         RemoveFileItems(db);
+        rawMeter.Start();
         timer.start();
         {
             ItemLinesReader reader;
@@ -148,7 +156,9 @@ void BM_ItemFileRefreshItemsPhase(benchmark::State &state)
             db.transaction.commit();
         }
         rawNs += timer.nsecsElapsed();
+        rawMeter.Stop();
         RemoveFileItems(db);
+        refreshMeter.Start();
         timer.start();
         {
             ItemLinesReader reader;
@@ -159,11 +169,16 @@ void BM_ItemFileRefreshItemsPhase(benchmark::State &state)
                 state.SkipWithError("the refresh did not insert every item");
         }
         const qint64 refreshTime = timer.nsecsElapsed();
+        refreshMeter.Stop();
         refreshNs += refreshTime;
         state.SetIterationTime(static_cast<double>(refreshTime) / 1e9);
     }
     state.counters["raw_ms"] = benchmark::Counter(static_cast<double>(rawNs) / 1e6 / double(state.iterations()));
     state.counters["ratio"] = benchmark::Counter(rawNs > 0 ? double(refreshNs) / double(rawNs) : 0.0);
+    refreshMeter.Report(state, "");
+    rawMeter.Report(state, "raw_", false);
+    TPathMeter::ReportCpuRatio(state, refreshMeter, rawMeter);
+    ShowSize(state, "items", ItemCount);
 }
 
 // The barcode, supplier-cost and price files of every tenth item of the catalogue:
@@ -177,7 +192,7 @@ QString WritePriceFiles(const QString &folder, int records)
         file.open(QIODevice::WriteOnly);
         for (int at = 1; at <= records; ++at)
             file.write(
-                ConvertCodePage(line(QStringLiteral("L%1").arg(at * 10, 6, 10, QLatin1Char('0')), at * 10),
+                ConvertCodePage(line(QStringLiteral("%1").arg(at * 10, 7, 10, QLatin1Char('0')), at * 10),
                     CodePageDosGreek)
                 + "\r\n");
     };
@@ -195,14 +210,15 @@ QString WritePriceFiles(const QString &folder, int records)
     return QDir(folder).filePath(QStringLiteral("PRICES.iim"));
 }
 
-// Items "L000001".. with one open regular price row each (barcode "B0000001"..).
+// Items "0000001".. with one open regular price row each (barcode "B0000001"..): the
+// supplier-cost file gives an item code seven characters.
 void FillCatalogue(BenchDatabase &db, int items)
 {
     fb::Query fill(&db.transaction);
     fill.setParamCheck(false);
     fill.setSql(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-        "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (:I, 'L' || LPAD(:I, 6, '0'), "
+        "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (:I, LPAD(:I, 7, '0'), "
         "'ΕΙΔΟΣ ' || :I, 'ΕΙΔΟΣ', 0); "
         "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, ACC_PRICEID, IP_ACTIVE) "
         "VALUES "
@@ -298,12 +314,17 @@ void BM_ItemFileRefreshPricePhases(benchmark::State &state)
     qint64 rawNs = 0;
     qint64 refreshNs = 0;
     QElapsedTimer timer;
+    TPathMeter refreshMeter;
+    TPathMeter rawMeter;
     for (auto _ : state) {
         ResetCatalogue(db);
+        rawMeter.Start();
         timer.start();
         PlainPriceUpdates(db, source);
         rawNs += timer.nsecsElapsed();
+        rawMeter.Stop();
         ResetCatalogue(db);
+        refreshMeter.Start();
         timer.start();
         {
             ItemLinesReader reader;
@@ -315,12 +336,17 @@ void BM_ItemFileRefreshPricePhases(benchmark::State &state)
                 state.SkipWithError("the refresh did not update every barcode, cost and price");
         }
         const qint64 refreshTime = timer.nsecsElapsed();
+        refreshMeter.Stop();
         refreshNs += refreshTime;
         state.SetIterationTime(static_cast<double>(refreshTime) / 1e9);
     }
     state.counters["raw_ms"]
         = benchmark::Counter(static_cast<double>(rawNs) / 1e6 / double(state.iterations()));
     state.counters["ratio"] = benchmark::Counter(rawNs > 0 ? double(refreshNs) / double(rawNs) : 0.0);
+    refreshMeter.Report(state, "");
+    rawMeter.Report(state, "raw_", false);
+    TPathMeter::ReportCpuRatio(state, refreshMeter, rawMeter);
+    ShowSize(state, "items", items);
 }
 
 // Not a speed figure: the rows the price phases' updates change against those the
@@ -328,7 +354,7 @@ void BM_ItemFileRefreshPricePhases(benchmark::State &state)
 // staged rows; "differences" must be 0. The time is the comparison's.
 void BM_ItemFilePriceStepsMatch(benchmark::State &state)
 {
-    constexpr int Items = 50000;
+    const int Items = BenchSize(BenchItems, 50000);
     BenchDatabase db(QStringLiteral("pricesteps.fdb"));
     PriceStepsCheck::FillCatalogue(db.transaction, Items);
     PriceStepsCheck::StageBatch(db.transaction, Items, 1000);
@@ -345,15 +371,24 @@ void BM_ItemFilePriceStepsMatch(benchmark::State &state)
     state.counters["differences"] = benchmark::Counter(double(differences));
     if (differences > 0)
         state.SkipWithError("the price phases' updates differ from the statements they replaced");
+    ShowSize(state, "items", Items);
+}
+
+// The price phases' catalogues: 20,000, 50,000 and 100,000 items, or the one that
+// HESTOVA_BENCH_ITEMS names.
+void PriceCatalogues(benchmark::internal::Benchmark *benchmark)
+{
+    if (const int items = BenchSize(BenchItems, 0); items > 0)
+        benchmark->Arg(items);
+    else
+        benchmark->Arg(20000)->Arg(50000)->Arg(100000);
 }
 
 } // namespace
 
 BENCHMARK(BM_ItemFileRefreshItemsPhase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ItemFileRefreshPricePhases)
-    ->Arg(20000)
-    ->Arg(50000)
-    ->Arg(100000)
+    ->Apply(PriceCatalogues)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

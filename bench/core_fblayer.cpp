@@ -1,7 +1,8 @@
-// Fetching 100,000 rows of a 10-column table through the client layer against
-// the same fetch through the bare Firebird interface. Target: the layer costs at
-// most 1.3x the bare fetch.
+// Fetching 100,000 rows (HESTOVA_BENCH_ROWS) of a 10-column table through the
+// client layer against the same fetch through the bare Firebird interface. Target:
+// the layer costs at most 1.3x the bare fetch.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = BenchSize(BenchRows, 100000);
 const char *const kSelect = "SELECT ID, CODE, NAME, PRICE, QTY, VAT, FLAG, CREATED, NOTE, COUNTER FROM BENCHROWS";
 
 // One database with the table, made once per run.
@@ -71,6 +72,7 @@ void BM_FetchThroughLayer(benchmark::State &state)
     }
     db.transaction.commit();
     state.SetItemsProcessed(state.iterations() * kRows);
+    ShowSize(state, "rows", kRows);
 }
 
 // The same rows read straight from the message buffer of the Firebird interface.
@@ -129,6 +131,7 @@ void BM_FetchBareInterface(benchmark::State &state)
     status.dispose();
     db.transaction.commit();
     state.SetItemsProcessed(state.iterations() * kRows);
+    ShowSize(state, "rows", kRows);
 }
 
 BENCHMARK(BM_FetchBareInterface)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,13 @@
 // Building a new database from the base template (1.218) to the last checkpoint of the
 // upgrade script: through the upgrade runner against the same statements, checkpoint
 // updates and commits sent by isql in one session. Target: the runner costs at most
-// 1.5x isql.
+// 1.5x isql. The base holds no items, or as many as HESTOVA_BENCH_ITEMS says (each
+// with one price row), so that the upgrade of a chain's database can be measured.
+#include "benchdatabase.h"
+#include "benchsize.h"
+
 #include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
 #include <core/schema/ConvScript.h>
 #include <core/schema/TConvForm.h>
 #include <core/ui/MessageAnswerer.h>
@@ -26,11 +31,37 @@ QApplication &application()
     return app;
 }
 
+const int kBaseItems = BenchSize(BenchItems, 0);
+
+// The base the upgrades start from, made once per run: the template, with its items.
+const QString &baseDatabase()
+{
+    static BenchDatabase base(QStringLiteral("BASE.FDB"));
+    static const QString path = [] {
+        if (kBaseItems > 0) {
+            fb::Query fill(&base.transaction);
+            fill.setParamCheck(false);
+            fill.setSql(QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (:I, 'I' || :I, "
+                "'Είδος ' || :I, 'Είδος ' || :I, 1); "
+                "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) VALUES (:I, :I, "
+                "'B' || :I, 10, CURRENT_DATE - 1); I = I + 1; END END")
+                            .arg(kBaseItems));
+            fill.execute();
+            base.transaction.commit();
+        }
+        base.connection.close();
+        return base.dir.filePath(QStringLiteral("BASE.FDB"));
+    }();
+    return path;
+}
+
 QString freshDatabase(const QTemporaryDir &dir)
 {
     const QString path = dir.filePath(QStringLiteral("UPGRADE.FDB"));
     QFile::remove(path);
-    QFile::copy(QStringLiteral(HESTOVA_TEMPLATE_DB), path);
+    QFile::copy(baseDatabase(), path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
 }
@@ -85,6 +116,7 @@ void BM_UpgradeThroughRunner(benchmark::State &state)
             break;
         }
     }
+    ShowSize(state, "items", kBaseItems);
 }
 BENCHMARK(BM_UpgradeThroughRunner)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
@@ -109,6 +141,7 @@ void BM_UpgradeThroughIsql(benchmark::State &state)
             break;
         }
     }
+    ShowSize(state, "items", kBaseItems);
 }
 BENCHMARK(BM_UpgradeThroughIsql)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 

@@ -1,9 +1,10 @@
 // The dataset framework against the bare client layer: opening a TFIBDataSet over
-// 100,000 item rows and walking it, against fetching the same rows through
-// fb::Query (target: at most 1.5x); posting 10,000 new rows with cached updates and
-// applying them, against the same inserts through one prepared statement (target:
-// at most 1.5x).
+// 100,000 item rows (HESTOVA_BENCH_ITEMS) and walking it, against fetching the same
+// rows through fb::Query (target: at most 1.5x); posting 10,000 new rows
+// (HESTOVA_BENCH_ROWS) with cached updates and applying them, against the same
+// inserts through one prepared statement (target: at most 1.5x).
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr int kItems = 100000;
-constexpr int kInserts = 10000;
+const int kItems = BenchSize(BenchItems, 100000);
+const int kInserts = BenchSize(BenchRows, 10000);
 
 const char *const kItemColumns = "IT_ID INTEGER NOT NULL PRIMARY KEY, IT_CODE VARCHAR(25), IT_DESC VARCHAR(39),"
                                  " IT_DESC2 VARCHAR(39), ITT_ID INTEGER, VAT_ID INTEGER, IT_MARKUP NUMERIC(9,3),"
@@ -30,7 +31,7 @@ const char *const kInsertItem = "INSERT INTO BENCHNEWITEM (IT_ID, IT_CODE, IT_DE
                                 " :IT_DESC, :IT_DESC2, :ITT_ID, :VAT_ID, :IT_MARKUP, :IT_SUPPRICE, :IT_ACTIVE,"
                                 " :IT_INSDATE, :REC_DATE, :IT_LOTSIZE)";
 
-// One database with 100,000 items and an empty table for new ones, made once per run.
+// One database with the items and an empty table for new ones, made once per run.
 struct ItemDatabase : BenchDatabase
 {
     ItemDatabase()
@@ -81,6 +82,7 @@ void BM_ItemsBareFetch(benchmark::State &state)
     }
     db.transaction.commit();
     state.SetItemsProcessed(state.iterations() * kItems);
+    ShowSize(state, "items", kItems);
 }
 
 void BM_ItemsDataSetOpenAndWalk(benchmark::State &state)
@@ -111,6 +113,7 @@ void BM_ItemsDataSetOpenAndWalk(benchmark::State &state)
     }
     db.transaction.commit();
     state.SetItemsProcessed(state.iterations() * kItems);
+    ShowSize(state, "items", kItems);
 }
 
 // The values of new item n, the same for both insert benchmarks.
@@ -155,6 +158,7 @@ void BM_InsertPreparedStatement(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kInserts);
+    ShowSize(state, "rows", kInserts);
 }
 
 void BM_InsertCachedUpdates(benchmark::State &state)
@@ -195,6 +199,7 @@ void BM_InsertCachedUpdates(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kInserts);
+    ShowSize(state, "rows", kInserts);
 }
 
 // Steady state after a warm-up: the first open of a process also pays the kernel for

@@ -1,12 +1,13 @@
 // The on-line cash-register host, each against the bare client layer doing the
 // same work in the same run:
 // - 1,000 item look-ups of codes found at the first pass over 100,000 price
-//   rows against the bare parameterised ITEMPRICE/GETPRICE select of the same
+//   rows (HESTOVA_BENCH_ITEMS) against the bare parameterised ITEMPRICE/GETPRICE select of the same
 //   codes; target: at most 2x;
-// - closing a receipt of 20 lines (50 times) against the same rows written by
+// - closing a receipt of 20 lines (HESTOVA_BENCH_DOCUMENT_LINES; 50 times) against the same rows written by
 //   plain prepared INSERTs in one transaction; target: at most 1.5x.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <devices/cashregisters/CashRegisterDM.h>
 
@@ -23,10 +24,10 @@
 
 namespace {
 
-constexpr int kItems = 100000;
+const int kItems = BenchSize(BenchItems, 100000);
 constexpr int kLookups = 1000;
 constexpr int kReceipts = 50;
-constexpr int kLines = 20;
+const int kLines = BenchSize(BenchDocumentLines, 20);
 
 QApplication &application()
 {
@@ -46,7 +47,7 @@ void run(fb::Transaction &transaction, const QString &sql)
     query.execute();
 }
 
-// A copy of the template with 100,000 items B1..Bn, a retail customer and one
+// A copy of the template with the items B1..Bn, a retail customer and one
 // register of this site, and DataMod connected to it.
 struct HostDatabase
 {
@@ -88,7 +89,7 @@ struct HostDatabase
 
 QString Code(int n)
 {
-    return QStringLiteral("B%1").arg(1 + (n * 97) % kItems);
+    return QStringLiteral("B%1").arg(1 + (static_cast<qint64>(n) * 97) % kItems);
 }
 
 void BM_OnlineItemLookup(benchmark::State &state)
@@ -129,6 +130,7 @@ void BM_OnlineItemLookup(benchmark::State &state)
     };
     RunRatio(state, looked, raw);
     bareTransaction.commit();
+    ShowSize(state, "items", kItems);
 }
 BENCHMARK(BM_OnlineItemLookup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -201,14 +203,16 @@ void BM_OnlineReceiptClose(benchmark::State &state)
         header.setParam(QStringLiteral("T"), now.time());
         header.setParam(QStringLiteral("NO"), QString::number(bareId));
         header.setParam(QStringLiteral("V"), kLines * 2.5);
-        header.setParam(QStringLiteral("NV"), 44.25);
-        header.setParam(QStringLiteral("FV"), 5.75);
+        header.setParam(QStringLiteral("NV"), kLines * 2.2125);
+        header.setParam(QStringLiteral("FV"), kLines * 0.2875);
         header.execute();
         bareTransaction.commitRetaining();
         return bareId;
     };
     RunRatio(state, hosted, raw, ring);
     bareTransaction.commit();
+    ShowSize(state, "items", kItems);
+    ShowSize(state, "document_lines", kLines);
 }
 BENCHMARK(BM_OnlineReceiptClose)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kReceipts);
 

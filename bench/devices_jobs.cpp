@@ -1,7 +1,9 @@
-// A fiscal job of 10,000 SALE ITEM directives run by the job interpreter on the
+// A fiscal job of 10,000 SALE ITEM directives (HESTOVA_BENCH_DOCUMENT_LINES) run by the job interpreter on the
 // test device, against the same driver calls made directly. Target: the job
 // costs at most 1.5x the direct calls (the interpreter reads the job text in
 // place; the executed part is not copied per directive).
+#include "benchsize.h"
+
 #include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 #include "devices/jobs/FiscalJobRunner.h"
 
@@ -12,7 +14,7 @@
 
 namespace {
 
-constexpr int kDirectives = 10000;
+const int kDirectives = BenchSize(BenchDocumentLines, 10000);
 
 void prepare(T_PointOfSalesDM &driver)
 {
@@ -46,6 +48,7 @@ void BM_JobOfSaleItems(benchmark::State &state)
         runner.JobText = job;
         benchmark::DoNotOptimize(runner.RunJobText());
     }
+    ShowSize(state, "document_lines", kDirectives);
 }
 BENCHMARK(BM_JobOfSaleItems)->Unit(benchmark::kMillisecond);
 
@@ -72,6 +75,7 @@ void BM_DirectSaleLines(benchmark::State &state)
         }
         benchmark::DoNotOptimize(done);
     }
+    ShowSize(state, "document_lines", kDirectives);
 }
 BENCHMARK(BM_DirectSaleLines)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,9 @@
 // PLU transfers to label scales simulated at 9600 baud: the simulator carries
 // every byte in both directions at the line rate (960 bytes per second) and
 // answers at once, so a driver that keeps the line busy reaches a ratio of 1.
+// The argument is the PLUs sent: 1,000 and 100, or HESTOVA_BENCH_DEVICE_RECORDS.
+#include "benchsize.h"
+
 #include <devices/scales/AthenaScale.h>
 #include <devices/scales/CasScales.h>
 #include <devices/scales/DigiRM40Scale.h>
@@ -57,6 +60,15 @@ void Transfer(benchmark::State &state, int model, const std::function<void(Drive
     }
     state.counters["bytes_per_s"] = bytes / seconds;
     state.counters["ratio_to_line"] = bytes / seconds / LineRate;
+    ShowSize(state, "device_records", count);
+}
+
+void PluCounts(benchmark::internal::Benchmark *benchmark)
+{
+    if (const int plus = BenchSize(BenchDeviceRecords, 0); plus > 0)
+        benchmark->Arg(plus);
+    else
+        benchmark->Arg(1000)->Arg(100);
 }
 
 void BM_Athena(benchmark::State &state)
@@ -86,11 +98,11 @@ void BM_CasLP16(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Athena)->Arg(1000)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_DigiRM40)->Arg(1000)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_CasLP15R)->Arg(1000)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_Dsp500)->Arg(1000)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_CasLP16)->Arg(1000)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Athena)->Apply(PluCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_DigiRM40)->Apply(PluCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CasLP15R)->Apply(PluCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Dsp500)->Apply(PluCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CasLP16)->Apply(PluCounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -5,8 +5,10 @@
 //   by plain prepared statements, each in one transaction; target: at most 1.5x;
 // - building the store terminals' item list over 100,000 price rows against the
 //   same SELECT fetched raw; target: at most 1.5x.
+// HESTOVA_BENCH_ITEMS sets both the records imported and the price rows listed.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <devices/terminals/StoreItemImport.h>
 #include <devices/terminals/StoreItemList.h>
@@ -51,7 +53,8 @@ struct ItemDatabase : BenchDatabase
     }
 };
 
-constexpr int kRecords = 10000;
+const int kRecords = BenchSize(BenchItems, 10000);
+const int kListedItems = BenchSize(BenchItems, 100000);
 
 void BM_TerminalItemImport(benchmark::State &state)
 {
@@ -126,13 +129,24 @@ void BM_TerminalItemImport(benchmark::State &state)
         db.transaction.rollback();
         return done;
     };
-    RunRatio(state, importer, bare);
+    // Untimed before each path: the row versions the other path's rollback left
+    // are collected by reading both tables through, so that neither path pays
+    // for the other's (a large rollback leaves them to the next reader); the two
+    // paths take turns at running first.
+    const auto collect = [&] {
+        db.transaction.start();
+        for (const char *table : {"ITEM", "ITEMPRICE"})
+            fb::SelectValue(db.transaction, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        db.transaction.commit();
+    };
+    RunRatio(state, importer, bare, collect, collect, true);
+    ShowSize(state, "items", kRecords);
 }
 BENCHMARK(BM_TerminalItemImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_StoreTerminalList(benchmark::State &state)
 {
-    ItemDatabase db(QStringLiteral("list.fdb"), 100000);
+    ItemDatabase db(QStringLiteral("list.fdb"), kListedItems);
     db.transaction.start();
     TdxMemData list;
     DefineStoreItemList(list);
@@ -153,6 +167,7 @@ void BM_StoreTerminalList(benchmark::State &state)
     };
     RunRatio(state, built, raw);
     db.transaction.commit();
+    ShowSize(state, "items", kListedItems);
 }
 BENCHMARK(BM_StoreTerminalList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -1,6 +1,6 @@
 // The document model's writes, each against the bare client layer doing the same
 // work in the same run:
-// - saving a new 50-line document with one payment (numbering, header, lines,
+// - saving a new 50-line document (HESTOVA_BENCH_DOCUMENT_LINES) with one payment (numbering, header, lines,
 //   payment, posting into the month and week rows of both totals, one transaction)
 //   against plain prepared INSERT/UPDATE statements writing the same rows; target:
 //   at most 1.5x;
@@ -9,14 +9,17 @@
 //   version and the reversal of the stored lines, against plain prepared UPDATE
 //   statements of the same lines, total rows and header on a copy of it; target:
 //   at most 1.2x of the save without the lock;
-// - the rebuild of a year's totals over 100,000 lines against plain INSERT ... SELECT
+// - the rebuild of a year's totals over 100,000 lines (HESTOVA_BENCH_SALE_LINES, in
+//   documents of 50 lines over 1,000 items, HESTOVA_BENCH_ITEMS, each item as often
+//   as the next) against plain INSERT ... SELECT
 //   statements of the same sums (after the same deletes);
-// - the calculator's totals pass over 1,000 lines (each line recalculated and its
+// - the calculator's totals pass over 1,000 lines (HESTOVA_BENCH_DOCUMENT_LINES) (each line recalculated and its
 //   stored values written, the eight VAT slots summed) against a plain loop summing
 //   the same stored fields into the same slots;
-// - the loyalty card totals rebuild over 100,000 documents with cards against one
+// - the loyalty card totals rebuild over 100,000 documents with cards
+//   (HESTOVA_BENCH_DOCUMENTS) against one
 //   grouped query of the same sums;
-// - importing 1,000 text lines into a document (the line engine with its look-ups,
+// - importing 1,000 text lines (HESTOVA_BENCH_DOCUMENT_LINES) into a document (the line engine with its look-ups,
 //   the lines kept by the headless document) against the bare GETPRICE look-ups of
 //   the same barcodes by one prepared statement;
 // - the stock closing of that year (closing rows into its last month, opening rows
@@ -29,6 +32,7 @@
 //   query reading the same sums.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <documents/import/HeadlessDocument.h>
 #include <documents/import/LineImport.h>
@@ -55,8 +59,18 @@
 
 namespace {
 
-constexpr int kLines = 50;
-constexpr int kDocuments = 2000; // of kLines lines each in the rebuild's database
+const int kLines = BenchSize(BenchDocumentLines, 50);
+// The rebuild's and the closing's database: a year of sales lines in documents of 50
+// lines, over items each sold as often as the next.
+constexpr int kRebuildLinesPerDocument = 50;
+const int kRebuildDocuments = BenchSize(BenchSaleLines, 100000) / kRebuildLinesPerDocument;
+const int kRebuildItems = BenchSize(BenchItems, 1000);
+
+void ShowYearSize(benchmark::State &state)
+{
+    ShowSize(state, "sale_lines", kRebuildDocuments * kRebuildLinesPerDocument);
+    ShowSize(state, "items", kRebuildItems);
+}
 const QDate kDate(2026, 3, 10);
 
 void run(fb::Transaction &transaction, const QString &sql)
@@ -288,6 +302,7 @@ void BM_DocumentSaveRatio(benchmark::State &state)
             FillDocument(documents.Sets());
             saving.commit();
         });
+    ShowSize(state, "document_lines", kLines);
 }
 
 constexpr int kEditedLines = 5;
@@ -369,13 +384,15 @@ void BM_DocumentEditRatio(benchmark::State &state)
             sets.Header->FieldByName(QStringLiteral("RC_COMMENT")).SetAsString(QString::number(round));
             sets.Header->Post();
         });
+    ShowSize(state, "document_lines", kLines);
 }
 
 // 2,000 documents of 50 lines and a payment each over the year: every tenth of the
-// cancelling kind, a third without warehouse.
+// cancelling kind, a third without warehouse; the n-th line of the year sells item
+// n * 7919 modulo the items, so that every item is sold (7919 is a prime).
 struct RebuildDatabase : DocumentDatabase
 {
-    RebuildDatabase() : DocumentDatabase(QStringLiteral("DOCREBUILD.FDB"), 1000)
+    RebuildDatabase() : DocumentDatabase(QStringLiteral("DOCREBUILD.FDB"), kRebuildItems)
     {
         transaction.start();
         run(transaction,
@@ -386,13 +403,14 @@ struct RebuildDatabase : DocumentDatabase
                            "10, LPAD(:D, 6, '0'), 10, 0, 620, 1, 'F', 0, IIF(MOD(:D, 3) = 0, NULL, 1 + MOD(:D, 2)), "
                            "500); L = 1; WHILE (L <= %2) DO BEGIN INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, "
                            "IP_ID, IS_QUANT, IS_NETVALUE, IS_VALUE, IS_DATE, IS_TIME, ACC_ID) VALUES (:D * 100 + :L, "
-                           ":D, 1, 1, 1 + MOD(:D * 7 + :L * 13, 1000), :L, 10 * :L, 12.4 * :L, "
+                           ":D, 1, 1, 1 + MOD(((:D - 1) * %2 + :L) * 7919, %3), :L, 10 * :L, 12.4 * :L, "
                            "DATEADD(MOD(:D, 360) DAY TO DATE '2026-01-01'), '10:00', 10); L = L + 1; END "
                            "INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) "
                            "VALUES (:D, :D, 1, 41, 300, DATEADD(MOD(:D, 360) DAY TO DATE '2026-01-01'), '10:00', 10); "
                            "D = D + 1; END END")
-                .arg(kDocuments)
-                .arg(kLines));
+                .arg(kRebuildDocuments)
+                .arg(kRebuildLinesPerDocument)
+                .arg(kRebuildItems));
         transaction.commit();
     }
 };
@@ -452,9 +470,10 @@ void BM_RebuildRatio(benchmark::State &state)
             return true;
         },
         [&] { return RebuildPlain(db.transaction); });
+    ShowYearSize(state);
 }
 
-constexpr int kImportLines = 1000;
+const int kImportLines = BenchSize(BenchDocumentLines, 1000);
 
 DocumentDatabase &importDatabase()
 {
@@ -496,12 +515,13 @@ void BM_LineImportRatio(benchmark::State &state)
             return found;
         });
     transaction.commit();
+    ShowSize(state, "document_lines", kImportLines);
 }
 
 std::vector<TDocLine> CalculatorLines()
 {
     static const char *const codes[] = {"1", "2", "3", "4", "A", "Z"};
-    std::vector<TDocLine> lines(1000);
+    std::vector<TDocLine> lines(static_cast<std::size_t>(BenchSize(BenchDocumentLines, 1000)));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         TDocLine &line = lines[i];
         line.Quant = 1 + static_cast<double>(i % 7);
@@ -544,9 +564,10 @@ void BM_TotalsPassRatio(benchmark::State &state)
             }
             return totals.Net;
         });
+    ShowSize(state, "document_lines", static_cast<double>(lines.size()));
 }
 
-constexpr int kCardDocuments = 100000;
+const int kCardDocuments = BenchSize(BenchDocuments, 100000);
 constexpr int kCards = 2000;
 
 // 100,000 final documents over 2,000 cards at site 1: sales (kind 1), every tenth a
@@ -606,6 +627,7 @@ void BM_CardTotalsRebuildRatio(benchmark::State &state)
             return true;
         },
         [&] { return CardSumsPlain(db.transaction); });
+    ShowSize(state, "documents", kCardDocuments);
 }
 
 // The last month of 2026 and the first of 2027 in the closing's database: the
@@ -742,24 +764,27 @@ bool ClosingRowsPlain(fb::Transaction &transaction)
 // and an error when PLAINTOTAL does not hold the same rows.
 void CheckSameRows(benchmark::State &state, fb::Transaction &transaction)
 {
-    const QString rowsOf
-        = QStringLiteral("SELECT * FROM %1 WHERE FP_ID = %2 AND ITL_TYPE = -1 OR FP_ID = %3 AND "
-                         "ITL_TYPE = 0");
+    // Each distinct row with the times it stands in either table, counted by one
+    // grouping (in which nulls are alike), so that the check costs a sort however
+    // many rows the closing wrote.
+    const QString columns = QStringLiteral("IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2, "
+                                           "ITL_NVIQ, ITL_NVOQ, IT_BARCODE");
+    const QString rowsOf = QStringLiteral("SELECT %1, %2 FROM %3 WHERE FP_ID = %4 AND ITL_TYPE = -1 OR FP_ID = %5 "
+                                          "AND ITL_TYPE = 0");
     transaction.start();
     fb::Query query(&transaction,
-        QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM ITEMPTOTAL WHERE FP_ID = %1 AND ITL_TYPE = -1 OR FP_ID = %2 AND "
-            "ITL_TYPE = 0), COUNT(*) FROM (%3) A FULL JOIN (%4) B ON A.IP_ID IS NOT DISTINCT FROM B.IP_ID "
-            "AND A.ITL_TYPE = B.ITL_TYPE AND A.WH_ID IS NOT DISTINCT FROM B.WH_ID AND A.FP_ID = B.FP_ID "
-            "AND A.IT_ID = B.IT_ID AND A.ITL_Q1 IS NOT DISTINCT FROM B.ITL_Q1 AND A.ITL_Q2 IS NOT "
-            "DISTINCT FROM B.ITL_Q2 AND A.ITL_V1 IS NOT DISTINCT FROM B.ITL_V1 AND A.ITL_V2 IS NOT "
-            "DISTINCT FROM B.ITL_V2 AND A.ITL_NVIQ IS NOT DISTINCT FROM B.ITL_NVIQ AND A.ITL_NVOQ IS NOT "
-            "DISTINCT FROM B.ITL_NVOQ AND A.IT_BARCODE IS NOT DISTINCT FROM B.IT_BARCODE "
-            "WHERE A.IT_ID IS NULL OR B.IT_ID IS NULL")
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM ITEMPTOTAL WHERE FP_ID = %1 AND ITL_TYPE = -1 OR FP_ID = %2 "
+                       "AND ITL_TYPE = 0), COUNT(*) FROM (SELECT %3 FROM (%4 UNION ALL %5) GROUP BY %3 "
+                       "HAVING SUM(IN_CLOSING) <> SUM(IN_PLAIN))")
             .arg(kClosingPeriod)
             .arg(kOpeningPeriod)
-            .arg(rowsOf.arg(QStringLiteral("ITEMPTOTAL")).arg(kClosingPeriod).arg(kOpeningPeriod),
-                rowsOf.arg(QStringLiteral("PLAINTOTAL")).arg(kClosingPeriod).arg(kOpeningPeriod)));
+            .arg(columns,
+                rowsOf.arg(columns, QStringLiteral("1 AS IN_CLOSING, 0 AS IN_PLAIN"), QStringLiteral("ITEMPTOTAL"))
+                    .arg(kClosingPeriod)
+                    .arg(kOpeningPeriod),
+                rowsOf.arg(columns, QStringLiteral("0, 1"), QStringLiteral("PLAINTOTAL"))
+                    .arg(kClosingPeriod)
+                    .arg(kOpeningPeriod)));
     query.execute();
     query.next();
     const qint64 rows = query.asInt64(0);
@@ -784,6 +809,7 @@ void BM_StockClosingRatio(benchmark::State &state)
         state, [&] { return CloseStockOf2026(db.transaction); },
         [&] { return ClosingRowsPlain(db.transaction); }, [&] { RemoveClosingRows(db.transaction); }, NothingToPrepare, true);
     CheckSameRows(state, db.transaction);
+    ShowYearSize(state);
 }
 
 // The closing's sums read by one grouped query.
@@ -810,6 +836,7 @@ void BM_StockClosingAgainstReadRatio(benchmark::State &state)
     RunRatio(
         state, [&] { return CloseStockOf2026(db.transaction); },
         [&] { return ClosingSumsPlain(db.transaction); }, [&] { RemoveClosingRows(db.transaction); }, NothingToPrepare, true);
+    ShowYearSize(state);
 }
 
 // A closing run again over unchanged totals (it writes nothing) against the read of
@@ -820,6 +847,7 @@ void BM_StockClosingRepeatedRatio(benchmark::State &state)
     RunRatio(
         state, [&] { return CloseStockOf2026(db.transaction); },
         [&] { return ClosingSumsPlain(db.transaction); }, [&] { CloseStockOf2026(db.transaction); }, NothingToPrepare, true);
+    ShowYearSize(state);
 }
 
 } // namespace

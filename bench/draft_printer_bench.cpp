@@ -6,6 +6,9 @@
 // which it asks again only after a failed job or half a minute; the case
 // without printers shows what the formatting alone costs. Measured (8-core
 // VM, low load): 1.08.
+// The receipt's lines: HESTOVA_BENCH_DOCUMENT_LINES.
+#include "benchsize.h"
+
 #include "devices/drivers/fiscal/other/TDraftPrinterDM.h"
 
 #include <core/text/rawprinting.h>
@@ -23,7 +26,7 @@
 
 namespace {
 
-constexpr int kLines = 100;
+const int kLines = BenchSize(BenchDocumentLines, 100);
 
 // Spools every job to a file, as a print spooler would, and keeps it (the
 // direct case replays the jobs of one receipt).
@@ -82,6 +85,7 @@ void BM_DraftPrinterReceiptNoLookup(benchmark::State &state)
         printReceipt(driver);
     }
     SetRawPrintSink(nullptr);
+    ShowSize(state, "document_lines", kLines);
 }
 BENCHMARK(BM_DraftPrinterReceiptNoLookup)->Unit(benchmark::kMicrosecond);
 
@@ -111,6 +115,7 @@ void BM_DraftPrinterReceipt(benchmark::State &state)
     state.counters["jobs"] = double(receiptJobs);
     state.counters["ratio"] = directNs > 0 ? double(driverNs) / double(directNs) : 0.0;
     SetRawPrintSink(nullptr);
+    ShowSize(state, "document_lines", kLines);
 }
 BENCHMARK(BM_DraftPrinterReceipt)->Unit(benchmark::kMicrosecond);
 
@@ -132,6 +137,7 @@ void BM_SameJobsDirect(benchmark::State &state)
     }
     state.counters["jobs"] = double(receipt.size());
     SetRawPrintSink(nullptr);
+    ShowSize(state, "document_lines", kLines);
 }
 BENCHMARK(BM_SameJobsDirect)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,10 @@
-// 1,000 CD5220 line writes to a pole display simulated on a pty whose far end
-// reads at 9600 baud (10 bits a byte). Baseline: the bytes sent divided by the
-// byte rate; ratio = baseline / the driver's time until the last byte was read
-// (1 when the driver keeps the line busy all the time).
+// 1,000 CD5220 line writes (HESTOVA_BENCH_DEVICE_RECORDS) to a pole display
+// simulated on a pty whose far end reads at 9600 baud (10 bits a byte). Baseline:
+// the bytes sent divided by the byte rate; ratio = baseline / the driver's time
+// until the last byte was read (1 when the driver keeps the line busy all the
+// time).
+#include "benchsize.h"
+
 #include <devices/drivers/peripherals/CustomerDisplays.h>
 #include <devices/serial/PosSerialPort.h>
 
@@ -22,7 +25,7 @@
 namespace {
 
 constexpr int BytesPerSecond = 960;
-constexpr int LineWrites = 1000;
+const int LineWrites = BenchSize(BenchDeviceRecords, 1000);
 
 // The far end of the line: takes the bytes no faster than the byte rate.
 class TPacedPeer
@@ -109,6 +112,7 @@ void BM_Cd5220LineWrites(benchmark::State &state)
     }
     state.counters["baseline_s"] = baseline / state.iterations();
     state.counters["ratio"] = driverTime > 0 ? baseline / driverTime : 0;
+    ShowSize(state, "device_records", LineWrites);
 }
 
 } // namespace

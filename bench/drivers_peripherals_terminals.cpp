@@ -1,7 +1,9 @@
-// The Casio DT-X5's item file for 100,000 items: the lines, both index columns
+// The Casio DT-X5's item file for 100,000 items (HESTOVA_BENCH_ITEMS): the lines, both index columns
 // and the file written, against writing the same finished lines and two
 // std::sort of their keys in the same run; target: at most 1.5x. The "ratio"
 // counter gives the figure.
+#include "benchsize.h"
+
 #include <devices/drivers/peripherals/terminals/CasioItemsFile.h>
 
 #include <QDir>
@@ -17,7 +19,7 @@
 
 namespace {
 
-constexpr int kItems = 100000;
+const int kItems = BenchSize(BenchItems, 100000);
 
 // Times both sides in each iteration; "ratio" is the file's time over the bare side's.
 template <typename File, typename Bare>
@@ -113,6 +115,7 @@ void BM_CasioItemsFile(benchmark::State &state)
         return codeKeys.size() + barcodeKeys.size();
     };
     RunFileRatio(state, file, bare);
+    ShowSize(state, "items", kItems);
 }
 BENCHMARK(BM_CasioItemsFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

@@ -1,7 +1,14 @@
 // The transfer engine against plain statements: the same source SELECT, the same
 // INSERT texts with the same generators and the same commits, without the engine's
 // lookups, references and detail replacement. The iteration time is the engine's,
-// "raw_ms" the plain path's, "ratio" engine rows per second / plain rows per second.
+// "raw_ms" the plain path's, "ratio" engine rows per second / plain rows per second;
+// TPathMeter's counters are the engine's ("cpu_s", "peak_mb", "rise_mb") and the
+// plain path's ("raw_cpu_s", "raw_rise_mb"), "cpu_ratio" plain CPU / engine CPU.
+// HESTOVA_BENCH_SALE_LINES sets the day's sales lines: the barcode rows, and the
+// lines of the sales documents (5 a document).
+#include "benchmeter.h"
+#include "benchsize.h"
+
 #include <exchange/replication/ImpData.h>
 #include <exchange/replication/ImpRec.h>
 #include <exchange/replication/ReplicationDataDef.h>
@@ -136,7 +143,7 @@ int PlainCopy(TIBData &source, TIBData &target, const QString &key)
     return count;
 }
 
-void RunAgainstPlain(benchmark::State &state, const QString &fill, const QString &key)
+void RunAgainstPlain(benchmark::State &state, const QString &fill, const QString &key, int saleLines)
 {
     Sites sites(fill);
     TIBData &source = sites.source->db;
@@ -144,17 +151,23 @@ void RunAgainstPlain(benchmark::State &state, const QString &fill, const QString
     qint64 plainNs = 0;
     int rows = 0;
     QElapsedTimer timer;
+    TPathMeter engineMeter;
+    TPathMeter plainMeter;
     for (auto _ : state) {
         auto plainTarget = sites.Target(QStringLiteral("plain.fdb"));
         auto engineTarget = sites.Target(QStringLiteral("engine.fdb"));
+        plainMeter.Start();
         timer.start();
         rows = PlainCopy(source, plainTarget->db, key);
         const qint64 plain = timer.nsecsElapsed();
+        plainMeter.Stop();
 
         auto engine = Engine(source, engineTarget->db, key);
+        engineMeter.Start();
         timer.start();
         engine->Run();
         const qint64 elapsed = timer.nsecsElapsed();
+        engineMeter.Stop();
         if (engine->RowsCommitted != rows)
             state.SkipWithError("the engine and the plain path moved different rows");
         state.SetIterationTime(double(elapsed) / 1e9);
@@ -164,24 +177,31 @@ void RunAgainstPlain(benchmark::State &state, const QString &fill, const QString
     state.counters["rows"] = rows;
     state.counters["raw_ms"] = benchmark::Counter(double(plainNs) / 1e6 / double(state.iterations()));
     state.counters["ratio"] = benchmark::Counter(engineNs > 0 ? double(plainNs) / double(engineNs) : 0.0);
+    engineMeter.Report(state, "");
+    plainMeter.Report(state, "raw_", false);
+    TPathMeter::ReportCpuRatio(state, plainMeter, engineMeter);
+    ShowSize(state, "sale_lines", saleLines);
 }
 
 // 50,000 daily barcode rows into an empty target; the ratio must stay at 0.7 or more.
 void BM_DailyBarcodeRows(benchmark::State &state)
 {
+    const int rows = BenchSize(BenchSaleLines, 50000);
     RunAgainstPlain(state,
-        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 50000) DO BEGIN "
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                        "INSERT INTO DAILYBARCODE (DB_ID, DB_DATE, DB_POS, DB_BARCODE, DB_QUANT, DB_VALUE) "
-                       "VALUES (:I, '2024-03-01', MOD(:I, 7), 'B' || :I, 1, :I * 0.5); I = I + 1; END END"),
-        QStringLiteral("DAILYBARCODE"));
+                       "VALUES (:I, '2024-03-01', MOD(:I, 7), 'B' || :I, 1, :I * 0.5); I = I + 1; END END")
+            .arg(rows),
+        QStringLiteral("DAILYBARCODE"), rows);
 }
 BENCHMARK(BM_DailyBarcodeRows)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 5,000 sales documents of 5 lines and 1 payment each: no target, reported.
 void BM_SalesDocuments(benchmark::State &state)
 {
+    const int documents = BenchSize(BenchSaleLines, 25000) / 5;
     RunAgainstPlain(state,
-        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE L INTEGER; BEGIN WHILE (I <= 5000) DO BEGIN "
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE L INTEGER; BEGIN WHILE (I <= %1) DO BEGIN "
                        "INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, RC_STATE, "
                        "RC_VATFLAG, RC_PRINTED, PA_ID, RC_VALUE) VALUES (:I, 7, '2024-03-01', '10:00', 0, 10, :I, 60, 0, "
                        "0, 'F', 1, 12.5); "
@@ -191,8 +211,9 @@ void BM_SalesDocuments(benchmark::State &state)
                        "L = L + 1; END "
                        "INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PT_DATE, PT_TIME, ACC_ID, PT_VALUE) VALUES "
                        "(:I, :I, 7, 1, '2024-03-01', '10:00', 60, 12.5); "
-                       "I = I + 1; END END"),
-        QStringLiteral("RECEIPT,2"));
+                       "I = I + 1; END END")
+            .arg(documents),
+        QStringLiteral("RECEIPT,2"), documents * 5);
 }
 BENCHMARK(BM_SalesDocuments)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

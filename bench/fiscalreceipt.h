@@ -1,5 +1,7 @@
 #pragma once
 
+#include "benchsize.h"
+
 #include "devices/fiscal/T_PointOfSalesDM.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 
 // The receipt the fiscal driver benchmarks send: lines sales of 2 x 1.25 at
 // VAT category 3 in department 3, a cash payment of the total and the close
@@ -45,7 +48,8 @@ inline bool SendBenchReceipt(T_PointOfSalesDM &driver, int lines, double &second
 // The figures of a bench measured against the line's rate. Each iteration adds
 // the bytes exchanged (10 bits a byte at baud) and the pauses the baseline
 // allows, and the driver's time, which becomes the iteration's time; Report
-// gives the mean baseline ("baseline_s") and baseline / driver time ("ratio").
+// gives the mean baseline ("baseline_s"), baseline / driver time ("ratio") and the
+// size the bench ran at (a counter of the size's name).
 class TLineRateFigures
 {
 public:
@@ -56,8 +60,9 @@ public:
         state.SetIterationTime(seconds);
         state.counters["bytes"] = double(bytes);
     }
-    void Report(benchmark::State &state) const
+    void Report(benchmark::State &state, const std::string &sizeName, int size) const
     {
+        ShowSize(state, sizeName, size);
         if (m_driverSeconds <= 0)
             return;
         state.counters["baseline_s"] = m_baselineSeconds / double(state.iterations());

@@ -1,5 +1,6 @@
-// The item list of the item master over 100,000 items with two barcodes each, read
-// by the list dataset as the item window sets it up (its statement and run order):
+// The item list of the item master over 100,000 items (HESTOVA_BENCH_ITEMS) with two
+// barcodes each, read by the list dataset as the item window sets it up (its
+// statement and run order):
 // - the first screen (40 rows, every field read) against the bare client layer
 //   fetching the same 40 rows' item and price columns by a plain statement in the
 //   order of the IT_CODE index; target: at most 3x;
@@ -7,6 +8,7 @@
 //   the whole result of the statement the dataset sends; target: at most 1.5x.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <items/master/ItemListSql.h>
 
@@ -26,12 +28,13 @@
 
 namespace {
 
-constexpr int kItems = 100000;
+const int kItems = BenchSize(BenchItems, 100000);
 // The rows a list grid shows on opening.
 constexpr int kScreenRows = 40;
 
 // A private copy of the upgraded template with the items and their price rows, made once per run.
-// Every item has two barcodes, each with one price row in force since yesterday.
+// Every item has two barcodes, each with one price row in force since yesterday
+// (prices repeat every 400,000 items: a price holds at most 214,748.3647).
 struct ItemListDatabase : BenchDatabase
 {
     ItemListDatabase()
@@ -47,7 +50,7 @@ struct ItemListDatabase : BenchDatabase
             " 'Κείμενο'); B = 1; WHILE (B <= 2) DO BEGIN"
             " INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_WHPRICE, IP_DATEVALID1, IT_DESC,"
             " IT_DESC2, VAT_CODE, IP_ACTIVE, IP_POINT) VALUES (2 * :I + :B, :I, '2' || LPAD(:I, 9, '0') || :B,"
-            " :I / 4.0 + :B, :I / 5.0 + :B, CURRENT_DATE - 1, 'Είδος αποθήκης ' || :I, 'Είδος ' || :I, '1', 'A', 0);"
+            " MOD(:I, 400000) / 4.0 + :B, MOD(:I, 400000) / 5.0 + :B, CURRENT_DATE - 1, 'Είδος αποθήκης ' || :I, 'Είδος ' || :I, '1', 'A', 0);"
             " B = B + 1; END I = I + 1; END END")
                         .arg(kItems));
         fill.execute();
@@ -135,6 +138,7 @@ void BM_ItemListFirstScreenRatio(benchmark::State &state)
     fb::Query query(&db.transaction, PlainIndexOrderedSql());
     RunRatio(state, [&] { return OpenListFirstScreen(items); }, [&] { return FetchRaw(query, kScreenRows); });
     db.transaction.commit();
+    ShowSize(state, "items", kItems);
 }
 
 void BM_ItemListScrollToEndRatio(benchmark::State &state)
@@ -148,6 +152,7 @@ void BM_ItemListScrollToEndRatio(benchmark::State &state)
     RunRatio(state, [&] { return OpenListScrollToEnd(items, source, model); },
              [&] { return FetchRaw(query, std::numeric_limits<int>::max()); });
     db.transaction.commit();
+    ShowSize(state, "items", kItems);
 }
 
 BENCHMARK(BM_ItemListFirstScreenRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1)->MinTime(2);

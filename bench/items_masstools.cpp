@@ -1,8 +1,10 @@
-// The mass sale-price change over 50,000 listed price rows (RunMassPriceChange:
-// each row's updates in its order, in blocks under one prepared statement)
-// against one set-based UPDATE of the same rows with GEN_ID for the versions,
-// each path on the stored rows. The "ratio" counter gives the cost of the run.
+// The mass sale-price change over the listed price rows of 50,000 items
+// (HESTOVA_BENCH_ITEMS), one row each (RunMassPriceChange: each row's updates in
+// its order, in blocks under one prepared statement) against one set-based UPDATE
+// of the same rows with GEN_ID for the versions, each path on the stored rows.
+// The "ratio" counter gives the cost of the run.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <items/masstools/MassPriceChange.h>
 
@@ -15,7 +17,7 @@
 
 namespace masstoolsbench {
 
-constexpr int kRows = 50000;
+const int kRows = BenchSize(BenchItems, 50000);
 
 struct MassPriceDatabase : BenchDatabase
 {
@@ -82,6 +84,7 @@ void BM_MassPriceChangeAgainstOneUpdate(benchmark::State &state)
         restart, restart);
     if (db.transaction.isActive())
         db.transaction.rollback();
+    ShowSize(state, "items", kRows);
 }
 
 } // namespace masstoolsbench

@@ -1,10 +1,14 @@
-// The item refresh from the ERP connector over 10,000 new item records (ten
-// batches: staging, new items and new price rows) against two plain paths, each
-// of prepared INSERTs committed every 1,000 rows: the staging rows alone
-// ("raw_ms", "ratio" refresh / plain), and every row the refresh writes, staging,
-// ITEM and ITEMPRICE rows with the same values ("same_rows_ms", "ratio_same_rows").
-// The iteration time is the refresh's.
+// The item refresh from the ERP connector over 10,000 new item records
+// (HESTOVA_BENCH_ITEMS; batches of 1,000: staging, new items and new price rows)
+// against two plain paths, each of prepared INSERTs committed every 1,000 rows:
+// the staging rows alone ("raw_ms", "ratio" refresh / plain), and every row the
+// refresh writes, staging, ITEM and ITEMPRICE rows with the same values
+// ("same_rows_ms", "ratio_same_rows").
+// The iteration time is the refresh's; TPathMeter's counters are the refresh's
+// ("cpu_s", "peak_mb", "rise_mb") and the plain staging path's ("raw_cpu_s",
+// "raw_rise_mb"), "cpu_ratio" refresh CPU / staging CPU.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <connectors/erp/RemoteRecords.h>
 #include <connectors/imports/ItemRefresh.h>
@@ -18,7 +22,7 @@
 
 namespace {
 
-constexpr int RefreshRecords = 10000;
+const int RefreshRecords = BenchSize(BenchItems, 10000);
 constexpr int RefreshCommitEvery = 1000;
 // The keys of the plain path's ITEM and ITEMPRICE rows, far above the sequences'.
 constexpr int SameRowsFirstId = 50000000;
@@ -111,15 +115,19 @@ void BM_ItemRefreshFromConnector(benchmark::State &state)
     }
     qint64 rawNs = 0, refreshNs = 0, sameRowsNs = 0;
     QElapsedTimer timer;
+    TPathMeter refreshMeter;
+    TPathMeter rawMeter;
     for (auto _ : state) {
         RemoveRefreshRows(db);
         {
             TItemRefresh staging(db.connection, 6);
             staging.Start(); // an empty TMP_IMPORT of the refresh's layout for the plain path
         }
+        rawMeter.Start();
         timer.start();
         PlainInserts(db, records, nullptr);
         rawNs += timer.nsecsElapsed();
+        rawMeter.Stop();
         RefreshExec(db, QStringLiteral("DELETE FROM TMP_IMPORT"));
         timer.start();
         {
@@ -150,6 +158,7 @@ void BM_ItemRefreshFromConnector(benchmark::State &state)
         sameRowsNs += timer.nsecsElapsed();
         RefreshExec(db, QStringLiteral("DELETE FROM TMP_IMPORT"));
         RemoveRefreshRows(db);
+        refreshMeter.Start();
         timer.start();
         {
             TItemRefresh refresh(db.connection, 6);
@@ -161,6 +170,7 @@ void BM_ItemRefreshFromConnector(benchmark::State &state)
                 state.SkipWithError("the refresh did not insert every item");
         }
         const qint64 refreshTime = timer.nsecsElapsed();
+        refreshMeter.Stop();
         refreshNs += refreshTime;
         state.SetIterationTime(static_cast<double>(refreshTime) / 1e9);
     }
@@ -170,6 +180,10 @@ void BM_ItemRefreshFromConnector(benchmark::State &state)
         benchmark::Counter(static_cast<double>(sameRowsNs) / 1e6 / double(state.iterations()));
     state.counters["ratio_same_rows"] =
         benchmark::Counter(sameRowsNs > 0 ? double(refreshNs) / double(sameRowsNs) : 0.0);
+    refreshMeter.Report(state, "");
+    rawMeter.Report(state, "raw_", false);
+    TPathMeter::ReportCpuRatio(state, refreshMeter, rawMeter);
+    ShowSize(state, "items", RefreshRecords);
 }
 
 } // namespace

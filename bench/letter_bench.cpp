@@ -4,6 +4,7 @@
 // on the port without processing events, so the device runs on its own
 // thread. Baseline: the bytes exchanged at that rate (the protocol asks for no
 // pause on this path). Target: baseline / driver time ("ratio") at least 0.9.
+// The receipt's lines: HESTOVA_BENCH_DOCUMENT_LINES.
 #include "devices/drivers/fiscal/letter/LetterPrinterDM.h"
 #include <testsupport/devices/letterdevice.h>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kLines = 100;
+const int kLines = BenchSize(BenchDocumentLines, 100);
 
 QByteArray settingsAt(quint8 baudIndex)
 {
@@ -53,7 +54,7 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex)
     }
     driver.Disconnect();
     qunsetenv("HESTOVA_COM1");
-    figures.Report(state);
+    figures.Report(state, "document_lines", kLines);
 }
 
 void BM_Ditron258Receipt9600(benchmark::State &state)

@@ -8,6 +8,8 @@
 // the one before; the link takes each at once, as the device has
 // acknowledged the line first. Measured (8-core VM, load average 8-11): 0.99
 // at 9600 and 0.98 at 115200 baud; without the pauses 0.99 and 0.96.
+// The receipt's lines: HESTOVA_BENCH_DOCUMENT_LINES; the journal's lines below:
+// HESTOVA_BENCH_DEVICE_RECORDS.
 #include "devices/drivers/fiscal/micrelec/ErgoSpeed.h"
 #include "devices/drivers/fiscal/micrelec/TMicrelecDM.h"
 #include <testsupport/devices/micrelecdevice.h>
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr int kLines = 100;
+const int kLines = BenchSize(BenchDocumentLines, 100);
 
 QByteArray settingsAt(quint8 baudIndex)
 {
@@ -69,7 +71,7 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex, bool pau
     driver.Disconnect();
     TickClock() = saved;
     qunsetenv("HESTOVA_COM1");
-    figures.Report(state);
+    figures.Report(state, "document_lines", kLines);
 }
 
 void BM_Receipt9600(benchmark::State &state)
@@ -104,7 +106,7 @@ BENCHMARK(BM_ReceiptWire115200)->UseManualTime()->Iterations(3)->Unit(benchmark:
 // average 6: 0.93, no time-out and no NAK (0.39 to 0.49 at load average 25-37).
 void BM_JournalZTransfer115200(benchmark::State &state)
 {
-    constexpr int journalLines = 5000;
+    const int journalLines = BenchSize(BenchDeviceRecords, 5000);
     constexpr qint32 baud = 115200;
     TMicrelecDevice device;
     device.BaudRate = baud;
@@ -155,7 +157,7 @@ void BM_JournalZTransfer115200(benchmark::State &state)
     driver.Disconnect();
     TickClock() = saved;
     qunsetenv("HESTOVA_COM1");
-    figures.Report(state);
+    figures.Report(state, "device_records", journalLines);
 }
 BENCHMARK(BM_JournalZTransfer115200)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -4,8 +4,10 @@
 // The items are first stored by the import itself, which commits every write:
 // on the program's synchronous database that is some 60,000 flushed commits, so
 // the seeding runs with asynchronous writes and the timed runs with the
-// program's own (synchronous) setting.
+// program's own (synchronous) setting. The file has 20,000 item lines
+// (HESTOVA_BENCH_ITEMS, at most 900,000: the file's item code has six digits).
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <partners/okmarkets/OkItemImport.h>
 
@@ -18,7 +20,8 @@
 
 namespace {
 
-constexpr int Lines = 20000;
+const int Lines = BenchSize(BenchItems, 20000);
+constexpr int MostLines = 900000;
 
 // The database's write mode ("async" or "sync") set by gfix while nothing is attached.
 void OkBenchWriteMode(BenchDatabase &db, const QString &path, const char *mode)
@@ -48,6 +51,11 @@ QString BenchItemLine(int n)
 
 void BM_OkItemImportKnownItems(benchmark::State &state)
 {
+    ShowSize(state, "items", Lines);
+    if (Lines > MostLines) {
+        state.SkipWithError("the file's item codes have six digits: 900,000 lines at most");
+        return;
+    }
     BenchDatabase db(QStringLiteral("OKITEMS.FDB"));
     const QString path = db.dir.filePath(QStringLiteral("OKITEMS.FDB"));
     OkBenchWriteMode(db, path, "async");

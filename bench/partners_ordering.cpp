@@ -1,5 +1,7 @@
-// Supplier ordering: loading a supplier's item list into the work table.
+// Supplier ordering: loading a supplier's item list of 20,000 lines
+// (HESTOVA_BENCH_ITEMS) into the work table.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <partners/ordering/SupplierList.h>
 
@@ -9,7 +11,7 @@
 
 namespace {
 
-constexpr int SupplierLines = 20000;
+const int SupplierLines = BenchSize(BenchItems, 20000);
 
 QStringList SupplierListLines()
 {
@@ -69,6 +71,7 @@ void BM_SupplierListLoad(benchmark::State &state)
             return int(items.size());
         },
         clear);
+    ShowSize(state, "items", SupplierLines);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Re-importing a supplier's price list into a list that already holds its lines:
 // the import finds each line by barcode through a hash of the lines, against a
-// plain hash-map pass over the same lines (the floor any lookup costs).
+// plain hash-map pass over the same lines (the floor any lookup costs). The list
+// has 20,000 lines (HESTOVA_BENCH_ITEMS).
+#include "benchsize.h"
+
 #include <partners/supplierdata/PriceListImport.h>
 #include <partners/supplierdata/SupplierLines.h>
 
@@ -14,7 +17,7 @@
 
 namespace {
 
-constexpr int Lines = 20000;
+const int Lines = BenchSize(BenchItems, 20000);
 
 QString Barcode(int i)
 {
@@ -61,6 +64,7 @@ void BM_PriceListReimport(benchmark::State &state)
         benchmark::DoNotOptimize(set.RecordCount());
     }
     state.SetItemsProcessed(state.iterations() * Lines);
+    ShowSize(state, "items", Lines);
 }
 BENCHMARK(BM_PriceListReimport)->Unit(benchmark::kMillisecond);
 
@@ -87,6 +91,7 @@ void BM_PlainHashPass(benchmark::State &state)
         benchmark::DoNotOptimize(changed);
     }
     state.SetItemsProcessed(state.iterations() * Lines);
+    ShowSize(state, "items", Lines);
 }
 BENCHMARK(BM_PlainHashPass)->Unit(benchmark::kMillisecond);
 

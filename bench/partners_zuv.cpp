@@ -1,7 +1,8 @@
-// The ZUV sales import: a 20,000-line "zuv_sales.txt" (1,000 receipts of 20
-// lines over 500 items) against plain prepared INSERTs of the same receipt and
-// line rows, each receipt committed on its own in both.
+// The ZUV sales import: a 20,000-line "zuv_sales.txt" (HESTOVA_BENCH_SALE_LINES;
+// 1,000 receipts of 20 lines over 500 items) against plain prepared INSERTs of the
+// same receipt and line rows, each receipt committed on its own in both.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <partners/zuv/ZuvSalesImport.h>
 
@@ -13,8 +14,8 @@
 namespace {
 
 constexpr int ZuvBenchItems = 500;
-constexpr int ZuvBenchReceipts = 1000;
 constexpr int ZuvBenchLinesPerReceipt = 20;
+const int ZuvBenchReceipts = BenchSize(BenchSaleLines, 20000) / ZuvBenchLinesPerReceipt;
 
 void ZuvBenchExec(fb::Transaction &transaction, const QString &sql)
 {
@@ -133,6 +134,7 @@ void BM_ZuvSalesImport(benchmark::State &state)
         return true;
     };
     RunRatio(state, import, plain, prepare);
+    ShowSize(state, "sale_lines", ZuvBenchReceipts * ZuvBenchLinesPerReceipt);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // directions at the model's default rate (10 bits a byte). Neither protocol
 // prescribes a pause, so the baseline is the bytes exchanged at that rate.
 // Target: baseline / driver time ("ratio") at least 0.9.
+// The receipt's lines: HESTOVA_BENCH_DOCUMENT_LINES.
 #include "fiscalreceipt.h"
 
 #include "devices/drivers/fiscal/platopos/MicroPosDM.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int kLines = 100;
+const int kLines = BenchSize(BenchDocumentLines, 100);
 
 template <typename Device, typename Driver>
 void runPlatoPosReceipt(benchmark::State &state, Device &device, std::unique_ptr<Driver> driver, int baudIndex,
@@ -47,7 +48,7 @@ void runPlatoPosReceipt(benchmark::State &state, Device &device, std::unique_ptr
     }
     driver->Disconnect();
     qunsetenv("HESTOVA_COM1");
-    figures.Report(state);
+    figures.Report(state, "document_lines", kLines);
 }
 
 void BM_PlatoPos210Receipt9600(benchmark::State &state)

@@ -1,3 +1,5 @@
+#include "benchsize.h"
+
 #include "pos/engine/T_Retail.h"
 
 #include <QDir>
@@ -15,9 +17,12 @@
 // and ENTER, looked up by a fake window, checked, sent as request 41 (answered at
 // once), committed and appended to the recovery journal. The journal lives on a
 // memory file system, so its fsync costs nothing there; the same receipts with
-// the journal on the disk report the fsync apart.
+// the journal on the disk report the fsync apart. The large receipt has 1,000 lines
+// (HESTOVA_BENCH_DOCUMENT_LINES); the benchmark's argument is the receipt's lines.
 
 namespace {
+
+const int kLargeReceipt = BenchSize(BenchDocumentLines, 1000);
 
 QString MemoryFolder()
 {
@@ -136,7 +141,7 @@ void BM_ScannedLines(benchmark::State &state)
     state.counters["per_line"] = benchmark::Counter(double(state.range(0)),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ScannedLines)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScannedLines)->Arg(10)->Arg(100)->Arg(kLargeReceipt)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ScannedLinesDiskJournal(benchmark::State &state)
 {
@@ -149,7 +154,7 @@ void BM_ScannedLinesDiskJournal(benchmark::State &state)
     state.counters["per_line"] = benchmark::Counter(double(state.range(0)),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ScannedLinesDiskJournal)->Arg(10)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScannedLinesDiskJournal)->Arg(10)->Arg(kLargeReceipt)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same receipts with the mix-and-match gifts evaluated after each sale.
 void BM_ScannedLinesWithGifts(benchmark::State &state)
@@ -163,9 +168,14 @@ void BM_ScannedLinesWithGifts(benchmark::State &state)
     state.counters["per_line"] = benchmark::Counter(double(state.range(0)),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ScannedLinesWithGifts)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScannedLinesWithGifts)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(kLargeReceipt)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-// The ratio of the time per line of a 1,000-line receipt to that of 10-line
+// The ratio of the time per line of the large receipt to that of 10-line
 // receipts, measured in turns so that both see the same load of the machine;
 // the median of the turns, with the times per line of the median turn.
 struct Ratio
@@ -178,7 +188,7 @@ struct Ratio
 Ratio MeasureRatio(int turns, bool gifts)
 {
     const Catalogue smallReceipt(10);
-    const Catalogue largeReceipt(1000);
+    const Catalogue largeReceipt(kLargeReceipt);
     const QString folder = MemoryFolder();
     std::vector<Ratio> ratios;
     for (int turn = 0; turn < turns; ++turn) {
@@ -186,7 +196,7 @@ Ratio MeasureRatio(int turns, bool gifts)
         for (int i = 0; i < 100; ++i)
             small += RunReceipt(smallReceipt, folder, gifts);
         const qint64 large = RunReceipt(largeReceipt, folder, gifts);
-        ratios.push_back({double(small) / 1000.0, double(large) / 1000.0});
+        ratios.push_back({double(small) / 1000.0, double(large) / double(kLargeReceipt)});
     }
     std::sort(ratios.begin(), ratios.end(), [](const Ratio &a, const Ratio &b) { return a.ratio() < b.ratio(); });
     return ratios[ratios.size() / 2];
@@ -201,10 +211,10 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     // The target: a line of a 1,000-line receipt costs at most 1.5 times a line of a 10-line one.
     const Ratio measured = MeasureRatio(15, false);
-    std::printf("per line: 10 lines %.1f us, 1000 lines %.1f us, ratio %.2f (target <= 1.5)\n",
-        measured.small / 1000.0, measured.large / 1000.0, measured.ratio());
+    std::printf("per line: 10 lines %.1f us, %d lines %.1f us, ratio %.2f (target <= 1.5)\n",
+        measured.small / 1000.0, kLargeReceipt, measured.large / 1000.0, measured.ratio());
     const Ratio withGifts = MeasureRatio(15, true);
-    std::printf("per line with gifts: 10 lines %.1f us, 1000 lines %.1f us, ratio %.2f (target <= 1.5)\n",
-        withGifts.small / 1000.0, withGifts.large / 1000.0, withGifts.ratio());
+    std::printf("per line with gifts: 10 lines %.1f us, %d lines %.1f us, ratio %.2f (target <= 1.5)\n",
+        withGifts.small / 1000.0, kLargeReceipt, withGifts.large / 1000.0, withGifts.ratio());
     return 0;
 }

@@ -1,5 +1,5 @@
 // The pending orders of the touch sales window over 200,000 receipts of the polled
-// series of which 20 are open orders, against the bare select of the open rows of
+// series (HESTOVA_BENCH_DOCUMENTS) of which 20 are open orders, against the bare select of the open rows of
 // the series (prepared once) in the same run; target: at most 2x.
 // - BM_OrdersPoll: one tick as the window runs it (TRetailOrderPoller, statements
 //   prepared once): the count of the open orders, which finds the list unchanged;
@@ -9,6 +9,7 @@
 // upgrade 1.960; 0 without it (for comparison: the series is then scanned). The
 // "ratio" counter gives the figure, the label the plan of the rows.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <pos/window/TRetailOrders.h>
 
@@ -16,7 +17,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace {
+
+const int kReceipts = BenchSize(BenchDocuments, 200000);
+// Every kOpenEvery-th receipt is an open order: 20 of them.
+const int kOpenEvery = std::max(1, kReceipts / 20);
+const int kOpenOrders = kReceipts / kOpenEvery;
 
 // The statement as it stands (the block's own variables are not parameters).
 void Run(fb::Transaction &transaction, const QString &sql)
@@ -39,12 +48,14 @@ struct OrdersDatabase : BenchDatabase
                                         "REC_VERSION) VALUES (60, 'ΠΑΡ', 'Παραγγελία', 0, 'F', 0, 1)"));
         Run(transaction, QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_PHONE1) "
                                         "VALUES (900, 2, 'Π900', 'Πελάτης παραγγελιών', '2101234567')"));
-        // 200,000 receipts of the series, every 10,000th one still open.
+        // The receipts of the series, the open orders among them.
         Run(transaction, QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 200000) DO BEGIN "
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
             "INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, RC_STATE, RC_VALUE, "
             "RC_VATFLAG, RC_PRINTED, PA_ID, REC_VERSION) VALUES (:I, 1, DATEADD(-MOD(:I, 300) DAY TO CURRENT_DATE), "
-            "CURRENT_TIME, 46, 60, :I, 900, IIF(MOD(:I, 10000) = 0, 1, 0), 12.5, 0, 'T', 1, 1); I = I + 1; END END"));
+            "CURRENT_TIME, 46, 60, :I, 900, IIF(MOD(:I, %2) = 0, 1, 0), 12.5, 0, 'T', 1, 1); I = I + 1; END END")
+                             .arg(kReceipts)
+                             .arg(kOpenEvery));
         transaction.commit();
     }
 };
@@ -63,8 +74,9 @@ void RunPoll(benchmark::State &state, qint32 listed)
         state,
         [&poller, listed] {
             const TRetailOrderPoll poll = poller.Poll(60, listed);
-            if (poll.Count != 20 || poll.Rows.size() != (listed == 20 ? 0u : 20u))
-                throw std::runtime_error("the poll did not count the 20 open orders");
+            if (poll.Count != kOpenOrders
+                || poll.Rows.size() != (listed == kOpenOrders ? 0u : static_cast<std::size_t>(kOpenOrders)))
+                throw std::runtime_error("the poll did not count the open orders");
             return poll.Count;
         },
         [&bare] {
@@ -75,11 +87,12 @@ void RunPoll(benchmark::State &state, qint32 listed)
                 ++rows;
             return rows;
         });
+    ShowSize(state, "documents", kReceipts);
 }
 
 void BM_OrdersPoll(benchmark::State &state)
 {
-    RunPoll(state, 20);
+    RunPoll(state, kOpenOrders);
 }
 
 void BM_OrdersRebuild(benchmark::State &state)

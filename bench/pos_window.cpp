@@ -4,12 +4,14 @@
 //   FindRetailItem (the price line through GETPRICE, its VAT rate, the item's
 //   components), checked, sent to the test device through the base request layer
 //   and committed, against the bare look-up statement prepared once plus the
-//   driver's sale-line call; target: at most 2x;
+//   driver's sale-line call, over a catalogue of 2,000 items (HESTOVA_BENCH_ITEMS)
+//   whose codes the lines take in turn, spread over it; target: at most 2x;
 // - saving a 20-line receipt with one payment (series read, header, lines, payment,
 //   one commit) by TRetailReceiptStore against plain prepared INSERTs of the same
-//   rows; target: at most 1.5x.
+//   rows, in the database of the same catalogue; target: at most 1.5x.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/TRetailWindow.h>
@@ -36,6 +38,16 @@ void Run(fb::Transaction &transaction, const QString &sql)
     query.execute();
 }
 
+const int kItems = BenchSize(BenchItems, 2000);
+
+// The code of the n-th line: the catalogue's codes 100001.. in a spread order (7919
+// is a prime), so that the lines reach every part of the catalogue.
+QString LineCode(int n)
+{
+    return QString::number(100001 + (static_cast<qint64>(n) * 7919) % kItems);
+}
+
+// Items 1.. with the codes 100001.., each with one price line.
 struct SalesDatabase : BenchDatabase
 {
     SalesDatabase()
@@ -45,17 +57,27 @@ struct SalesDatabase : BenchDatabase
                                         "VALUES (1, 'A', 24, 24, 1)"));
         Run(transaction, QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
                                         "VALUES (50, 'ΑΛΠ', 0, 'T', 0, 1)"));
-        for (int i = 1; i <= 2000; ++i) {
-            const QString code = QString::number(100000 + i);
-            Run(transaction, QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
-                                            "VALUES (%1, '%2', 'Είδος', 'ΕΙΔΟΣ', 1, CURRENT_DATE)").arg(i).arg(code));
-            Run(transaction, QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, "
-                                            "IT_DESC2, VAT_CODE, DP_NO) VALUES (%1, %1, '%2', 1.25, CURRENT_DATE, "
-                                            "'ΕΙΔΟΣ', 'A', 1)").arg(i).arg(code));
-        }
+        fb::Query fill(&transaction);
+        fill.setParamCheck(false);
+        fill.setSql(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE C VARCHAR(12); BEGIN WHILE (I <= %1) DO BEGIN "
+            "C = 100000 + :I; "
+            "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
+            "VALUES (:I, :C, 'Είδος', 'ΕΙΔΟΣ', 1, CURRENT_DATE); "
+            "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC2, VAT_CODE, DP_NO) "
+            "VALUES (:I, :I, :C, 1.25, CURRENT_DATE, 'ΕΙΔΟΣ', 'A', 1); I = I + 1; END END")
+                        .arg(kItems));
+        fill.execute();
         transaction.commit();
     }
 };
+
+// The one database of the run: built once, before the first benchmark that needs it.
+SalesDatabase &salesDatabase()
+{
+    static SalesDatabase instance;
+    return instance;
+}
 
 const QString LookupSql = QStringLiteral(
     "SELECT I1.*,IT.* FROM ITEMPRICE I1 "
@@ -90,7 +112,7 @@ struct FinderHost final : TRetailHost
 
 void BM_SaleLine(benchmark::State &state)
 {
-    SalesDatabase db;
+    SalesDatabase &db = salesDatabase();
     TTestPosDM driver;
     driver.VatRates = {0, 24};
     TRetailWindow window;
@@ -110,11 +132,11 @@ void BM_SaleLine(benchmark::State &state)
     int n = 0;
     RunRatio(state,
              [&] {
-                 engine.PlayMacro(QString::number(100001 + n % 2000) + QStringLiteral("[ENTER]"));
+                 engine.PlayMacro(LineCode(n) + QStringLiteral("[ENTER]"));
                  return engine.Receipt.Status.Receipt.Total;
              },
              [&] {
-                 bare.setParam(QStringLiteral("CODE"), QString::number(100001 + n % 2000));
+                 bare.setParam(QStringLiteral("CODE"), LineCode(n));
                  bare.setParam(QStringLiteral("ACC_PRICEID"), 0);
                  bare.execute();
                  bare.next();
@@ -130,12 +152,15 @@ void BM_SaleLine(benchmark::State &state)
              },
              [&] { ++n; });
     engine.Journal.DeleteJournal();
+    if (db.transaction.isActive())
+        db.transaction.commit();
+    ShowSize(state, "items", kItems);
 }
 BENCHMARK(BM_SaleLine)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SaveReceipt(benchmark::State &state)
 {
-    SalesDatabase db;
+    SalesDatabase &db = salesDatabase();
     T_Retail engine;
     TReceiptRec &receipt = engine.Receipt.Status.Receipt;
     receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
@@ -202,6 +227,9 @@ void BM_SaveReceipt(benchmark::State &state)
                  db.transaction.commitRetaining();
                  return id;
              });
+    if (db.transaction.isActive())
+        db.transaction.commit();
+    ShowSize(state, "items", kItems);
 }
 BENCHMARK(BM_SaveReceipt)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,9 @@
 // Evaluating the field formulas of a print form's repeated part, as the renderer
 // does once per document line: data references, a line reference with
-// arithmetic, STR formatting and a conditional text.
+// arithmetic, STR formatting and a conditional text. The pass runs over the
+// lines of one document: 1 (HESTOVA_BENCH_DOCUMENT_LINES).
+#include "benchsize.h"
+
 #include <core/formula/FormulaEvaluator.h>
 
 #include <QMap>
@@ -58,15 +61,19 @@ void BM_PrintFormLineFormula(benchmark::State &state)
 }
 BENCHMARK(BM_PrintFormLineFormula)->Arg(12)->Arg(13)->Arg(14)->Arg(15);
 
-// One pass of the repeated part: all four fields of a document line.
+// The repeated part over a document's lines: all four fields of each line.
 void BM_PrintFormLinePass(benchmark::State &state)
 {
+    const int documentLines = BenchSize(BenchDocumentLines, 1);
     PrintFormLines form;
     for (auto _ : state) {
-        for (int line = 12; line <= 15; ++line)
-            form.evaluate(line, state);
+        for (int row = 0; row < documentLines; ++row) {
+            for (int line = 12; line <= 15; ++line)
+                form.evaluate(line, state);
+        }
     }
-    state.SetItemsProcessed(state.iterations() * 4);
+    state.SetItemsProcessed(state.iterations() * 4 * documentLines);
+    ShowSize(state, "document_lines", documentLines);
 }
 BENCHMARK(BM_PrintFormLinePass);
 

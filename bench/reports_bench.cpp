@@ -1,10 +1,12 @@
-// A list report of 100,000 rows (10 columns, one group level with SUM totals):
+// A list report of 100,000 rows (HESTOVA_BENCH_ROWS; 10 columns, one group level
+// with SUM totals):
 // - to PDF through the graphic engine, its page model and the page painter,
 //   against a bare QPdfWriter + QPainter drawing the same cell texts at the same
 //   positions; target: at most 1.5x;
 // - to .xlsx through the Excel destination, against bare libxlsxwriter writing the
 //   same cells; target: at most 1.5x.
 // The "ratio" counter of each benchmark gives the figure.
+#include "benchsize.h"
 #include <reports/engine/ExcelDestination.h>
 #include <reports/engine/GraphicReport.h>
 #include <reports/engine/PagePainter.h>
@@ -28,7 +30,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = BenchSize(BenchRows, 100000);
 constexpr int kGroups = 100;
 
 QGuiApplication &application()
@@ -116,6 +118,7 @@ void RunRatio(benchmark::State &state, Report report, Bare bare)
         benchmark::Counter(static_cast<double>(bareNs) / 1e6 / static_cast<double>(state.iterations()));
     state.counters["ratio"] =
         benchmark::Counter(bareNs > 0 ? static_cast<double>(reportNs) / static_cast<double>(bareNs) : 0.0);
+    ShowSize(state, "rows", kRows);
 }
 
 void BM_ListReportToPdfRatio(benchmark::State &state)

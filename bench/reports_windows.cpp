@@ -1,5 +1,6 @@
-// The report windows over a database of 1,000,000 sale lines (100,000 sales
-// documents of 10 lines over 50 days and 10 cash desks, 1,000 items):
+// The report windows over a database of 1,000,000 sale lines (HESTOVA_BENCH_SALE_LINES;
+// sales documents of 10 lines over 50 days and 10 cash desks, 1,000 items,
+// HESTOVA_BENCH_ITEMS):
 // - the item sales statistics with its default layout, timed from OK to the data
 //   set handed to the print dialog (conditions, rewrite, open, fetch of every row
 //   and the column table applied), against the same generated SELECT fetched
@@ -8,6 +9,7 @@
 //   raw; target: at most 1.5x.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <reports/forms/PrintBaseForm.h>
 #include <reports/forms/PrintForm.h>
@@ -31,10 +33,16 @@
 
 namespace {
 
-constexpr int kDocuments = 100000;
 constexpr int kLinesPerDocument = 10;
-constexpr int kItems = 1000;
+const int kDocuments = BenchSize(BenchSaleLines, 1000000) / kLinesPerDocument;
+const int kItems = BenchSize(BenchItems, 1000);
 constexpr int kDays = 50;
+
+void ShowSalesSize(benchmark::State &state)
+{
+    ShowSize(state, "sale_lines", kDocuments * kLinesPerDocument);
+    ShowSize(state, "items", kItems);
+}
 
 QApplication &application()
 {
@@ -62,7 +70,7 @@ struct SalesDatabase : BenchDatabase
             " INSERT INTO CASH (CA_ID, CA_NO, CA_DESC, CA_POS) VALUES (:I, :I, 'Ταμείο ' || :I, :I); I = I + 1; END"
             " I = 1; WHILE (I <= %1) DO BEGIN"
             " INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) VALUES (:I,"
-            " 'IT' || LPAD(:I, 6, '0'), 'Είδος ' || :I, 'Είδος ' || :I, 1, CURRENT_DATE);"
+            " 'IT' || LPAD(:I, 7, '0'), 'Είδος ' || :I, 'Είδος ' || :I, 1, CURRENT_DATE);"
             " INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IT_DESC, IT_DESC2, IP_PRICE, IP_DATEVALID1, VAT_CODE)"
             " VALUES (:I, :I, '52' || LPAD(:I, 10, '0'), 'Είδος ' || :I, 'Είδος ' || :I, 2.5, '2020-01-01', '1');"
             " I = I + 1; END END")
@@ -149,6 +157,7 @@ void BM_SalesItemRunRatio(benchmark::State &state)
     state.counters["rows"] = rows;
     if (raw.isActive())
         raw.commit();
+    ShowSalesSize(state);
 }
 
 void BM_SalesHourBucketsRatio(benchmark::State &state)
@@ -169,6 +178,7 @@ void BM_SalesHourBucketsRatio(benchmark::State &state)
     state.counters["hours"] = rows;
     if (raw.isActive())
         raw.commit();
+    ShowSalesSize(state);
 }
 
 } // namespace

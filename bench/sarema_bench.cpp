@@ -8,6 +8,7 @@
 // baseline of 17.8 s (11,734 bytes, 101 claims). On a machine loaded far
 // beyond its cores (load average 21-23) it fell to 0.85: the process is
 // stalled and takes a status frame 100 ms late.
+// The receipt's lines: HESTOVA_BENCH_DOCUMENT_LINES.
 #include "devices/drivers/fiscal/sarema/TSaremaOnLineDM.h"
 #include <testsupport/devices/saremaxtdevice.h>
 
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kLines = 100;
+const int kLines = BenchSize(BenchDocumentLines, 100);
 constexpr qint32 kBaud = 9600;
 
 QByteArray settingsAt9600()
@@ -83,7 +84,7 @@ void BM_SaremaReceipt9600(benchmark::State &state)
     }
     driver.Disconnect();
     qunsetenv("HESTOVA_COM1");
-    figures.Report(state);
+    figures.Report(state, "document_lines", kLines);
 }
 BENCHMARK(BM_SaremaReceipt9600)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

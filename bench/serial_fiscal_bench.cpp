@@ -5,6 +5,7 @@
 // and followed by its sale line, at 9600 baud. None of these protocols
 // prescribes a pause, so the baseline is the bytes exchanged at that rate.
 // Target: baseline / driver time ("ratio") at least 0.9.
+// The receipt's lines and the item requests: HESTOVA_BENCH_DOCUMENT_LINES.
 #include "devices/drivers/fiscal/serial/DataProcessDSA4000DM.h"
 #include "devices/drivers/fiscal/serial/EpsonFP81DM.h"
 #include "devices/drivers/fiscal/serial/FasyFPUDM.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kLines = 100;
+const int kLines = BenchSize(BenchDocumentLines, 100);
 
 template <typename Device, typename Driver>
 void runReceipt(benchmark::State &state, Device &device, std::unique_ptr<Driver> driver, qint32 baud)
@@ -51,7 +52,7 @@ void runReceipt(benchmark::State &state, Device &device, std::unique_ptr<Driver>
     }
     driver->Disconnect();
     qunsetenv("HESTOVA_COM1");
-    figures.Report(state);
+    figures.Report(state, "document_lines", kLines);
 }
 
 void BM_SamsungER420Receipt9600(benchmark::State &state)
@@ -142,7 +143,7 @@ void BM_Dsa4000ItemRequests9600(benchmark::State &state)
     }
     driver.Disconnect();
     qunsetenv("HESTOVA_COM1");
-    figures.Report(state);
+    figures.Report(state, "document_lines", kLines);
 }
 BENCHMARK(BM_Dsa4000ItemRequests9600)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

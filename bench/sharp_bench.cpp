@@ -2,6 +2,7 @@
 // pty that paces both directions at 9600 baud (10 bits a byte). The protocol
 // prescribes no pause, so the baseline is the bytes exchanged at that rate
 // (960 bytes a second). Target: baseline / driver time ("ratio") at least 0.9.
+// The PLU writes: HESTOVA_BENCH_DEVICE_RECORDS.
 #include "devices/drivers/fiscal/serial/SharpER455DM.h"
 #include <testsupport/devices/sharpdevice.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kWrites = 100;
+const int kWrites = BenchSize(BenchDeviceRecords, 100);
 constexpr qint32 kBaud = 9600;
 
 void BM_SharpPluWrites9600(benchmark::State &state)
@@ -56,7 +57,7 @@ void BM_SharpPluWrites9600(benchmark::State &state)
     }
     driver.Disconnect();
     qunsetenv("HESTOVA_COM1");
-    figures.Report(state);
+    figures.Report(state, "device_records", kWrites);
 }
 BENCHMARK(BM_SharpPluWrites9600)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

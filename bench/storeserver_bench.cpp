@@ -6,8 +6,10 @@
 // least 0.7x the bare server's requests per second ("ratio" = server / bare).
 // Where the time goes: "tls_ms" (handshake, from the client), and the separate
 // benchmarks of one attachment, of one item statement on an attachment already
-// used, and of an attachment with its first item statement.
+// used, and of an attachment with its first item statement. The site holds 1,000
+// items (HESTOVA_BENCH_ITEMS), which the requests ask for in a spread order.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <exchange/storeserver/StoreDatabase.h>
 #include <exchange/storeserver/StoreServer.h>
@@ -33,10 +35,17 @@
 namespace {
 
 constexpr int kRequests = 200;
+const int kItems = BenchSize(BenchItems, 1000);
+
+// The number of the n-th request's barcode: B1.. in a spread order (7919 is a prime).
+int BarcodeNumber(int n)
+{
+    return 1 + static_cast<int>((static_cast<qint64>(n) * 7919) % kItems);
+}
 const char *const kUser = "restuser";
 const char *const kPassword = "Qp8#Lw2&57vbnK6Rzs";
 
-// A copy of the template with 1,000 items, one listed handheld and a certificate.
+// A copy of the template with the items, one listed handheld and a certificate.
 struct ServerSite
 {
     QTemporaryDir dir;
@@ -52,12 +61,12 @@ struct ServerSite
         DataMod->SetDatabaseName(path);
         DataMod->SetConnected(true);
         DataMod->ExecSQL(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 24)"), false);
-        DataMod->ExecSQL(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
+        DataMod->ExecSQL(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                               "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) "
                               "VALUES (:I, 'I' || :I, 'Είδος ' || :I, 'Είδος ' || :I, 1, CURRENT_DATE); "
                               "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IT_DESC, VAT_CODE, "
                               "IP_DATEVALID1) VALUES (:I, :I, 'B' || :I, 2.5, 'Είδος ' || :I, '1', CURRENT_DATE - 1); "
-                              "I = I + 1; END END"), false);
+                              "I = I + 1; END END").arg(kItems), false);
         DataMod->ExecSQL(QStringLiteral("INSERT INTO STORE_TERMINALS (ST_ID, ST_NAME, ST_GUID, ST_TYPE) VALUES (1, 'HH', 'HH-1', 0)"), true);
         setup.DatabasePath = DataMod->IBase.databaseName();
         setup.ConnectionParams = DataMod->IBase.params();
@@ -89,7 +98,7 @@ int FetchItems(int port, int count, std::atomic<qint64> &tlsNs)
     for (int n = 0; n < count; ++n) {
         CURL *curl = curl_easy_init();
         const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/api.kestrano/v1/store/items?barcode=B"
-            + std::to_string(1 + n % 1000);
+            + std::to_string(BarcodeNumber(n));
         curl_slist *headers = curl_slist_append(nullptr, "deviceid: HH-1");
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -204,6 +213,7 @@ void BM_StoreServerGetItems(benchmark::State &state)
     state.counters["tls_ms"] = static_cast<double>(serverTls) / 1e6 / (kRequests * iterations);
     state.counters["answered"] = answered;
     state.counters["bare_answered"] = bareAnswered;
+    ShowSize(state, "items", kItems);
 }
 BENCHMARK(BM_StoreServerGetItems)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -215,6 +225,7 @@ void BM_StoreServerAttachment(benchmark::State &state)
         TStoreDatabase database(site.setup);
         benchmark::DoNotOptimize(&database);
     }
+    ShowSize(state, "items", kItems);
 }
 BENCHMARK(BM_StoreServerAttachment)->Unit(benchmark::kMillisecond)->Iterations(100);
 
@@ -226,7 +237,8 @@ void BM_StoreServerItemStatement(benchmark::State &state)
     int n = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            database.HandleGet(QStringLiteral("items"), {QStringLiteral("barcode=B%1").arg(1 + n++ % 1000)}));
+            database.HandleGet(QStringLiteral("items"), {QStringLiteral("barcode=B%1").arg(BarcodeNumber(n++))}));
+    ShowSize(state, "items", kItems);
 }
 BENCHMARK(BM_StoreServerItemStatement)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -239,8 +251,9 @@ void BM_StoreServerAttachmentAndItemStatement(benchmark::State &state)
     for (auto _ : state) {
         TStoreDatabase database(site.setup);
         benchmark::DoNotOptimize(
-            database.HandleGet(QStringLiteral("items"), {QStringLiteral("barcode=B%1").arg(1 + n++ % 1000)}));
+            database.HandleGet(QStringLiteral("items"), {QStringLiteral("barcode=B%1").arg(BarcodeNumber(n++))}));
     }
+    ShowSize(state, "items", kItems);
 }
 BENCHMARK(BM_StoreServerAttachmentAndItemStatement)->Unit(benchmark::kMillisecond)->Iterations(50);
 

@@ -10,7 +10,9 @@
 // store the mark) for 100 ten-line retail receipts against a loopback HTTPS stub
 // of the platform, against the same statements run bare plus a bare libcurl POST
 // of the same XML to the same stub. The target is at most 1.5x ("ratio").
+// HESTOVA_BENCH_DOCUMENTS sets both the invoices validated and the receipts sent.
 #include "benchdatabase.h"
+#include "benchsize.h"
 
 #include <tax/mydata/MyDataInvoiceBuilder.h>
 #include <tax/mydata/MyDataSender.h>
@@ -42,7 +44,7 @@
 namespace {
 
 const QString SchemaFile = QStringLiteral(HESTOVA_MYDATA_TEST_DATA "/mydata/1.0.10/InvoicesDoc-v1.0.10.xsd");
-constexpr int Documents = 100;
+const int Documents = BenchSize(BenchDocuments, 100);
 constexpr int Lines = 20;
 
 std::unique_ptr<TInvoiceXML> TwentyLineInvoice(int number)
@@ -115,6 +117,7 @@ void BM_ValidateWithCachedSchema(benchmark::State &state)
         benchmark::Counter(double(TXSDValidator::CompileCount() - compilesBefore) / double(documents));
     state.counters["compile_ms_per_compilation"] = benchmark::Counter(compileMs);
     state.SetItemsProcessed(documents);
+    ShowSize(state, "documents", Documents);
 }
 BENCHMARK(BM_ValidateWithCachedSchema)->Unit(benchmark::kMillisecond);
 
@@ -137,6 +140,7 @@ void BM_BareValidateLoop(benchmark::State &state)
     xmlSchemaFreeValidCtxt(context);
     xmlSchemaFree(schema);
     state.SetItemsProcessed(state.iterations() * Documents);
+    ShowSize(state, "documents", Documents);
 }
 BENCHMARK(BM_BareValidateLoop)->Unit(benchmark::kMillisecond);
 
@@ -146,7 +150,7 @@ void BM_ValidateCompilingEachTime(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < 10; ++i) {
             TXSDValidator::ClearSchemaCache();
-            benchmark::DoNotOptimize(writers[size_t(i)]->Validate());
+            benchmark::DoNotOptimize(writers[size_t(i) % writers.size()]->Validate());
         }
     }
     state.counters["compiles_per_document"] = benchmark::Counter(1.0);
@@ -157,7 +161,7 @@ BENCHMARK(BM_ValidateCompilingEachTime)->Unit(benchmark::kMillisecond);
 
 // 100 ten-line retail receipts on a private database, the platform on loopback,
 // and DataMod on the database; made once per run.
-constexpr int SentDocuments = 100;
+const int SentDocuments = BenchSize(BenchDocuments, 100);
 constexpr int SentLines = 10;
 
 struct SendBench : BenchDatabase
@@ -333,6 +337,7 @@ void BM_SendDocumentsMode3(benchmark::State &state)
         });
     state.counters["sent_per_document"] = benchmark::Counter(double(sent) / double(state.iterations() * SentDocuments));
     state.SetItemsProcessed(state.iterations() * SentDocuments);
+    ShowSize(state, "documents", SentDocuments);
 }
 BENCHMARK(BM_SendDocumentsMode3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

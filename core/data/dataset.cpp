@@ -301,7 +301,11 @@ void TDataSet::AddRecord(TRecordValues &&values)
 {
     values.resize(d->slots.size());
     TRecord record;
-    record.values = std::move(values);
+    // Records with calculated fields are unpacked as soon as they are shown: left as they are.
+    if (!d->hasCalc)
+        record.packed = TPackedRecord::Pack(values);
+    if (!record.IsPacked())
+        record.values = std::move(values);
     record.id = ++d->nextId;
     d->rows.push_back(std::move(record));
 }

@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "datasource.h"
 #include "field.h"
+#include "packedrecord.h"
 #include "params.h"
 
 #include <QPointer>
@@ -24,12 +25,36 @@ struct TRecordChange
     const std::optional<TRecordValues> &base() const { return isSent ? sent : committed; }
 };
 
+// A record read from the database stays packed (one block, a fraction of the size
+// of a value list) until something asks for its values to change them; reading a
+// value leaves it packed.
 struct TRecord
 {
-    TRecordValues values;
+    TRecordValues values; // empty while the record is packed
+    TPackedRecord packed;
     TBookmark id = 0;
     bool calcValid = false;
     std::unique_ptr<TRecordChange> change;
+
+    bool IsPacked() const { return !packed.IsEmpty(); }
+    // The value of a slot; null past the last one.
+    QVariant Value(int slot) const
+    {
+        if (IsPacked())
+            return packed.Value(slot);
+        return slot >= 0 && slot < static_cast<int>(values.size()) ? values[static_cast<size_t>(slot)] : QVariant();
+    }
+    // The values to change (or to point a reader at): a packed record is unpacked for good.
+    TRecordValues &Values()
+    {
+        if (IsPacked()) {
+            values = packed.Unpack();
+            packed = {};
+        }
+        return values;
+    }
+    // A copy of the values; a packed record stays packed.
+    TRecordValues Copy() const { return IsPacked() ? packed.Unpack() : values; }
 };
 
 struct TDeletedRecord
@@ -69,7 +94,9 @@ struct TDataSet::Private
     // Set while calculated fields are computed or another record is read for a grid:
     // the record every field reads (and, computing, writes).
     TRecordValues *readBuffer = nullptr;
-    // The row of readBuffer while it is set; the calculated fields of a row ask for its number.
+    // Set instead of readBuffer while a grid reads a record still packed.
+    const TPackedRecord *readPacked = nullptr;
+    // The row of readBuffer or readPacked while it is set; the calculated fields of a row ask for its number.
     int readRow = -1;
 
     TParams params;
@@ -80,12 +107,21 @@ struct TDataSet::Private
     int slotCount() const { return static_cast<int>(slots.size()); }
     int count() const { return static_cast<int>(rows.size()); }
     bool editing() const { return state == dsEdit || state == dsInsert; }
-    // The values of a record, the pending ones for the record in edit or insert.
+    // The values of a record, the pending ones for the record in edit or insert;
+    // a packed record is unpacked.
     TRecordValues &valuesOf(int row)
     {
         if (row == cur && editing())
             return editBuffer;
-        return rows[static_cast<size_t>(row)].values;
+        return rows[static_cast<size_t>(row)].Values();
+    }
+    // One value of a record, the pending one for the record in edit or insert.
+    QVariant valueAt(int row, int slot) const
+    {
+        if (row == cur && editing())
+            return slot >= 0 && slot < static_cast<int>(editBuffer.size()) ? editBuffer[static_cast<size_t>(slot)]
+                                                                           : QVariant();
+        return rows[static_cast<size_t>(row)].Value(slot);
     }
 };
 

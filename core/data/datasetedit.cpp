@@ -21,15 +21,15 @@ QVariant TDataSet::FieldValue(const TField &field) const
     const int slot = field.m_slot;
     if (slot < 0 || !Active())
         return {};
-    const TRecordValues *values = d->readBuffer;
-    if (!values) {
-        if (d->cur < 0)
-            return {};
-        if (field.IsCalculated() && !d->editing())
-            const_cast<TDataSet *>(this)->EnsureCalculated(d->cur);
-        values = &d->valuesOf(d->cur);
-    }
-    return slot < static_cast<int>(values->size()) ? (*values)[static_cast<size_t>(slot)] : QVariant();
+    if (const TRecordValues *values = d->readBuffer)
+        return slot < static_cast<int>(values->size()) ? (*values)[static_cast<size_t>(slot)] : QVariant();
+    if (d->readPacked)
+        return d->readPacked->Value(slot);
+    if (d->cur < 0)
+        return {};
+    if (field.IsCalculated() && !d->editing())
+        const_cast<TDataSet *>(this)->EnsureCalculated(d->cur);
+    return d->valueAt(d->cur, slot);
 }
 
 QVariant TDataSet::FieldOldValue(const TField &field) const
@@ -40,9 +40,9 @@ QVariant TDataSet::FieldOldValue(const TField &field) const
     const TRecord &record = d->rows[static_cast<size_t>(d->cur)];
     if (record.change && record.change->committed)
         return (*record.change->committed)[static_cast<size_t>(slot)];
-    if (record.change || record.values.empty())
+    if (record.change || (!record.IsPacked() && record.values.empty()))
         return {};
-    return record.values[static_cast<size_t>(slot)];
+    return record.Value(slot);
 }
 
 void TDataSet::CheckEditing(const TField &field) const
@@ -131,7 +131,7 @@ void TDataSet::EnsureCalculated(int row)
     if (record.calcValid || (row == d->cur && d->editing()))
         return;
     ValueRestorer<int> reading(d->readRow, row);
-    CalculateFields(record.values);
+    CalculateFields(record.Values());
     record.calcValid = true;
 }
 
@@ -231,7 +231,7 @@ void TDataSet::Edit()
         throw DataSetError(tr("Cannot modify a read-only dataset"));
     DoEvent(BeforeEdit);
     EnsureCalculated(d->cur);
-    d->editBuffer = d->rows[static_cast<size_t>(d->cur)].values;
+    d->editBuffer = d->rows[static_cast<size_t>(d->cur)].Copy();
     SetState(dsEdit);
     DataEvent(deRecordChange);
     DoEvent(AfterEdit);
@@ -257,15 +257,16 @@ void TDataSet::Post()
         }
     } else {
         if (!d->cachedUpdates) {
-            ApplyRecord(ukModify, &record.values, &d->editBuffer);
+            ApplyRecord(ukModify, &record.Values(), &d->editBuffer);
         } else if (!record.change) {
             record.change = std::make_unique<TRecordChange>();
             record.change->seq = ++d->nextSeq;
-            record.change->committed = std::move(record.values);
+            record.change->committed = std::move(record.Values());
         } else {
             record.change->dirty = true;
         }
     }
+    record.packed = {};
     record.values = std::move(d->editBuffer);
     record.calcValid = false;
     d->editBuffer.clear();
@@ -333,12 +334,12 @@ void TDataSet::Delete()
         BeforeSend();
     TRecord &record = d->rows[static_cast<size_t>(d->cur)];
     if (!d->cachedUpdates) {
-        ApplyRecord(ukDelete, &record.values, nullptr);
+        ApplyRecord(ukDelete, &record.Values(), nullptr);
     } else if (!record.change || record.change->base()) {
         if (!record.change) {
             record.change = std::make_unique<TRecordChange>();
             record.change->seq = ++d->nextSeq;
-            record.change->committed = record.values;
+            record.change->committed = record.Values();
         }
         record.change->dirty = true;
         d->deleted.push_back({std::move(record), d->cur});

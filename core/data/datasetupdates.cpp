@@ -103,7 +103,7 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, c
 int TDataSet::ActiveRow() const
 {
     // A grid reading or calculating another row sees that row as the active one.
-    return d->readBuffer && d->readRow >= 0 ? d->readRow : d->cur;
+    return (d->readBuffer || d->readPacked) && d->readRow >= 0 ? d->readRow : d->cur;
 }
 
 QVariant TDataSet::ValueAt(int row, const TField &field)
@@ -112,8 +112,7 @@ QVariant TDataSet::ValueAt(int row, const TField &field)
         return {};
     if (field.IsCalculated())
         EnsureCalculated(row);
-    const TRecordValues &values = d->valuesOf(row);
-    return field.m_slot < static_cast<int>(values.size()) ? values[static_cast<size_t>(field.m_slot)] : QVariant();
+    return d->valueAt(row, field.m_slot);
 }
 
 QString TDataSet::DisplayTextAt(int row, const TField &field)
@@ -121,8 +120,15 @@ QString TDataSet::DisplayTextAt(int row, const TField &field)
     if (!Active() || row < 0 || !FetchTo(row + 1) || field.DataSet() != this)
         return {};
     EnsureCalculated(row);
-    ValueRestorer<TRecordValues *> buffer(d->readBuffer, &d->valuesOf(row));
     ValueRestorer<int> reading(d->readRow, row);
+    const TRecord &record = d->rows[static_cast<size_t>(row)];
+    if (record.IsPacked() && !d->editing()) {
+        ValueRestorer<const TPackedRecord *> packed(d->readPacked, &record.packed);
+        ValueRestorer<TRecordValues *> buffer(d->readBuffer, nullptr);
+        return field.DisplayText();
+    }
+    ValueRestorer<TRecordValues *> buffer(d->readBuffer, &d->valuesOf(row));
+    ValueRestorer<const TPackedRecord *> packed(d->readPacked, nullptr);
     return field.DisplayText();
 }
 

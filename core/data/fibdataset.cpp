@@ -473,7 +473,7 @@ void TFIBDataSet::InternalRefresh()
     if (!m->refreshSql.trimmed().isEmpty()) {
         if (d->cur < 0)
             return;
-        TRecordValues &values = d->rows[static_cast<size_t>(d->cur)].values;
+        TRecordValues &values = d->rows[static_cast<size_t>(d->cur)].Values();
         fb::Query &query = RunStatement(3, &values, &values);
         if (query.isSelect() && query.next()) {
             for (int i = 0; i < query.columnCount(); ++i) {

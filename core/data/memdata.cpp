@@ -83,7 +83,7 @@ void TdxMemData::Sort()
     const TBookmark current = Bookmark();
     const int slot = FieldSlot(*field);
     std::stable_sort(d->rows.begin(), d->rows.end(), [this, slot](const TRecord &a, const TRecord &b) {
-        return Before(a.values[static_cast<size_t>(slot)], b.values[static_cast<size_t>(slot)]);
+        return Before(a.Value(slot), b.Value(slot));
     });
     const auto it = std::find_if(d->rows.begin(), d->rows.end(), [current](const TRecord &r) { return r.id == current; });
     d->cur = it == d->rows.end() ? d->cur : static_cast<int>(it - d->rows.begin());

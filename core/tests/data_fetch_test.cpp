@@ -13,6 +13,8 @@
 
 #include <QSignalSpy>
 
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -380,6 +382,81 @@ TEST_F(FetchTest, TheGridModelReadsOnAsTheViewAsksAndAsTheDataSetReads)
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(model.rowCount(), kRows);
     EXPECT_FALSE(model.canFetchMore({}));
+}
+
+// A wide list of mostly empty columns, as the joined item list is: every record
+// read gives each value back as the client layer read it, through the current
+// record, a grid's reads and a change, while the records read take less than half
+// of what a list of values of every column would.
+TEST_F(FetchTest, RecordsReadKeepTheirValuesInAFractionOfAValueList)
+{
+    constexpr int kWide = 3000;
+    constexpr int kSpare = 50;
+    QString columns;
+    for (int i = 1; i <= kSpare; ++i)
+        columns += QStringLiteral(", X%1 INTEGER").arg(i);
+    exec(QStringLiteral("CREATE TABLE WIDEROW (ID INTEGER NOT NULL PRIMARY KEY, CODE CHAR(12), NAME VARCHAR(40),"
+                        " PRICE NUMERIC(15,3), BIG BIGINT, SOLD DATE, STAMP TIMESTAMP, NOTE BLOB SUB_TYPE TEXT%1)")
+             .arg(columns));
+    fb::Query fill(&transaction);
+    fill.setParamCheck(false); // ":I" is the block's variable, not a parameter
+    fill.setSql(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN"
+                        " INSERT INTO WIDEROW (ID, CODE, NAME, PRICE, BIG, SOLD, STAMP, NOTE, X7) VALUES (:I,"
+                        " IIF(MOD(:I, 5) = 0, NULL, 'Κ' || :I), 'Είδος ' || :I, :I / 8.0, 4294967296 * :I,"
+                        " DATE '2026-01-01' + :I, TIMESTAMP '2026-01-01 10:20:30.125' + :I, IIF(MOD(:I, 7) = 0,"
+                        " 'Σημείωση ' || :I, NULL), IIF(MOD(:I, 2) = 0, :I, NULL)); I = I + 1; END END")
+                    .arg(kWide));
+    fill.execute();
+    transaction.commitRetaining();
+    const QString sql = QStringLiteral("SELECT * FROM WIDEROW ORDER BY ID");
+
+    TFIBDataSet ds;
+    ds.SetTransaction(&transaction);
+    ds.SetSelectSQL(sql);
+    ds.SetModifySQL(QStringLiteral("UPDATE WIDEROW SET NAME = :NAME WHERE ID = :OLD_ID"));
+    ds.Open();
+    const size_t before = mallinfo2().uordblks;
+    ds.FetchAll();
+    const size_t held = mallinfo2().uordblks - before;
+    ASSERT_EQ(ds.RecordCount(), kWide);
+    const QList<TField *> fields = ds.Fields();
+    ASSERT_EQ(fields.size(), 8 + kSpare);
+    EXPECT_LT(held / kWide, fields.size() * sizeof(QVariant) / 2) << held / kWide << " bytes a record";
+
+    fb::Query bare(&transaction, sql);
+    bare.execute();
+    int row = 0;
+    for (ds.First(); !ds.Eof(); ds.Next(), ++row) {
+        ASSERT_TRUE(bare.next());
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant expected = bare.value(i);
+            const TField &field = *fields[i];
+            SCOPED_TRACE(field.FieldName().toStdString() + " of record " + std::to_string(row + 1));
+            for (const QVariant &actual : {field.Value(), field.OldValue(), ds.ValueAt(row, field)}) {
+                EXPECT_EQ(actual.metaType(), expected.metaType());
+                EXPECT_EQ(actual, expected);
+            }
+            EXPECT_EQ(ds.DisplayTextAt(row, field), field.DisplayText());
+        }
+    }
+    EXPECT_FALSE(bare.next());
+    // CHAR values keep their blanks.
+    EXPECT_EQ(ds.ValueAt(0, ds.FieldByName(QStringLiteral("CODE"))).toString(), QStringLiteral("Κ1          "));
+
+    // A change to one record leaves its neighbours as they were read.
+    ds.SetRecNo(2);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("NAME")).SetValue(QStringLiteral("Αλλαγμένο"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME")).OldValue().toString(), QStringLiteral("Είδος 2"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("BIG")).Value(), QVariant(qlonglong(2 * 4294967296LL)));
+    ds.Post();
+    const TField &name = ds.FieldByName(QStringLiteral("NAME"));
+    EXPECT_EQ(ds.ValueAt(1, name).toString(), QStringLiteral("Αλλαγμένο"));
+    EXPECT_EQ(ds.ValueAt(0, name).toString(), QStringLiteral("Είδος 1"));
+    EXPECT_EQ(ds.ValueAt(2, name).toString(), QStringLiteral("Είδος 3"));
+    EXPECT_EQ(ds.DisplayTextAt(1, ds.FieldByName(QStringLiteral("CODE"))), QStringLiteral("Κ2          "));
+    EXPECT_EQ(fb::SelectValue(transaction, QStringLiteral("SELECT NAME FROM WIDEROW WHERE ID = 2")).toString(),
+              QStringLiteral("Αλλαγμένο"));
 }
 
 } // namespace

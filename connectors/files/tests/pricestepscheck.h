@@ -100,7 +100,7 @@ inline void Execute(fb::Transaction &transaction, const QString &sql)
     query.execute();
 }
 
-// Items "L000001".. with 0 to 3 price rows each ("B<item>-<row>"), their supplier
+// Items "L0000001".. with 0 to 3 price rows each ("B<item>-<row>"), their supplier
 // costs, suggested prices and rows in every state the statements tell apart:
 // empty and equal values, closed, future, other-list and inactive rows.
 inline void FillCatalogue(fb::Transaction &transaction, int items)
@@ -110,7 +110,7 @@ inline void FillCatalogue(fb::Transaction &transaction, int items)
             "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE H INTEGER; DECLARE J INTEGER; BEGIN WHILE (I <= %1) DO "
             "BEGIN H = MOD(I * 7919 + 13, 9973); "
             "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, IT_SUPPRICE, IT_NETCOST, IT_SUPLDATE, "
-            "IT_SUGGPRICE) VALUES (:I, 'L' || LPAD(:I, 6, '0'), 'ΕΙΔΟΣ ' || :I, 'ΕΙΔΟΣ', 0, "
+            "IT_SUGGPRICE) VALUES (:I, 'L' || LPAD(:I, 7, '0'), 'ΕΙΔΟΣ ' || :I, 'ΕΙΔΟΣ', 0, "
             "DECODE(MOD(:H, 4), 0, 0, 1, 1.25, 2, 3.4, 4.9), DECODE(MOD(:H / 4, 3), 0, NULL, 1, 0, 2.5), "
             "DECODE(MOD(:H / 12, 3), 0, NULL, 1, CURRENT_DATE - 1, CURRENT_DATE - 10), "
             "DECODE(MOD(:H / 36, 3), 0, NULL, 1, 4.9, 1)); "
@@ -142,7 +142,7 @@ inline void StageBatch(fb::Transaction &transaction, int items, int rows)
         "EXECUTE BLOCK AS DECLARE R INTEGER = 1; DECLARE K INTEGER; DECLARE P INTEGER = 0; BEGIN "
         "WHILE (R <= %1) DO BEGIN K = MOD(R * 7919 + %3, %2 + %2 / 20) + 1; "
         "IF (MOD(R, 5) = 0) THEN K = P; P = K; "
-        "INSERT INTO TMP_IMPORT VALUES ('L' || LPAD(:K, 6, '0'), "
+        "INSERT INTO TMP_IMPORT VALUES ('L' || LPAD(:K, 7, '0'), "
         "DECODE(MOD(:R, 4), 0, NULL, 1, CURRENT_DATE - 30, CURRENT_DATE - 1), "
         "'B' || IIF(MOD(:R, 13) = 0, :K + 1, :K) || '-' || MOD(:R, 3), "
         "DECODE(MOD(:R, 5), 0, 'C', 1, NULL, 2, '', 'A'), "
