@@ -1,5 +1,6 @@
 #include <connectors/forms/RefItZFrm.h>
 
+#include <core/appfolder.h>
 #include <connectors/erp/ErpConnectorHolder.h>
 #include <testsupport/staging/stagingpeer.h>
 
@@ -17,6 +18,7 @@
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 
+#include <QDir>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -164,7 +166,7 @@ TEST_F(RefreshItemZPeerTest, WithoutRemoteRowSevenNothingRunsAndTheRunFails)
     EXPECT_FALSE(form.BtnOK->isVisible());
     EXPECT_EQ(form.BtnCancel->text(), QStringLiteral("Κλείσιμο"));
     EXPECT_EQ(pgRows(QStringLiteral("SELECT Code FROM SM_I_Customer")), QStringList{QStringLiteral("OLD")});
-    form.grab().save(QStringLiteral("/tmp/h78-refitz.png"));
+    form.grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("h78-refitz.png")));
 }
 
 // Over no staging database: the program's own staging connector (its messages in

@@ -2,6 +2,7 @@
 #include <connectors/forms/RefreshItem2Frm.h>
 #include <connectors/forms/RefreshItem3Frm.h>
 
+#include <core/appfolder.h>
 #include <connectors/erp/ErpConnectorHolder.h>
 #include <connectors/erp/RdbDM.h>
 #include <connectors/files/SmileDM.h>
@@ -131,7 +132,7 @@ TEST_F(RefreshItemsWindowTest, TheFileRefreshCountsListsTheChangedPricesAndItsEr
     EXPECT_TRUE(form->DurationLabel->text().startsWith(u'('));
     ASSERT_TRUE(form->BtnUpdates->isVisible());
     ASSERT_TRUE(form->BtnErrors->isVisible());
-    form->grab().save(QStringLiteral("/tmp/refresh_item2_form.png"));
+    form->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("refresh_item2_form.png")));
 
     form->BtnUpdates->click();
     EXPECT_EQ(shownTitle, QStringLiteral("Ανανέωση τιμών - Τελευταίες αλλαγές"));
@@ -161,7 +162,7 @@ TEST_F(RefreshItemsWindowTest, TheKefExportSendsTheSelectedItemsOrRefusesASecond
     refused->show();
     EXPECT_EQ(refused->windowTitle(), QStringLiteral("Ανανέωση Ειδών ΚΕΦΑΛΑΙΟΥ"));
     EXPECT_TRUE(refused->CriteriaEdit->toPlainText().startsWith(QStringLiteral("IT_ACTIVE = 'A' /* Ενεργά */")));
-    refused->grab().save(QStringLiteral("/tmp/refresh_item3_form.png"));
+    refused->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("refresh_item3_form.png")));
     refused->CriteriaEdit->setPlainText(QStringLiteral("1 = 1; DELETE FROM ITEM"));
     refused->BtnOK->click();
     QCoreApplication::processEvents();

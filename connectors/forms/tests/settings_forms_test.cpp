@@ -7,6 +7,7 @@
 #include <connectors/forms/VatRefRows.h>
 #include <connectors/forms/ZeuxiPrmFrm.h>
 
+#include <core/appfolder.h>
 #include <connectors/erp/ConnectorSettings.h>
 #include <connectors/erp/RemoteRow.h>
 #include <connectors/odbc/OdbcConnection.h>
@@ -21,6 +22,7 @@
 #include <testsupport/datamodfixture.h>
 #include <testsupport/modaldialoganswerer.h>
 
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -88,7 +90,7 @@ TEST_F(ZeuxiFormTest, OpenedFirstShowsDashInEveryCellAndSavesTheFullRecord)
     EXPECT_EQ(*bytes, DefaultRecord(Zeuxi).Bytes()) << "an unchanged save writes the defaults";
     form->ApplyLayout(fmRec);
     form->ShowView(T_GenBase::pgRecord);
-    form->grab().save(QStringLiteral("/tmp/zeuxi_form.png"));
+    form->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("zeuxi_form.png")));
 }
 
 TEST_F(ZeuxiFormTest, AShorterStoredRecordOpensWithTheDefaultsAfterItsEndAndSavesAtFullSize)
@@ -306,7 +308,7 @@ TEST_F(VatRefTest, TheAtlantisPasswordIsMaskedAndSurvivesASaveAsTyped)
     EXPECT_EQ(reopened.DateDiffEdit->text(), QStringLiteral("-2"));
     reopened.ApplyLayout(fmRec);
     reopened.ShowView(T_GenBase::pgRecord);
-    reopened.grab().save(QStringLiteral("/tmp/atlantis_form.png"));
+    reopened.grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("atlantis_form.png")));
 }
 
 // Kinds 2, 4 and 5 opened without a stored record, and saved unchanged.
@@ -348,7 +350,7 @@ TEST_F(VatRefTest, DocumentKindWindowsOpenWithTheirDefaultsAndSaveTheFullRecord)
         if (c.kind == Ascii) {
             window->ApplyLayout(fmRec);
             window->ShowView(T_GenBase::pgRecord);
-            window->grab().save(QStringLiteral("/tmp/ascii_form.png"));
+            window->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("ascii_form.png")));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <framework/printing/printers/PrinterForm.h>
 #include <framework/printing/printers/PrinterPorts.h>
 
+#include <core/appfolder.h>
 #include "bytes.h"
 
 #include <testsupport/datamodfixture.h>
@@ -15,6 +16,7 @@
 #include <core/text/environment.h>
 #include <core/ui/MessageAnswerer.h>
 
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTabWidget>
@@ -137,7 +139,7 @@ TEST_F(PrinterFormTest, ChoosingEpsonFillsTheGridWithItsDefaults)
     for (int column = 3; column <= PrinterEscapeBytes; ++column)
         EXPECT_TRUE(cell(6, column).isNull()) << column;
     form->MainPgCtrl->setCurrentWidget(form->TabDraft);
-    form->grab().save(QStringLiteral("/tmp/printerform-draft.png"));
+    form->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("printerform-draft.png")));
     form->BtnOKClick();
     const PrinterDataRecord stored = PrinterDataRecord::FromBytes(storedData(1));
     EXPECT_EQ(stored.EmulationModel, int(PrinterModel::Epson));

@@ -1,5 +1,6 @@
 #include "../CurrUser.h"
 
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -21,7 +22,8 @@ TEST(WaiterNoticeWindow, NoticesPileUpInTheirColoursUntilTheTimerClearsThem)
     EXPECT_TRUE(text.contains(QStringLiteral("Ο χρήστης Νίκος  αποσυνδέθηκε")));
     EXPECT_TRUE(form.RichEdit1->toHtml().contains(QStringLiteral("#00ff00")));
     EXPECT_TRUE(form.RichEdit1->toHtml().contains(QStringLiteral("#ff0000")));
-    form.grab().save(QStringLiteral("/tmp/waiter_notice.png"));
+    const QTemporaryDir shots;
+    form.grab().save(shots.filePath(QStringLiteral("waiter_notice.png")));
 
     form.Timer1Timer();
     EXPECT_FALSE(form.isVisible());

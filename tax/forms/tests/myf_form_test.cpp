@@ -2,6 +2,7 @@
 #include <tax/forms/MyfParamForm.h>
 #include <tax/mydata/MyfStatement.h>
 
+#include <core/appfolder.h>
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/data/datasource.h>
@@ -14,6 +15,7 @@
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scriptedanswers.h>
 
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -173,7 +175,7 @@ TEST_F(MyfFormTest, OpensWithTheFiscalYearsAllSectionsTickedAndTheStoredSettings
     form->ComboBox1Change();
     EXPECT_EQ(form->DateEdit1->date(), QDate(2025, 1, 1));
     EXPECT_EQ(form->DateEdit2->date(), QDate(2025, 12, 31));
-    form->grab().save(QStringLiteral("/tmp/h76b-myf-form.png"));
+    form->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("myf-form.png")));
 }
 
 TEST_F(MyfFormTest, AnEmptySchemaSettingMeansThePublishedAddress)

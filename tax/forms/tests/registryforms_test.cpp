@@ -1,5 +1,6 @@
 #include <testsupport/net/httpsstub.h>
 
+#include <core/appfolder.h>
 #include <tax/forms/AccountAfmForm.h>
 #include <tax/forms/AfmInfoForms.h>
 #include <tax/forms/BranchInfoParamForm.h>
@@ -24,6 +25,7 @@
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
 
+#include <QDir>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -51,7 +53,7 @@ const std::string FullAnswer = RegistryAnswer(
 
 void Grab(QWidget &window, const char *name)
 {
-    window.grab().save(QStringLiteral("/tmp/") + QLatin1String(name) + QStringLiteral(".png"));
+    window.grab().save(QDir(ProgramFolder()).filePath(QLatin1String(name) + QStringLiteral(".png")));
 }
 
 } // namespace
