@@ -1,3 +1,4 @@
+#include <core/appfolder.h>
 #include <core/forms/WaitForm.h>
 
 #include <QLabel>
@@ -28,7 +29,7 @@ TEST(WaitForm, OneWindowShowsTwoLinesTheSecondBelowTheFirst)
     form->ShowMessage2(QStringLiteral("Είδος 5 από 10"));
     EXPECT_EQ(form->Message2Lbl->text(), QStringLiteral("Είδος 5 από 10"));
     EXPECT_LE(form->Message2Lbl->geometry().bottom(), form->height());
-    form->grab().save(QStringLiteral("/tmp/h69a-waitform.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/h69a-waitform.png"));
     form->HideForm();
     EXPECT_FALSE(form->isVisible());
     FreeWaitForm1();

@@ -2,6 +2,7 @@
 #include <connectors/gl/GlExportFiles.h>
 #include <connectors/gl/GlPrnFrm.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <testsupport/datamodfixture.h>
@@ -217,7 +218,7 @@ TEST_F(GlExportWindowTest, ARunWritesTheFileStoresTheChoicesAndCloses)
     EXPECT_EQ(form.AccFileNameEdit->text(), QDir::home().filePath(QStringLiteral("GTemp")));
     EXPECT_TRUE(form.ExportSale->isChecked());
     EXPECT_FALSE(form.ExportPayment->isChecked());
-    form.grab().save(QStringLiteral("/tmp/h81a-articleprint.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/h81a-articleprint.png"));
     form.DateTimePicker1->setDate(QDate(2026, 3, 1));
     form.DateTimePicker2->setDate(QDate(2026, 3, 31));
     form.FileTypeCbox->setCurrentIndex(0);

@@ -1,5 +1,6 @@
 #include <connectors/gl/GlSettingsForms.h>
 
+#include <core/appfolder.h>
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
@@ -64,7 +65,7 @@ TEST_F(GlSettingsTest, EditingARowOfOneRateSetChangesOnlyThatSetsColumns)
         table.FieldByName(QStringLiteral("VG_SALE")).SetAsString(QLatin1String(account));
         table.Post();
         if (qstrcmp(set, "K") == 0)
-            form.grab().save(QStringLiteral("/tmp/h81a-vatglref.png"));
+            form.grab().save(ProgramFolder() + QStringLiteral("/h81a-vatglref.png"));
         form.AFormOKClick();
         QApplication::processEvents();
     };
@@ -81,7 +82,7 @@ TEST_F(GlSettingsTest, AnEmptyStoredAccountShowsItsDefaultAndTheFlagAcceptsItsSp
 {
     SetAppInfoValue(QStringLiteral("SUPPLIER_GLACCOUNT"), QString());
     TAccountGLPrmForm &accounts = open<TAccountGLPrmForm>();
-    accounts.grab().save(QStringLiteral("/tmp/h81a-accountgl.png"));
+    accounts.grab().save(ProgramFolder() + QStringLiteral("/h81a-accountgl.png"));
     EXPECT_EQ(accounts.PrmFDS->FieldByName(QStringLiteral("SUPPLIERGL")).AsString(), QStringLiteral("50-00-0000"));
     EXPECT_EQ(accounts.PrmFDS->FieldByName(QStringLiteral("CUSTOMERGL")).AsString(), QStringLiteral("30-00-0000"));
 
@@ -95,7 +96,7 @@ TEST_F(GlSettingsTest, AnEmptyStoredAccountShowsItsDefaultAndTheFlagAcceptsItsSp
 TEST_F(GlSettingsTest, TheGeneralSettingsStoreTheirFileNamesAndFlag)
 {
     TGeneralGLPrmForm &form = open<TGeneralGLPrmForm>();
-    form.grab().save(QStringLiteral("/tmp/h81a-generalgl.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/h81a-generalgl.png"));
     const QString parties = QDir::home().filePath(QStringLiteral("AccGTemp"));
     EXPECT_EQ(form.AccFileNameEdit->text(), parties);
     EXPECT_EQ(committed(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'SAVEACCGLDEFFILE'")).toString(),

@@ -2,6 +2,7 @@
 #include <connectors/importforms/HeadOfficeParamForms.h>
 #include <connectors/importforms/HeadOfficePrmForm.h>
 
+#include <core/appfolder.h>
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
@@ -81,7 +82,7 @@ TEST_F(HeadOfficeFormsTest, TheSettingsStoreEveryKeyAndADateOnlyWithItsBox)
     EXPECT_TRUE(form.EdDate->isEnabled());
     form.PCBox->click();
     EXPECT_FALSE(form.EdPCName->text().isEmpty()) << "ticking the box names this computer";
-    form.grab().save(QStringLiteral("/tmp/h87b-hestprm.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/h87b-hestprm.png"));
     form.ParamOKClick();
     EXPECT_EQ(GetAppInfoValue(QStringLiteral("HESTOVACODE"), QString()), QStringLiteral("ΚΕΝ"));
     EXPECT_EQ(GetAppInfoInt(QStringLiteral("HESTOVASERIAL"), 0), 1003000001);
@@ -116,7 +117,7 @@ TEST_F(HeadOfficeFormsTest, TheFtpPasswordIsStoredScrambledAndShownPlain)
     ftp.FieldByName(QStringLiteral("FTP_PORT")).SetAsInteger(21);
     form.EdPassword->setText(QStringLiteral("μυστικό"));
     form.PassiveBox->setChecked(true);
-    form.grab().save(QStringLiteral("/tmp/h87b-ftpprm.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/h87b-ftpprm.png"));
     ASSERT_TRUE(form.SaveRecord());
     EXPECT_EQ(committed(QStringLiteral("SELECT FTP_PASSWORD FROM FTP WHERE FTP_CODE = 'F1'")).toString(),
               ScrambledPasswordText(QStringLiteral("μυστικό")));
@@ -159,7 +160,7 @@ TEST_F(HeadOfficeFormsTest, TheDailyDialogSendsMovesTheDateAndClosesWithOk)
     dialog->ChkTotals->setChecked(true);
     dialog->show();
     QApplication::processEvents();
-    dialog->grab().save(QStringLiteral("/tmp/h87b-dailyz.png"));
+    dialog->grab().save(ProgramFolder() + QStringLiteral("/h87b-dailyz.png"));
     dialog->BtnOk->click();
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(dialog->result(), mrOk);
@@ -184,5 +185,5 @@ TEST_F(HeadOfficeFormsTest, TheTurnoverViewListsTheBranchDaysWithTheirItemSales)
     ASSERT_TRUE(view.ItemsFDS->Active());
     EXPECT_EQ(view.ItemsFDS->RecordCount(), 1) << "only the same day's rows of the same site";
     EXPECT_EQ(view.ItemsFDS->FieldByName(QStringLiteral("DB_BARCODE")).AsString(), QStringLiteral("520001"));
-    view.grab().save(QStringLiteral("/tmp/h87b-dailyzview.png"));
+    view.grab().save(ProgramFolder() + QStringLiteral("/h87b-dailyzview.png"));
 }

@@ -4,6 +4,7 @@
 #include <connectors/importforms/ImportForms.h>
 #include <connectors/imports/ImportDefinition.h>
 
+#include <core/appfolder.h>
 #include <core/data/dataset.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
@@ -131,7 +132,7 @@ TEST_F(ImportFontTest, TwoFieldRowsAreSavedAsSixFieldLinesAndComeBack)
     addRow(form, 1, QStringLiteral("COPY(RECORD(,),1,10)"));
     addRow(form, 0, QString());
     form.Pages->setCurrentIndex(1);
-    form.grab().save(QStringLiteral("/tmp/h87c-importfont-fields.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/h87c-importfont-fields.png"));
     ASSERT_TRUE(form.SaveRecord()) << answers.Texts().join(u'|').toStdString();
 
     EXPECT_EQ(value(QStringLiteral("SELECT IMP_DATA FROM IMPORT WHERE IMP_CODE = 'ΚΑΡ'")).toString(),
@@ -241,7 +242,7 @@ TEST_P(ImportFontPreview, TheCurrentRowIsEvaluatedOnTheLineUnderTheCaret)
     EXPECT_EQ(shown(form), QString::fromUtf8(c.secondValue));
     EXPECT_TRUE(answers.Asked.isEmpty());
     EXPECT_FALSE(form.IsModified()) << "showing a value is no change";
-    form.grab().save(QStringLiteral("/tmp/h87c-importfont-%1.png").arg(QLatin1String(c.name)));
+    form.grab().save(ProgramFolder() + QStringLiteral("/h87c-importfont-%1.png").arg(QLatin1String(c.name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,7 +282,7 @@ TEST_F(ImportFontTest, TheGeneralPageShowsEveryControl)
     TImportFont &form = open();
     form.ImportFDS->Insert();
     form.Pages->setCurrentIndex(0);
-    form.grab().save(QStringLiteral("/tmp/h87c-importfont-general.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/h87c-importfont-general.png"));
     EXPECT_FALSE(form.CSBox->isEnabled() || form.RSBox->isEnabled()) << "the separators are shown, not edited";
     EXPECT_TRUE(form.InsertBox->isChecked() && form.UpdateBox->isChecked() && form.InsRefBox->isChecked());
     EXPECT_EQ(form.TableBox->count(), 5);

@@ -4,6 +4,7 @@
 
 #include <framework/recordcycle/GenBase.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/db/fbquery.h>
@@ -54,11 +55,11 @@ TEST_F(InsDocsTest, MetatropiFinalisesTheShownTemporaryDocumentOnlyOnYes)
     QApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Εκκρεμή Παραστατικά"));
     EXPECT_EQ(window->DocumentFDS->RecordCount(), 1) << "the list holds the temporary documents";
-    window->grab().save(QStringLiteral("/tmp/insdocs_list.png"));
+    window->grab().save(ProgramFolder() + QStringLiteral("/insdocs_list.png"));
     window->Controller()->RunAction(T_GenBase::acPage, T_GenBase::pgRecord);
     QApplication::processEvents();
     EXPECT_TRUE(window->TransformBtn->isEnabled()) << "enabled on the record page";
-    window->grab().save(QStringLiteral("/tmp/insdocs_record.png"));
+    window->grab().save(ProgramFolder() + QStringLiteral("/insdocs_record.png"));
 
     answers = {mrNo};
     EXPECT_FALSE(window->TransformBtnClick());
@@ -120,7 +121,7 @@ TEST_F(InsDocsTest, TheErpImportWritesStateFiveDocumentsAndRunsTheTransferCopy)
     window->TransferCopy = [&copies](QWidget *) { ++copies; };
     window->show();
     QApplication::processEvents();
-    window->grab().save(QStringLiteral("/tmp/docimport_form.png"));
+    window->grab().save(ProgramFolder() + QStringLiteral("/docimport_form.png"));
     ASSERT_TRUE(window->BtnOK->isEnabled());
     window->BtnOKClick();
     EXPECT_EQ(window->Saved, 1) << texts().join(u'|').toStdString();

@@ -136,7 +136,7 @@ TEST_F(ImportWindowsTest, TheItemRefreshWindowRunsCountsAndReviewsItsRun)
     ASSERT_TRUE(form->BtnPriceChanges->isVisible());
     ASSERT_TRUE(form->BtnItemChanges->isVisible());
     ASSERT_TRUE(form->BtnErrors->isVisible());
-    form->grab().save(QStringLiteral("/tmp/refresh_item_form.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/refresh_item_form.png"));
 
     form->BtnPriceChanges->click();
     EXPECT_EQ(shownTitle, QStringLiteral("Ανανέωση τιμών - Τελευταίες αλλαγές"));
@@ -186,7 +186,7 @@ TEST_F(ImportWindowsTest, TheCustomerRefreshStagesThePartiesAndCloses)
     QPointer<TRefreshCustomerForm> alive(form);
     form->show();
     EXPECT_EQ(form->Pages->tabText(form->Pages->currentIndex()), QStringLiteral("Επλογές"));
-    form->grab().save(QStringLiteral("/tmp/refresh_customer_form.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/refresh_customer_form.png"));
     form->BtnOK->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(alive.isNull());
@@ -235,7 +235,7 @@ TEST_F(ImportWindowsTest, TheCustomerExportSaysWhenItCannotConnect)
     QPointer<TCustomerToRDBForm> alive(form);
     form->show();
     EXPECT_EQ(form->CountLabel->text(), QStringLiteral("ΔΕΝ ΕΓΙΝΕ ΣΥΝΔΕΣΗ"));
-    form->grab().save(QStringLiteral("/tmp/customer_to_rdb_form.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/customer_to_rdb_form.png"));
     form->BtnOK->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(alive.isNull());
@@ -247,13 +247,13 @@ TEST_F(ImportWindowsTest, TheUpdateWindowsOpenWithTheirPeriods)
     update->show();
     EXPECT_TRUE(update->StockDaily->isChecked());
     EXPECT_FALSE(update->DocPurchases->isChecked());
-    update->grab().save(QStringLiteral("/tmp/update_form.png"));
+    update->grab().save(ProgramFolder() + QStringLiteral("/update_form.png"));
     update->close();
 
     auto *update2 = new TUpdate2Form;
     update2->show();
     EXPECT_EQ(update2->FileEdit->text(), QStringLiteral("./ITEMSALE.ASC"));
-    update2->grab().save(QStringLiteral("/tmp/update2_form.png"));
+    update2->grab().save(ProgramFolder() + QStringLiteral("/update2_form.png"));
     update2->close();
 }
 
@@ -388,7 +388,7 @@ TEST_F(ImportWindowsTest, TheAsciiImportWindowAsksForAFileAndTakesTheDefinitions
     EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Δεν έχει ορισθεί όνομα αρχείου")});
     form->ChooseDefinition(0);
     EXPECT_EQ(form->FileEdit->text(), QStringLiteral("/srv/cards.txt"));
-    form->grab().save(QStringLiteral("/tmp/ascii_import_form.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/ascii_import_form.png"));
     form->close();
 }
 

@@ -5,6 +5,7 @@
 #include <connectors/erp/ErpConnectorHolder.h>
 #include <connectors/files/SmileDM.h>
 
+#include <core/appfolder.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 
@@ -165,7 +166,7 @@ TEST_F(SmileImportDocTest, PreviewsPerDocumentThenPostsHeaderLinesAccountAndSlot
     EXPECT_EQ(form->DocMDS->FieldByName(QStringLiteral("TrnCode")).AsString(), QStringLiteral("ΔΑΠ"));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM StockTrans")), (QList<QVariantList>{{0}}));
     form->resize(1000, 520);
-    form->grab().save(QStringLiteral("/tmp/smile_importdoc.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/smile_importdoc.png"));
 
     form->BtnOKClick();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();

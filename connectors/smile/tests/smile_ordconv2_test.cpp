@@ -2,6 +2,8 @@
 
 #include <connectors/smile/OrdConv2.h>
 
+#include <core/appfolder.h>
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -50,7 +52,7 @@ TEST_F(OrderConv2FormTest, OffersTheOrderSeriesAndWritesBothFilesIntoTheChosenFo
     EXPECT_EQ(form->OrdListBox->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(form->GetStoreCode(), QStringLiteral("599"));
     EXPECT_FALSE(form->ReOrderCbox->isEnabled());
-    form->grab().save(QStringLiteral("/tmp/smile_ordconv2.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/smile_ordconv2.png"));
 
     QTemporaryDir dir;
     QString proposed;

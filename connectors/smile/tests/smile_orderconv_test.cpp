@@ -8,6 +8,7 @@
 
 #include <framework/recordforms/MultiSelect.h>
 
+#include <core/appfolder.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 
@@ -210,7 +211,7 @@ TEST_F(OrderConvFormTest, OffersTheOrderSeriesWithTheirDefaults)
     EXPECT_FALSE(form->ReservedPanel->isVisibleTo(form));
     form->RemainCbox->setChecked(true);
     EXPECT_TRUE(form->ReservedPanel->isVisibleTo(form));
-    form->grab().save(QStringLiteral("/tmp/smile_orderconv.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/smile_orderconv.png"));
 
     form->TriangleSuppliers = {QStringLiteral("00401"), QStringLiteral("00402"), QStringLiteral("00403")};
     form->TriangleSelection = QStringLiteral("1,2,3");
@@ -240,7 +241,7 @@ TEST_F(OrderConvFormTest, WritesTheOrdersOfTheOrdersLeftOnOnceThoughOKIsPressedA
         dialog.OrderMDS->Last();
         dialog.SetCurrentValid(false);
         dialog.resize(760, 460);
-        dialog.grab().save(QStringLiteral("/tmp/smile_orderconv_list.png"));
+        dialog.grab().save(ProgramFolder() + QStringLiteral("/smile_orderconv_list.png"));
         dialog.OrderMDS->First();
         dialog.ShowOrder = [&](TOrderConvOrderForm &lines) {
             for (lines.LinesMDS->First(); !lines.LinesMDS->Eof(); lines.LinesMDS->Next())
@@ -253,7 +254,7 @@ TEST_F(OrderConvFormTest, WritesTheOrdersOfTheOrdersLeftOnOnceThoughOKIsPressedA
     QList<QPair<QString, int>> printed;
     form->RunReview = [&](TOrderConv3 &review) {
         review.resize(900, 480);
-        review.grab().save(QStringLiteral("/tmp/smile_orderconv_review.png"));
+        review.grab().save(ProgramFolder() + QStringLiteral("/smile_orderconv_review.png"));
         for (review.OrderTrnMDS->First(); !review.OrderTrnMDS->Eof(); review.OrderTrnMDS->Next())
             reviewed << review.OrderTrnMDS->FieldByName(QStringLiteral("sCode")).AsString() + u'='
                             + QString::number(review.OrderTrnMDS->FieldByName(QStringLiteral("oQuant")).AsFloat());

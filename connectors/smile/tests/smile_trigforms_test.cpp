@@ -3,6 +3,7 @@
 #include <connectors/smile/Smile01.h>
 #include <connectors/smile/TrigConv.h>
 
+#include <core/appfolder.h>
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/data/field.h>
@@ -63,7 +64,7 @@ TEST_F(SmileTrigPrmFormTest, KeepsTheCheckedSuppliersAndTheCompleteSeriesRows)
     form->MenuNewDetailClick();
     form->DocSerMDS->FieldByName(QStringLiteral("DocSer1")).SetAsString(QStringLiteral("ΑΑΑ"));
     form->DocSerMDS->Post();
-    form->grab().save(QStringLiteral("/tmp/smile_trigprm.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/smile_trigprm.png"));
     form->ParamOKClick();
 
     EXPECT_EQ(GetAppInfoData(QStringLiteral("TRIG_SUPPLIER"), QString()), QStringLiteral("401\r\n402\r\n"));
@@ -123,7 +124,7 @@ TEST_F(TrigConvFormTest, OffersTheMappedSeriesAndWritesTheFileWithANewCounter)
 {
     ASSERT_EQ(form->DocListBox->count(), 1);
     EXPECT_EQ(form->DocListBox->item(0)->text(), QStringLiteral("ΔΑΠ Τιμολόγια"));
-    form->grab().save(QStringLiteral("/tmp/smile_trigconv.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/smile_trigconv.png"));
     QString proposed;
     form->ChooseSaveFile = [&](QWidget *, const QString &, const QString &name) {
         proposed = name;

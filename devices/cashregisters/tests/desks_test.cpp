@@ -10,6 +10,7 @@
 
 #include <devices/holders/T_TerminalsDM.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/EAbort.h>
 #include <core/data/fibdataset.h>
@@ -74,7 +75,7 @@ TEST_F(RegistersTest, TheDeskFormRefusesAWrongAddressAndStoresANormalisedOne)
     address.SetAsString(u"192,168.1. 10"_s);
     EXPECT_EQ(address.AsString(), u"192.168.1.10"_s);
     form->CashDeskFDS->Cancel();
-    form.Window->grab().save(u"/tmp/hestova-cashdesk.png"_s);
+    form.Window->grab().save(ProgramFolder() + u"/hestova-cashdesk.png"_s);
 }
 
 TEST_F(RegistersTest, InitialDesksCoverThePosNumbersOfTheReceipts)
@@ -92,7 +93,7 @@ TEST_F(RegistersTest, InitialDesksCoverThePosNumbersOfTheReceipts)
             << Messages().join(u'|').toStdString();
         EXPECT_EQ(Value(u"SELECT CA_DESC FROM CASH WHERE CA_POS = 1003"_s).toString(), u"Ταμείο 3"_s);
         EXPECT_EQ(Value(u"SELECT COUNT(*) FROM CASH WHERE CA_POS = 1009"_s).toInt(), 0);
-        list.Window->grab().save(u"/tmp/hestova-cashier.png"_s);
+        list.Window->grab().save(ProgramFolder() + u"/hestova-cashier.png"_s);
     }
     fb::Transaction transaction(&DataMod->IBase);
     transaction.start();
@@ -143,7 +144,7 @@ TEST_F(RegistersTest, AZValueGetsTheVatOfItsCategoryAndTheFormsTotal)
     form->ZrFDS->Post();
     EXPECT_NEAR(form->ZrFDS->FieldByName(u"ZR_TOTVAL"_s).AsFloat(), 163.0, 1e-9);
     EXPECT_NEAR(form->ZrFDS->FieldByName(u"ZR_TOTNVAL"_s).AsFloat(), 150.0, 1e-9);
-    form.Window->grab().save(u"/tmp/hestova-ztotal.png"_s);
+    form.Window->grab().save(ProgramFolder() + u"/hestova-ztotal.png"_s);
 }
 
 // The desk's Z list shows the net sum as its total.
@@ -177,7 +178,7 @@ TEST_F(RegistersTest, TheRegistersListRefusesParametersOfARowWithoutHolder)
     EXPECT_FALSE(dialogShown);
     ASSERT_FALSE(Boxes.isEmpty());
     EXPECT_TRUE(Boxes.last().text.startsWith(u"Η ταμειακή μηχανή δεν έχει φορτωθεί"_s));
-    form.Window->grab().save(u"/tmp/hestova-cashregisters.png"_s);
+    form.Window->grab().save(ProgramFolder() + u"/hestova-cashregisters.png"_s);
 }
 
 TEST_F(RegistersTest, MovingAnActivatedRegisterAwayAsksAndDeactivatesIt)
@@ -221,7 +222,7 @@ TEST_F(RegistersTest, TheSalesMonitorsShowTheDesksReceiptsOfTheDay)
     desk->SetDate(QDate::currentDate());
     ASSERT_FALSE(desk->ReceiptFDS->IsEmpty());
     EXPECT_NEAR(desk->ReceiptFDS->FieldByName(u"RCVALUE"_s).AsFloat(), 5.0, 1e-9);
-    desk.Window->grab().save(u"/tmp/hestova-cashiersales.png"_s);
+    desk.Window->grab().save(ProgramFolder() + u"/hestova-cashiersales.png"_s);
 
     TOpenForm<TSalesForm> store;
     store->DateFDS->Close();
@@ -264,7 +265,7 @@ TEST_F(RegistersTest, TheDrawerCollectionsListThePaymentsByKind)
     form->CollectFDS->First();
     form->StrnGridDblClick(*form->CollectFDS);
     EXPECT_EQ(listed, 1);
-    form.Window->grab().save(u"/tmp/hestova-cashreceipt.png"_s);
+    form.Window->grab().save(ProgramFolder() + u"/hestova-cashreceipt.png"_s);
 }
 
 TEST_F(RegistersTest, ANewRegisterGetsAHolderAndADescriptionChangeAsksNothing)

@@ -3,6 +3,7 @@
 #include <devices/cashregisters/TraceForms.h>
 #include <devices/cashregisters/TraceLog.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/AppInfo.h>
 #include <core/data/fibdataset.h>
@@ -82,6 +83,6 @@ TEST_F(TraceLogTest, TheMonitorShowsTheRegistersRowsAndMirrorsTheLatest)
     EXPECT_EQ(form->TraceFDS->FieldByName(u"TR_COMM"_s).AsString(), u"A ΨΩΜΙ"_s);
     EXPECT_EQ(form->Line1->text(), u"ΨΩΜΙ"_s.leftJustified(20));
     EXPECT_TRUE(form->Line2->text().endsWith(u"1,80"_s));
-    form->grab().save(u"/tmp/hestova-trace-monitor.png"_s);
+    form->grab().save(ProgramFolder() + u"/hestova-trace-monitor.png"_s);
     delete form.data();
 }

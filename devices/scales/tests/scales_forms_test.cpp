@@ -5,6 +5,7 @@
 #include <devices/scales/ScaleUpdForm.h>
 #include <devices/scales/T_ScaleDeviceDM.h>
 
+#include <core/appfolder.h>
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
@@ -63,7 +64,7 @@ TEST_F(ScaleFormsTest, NewBizerbaScaleGetsItsDefaultsAndIsSavedByTheDialogsOk)
         if (bizerba) {
             shownPath = bizerba->ParamFile->text();
             shownChecked = bizerba->ShowTransfer->isChecked();
-            dialog.grab().save(QStringLiteral("/tmp/hestova-scale-bizerba.png"));
+            dialog.grab().save(ProgramFolder() + QStringLiteral("/hestova-scale-bizerba.png"));
             for (const QLabel *caption : dialog.findChildren<QLabel *>())
                 EXPECT_GT(caption->width(), 60) << caption->text().toStdString();
         }
@@ -79,7 +80,7 @@ TEST_F(ScaleFormsTest, NewBizerbaScaleGetsItsDefaultsAndIsSavedByTheDialogsOk)
     EXPECT_EQ(stored.ByteAt(128), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT SC_ENABLE FROM SCALE WHERE SC_DESC = 'Τυριά'")).toString(),
               QStringLiteral("T"));
-    form.grab().save(QStringLiteral("/tmp/hestova-scale-list.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/hestova-scale-list.png"));
 }
 
 TEST_F(ScaleFormsTest, ModelChangeEmptiesTheBlockAndCancelStillWritesIt)
@@ -107,7 +108,7 @@ TEST_F(ScaleFormsTest, ModelChangeEmptiesTheBlockAndCancelStillWritesIt)
             EXPECT_EQ(dsp->ModelText->text(), QStringLiteral("DATA PROCESS DSP500"));
             dsp->Label->setText(QStringLiteral("123"));
             dsp->Prefix->setText(QStringLiteral("2 7 1"));
-            dialog.grab().save(QStringLiteral("/tmp/hestova-scale-dsp500.png"));
+            dialog.grab().save(ProgramFolder() + QStringLiteral("/hestova-scale-dsp500.png"));
         }
         dialog.done(mrCancel);
         return int(mrCancel);
@@ -233,7 +234,7 @@ TEST_F(ScaleUpdFormTest, ItemsAreMarkedAndTheChosenScalesUpdated)
                                                    { QStringLiteral("55555"), QStringLiteral("T") },
                                                    { QStringLiteral("5200000000000"), QStringLiteral("F") } }));
     EXPECT_EQ(code[QStringLiteral("2112345015007")], QStringLiteral("12345"));
-    form.grab().save(QStringLiteral("/tmp/hestova-scale-update.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/hestova-scale-update.png"));
 
     form.FiveDigits->setChecked(true);
     form.SelectItems();

@@ -3,6 +3,7 @@
 #include "devices/station/ProgrammingForms.h"
 #include "devices/station/StationSettings.h"
 
+#include <core/appfolder.h>
 #include <testsupport/loopbackftpserver.h>
 
 #include <devices/fiscal/T_PointOfSalesDM.h>
@@ -415,7 +416,7 @@ TEST_F(Cash2FormTest, TabsFollowTheKindOfHolder)
                          stationForm.TabAdvertiser}) {
         stationForm.PageControl->setCurrentWidget(tab);
         QApplication::processEvents();
-        stationForm.grab().save(QDir::temp().filePath(QStringLiteral("station-setup-%1.png").arg(tab->objectName())));
+        stationForm.grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("station-setup-%1.png").arg(tab->objectName())));
     }
     stationForm.reject();
 }

@@ -2,6 +2,7 @@
 #include "devices/station/PosSetupForm.h"
 #include "devices/station/StationRegistration.h"
 
+#include <core/appfolder.h>
 #include <testsupport/forms/itemsidefixture.h>
 
 #include <devices/fiscal/T_PointOfSalesDM.h>
@@ -235,7 +236,7 @@ TEST_P(PosGroupsAt1024, EveryPageShowsWholeWithoutScrolling)
         pages->setCurrentIndex(i);
         QApplication::processEvents();
         const QString page = pages->tabText(i);
-        frame.grab().save(QDir::temp().filePath(QStringLiteral("posgroups_%1_%2.png").arg(GetParam()).arg(i)));
+        frame.grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("posgroups_%1_%2.png").arg(GetParam()).arg(i)));
         for (const QAbstractScrollArea *area : frame.findChildren<QAbstractScrollArea *>()) {
             // A list scrolls through its rows; a page or a panel of controls must not scroll.
             if (!area->isVisible() || qobject_cast<const QAbstractItemView *>(area))

@@ -9,6 +9,7 @@
 
 #include <documents/import/TerminalImport.h>
 
+#include <core/appfolder.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/db/fbquery.h>
@@ -276,7 +277,7 @@ TEST_F(StockInventoryTest, EnteredPiecesAreValuedAtTheCountsAverageAndAdded)
     entry.Post();
     EXPECT_EQ(entry.FieldByName(QStringLiteral("ITL_V1")).AsFloat(), 4.5);
     QApplication::processEvents();
-    form.grab().save(QStringLiteral("/tmp/stockinventory-entry.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/stockinventory-entry.png"));
 
     ASSERT_TRUE(form.SaveRecord()) << texts().join(u'|').toStdString();
     EXPECT_EQ(counted(901), QStringLiteral("15.000/30.000"));
@@ -284,7 +285,7 @@ TEST_F(StockInventoryTest, EnteredPiecesAreValuedAtTheCountsAverageAndAdded)
     QApplication::processEvents();
     EXPECT_EQ(form.StockFDS->RecordCount(), 2);
     EXPECT_FALSE(form.PanDetail->isVisibleTo(&form));
-    form.grab().save(QStringLiteral("/tmp/stockinventory-record.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/stockinventory-record.png"));
 }
 
 TEST_F(StockInventoryTest, APriceTypedWithoutQuantityLeavesTheValueAtZero)

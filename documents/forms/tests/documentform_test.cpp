@@ -9,6 +9,7 @@
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/dataseterror.h>
 #include <core/data/fibdataset.h>
@@ -331,7 +332,7 @@ TEST_F(DocumentFormTest, TheCascadeButtonSitsInTheDiscountCellOfTheCurrentLine)
         EXPECT_EQ(button.height(), cell.height());
         EXPECT_LT(button.width(), cell.width());
     }
-    doc.grab().save(QStringLiteral("/tmp/h63c_cascade.png"));
+    doc.grab().save(ProgramFolder() + QStringLiteral("/h63c_cascade.png"));
     doc.SpeedButton1->click();
     EXPECT_EQ(dialogs, 1);
 }

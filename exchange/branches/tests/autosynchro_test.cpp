@@ -2,6 +2,7 @@
 #include <exchange/branches/AutoSynchroForm.h>
 #include <exchange/branches/LiveDebugForm.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/IBData.h>
 #include <core/data/fibdataset.h>
@@ -263,7 +264,7 @@ TEST_F(AutoSynchroTest, TheScheduleWindowStoresRowsAndChoosesErpTasks)
         return true;
     };
     form.ErpColumnDblClick(QStringLiteral("SSS_ENTERSOFT"));
-    form.grab().save(QStringLiteral("/tmp/h69d/autosynchro.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/h69d-autosynchro.png"));
     ASSERT_TRUE(form.SaveRecord());
     EXPECT_EQ(committed(QStringLiteral("SELECT SS_CODE || ' ' || SSS_ENABLE || ' ' || SSS_ENTERSOFT || ' ' || "
                                        "SSS_ENTERSOFT2 || ' ' || SSS_TIME FROM SYNCSETSCEDULE"))

@@ -2,6 +2,7 @@
 #include <exchange/branches/BranchesRegistration.h>
 #include <exchange/branches/SynchroItemForm.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/IBData.h>
 #include <core/data/fibdataset.h>
@@ -72,7 +73,7 @@ TEST_F(BranchFormsTest, NewStoreTakesTheNextCodeOfItsPatternAndItsAccounts)
                   .toString(),
               QStringLiteral("Λάρισα|PC12|31|32"));
     EXPECT_GT(committed(QStringLiteral("SELECT BR_ID FROM BRANCH WHERE BR_CODE = 'ST08'")).toInt(), 1);
-    form.grab().save(QStringLiteral("/tmp/h69a-branches.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/h69a-branches.png"));
 }
 
 // A code holding a quote is data like any other: stored and listed as typed.
@@ -119,7 +120,7 @@ TEST_F(BranchFormsTest, EmptyScenarioGetsTheDefaultRulesOnceAndTheyAreStored)
     EXPECT_EQ(form.DetailGrid->model()->index(0, 2).data().toString(), QStringLiteral("Όχι"));
     ASSERT_TRUE(save(form));
     EXPECT_EQ(committed(QStringLiteral("SELECT SD_FCHK") + where + QStringLiteral(" AND SD_ID = 1")).toInt(), 0);
-    form.grab().save(QStringLiteral("/tmp/h69a-synchroitem.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/h69a-synchroitem.png"));
 }
 
 TEST_F(BranchFormsTest, DuplicateScenarioCodeIsRefusedAndTheStoredOneKept)
@@ -145,7 +146,7 @@ TEST_F(BranchFormsTest, ConnectionTestToAStoreThatDoesNotAnswerSaysSo)
     ASSERT_EQ(texts().size(), 1);
     EXPECT_EQ(texts().at(0), QStringLiteral("H σύνδεση με το κατάστημα Κεντρικό Κατάστημα\r\n(Αρχείο βάσης δεδομένων "
                                             "127.0.0.1/1:/nowhere/none.fdb)\r\nδεν πραγματοποιήθηκε \r\n\r\n"));
-    form.grab().save(QStringLiteral("/tmp/h69a-branchtest.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/h69a-branchtest.png"));
 }
 
 TEST_F(BranchFormsTest, ConnectionTestReachesAStoreOnTheServer)

@@ -440,9 +440,9 @@ TEST_F(BrUpdateFormTest, ManualRunAnsweredYesWritesTheTraceAndTheReportBesideIt)
         form.ExtraBtnClick();
         EXPECT_EQ(form.Extras, (QList<int>{3, 1}));
         form.show();
-        form.grab().save(QStringLiteral("/tmp/h69b-brupdate.png"));
+        form.grab().save(ProgramFolder() + QStringLiteral("/h69b-brupdate.png"));
         form.BtnOkClick();
-        form.grab().save(QStringLiteral("/tmp/h69b-brupdate-report.png"));
+        form.grab().save(ProgramFolder() + QStringLiteral("/h69b-brupdate-report.png"));
         EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Να κλείσει το παράθυρο μετά την ενημέρωση;")});
         EXPECT_TRUE(form.Failed);
         EXPECT_EQ(form.Branches.at(1).C, -1);
@@ -545,7 +545,7 @@ TEST_F(BrUpdateFormTest, SmallControlsOfTheWindowFollowTheirRules)
     form.GridBranchCellClick(0, 4);
     answers << mrNo;
     form.show();
-    form.grab().save(QStringLiteral("/tmp/h69d/brupdate-states.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/h69d-brupdate-states.png"));
     form.BtnOkClick();
     EXPECT_EQ(icon(1, 5), BranchStateIcon(TBranchStateImage::Aborted).cacheKey());
 }

@@ -3,6 +3,7 @@
 
 #include <framework/recordforms/MultiSelect.h>
 
+#include <core/appfolder.h>
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/data/IBData.h>
@@ -130,7 +131,7 @@ TEST_F(RemoteStockTest, RunReadsTheTypedStoresInOrderAndShowsPositiveStockOnly)
     // "Όλα" shows every row, whatever its stock.
     form->AllClick();
     EXPECT_EQ(shown(*form), (QStringList{QStringLiteral("B1=4"), QStringLiteral("B2=0"), QStringLiteral("B3=-2")}));
-    form->grab().save(QStringLiteral("/tmp/h69a-remoteremain.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/h69a-remoteremain.png"));
 }
 
 TEST_F(RemoteStockTest, ChoosingZeroInTheStockFilterTurnsPositiveOnlyOffAndIsStoredAtClose)

@@ -1,5 +1,6 @@
 #include <exchange/branches/ScenarioDialogs.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/IBData.h>
 #include <core/data/fibdataset.h>
@@ -56,7 +57,7 @@ TEST_F(ScenarioDialogsTest, PurchaseSeriesFilterIsReadTickedAndRebuilt)
     dialog.SeriesGridDblClick(chosen);
     EXPECT_EQ(dialog.SeriesGrid->model()->index(dialog.SeriesMDS->RecNo() - 1, 2).data().toString(), QStringLiteral("Ναι"));
     EXPECT_EQ(dialog.BuildSeriesFilter(), QStringLiteral(" AND DS_CODE IN ('O''R','ΤΑ')"));
-    dialog.grab().save(QStringLiteral("/tmp/h69a-impparams.png"));
+    dialog.grab().save(ProgramFolder() + QStringLiteral("/h69a-impparams.png"));
 }
 
 TEST_F(ScenarioDialogsTest, LoadDialogHandsOverTheCurrentScenario)

@@ -1,5 +1,7 @@
 #include <exchange/forms/ReplicateForm.h>
 
+#include <core/appfolder.h>
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -96,7 +98,7 @@ TEST(ReplicateForm, ShownAloneItTakesItsSizeAndRestartsTheClock)
     clocked.form.ShowProgress(40, 1200);
     EXPECT_EQ(clocked.form.LabelTime->text(), QStringLiteral("00:12"));
     EXPECT_EQ(clocked.form.LabelRestTime->text(), QStringLiteral("Απομένουν 18 δεπτερόλεπτα"));
-    clocked.form.grab().save(QStringLiteral("/tmp/replicateform.png"));
+    clocked.form.grab().save(ProgramFolder() + QStringLiteral("/replicateform.png"));
 }
 
 TEST(ReplicateForm, DockedItKeepsTheSizeItsHostGivesIt)

@@ -133,5 +133,5 @@ QVariant StoreDeskTest::Value(const QString &sql)
 void StoreDeskTest::Shot(const QString &name) const
 {
     if (Window)
-        Window->grab().save(QStringLiteral("/tmp/hestova-storedesk-") + name + QStringLiteral(".png"));
+        Window->grab().save(ProgramFolder() + QStringLiteral("/hestova-storedesk-") + name + QStringLiteral(".png"));
 }

@@ -1,5 +1,6 @@
 #include "storefixture.h"
 
+#include <core/appfolder.h>
 #include <exchange/storeforms/StoreServerParamForm.h>
 #include <exchange/storeforms/StoreUserRightsParamForm.h>
 
@@ -56,7 +57,7 @@ protected:
 TEST_F(StoreParamsTest, OpeningStoresTheDefaultsAndOkStoresTheStation)
 {
     auto *form = Show<TStoreServerParamForm>();
-    form->grab().save(QDir::temp().filePath(QStringLiteral("storeserverparamform.png")));
+    form->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("storeserverparamform.png")));
     for (const char *key : {"STORE_SERVER_FORM", "STORE_SERVER_PRINTER", "STORE_GL_CODE", "STORE_STOCK_ID"})
         EXPECT_EQ(AppInfoInt(key).toInt(), -1) << key;
     EXPECT_EQ(GetAppInfoValue(QStringLiteral("STORE_PCNAME"), QStringLiteral("?")), QString());
@@ -136,7 +137,7 @@ TEST_F(StoreParamsTest, RightsShowEachFunctionsBitsAndKeepTheGroupsRows)
     exec(QStringLiteral("UPDATE USERRIGHT SET UR_DATA = 1 WHERE UG_ID = 1 AND JOB_ID = 201"));
     exec(QStringLiteral("DELETE FROM USERRIGHT WHERE UG_ID = 1 AND JOB_ID = 202"));
     auto *form = Show<TStoreUserRightsParamForm>();
-    form->grab().save(QDir::temp().filePath(QStringLiteral("storeuserrightsparamform.png")));
+    form->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("storeuserrightsparamform.png")));
     ASSERT_EQ(form->UserGroupFDS->FieldByName(QStringLiteral("UG_ID")).AsInteger(), 1);
     QTreeWidgetItem *root = form->TreeView->topLevelItem(0);
     ASSERT_EQ(root->childCount(), 8);

@@ -52,7 +52,7 @@ template <typename Form> Form *ShowForm(QPointer<QWidget> &holder)
 
 void Grab(QWidget &window, const char *name)
 {
-    window.grab().save(QDir::temp().filePath(QLatin1String(name)));
+    window.grab().save(QDir(ProgramFolder()).filePath(QLatin1String(name)));
 }
 
 QStringList ColumnTexts(TDataSet &dataSet, const char *field)

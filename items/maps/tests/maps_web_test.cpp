@@ -3,6 +3,7 @@
 #include <items/maps/MapsPrmForm.h>
 #include <items/maps/PreviewMapFrm.h>
 
+#include <core/appfolder.h>
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
@@ -152,7 +153,7 @@ TEST_F(MapsWebTest, TheAddressSearchPassesTheAddressUnchangedAndFetchesThePictur
     dialog.ShowPicture(dialog.Picture);
     dialog.show();
     QApplication::processEvents();
-    dialog.grab().save(QStringLiteral("/tmp/h87b-previewmap.png"));
+    dialog.grab().save(ProgramFolder() + QStringLiteral("/h87b-previewmap.png"));
 }
 
 TEST_F(MapsWebTest, CardLocationsBecomeMarkersWithTheirLineBreakAndTheShopOnlyWithAnAddress)
@@ -173,7 +174,7 @@ TEST_F(MapsWebTest, CardLocationsBecomeMarkersWithTheirLineBreakAndTheShopOnlyWi
     ASSERT_EQ(titles.size(), 1) << "a card without coordinates is skipped; no shop address, no home";
     EXPECT_EQ(titles.at(0).toString(), QStringLiteral("001 - Νίκος \"Ο\" \nΟδός 1"));
     EXPECT_EQ(form->BtnOK->text(), QStringLiteral("Κλείσιμο"));
-    form->grab().save(QStringLiteral("/tmp/h87b-cardlocation.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/h87b-cardlocation.png"));
     delete form;
 
     SetAppInfoValue(QStringLiteral("SHOP_ADDRESS"), QStringLiteral("Κεντρική 1"));
@@ -199,7 +200,7 @@ TEST_F(MapsWebTest, TheSettingsClampTheWidthAndStoreEveryKey)
     form->EdHeight->setText(QString());
     form->SizeExit(form->EdHeight, QStringLiteral("MHEIGHT"), true);
     EXPECT_EQ(form->EdHeight->text(), QStringLiteral("250"));
-    form->grab().save(QStringLiteral("/tmp/h87b-mapsprm.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/h87b-mapsprm.png"));
     form->SaveParams();
     EXPECT_EQ(GetAppInfoInt(QStringLiteral("MAP_WIDTH"), 0), 640);
     EXPECT_EQ(GetAppInfoInt(QStringLiteral("MAP_HEIGHT"), 0), 250);

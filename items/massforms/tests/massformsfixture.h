@@ -2,6 +2,7 @@
 
 #include <items/massforms/MassFormsRegistration.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 #include <core/ModalResult.h>
@@ -66,10 +67,10 @@ protected:
         return value(QStringLiteral("SELECT IP_PRICE FROM ITEMPRICE WHERE IP_ID = %1").arg(ipId)).toDouble();
     }
 
-    // Leaves a picture of the window under /tmp for a look.
+    // Leaves a picture of the window in the test's program folder for a look.
     static void grab(QWidget &window, const QString &name)
     {
-        window.grab().save(QStringLiteral("/tmp/") + name + QStringLiteral(".png"));
+        window.grab().save(ProgramFolder() + QStringLiteral("/") + name + QStringLiteral(".png"));
     }
 
     TFormRegistry registry;

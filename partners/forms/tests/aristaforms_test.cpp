@@ -3,6 +3,7 @@
 #include <partners/forms/AristaParamFrm.h>
 #include <partners/forms/AristaSaleFrm.h>
 
+#include <core/appfolder.h>
 #include <partners/zuv/tests/zuvfixture.h>
 
 #include <core/data/AppInfo.h>
@@ -64,7 +65,7 @@ TEST_F(AristaFormsTest, SettingsWindowLoadsAndStoresTheBridgeKeys)
     SetAppInfoValue(QStringLiteral("ZUV_SALES"), QStringLiteral("T"));
     SetAppInfoData(QStringLiteral("ZUV_ITEM_PATH"), QString());
     auto *form = show<TAristaParamForm>();
-    form->grab().save(QDir::temp().filePath(QStringLiteral("aristaparamform.png")));
+    form->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("aristaparamform.png")));
     EXPECT_EQ(form->PrmFDS->FieldByName(QStringLiteral("DSID")).AsInteger(), 5);
     EXPECT_EQ(form->PrmFDS->FieldByName(QStringLiteral("ZUV_POS2")).AsString(), QStringLiteral("02"));
     EXPECT_TRUE(form->SalesCheckBox->isChecked());
@@ -97,7 +98,7 @@ TEST_F(AristaFormsTest, ItemWindowPreviewsExportsAndReportsAnUnwritableFolder)
     EXPECT_TRUE(answers.Asked.isEmpty());
 
     form->PreviewBtnClick();
-    form->grab().save(QDir::temp().filePath(QStringLiteral("aristaform.png")));
+    form->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("aristaform.png")));
     EXPECT_EQ(form->ItemQry->RecordCount(), 3);
 
     // A folder that cannot be made: the error, and the window stays.
@@ -130,7 +131,7 @@ TEST_F(AristaFormsTest, TimerItemJobWritesTodaysItemsSilently)
 TEST_F(AristaFormsTest, SalesWindowShowsTheErrorAndStaysTheTimerIsSilent)
 {
     auto *form = show<TAristaSaleForm>();
-    form->grab().save(QDir::temp().filePath(QStringLiteral("aristasaleform.png")));
+    form->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("aristasaleform.png")));
     {
         TScriptedAnswers answers{mrOk};
         form->BtnOKClick();

@@ -2,6 +2,7 @@
 #include <partners/forms/CloudReceiptList.h>
 #include <partners/forms/CloudUploadSalesFrm.h>
 
+#include <core/appfolder.h>
 #include <partners/cloud/tests/cloudfixture.h>
 
 #include <core/data/AppInfo.h>
@@ -94,7 +95,7 @@ TEST_F(CloudFormsTest, ResendListsTheFailedReceiptsAndSendsThemOnYes)
     EXPECT_EQ(form->List->DateTimePicker1->date(), QDate::currentDate());
     pickDates(*form->List, QDate(2026, 3, 1), QDate(2026, 3, 8));
     form->resize(520, 300);
-    form->grab().save(QDir::temp().filePath(QStringLiteral("clouduploadsalesform.png")));
+    form->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("clouduploadsalesform.png")));
     EXPECT_EQ(listed(*form->List), QList<int>{1});
 
     stub->Answer(200, "");
@@ -121,7 +122,7 @@ TEST_F(CloudFormsTest, CsvExportWritesEveryReceiptNotYetAccepted)
     QDir::setCurrent(db.folder());
     auto *form = show<TCloudSalesExportForm>();
     pickDates(*form->List, QDate(2026, 3, 7), QDate(2026, 3, 7));
-    form->grab().save(QDir::temp().filePath(QStringLiteral("cloudsalesexportform.png")));
+    form->grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("cloudsalesexportform.png")));
     EXPECT_EQ(listed(*form->List), (QList<int>{1, 2}));
 
     form->BtnOkClick();

@@ -4,6 +4,7 @@
 #include <partners/forms/OrderingCellDelegate.h>
 #include <partners/forms/OrderingForms.h>
 
+#include <core/appfolder.h>
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/data/displayformat.h>
@@ -108,7 +109,7 @@ TEST_F(CompareFormsTest, TextImportSettingsStoreTheirOwnDefaultsAndKeys)
     EXPECT_TRUE(form.SepOtherEdt->isVisibleTo(&form));
     form.PrmFDS->FieldByName(u"CSOTHER"_s).SetAsString(u"|"_s);
     form.PrmFDS->FieldByName(u"FTPFILE"_s).SetAsString(u"doc.txt"_s);
-    form.grab().save(u"/tmp/h82-docimp.png"_s);
+    form.grab().save(ProgramFolder() + u"/h82-docimp.png"_s);
     form.ParamOKClick();
     QApplication::processEvents();
     EXPECT_EQ(stored("IMPORT_ITEM").toString(), u"T"_s);
@@ -150,7 +151,7 @@ TEST_F(CompareFormsTest, ExcelLayoutsKeepTheirBoxesAndVatRows)
                   .toString(),
               u"TF/srv/files/list.xlsx"_s);
     EXPECT_EQ(committed(u"SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'LAST_PATH'"_s).toString(), u"/srv/files"_s);
-    form.grab().save(u"/tmp/h82-excelparam.png"_s);
+    form.grab().save(ProgramFolder() + u"/h82-excelparam.png"_s);
 
     // Updated: the boxes are written back the same way.
     form.ItemImportBox->click();
@@ -203,7 +204,7 @@ TEST_F(CompareFormsTest, ChoosingBothSourcesCompares)
     EXPECT_DOUBLE_EQ(form.ResultMD->FieldByName(u"IT_QUANT1"_s).AsFloat(), 5);
     EXPECT_EQ(form.FillReport({4}), 1);
     EXPECT_EQ(form.ReportMD->FieldByName(u"IT_BARCODE"_s).AsString(), u"X1"_s);
-    form.grab().save(u"/tmp/h82-compare.png"_s);
+    form.grab().save(ProgramFolder() + u"/h82-compare.png"_s);
     // A close request with a result only empties it.
     EXPECT_FALSE(form.close());
     EXPECT_TRUE(form.Result.isEmpty());
@@ -218,7 +219,7 @@ TEST_F(CompareFormsTest, ResultCellsTakeTheirColoursAndTitlesSortTheGrid)
     form.show();
     compare(form, {u"K1 2 0"_s, u"K1 3 0"_s, u"K3 1 0"_s, u"X1 1 0"_s}, {u"K1 4 0"_s, u"K3 1 0"_s});
     ASSERT_EQ(barcodes(form), (QStringList{u"K1"_s, u"K3"_s, u"X1"_s}));
-    form.grab().save(u"/tmp/h82-comparecolours.png"_s);
+    form.grab().save(ProgramFolder() + u"/h82-comparecolours.png"_s);
 
     // Columns: 0 code, 1 barcode, 3 quantity 1, 4 quantity 2, 5 difference, 9 verdict.
     const QColor blue(0xC2, 0xDF, 0xFC);

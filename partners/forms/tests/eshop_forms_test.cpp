@@ -9,6 +9,7 @@
 #include <framework/maintenance/PrintDestination.h>
 #include <framework/recordcycle/GenBase.h>
 
+#include <core/appfolder.h>
 #include <core/data/dataset.h>
 #include <core/data/field.h>
 #include <core/data/fibdataset.h>
@@ -60,7 +61,7 @@ TEST_F(EShopFormsTest, SendItemsListsTheMarkedItemsAndSendsNothingWithoutAShop)
     ASSERT_EQ(form->DBGrid->model()->rowCount(), 1);
     EXPECT_EQ(form->DBGrid->model()->index(0, 1).data().toString(), u"N1"_s);
     EXPECT_EQ(form->DBGrid->model()->index(0, 3).data().toString(), u"12,50"_s);
-    form->grab().save(u"/tmp/h83-magento-form.png"_s);
+    form->grab().save(ProgramFolder() + u"/h83-magento-form.png"_s);
 
     answers = {mrYes};
     form->BtnOK->click();
@@ -128,7 +129,7 @@ TEST_F(EShopFormsTest, OrdersThatCannotBeStoredAreListedAfterTheOthersAreStored)
     form->RadioGroup1Click();
     form->BtnOK->click();
     EXPECT_TRUE(answers.Asked.isEmpty()) << answers.Texts().join(u'|').toStdString();
-    form->grab().save(u"/tmp/h83c-magento-orders.png"_s);
+    form->grab().save(ProgramFolder() + u"/h83c-magento-orders.png"_s);
 
     answers = {mrYes};
     QString listTitle;
@@ -174,9 +175,9 @@ TEST_F(EShopFormsTest, SettingsWindowKeepsTheShopsOneRow)
         form->PrmFDS->FieldByName(u"ES_AUTH"_s).SetAsString(u"Basic eDp6"_s);
         form->PrmFDS->FieldByName(u"DS_ID"_s).SetAsInteger(27);
         if (domain == u"shop.example") {
-            form->grab().save(u"/tmp/h83c-eshop-settings.png"_s);
+            form->grab().save(ProgramFolder() + u"/h83c-eshop-settings.png"_s);
             form->Pages->setCurrentIndex(1);
-            form->grab().save(u"/tmp/h83c-eshop-settings-vat.png"_s);
+            form->grab().save(ProgramFolder() + u"/h83c-eshop-settings-vat.png"_s);
         }
         answers = {mrYes};
         form->BtnOK->click();

@@ -9,6 +9,7 @@
 #include <testsupport/scopedhook.h>
 #include <partners/ordering/OkMarketsMode.h>
 
+#include <core/appfolder.h>
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/data/memdata.h>
@@ -112,7 +113,7 @@ TEST_F(OkMarketsFormsTest, AChosenItemFileIsImportedLoggedAndDeleted)
     EXPECT_FALSE(QFile::exists(file)) << "the chosen file is deleted after the run";
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEM WHERE IT_SUPCODE = '100200'")).toInt(), 1);
     EXPECT_TRUE(form.ErrorPanel->isHidden());
-    form.grab().save(QStringLiteral("/tmp/ok_import_items.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/ok_import_items.png"));
 }
 
 TEST_F(OkMarketsFormsTest, TheChainsItemFileIsDeletedOnTheServerOnlyAfterARunThatWentThrough)
@@ -180,7 +181,7 @@ TEST_F(OkMarketsFormsTest, TheSalesWindowListsTheDaysReceipts)
     form.show();
     EXPECT_EQ(form.ShopNo, QStringLiteral("123"));
     EXPECT_TRUE(form.DBGrid1->isVisible());
-    form.grab().save(QStringLiteral("/tmp/ok_export_sales.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/ok_export_sales.png"));
 }
 
 TEST_F(OkMarketsFormsTest, TheParameterWindowShowsTheDefaultsAndStoresTheSettingsAndMaps)
@@ -197,7 +198,7 @@ TEST_F(OkMarketsFormsTest, TheParameterWindowShowsTheDefaultsAndStoresTheSetting
     EXPECT_EQ(form->RefGrids[0]->rowCount(), 9);
     EXPECT_EQ(form->RefGrids[1]->rowCount(), 8);
     EXPECT_EQ(form->RefGrids[2]->rowCount(), 13);
-    form->grab().save(QStringLiteral("/tmp/ok_params.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/ok_params.png"));
 
     // Unticking "Ανανέωση τιμών" unticks both offer-price boxes; ticking it again leaves them.
     form->Flags.value(QStringLiteral("OK_UPDATE_PRICES"))->click();
@@ -246,7 +247,7 @@ TEST_F(OkMarketsFormsTest, AnUnreadableOffersWorkbookIsReportedAndTheOffersStay)
     form.FileButtonClick();
     EXPECT_EQ(answers.Asked.size(), 2);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM GIFT")).toInt(), 1);
-    form.grab().save(QStringLiteral("/tmp/ok_mixmatch.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/ok_mixmatch.png"));
 }
 
 TEST_F(OkMarketsFormsTest, TheAccountingExportIsSentOnlyWhenAllThreeFilesWereUploaded)
@@ -283,7 +284,7 @@ TEST_F(OkMarketsFormsTest, TheAccountingWindowShowsItsFivePages)
     form.show();
     EXPECT_EQ(form.Pages->count(), 5);
     EXPECT_EQ(form.Pages->tabText(1), QStringLiteral("Συγκετρωτικές Αποδειξεις"));
-    form.grab().save(QStringLiteral("/tmp/ok_export_gl.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/ok_export_gl.png"));
 }
 
 TEST_F(OkMarketsFormsTest, TheLabelWizardPrintsEachMarkedRowAsManyTimesAsTheCopies)
@@ -321,7 +322,7 @@ TEST_F(OkMarketsFormsTest, TheLabelWizardPrintsEachMarkedRowAsManyTimesAsTheCopi
     EXPECT_TRUE(wizard.BtnNo->isEnabled());
     EXPECT_FALSE(wizard.BtnOk->isEnabled());
     wizard.BtnNoClick();
-    wizard.grab().save(QStringLiteral("/tmp/ok_label_wizard.png"));
+    wizard.grab().save(ProgramFolder() + QStringLiteral("/ok_label_wizard.png"));
     wizard.PrinterCombo->setCurrentIndex(wizard.PrinterCombo->findData(1));
     wizard.FormCombo->setCurrentIndex(wizard.FormCombo->findData(1));
     wizard.Copies->setValue(3);

@@ -2,6 +2,7 @@
 #include <partners/forms/OKItemDrawLabelFrm.h>
 #include <partners/forms/OKPrintDrawLabelsFrm.h>
 #include <partners/okmarkets/OkPromotionLabels.h>
+#include <core/appfolder.h>
 #include <core/workbook/PartnerWorkbook.h>
 #include <printforms/labels/LabelDesign.h>
 #include <printforms/labels/LabelPainter.h>
@@ -152,7 +153,7 @@ TEST_F(OkLabelFormsTest, TheDesignerKeepsKind10DesignsOverTheOkFields)
     object.Text = QStringLiteral("Λιανική Τιμή / Μ.Μ.");
     unitPrice->SetObject(object);
     ASSERT_TRUE(form.SaveRecord()) << answers.Texts().join(u'|').toStdString();
-    form.grab().save(QStringLiteral("/tmp/ok_draw_labels.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/ok_draw_labels.png"));
 
     const TLabelDesign saved = ReadLabelDesign(LabelDesignFromBytes(
         value(QStringLiteral("SELECT LB_DATA FROM LABEL WHERE LB_CODE = 'P1' AND LB_KIND = 10")).toByteArray()));
@@ -217,7 +218,7 @@ TEST_F(OkLabelFormsTest, TheListPrintsOneLabelPerRowWithTheChosenKind10Design)
     const QList<TLabelPosition> positions = LabelSheetPositions(run.Design.Page, run.Columns, run.Blanks + 3);
     EXPECT_EQ(positions.mid(5), (QList<TLabelPosition>{{0, 0, 5, 235}, {0, 1, 75, 10}, {0, 1, 75, 55}}));
     EXPECT_EQ(LabelPageCount(run), 1);
-    form.grab().save(QStringLiteral("/tmp/ok_perforated_labels.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/ok_perforated_labels.png"));
 }
 
 TEST_F(OkLabelFormsTest, ARunWithoutRowsOrWithoutADesignPrintsNothing)

@@ -149,7 +149,7 @@ TEST_F(OrderFormsTest, PickingTheProfileNumbersTheOrderAndLoadsTheSupplierList)
     EXPECT_EQ(form.LinesFDS->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(form.LinesFDS->FieldByName(u"IP_PRICE"_s).AsFloat(), 1.25);
     EXPECT_DOUBLE_EQ(form.OrdersFDS->FieldByName(u"ORD_VALUE"_s).AsFloat(), 2.5);
-    form.grab().save(u"/tmp/h82-orderform.png"_s);
+    form.grab().save(ProgramFolder() + u"/h82-orderform.png"_s);
 
     // Saved, then "Να αποσταλεί η παραγγελία ;" answered No.
     answers = {mrYes, mrNo};
@@ -260,7 +260,7 @@ TEST_F(OrderFormsTest, ProfileWindowShowsWhatEachModeUses)
     EXPECT_TRUE(form.PreviewLabel->text().endsWith(u"5.xlsx"_s));
     form.OrderParamFDS->FieldByName(u"ORD_EXPFILETYPE"_s).SetAsInteger(10);
     EXPECT_TRUE(form.PreviewLabel->text().endsWith(u"5"_s));
-    form.grab().save(u"/tmp/h82-orderparam.png"_s);
+    form.grab().save(ProgramFolder() + u"/h82-orderparam.png"_s);
 
     // A new profile starts at 0 with automatic numbering.
     form.GoInsert();
@@ -297,7 +297,7 @@ TEST_F(OrderFormsTest, LinesBelowTheirMinimumAndOpenOrdersAreDrawnInTheirColours
             EXPECT_EQ(CellStyle(*form.LinesGrid, line.row, column).Text, line.text) << line.row << ',' << column;
     }
     EXPECT_EQ(CellStyle(*form.MasterGrid, 0, 0).Text, QColor(Qt::red));
-    form.grab().save(u"/tmp/h82-ordercolours.png"_s);
+    form.grab().save(ProgramFolder() + u"/h82-ordercolours.png"_s);
 
     // A line typed up to its minimum is drawn plainly again.
     form.LinesFDS->First();
@@ -347,7 +347,7 @@ TEST_F(OrderFormsTest, APreviewedMailCarriesTheOrderCommentInItsBody)
             body = text->toPlainText();
         for (const QLineEdit *edit : window->findChildren<QLineEdit *>())
             fields.append(edit->text());
-        window->grab().save(u"/tmp/h82-ordermail.png"_s);
+        window->grab().save(ProgramFolder() + u"/h82-ordermail.png"_s);
         qobject_cast<QDialog *>(window)->reject();
     });
     answers = {mrYes};

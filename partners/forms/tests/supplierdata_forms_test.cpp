@@ -96,7 +96,7 @@ TEST_F(SupplierDataFormsTest, PriceListImportIsSavedWithTheListAndExportedFixedW
     EXPECT_DOUBLE_EQ(committed(u"SELECT PLD_BUYPRICE FROM PRICELISTDATA WHERE IT_BARCODE = 'B'"_s).toDouble(), 1.2);
     EXPECT_DOUBLE_EQ(committed(u"SELECT PLD_SALEPRICE FROM PRICELISTDATA WHERE IT_BARCODE = 'B'"_s).toDouble(), 2.5);
     EXPECT_DOUBLE_EQ(committed(u"SELECT PLD_DISCP FROM PRICELISTDATA WHERE IT_BARCODE = 'B'"_s).toDouble(), 0);
-    form->grab().save(u"/tmp/h83-pricelist-form.png"_s);
+    form->grab().save(ProgramFolder() + u"/h83-pricelist-form.png"_s);
 
     QTemporaryDir dir;
     const QString file = dir.filePath(u"out.txt"_s);
@@ -225,7 +225,7 @@ TEST_F(SupplierDataFormsTest, BarcodesAndSuppliersTypedIntoTheOfferEntryAreLooke
     form->Discount2FDS->Next();
     EXPECT_EQ(form->Discount2FDS->FieldByName(u"IT_BARCODE"_s).AsString(), u"XYZ"_s);
     EXPECT_EQ(form->Discount2FDS->FieldByName(u"ACC_ID"_s).AsInteger(), 50);
-    form->grab().save(u"/tmp/h83c-discount-lookups.png"_s);
+    form->grab().save(ProgramFolder() + u"/h83c-discount-lookups.png"_s);
 }
 
 TEST_F(SupplierDataFormsTest, FtpImportDownloadsIntoTheProgramFolderAndRemovesTheCopy)
@@ -271,7 +271,7 @@ TEST_F(SupplierDataFormsTest, OffersImportedTwiceUpdateTheSameOffers)
         form->ImportLines(file);
         EXPECT_EQ(form->Discount2FDS->RecordCount(), 2);
         if (run == 0)
-            form->grab().save(u"/tmp/h83-discount-form.png"_s);
+            form->grab().save(ProgramFolder() + u"/h83-discount-form.png"_s);
         ASSERT_TRUE(form->Controller()->SaveRecord());
     }
     EXPECT_EQ(committed(u"SELECT COUNT(*) FROM DISCOUNT"_s).toInt(), 2);
@@ -328,7 +328,7 @@ TEST_F(SupplierDataFormsTest, UnreadableAmountsRefuseTheirLinesByName)
 TEST_F(SupplierDataFormsTest, SettingsWindowsStoreTheirKeys)
 {
     auto prices = open<TPriceListParamForm>();
-    prices->grab().save(u"/tmp/h83-pricelist-settings.png"_s);
+    prices->grab().save(ProgramFolder() + u"/h83-pricelist-settings.png"_s);
     ASSERT_TRUE(prices->PrmFDS->Active());
     if (prices->PrmFDS->State() != dsEdit)
         prices->PrmFDS->Edit();
@@ -356,7 +356,7 @@ TEST_F(SupplierDataFormsTest, FlyerTemplatesKeepTheirCheckBoxAndTheLastFolder)
     SetAppInfoValue(u"LAST_PATH"_s, u"/tmp/flyers/"_s);
     DataMod->IBTransaction.commitRetaining();
     auto form = open<TExcelProspectusParamForm>();
-    form->grab().save(u"/tmp/h83-prospectus-settings.png"_s);
+    form->grab().save(ProgramFolder() + u"/h83-prospectus-settings.png"_s);
     ASSERT_TRUE(form->Controller()->RunAction(T_GenBase::acNew, T_GenBase::pgRecord));
     form->ProspectusExcelFDS->FieldByName(u"PE_CODE"_s).SetAsString(u"F1"_s);
     QString askedIn;
@@ -423,13 +423,13 @@ TEST_F(SupplierDataFormsTest, MassSalesExportWritesTheLinesOfEachDocumentInTurn)
     for (const int id : {12, 11})
         selection->select(form->MasterGrid->model()->index(rowOf(id), 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    form->grab().save(u"/tmp/h83c-send2sales-list.png"_s);
+    form->grab().save(ProgramFolder() + u"/h83c-send2sales-list.png"_s);
     EXPECT_EQ(exported(), lines.join(u"\r\n"_s) + u"\r\n"_s);
 
     form->DocumentFDS->SetRecNo(rowOf(11) + 1);
     ASSERT_TRUE(form->Controller()->RunAction(T_GenBase::acBrowse, T_GenBase::pgRecord));
     QApplication::processEvents();
-    form->grab().save(u"/tmp/h83c-send2sales-record.png"_s);
+    form->grab().save(ProgramFolder() + u"/h83c-send2sales-record.png"_s);
     EXPECT_EQ(exported(), lines.back() + u"\r\n"_s);
 
     // A double-click on the customer opens no window here.

@@ -177,7 +177,7 @@ TEST_F(ReportOutputTest, PreviewShowsTheLinesInTheirStyles)
     EXPECT_TRUE(form.BtnOk->isVisible());
     EXPECT_FALSE(form.BtnYes->isVisible());
     if (qEnvironmentVariableIsSet("HESTOVA_GRAB"))
-        form.grab().save(u"/tmp/retailreportform.png"_s);
+        form.grab().save(ProgramFolder() + u"/retailreportform.png"_s);
 }
 
 TEST_F(ReportOutputTest, DailyReportWithoutPreviewIsWrittenAtOnce)

@@ -1,5 +1,6 @@
 #include "possetup_fixture.h"
 
+#include <core/appfolder.h>
 #include <pos/setup/PosSetTouchKeyForm.h>
 #include <pos/setup/PosSetVKeyForm.h>
 #include <pos/setup/RetailItemSearch.h>
@@ -140,7 +141,7 @@ TEST_F(KeyEditorTest, F2PutsTheChosenFunctionInAtTheCaret)
     form.MemoData->DataLink().UpdateRecord();
     EXPECT_EQ(keys->FieldByName(QStringLiteral("VK_DATA")).AsString(), QStringLiteral("A+IF(expr,v1,v2)B"));
     EXPECT_EQ(keys->State(), dsEdit);
-    form.grab().save(QDir::temp().filePath(QStringLiteral("vkey.png")));
+    form.grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("vkey.png")));
 }
 
 TEST_F(KeyEditorTest, F3CancelledLeavesTheMacroAlone)
@@ -281,7 +282,7 @@ TEST_P(TouchKeyPreviewTest, ThePreviewSizeFollowsThePlaceAndTheScreen)
     EXPECT_EQ(form.Preview->font().family(), QLatin1String(c.Family));
     EXPECT_EQ(form.Preview->font().pointSize(), c.FontSize);
     EXPECT_EQ(form.Preview->Arrows(), c.PlaceId > 100 && c.PlaceId <= 200);
-    form.grab().save(QDir::temp().filePath(QStringLiteral("touchkey-%1.png").arg(c.PlaceId)));
+    form.grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("touchkey-%1.png").arg(c.PlaceId)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, TouchKeyPreviewTest,
@@ -342,7 +343,7 @@ TEST_P(TouchKeyCaptionTest, TheCaptionIsWrittenWhollyInsideTheKey)
     }
     if (c.KeepsFont)
         EXPECT_EQ(kept, *c.KeepsFont) << c.Caption;
-    key.grab().save(QDir::temp().filePath(QStringLiteral("touchkey-caption-%1x%2-%3.png")
+    key.grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("touchkey-caption-%1x%2-%3.png")
                                               .arg(c.Key.width()).arg(c.Key.height()).arg(c.FontSize)));
 }
 

@@ -7,6 +7,8 @@
 #include "pos/window/TRetailGridForm.h"
 #include "poswindowfixture.h"
 
+#include <core/appfolder.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -172,7 +174,7 @@ TEST_F(StationDayReportTest, TheReportWindowOpensWithEveryFigureInView)
             }
             if (edit->horizontalScrollBar()->maximum() > 0)
                 cut << QStringLiteral("(scrolls sideways)");
-            report->grab().save(QStringLiteral("/tmp/station_report_%1.png").arg(QLatin1String(code)));
+            report->grab().save(ProgramFolder() + QStringLiteral("/station_report_%1.png").arg(QLatin1String(code)));
             report->reject();
         });
         look.start();

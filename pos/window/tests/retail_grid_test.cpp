@@ -29,6 +29,8 @@
 #include "testsupport/datamodfixture.h"
 #include "testsupport/scopedhook.h"
 
+#include <core/appfolder.h>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -408,7 +410,7 @@ TEST_F(GridWindowTest, LoggedOutTheWindowShowsTheDisplayLines)
     EXPECT_FALSE(form->PanelHeader->isVisible());
     EXPECT_EQ(form->DisplayLL1->text(), form->DisplayLine(1));
     EXPECT_FALSE(form->DisplayLL1->text().isEmpty());
-    form->grab().save(QStringLiteral("/tmp/pos_grid_logout.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/pos_grid_logout.png"));
 }
 
 // Typing as a cashier does, with the window's events processed after each key:
@@ -656,12 +658,12 @@ TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)
         EXPECT_GT(panel->width(), 20) << panel->text().toStdString();
         EXPECT_TRUE(bar->rect().contains(panel->geometry())) << panel->text().toStdString() << " outside the bar";
     }
-    form->grab().save(QStringLiteral("/tmp/pos_grid_1024.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/pos_grid_1024.png"));
     form->resize(640, 480);
     QCoreApplication::processEvents();
     EXPECT_GE(form->GridSales()->height(), form->GridSales()->verticalHeader()->defaultSectionSize() * 3)
         << "the grid keeps its rows; the window scrolls";
-    form->grab().save(QStringLiteral("/tmp/pos_grid_640.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/pos_grid_640.png"));
     // A card with 120 points before this receipt: the payment panel shows them.
     TCardRec card;
     ClearRecord(card);
@@ -675,7 +677,7 @@ TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)
     EXPECT_TRUE(form->PanelPayment->isVisible());
     EXPECT_TRUE(form->LoyaltyPanel->isVisible());
     EXPECT_TRUE(form->LabelCardPoints->text().startsWith(QStringLiteral("120")));
-    form->grab().save(QStringLiteral("/tmp/pos_grid_payment.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/pos_grid_payment.png"));
 }
 
 } // namespace

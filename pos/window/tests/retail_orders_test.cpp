@@ -19,6 +19,8 @@
 
 #include "pos/window/tests/poswindowfixture.h"
 
+#include <core/appfolder.h>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,7 +173,7 @@ TEST_F(RetailOrdersTest, TwoOrdersBecomingThreeAreListedAtTheNextTick)
     ASSERT_TRUE(WaitFor([&] { return orders->Orders().size() == 3; }));
     EXPECT_EQ(orders->OrderMDS->rowCount(), 3);
     EXPECT_EQ(orders->OrderMDS->item(2, 3)->text(), QStringLiteral("104"));
-    orders->grab().save(QStringLiteral("/tmp/hestova-orders-panel.png"));
+    orders->grab().save(ProgramFolder() + QStringLiteral("/hestova-orders-panel.png"));
 
     // In payment (4, 5) and in state 9 the strip goes; back in sale it comes again.
     for (const auto &[state, shown] : {std::pair{4, false}, {5, false}, {9, false}, {6, true}, {1, true}}) {
@@ -399,7 +401,7 @@ TEST(RetailAddOnScreenTest, ChosenAddOnsAreStoredAndShownGreenWhenTheLineIsOpene
     const QByteArray text = screen.AddOnText();
     EXPECT_EQ(text, QByteArray::fromHex("0C000000F1FFFFFF"));
     screen.resize(screen.sizeHint());
-    screen.grab().save(QStringLiteral("/tmp/hestova-addons.png"));
+    screen.grab().save(ProgramFolder() + QStringLiteral("/hestova-addons.png"));
 
     TRetailAddOnScreen reopened;
     reopened.SetRecords(AddOnRecords());
@@ -489,7 +491,7 @@ TEST_F(RetailOrdersTest, TheSearchDialogFindsItemsByPrefixAndCustomersByTaxId)
     ASSERT_TRUE(search.TakeRow());
     EXPECT_TRUE(search.Code().startsWith(QStringLiteral("520")));
     search.resize(search.sizeHint());
-    search.grab().save(QStringLiteral("/tmp/hestova-item-search.png"));
+    search.grab().save(ProgramFolder() + QStringLiteral("/hestova-item-search.png"));
     EXPECT_EQ(search.SearchFDS->FieldByName(QStringLiteral("IP_PRICE")).DisplayLabel(), QStringLiteral("Λ.Τιμή"));
     // Tab out of the grid takes the row and closes with OK.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);

@@ -7,6 +7,8 @@
 
 #include "items/parties/PartyLookupHooks.h"
 
+#include <core/appfolder.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -27,7 +29,7 @@ const QString NotAvailable = QStringLiteral("Η λειτουργία δεν εί
 
 void Grab(QWidget &widget, const QString &name)
 {
-    widget.grab().save(QStringLiteral("/tmp/") + name);
+    widget.grab().save(ProgramFolder() + QStringLiteral("/") + name);
 }
 
 // The sales window's station with a second VAT category "B" of 13 %, a

@@ -27,6 +27,8 @@
 #include "testsupport/datamodfixture.h"
 #include "testsupport/scopedhook.h"
 
+#include <core/appfolder.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -94,7 +96,7 @@ protected:
 
     static void grab(QWidget &widget, const QString &name)
     {
-        widget.grab().save(u"/tmp/"_s + name);
+        widget.grab().save(ProgramFolder() + u"/"_s + name);
     }
 
     TTestPosDM driver;

@@ -35,6 +35,8 @@
 
 #include "poswindowfixture.h"
 
+#include <core/appfolder.h>
+
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -453,7 +455,7 @@ TEST_P(PosWindowSale, AKeyboardSaleEndsInOneStoredReceipt)
     EXPECT_EQ(Value(QStringLiteral("SELECT IT_BARCODE FROM ITEMSALE")).toString(), QStringLiteral("1001"));
     QWidget &window = *form;
     window.resize(1024, 700);
-    window.grab().save(QStringLiteral("/tmp/pos_window_sale.png"));
+    window.grab().save(ProgramFolder() + QStringLiteral("/pos_window_sale.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(IssuedByTheCashRegister, PosWindowSale, ::testing::Values("T", "F"),

@@ -21,6 +21,8 @@
 #include "devices/station/TouchKeyFile.h"
 #include "devices/fiscal/TNonePosDM.h"
 #include "devices/holders/DatabaseDeviceTables.h"
+#include <core/appfolder.h>
+
 #include <QTimer>
 #include "framework/recordforms/ProjClss.h"
 #include "testsupport/scopedhook.h"
@@ -449,7 +451,7 @@ TEST_F(TouchWindowTest, TheStationsKeysOpenAndAKeyPressReachesTheEngine)
         ADD_FAILURE() << box.text.toStdString();
     form->show();
     QCoreApplication::processEvents();
-    form->grab().save(QStringLiteral("/tmp/touch_window_1024.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/touch_window_1024.png"));
 
     form->hide();
 }
@@ -469,7 +471,7 @@ TEST_F(TouchWindowTest, OnASmallWindowEveryKeyStaysInsideItsArea)
         for (const TTouchKeyButton *button : form->KeysOf(area))
             EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry())) << button->text().toStdString();
     }
-    form->grab().save(QStringLiteral("/tmp/touch_window_800.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/touch_window_800.png"));
     form->hide();
 }
 
@@ -498,7 +500,7 @@ TEST_F(TouchWindowTest, TheWindowPollsTheOpenOrdersOfTheSecondSeriesUnderItsSale
     QCoreApplication::processEvents();
     EXPECT_TRUE(orders->GridOrder->isVisible());
     EXPECT_GT(orders->GridOrder->height(), 40) << "the list under the sales grid is readable";
-    form->grab().save(QStringLiteral("/tmp/touch_window_orders.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/touch_window_orders.png"));
     form->hide();
     EXPECT_EQ(form->Engine().Request(RetailRequest::SearchOrder, QStringLiteral("Π2")), 1);
     ASSERT_EQ(orders->Orders().size(), 1u);
@@ -530,7 +532,7 @@ TEST_F(TouchWindowTest, AddOnsOfTheLineTakeTheItemColumnUntilEscape)
         EXPECT_NE(screen->KeyOf(tag), nullptr) << tag;
     form->show();
     QCoreApplication::processEvents();
-    form->grab().save(QStringLiteral("/tmp/touch_window_addons.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/touch_window_addons.png"));
     form->hide();
 
     form->Engine().Request(RetailRequest::Cancel);
@@ -676,7 +678,7 @@ TEST_F(TouchOrderTest, AnOrderTakenOverBecomesTheReceiptAndIsDeletedAfterTheSave
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->OrderLinesView()->isVisible());
     EXPECT_FALSE(form->GridSales()->isVisible());
-    form->grab().save(QStringLiteral("/tmp/touch_window_order_view.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/touch_window_order_view.png"));
 
     // A new order arrives while the taken-over one is on the sale.
     addDocument(502, QStringLiteral("Π2"));
@@ -1134,7 +1136,7 @@ TEST_F(TouchDefaultKeysTest, CashCardAndSubtotalAreOnScreenFromTheStart)
         form->resize(size);
         form->show();
         QCoreApplication::processEvents();
-        const QString name = QStringLiteral("/tmp/touch_defaults_%1_").arg(size.width());
+        const QString name = ProgramFolder() + QStringLiteral("/touch_defaults_%1_").arg(size.width());
         form->grab().save(name + QStringLiteral("closed.png"));
         EXPECT_EQ(coveredKeys(*form, TTouchArea::Control), "") << size.width() << " before the log-in";
         ASSERT_TRUE(form->Activate());
@@ -1200,7 +1202,7 @@ TEST_F(TouchStationDefaultsTest, AtTheOpeningSizeTheLineAmountsAndEveryKeyAreIns
         form->QueueCommand(QStringLiteral("1001[ENTER]"));
         form->FeedQueue();
         QCoreApplication::processEvents();
-        form->grab().save(QStringLiteral("/tmp/touch_defaults_opening_%1.png").arg(fontSetting));
+        form->grab().save(ProgramFolder() + QStringLiteral("/touch_defaults_opening_%1.png").arg(fontSetting));
 
         TFDBGrid *grid = form->GridSales();
         // The second window takes over the receipt the first one left open.
@@ -1291,7 +1293,7 @@ TEST_F(TouchPaymentTest, BanknoteKeysPayAndTheNextRowStartsEmptyWithTheValuesInV
     press(*form, TTouchArea::Control, 47); // ΜΕΡΙΚΟ ΣΥΝΟΛΟ
     press(*form, TTouchArea::Control, 52); // 5€
     ASSERT_EQ(form->Engine().State(), S::Payment);
-    form->grab().save(QStringLiteral("/tmp/touch_payment_5.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/touch_payment_5.png"));
     EXPECT_EQ(TypedCellText().toStdString(), "") << "the 5 of the key stays in the next payment row";
 
     TFDBGrid *grid = form->GridPayments();
@@ -1312,7 +1314,7 @@ TEST_F(TouchPaymentTest, BanknoteKeysPayAndTheNextRowStartsEmptyWithTheValuesInV
         << "too narrow for " << shown.toStdString();
 
     press(*form, TTouchArea::Control, 51); // 20€
-    form->grab().save(QStringLiteral("/tmp/touch_payment_20.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/touch_payment_20.png"));
     EXPECT_EQ(form->Engine().State(), S::Change);
     EXPECT_EQ(TypedCellText().toStdString(), "");
     EXPECT_EQ(form->LabelPayTotal->text(), QStringLiteral("25,00"));
@@ -1348,7 +1350,7 @@ TEST_F(TouchPaymentTest, TheAmountsAndThePaymentTitlesStayWholeBesideThePaymentP
     press(*form, TTouchArea::Control, 47); // ΜΕΡΙΚΟ ΣΥΝΟΛΟ
     press(*form, TTouchArea::Control, 52); // 5€
     ASSERT_EQ(form->Engine().State(), S::Payment);
-    form->grab().save(QStringLiteral("/tmp/touch_payment_lines.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/touch_payment_lines.png"));
 
     TFDBGrid *sales = form->GridSales();
     ASSERT_TRUE(sales->verticalScrollBar()->isVisible()) << "the lines outgrow the grid beside the payments";
@@ -1406,7 +1408,7 @@ TEST_F(TouchPaymentTest, TheOptionsKeyLeavesNothingInTheCodeCell)
     ASSERT_NE(key(*form, TTouchArea::Control, 33), nullptr);
     EXPECT_EQ(key(*form, TTouchArea::Control, 33)->text(), QStringLiteral("ΠΑΡΑΓΓΕΛΙΑ"));
     EXPECT_EQ(TypedCellText().toStdString(), "") << "page 1";
-    form->grab().save(QStringLiteral("/tmp/touch_options_page1.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/touch_options_page1.png"));
     press(*form, TTouchArea::Control, 45); // back to page 0
     EXPECT_EQ(TypedCellText().toStdString(), "") << "page 0";
     for (const int no : { 9, 13, 13, 9 }) // 1 0 0 1
@@ -1438,7 +1440,7 @@ TEST_P(TouchTransactionKeys, TheTypesNumberLeavesNothingInTheCodeCell)
     press(*form, TTouchArea::Control, 45); // ΕΠΙΛΟΓΕΣ: page 1
     ASSERT_NE(key(*form, TTouchArea::Control, place), nullptr);
     press(*form, TTouchArea::Control, place);
-    form->grab().save(QStringLiteral("/tmp/touch_transaction_%1.png").arg(place));
+    form->grab().save(ProgramFolder() + QStringLiteral("/touch_transaction_%1.png").arg(place));
     EXPECT_EQ(form->Engine().Receipt.Status.Receipt.TransType, place == 32 ? 2 : 3);
     EXPECT_EQ(TypedCellText().toStdString(), "") << "the type's number stays in the code cell";
     for (const int no : { 9, 13, 13, 9 }) // 1 0 0 1
@@ -1480,7 +1482,7 @@ TEST_F(TouchPaymentTest, AFunctionsCodeLeavesNoPendingRowBehindTheReportWindow)
     press(*form, TTouchArea::Control, 43); // FUNCTION
     QCoreApplication::processEvents();
     close.stop();
-    form->grab().save(QStringLiteral("/tmp/touch_function_z.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/touch_function_z.png"));
     EXPECT_EQ(reports, QStringList { QStringLiteral("Z-Report") });
     EXPECT_EQ(ShownLineCodes(*form).join(u'|').toStdString(), "") << "the code stays in a pending row";
     EXPECT_EQ(TypedCellText().toStdString(), "");

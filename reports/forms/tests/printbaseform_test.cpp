@@ -6,6 +6,7 @@
 #include <reports/forms/OrderByPick.h>
 #include <reports/forms/SimplePrinterDialog.h>
 
+#include <core/appfolder.h>
 #include <core/data/memdata.h>
 #include <core/text/rawprinting.h>
 #include <core/text/rawprintsink.h>
@@ -113,14 +114,14 @@ TEST_F(PrintBaseFormTest, AFailedQueryShowsTheServersWordsAndAnEmptyOneSaysSo)
 TEST_F(PrintBaseFormTest, TheWindowAndItsDialogsShowTheirCommands)
 {
     auto form = OpenReport(ReceiptListSql);
-    form->grab().save(u"/tmp/simple-report-window.png"_s);
+    form->grab().save(ProgramFolder() + u"/simple-report-window.png"_s);
     EXPECT_TRUE(form->SortButton->isVisible());
     EXPECT_TRUE(form->FilterButton->isVisible());
     EXPECT_FALSE(form->GroupByButton->isVisible());
     EXPECT_TRUE(form->BtnOK->isVisible());
 
     form->PrinterDialog->show();
-    form->PrinterDialog->grab().save(u"/tmp/simple-print-dialog.png"_s);
+    form->PrinterDialog->grab().save(ProgramFolder() + u"/simple-print-dialog.png"_s);
     EXPECT_TRUE(form->PrinterDialog->BtnPreview->isVisible());
     EXPECT_TRUE(form->PrinterDialog->BtnPrint->isVisible());
     EXPECT_EQ(form->PrinterDialog->windowTitle(), u"Επιλογή");
@@ -128,7 +129,7 @@ TEST_F(PrintBaseFormTest, TheWindowAndItsDialogsShowTheirCommands)
 
     form->OrderByPick->Dialog.RunForm = [](TMineDualListForm1 &dialog) {
         dialog.show();
-        dialog.grab().save(u"/tmp/order-picker.png"_s);
+        dialog.grab().save(ProgramFolder() + u"/order-picker.png"_s);
         EXPECT_TRUE(dialog.IsDescCheckBox->isVisible());
         EXPECT_FALSE(dialog.HelpBtn->isVisible());
         EXPECT_EQ(dialog.OkBtn->text(), u"Αποδοχή");

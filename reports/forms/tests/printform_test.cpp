@@ -9,6 +9,7 @@
 #include <framework/recordforms/FilterForm.h>
 #include <framework/recordforms/ShortcutParam.h>
 
+#include <core/appfolder.h>
 #include <core/data/datasource.h>
 #include <core/data/memdata.h>
 #include <core/data/params.h>
@@ -467,7 +468,7 @@ TEST_F(PrintFormTest, TheWindowShowsEveryToolInsideASmallMainWindow)
     auto form = OpenReport();
     EXPECT_LE(form->minimumSizeHint().width(), 1000);
     form->resize(1000, 400);
-    form->grab().save(u"/tmp/report-window.png"_s);
+    form->grab().save(ProgramFolder() + u"/report-window.png"_s);
     EXPECT_TRUE(form->BtnOK->isVisible());
     const QList<QToolButton *> tools = form->ToolBar1->findChildren<QToolButton *>();
     EXPECT_EQ(tools.size(), 13);

@@ -4,6 +4,7 @@
 #include <reports/forms/ReportLayout.h>
 #include <reports/windows/CollectionReports.h>
 
+#include <core/appfolder.h>
 #include <core/data/EAbort.h>
 #include <core/data/memdata.h>
 
@@ -222,7 +223,7 @@ TEST_F(CollectionReportsTest, CollectionsOfTwoDesksOnOneDayMakeOneRow)
     EXPECT_EQ(analysis->text(), u"Ανάλυση");
     analysis->setChecked(true);
     SetParameter(*form, u"CASH"_s, u"2"_s);
-    form->grab().save(u"/tmp/payment01_54.png"_s);
+    form->grab().save(ProgramFolder() + u"/payment01_54.png"_s);
     form->BtnOKClick();
     ASSERT_EQ(Rows.size(), 2u);
     EXPECT_DOUBLE_EQ(Number(Rows[0], "ID0"), 30);

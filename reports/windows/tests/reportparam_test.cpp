@@ -4,6 +4,7 @@
 #include <framework/output/ReportListForm.h>
 #include <framework/recordforms/ListForm.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/datasource.h>
 #include <core/data/fibdataset.h>
@@ -129,7 +130,7 @@ TEST_F(ReportDesignerTest, ARunShowsTheRowsPlanAndTimeAndKeepsColumnAndParameter
     EXPECT_EQ(form->QueryPages->currentWidget(), form->DataPage);
     EXPECT_EQ(form->FieldsFDS->RecordCount(), 2);
     EXPECT_EQ(form->ParamsFDS->RecordCount(), 1);
-    form->grab().save(QStringLiteral("/tmp/reportparam54.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/reportparam54.png"));
 
     // A row typed by the user into the column grid is dropped at once.
     form->FieldsFDS->Append();
@@ -542,7 +543,7 @@ TEST_F(ReportDesignerTest, F4OnTheFormatCellWritesTheChosenFormatOfTheColumnsTyp
             return;
         caption = list->windowTitle();
         list->SrcList->DataSet()->SetRecNo(3);
-        list->grab().save(QStringLiteral("/tmp/formatpick54.png"));
+        list->grab().save(ProgramFolder() + QStringLiteral("/formatpick54.png"));
         list->done(mrOk);
     });
     pressF4(QStringLiteral("D"), formatColumn);
@@ -614,7 +615,7 @@ TEST_F(PrinterPropertiesTest, ASpecialCharacterStoresItsCode)
     EXPECT_EQ(report.FieldByName(QStringLiteral("RP_SEPID")).AsInteger(), 6);
     EXPECT_EQ(report.FieldByName(QStringLiteral("RP_SEPARATOR")).AsString(), u"9");
     EXPECT_EQ(dialog.SpecialCombo->currentText(), u"TAB");
-    dialog.grab().save(QStringLiteral("/tmp/printerproperties54.png"));
+    dialog.grab().save(ProgramFolder() + QStringLiteral("/printerproperties54.png"));
 }
 
 TEST_F(PrinterPropertiesTest, ACsvReportKeepsItsSeparatorAndAnFtpDestinationHidesTheFolder)

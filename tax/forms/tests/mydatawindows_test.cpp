@@ -64,7 +64,7 @@ protected:
     {
         window.show();
         QCoreApplication::processEvents();
-        window.grab().save(QStringLiteral("/tmp/h74-%1.png").arg(QLatin1String(name)));
+        window.grab().save(ProgramFolder() + QStringLiteral("/h74-%1.png").arg(QLatin1String(name)));
     }
 
     QStringList listedDocuments(TMyDataForm &form)

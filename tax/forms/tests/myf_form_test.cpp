@@ -318,7 +318,7 @@ TEST_F(MyfParamFormTest, LoadsAndSavesTheTwoSettings)
     form->ChooseFile = [](QWidget *) { return QStringLiteral("/srv/myf/packages.xsd"); };
     form->OpenSBtnClick();
     form->PrmFDS->FieldByName(QStringLiteral("AFM")).SetAsString(QStringLiteral("123456789"));
-    form->grab().save(QStringLiteral("/tmp/h76b-myf-params.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/h76b-myf-params.png"));
     form->ParamOKClick();
     EXPECT_EQ(GetAppInfoValue(QStringLiteral("MYF_AFM"), QString()), QStringLiteral("123456789"));
     EXPECT_EQ(GetAppInfoData(QStringLiteral("MYF_XSD_FILE"), QString()), QStringLiteral("/srv/myf/packages.xsd"));

@@ -185,7 +185,7 @@ TEST_F(ProviderFormsTest, SettingsKeepTheSecretsScrambledAndTheComputersAsCommaT
     form.SaveParams();
     EXPECT_EQ(GetAppInfoData(u"PROVIDER_PC"_s, QString()), QString());
     EXPECT_FALSE(ComputerMaySendToProvider());
-    form.grab().save(u"/tmp/h75b-providerprm.png"_s);
+    form.grab().save(ProgramFolder() + u"/h75b-providerprm.png"_s);
 }
 
 // The bulk send on a site whose provider account is not filled in names what is
@@ -235,7 +235,7 @@ TEST_F(ProviderFormsTest, TheListSkipsADocumentWithAMyDataMarkInTheBulkSend)
     form.ListFDS->First();
     // Documents without a mark come first.
     EXPECT_EQ(form.ListFDS->FieldByName(u"RC_ID"_s).AsInteger(), 701);
-    form.grab().save(u"/tmp/h75b-providerlist.png"_s);
+    form.grab().save(ProgramFolder() + u"/h75b-providerlist.png"_s);
 
     answers = {int(mrYes)};
     Script().Send.Mark = u"400000000701"_s;
@@ -279,7 +279,7 @@ TEST_F(ProviderFormsTest, AStoredTimeOutIsRecoveredInsteadOfSentAgain)
     details.show();
     EXPECT_TRUE(details.DelayWarning->isVisible()); // a stored failure marker and no mark
     EXPECT_FALSE(details.PdfBtn->isVisible());
-    details.grab().save(u"/tmp/h75b-providerdetails.png"_s);
+    details.grab().save(ProgramFolder() + u"/h75b-providerdetails.png"_s);
     // The send form and its provider go with the command: what they did is kept here.
     QStringList recovered;
     std::vector<TScriptedProvider::TSent> sent;
@@ -420,7 +420,7 @@ TEST_F(ProviderFormsTest, ASendFormOfAComputerNotAllowedListsWhy)
     EXPECT_TRUE(Script().Last->Sent.empty());
     form.MakeFailureDialog();
     EXPECT_EQ(form.windowTitle(), u"Αποτυχία αποστολής παραστατικού στον Πάροχο"_s);
-    form.grab().save(u"/tmp/h75b-providersend.png"_s);
+    form.grab().save(ProgramFolder() + u"/h75b-providersend.png"_s);
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(ReceivedWindowsTest, TheSearchListsEveryInvoiceWithItsIssuerAndPayment)
     EXPECT_EQ(text("MY_CMARK"), QStringLiteral("400000009"));
     EXPECT_TRUE(form->ReceiptMDS->FieldByName(QStringLiteral("P_TYPE")).IsNull());
     EXPECT_EQ(sendFormsShown, 0);
-    form->grab().save(QStringLiteral("/tmp/h76b-expenses-list.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/h76b-expenses-list.png"));
 }
 
 TEST_F(ReceivedWindowsTest, ThreeLinesOpenTheDialogWithSixRowsAndAValidDocument)
@@ -173,9 +173,9 @@ TEST_F(ReceivedWindowsTest, ThreeLinesOpenTheDialogWithSixRowsAndAValidDocument)
         EXPECT_EQ(dialog.Memo2->toPlainText(), QString());
         EXPECT_FALSE(dialog.ResultsPanel->isVisibleTo(&dialog));
         dialog.resize(700, 500);
-        dialog.grab().save(QStringLiteral("/tmp/h76b-expenses-dialog-xml.png"));
+        dialog.grab().save(ProgramFolder() + QStringLiteral("/h76b-expenses-dialog-xml.png"));
         dialog.PageControl1->setCurrentIndex(0);
-        dialog.grab().save(QStringLiteral("/tmp/h76b-expenses-dialog.png"));
+        dialog.grab().save(ProgramFolder() + QStringLiteral("/h76b-expenses-dialog.png"));
     });
 }
 
@@ -285,7 +285,7 @@ TEST_F(BooksWindowTest, ARejectedClassificationReadsRejectedAndWithoutADocument)
     EXPECT_EQ(bookText("MY_CLSMARK"), QStringLiteral("500000007"));
     EXPECT_EQ(bookText("I_AFM"), QStringLiteral("094000000"));
     EXPECT_EQ(bookText("RC_DOC"), QString());
-    books->grab().save(QStringLiteral("/tmp/h76b-books.png"));
+    books->grab().save(ProgramFolder() + QStringLiteral("/h76b-books.png"));
 
     books->ReceiptMDS->Next();
     int shown = 0;

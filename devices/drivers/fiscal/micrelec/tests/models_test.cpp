@@ -6,6 +6,8 @@
 #include "devices/drivers/fiscal/micrelec/ProlineNova.h"
 #include "devices/drivers/fiscal/micrelec/ZReportForm.h"
 
+#include <core/appfolder.h>
+
 #include <QLabel>
 
 namespace {
@@ -451,7 +453,7 @@ TEST(TZReportForm, WaitFormAsDrawn)
     EXPECT_EQ(form.Panel1->geometry(), QRect(0, 0, 272, 64));
     EXPECT_FALSE(form.Panel2->isVisible());
     EXPECT_GE(form.Label1->width(), form.Label1->sizeHint().width());
-    form.grab().save(QStringLiteral("/tmp/zreportform.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/zreportform.png"));
 
     // A file transfer names its file in the bottom panel.
     form.Label2->setText(QStringLiteral("EJ20240314_0007.TXT"));
@@ -459,7 +461,7 @@ TEST(TZReportForm, WaitFormAsDrawn)
     EXPECT_TRUE(form.Label2->isVisible());
     EXPECT_GE(form.Label2->width(), form.Label2->sizeHint().width());
     EXPECT_GE(form.Label2->height(), form.Label2->fontMetrics().height());
-    form.grab().save(QStringLiteral("/tmp/zreportform-file.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/zreportform-file.png"));
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(AdvertiserFormTest, ThreePicturesInPairsRotate)
     // Pictures at the left, as wide as the height by the ratio 1.0.
     EXPECT_EQ(form.Image1->width(), form.ImagePanel->height());
     EXPECT_EQ(form.Image2->x(), form.Image1->width());
-    form.grab().save(QStringLiteral("/tmp/advertiser-pictures.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/advertiser-pictures.png"));
 }
 
 TEST_F(AdvertiserFormTest, PictureAboveKeepsOnePictureAndClampsTheRatio)
@@ -200,7 +200,7 @@ TEST_F(AdvertiserFormTest, WeatherShowsTemperatureColourAndIcon)
     EXPECT_EQ(form.Image12->pixmap().toImage(), form.WeatherIcons.at(10).toImage());
     EXPECT_TRUE(form.DateTimer.isActive());
     EXPECT_EQ(form.MonthCalendar13->selectedDate(), QDate::currentDate());
-    form.grab().save(QStringLiteral("/tmp/advertiser-weather.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/advertiser-weather.png"));
 
     // A failed look-up keeps the last texts.
     form.GetWeather = [](const QString &, TWeatherRec &) { throw EWeatherXmlError(QStringLiteral("XML Load error:x")); };

@@ -7,6 +7,8 @@
 #include <devices/station/StationHooks.h>
 #include <testsupport/scopedhook.h>
 
+#include <core/appfolder.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -148,7 +150,7 @@ TEST_F(CashTerminalFormTest, WindowTextsAndWaitingAnimation)
     for (QLabel *label : form.findChildren<QLabel *>())
         EXPECT_GE(label->width(), label->minimumSizeHint().width()) << qPrintable(label->text());
     EXPECT_TRUE(form.BitBtn1->isVisible());
-    form.grab().save(QStringLiteral("/tmp/cashterminalform.png"));
+    form.grab().save(ProgramFolder() + QStringLiteral("/cashterminalform.png"));
 }
 
 } // namespace

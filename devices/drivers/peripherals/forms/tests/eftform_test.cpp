@@ -6,6 +6,8 @@
 #include <devices/peripherals/PeripheralRegistry.h>
 #include <devices/station/StationHooks.h>
 
+#include <core/appfolder.h>
+
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -120,7 +122,7 @@ TEST_F(EftFormTest, DisplayOnlySendsNothingAndStaysOpen)
     EXPECT_TRUE(Form.isVisible());
     EXPECT_TRUE(Terminal.Requests.isEmpty());
     EXPECT_EQ(Form.size(), QSize(600, 200));
-    Form.grab().save(QStringLiteral("/tmp/h88b-eftform.png"));
+    Form.grab().save(ProgramFolder() + QStringLiteral("/h88b-eftform.png"));
     Form.close();
 }
 

@@ -7,6 +7,8 @@
 
 #include <testsupport/scopedhook.h>
 
+#include <core/appfolder.h>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,7 +62,7 @@ TEST_F(NetModPrmTest, PortListsFollowTheFirstFiveBytes)
     form->Port.Baud->setCurrentIndex(6);
     EXPECT_TRUE(form->PCNameChanged(true));
     EXPECT_EQ(holder.Params, QByteArray("\x02\x06\x04\x01\x01", 5) + QByteArray(8, '\0'));
-    form->grab().save(QStringLiteral("/tmp/netmodprm.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/netmodprm.png"));
 }
 
 TEST_F(NetModPrmTest, ShortTextIsLengthenedAndDefaultsReload)
@@ -100,7 +102,7 @@ TEST_F(NetModPrmTest, TestShowsTheRunningModemsAnswers)
     EXPECT_EQ(form->Answers[1]->text(), QStringLiteral("v1"));
     EXPECT_EQ(form->Answers[2]->text(), QStringLiteral("v3"));
     EXPECT_EQ(form->Answers[3]->text(), QStringLiteral("v4"));
-    form->grab().save(QStringLiteral("/tmp/netmodprm-test.png"));
+    form->grab().save(ProgramFolder() + QStringLiteral("/netmodprm-test.png"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "../CDOrvantaFrm.h"
 #include "../OrvantaCDisplay.h"
 
+#include <core/appfolder.h>
 #include <core/data/displayformat.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
@@ -47,7 +48,7 @@ QString Amount(const QString &pointText)
 void Grab(QWidget &window, const QString &name)
 {
     QApplication::processEvents();
-    window.grab().save(QDir::temp().filePath(name));
+    window.grab().save(QDir(ProgramFolder()).filePath(name));
 }
 
 // ---- The settings text --------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <devices/holders/T_FiscalDeviceDM.h>
 #include <devices/holders/T_TerminalsDM.h>
 
+#include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
@@ -160,7 +161,7 @@ TEST_F(CashRegisterTransferTest, ItemsGoToEveryCheckedRegisterUntilOneFails)
     EXPECT_EQ(form->CRListBox->item(0)->text(), u"1) - Ταμειακή Α"_s);
     EXPECT_EQ(form->CRListBox->item(1)->text(), u"2) - Ταμειακή Β"_s);
     EXPECT_EQ(form->RegisterIndexes(), (std::vector<int>{0, 3}));
-    form->grab().save(u"/tmp/hestova-cashregisterupdate.png"_s);
+    form->grab().save(ProgramFolder() + u"/hestova-cashregisterupdate.png"_s);
     CheckAll(*form);
 
     answers = {mrYes};
@@ -182,7 +183,7 @@ TEST_F(CashRegisterTransferTest, ItemsGoToEveryCheckedRegisterUntilOneFails)
     EXPECT_TRUE(window);
     // The error hook is given back.
     EXPECT_FALSE(first.OnErrorShown);
-    form->grab().save(u"/tmp/hestova-cashregisterupdate-errors.png"_s);
+    form->grab().save(ProgramFolder() + u"/hestova-cashregisterupdate-errors.png"_s);
 
     // A failed run runs nothing more.
     form->BtnOKClick();
@@ -219,7 +220,7 @@ TEST_F(CashRegisterTransferTest, SalesAreReadFromEveryCheckedRegister)
     FakeBatchRegister &first = AddRegister(u"Ταμειακή Α"_s, true);
     FakeBatchRegister &second = AddRegister(u"Ταμειακή Β"_s, false);
     auto *form = Open<TCashRegisterSalesUpdate>();
-    form->grab().save(u"/tmp/hestova-cashregistersales.png"_s);
+    form->grab().save(ProgramFolder() + u"/hestova-cashregistersales.png"_s);
     ASSERT_EQ(form->CRListBox->count(), 2);
     CheckAll(*form);
     answers = {mrYes};
