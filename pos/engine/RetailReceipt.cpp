@@ -209,19 +209,9 @@ void T_Retail::ResetReceipt()
     SlipPrinted = false;
     Receipt.SaleLines.clear();
     Receipt.PaymentLines.clear();
-    Loyalty.CurrentGiftGroup = -1;
-    Loyalty.CurrentGift = -1;
+    Loyalty.StartReceipt();
     GiftIndex = -1;
     Payments.ProposeRemainder = false;
-    Loyalty.GiftCursors.Reset();
-    for (TBonusRec &rule : Loyalty.Bonuses) {
-        rule.Used = false;
-        rule.Due = false;
-    }
-    for (TPresentRec &present : Loyalty.Presents) {
-        present.Done = false;
-        present.Given = false;
-    }
     Session.CustomerId = Session.RetailCustomerId;
     Session.CustomerName.clear();
     Session.CourierCode.clear();

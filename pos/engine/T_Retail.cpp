@@ -85,6 +85,11 @@ void T_Retail::TellCashier(const QString &text, const QString &line1, const QStr
     Notify(text, line1, line2, kind);
 }
 
+void T_Retail::ShowToCustomer(const QString &line1, const QString &line2)
+{
+    ShowPrompt(QString(), line1, line2, true, false);
+}
+
 bool T_Retail::RecoveredReceiptStored()
 {
     const bool wasRecovering = Recovering;

@@ -93,7 +93,7 @@ struct TRetailStationSettings
 // and rights. It runs no SQL, opens no window and talks to no device; everything
 // outside its memory goes through its host (TRetailHost) and the numbered requests
 // the host answers (RetailRequest).
-class T_Retail final : private TRetailFiscalServices, private TRetailJournalServices
+class T_Retail final : private TRetailFiscalServices, private TRetailJournalServices, private TRetailLoyaltyServices
 {
 public:
     T_Retail();
@@ -242,7 +242,7 @@ public:
     TRetailPayments Payments{*this};
 
     // Promotions valid today and the station's loyalty settings.
-    TRetailLoyalty Loyalty{*this};
+    TRetailLoyalty Loyalty{*this, Receipt, Lines, Journal, Payments};
 
     // The receipt's phone call and recalled document.
     bool PhoneCallActive = false;   // set while the phone order form is open
@@ -271,6 +271,22 @@ private:
     QString AmountText(double value) const override { return FormatAmount(value); }
     qint32 CurrencyDecimals() const override { return m_settings.CurrencyDecimals; }
     bool LoadUserSecrets(qint32 userId, QString &key, QString &salt) override;
+    // The loyalty's face.
+    TRetailHost &Window() const override { return Host(); }
+    bool WindowAnswers(RetailHostCall call) const override { return HostAnswers(call); }
+    void TellWindow(RetailRequest code) override { Request(code); }
+    bool CashierConfirms(const T_RMessage &question) override { return Confirm(question); }
+    bool ChangeState(RetailState state) override { return SetState(state); }
+    void EnterState(RetailState state) override { PushState(state); }
+    void LeaveState() override { PopState(); }
+    void ShowReceiptSubtotal() override { ShowSubtotal(); }
+    void ShowToCustomer(const QString &line1, const QString &line2) override;
+    void ShowChangedSaleLine(const TSaleLine &line) override { ShowSaleLine(line); }
+    void RefreshReceiptView() override { RefreshReceipt(); }
+    const QString &TypedKeys() const override { return InputText; }
+    void TypeKeys(const QString &keys) override { SetInputText(keys); }
+    void SetReceiptComment(const QString &text) override { CommentText = text; }
+    void RestartGiftList() override { GiftIndex = -1; }
     // The overlays in the order they came, the latest last.
     std::vector<TRetailHostOverlay *> m_overlays;
 
@@ -316,11 +332,6 @@ private:
     std::unique_ptr<FormulaEvaluator> m_evaluator;
 };
 
-// The kind of a typed or swiped card text: 3 a short magnetic track (";" first,
-// "=" seventh, ten characters), 1 another text holding ";" and "=", 0 any other.
-quint8 ClassifyCardText(const QString &text);
-// A Greek tax number: nine digits whose last is the check digit of the first eight.
-bool IsValidTaxNumber(const QString &text);
 
 // The one engine of the process: empty until the first sales window creates it.
 T_Retail *RetailEngine();

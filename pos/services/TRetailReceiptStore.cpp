@@ -405,11 +405,11 @@ void TRetailReceiptStore::InsertPresents()
         insert.setParam(QStringLiteral("RP_DESC"), text.left(39));
         insert.execute();
     };
-    for (auto it = m_engine.Loyalty.Presents.rbegin(); it != m_engine.Loyalty.Presents.rend(); ++it) {
+    for (auto it = m_engine.Loyalty.Promotions().Presents.rbegin(); it != m_engine.Loyalty.Promotions().Presents.rend(); ++it) {
         if (it->Given && it->Mode == 1)
             write(it->Id, 0, it->Description);
     }
-    for (auto it = m_engine.Loyalty.Bonuses.rbegin(); it != m_engine.Loyalty.Bonuses.rend(); ++it) {
+    for (auto it = m_engine.Loyalty.Promotions().Bonuses.rbegin(); it != m_engine.Loyalty.Promotions().Bonuses.rend(); ++it) {
         if (it->Due && it->Type == BonusReward::Coupon)
             write(0, it->Id, it->Description);
     }
@@ -448,7 +448,7 @@ bool TRetailReceiptStore::CardTimeRangePassed() const
         return true;
     const double now = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
     auto frac = [](double d) { return d - std::floor(d); };
-    return (frac(now) * 24 - frac(last) * 24) * 100 * 0.6 >= m_engine.Loyalty.MinVisitInterval;
+    return (frac(now) * 24 - frac(last) * 24) * 100 * 0.6 >= m_engine.Loyalty.Promotions().MinVisitInterval;
 }
 
 qint32 TRetailReceiptStore::ReceiptExists()

@@ -95,7 +95,7 @@ TEST_F(RetailServices, UnconfirmedCardCountsAsUnknown)
         return false;
     };
     EXPECT_EQ(engine.Loyalty.FindLoyaltyCard(QStringLiteral("1234567890123456789")), 2);
-    EXPECT_EQ(engine.Loyalty.CardResult, 2);
+    EXPECT_EQ(engine.Loyalty.LastCardResult(), 2);
 
     host.OnConfirm = [](const T_RMessage &) { return true; };
     EXPECT_EQ(engine.Loyalty.FindLoyaltyCard(QStringLiteral("1234567890123456789")), 3);
@@ -167,7 +167,7 @@ TEST_F(RetailServices, BonusRulesGiveTheirDiscountOnlyWithACard)
     elsewhere.Kind = BonusMode::ListedItems;
     elsewhere.Codes = {QStringLiteral("2002")};
     elsewhere.Value = 50;
-    engine.Loyalty.BonusRules = {elsewhere, percent};
+    engine.Loyalty.SetupPromotions().BonusRules = {elsewhere, percent};
     play(QStringLiteral("1001[ENTER]"));
     EXPECT_EQ(committedLines(), 1) << "no card on the receipt";
 

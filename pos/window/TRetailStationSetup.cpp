@@ -75,7 +75,7 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     values.DailyPrinterId = row.Int("PS_DAILYPRINTER");
     engine.Session.AutoDailyReport = row.Flag("PS_AUTODREPORTPRINT");
     values.CalcLogin = row.Flag("PS_CALCLOGIN");
-    engine.Loyalty.AskCustomerDiscount = row.Flag("PS_ASKDISCOUNT");
+    engine.Loyalty.SetupPromotions().AskCustomerDiscount = row.Flag("PS_ASKDISCOUNT");
     engine.SetupSettings().DefaultReceiptFlags = quint32(row.Int("PS_PRINTMODE"));
     engine.SetupSettings().BannerOptions = quint32(row.Int("PS_PRINTFLAG"));
     values.MaxCancel = row.Int("PS_MAXCANCEL");
@@ -98,7 +98,7 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     values.PrinterCommand = row.Text("PS_PRINTERCOMMAND");
     engine.Lines.BeepAfterLine = row.Flag("PS_BEEPONSCAN");
     values.PeriodReport = row.Flag("PS_PERIODREP");
-    engine.Loyalty.NoLoyaltyFooter = row.Flag("PS_NOLOYONFOOTER2");
+    engine.Loyalty.SetupPromotions().NoLoyaltyFooter = row.Flag("PS_NOLOYONFOOTER2");
     values.WaitOnReceipt = row.Flag("PS_WAITONREC");
 }
 
@@ -261,7 +261,7 @@ void LoadGifts(fb::Transaction &own, T_Retail &engine)
         r.Value2 = rule.Double("GF_VAL2");
         r.Time1 = rule.Time("GF_TIME1");
         r.Time2 = rule.Time("GF_TIME2");
-        engine.Loyalty.GiftRules.push_back(r);
+        engine.Loyalty.SetupPromotions().GiftRules.push_back(r);
     }
     fb::Query details(&own, QStringLiteral(
         "SELECT GD.* FROM GIFTDETAIL GD JOIN GIFT G ON GD.GF_ID = G.GF_ID "
@@ -270,7 +270,7 @@ void LoadGifts(fb::Transaction &own, T_Retail &engine)
     const TRow detail(details);
     while (details.next()) {
         const TGiftDetailRec d{detail.Int("GF_ID"), detail.Int("GG_ID"), detail.Double("GD_QUANT")};
-        engine.Loyalty.GiftDetails.Add(&d);
+        engine.Loyalty.SetupPromotions().GiftDetails.Add(&d);
     }
     fb::Query items(&own, QStringLiteral(
         "SELECT DISTINCT GI.* FROM GIFTITEM GI JOIN GIFTGROUP GG ON GI.GG_ID = GG.GG_ID "
@@ -286,7 +286,7 @@ void LoadGifts(fb::Transaction &own, T_Retail &engine)
         i.Code.setText(item.Text("GI_BARCODE").left(17));
         i.Price = item.Double("GI_PRICE");
         i.FeatureId = item.Int("GI_FID", -1);
-        engine.Loyalty.GiftItems.AddItem(i);
+        engine.Loyalty.SetupPromotions().GiftItems.AddItem(i);
     }
 }
 
@@ -370,8 +370,8 @@ void LoadBonuses(fb::Transaction &own, T_Retail &engine)
         rule.RewardType = b.Type;
         rule.Value = b.Data;
         rule.Text = b.Comment;
-        engine.Loyalty.BonusRules.push_back(rule);
-        engine.Loyalty.Bonuses.push_back(b);
+        engine.Loyalty.SetupPromotions().BonusRules.push_back(rule);
+        engine.Loyalty.SetupPromotions().Bonuses.push_back(b);
     }
 }
 
@@ -390,7 +390,7 @@ void LoadPresents(fb::Transaction &own, T_Retail &engine)
         p.Threshold = row.Double("PR_DATA");
         p.Description = row.Text("PR_DESC").left(29);
         p.Coupon = row.Text("PR_COMMENT").left(255);
-        engine.Loyalty.Presents.push_back(p);
+        engine.Loyalty.SetupPromotions().Presents.push_back(p);
     }
 }
 
@@ -435,9 +435,9 @@ void LoadStationSetup(fb::Transaction &own, fb::Transaction &main, T_Retail &eng
     // The store the station stands in, as its coupons name it.
     engine.SetupSettings().StoreCode = GetShopNo();
     engine.Session.RetailCustomerId = values.DefaultCustomerId;
-    double range = engine.Loyalty.MinVisitInterval;
+    double range = engine.Loyalty.SetupPromotions().MinVisitInterval;
     if (LoyaltyTimeRange(GetAppInfoInt(QStringLiteral("LOYALTYCARDS_TIMERANGE"), 0), range))
-        engine.Loyalty.MinVisitInterval = range;
+        engine.Loyalty.SetupPromotions().MinVisitInterval = range;
 
     LoadSettings(main, engine, values);
     LoadPayModes(own, engine);

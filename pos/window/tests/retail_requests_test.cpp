@@ -537,10 +537,10 @@ TEST_F(PosWindowTest, TheBonusExclusionsComeFromTheRuleAndTheItem)
     auto form = openWindow(QStringLiteral("1"));
     ASSERT_TRUE(form->Activate());
     T_Retail &engine = form->Engine();
-    ASSERT_EQ(engine.Loyalty.Bonuses.size(), 2u);
-    EXPECT_EQ(engine.Loyalty.Bonuses[0].ExcludedVatId, 1);
-    EXPECT_EQ(engine.Loyalty.Bonuses[0].ExcludedItemTypeId, -1);
-    EXPECT_EQ(engine.Loyalty.Bonuses[0].ExcludedCategories, (std::array<qint32, 4>{-1, -1, 5, -1}));
+    ASSERT_EQ(engine.Loyalty.Promotions().Bonuses.size(), 2u);
+    EXPECT_EQ(engine.Loyalty.Promotions().Bonuses[0].ExcludedVatId, 1);
+    EXPECT_EQ(engine.Loyalty.Promotions().Bonuses[0].ExcludedItemTypeId, -1);
+    EXPECT_EQ(engine.Loyalty.Promotions().Bonuses[0].ExcludedCategories, (std::array<qint32, 4>{-1, -1, 5, -1}));
     EXPECT_TRUE(engine.Host().GetItemAttributes(QStringLiteral("1001"), 0)) << "by VAT";
     EXPECT_FALSE(engine.Host().GetItemAttributes(QStringLiteral("2001"), 0)) << "another VAT, no category";
     EXPECT_TRUE(engine.Host().GetItemAttributes(QStringLiteral("2002"), 0)) << "by category";

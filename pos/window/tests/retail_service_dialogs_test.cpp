@@ -266,7 +266,7 @@ TEST_F(ServiceDialogsTest, AnUnchangedCallerDuringASaleBringsTheLoyaltyCardChose
     TCardRec card;
     std::memcpy(static_cast<void *>(&card), engine.Receipt.Status.Customer, sizeof card);
     EXPECT_EQ(card.CardNo.text(), QStringLiteral("C100")) << texts().join(u'|').toStdString();
-    EXPECT_EQ(engine.Loyalty.CardResult, 1);
+    EXPECT_EQ(engine.Loyalty.LastCardResult(), 1);
     engine.Receipt.Status.Receipt.SaleCount = 0;
 }
 

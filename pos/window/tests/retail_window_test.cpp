@@ -352,8 +352,8 @@ TEST_F(StationSetupTest, BonusDaysIgnoreOtherCharactersAndALoyaltyPrefixAddsItsR
     Exec(QStringLiteral("INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (1, '', 1, 1)"));
     Exec(QStringLiteral("INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (2, '28', 1, 0.001)"));
     load();
-    ASSERT_EQ(engine.Loyalty.Bonuses.size(), 1u);
-    const TBonusRec &rule = engine.Loyalty.Bonuses[0];
+    ASSERT_EQ(engine.Loyalty.Promotions().Bonuses.size(), 1u);
+    const TBonusRec &rule = engine.Loyalty.Promotions().Bonuses[0];
     EXPECT_EQ(rule.Weekdays, (std::array<bool, 7>{true, false, true, false, false, false, true}));
     EXPECT_DOUBLE_EQ(rule.Value, 0.0) << "mode 1 clears the value";
     EXPECT_DOUBLE_EQ(rule.Data, 1.0) << "mode 1 of type 1 rewards one";
@@ -362,7 +362,7 @@ TEST_F(StationSetupTest, BonusDaysIgnoreOtherCharactersAndALoyaltyPrefixAddsItsR
     EXPECT_EQ(engine.Lines.BarcodePatterns[1].Prefix, QStringLiteral("999"));
     EXPECT_EQ(engine.Lines.BarcodePatterns[1].Kind, 4);
     EXPECT_TRUE(values.LoyaltyPrefix);
-    EXPECT_DOUBLE_EQ(engine.Loyalty.MinVisitInterval, 16.66);
+    EXPECT_DOUBLE_EQ(engine.Loyalty.Promotions().MinVisitInterval, 16.66);
 }
 
 struct LookupCase
@@ -806,7 +806,7 @@ protected:
         present.Mode = 1;
         present.Given = true;
         present.Description = QStringLiteral("Δώρο");
-        engine.Loyalty.Presents.push_back(present);
+        engine.Loyalty.SetupPromotions().Presents.push_back(present);
     }
 
     TReceiptSaveResult save()
