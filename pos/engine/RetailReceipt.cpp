@@ -212,7 +212,7 @@ void T_Retail::ResetReceipt()
     Loyalty.CurrentGiftGroup = -1;
     Loyalty.CurrentGift = -1;
     GiftIndex = -1;
-    Payments.ProposeRemainder = false;
+    Payments.StartReceipt();
     Loyalty.GiftCursors.Reset();
     for (TBonusRec &rule : Loyalty.Bonuses) {
         rule.Used = false;
@@ -222,11 +222,7 @@ void T_Retail::ResetReceipt()
         present.Done = false;
         present.Given = false;
     }
-    Session.CustomerId = Session.RetailCustomerId;
-    Session.CustomerName.clear();
-    Session.CourierCode.clear();
-    Session.CourierName.clear();
-    Session.Vehicle.clear();
+    Session.StartReceipt();
     Request(RetailRequest::ClearReceiptViews);
     Request(RetailRequest::HeaderChanged);
     InputMode = 0;
@@ -234,7 +230,7 @@ void T_Retail::ResetReceipt()
     TReceiptRec &receipt = Receipt.Status.Receipt;
     if (receipt.TransType <= 0)
         receipt.TransType = 1;
-    for (const TRetailTransType &type : Session.TransTypes) {
+    for (const TRetailTransType &type : Session.TransTypes()) {
         if (type.Id != receipt.TransType)
             continue;
         Receipt.Status.FiscalMode = type.FiscalMode;
@@ -248,7 +244,7 @@ void T_Retail::ResetReceipt()
         receipt.ShowDiscounts = type.ShowDiscounts;
         receipt.Print = type.Print;
         receipt.ReqCode = type.ReqCode;
-        Session.TransDocKind = type.DocKind;
+        Session.SetTransactionDocKind(type.DocKind);
         break;
     }
     if (TrainingMode)
@@ -384,7 +380,7 @@ void T_Retail::FinishCompletion(bool markVouchers)
         Receipt.Status.DeviceReceiptOpen = 0;
         SetState(S::Change);
         if (markVouchers)
-            Session.TransFlags = {};
+            Session.ClearOrderConversions();
     }
 }
 
@@ -484,7 +480,7 @@ void T_Retail::VoidReceipt()
     FinishStore(true);
     Journal.DeleteJournal();
     Receipt.Status.DeviceReceiptOpen = 0;
-    Session.TransFlags = {};
+    Session.ClearOrderConversions();
     SetState(S::Free);
 }
 
