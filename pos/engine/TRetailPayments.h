@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 // A pay mode of the station, as the station set-up loads it.

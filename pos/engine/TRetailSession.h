@@ -3,10 +3,12 @@
 #include "RetailCodes.h"
 #include "RetailLists.h"
 #include "RetailRecords.h"
+#include "TRetailConductorServices.h"
 
 #include <QString>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #pragma pack(push, 1)
@@ -35,8 +37,6 @@ struct TCustomerDetailsRec
 };
 static_assert(sizeof(TCustomerDetailsRec) == 491);
 #pragma pack(pop)
-
-#include "TRetailConductorServices.h"
 
 #pragma pack(push, 1)
 // The customer look-up's record: the search text in, the customer's id and name out.
