@@ -29,7 +29,7 @@ protected:
             questions << message.Text;
             return yes;
         };
-        engine.Payments.PayModes.push_back({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
+        engine.Payments.AddPayMode({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
     }
 
     void readCard(double points = 0.0, qint32 cardMode = 0)

@@ -529,7 +529,7 @@ protected:
         TRetailTransType type;
         type.Id = 1;
         type.FiscalMode = GetParam();
-        engine.Session.TransTypes.push_back(type);
+        engine.Session.AddTransType(type);
     }
 
     class Window final : public TRetailWindow

@@ -111,7 +111,7 @@ TEST_P(PosCloseReport, TheDailyReportOfKindNineRunsOnCloseOnceAndTheLoginMarkIsC
     ASSERT_EQ(form->Engine().State(), S::Free);
     EXPECT_EQ(GetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 0), 1) << "the log-in marks its time";
     EXPECT_FALSE(GetAppInfoValue(QStringLiteral("RETAIL_LASTLOGIN"), QString()).isEmpty());
-    form->Engine().Session.AutoReportRunning = c.givenAtLogout;
+    form->Engine().Session.SetDailyReportRunning(c.givenAtLogout);
     ASSERT_TRUE(form->close());
     EXPECT_EQ(ProgramFiles(QStringLiteral("RDoc*.txt")).size(), c.printed ? 1 : 0);
     EXPECT_EQ(GetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), -1), 0) << "the next log-in marks again";

@@ -311,13 +311,13 @@ TEST_F(StationSetupTest, StationSettingsTransactionSeriesVatAndKeys)
 
     EXPECT_EQ(engine.Settings().DrawerOpenWhen, 2);
     EXPECT_EQ(values.DailyPrintMode, 3);
-    ASSERT_EQ(engine.Session.TransTypes.size(), 2u);
-    const TRetailTransType &invoice = engine.Session.TransTypes[1];
+    ASSERT_EQ(engine.Session.TransTypes().size(), 2u);
+    const TRetailTransType &invoice = engine.Session.TransTypes()[1];
     EXPECT_EQ(invoice.Id, 2);
     EXPECT_EQ(invoice.Series, 17) << "the station's line gives the series";
     EXPECT_EQ(invoice.DocKind, 0) << "the kind stays that of the type's own series";
     EXPECT_EQ(invoice.Packing, 1) << "packing is forced on outside operation 3";
-    EXPECT_EQ(engine.Session.TransTypes[0].Series, 50);
+    EXPECT_EQ(engine.Session.TransTypes()[0].Series, 50);
     for (std::size_t slot = 1; slot <= 8; ++slot) {
         EXPECT_EQ(engine.Settings().VatTable[slot].Letter, QChar(u'A' + int(slot) - 1));
         EXPECT_DOUBLE_EQ(engine.Settings().VatTable[slot].Rate, double(slot));
@@ -709,8 +709,8 @@ TEST_F(PosWindowTest, SellerAndCourierByCodeReachTheReceipt)
     EXPECT_EQ(name.text(), QStringLiteral("Γιάννης"));
     EXPECT_LT(engine.Request(RetailRequest::Seller, QStringLiteral("6")), 0);
     EXPECT_EQ(engine.Request(RetailRequest::Deliver, QStringLiteral("8")), 1);
-    EXPECT_EQ(engine.Session.CourierCode, QStringLiteral("8"));
-    EXPECT_EQ(engine.Session.CourierName, QStringLiteral("Διανομέας"));
+    EXPECT_EQ(engine.Session.CourierCode(), QStringLiteral("8"));
+    EXPECT_EQ(engine.Session.CourierName(), QStringLiteral("Διανομέας"));
     EXPECT_LT(engine.Request(RetailRequest::Deliver, QStringLiteral("9")), 0);
 }
 
@@ -737,9 +737,9 @@ TEST_F(PosWindowTest, TheCustomerSearchFillsTheRecordOrFallsBackToTheDefault)
     EXPECT_EQ(record.Name.text(), QStringLiteral("O'Brien"));
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
     EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.CustomerDiscount, 5.0);
-    engine.Session.CustomerId = 901;
+    engine.Session.TakeCustomer(901);
     EXPECT_EQ(search(QStringLiteral("6944"), record), 2) << "without a wildcard only the whole number matches";
-    EXPECT_EQ(engine.Session.CustomerId, form->Station().DefaultCustomerId);
+    EXPECT_EQ(engine.Session.CustomerId(), form->Station().DefaultCustomerId);
     EXPECT_EQ(search(QStringLiteral("O'Brien"), record), 1);
 }
 
@@ -917,8 +917,8 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
         {"fiscal device, card and texts",
          [this] {
              giveCard();
-             engine.Session.TransCustomer = QStringLiteral("Πελάτης λιανικής με μακρύ όνομα");
-             engine.Session.Vehicle = QStringLiteral("ΙΚΑ1234");
+             engine.Session.SetTransactionCustomer(QStringLiteral("Πελάτης λιανικής με μακρύ όνομα"));
+             engine.Session.TakeVehicle(QStringLiteral("ΙΚΑ1234"));
              engine.ReferenceDocument = QStringLiteral("ΔΑ 17");
              engine.Receipt.SaleLines.front()->addOns = QByteArrayLiteral("1;2");
              TPayLineRec &payment = engine.Receipt.PaymentLines.front();
@@ -1797,7 +1797,7 @@ TEST_F(PosWindowTest, TheCardPaymentRequestCarriesTheTerminalAndTheInvoiceType)
     EXPECT_EQ(sent.at(5), QStringLiteral("5.00"));
     EXPECT_EQ(
         sent.mid(8), (QStringList { QStringLiteral("T0042"), QStringLiteral("5"), QStringLiteral("11.1") }));
-    EXPECT_EQ(form->Engine().Payments.EftText1, QStringLiteral("SIG"));
+    EXPECT_EQ(form->Engine().Payments.EftText1(), QStringLiteral("SIG"));
 }
 
 TEST_F(PosWindowTest, TheCardTerminalWaitWindowShowsWhileTheTerminalWorks)
