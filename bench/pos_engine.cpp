@@ -62,12 +62,12 @@ void SetUpGifts(T_Retail &engine, const Catalogue &catalogue)
             item.GroupId = group;
             item.Code.setText(code);
             item.FeatureId = -1;
-            engine.Loyalty.GiftItems.AddItem(item);
+            engine.Loyalty.SetupPromotions().GiftItems.AddItem(item);
         }
     }
     const TGiftDetailRec details[] = {{1, 1, 2.0}, {2, 2, 3.0}};
     for (const TGiftDetailRec &detail : details)
-        engine.Loyalty.GiftDetails.Add(&detail);
+        engine.Loyalty.SetupPromotions().GiftDetails.Add(&detail);
     TGiftRuleRec amount;
     amount.Id = 1;
     amount.Type = 1;
@@ -76,7 +76,7 @@ void SetUpGifts(T_Retail &engine, const Catalogue &catalogue)
     percent.Id = 2;
     percent.Type = 2;
     percent.Value1 = 5.0;
-    engine.Loyalty.GiftRules = {amount, percent};
+    engine.Loyalty.SetupPromotions().GiftRules = {amount, percent};
     engine.SetupSettings().DeviceOptions = 4 | 8; // a gift discount reaches back past the other rule's line
 }
 

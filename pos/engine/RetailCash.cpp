@@ -1,4 +1,9 @@
-#include "T_Retail.h"
+#include "TRetailPayments.h"
+
+#include "TRetailFiscal.h"
+#include "TRetailJournal.h"
+#include "TRetailReceipt.h"
+#include "TRetailSession.h"
 #include "RetailTexts.h"
 
 #include "RetailConvert.h"
@@ -19,8 +24,8 @@ using S = RetailState;
 
 void TRetailPayments::CashFunction(qint32 kind)
 {
-    const qint32 state = m_engine.Host().GetCashState(kind);
-    if (state == -1 || CashSeriesUser == -1)
+    const qint32 state = m_engine.Window().GetCashState(kind);
+    if (state == -1 || m_cashSeriesUser == -1)
         return;
     if (state > 0) {
         QString text;
@@ -32,25 +37,25 @@ void TRetailPayments::CashFunction(qint32 kind)
             text = tr("Δεν έχει πραγματοποιηθεί άνοιγμα ταμείου");
         else
             text = tr("Έχει πραγματοποιηθεί κλείσιμο ταμείου");
-        m_engine.Notify(text, QString(), QString(), 1);
+        m_engine.TellCashier(text, QString(), QString(), 1);
         return;
     }
     double amount = 0.0;
-    if (kind == RetailCashMove::Opening && m_engine.InputText.isEmpty() && DefaultCashOpen >= 1)
-        amount = DefaultCashOpen;
+    if (kind == RetailCashMove::Opening && m_engine.TypedKeys().isEmpty() && m_defaultCashOpen >= 1)
+        amount = m_defaultCashOpen;
     if (kind == RetailCashMove::Closing) {
         T_RMessage question;
         SetMessage(tr("Κλείσιμο ταμείου;"), tr("ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
-        if (!m_engine.Confirm(question))
+        if (!m_engine.CashierConfirms(question))
             return;
     }
     const TCashSeries *series = nullptr;
-    for (const TCashSeries &entry : CashSeries) {
+    for (const TCashSeries &entry : m_cashSeries) {
         if (entry.Kind == kind)
             series = &entry;
     }
     if (!series) {
-        m_engine.Notify(tr("Δεν υπάρχει συνδεδεμένη σειρά με την κίνηση ανάληψη/κατάθεση μετρητών "), QString(), QString(), 1);
+        m_engine.TellCashier(tr("Δεν υπάρχει συνδεδεμένη σειρά με την κίνηση ανάληψη/κατάθεση μετρητών "), QString(), QString(), 1);
         return;
     }
     T_RMessage prompt;
@@ -58,21 +63,21 @@ void TRetailPayments::CashFunction(qint32 kind)
     case RetailCashMove::Opening: SetMessage(tr("Άνοιγμα Ταμείου"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     case RetailCashMove::Deposit: SetMessage(tr("Κατάθεση μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     case RetailCashMove::Withdrawal: SetMessage(tr("Ανάληψη μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
-    default: amount = m_engine.Host().GetCashTotal(m_engine.Receipt.Status.UserLevel); break;
+    default: amount = m_engine.Window().GetCashTotal(m_receipt.Status.UserLevel); break;
     }
-    if (!m_engine.InputText.isEmpty() && !ParseKeysNumber(m_engine.InputText, amount))
+    if (!m_engine.TypedKeys().isEmpty() && !ParseKeysNumber(m_engine.TypedKeys(), amount))
         amount = 0.0;
     if (kind == RetailCashMove::Closing && amount == 0.0)
         return;
     if (amount == 0.0) {
         QString answer;
-        m_engine.InputDialog(prompt, answer, 4);
+        m_engine.AskInput(prompt, answer, 4);
         answer.replace(u'.', u',');
         if (!ParseNumber(answer, amount))
             amount = 0.0;
     }
     if (amount == 0.0) {
-        m_engine.Notify(tr("Το ποσό είναι μηδενικό"), QString(), QString(), 1);
+        m_engine.TellCashier(tr("Το ποσό είναι μηδενικό"), QString(), QString(), 1);
         return;
     }
     QString title;
@@ -83,15 +88,15 @@ void TRetailPayments::CashFunction(qint32 kind)
     default: title = tr("ΑΝΑΦΟΡΑ ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ"); break;
     }
     TStrList lines;
-    m_engine.Session.AddCashReportHeader(title, lines);
-    lines.Add(FormatNumber(m_engine.Settings().LineWidth, m_engine.Settings().CurrencyDecimals, amount));
+    m_session.AddCashReportHeader(title, lines);
+    lines.Add(FormatNumber(m_engine.LineWidth(), m_engine.CurrencyDecimals(), amount));
 
-    TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    TReceiptRec &receipt = m_receipt.Status.Receipt;
     receipt.TransSeries = series->SeriesId;
     receipt.Total = amount;
     receipt.ReceiptNo.setText(QStringLiteral("000001"));
     receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
-    m_engine.Session.CustomerId = CashSeriesUser;
+    m_session.ChargeToAccount(m_cashSeriesUser);
     TPayLineRec payment;
     ClearRecord(payment);
     payment.Committed = 1;
@@ -99,24 +104,22 @@ void TRetailPayments::CashFunction(qint32 kind)
     payment.Value = amount;
     payment.PmId = series->PayModeId;
     payment.PayKind = kind;
-    m_engine.Receipt.PaymentLines.push_back(payment);
-    receipt.PaymentCount = qint32(m_engine.Receipt.PaymentLines.size());
+    m_receipt.PaymentLines.push_back(payment);
+    receipt.PaymentCount = qint32(m_receipt.PaymentLines.size());
     receipt.Paid = amount;
-    if (!m_engine.ReceiptSaved)
-        m_engine.StoreReceipt(true);
-    m_engine.FinishStore(true);
-    m_engine.ResetReceipt();
+    m_engine.StoreReceiptNow();
+    m_engine.StartNewReceipt();
 
     T_RMessage message;
-    if (m_engine.Host().CashReport(message, lines, kind) && kind == RetailCashMove::Closing)
+    if (m_engine.Window().CashReport(message, lines, kind) && kind == RetailCashMove::Closing)
         kind = RetailCashMove::ClosingWithReport;
-    m_engine.Host().PrintLines(lines);
-    m_engine.Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
+    m_engine.Window().PrintLines(lines);
+    m_fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     if (kind == RetailCashMove::ClosingWithReport) {
-        m_engine.Fiscal.DeviceRequest(RetailRequest::XReport);
-        m_engine.Request(RetailRequest::Logout);
-        m_engine.SetState(S::Closed);
-        m_engine.Journal.DeleteJournal();
+        m_fiscal.DeviceRequest(RetailRequest::XReport);
+        m_engine.AskWindow(RetailRequest::Logout);
+        m_engine.MoveToState(S::Closed);
+        m_journal.DeleteJournal();
     }
 }
 
@@ -125,33 +128,33 @@ void TRetailPayments::DayClosing(qint32 step)
     const QString title = tr("ΚΛΕΙΣΙΜΟ ΗΜΕΡΑΣ");
     switch (step) {
     case 1:
-        if (m_engine.Receipt.Status.State != S::Closed && m_engine.Receipt.Status.State != S::DayClosing) {
-            m_engine.Request(RetailRequest::ShutdownBegin, QString());
+        if (m_receipt.Status.State != S::Closed && m_receipt.Status.State != S::DayClosing) {
+            m_engine.AskWindow(RetailRequest::ShutdownBegin, QString());
             return;
         }
-        if (m_engine.Request(RetailRequest::ShutdownBegin, QString(QChar(1))) == 1)
-            m_engine.SetState(S::DayClosing);
+        if (m_engine.AskWindow(RetailRequest::ShutdownBegin, QString(QChar(1))) == 1)
+            m_engine.MoveToState(S::DayClosing);
         return;
     case 2:
-        if (m_engine.Receipt.Status.State != S::DayClosing)
+        if (m_receipt.Status.State != S::DayClosing)
             return;
-        m_engine.ShowPrompt(title, title, tr("ΑΠΟΣΤΟΛΗ Ζ"), true, true);
-        if (m_engine.Request(RetailRequest::ShutdownSoftZ) == 1)
+        m_engine.Prompt(title, title, tr("ΑΠΟΣΤΟΛΗ Ζ"), true, true);
+        if (m_engine.AskWindow(RetailRequest::ShutdownSoftZ) == 1)
             return;
-        m_engine.ShowPrompt(title, title, QString(), true, true);
+        m_engine.Prompt(title, title, QString(), true, true);
         return;
     case 3:
-        if (m_engine.Receipt.Status.State != S::DayClosing)
+        if (m_receipt.Status.State != S::DayClosing)
             return;
-        m_engine.ShowPrompt(title, title, tr("ΕΚΔΟΣΗ Z-Report"), true, true);
-        if (m_engine.Fiscal.DeviceRequest(RetailRequest::ShutdownZReport))
-            m_engine.SetState(S::Closed);
+        m_engine.Prompt(title, title, tr("ΕΚΔΟΣΗ Z-Report"), true, true);
+        if (m_fiscal.DeviceRequest(RetailRequest::ShutdownZReport))
+            m_engine.MoveToState(S::Closed);
         else
-            m_engine.ShowPrompt(title, title, QString(), true, true);
+            m_engine.Prompt(title, title, QString(), true, true);
         return;
     case 4:
-        if (m_engine.Receipt.Status.State == S::DayClosing)
-            m_engine.SetState(S::Closed);
+        if (m_receipt.Status.State == S::DayClosing)
+            m_engine.MoveToState(S::Closed);
         return;
     default:
         return;

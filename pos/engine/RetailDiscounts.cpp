@@ -230,3 +230,12 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
     if (mode <= 3)
         DiscountInProgress = false;
 }
+
+void TRetailLineEntry::ApplyDiscountUnderWay(qint32 mode, bool underWay)
+{
+    const bool saved = DiscountInProgress;
+    if (underWay)
+        DiscountInProgress = true;
+    ApplyDiscount(mode);
+    DiscountInProgress = saved;
+}

@@ -608,7 +608,7 @@ void T_Retail::RunCancel()
         Payments.LeavePayment();
         break;
     case S::Transaction:
-        Session.TransFlags = {};
+        Session.ClearOrderConversions();
         UnwindStates();
         break;
     case S::Function:

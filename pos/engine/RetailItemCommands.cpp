@@ -136,12 +136,12 @@ void TRetailLineEntry::RunItemCode()
     }
     TSaleLine *filled = m_engine.Receipt.CurrentLine();
     if (m_engine.Receipt.Status.State == S::GiftCode) {
-        if (!filled || !IsItemInGiftGroup(*filled, m_engine.Loyalty.CurrentGiftGroup)) {
+        if (!filled || !IsItemInGiftGroup(*filled, m_engine.Loyalty.GiftGroupInProgress())) {
             m_engine.Notify(tr("Το είδος δεν βρέθηκε στα δώρα."), tr("ΤΟ ΕΙΔΟΣ ΔΕΝ ΒΡΕΘΗΚΕ"), tr("ΣΤΑ ΔΩΡΑ"), 1);
             m_engine.RunCancel();
             return;
         }
-        if (m_engine.Loyalty.CurrentGiftType == 4) {
+        if (m_engine.Loyalty.GiftTypeInProgress() == 4) {
             const TSalesRec backup = filled->rec;
             filled->rec.Price = 0.01;
             UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, backup);
@@ -165,19 +165,15 @@ void TRetailLineEntry::RunItemCode()
 void TRetailLineEntry::FinishGiftLine(qint32 n)
 {
     const TSalesRec line = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec;
-    if (m_engine.Loyalty.CurrentGiftType == 3) {
+    if (m_engine.Loyalty.GiftTypeInProgress() == 3) {
         const bool saved = GiftsOff;
         GiftsOff = true;
         QueuePresent(line.Code.text());
         GiftsOff = saved;
     }
-    m_engine.Loyalty.FreeGiftQuantity -= line.Quantity;
-    if (SignWithTolerance(m_engine.Loyalty.FreeGiftQuantity) > 0) {
+    if (m_engine.Loyalty.TakeFreeGift(line.Quantity)) {
         m_engine.SetState(S::GiftCode);
     } else {
-        m_engine.Loyalty.FreeGiftQuantity = 0.0;
-        m_engine.Loyalty.CurrentGiftGroup = -1;
-        m_engine.Loyalty.GiftConsumption.clear();
         m_engine.SetState(S::Sales);
         m_engine.Loyalty.EvaluateGifts();
     }
@@ -216,7 +212,7 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
     if (card.CardNo.length > 0) {
         const QDateTime now = QDateTime::currentDateTime();
         const QString weekday = QString::number(now.date().dayOfWeek());
-        for (const TRetailBonusRule &rule : m_engine.Loyalty.BonusRules) {
+        for (const TRetailBonusRule &rule : m_engine.Loyalty.Promotions().BonusRules) {
             const bool wholeDay = (rule.From.isNull() || rule.From == QTime(0, 0))
                 && (rule.To.isNull() || rule.To == QTime(0, 0));
             if (!rule.Weekdays.contains(weekday) || !(wholeDay || (now.time() >= rule.From && now.time() <= rule.To)))

@@ -621,7 +621,7 @@ QString TRetailJournal::RecoverAroundDamage(const std::map<qint32, TSalesRec> &l
     // The pay mode of a payment record read through damage: the station's pay mode
     // on which at least two of its code, id and name agree.
     const auto payModeOf = [this](const TPayLineRec &payment) -> const TPayModeRec * {
-        for (const TPayModeRec &mode : m_payments.PayModes) {
+        for (const TPayModeRec &mode : m_payments.PayModes()) {
             const int votes = int(payment.PmCode == mode.Code) + int(payment.PmId == mode.Id)
                 + int(Fits(payment.Name) && payment.Name.text() == mode.Name);
             if (votes >= 2)

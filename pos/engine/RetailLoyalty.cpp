@@ -1,4 +1,9 @@
-#include "T_Retail.h"
+#include "TRetailLoyalty.h"
+#include "TRetailHost.h"
+#include "TRetailJournal.h"
+#include "TRetailLineEntry.h"
+#include "TRetailPayments.h"
+#include "TRetailReceipt.h"
 #include "RetailTexts.h"
 
 #include "RetailConvert.h"
@@ -77,30 +82,30 @@ bool IsValidTaxNumber(const QString &text)
 
 void TRetailLoyalty::SubtotalCommand()
 {
-    m_engine.Request(RetailRequest::Subtotal);
-    if (m_engine.Receipt.Status.State != S::Sales) {
-        m_engine.ShowSubtotal();
+    m_engine.TellWindow(RetailRequest::Subtotal);
+    if (m_receipt.Status.State != S::Sales) {
+        m_engine.ShowReceiptSubtotal();
         return;
     }
-    if (m_engine.Receipt.Status.Receipt.CheckAfm && !IsValidTaxNumber(m_engine.Receipt.Status.Receipt.TransCustomerAfm.text())) {
-        m_engine.Notify(tr("Το ΑΦΜ δεν είναι έγκυρο"), tr("ΛΑΝΘΑΣΜΕΝΟ ΑΦΜ"), QString(), 2);
+    if (m_receipt.Status.Receipt.CheckAfm && !IsValidTaxNumber(m_receipt.Status.Receipt.TransCustomerAfm.text())) {
+        m_engine.TellCashier(tr("Το ΑΦΜ δεν είναι έγκυρο"), tr("ΛΑΝΘΑΣΜΕΝΟ ΑΦΜ"), QString(), 2);
         return;
     }
-    if (!m_engine.SetState(S::Subtotal))
+    if (!m_engine.ChangeState(S::Subtotal))
         return;
-    m_engine.Receipt.PaymentLines.clear();
-    m_engine.Receipt.Status.Receipt.Paid = 0.0;
-    m_engine.Receipt.Status.Receipt.PaymentCount = 0;
+    m_receipt.PaymentLines.clear();
+    m_receipt.Status.Receipt.Paid = 0.0;
+    m_receipt.Status.Receipt.PaymentCount = 0;
     // A discount accepted at the subtotal leaves the receipt in the sales state.
-    if (m_engine.Receipt.Status.State == S::Subtotal) {
-        m_engine.Payments.PreparePaymentLine();
-        m_engine.ShowSubtotal();
+    if (m_receipt.Status.State == S::Subtotal) {
+        m_payments.PreparePaymentLine();
+        m_engine.ShowReceiptSubtotal();
     }
 }
 
 QString TRetailLoyalty::MoneyText(double value) const
 {
-    return QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, value), 'f', m_engine.Settings().CurrencyDecimals).replace(u'.', u',');
+    return QString::number(RoundToDigits(m_engine.CurrencyDecimals(), value), 'f', m_engine.CurrencyDecimals()).replace(u'.', u',');
 }
 
 void TRetailLoyalty::EvaluateLoyalty()
@@ -108,31 +113,30 @@ void TRetailLoyalty::EvaluateLoyalty()
     if (m_loyaltyRunning)
         return;
     m_loyaltyRunning = true;
-    const double customerDiscount = m_engine.Receipt.Status.Receipt.CustomerDiscount;
-    if (!m_engine.Lines.DiscountInProgress && customerDiscount > 0) {
+    const double customerDiscount = m_receipt.Status.Receipt.CustomerDiscount;
+    if (!m_lines.DiscountUnderWay() && customerDiscount > 0) {
         const QString p = MoneyText(customerDiscount);
         T_RMessage question;
         SetMessage(tr("Να γίνει έκπτωση στον πελάτη ") + p + tr("%;"), tr("ΝΑ ΓΙΝΕΙ ΕΚΠΤΩΣΗ "),
             tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + p + tr("%;"), 1, question);
-        if (!AskCustomerDiscount || m_engine.Confirm(question)) {
-            m_engine.SetInputText(TextToKeyCodes(CommaToPoint(p)));
-            m_engine.Lines.DiscountInProgress = true;
-            m_engine.Lines.ApplyDiscount(23);
-            m_engine.Receipt.Status.Receipt.CustomerDiscount = 0.0;
+        if (!m_promotions.AskCustomerDiscount || m_engine.CashierConfirms(question)) {
+            m_engine.TypeKeys(TextToKeyCodes(CommaToPoint(p)));
+            m_lines.ApplyDiscountUnderWay(23, true);
+            m_receipt.Status.Receipt.CustomerDiscount = 0.0;
         }
     }
-    m_engine.Lines.DiscountInProgress = false;
-    TCardRec card = ReadCard(m_engine.Receipt.Status);
+    m_lines.EndDiscount();
+    TCardRec card = ReadCard(m_receipt.Status);
     if (card.CardNo.length > 0) {
         card.Earned[0] = 0.0;
         card.Earned[1] = 0.0;
-        WriteCard(m_engine.Receipt.Status, card);
+        WriteCard(m_receipt.Status, card);
         EvaluateBonusRules();
         EvaluatePresents();
     }
-    card = ReadCard(m_engine.Receipt.Status);
+    card = ReadCard(m_receipt.Status);
     QString text;
-    if (CardResult == 1 || CardResult == 3) {
+    if (m_cardResult == 1 || m_cardResult == 3) {
         text = tr("ΚΑΡΤΑ: ") + card.CardNo.text() + QStringLiteral("\r\n");
         const double e1 = card.Earned[0];
         const double e2 = card.Earned[1];
@@ -153,9 +157,9 @@ void TRetailLoyalty::EvaluateLoyalty()
             }
         }
     }
-    if (!NoLoyaltyFooter)
-        m_engine.CommentText = text;
-    m_engine.Request(RetailRequest::CommentLines);
+    if (!m_promotions.NoLoyaltyFooter)
+        m_engine.SetReceiptComment(text);
+    m_engine.TellWindow(RetailRequest::CommentLines);
     m_loyaltyRunning = false;
 }
 
@@ -163,7 +167,7 @@ void TRetailLoyalty::MarkBonusUsed(const TBonusRec &rule)
 {
     const BonusReward type = rule.Type;
     const BonusMode mode = rule.Mode;
-    for (TBonusRec &other : Bonuses) {
+    for (TBonusRec &other : m_promotions.Bonuses) {
         if (other.Type == type && other.Mode == mode)
             other.Used = true;
     }
@@ -174,14 +178,10 @@ bool TRetailLoyalty::AskDiscount(const QString &text, const QString &line2, cons
 {
     T_RMessage question;
     SetMessage(text, tr("ΝΑ ΓΙΝΕΙ Η ΕΚΠΤΩΣΗ "), line2, 1, question);
-    if (!m_engine.Confirm(question))
+    if (!m_engine.CashierConfirms(question))
         return false;
-    m_engine.SetInputText(TextToKeyCodes(CommaToPoint(amount)));
-    const bool saved = m_engine.Lines.DiscountInProgress;
-    if (inProgress)
-        m_engine.Lines.DiscountInProgress = true;
-    m_engine.Lines.ApplyDiscount(mode);
-    m_engine.Lines.DiscountInProgress = saved;
+    m_engine.TypeKeys(TextToKeyCodes(CommaToPoint(amount)));
+    m_lines.ApplyDiscountUnderWay(mode, inProgress);
     return true;
 }
 
@@ -189,24 +189,24 @@ void TRetailLoyalty::CouponNotice(const TBonusRec &rule, qint32 count)
 {
     const QString text = count > 1 ? QString(tr("Έκδοση ") + QString::number(count) + tr(" κουπονιών: ") + rule.Comment)
                                    : QString(tr("Έκδοση κουπονιού: ") + rule.Comment);
-    m_engine.Notify(text, QString(), QString(), 0);
+    m_engine.TellCashier(text, QString(), QString(), 0);
 }
 
 void TRetailLoyalty::EvaluateBonusRules()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const qint32 weekday = now.date().dayOfWeek() % 7; // Sunday first
-    for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
-        const TBonusRec rule = Bonuses[std::size_t(i)];
+    for (qint32 i = qint32(m_promotions.Bonuses.size()) - 1; i >= 0; --i) {
+        const TBonusRec rule = m_promotions.Bonuses[std::size_t(i)];
         if (!rule.Weekdays[std::size_t(weekday)] || !InTimeWindow(rule.Time1, rule.Time2, now.time())
-            || Bonuses[std::size_t(i)].Used)
+            || m_promotions.Bonuses[std::size_t(i)].Used)
             continue;
-        const double total = m_engine.Receipt.Status.Receipt.Total;
+        const double total = m_receipt.Status.Receipt.Total;
         const double threshold
             = rule.Mode == BonusMode::LastUse || rule.Mode == BonusMode::Visits ? 0.0 : rule.Value;
         if (total - threshold < 0)
             continue;
-        TCardRec card = ReadCard(m_engine.Receipt.Status);
+        TCardRec card = ReadCard(m_receipt.Status);
         double reward = rule.Data;
         if (card.Category != 0 && !card.CategoryOff) {
             for (const auto &[category, value] : rule.CategoryValues) {
@@ -220,8 +220,8 @@ void TRetailLoyalty::EvaluateBonusRules()
             continue;
         double excluded = 0.0;
         if (rule.Exception) {
-            for (const auto &sale : m_engine.Receipt.SaleLines) {
-                if (sale->rec.Kind == SaleLineKind::Sale && m_engine.Host().GetItemAttributes(sale->rec.Code.text(), i))
+            for (const auto &sale : m_receipt.SaleLines) {
+                if (sale->rec.Kind == SaleLineKind::Sale && m_engine.Window().GetItemAttributes(sale->rec.Code.text(), i))
                     excluded += sale->rec.Value;
             }
         }
@@ -229,7 +229,7 @@ void TRetailLoyalty::EvaluateBonusRules()
             if (IsPointsReward(rule.Type)) {
                 double &earned = card.Earned[PointsCollection(rule.Type)];
                 earned = RoundToDigits(0, earned + points);
-                WriteCard(m_engine.Receipt.Status, card);
+                WriteCard(m_receipt.Status, card);
             }
         };
         const auto amountText = [this](const QString &a) {
@@ -250,8 +250,8 @@ void TRetailLoyalty::EvaluateBonusRules()
         switch (rule.Mode) {
         case BonusMode::ItemPoints:
             if (IsPointsReward(rule.Type)) {
-                card.Earned[PointsCollection(rule.Type)] += m_engine.Receipt.Status.Receipt.Points;
-                WriteCard(m_engine.Receipt.Status, card);
+                card.Earned[PointsCollection(rule.Type)] += m_receipt.Status.Receipt.Points;
+                WriteCard(m_receipt.Status, card);
             }
             break;
         case BonusMode::ReceiptTotal: {
@@ -270,7 +270,7 @@ void TRetailLoyalty::EvaluateBonusRules()
             } else if (rule.Type == BonusReward::Percent) {
                 bool yes = false;
                 if (excluded > 0) {
-                    const double a = RoundToDigits(m_engine.Settings().CurrencyDecimals, reward * (total - excluded) / 100.0);
+                    const double a = RoundToDigits(m_engine.CurrencyDecimals(), reward * (total - excluded) / 100.0);
                     const auto [text, line2] = amountText(MoneyText(a));
                     yes = AskDiscount(text, line2, MoneyText(a), 22, false);
                 } else {
@@ -290,7 +290,7 @@ void TRetailLoyalty::EvaluateBonusRules()
             if (rule.Type == BonusReward::Amount || rule.Type == BonusReward::Percent) {
                 const double a = rule.Type == BonusReward::Amount
                     ? reward * n
-                    : RoundToDigits(m_engine.Settings().CurrencyDecimals, n * rule.Value * reward / 100.0);
+                    : RoundToDigits(m_engine.CurrencyDecimals(), n * rule.Value * reward / 100.0);
                 if (total - a < 0)
                     break;
                 offer(a, rule.Type == BonusReward::Percent);
@@ -344,7 +344,7 @@ void TRetailLoyalty::EvaluateBonusRules()
         case BonusMode::ListedItems:
             if (!IsPointsReward(rule.Type))
                 break;
-            for (const auto &sale : m_engine.Receipt.SaleLines) {
+            for (const auto &sale : m_receipt.SaleLines) {
                 const TSalesRec &r = sale->rec;
                 double factor = 1.0;
                 if (r.Kind == SaleLineKind::Void || r.Kind == SaleLineKind::Refund)
@@ -357,7 +357,7 @@ void TRetailLoyalty::EvaluateBonusRules()
                 if (listed) {
                     card.Earned[PointsCollection(rule.Type)]
                         += std::trunc(RoundToDigits(0, std::fabs(r.Quantity) * factor * reward));
-                    WriteCard(m_engine.Receipt.Status, card);
+                    WriteCard(m_receipt.Status, card);
                 }
             }
             break;
@@ -366,7 +366,7 @@ void TRetailLoyalty::EvaluateBonusRules()
             bool holds = false;
             bool interval = true;
             if (rule.Mode == BonusMode::LastUse) {
-                holds = m_engine.Host().CheckCardLastUse(card.CardNo.text(), qint32(std::trunc(rule.Value)));
+                holds = m_engine.Window().CheckCardLastUse(card.CardNo.text(), qint32(std::trunc(rule.Value)));
             } else {
                 const double v = card.Visits + 1;
                 const double n = rule.Value;
@@ -380,14 +380,14 @@ void TRetailLoyalty::EvaluateBonusRules()
                 if (card.LastUse != 0) {
                     const double nowHours = (now.time().msecsSinceStartOfDay() / 3600000.0);
                     const double lastHours = (card.LastUse - std::floor(card.LastUse)) * 24.0;
-                    interval = (nowHours - lastHours) * 100.0 * 0.6 >= MinVisitInterval;
+                    interval = (nowHours - lastHours) * 100.0 * 0.6 >= m_promotions.MinVisitInterval;
                 }
                 if (rule.Type == BonusReward::Coupon) {
                     if (rule.Operator == 4) {
                         if (holds)
                             CouponNotice(rule, 1);
                     } else if (holds) {
-                        Bonuses[std::size_t(i)].Due = true;
+                        m_promotions.Bonuses[std::size_t(i)].Due = true;
                     }
                     break;
                 }
@@ -413,24 +413,24 @@ void TRetailLoyalty::EvaluateBonusRules()
 
 void TRetailLoyalty::EvaluatePresents()
 {
-    for (qint32 i = qint32(Presents.size()) - 1; i >= 0; --i) {
-        const TPresentRec present = Presents[std::size_t(i)];
+    for (qint32 i = qint32(m_promotions.Presents.size()) - 1; i >= 0; --i) {
+        const TPresentRec present = m_promotions.Presents[std::size_t(i)];
         if (present.Done || !(present.Threshold > 0.0001) || (present.Collection != 1 && present.Collection != 2))
             continue;
         const qint32 c = present.Collection - 1;
-        TCardRec card = ReadCard(m_engine.Receipt.Status);
+        TCardRec card = ReadCard(m_receipt.Status);
         const double before = c == 0 ? card.Points : card.Points2;
         if (before + card.Earned[c] - present.Threshold < 0)
             continue;
         bool yes = false;
-        const double total = m_engine.Receipt.Status.Receipt.Total;
+        const double total = m_receipt.Status.Receipt.Total;
         switch (present.Mode) {
         case 1: {
             const QString s = MoneyText(present.Threshold) + present.Description;
             T_RMessage question;
             SetMessage(tr("Συμπληρώθηκαν οι πόντοι για δώρο: ") + s + tr(" Να αποδοθεί;"), tr("ΝΑ ΑΠΟΔΟΘΕΙ ΤΟ ΔΩΡΟ ;"),
                 s, 1, question);
-            yes = m_engine.Confirm(question);
+            yes = m_engine.CashierConfirms(question);
             break;
         }
         case 2:
@@ -452,20 +452,20 @@ void TRetailLoyalty::EvaluatePresents()
         }
         if (!yes)
             continue;
-        for (TPresentRec &other : Presents) {
+        for (TPresentRec &other : m_promotions.Presents) {
             if (other.Collection == present.Collection)
                 other.Done = true;
         }
-        Presents[std::size_t(i)].Given = true;
-        card = ReadCard(m_engine.Receipt.Status);
+        m_promotions.Presents[std::size_t(i)].Given = true;
+        card = ReadCard(m_receipt.Status);
         card.Spent[c] = present.Threshold;
-        WriteCard(m_engine.Receipt.Status, card);
+        WriteCard(m_receipt.Status, card);
     }
 }
 
 bool TRetailLoyalty::PrintPromotionCoupons()
 {
-    const TCardRec card = ReadCard(m_engine.Receipt.Status);
+    const TCardRec card = ReadCard(m_receipt.Status);
     if (card.CardNo.length == 0)
         return false;
     bool prepared = false;
@@ -476,12 +476,12 @@ bool TRetailLoyalty::PrintPromotionCoupons()
                 lines.Add(line);
         }
         prepared = true;
-        if (!NoLoyaltyFooter)
-            m_engine.Host().PrintLines(lines);
+        if (!m_promotions.NoLoyaltyFooter)
+            m_engine.Window().PrintLines(lines);
     };
-    const double total = m_engine.Receipt.Status.Receipt.Total;
-    for (qint32 i = qint32(Bonuses.size()) - 1; i >= 0; --i) {
-        TBonusRec &rule = Bonuses[std::size_t(i)];
+    const double total = m_receipt.Status.Receipt.Total;
+    for (qint32 i = qint32(m_promotions.Bonuses.size()) - 1; i >= 0; --i) {
+        TBonusRec &rule = m_promotions.Bonuses[std::size_t(i)];
         if (rule.Used || total - rule.Value < 0 || rule.Type != BonusReward::Coupon || rule.Comment.isEmpty())
             continue;
         if (rule.Mode == BonusMode::ReceiptTotal) {
@@ -495,8 +495,8 @@ bool TRetailLoyalty::PrintPromotionCoupons()
             }
         }
     }
-    for (qint32 i = qint32(Presents.size()) - 1; i >= 0; --i) {
-        const TPresentRec &present = Presents[std::size_t(i)];
+    for (qint32 i = qint32(m_promotions.Presents.size()) - 1; i >= 0; --i) {
+        const TPresentRec &present = m_promotions.Presents[std::size_t(i)];
         if (present.Given && present.Mode == 1 && !present.Coupon.isEmpty())
             print(present.Coupon, 1);
     }
@@ -507,29 +507,29 @@ qint32 TRetailLoyalty::FindLoyaltyCard(const QString &text)
 {
     const QString code = text.left(15);
     QByteArray bytes = CardRequest(code);
-    qint32 result = m_engine.Host().FindCard(bytes);
+    qint32 result = m_engine.Window().FindCard(bytes);
     if (result == 1) {
         const TCardRec card = CardAnswer(bytes);
-        std::memcpy(m_engine.Receipt.Status.Customer, &card, sizeof m_engine.Receipt.Status.Customer);
-        m_engine.ShowPrompt(QString(), tr("ΚΑΡΤΑ"), code, true, false);
-        m_engine.Request(RetailRequest::HeaderChanged);
+        std::memcpy(m_receipt.Status.Customer, &card, sizeof m_receipt.Status.Customer);
+        m_engine.ShowToCustomer(tr("ΚΑΡΤΑ"), code);
+        m_engine.TellWindow(RetailRequest::HeaderChanged);
     } else if (result == 2) {
-        m_engine.Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
+        m_engine.TellCashier(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
     } else if (result == 3) {
         T_RMessage question;
         SetMessage(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code
                 + tr("\r\nΕπιβεβαίωση στοιχείων κάρτας;"),
             tr("ΕΠΙΒΕΒΑΙΩΣΗ ΚΑΡΤΑΣ;"), code, 1, question);
-        if (m_engine.Confirm(question)) {
+        if (m_engine.CashierConfirms(question)) {
             const TCardRec card = CardAnswer(CardRequest(code));
-            std::memcpy(m_engine.Receipt.Status.Customer, &card, sizeof m_engine.Receipt.Status.Customer);
-            m_engine.Request(RetailRequest::HeaderChanged);
+            std::memcpy(m_receipt.Status.Customer, &card, sizeof m_receipt.Status.Customer);
+            m_engine.TellWindow(RetailRequest::HeaderChanged);
         } else {
             result = 2;
         }
     }
-    CardResult = result;
-    m_engine.RefreshReceipt();
+    m_cardResult = result;
+    m_engine.RefreshReceiptView();
     return result;
 }
 
@@ -537,31 +537,31 @@ qint32 TRetailLoyalty::LookupCardInfo(const QString &text)
 {
     const QString code = text.left(15);
     QByteArray bytes = CardRequest(code);
-    const qint32 result = m_engine.Host().FindCard(bytes);
+    const qint32 result = m_engine.Window().FindCard(bytes);
     if (result == 1) {
         const TCardRec card = CardAnswer(bytes);
-        m_engine.ShowPrompt(QString(),
+        m_engine.ShowToCustomer(
             tr("Πόντοι : ") + QString::number(card.Points, 'g', 15) + QStringLiteral(" (")
                 + QString::number(card.Points2, 'g', 15) + QStringLiteral(") "),
-            tr("Επισκέψεις : ") + QString::number(card.Visits), true, false);
+            tr("Επισκέψεις : ") + QString::number(card.Visits));
     } else if (result == 2) {
-        m_engine.Notify(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
+        m_engine.TellCashier(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
     } else if (result == 3) {
-        m_engine.Notify(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code, QString(), QString(), 1);
+        m_engine.TellCashier(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code, QString(), QString(), 1);
     }
     return result;
 }
 
 qint32 TRetailLoyalty::LoyaltyCardCommand(bool info)
 {
-    QString text = KeyCodesToText(m_engine.InputText);
+    QString text = KeyCodesToText(m_engine.TypedKeys());
     if (text.isEmpty()) {
-        m_engine.PushState(S::External);
-        m_engine.Request(RetailRequest::InputEnabled);
+        m_engine.EnterState(S::External);
+        m_engine.TellWindow(RetailRequest::InputEnabled);
         T_RMessage message;
         SetMessage(QString(), tr("Κάρτα πελάτη"), tr("ΣΤΟΙΧΕΙΑ ΚΑΡΤΑΣ:"), 0, message);
-        const bool ok = m_engine.HostAnswers(RetailHostCall::InputText) && m_engine.Host().InputText(message, text, 5);
-        m_engine.PopState();
+        const bool ok = m_engine.WindowAnswers(RetailHostCall::InputText) && m_engine.Window().InputText(message, text, 5);
+        m_engine.LeaveState();
         if (!ok || text.isEmpty())
             return 0;
     }
@@ -577,9 +577,9 @@ qint32 TRetailLoyalty::LoyaltyCardCommand(bool info)
 
 double TRetailLoyalty::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
 {
-    TGiftCursors::GroupScan &scan = GiftCursors.Group(ruleId, groupId);
-    for (; scan.counted < m_engine.Receipt.SaleLines.size(); ++scan.counted) {
-        const TSaleLine &line = *m_engine.Receipt.SaleLines[scan.counted];
+    TGiftCursors::GroupScan &scan = m_giftCursors.Group(ruleId, groupId);
+    for (; scan.counted < m_receipt.SaleLines.size(); ++scan.counted) {
+        const TSaleLine &line = *m_receipt.SaleLines[scan.counted];
         if (!line.rec.Committed)
             break;
         if (line.rec.IsGiftLine)
@@ -597,11 +597,11 @@ double TRetailLoyalty::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
 
 void TRetailLoyalty::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quantity)
 {
-    TGiftCursors::GroupScan &scan = GiftCursors.Group(ruleId, groupId);
+    TGiftCursors::GroupScan &scan = m_giftCursors.Group(ruleId, groupId);
     std::size_t &from = scan.consumeFrom;
     bool prefix = true; // every line so far has nothing of this pair left
-    for (std::size_t i = from; i < m_engine.Receipt.SaleLines.size(); ++i) {
-        TSaleLine &line = *m_engine.Receipt.SaleLines[i];
+    for (std::size_t i = from; i < m_receipt.SaleLines.size(); ++i) {
+        TSaleLine &line = *m_receipt.SaleLines[i];
         if (!line.rec.Committed) {
             prefix = false;
             continue;
@@ -625,10 +625,10 @@ void TRetailLoyalty::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quan
                         entry.Quantity = rest;
                         quantity -= rest;
                     }
-                    GiftConsumption.append(entry);
+                    m_giftConsumption.append(entry);
                     if (i < scan.counted)
                         scan.available = std::max(0.0, scan.available - entry.Quantity);
-                    m_engine.Journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line.rec.JournalPos);
+                    m_journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line.rec.JournalPos);
                 }
                 if (line.rec.Quantity - line.rec.VoidedQuantity - link.Quantity > 0)
                     rested = true;
@@ -646,8 +646,8 @@ void TRetailLoyalty::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quan
 bool TRetailLoyalty::TryGiftRule(qint32 ruleId)
 {
     bool any = false;
-    for (qint32 d = 0; d < GiftDetails.Count(); ++d) {
-        const auto *detail = static_cast<const TGiftDetailRec *>(GiftDetails.Get(d));
+    for (qint32 d = 0; d < m_promotions.GiftDetails.Count(); ++d) {
+        const auto *detail = static_cast<const TGiftDetailRec *>(m_promotions.GiftDetails.Get(d));
         if (detail->RuleId != ruleId)
             continue;
         any = true;
@@ -656,18 +656,18 @@ bool TRetailLoyalty::TryGiftRule(qint32 ruleId)
     }
     if (!any)
         return false;
-    CurrentGift = -1;
-    for (std::size_t r = 0; r < GiftRules.size(); ++r) {
-        if (GiftRules[r].Id == ruleId) {
-            CurrentGift = qint32(r);
+    m_currentGift = -1;
+    for (std::size_t r = 0; r < m_promotions.GiftRules.size(); ++r) {
+        if (m_promotions.GiftRules[r].Id == ruleId) {
+            m_currentGift = qint32(r);
             break;
         }
     }
-    if (CurrentGift < 0)
+    if (m_currentGift < 0)
         return false;
-    GiftConsumption.clear();
-    for (qint32 d = 0; d < GiftDetails.Count(); ++d) {
-        const TGiftDetailRec detail = *static_cast<const TGiftDetailRec *>(GiftDetails.Get(d));
+    m_giftConsumption.clear();
+    for (qint32 d = 0; d < m_promotions.GiftDetails.Count(); ++d) {
+        const TGiftDetailRec detail = *static_cast<const TGiftDetailRec *>(m_promotions.GiftDetails.Get(d));
         if (detail.RuleId == ruleId)
             ConsumeGiftGroup(ruleId, detail.GroupId, detail.Quantity);
     }
@@ -676,14 +676,14 @@ bool TRetailLoyalty::TryGiftRule(qint32 ruleId)
 
 bool TRetailLoyalty::AttachToGiftLine(qint32 ruleId)
 {
-    for (const std::size_t index : GiftCursors.GiftLines(m_engine.Receipt.SaleLines)) {
-        TSaleLine &gift = *m_engine.Receipt.SaleLines[index];
+    for (const std::size_t index : m_giftCursors.GiftLines(m_receipt.SaleLines)) {
+        TSaleLine &gift = *m_receipt.SaleLines[index];
         if (SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0 || gift.giftLinks.isEmpty())
             continue;
         const TGiftLink &first = gift.giftLinks.first();
         if (first.Used || first.RuleId != ruleId)
             continue;
-        gift.giftLinks = GiftConsumption;
+        gift.giftLinks = m_giftConsumption;
         return true;
     }
     return false;
@@ -692,24 +692,24 @@ bool TRetailLoyalty::AttachToGiftLine(qint32 ruleId)
 bool TRetailLoyalty::GiftRuleInTime(qint32 ruleId) const
 {
     bool hasDetail = false;
-    for (qint32 d = 0; d < GiftDetails.Count() && !hasDetail; ++d)
-        hasDetail = static_cast<const TGiftDetailRec *>(GiftDetails.Get(d))->RuleId == ruleId;
-    if (!hasDetail || CurrentGift < 0)
+    for (qint32 d = 0; d < m_promotions.GiftDetails.Count() && !hasDetail; ++d)
+        hasDetail = static_cast<const TGiftDetailRec *>(m_promotions.GiftDetails.Get(d))->RuleId == ruleId;
+    if (!hasDetail || m_currentGift < 0)
         return false;
-    const TGiftRuleRec &rule = GiftRules[std::size_t(CurrentGift)];
+    const TGiftRuleRec &rule = m_promotions.GiftRules[std::size_t(m_currentGift)];
     return InTimeWindow(rule.Time1, rule.Time2, QTime::currentTime());
 }
 
 void TRetailLoyalty::EvaluateGifts()
 {
     bool prefix = true;
-    for (std::size_t i = GiftCursors.ScanFrom(m_engine.Receipt.SaleLines.size()); i < m_engine.Receipt.SaleLines.size(); ++i) {
-        TSaleLine *line = m_engine.Receipt.SaleLines[i].get();
+    for (std::size_t i = m_giftCursors.ScanFrom(m_receipt.SaleLines.size()); i < m_receipt.SaleLines.size(); ++i) {
+        TSaleLine *line = m_receipt.SaleLines[i].get();
         if (!line->rec.Committed) {
             prefix = false;
             continue;
         }
-        if (!line->rec.IsGiftLine && !line->giftLinks.isEmpty() && m_engine.Lines.RemainingQuantity(*line, 0.0) > 0) {
+        if (!line->rec.IsGiftLine && !line->giftLinks.isEmpty() && m_lines.RemainingQuantity(*line, 0.0) > 0) {
             bool marked = false;
             for (qint32 k = 0; k < line->giftLinks.size(); ++k) {
                 if (line->giftLinks[k].Used)
@@ -718,48 +718,84 @@ void TRetailLoyalty::EvaluateGifts()
                 while (TryGiftRule(ruleId)) {
                     if (AttachToGiftLine(ruleId) || !GiftRuleInTime(ruleId))
                         continue;
-                    const TGiftRuleRec rule = GiftRules[std::size_t(CurrentGift)];
+                    const TGiftRuleRec rule = m_promotions.GiftRules[std::size_t(m_currentGift)];
                     const QString code = line->rec.Code.text();
                     switch (rule.Type) {
-                    case 1: m_engine.Lines.QueueGiftDiscount(code, rule.Value1); break;
-                    case 2: m_engine.Lines.QueueGiftDiscount(code, rule.Value1 * line->rec.Price / 100.0); break;
+                    case 1: m_lines.QueueGiftDiscount(code, rule.Value1); break;
+                    case 2: m_lines.QueueGiftDiscount(code, rule.Value1 * line->rec.Price / 100.0); break;
                     case 3:
                     case 4:
-                        m_engine.GiftIndex = -1;
-                        FreeGiftQuantity = rule.Value1;
-                        CurrentGiftGroup = rule.GroupId;
-                        CurrentGiftType = rule.Type;
-                        m_engine.SetState(S::GiftCode);
-                        GiftCursors.SetScanFrom(i);
+                        m_engine.RestartGiftList();
+                        BeginFreeGifts(rule);
+                        m_engine.ChangeState(S::GiftCode);
+                        m_giftCursors.SetScanFrom(i);
                         if (marked)
-                            m_engine.Journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
+                            m_journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
                         return;
                     case 8: {
                         qint32 first = -1;
                         qint32 last = -1;
                         const TSalesRec backup = line->rec;
-                        line->rec.Price = GiftItems.FindCodeRange(code, first, last) ? GiftItems.Item(first)->Price : 0.0;
-                        m_engine.Lines.UpdateSaleLine(qint32(i + 1), backup);
-                        m_engine.ShowSaleLine(*line);
+                        line->rec.Price = m_promotions.GiftItems.FindCodeRange(code, first, last) ? m_promotions.GiftItems.Item(first)->Price : 0.0;
+                        m_lines.UpdateSaleLine(qint32(i + 1), backup);
+                        m_engine.ShowChangedSaleLine(*line);
                         break;
                     }
                     default: break;
                     }
-                    line = m_engine.Receipt.SaleLines[i].get();
+                    line = m_receipt.SaleLines[i].get();
                 }
-                line = m_engine.Receipt.SaleLines[i].get();
+                line = m_receipt.SaleLines[i].get();
                 line->giftLinks[k].Used = 1;
                 marked = true;
             }
             // The line goes to the journal once with all its links marked.
             if (marked)
-                m_engine.Journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
+                m_journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
         }
         if (prefix)
-            GiftCursors.SetScanFrom(i + 1);
+            m_giftCursors.SetScanFrom(i + 1);
     }
-    FreeGiftQuantity = 0.0;
-    CurrentGift = -1;
-    CurrentGiftGroup = -1;
-    m_engine.SetState(S::Sales);
+    m_freeGiftQuantity = 0.0;
+    m_currentGift = -1;
+    m_giftGroup = -1;
+    m_engine.ChangeState(S::Sales);
+}
+
+void TRetailLoyalty::BeginFreeGifts(const TGiftRuleRec &rule)
+{
+    m_freeGiftQuantity = rule.Value1;
+    m_giftGroup = rule.GroupId;
+    m_giftType = rule.Type;
+}
+
+bool TRetailLoyalty::TakeFreeGift(double quantity)
+{
+    m_freeGiftQuantity -= quantity;
+    if (SignWithTolerance(m_freeGiftQuantity) > 0)
+        return true;
+    m_freeGiftQuantity = 0.0;
+    m_giftGroup = -1;
+    m_giftConsumption.clear();
+    return false;
+}
+
+void TRetailLoyalty::RestartGiftScans()
+{
+    m_giftCursors.Reset();
+}
+
+void TRetailLoyalty::StartReceipt()
+{
+    m_giftGroup = -1;
+    m_currentGift = -1;
+    m_giftCursors.Reset();
+    for (TBonusRec &rule : m_promotions.Bonuses) {
+        rule.Used = false;
+        rule.Due = false;
+    }
+    for (TPresentRec &present : m_promotions.Presents) {
+        present.Done = false;
+        present.Given = false;
+    }
 }

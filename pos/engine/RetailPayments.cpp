@@ -1,4 +1,9 @@
-#include "T_Retail.h"
+#include "TRetailPayments.h"
+
+#include "TRetailFiscal.h"
+#include "TRetailJournal.h"
+#include "TRetailReceipt.h"
+#include "TRetailSession.h"
 #include "RetailTexts.h"
 
 #include "RetailConvert.h"
@@ -19,24 +24,24 @@ using S = RetailState;
 
 double TRetailPayments::Remaining() const
 {
-    return m_engine.Receipt.Status.Receipt.Total - m_engine.Receipt.Status.Receipt.Paid;
+    return m_receipt.Status.Receipt.Total - m_receipt.Status.Receipt.Paid;
 }
 
 void TRetailPayments::RecalcPaid()
 {
     double paid = 0.0;
-    for (const TPayLineRec &line : m_engine.Receipt.PaymentLines) {
+    for (const TPayLineRec &line : m_receipt.PaymentLines) {
         if (line.Committed)
-            paid += RoundToDigits(m_engine.Settings().CurrencyDecimals, line.Amount);
+            paid += RoundToDigits(m_engine.CurrencyDecimals(), line.Amount);
     }
-    m_engine.Receipt.Status.Receipt.Paid = paid;
+    m_receipt.Status.Receipt.Paid = paid;
 }
 
 bool TRetailPayments::ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit)
 {
-    if (n <= 0 || std::size_t(n) > m_engine.Receipt.PaymentLines.size())
+    if (n <= 0 || std::size_t(n) > m_receipt.PaymentLines.size())
         return false;
-    TPayLineRec &line = m_engine.Receipt.PaymentLines[std::size_t(n - 1)];
+    TPayLineRec &line = m_receipt.PaymentLines[std::size_t(n - 1)];
     const TPayLineRec backup = line;
     line.CurrencyAmount = edit.CurrencyAmount;
     line.Amount = edit.Amount;
@@ -44,11 +49,11 @@ bool TRetailPayments::ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit)
     line.PmCode = edit.PmCode;
     line.Rate = edit.Rate;
     qint32 changed = n;
-    if (m_engine.Host().PaymentLineChanged(changed))
+    if (m_engine.Window().PaymentLineChanged(changed))
         return true;
     // Found again by its number: the window may have added lines while it answered.
-    if (std::size_t(n) <= m_engine.Receipt.PaymentLines.size())
-        m_engine.Receipt.PaymentLines[std::size_t(n - 1)] = backup;
+    if (std::size_t(n) <= m_receipt.PaymentLines.size())
+        m_receipt.PaymentLines[std::size_t(n - 1)] = backup;
     return false;
 }
 
@@ -70,107 +75,103 @@ bool TRetailPayments::ApplyPayMode(TPayLineRec &line, qint32 code) const
     line.Preloaded = mode->Preloaded ? 1 : 0;
     line.DefaultNames = 0;
     line.DeviceNo = mode->DeviceNo;
-    if (line.DeviceNo == 0 && !ZeroPay) {
+    if (line.DeviceNo == 0 && !m_zeroPay) {
         line.DeviceNo = DefaultDevicePayment(mode->PayKind);
         line.DefaultNames = line.DeviceNo != 0 ? 1 : 0;
     }
     if (SignWithTolerance(line.Rate) != 0)
-        line.Amount = RoundToDigits(m_engine.Settings().CurrencyDecimals, line.CurrencyAmount / line.Rate);
+        line.Amount = RoundToDigits(m_engine.CurrencyDecimals(), line.CurrencyAmount / line.Rate);
     return true;
 }
 
 void TRetailPayments::PreparePaymentLine()
 {
-    if (m_engine.Receipt.PaymentLines.empty() || m_engine.Receipt.PaymentLines.back().Committed) {
+    if (m_receipt.PaymentLines.empty() || m_receipt.PaymentLines.back().Committed) {
         TPayLineRec fresh;
         ClearRecord(fresh);
-        m_engine.Receipt.PaymentLines.push_back(fresh);
+        m_receipt.PaymentLines.push_back(fresh);
     }
-    m_engine.Receipt.Status.Receipt.PaymentCount = qint32(m_engine.Receipt.PaymentLines.size());
-    m_engine.InCallback = true;
-    m_engine.Request(RetailRequest::PaymentLeft);
-    m_engine.InCallback = false;
-    m_engine.InputMode = 6;
+    m_receipt.Status.Receipt.PaymentCount = qint32(m_receipt.PaymentLines.size());
+    m_engine.AskWindowInCallback(RetailRequest::PaymentLeft);
+    m_engine.SetInputMode(6);
     if (SignWithTolerance(Remaining()) > 0) {
-        TPayLineRec &line = m_engine.Receipt.PaymentLines.back();
+        TPayLineRec &line = m_receipt.PaymentLines.back();
         line.CurrencyAmount = 0.0;
-        ProposeRemainder = true;
+        m_proposeRemainder = true;
         ApplyPayMode(line, -1);
     }
 }
 
 void TRetailPayments::LeavePayment()
 {
-    m_engine.InCallback = true;
-    m_engine.Request(RetailRequest::LeavingPayment);
-    m_engine.InCallback = false;
-    if (!m_engine.Receipt.PaymentLines.empty() && !m_engine.Receipt.PaymentLines.back().Committed) {
-        m_engine.Journal.DropAhead(JournalRecord::Payment, qint32(m_engine.Receipt.PaymentLines.size() - 1));
-        m_engine.Receipt.PaymentLines.pop_back();
+    m_engine.AskWindowInCallback(RetailRequest::LeavingPayment);
+    if (!m_receipt.PaymentLines.empty() && !m_receipt.PaymentLines.back().Committed) {
+        m_journal.DropAhead(JournalRecord::Payment, qint32(m_receipt.PaymentLines.size() - 1));
+        m_receipt.PaymentLines.pop_back();
     }
-    m_engine.Receipt.Status.Receipt.PaymentCount = qint32(m_engine.Receipt.PaymentLines.size());
-    m_engine.Request(RetailRequest::Cancel);
+    m_receipt.Status.Receipt.PaymentCount = qint32(m_receipt.PaymentLines.size());
+    m_engine.AskWindow(RetailRequest::Cancel);
     PreparePaymentLine();
 }
 
 void TRetailPayments::Pay(qint32 code)
 {
-    if (m_engine.Receipt.Status.State == S::Payment && SignWithTolerance(Remaining()) <= 0) {
-        m_engine.CompleteReceipt();
+    if (m_receipt.Status.State == S::Payment && SignWithTolerance(Remaining()) <= 0) {
+        m_engine.CompleteWhenPaid();
         return;
     }
-    if (m_engine.Settings().ZeroTotalForbidden && SignWithTolerance(m_engine.Receipt.Status.Receipt.Total) == 0) {
-        m_engine.Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 2);
+    if (m_engine.ZeroTotalForbidden() && SignWithTolerance(m_receipt.Status.Receipt.Total) == 0) {
+        m_engine.TellCashier(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 2);
         return;
     }
     const TPayModeRec *found = FindPayMode(code);
     if (!found) {
-        m_engine.Notify(tr("Ανύπαρκτος τρόπος πληρωμής"), tr("ΛΑΝΘΑΣΜΕΝΟΣ"), tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
+        m_engine.TellCashier(tr("Ανύπαρκτος τρόπος πληρωμής"), tr("ΛΑΝΘΑΣΜΕΝΟΣ"), tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
         return;
     }
     // No money is taken that the journal cannot keep.
-    if (!m_engine.Journal.JournalReady())
+    if (!m_journal.JournalReady())
         return;
     const TPayModeRec mode = *found;
-    if (m_engine.Receipt.PaymentLines.empty() || m_engine.Receipt.PaymentLines.back().Committed)
+    if (m_receipt.PaymentLines.empty() || m_receipt.PaymentLines.back().Committed)
         PreparePaymentLine();
-    const std::size_t index = m_engine.Receipt.PaymentLines.size() - 1;
-    m_engine.Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
-    TPayLineRec line = m_engine.Receipt.PaymentLines[index];
+    const std::size_t index = m_receipt.PaymentLines.size() - 1;
+    m_receipt.Status.Receipt.PaymentCount = qint32(index + 1);
+    TPayLineRec line = m_receipt.PaymentLines[index];
     line.PmCode = mode.Code;
 
-    if (!m_engine.InputText.isEmpty()) {
+    if (!m_engine.TypedKeys().isEmpty()) {
         double amount = 0.0;
-        if (!ParseKeysNumber(m_engine.InputText, amount))
+        if (!ParseKeysNumber(m_engine.TypedKeys(), amount))
             amount = 0.0;
         line.CurrencyAmount = amount;
         ApplyPayMode(line, mode.Code);
-    } else if (ProposeRemainder) {
+    } else if (m_proposeRemainder) {
         const double rest = Remaining();
         line.Amount = rest;
-        line.CurrencyAmount = RoundToDigits(m_engine.Settings().CurrencyDecimals, rest * mode.Rate);
+        line.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals(), rest * mode.Rate);
         ApplyPayMode(line, mode.Code);
-        m_engine.Receipt.PaymentLines[index] = line;
-        const QString line1 = QString(mode.Name.left(12) + u';').leftJustified(13, u' ') + m_engine.FormatAmount(line.CurrencyAmount);
+        m_receipt.PaymentLines[index] = line;
+        const QString line1 = QString(mode.Name.left(12) + u';').leftJustified(13, u' ') + m_engine.AmountText(line.CurrencyAmount);
         const QString line2 =
-            SignWithTolerance(mode.Rate - 1.0) != 0 ? tr("ΕΥΡΩ        :") + m_engine.FormatAmount(line.Amount) : QString();
-        m_engine.ShowPrompt(line1, line1, line2, true, true);
-        ProposeRemainder = false;
+            SignWithTolerance(mode.Rate - 1.0) != 0 ? tr("ΕΥΡΩ        :") + m_engine.AmountText(line.Amount) : QString();
+        m_engine.Prompt(line1, line1, line2, true, true);
+        m_proposeRemainder = false;
         return;
     } else {
         ApplyPayMode(line, mode.Code);
     }
-    ProposeRemainder = false;
+    m_proposeRemainder = false;
 
     bool refused = false;
     const double rest = Remaining();
     if (mode.Flag & RetailPayModeFlag::GivesChange) {
-        if (SignWithTolerance(line.Amount - rest - MaxChange) > 0) {
-            m_engine.Notify(tr("H πληρωμή υπερβαίνει το όριο"), tr("ΥΠΕΡΒΑΣΗ ΟΡΙΟΥ"), tr("ΠΛΗΡΩΜΗΣ(ΡΕΣΤΑ)"), 2);
+        if (SignWithTolerance(line.Amount - rest - m_maxChange) > 0) {
+            m_engine.TellCashier(tr("H πληρωμή υπερβαίνει το όριο"), tr("ΥΠΕΡΒΑΣΗ ΟΡΙΟΥ"), tr("ΠΛΗΡΩΜΗΣ(ΡΕΣΤΑ)"), 2);
             refused = true;
         }
     } else if (SignWithTolerance(line.Amount - rest) > 0) {
-        m_engine.Notify(tr("H πληρωμή υπερβαίνει το υπόλοιπο"), tr("ΥΠΕΡΒΑΣΗ ΠΛΗΡΩΜΗΣ"), QString(), 2);
+        m_engine.TellCashier(tr("H πληρωμή υπερβαίνει το υπόλοιπο"), tr("ΥΠΕΡΒΑΣΗ ΠΛΗΡΩΜΗΣ"), QString(), 2);
         refused = true;
     }
     line.Value = line.Amount > rest ? rest : line.Amount;
@@ -178,7 +179,7 @@ void TRetailPayments::Pay(qint32 code)
         refused = !AskCarrier(line, mode);
     if (!refused && line.RequestKind > RetailPayRequest::None)
         refused = !CheckPaymentData(line);
-    m_engine.Receipt.PaymentLines[index] = line;
+    m_receipt.PaymentLines[index] = line;
     if (refused) {
         LeavePayment();
         return;
@@ -186,33 +187,33 @@ void TRetailPayments::Pay(qint32 code)
     // Money is taken only once the journal holds the payment: a till stopped after
     // the terminal charged, or the cash machine counted in, never asks for it again.
     if (line.PayKind == RetailPayKind::Card && line.EnablePos) {
-        const bool charged = m_engine.Journal.JournalThenTake(JournalRecord::Payment, qint32(index),
-            [&] { return RunElectronicPayment(m_engine.Receipt.PaymentLines[index]); });
+        const bool charged = m_journal.JournalThenTake(JournalRecord::Payment, qint32(index),
+            [&] { return RunElectronicPayment(m_receipt.PaymentLines[index]); });
         if (!charged) {
             LeavePayment();
             return;
         }
     }
-    if (line.PayKind == RetailPayKind::Card && m_engine.Session.TransDocKind == RetailCollectionDocKind
-        && m_engine.HostAnswers(RetailHostCall::RegisterCollection)) {
-        if (m_engine.Host().RegisterCollection(m_engine.Receipt.Status.Receipt.ReceiptNo.text(), line.Amount)) {
-            if (!m_engine.Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_engine.Receipt.PaymentLines[index])) {
+    if (line.PayKind == RetailPayKind::Card && m_session.TransactionDocKind() == RetailCollectionDocKind
+        && m_engine.WindowAnswers(RetailHostCall::RegisterCollection)) {
+        if (m_engine.Window().RegisterCollection(m_receipt.Status.Receipt.ReceiptNo.text(), line.Amount)) {
+            if (!m_fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_receipt.PaymentLines[index])) {
                 LeavePayment();
-                m_engine.Fiscal.DeviceRequest(RetailRequest::CloseCollection);
+                m_fiscal.DeviceRequest(RetailRequest::CloseCollection);
                 return;
             }
-            m_engine.Fiscal.DeviceRequest(RetailRequest::CloseCollection);
+            m_fiscal.DeviceRequest(RetailRequest::CloseCollection);
         }
     }
     if (line.PayKind == RetailPayKind::Cash) {
         bool refused = false;
-        const bool counted = m_engine.Journal.JournalThenTake(JournalRecord::Payment, qint32(index), [&] {
-            refused = !m_engine.Host().CashMachinePay(line.Amount);
+        const bool counted = m_journal.JournalThenTake(JournalRecord::Payment, qint32(index), [&] {
+            refused = !m_engine.Window().CashMachinePay(line.Amount);
             return !refused;
         });
         if (!counted) {
             if (refused)
-                m_engine.Host().CashMachineFinish();
+                m_engine.Window().CashMachineFinish();
             LeavePayment();
             return;
         }
@@ -222,29 +223,23 @@ void TRetailPayments::Pay(qint32 code)
 
 bool TRetailPayments::AskCarrier(TPayLineRec &line, const TPayModeRec &mode)
 {
-    const TPosTableEntry *group = nullptr;
-    for (const TPosTableEntry &entry : m_engine.Settings().PosTables) {
-        if (entry.Id == mode.CarrierGroup) {
-            group = &entry;
-            break;
-        }
-    }
+    const TPosTableEntry *group = m_engine.CodeTableEntry(mode.CarrierGroup);
     if (!group)
         return false;
     const TPosTableEntry groupEntry = *group;
     T_RMessage message;
     SetMessage(groupEntry.Description + u':', groupEntry.Description + u':', QString(), 0, message);
     QString code;
-    if (!m_engine.InputDialog(message, code, 1))
+    if (!m_engine.AskInput(message, code, 1))
         return false;
     qint32 table = 0;
     if (!ParseInteger(groupEntry.Code, table))
         table = 0;
     if (table <= 0)
         return true;
-    const TPosTableEntry *carrier = m_engine.FindTableEntry(1, table, code.trimmed());
+    const TPosTableEntry *carrier = m_engine.CodeTableEntry(1, table, code.trimmed());
     if (!carrier || code.trimmed().isEmpty()) {
-        m_engine.Notify(tr("Ο φορέας πληρωμής δεν βρέθηκε."), tr("ΑΓΝΩΣΤΟΣ ΦΟΡΕΑΣ"), QString(), 2);
+        m_engine.TellCashier(tr("Ο φορέας πληρωμής δεν βρέθηκε."), tr("ΑΓΝΩΣΤΟΣ ΦΟΡΕΑΣ"), QString(), 2);
         return false;
     }
     line.Name.setText(carrier->Description);
@@ -254,17 +249,17 @@ bool TRetailPayments::AskCarrier(TPayLineRec &line, const TPayModeRec &mode)
 
 bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
 {
-    if (!m_engine.HostAnswers(RetailHostCall::GetPaymentData))
+    if (!m_engine.WindowAnswers(RetailHostCall::GetPaymentData))
         return false;
-    m_engine.PushState(S::External);
-    bool ok = m_engine.Host().GetPaymentData(line.RequestKind, line);
+    m_engine.EnterState(S::External);
+    bool ok = m_engine.Window().GetPaymentData(line.RequestKind, line);
     if (ok) {
         switch (line.RequestKind) {
         case RetailPayRequest::CreditCard: {
             const QString number = line.CardNo.text().trimmed();
             const QString expiry = line.CardExpiry.text().trimmed();
             if (number.isEmpty() || !IsDigits(number)) {
-                m_engine.Notify(tr("Λανθασμένα στοιχεία πιστωτικής κάρτας"), tr("ΛΑΝΘΑΣΜΕΝΑ ΣΤΟΙΧΕΙΑ"),
+                m_engine.TellCashier(tr("Λανθασμένα στοιχεία πιστωτικής κάρτας"), tr("ΛΑΝΘΑΣΜΕΝΑ ΣΤΟΙΧΕΙΑ"),
                     tr("ΠΙΣΤΩΤΙΚΗΣ ΚΑΡΤΑΣ"), 2);
                 ok = false;
                 break;
@@ -281,7 +276,7 @@ bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
                     until = QDateTime(QDate(year, parts[1], parts[0]), QTime(12, 0));
                 }
                 if (!until.isValid() || until <= QDateTime::currentDateTime()) {
-                    m_engine.Notify(tr("Μη αποδεκτή ημερομηνία λήξης"), tr("ΜΗ ΑΠΟΔΕΚΤΗ ΚΑΡΤΑ"), tr("ΗΜΕΡΟΜΗΝΙΑ ΛΗΞΗΣ"), 2);
+                    m_engine.TellCashier(tr("Μη αποδεκτή ημερομηνία λήξης"), tr("ΜΗ ΑΠΟΔΕΚΤΗ ΚΑΡΤΑ"), tr("ΗΜΕΡΟΜΗΝΙΑ ΛΗΞΗΣ"), 2);
                     ok = false;
                     break;
                 }
@@ -291,10 +286,10 @@ bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
             break;
         }
         case RetailPayRequest::CreditCoupon:
-            line.VoucherId = m_engine.Host().CheckGiftVoucher(line.CardNo.text());
+            line.VoucherId = m_engine.Window().CheckGiftVoucher(line.CardNo.text());
             if (line.VoucherId < 0) {
                 line.VoucherId = 0;
-                m_engine.Notify(tr("Το κουπόνι δεν είναι έγκυρο"), tr("ΜΗ ΑΠΟΔΕΚΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
+                m_engine.TellCashier(tr("Το κουπόνι δεν είναι έγκυρο"), tr("ΜΗ ΑΠΟΔΕΚΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
                 ok = false;
             }
             break;
@@ -308,88 +303,88 @@ bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
         line.CardName.setText(QString());
     }
     ClearRecord(line.CardExpiry);
-    m_engine.PopState();
-    qint32 n = m_engine.Receipt.Status.Receipt.PaymentCount;
-    m_engine.Host().PaymentLineChanged(n);
+    m_engine.LeaveState();
+    qint32 n = m_receipt.Status.Receipt.PaymentCount;
+    m_engine.Window().PaymentLineChanged(n);
     return ok;
 }
 
 bool TRetailPayments::RunElectronicPayment(TPayLineRec &line)
 {
-    LastCardPayment = {};
-    EftTerminal = line.EftTerminal;
-    if (!m_engine.Host().RequestPayment(line.CurrencyAmount)) {
-        m_engine.Notify(tr("Το αίτημα υπογραφής από τον πάροχο για την  πληρωμή απέτυχε."), tr("ΛΑΝΘΑΣΜΕΝΟΣ"),
+    m_lastCardPayment = {};
+    m_eftTerminal = line.EftTerminal;
+    if (!m_engine.Window().RequestPayment(line.CurrencyAmount)) {
+        m_engine.TellCashier(tr("Το αίτημα υπογραφής από τον πάροχο για την  πληρωμή απέτυχε."), tr("ΛΑΝΘΑΣΜΕΝΟΣ"),
             tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
-        EftTerminal = RetailEftTerminal::None;
+        m_eftTerminal = RetailEftTerminal::None;
         return false;
     }
-    const bool ok = m_engine.Fiscal.DeviceRequest(RetailRequest::CardPayment,
-        QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, line.CurrencyAmount), 'f', m_engine.Settings().CurrencyDecimals));
+    const bool ok = m_fiscal.DeviceRequest(RetailRequest::CardPayment,
+        QString::number(RoundToDigits(m_engine.CurrencyDecimals(), line.CurrencyAmount), 'f', m_engine.CurrencyDecimals()));
     if (ok)
-        LastCardPayment.CopyTo(line);
-    EftTerminal = RetailEftTerminal::None;
+        m_lastCardPayment.CopyTo(line);
+    m_eftTerminal = RetailEftTerminal::None;
     return ok;
 }
 
 bool TRetailPayments::CommitPayment(bool force)
 {
-    if (m_engine.Receipt.PaymentLines.empty())
+    if (m_receipt.PaymentLines.empty())
         return false;
-    const std::size_t index = m_engine.Receipt.PaymentLines.size() - 1;
-    m_engine.Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
-    if (!force && m_engine.Request(RetailRequest::MayCommitPayment) <= 0) {
-        m_engine.Request(RetailRequest::PaymentsChanged);
+    const std::size_t index = m_receipt.PaymentLines.size() - 1;
+    m_receipt.Status.Receipt.PaymentCount = qint32(index + 1);
+    if (!force && m_engine.AskWindow(RetailRequest::MayCommitPayment) <= 0) {
+        m_engine.AskWindow(RetailRequest::PaymentsChanged);
         return false;
     }
     {
-        TPayLineRec &line = m_engine.Receipt.PaymentLines[index];
+        TPayLineRec &line = m_receipt.PaymentLines[index];
         if (SignWithTolerance(line.Rate) != 0)
-            line.Amount = RoundToDigits(m_engine.Settings().CurrencyDecimals, line.CurrencyAmount / line.Rate);
+            line.Amount = RoundToDigits(m_engine.CurrencyDecimals(), line.CurrencyAmount / line.Rate);
     }
     qint32 n = qint32(index + 1);
-    m_engine.Host().PaymentLineChanged(n);
-    const TPayLineRec line = m_engine.Receipt.PaymentLines[index];
+    m_engine.Window().PaymentLineChanged(n);
+    const TPayLineRec line = m_receipt.PaymentLines[index];
     bool failed = true;
     if (SignWithTolerance(line.CurrencyAmount) < 0)
-        m_engine.Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
+        m_engine.TellCashier(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.CurrencyAmount) == 0
-        && !(SignWithTolerance(m_engine.Receipt.Status.Receipt.Total) == 0 && !m_engine.Settings().ZeroTotalForbidden))
-        m_engine.Notify(tr("Μηδενική είσπραξη"), tr("ΜΗΔΕΝΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
+        && !(SignWithTolerance(m_receipt.Status.Receipt.Total) == 0 && !m_engine.ZeroTotalForbidden()))
+        m_engine.TellCashier(tr("Μηδενική είσπραξη"), tr("ΜΗΔΕΝΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.Amount) < 0)
-        m_engine.Notify(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ"), tr("ΕΙΣΠΡΑΞΗ"), 2);
+        m_engine.TellCashier(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ"), tr("ΕΙΣΠΡΑΞΗ"), 2);
     else
         failed = false;
-    if (!failed && m_engine.Receipt.Status.State == S::Subtotal)
-        failed = !m_engine.PrintTotal();
+    if (!failed && m_receipt.Status.State == S::Subtotal)
+        failed = !m_engine.PrintReceiptTotal();
     // A payment whose money was taken is in the journal already and stays on
     // the receipt whatever the journal does now; the cashier is told when it fails.
-    if (!failed && !m_engine.Journal.HoldsAhead(JournalRecord::Payment, qint32(index)) && !m_engine.Journal.JournalReady())
+    if (!failed && !m_journal.HoldsAhead(JournalRecord::Payment, qint32(index)) && !m_journal.JournalReady())
         failed = true;
     if (!failed && !line.Committed) {
         const bool foreign = SignWithTolerance(line.Rate - 1.0) != 0;
-        const QString line1 = line.Name.text().left(12).leftJustified(12, u' ') + u':' + m_engine.FormatAmount(line.CurrencyAmount);
+        const QString line1 = line.Name.text().left(12).leftJustified(12, u' ') + u':' + m_engine.AmountText(line.CurrencyAmount);
         const QString line2 = line.PayKind == RetailPayKind::Card ? line.CardName.text()
-            : foreign                           ? tr("ΕΥΡΩ        :") + m_engine.FormatAmount(line.Amount)
+            : foreign                           ? tr("ΕΥΡΩ        :") + m_engine.AmountText(line.Amount)
                                                 : QString();
-        m_engine.ShowPrompt(line1, line1, line2, true, true);
-        m_engine.Receipt.Status.Receipt.PaymentCount = qint32(index + 1);
-        failed = !m_engine.Journal.JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
+        m_engine.Prompt(line1, line1, line2, true, true);
+        m_receipt.Status.Receipt.PaymentCount = qint32(index + 1);
+        failed = !m_journal.JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
     }
     if (failed) {
         LeavePayment();
         return false;
     }
-    m_engine.Request(RetailRequest::PaymentsChanged);
-    m_engine.Receipt.PaymentLines[index].Committed = 1;
+    m_engine.AskWindow(RetailRequest::PaymentsChanged);
+    m_receipt.PaymentLines[index].Committed = 1;
     // The payment's record before the state record that counts it as paid.
-    m_engine.Journal.WriteCommitted(JournalRecord::Payment, qint32(index), m_engine.Journal.TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
+    m_journal.WriteCommitted(JournalRecord::Payment, qint32(index), m_journal.TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
     RecalcPaid();
-    m_engine.Request(RetailRequest::TotalsChanged);
-    m_engine.SetState(S::Payment);
-    m_engine.ShowPaymentLine(m_engine.Receipt.PaymentLines[index]);
+    m_engine.AskWindow(RetailRequest::TotalsChanged);
+    m_engine.MoveToState(S::Payment);
+    m_engine.ShowPayment(m_receipt.PaymentLines[index]);
     PreparePaymentLine();
-    m_engine.CompleteReceipt();
+    m_engine.CompleteWhenPaid();
     return true;
 }
 
@@ -398,14 +393,14 @@ void TRetailPayments::PaymentCommand(const QString &command)
     qint32 code = 0;
     if (!ParseInteger(command.mid(7).trimmed(), code))
         code = 0;
-    if (code == 0 && !m_engine.InputText.isEmpty()) {
+    if (code == 0 && !m_engine.TypedKeys().isEmpty()) {
         qint32 typed = 0;
-        if (ParseKeysInteger(m_engine.InputText, typed)) {
+        if (ParseKeysInteger(m_engine.TypedKeys(), typed)) {
             code = typed;
-            m_engine.FlushInput();
+            m_engine.ClearInput();
         }
     }
-    if (m_engine.Receipt.Status.State == S::Subtotal || m_engine.Receipt.Status.State == S::Payment)
+    if (m_receipt.Status.State == S::Subtotal || m_receipt.Status.State == S::Payment)
         Pay(code);
 }
 
@@ -420,15 +415,15 @@ void TRetailPayments::PrePay(const QString &command)
         terminal = 0;
     const QString name = parts.value(2);
     const auto finish = [this] {
-        m_engine.Receipt.PaymentLines.clear();
-        m_engine.Receipt.Status.Receipt.PaymentCount = 0;
+        m_receipt.PaymentLines.clear();
+        m_receipt.Status.Receipt.PaymentCount = 0;
     };
-    if (!m_engine.HostAnswers(RetailHostCall::RegisterCollection)) {
+    if (!m_engine.WindowAnswers(RetailHostCall::RegisterCollection)) {
         finish();
         return;
     }
-    QString text = KeyCodesToText(m_engine.InputText);
-    if (text.isEmpty() && !m_engine.AskLine(tr("Αξία είσπραξης"), tr("Αξία είσπραξης"), tr("Αξία είσπραξης:"), 1, text)) {
+    QString text = KeyCodesToText(m_engine.TypedKeys());
+    if (text.isEmpty() && !m_engine.AskText(tr("Αξία είσπραξης"), tr("Αξία είσπραξης"), tr("Αξία είσπραξης:"), 1, text)) {
         finish();
         return;
     }
@@ -439,21 +434,21 @@ void TRetailPayments::PrePay(const QString &command)
     }
     if (amount > 0) {
         QString invoice;
-        if (!m_engine.AskLine(tr("Τιμολόγιο"), tr("Τιμολόγιο"), tr("Αριθμός τιμολόγιου:"), 1, invoice) || invoice.isEmpty()) {
+        if (!m_engine.AskText(tr("Τιμολόγιο"), tr("Τιμολόγιο"), tr("Αριθμός τιμολόγιου:"), 1, invoice) || invoice.isEmpty()) {
             finish();
             return;
         }
-        if (m_engine.Host().RegisterCollection(invoice, amount)) {
+        if (m_engine.Window().RegisterCollection(invoice, amount)) {
             TPayLineRec line;
             ClearRecord(line);
             line.Amount = amount;
             line.DeviceNo = deviceNo;
             line.EftTerminal = terminal;
             line.Name.setText(name);
-            m_engine.Receipt.PaymentLines.push_back(line);
-            m_engine.Receipt.Status.Receipt.PaymentCount = qint32(m_engine.Receipt.PaymentLines.size());
-            m_engine.Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_engine.Receipt.PaymentLines.back());
-            m_engine.Fiscal.DeviceRequest(RetailRequest::CloseCollection);
+            m_receipt.PaymentLines.push_back(line);
+            m_receipt.Status.Receipt.PaymentCount = qint32(m_receipt.PaymentLines.size());
+            m_fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_receipt.PaymentLines.back());
+            m_fiscal.DeviceRequest(RetailRequest::CloseCollection);
         }
     }
     finish();
@@ -461,5 +456,5 @@ void TRetailPayments::PrePay(const QString &command)
 
 void TRetailPayments::CloseReceiptCommand()
 {
-    m_engine.CloseReceipt();
+    m_engine.CloseReceiptNow();
 }

@@ -219,7 +219,7 @@ void T_Retail::ShowPaymentLine(const TPayLineRec &line)
 
 void T_Retail::StepGift(qint32 step)
 {
-    const qint32 count = Loyalty.GiftItems.Count();
+    const qint32 count = Loyalty.Promotions().GiftItems.Count();
     if (count == 0 || step == 0)
         return;
     const qint32 start = GiftIndex;
@@ -232,8 +232,8 @@ void T_Retail::StepGift(qint32 step)
             index = 0;
         if (index == start)
             return;
-        const TGiftItemRec *item = Loyalty.GiftItems.Item(index);
-        if (item->GroupId != Loyalty.CurrentGiftGroup)
+        const TGiftItemRec *item = Loyalty.Promotions().GiftItems.Item(index);
+        if (item->GroupId != Loyalty.GiftGroupInProgress())
             continue;
         TItemRec found;
         if (Host().FindItem(item->Code.text(), 1, found) != 1)

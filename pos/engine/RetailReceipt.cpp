@@ -209,24 +209,10 @@ void T_Retail::ResetReceipt()
     SlipPrinted = false;
     Receipt.SaleLines.clear();
     Receipt.PaymentLines.clear();
-    Loyalty.CurrentGiftGroup = -1;
-    Loyalty.CurrentGift = -1;
+    Loyalty.StartReceipt();
     GiftIndex = -1;
-    Payments.ProposeRemainder = false;
-    Loyalty.GiftCursors.Reset();
-    for (TBonusRec &rule : Loyalty.Bonuses) {
-        rule.Used = false;
-        rule.Due = false;
-    }
-    for (TPresentRec &present : Loyalty.Presents) {
-        present.Done = false;
-        present.Given = false;
-    }
-    Session.CustomerId = Session.RetailCustomerId;
-    Session.CustomerName.clear();
-    Session.CourierCode.clear();
-    Session.CourierName.clear();
-    Session.Vehicle.clear();
+    Payments.StartReceipt();
+    Session.StartReceipt();
     Request(RetailRequest::ClearReceiptViews);
     Request(RetailRequest::HeaderChanged);
     InputMode = 0;
@@ -234,7 +220,7 @@ void T_Retail::ResetReceipt()
     TReceiptRec &receipt = Receipt.Status.Receipt;
     if (receipt.TransType <= 0)
         receipt.TransType = 1;
-    for (const TRetailTransType &type : Session.TransTypes) {
+    for (const TRetailTransType &type : Session.TransTypes()) {
         if (type.Id != receipt.TransType)
             continue;
         Receipt.Status.FiscalMode = type.FiscalMode;
@@ -248,7 +234,7 @@ void T_Retail::ResetReceipt()
         receipt.ShowDiscounts = type.ShowDiscounts;
         receipt.Print = type.Print;
         receipt.ReqCode = type.ReqCode;
-        Session.TransDocKind = type.DocKind;
+        Session.SetTransactionDocKind(type.DocKind);
         break;
     }
     if (TrainingMode)
@@ -384,7 +370,7 @@ void T_Retail::FinishCompletion(bool markVouchers)
         Receipt.Status.DeviceReceiptOpen = 0;
         SetState(S::Change);
         if (markVouchers)
-            Session.TransFlags = {};
+            Session.ClearOrderConversions();
     }
 }
 
@@ -484,7 +470,7 @@ void T_Retail::VoidReceipt()
     FinishStore(true);
     Journal.DeleteJournal();
     Receipt.Status.DeviceReceiptOpen = 0;
-    Session.TransFlags = {};
+    Session.ClearOrderConversions();
     SetState(S::Free);
 }
 

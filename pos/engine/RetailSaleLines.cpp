@@ -325,9 +325,9 @@ bool TRetailLineEntry::CommitSaleLine()
     if (GiftsSuspended) {
         line.rec.IsGiftLine = 0;
     } else {
-        line.rec.IsGiftLine = m_engine.Loyalty.CurrentGiftGroup >= 0 ? 1 : 0;
+        line.rec.IsGiftLine = m_engine.Loyalty.GiftGroupInProgress() >= 0 ? 1 : 0;
         if (line.rec.IsGiftLine)
-            line.giftLinks = m_engine.Loyalty.GiftConsumption;
+            line.giftLinks = m_engine.Loyalty.GiftTaken();
         else if (line.rec.Kind == SaleLineKind::Sale)
             BuildGiftLinks(line);
     }
@@ -403,22 +403,22 @@ void TRetailLineEntry::BuildGiftLinks(TSaleLine &line)
     line.giftLinks.clear();
     qint32 first = -1;
     qint32 last = -1;
-    if (!m_engine.Loyalty.GiftItems.FindCodeRange(line.rec.Code.text(), first, last)) {
+    if (!m_engine.Loyalty.Promotions().GiftItems.FindCodeRange(line.rec.Code.text(), first, last)) {
         bool found = false;
         for (const qint32 feature : line.rec.Features) {
-            if (m_engine.Loyalty.GiftItems.FindFeature(feature, first, last)) {
+            if (m_engine.Loyalty.Promotions().GiftItems.FindFeature(feature, first, last)) {
                 found = true;
                 break;
             }
         }
         if (!found)
             return;
-        last = std::min(last, m_engine.Loyalty.GiftItems.Count() - 1);
+        last = std::min(last, m_engine.Loyalty.Promotions().GiftItems.Count() - 1);
     }
     for (qint32 i = first; i <= last; ++i) {
-        const qint32 group = m_engine.Loyalty.GiftItems.Item(i)->GroupId;
-        for (qint32 d = 0; d < m_engine.Loyalty.GiftDetails.Count(); ++d) {
-            const auto *detail = static_cast<const TGiftDetailRec *>(m_engine.Loyalty.GiftDetails.Get(d));
+        const qint32 group = m_engine.Loyalty.Promotions().GiftItems.Item(i)->GroupId;
+        for (qint32 d = 0; d < m_engine.Loyalty.Promotions().GiftDetails.Count(); ++d) {
+            const auto *detail = static_cast<const TGiftDetailRec *>(m_engine.Loyalty.Promotions().GiftDetails.Get(d));
             if (detail->GroupId == group)
                 line.giftLinks.append(TGiftLink{detail->RuleId, detail->GroupId, 0.0, 0, 0});
         }
@@ -466,7 +466,7 @@ void TRetailLineEntry::VoidSaleLine(qint32 n, double quantity)
         target.VoidingQuantity = std::fabs(quantity);
         ReleaseGiftsOfLine(n - 1);
         m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
-        m_engine.Loyalty.GiftCursors.Reset();
+        m_engine.Loyalty.RestartGiftScans();
     }
     VoidOneLine(n, quantity);
     m_engine.BeginNewLine();
@@ -485,7 +485,7 @@ void TRetailLineEntry::ReleaseGiftsOfLine(qint32 index)
     const std::size_t count = m_engine.Receipt.SaleLines.size();
     TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(index)];
     // Links and quantities of the earlier lines change: the gift scans start over.
-    m_engine.Loyalty.GiftCursors.Reset();
+    m_engine.Loyalty.RestartGiftScans();
     for (TGiftLink &link : line.giftLinks) {
         if (RemainingQuantity(line, link.Quantity) >= 0)
             continue;
@@ -553,10 +553,10 @@ bool TRetailLineEntry::IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) 
 {
     qint32 first = -1;
     qint32 last = -1;
-    if (!m_engine.Loyalty.GiftItems.FindCodeRange(line.rec.Code.text(), first, last))
+    if (!m_engine.Loyalty.Promotions().GiftItems.FindCodeRange(line.rec.Code.text(), first, last))
         return false;
     for (qint32 i = first; i <= last; ++i) {
-        if (m_engine.Loyalty.GiftItems.Item(i)->GroupId == groupId)
+        if (m_engine.Loyalty.Promotions().GiftItems.Item(i)->GroupId == groupId)
             return true;
     }
     return false;
@@ -664,7 +664,7 @@ void TRetailLineEntry::RepriceLines()
     }
     // The gifts count the quantities left after the voids.
     if (voidsChanged)
-        m_engine.Loyalty.GiftCursors.Reset();
+        m_engine.Loyalty.RestartGiftScans();
     if (changed)
         m_engine.BeginNewLine();
     RepricingGuard = false;

@@ -1,6 +1,9 @@
 #include "TRetailSession.h"
 
-#include "T_Retail.h"
+#include "TRetailFiscal.h"
+#include "TRetailJournal.h"
+#include "TRetailPayments.h"
+#include "TRetailReceipt.h"
 #include "RetailTexts.h"
 
 #include "RetailConvert.h"
@@ -53,7 +56,7 @@ bool SameInConstantTime(const QString &a, const QString &b)
 
 bool TRetailSession::PasswordMatches(const QString &typed) const
 {
-    const TStatusRec login = LoginView(LoginRecord);
+    const TStatusRec login = LoginView(m_loginRecord);
     const QString stored = DecodeUserKey(login.UserKey.text());
     const QString digest = HashSHA256Hex(typed + login.UserSalt.text());
     return !digest.isEmpty() && SameInConstantTime(digest, stored);
@@ -61,89 +64,89 @@ bool TRetailSession::PasswordMatches(const QString &typed) const
 
 QString TRetailSession::TypedInput(const QString &keys) const
 {
-    if (m_engine.InputMode != 11 || !m_engine.HostAnswers(RetailHostCall::PasswordText))
+    if (m_engine.CurrentInputMode() != 11 || !m_engine.WindowAnswers(RetailHostCall::PasswordText))
         return keys;
-    return m_engine.Host().PasswordText();
+    return m_engine.Window().PasswordText();
 }
 
 void TRetailSession::OperatorDialog()
 {
-    const QString keys = KeyCodesToText(m_engine.InputText);
-    if (m_engine.Receipt.Status.State != S::GetUser) {
-        m_engine.PushState(S::GetUser);
-        m_engine.InputMode = keys.isEmpty() ? 11 : 10;
+    const QString keys = KeyCodesToText(m_engine.TypedKeys());
+    if (m_receipt.Status.State != S::GetUser) {
+        m_engine.EnterState(S::GetUser);
+        m_engine.SetInputMode(keys.isEmpty() ? 11 : 10);
         DialogNew = true;
     }
     const QString typed = TypedInput(keys);
     if (!typed.isEmpty()) {
-        if (m_engine.InputMode == 10) {
-            const std::array<char, loginSize> kept = LoginRecord;
-            LoginRecord.fill(0);
-            std::memset(static_cast<void *>(&m_engine.Receipt.Status), 0, loginSize);
-            m_engine.Request(RetailRequest::LoginByUserCode, typed);
-            SetVerified(LoginRecord, false);
-            if (LoginView(LoginRecord).ClerkName.length == 0) {
-                m_engine.FlushInput();
-                LoginRecord = kept;
+        if (m_engine.CurrentInputMode() == 10) {
+            const std::array<char, loginSize> kept = m_loginRecord;
+            m_loginRecord.fill(0);
+            std::memset(static_cast<void *>(&m_receipt.Status), 0, loginSize);
+            m_engine.AskWindow(RetailRequest::LoginByUserCode, typed);
+            SetVerified(m_loginRecord, false);
+            if (LoginView(m_loginRecord).ClerkName.length == 0) {
+                m_engine.ClearInput();
+                m_loginRecord = kept;
                 return;
             }
-        } else if (m_engine.InputMode == 11) {
+        } else if (m_engine.CurrentInputMode() == 11) {
             if (!PasswordMatches(typed)) {
-                m_engine.FlushInput();
+                m_engine.ClearInput();
                 // The cashier learns why the till stays closed; the dialog asks again.
-                m_engine.Notify(tr("Λάθος κωδικός χειριστή"), tr("ΛΑΘΟΣ ΚΩΔΙΚΟΣ"), tr("ΧΕΙΡΙΣΤΗ"), 2);
-                m_engine.ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+                m_engine.TellCashier(tr("Λάθος κωδικός χειριστή"), tr("ΛΑΘΟΣ ΚΩΔΙΚΟΣ"), tr("ΧΕΙΡΙΣΤΗ"), 2);
+                m_engine.Prompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
                 return;
             }
-            m_engine.PopState();
-            SetVerified(LoginRecord, true);
+            m_engine.LeaveState();
+            SetVerified(m_loginRecord, true);
             CompleteLogin();
         }
     }
-    if (LoginView(LoginRecord).ClerkName.length == 0) {
-        m_engine.InputMode = 10;
-        m_engine.ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
-    } else if (m_engine.Receipt.Status.LoginLast) {
-        m_engine.InputMode = 0;
-    } else if (m_engine.InputMode == 10) {
-        m_engine.InputMode = 11;
-        if (m_engine.Receipt.Status.State == S::GetUser && !typed.isEmpty() && !DialogNew) {
-            m_engine.ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
-            m_engine.Request(RetailRequest::UnlockPassword);
+    if (LoginView(m_loginRecord).ClerkName.length == 0) {
+        m_engine.SetInputMode(10);
+        m_engine.Prompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+    } else if (m_receipt.Status.LoginLast) {
+        m_engine.SetInputMode(0);
+    } else if (m_engine.CurrentInputMode() == 10) {
+        m_engine.SetInputMode(11);
+        if (m_receipt.Status.State == S::GetUser && !typed.isEmpty() && !DialogNew) {
+            m_engine.Prompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+            m_engine.AskWindow(RetailRequest::UnlockPassword);
         }
-    } else if (m_engine.InputMode == 11) {
-        m_engine.InputMode = 10;
-        m_engine.ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+    } else if (m_engine.CurrentInputMode() == 11) {
+        m_engine.SetInputMode(10);
+        m_engine.Prompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
     }
     if (DialogNew) {
         DialogNew = false;
-        m_engine.Request(RetailRequest::UnlockPassword);
+        m_engine.AskWindow(RetailRequest::UnlockPassword);
     }
 }
 
 void TRetailSession::CompleteLogin()
 {
-    m_engine.PushState(S::External);
-    const qint32 answer = m_engine.Request(RetailRequest::LoginData);
-    m_engine.PopState();
+    m_engine.EnterState(S::External);
+    const qint32 answer = m_engine.AskWindow(RetailRequest::LoginData);
+    m_engine.LeaveState();
     if (answer == -1)
-        m_engine.Notify(tr("Δεν μπορεί να γίνει είσοδος του χειριστή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΕΙΣΟΔΟΣ ΤΟΥ ΧΕΙΡΙΣΤΗ"), 2);
+        m_engine.TellCashier(tr("Δεν μπορεί να γίνει είσοδος του χειριστή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΕΙΣΟΔΟΣ ΤΟΥ ΧΕΙΡΙΣΤΗ"), 2);
     else if (answer == 1)
-        BeginSession(LoginRecord);
+        BeginSession(m_loginRecord);
 }
 
 bool TRetailSession::BeginSession(const std::array<char, 135> &record)
 {
-    if (!m_engine.Payments.FindPayMode(-1)) {
-        m_engine.Notify(tr("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών"), tr("ΑΝΥΠΑΡΚΤΟΣ ΤΡΟΠΟΣ"),
+    if (!m_payments.FindPayMode(-1)) {
+        m_engine.TellCashier(tr("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών"), tr("ΑΝΥΠΑΡΚΤΟΣ ΤΡΟΠΟΣ"),
             tr("ΠΛΗΡΩΜΗΣ ΜΕΤΡΗΤΩΝ"), 2);
         return false;
     }
-    std::memcpy(static_cast<void *>(&m_engine.Receipt.Status), record.data(), record.size());
-    m_engine.SetState(S::Free);
-    if (!(m_engine.Settings().BannerOptions & 1)) {
-        const bool online = m_engine.Request(RetailRequest::StationOnLine) == 1;
-        m_engine.PrintBanner(tr("ΣΥΝΔΕΣΗ ") + (online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")));
+    std::memcpy(static_cast<void *>(&m_receipt.Status), record.data(), record.size());
+    m_engine.MoveToState(S::Free);
+    if (!(m_engine.BannerOptions() & 1)) {
+        const bool online = m_engine.AskWindow(RetailRequest::StationOnLine) == 1;
+        m_engine.PrintBannerLine(tr("ΣΥΝΔΕΣΗ ") + (online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")));
     }
     return true;
 }
@@ -152,64 +155,64 @@ void TRetailSession::LogoutCommand()
 {
     T_RMessage question;
     SetMessage(tr("Αποσύνδεση χειριστή;"), tr("ΑΠΟΣΥΝΔΕΣΗ ΧΕΙΡΙΣΤΗ;"), QString(), 1, question);
-    if (!m_engine.Confirm(question))
+    if (!m_engine.CashierConfirms(question))
         return;
-    m_engine.Request(RetailRequest::Logout);
+    m_engine.AskWindow(RetailRequest::Logout);
     const QString banner =
-        tr("ΑΠΟΣΥΝΔΕΣΗ ") + (m_engine.Request(RetailRequest::StationOnLine) == 1 ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
-    if (OperatorXReport)
-        m_engine.Fiscal.DeviceRequest(RetailRequest::ClerkReport, QString::number(m_engine.Receipt.Status.ClerkNo));
-    if (AutoDailyReport) {
-        AutoReportRunning = true;
-        m_engine.Request(RetailRequest::DailyReports, QStringLiteral("9"));
+        tr("ΑΠΟΣΥΝΔΕΣΗ ") + (m_engine.AskWindow(RetailRequest::StationOnLine) == 1 ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
+    if (m_operatorXReport)
+        m_fiscal.DeviceRequest(RetailRequest::ClerkReport, QString::number(m_receipt.Status.ClerkNo));
+    if (m_autoDailyReport) {
+        m_autoReportRunning = true;
+        m_engine.AskWindow(RetailRequest::DailyReports, QStringLiteral("9"));
     }
-    if (!(m_engine.Settings().BannerOptions & 1))
-        m_engine.PrintBanner(banner);
-    m_engine.SetState(S::Closed);
-    m_engine.Journal.DeleteJournal();
+    if (!(m_engine.BannerOptions() & 1))
+        m_engine.PrintBannerLine(banner);
+    m_engine.MoveToState(S::Closed);
+    m_journal.DeleteJournal();
 }
 
 void TRetailSession::LockCommand()
 {
     T_RMessage question;
     SetMessage(tr("Να κλειδωθεί το ταμείο;"), tr("ΚΛΕΙΔΩΜΑ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
-    if (!m_engine.Confirm(question))
+    if (!m_engine.CashierConfirms(question))
         return;
-    StateBeforeLock = m_engine.Receipt.Status.State;
-    m_engine.SetState(S::Locked);
-    if (!(m_engine.Settings().BannerOptions & 2))
-        m_engine.PrintBanner(tr("ΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
-    m_engine.LockedAtRecovery = true;
+    m_stateBeforeLock = m_receipt.Status.State;
+    m_engine.MoveToState(S::Locked);
+    if (!(m_engine.BannerOptions() & 2))
+        m_engine.PrintBannerLine(tr("ΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
+    m_engine.KeepLockedAtRecovery(true);
 }
 
 void TRetailSession::UnlockDialog()
 {
-    const QString keys = KeyCodesToText(m_engine.InputText);
-    if (m_engine.Receipt.Status.State != S::GetUnlock) {
-        m_engine.PushState(S::GetUnlock);
-        m_engine.InputMode = keys.isEmpty() ? 10 : 11;
-        std::memcpy(LoginRecord.data(), static_cast<const void *>(&m_engine.Receipt.Status), loginSize);
+    const QString keys = KeyCodesToText(m_engine.TypedKeys());
+    if (m_receipt.Status.State != S::GetUnlock) {
+        m_engine.EnterState(S::GetUnlock);
+        m_engine.SetInputMode(keys.isEmpty() ? 10 : 11);
+        std::memcpy(m_loginRecord.data(), static_cast<const void *>(&m_receipt.Status), loginSize);
         DialogNew = true;
     }
     const QString typed = TypedInput(keys);
     // An unknown code or a wrong password only clears the input: the dialog keeps its step.
     bool refused = false;
     if (!typed.isEmpty()) {
-        if (m_engine.InputMode == 10) {
-            const std::array<char, loginSize> kept = LoginRecord;
-            LoginRecord.fill(0);
-            m_engine.Request(RetailRequest::LoginByUserCode, typed);
-            SetVerified(LoginRecord, false);
-            if (LoginView(LoginRecord).ClerkName.length == 0) {
-                LoginRecord = kept;
+        if (m_engine.CurrentInputMode() == 10) {
+            const std::array<char, loginSize> kept = m_loginRecord;
+            m_loginRecord.fill(0);
+            m_engine.AskWindow(RetailRequest::LoginByUserCode, typed);
+            SetVerified(m_loginRecord, false);
+            if (LoginView(m_loginRecord).ClerkName.length == 0) {
+                m_loginRecord = kept;
                 refused = true;
             }
-        } else if (m_engine.InputMode == 11) {
+        } else if (m_engine.CurrentInputMode() == 11) {
             if (!PasswordMatches(typed)) {
                 refused = true;
             } else {
-                m_engine.PopState();
-                SetVerified(LoginRecord, true);
+                m_engine.LeaveState();
+                SetVerified(m_loginRecord, true);
                 DialogNew = false;
                 Unlock();
                 return;
@@ -217,67 +220,99 @@ void TRetailSession::UnlockDialog()
         }
     }
     if (refused)
-        m_engine.FlushInput();
+        m_engine.ClearInput();
     else
-        m_engine.InputMode = m_engine.InputMode == 10 ? 11 : 10;
-    if (m_engine.InputMode == 11)
-        m_engine.ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+        m_engine.SetInputMode(m_engine.CurrentInputMode() == 10 ? 11 : 10);
+    if (m_engine.CurrentInputMode() == 11)
+        m_engine.Prompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
     else
-        m_engine.ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+        m_engine.Prompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
     if (DialogNew) {
         DialogNew = false;
-        m_engine.Request(RetailRequest::UnlockPassword, m_engine.Receipt.Status.ClerkCode.text());
+        m_engine.AskWindow(RetailRequest::UnlockPassword, m_receipt.Status.ClerkCode.text());
     }
 }
 
 void TRetailSession::Unlock()
 {
-    const TStatusRec login = LoginView(LoginRecord);
-    if (login.ClerkCode.text() != m_engine.Receipt.Status.ClerkCode.text() && login.UserLevel == 1) {
-        SetVerified(LoginRecord, false);
-        m_engine.Notify(tr("Ή απασφάλιση του ταμείου δεν είναι δυνατή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΑΠΑΣΦ/ΣΗ ΤΟΥ ΤΑΜΕΙΟΥ"), 2);
+    const TStatusRec login = LoginView(m_loginRecord);
+    if (login.ClerkCode.text() != m_receipt.Status.ClerkCode.text() && login.UserLevel == 1) {
+        SetVerified(m_loginRecord, false);
+        m_engine.TellCashier(tr("Ή απασφάλιση του ταμείου δεν είναι δυνατή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΑΠΑΣΦ/ΣΗ ΤΟΥ ΤΑΜΕΙΟΥ"), 2);
         return;
     }
-    m_engine.LockedAtRecovery = false;
-    RetailState back = StateBeforeLock;
+    m_engine.KeepLockedAtRecovery(false);
+    RetailState back = m_stateBeforeLock;
     if (back == S::Unknown || back == S::Locked) {
         // Locked when the receipt was recovered: the lines say where it stood.
-        back = m_engine.Receipt.SaleLines.empty() || !m_engine.Receipt.SaleLines.front()->rec.Committed ? S::Free : S::Sales;
+        back = m_receipt.SaleLines.empty() || !m_receipt.SaleLines.front()->rec.Committed ? S::Free : S::Sales;
     }
-    StateBeforeLock = S::Unknown;
-    m_engine.SetState(back);
-    if (!(m_engine.Settings().BannerOptions & 2))
-        m_engine.PrintBanner(tr("ΑΠΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
+    m_stateBeforeLock = S::Unknown;
+    m_engine.MoveToState(back);
+    if (!(m_engine.BannerOptions() & 2))
+        m_engine.PrintBannerLine(tr("ΑΠΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
 }
 
 // ---- Customer, transaction type, seller, courier and orders ----
+
+void TRetailSession::SetLogoutReports(bool clerkReport, bool dailyReport)
+{
+    m_operatorXReport = clerkReport;
+    m_autoDailyReport = dailyReport;
+}
+
+void TRetailSession::TakeCustomer(qint32 id, const QString &name)
+{
+    m_customerId = id;
+    m_customerName = name;
+}
+
+void TRetailSession::ClearCustomerDetails()
+{
+    ClearRecord(m_customerDetails);
+}
+
+void TRetailSession::TakeCourier(const QString &code, const QString &name)
+{
+    m_courierCode = code;
+    m_courierName = name;
+}
+
+void TRetailSession::StartReceipt()
+{
+    m_customerId = m_retailCustomerId;
+    m_customerName.clear();
+    m_courierCode.clear();
+    m_courierName.clear();
+    m_vehicle.clear();
+}
 
 void TRetailSession::TransactionCommand(qint32 flag)
 {
     // Taking an order over starts a receipt of its own: a sale already under way
     // keeps its lines and takes no order.
-    if (flag != 0 && !m_engine.Receipt.SaleHasLines()) {
-        m_engine.ResetReceipt();
+    if (flag != 0 && !m_receipt.SaleHasLines()) {
+        m_engine.StartNewReceipt();
         if (flag == 1)
-            TransFlags[ReceiptTransformed ? 2 : 0] = true;
+            m_transFlags[m_receiptTransformed ? 2 : 0] = true;
         else
-            TransFlags[1] = true;
+            m_transFlags[1] = true;
     }
-    const QString typed = KeyCodesToText(m_engine.InputText);
+    const QString typed = KeyCodesToText(m_engine.TypedKeys());
     if (typed.isEmpty()) {
-        if (m_engine.Receipt.Status.State != S::Transaction)
-            m_engine.PushState(S::Transaction);
-        m_engine.ShowPrompt(tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), QString(), false, false);
+        if (m_receipt.Status.State != S::Transaction)
+            m_engine.EnterState(S::Transaction);
+        m_engine.Prompt(tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), QString(), false, false);
         return;
     }
     qint32 code = -1;
     if (!ParseInteger(typed, code))
         code = -1;
-    if (m_engine.Receipt.Status.State == S::Transaction)
-        m_engine.PopState();
-    m_engine.SetInputText(QString());
+    if (m_receipt.Status.State == S::Transaction)
+        m_engine.LeaveState();
+    m_engine.ForgetInput();
     const TRetailTransType *type = nullptr;
-    for (const TRetailTransType &t : TransTypes) {
+    for (const TRetailTransType &t : m_transTypes) {
         if (t.Id == code) {
             type = &t;
             break;
@@ -285,30 +320,30 @@ void TRetailSession::TransactionCommand(qint32 flag)
     }
     bool accepted = false;
     if (!type) {
-        m_engine.Notify(tr("Άγνωστος τύπος συναλλαγής"), tr("ΑΓΝΩΣΤΟΣ ΤΥΠΟΣ"), tr("ΣΥΝΑΛΛΑΓΗΣ"), 2);
-        TransFlags = {};
+        m_engine.TellCashier(tr("Άγνωστος τύπος συναλλαγής"), tr("ΑΓΝΩΣΤΟΣ ΤΥΠΟΣ"), tr("ΣΥΝΑΛΛΑΓΗΣ"), 2);
+        m_transFlags = {};
     } else {
         const TRetailTransType chosen = *type;
         const auto printsAtEnd = [](ReceiptFiscalMode mode) {
             return mode == ReceiptFiscalMode::AtClosing || mode == ReceiptFiscalMode::NoDevice;
         };
-        const bool printAtEnd = printsAtEnd(m_engine.Receipt.Status.FiscalMode);
-        const bool possible = m_engine.Receipt.Status.State == S::Free
+        const bool printAtEnd = printsAtEnd(m_receipt.Status.FiscalMode);
+        const bool possible = m_receipt.Status.State == S::Free
             || (printAtEnd
                 && (chosen.FiscalMode == ReceiptFiscalMode::AtClosing
                     || chosen.FiscalMode == ReceiptFiscalMode::NoDevice));
         if (!possible) {
-            m_engine.Notify(tr("Άδυνατη μετατροπή σε ") + chosen.Name, tr("ΑΔΥΝΑΤΗ ΜΕΤΑΤΡΟΠΗ"), tr("ΣΥΝΑΛΛΑΓΗΣ"), 2);
+            m_engine.TellCashier(tr("Άδυνατη μετατροπή σε ") + chosen.Name, tr("ΑΔΥΝΑΤΗ ΜΕΤΑΤΡΟΠΗ"), tr("ΣΥΝΑΛΛΑΓΗΣ"), 2);
         } else {
             T_RMessage question;
             SetMessage(tr("Συναλλαγή: ") + chosen.Name + u';', chosen.Name + u';', QString(), 1, question);
-            if (m_engine.Confirm(question))
+            if (m_engine.CashierConfirms(question))
                 accepted = TakeTransaction(chosen);
         }
     }
     if (!accepted)
-        ReceiptTransformed = false;
-    m_engine.Host().OrdersPolling(1);
+        m_receiptTransformed = false;
+    m_engine.Window().OrdersPolling(1);
 }
 
 bool TRetailSession::TakeTransaction(const TRetailTransType &type)
@@ -318,29 +353,29 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
     QString text;
     switch (type.ReqCode) {
     case 3: {
-        m_engine.SetInputText(QString());
-        const qint32 result = m_engine.Loyalty.LoyaltyCardCommand(false);
+        m_engine.ForgetInput();
+        const qint32 result = m_engine.TakeLoyaltyCard();
         if (result == 0 || result == 2)
             return false;
         TCardRec card;
-        std::memcpy(static_cast<void *>(&card), m_engine.Receipt.Status.Customer, sizeof card);
+        std::memcpy(static_cast<void *>(&card), m_receipt.Status.Customer, sizeof card);
         // A card found names its holder; one taken unchecked (offline) only has its number.
         name = result == 1 ? card.HolderName.text() : card.CardNo.text();
-        customer = RetailCustomerId;
+        customer = m_retailCustomerId;
         break;
     }
     case 1:
     case 2: {
-        if (!m_engine.HostAnswers(RetailHostCall::GetTransactionData))
+        if (!m_engine.WindowAnswers(RetailHostCall::GetTransactionData))
             return false;
-        m_engine.PushState(S::External);
+        m_engine.EnterState(S::External);
         qint32 kind = type.ReqCode;
-        const bool ok = m_engine.Host().GetTransactionData(kind);
-        m_engine.PopState();
+        const bool ok = m_engine.Window().GetTransactionData(kind);
+        m_engine.LeaveState();
         if (!ok)
             return false;
         if (type.ReqCode == 1) {
-            text = TransCustomer;
+            text = m_transCustomer;
             if (!LookupCustomer(text, customer, name, true))
                 return false;
         }
@@ -349,36 +384,36 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
     default:
         break;
     }
-    TransDocKind = type.DocKind;
-    m_engine.Receipt.Status.FiscalMode = type.FiscalMode;
-    TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    m_transDocKind = type.DocKind;
+    m_receipt.Status.FiscalMode = type.FiscalMode;
+    TReceiptRec &receipt = m_receipt.Status.Receipt;
     receipt.TransType = type.Id;
     receipt.TransName.setText(type.Name);
     receipt.TransSeries = type.Series;
     receipt.ReceiptKind = type.ReceiptKind;
     receipt.CheckAfm = type.CheckAfm;
-    receipt.Fiscal = m_engine.TrainingMode ? 0 : type.Fiscal;
+    receipt.Fiscal = m_engine.InTraining() ? 0 : type.Fiscal;
     receipt.Packing = type.Packing;
     receipt.EnableInvoice = type.EnableInvoice;
     receipt.ShowDiscounts = type.ShowDiscounts;
     receipt.Print = type.Print;
     receipt.ReqCode = type.ReqCode;
-    m_engine.Request(RetailRequest::TransactionChanged);
+    m_engine.AskWindow(RetailRequest::TransactionChanged);
     if (customer < 0) {
-        m_engine.ShowStatePrompt();
+        m_engine.PromptForState();
     } else {
-        CustomerId = customer;
-        CustomerName = name;
-        m_engine.ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
+        m_customerId = customer;
+        m_customerName = name;
+        m_engine.Prompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
     }
-    m_engine.SetInputText(QString());
-    if (TransFlags[0])
-        m_engine.Request(RetailRequest::TransformOrder);
-    if (TransFlags[1])
-        m_engine.Request(RetailRequest::ConvertOrder);
-    if (TransFlags[2])
-        m_engine.Request(RetailRequest::TransformReceipt);
-    m_engine.Request(RetailRequest::HeaderChanged);
+    m_engine.ForgetInput();
+    if (m_transFlags[0])
+        m_engine.AskWindow(RetailRequest::TransformOrder);
+    if (m_transFlags[1])
+        m_engine.AskWindow(RetailRequest::ConvertOrder);
+    if (m_transFlags[2])
+        m_engine.AskWindow(RetailRequest::TransformReceipt);
+    m_engine.AskWindow(RetailRequest::HeaderChanged);
     return true;
 }
 
@@ -388,7 +423,7 @@ bool TRetailSession::LookupCustomer(const QString &text, qint32 &customer, QStri
     ClearRecord(search);
     search.Text.setText(text.left(15));
     QByteArray bytes(reinterpret_cast<const char *>(&search), sizeof search);
-    const qint32 result = m_engine.Host().SelectRecord(bytes);
+    const qint32 result = m_engine.Window().SelectRecord(bytes);
     std::memcpy(static_cast<void *>(&search), bytes.constData(), std::min<std::size_t>(sizeof search, std::size_t(bytes.size())));
     if (result == 1) {
         customer = search.Id;
@@ -398,13 +433,13 @@ bool TRetailSession::LookupCustomer(const QString &text, qint32 &customer, QStri
     if (result == 2) {
         T_RMessage question;
         SetMessage(tr("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ\r\nΕισαγωγή πελάτη; "), tr("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ"), QString(), 1, question);
-        if (m_engine.Ask(question, 2)) {
-            m_engine.Request(RetailRequest::PhoneCall, text);
+        if (m_engine.AskCashier(question, 2)) {
+            m_engine.AskWindow(RetailRequest::PhoneCall, text);
             return false;
         }
         if (!takeDefault)
             return false;
-        customer = RetailCustomerId;
+        customer = m_retailCustomerId;
         name = tr("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ");
         return true;
     }
@@ -413,13 +448,13 @@ bool TRetailSession::LookupCustomer(const QString &text, qint32 &customer, QStri
         SetMessage(tr("Πρόβλημα στην επιβεβαίωση των στοιχείων του πελάτη ") + text
                 + tr("\r\nΕίναι σωστά τα στοιχεία;"),
             tr("ΕΠΙΒΕΒΑΙΩΣΗ ΠΕΛΑΤΗ;"), text, 1, question);
-        if (!m_engine.Confirm(question)) {
-            TransFlags = {};
+        if (!m_engine.CashierConfirms(question)) {
+            m_transFlags = {};
             return false;
         }
         if (!takeDefault)
             return false;
-        customer = RetailCustomerId;
+        customer = m_retailCustomerId;
         name = text;
         return true;
     }
@@ -428,31 +463,31 @@ bool TRetailSession::LookupCustomer(const QString &text, qint32 &customer, QStri
 
 void TRetailSession::CustomerCommand()
 {
-    QString text = KeyCodesToText(m_engine.InputText);
+    QString text = KeyCodesToText(m_engine.TypedKeys());
     if (text.isEmpty()
-        && !m_engine.AskLine(tr("Αναζήτηση με όνομα, τηλέφωνο, ΑΦΜ και διεύθυνση"), tr("Συναλλαγή"), tr("Στοιχεία Πελάτη:"), 7,
+        && !m_engine.AskText(tr("Αναζήτηση με όνομα, τηλέφωνο, ΑΦΜ και διεύθυνση"), tr("Συναλλαγή"), tr("Στοιχεία Πελάτη:"), 7,
             text))
         text.clear();
     if (!text.isEmpty()) {
         qint32 customer = -1;
         QString name;
         if (LookupCustomer(text, customer, name, false)) {
-            CustomerId = customer;
-            CustomerName = name;
-            m_engine.ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
-            m_engine.Request(RetailRequest::HeaderChanged);
+            m_customerId = customer;
+            m_customerName = name;
+            m_engine.Prompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
+            m_engine.AskWindow(RetailRequest::HeaderChanged);
         }
     }
-    m_engine.SetInputText(QString());
+    m_engine.ForgetInput();
 }
 
 void TRetailSession::SellerCommand()
 {
     T_RMessage question;
     SetMessage(tr("Επιβεβαίωση εισαγωγής πωλητή; "), QString(), QString(), 1, question);
-    if (m_engine.Confirm(question))
-        ApplySeller(KeyCodesToText(m_engine.InputText));
-    m_engine.SetInputText(QString());
+    if (m_engine.CashierConfirms(question))
+        ApplySeller(KeyCodesToText(m_engine.TypedKeys()));
+    m_engine.ForgetInput();
 }
 
 void TRetailSession::ApplySeller(const QString &text)
@@ -460,94 +495,94 @@ void TRetailSession::ApplySeller(const QString &text)
     QString code = text;
     if (code.startsWith(u'S') || code.startsWith(u's'))
         code.remove(0, 1);
-    if (m_engine.Request(RetailRequest::Seller, code) < 0) {
-        m_engine.Notify(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
+    if (m_engine.AskWindow(RetailRequest::Seller, code) < 0) {
+        m_engine.TellCashier(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
     } else {
         ShortString<5> sellerCode;
         ShortString<39> sellerName;
-        std::memcpy(static_cast<void *>(&sellerCode), m_engine.Receipt.Status.Receipt.Seller, sizeof sellerCode);
-        std::memcpy(static_cast<void *>(&sellerName), m_engine.Receipt.Status.Receipt.Seller + sizeof sellerCode, sizeof sellerName);
-        m_engine.ShowPrompt(QString(), tr("ΠΩΛΗΤΗΣ:") + sellerCode.text(), sellerName.text(), true, false);
-        m_engine.Request(RetailRequest::HeaderChanged);
+        std::memcpy(static_cast<void *>(&sellerCode), m_receipt.Status.Receipt.Seller, sizeof sellerCode);
+        std::memcpy(static_cast<void *>(&sellerName), m_receipt.Status.Receipt.Seller + sizeof sellerCode, sizeof sellerName);
+        m_engine.Prompt(QString(), tr("ΠΩΛΗΤΗΣ:") + sellerCode.text(), sellerName.text(), true, false);
+        m_engine.AskWindow(RetailRequest::HeaderChanged);
     }
-    m_engine.RefreshReceipt();
+    m_engine.RedrawReceipt();
 }
 
 void TRetailSession::ItemSellerCommand()
 {
     T_RMessage question;
     SetMessage(tr("Επιβεβαίωση εισαγωγής πωλητή είδους; "), QString(), QString(), 1, question);
-    if (m_engine.Confirm(question) && m_engine.Request(RetailRequest::ItemSeller, KeyCodesToText(m_engine.InputText)) < 0)
-        m_engine.Notify(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
-    m_engine.Request(RetailRequest::HeaderChanged);
-    m_engine.RefreshReceipt();
+    if (m_engine.CashierConfirms(question) && m_engine.AskWindow(RetailRequest::ItemSeller, KeyCodesToText(m_engine.TypedKeys())) < 0)
+        m_engine.TellCashier(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
+    m_engine.AskWindow(RetailRequest::HeaderChanged);
+    m_engine.RedrawReceipt();
 }
 
 void TRetailSession::DeliverCommand()
 {
-    const QString code = KeyCodesToText(m_engine.InputText);
-    if (!code.isEmpty() && !CourierCode.isEmpty() && code != CourierCode) {
+    const QString code = KeyCodesToText(m_engine.TypedKeys());
+    if (!code.isEmpty() && !m_courierCode.isEmpty() && code != m_courierCode) {
         T_RMessage question;
         SetMessage(tr("Επιβεβαίωση αλλαγής διανομέα; "), QString(), QString(), 1, question);
-        if (!m_engine.Confirm(question)) {
-            m_engine.RefreshReceipt();
+        if (!m_engine.CashierConfirms(question)) {
+            m_engine.RedrawReceipt();
             return;
         }
     }
-    if (m_engine.Request(RetailRequest::Deliver, code) < 0)
-        m_engine.Notify(tr("Άγνωστος διανομέας"), tr("ΑΓΝΩΣΤΟΣ ΔΙΑΝΟΜΕΑΣ"), QString(), 1);
+    if (m_engine.AskWindow(RetailRequest::Deliver, code) < 0)
+        m_engine.TellCashier(tr("Άγνωστος διανομέας"), tr("ΑΓΝΩΣΤΟΣ ΔΙΑΝΟΜΕΑΣ"), QString(), 1);
     else
-        m_engine.ShowPrompt(CourierName, tr("ΔΙΑΝΟΜΕΑΣ:") + CourierCode, CourierName, true, false);
-    m_engine.Request(RetailRequest::HeaderChanged);
-    m_engine.RefreshReceipt();
+        m_engine.Prompt(m_courierName, tr("ΔΙΑΝΟΜΕΑΣ:") + m_courierCode, m_courierName, true, false);
+    m_engine.AskWindow(RetailRequest::HeaderChanged);
+    m_engine.RedrawReceipt();
 }
 
 void TRetailSession::VehicleCommand()
 {
-    QString text = KeyCodesToText(m_engine.InputText);
-    if (text.isEmpty() && !m_engine.AskLine(tr("Μεταφορικο μέσο"), tr("Μεταφορικο μέσο"), tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:"), 6, text))
+    QString text = KeyCodesToText(m_engine.TypedKeys());
+    if (text.isEmpty() && !m_engine.AskText(tr("Μεταφορικο μέσο"), tr("Μεταφορικο μέσο"), tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:"), 6, text))
         text.clear();
-    Vehicle = text.left(15);
-    m_engine.ShowDisplayLine(1, tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:") + Vehicle);
-    m_engine.Request(RetailRequest::HeaderChanged);
-    m_engine.RefreshReceipt();
+    m_vehicle = text.left(15);
+    m_engine.DisplayLine(1, tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:") + m_vehicle);
+    m_engine.AskWindow(RetailRequest::HeaderChanged);
+    m_engine.RedrawReceipt();
 }
 
 void TRetailSession::SearchOrderCommand()
 {
-    const RetailState kept = m_engine.Receipt.Status.State;
-    QString text = KeyCodesToText(m_engine.InputText);
+    const RetailState kept = m_receipt.Status.State;
+    QString text = KeyCodesToText(m_engine.TypedKeys());
     if (text.isEmpty()
-        && !m_engine.AskLine(tr("Αναζήτηση με όνομα, τηλέφωνο, αρ. παραγγελίας\r\nκαι μ. μέσο."), tr("Αναζήτηση παραγγελίας"),
+        && !m_engine.AskText(tr("Αναζήτηση με όνομα, τηλέφωνο, αρ. παραγγελίας\r\nκαι μ. μέσο."), tr("Αναζήτηση παραγγελίας"),
             tr("Παραγγελία"), 9, text))
         text.clear();
-    m_engine.SetInputText(QString());
-    m_engine.Host().OrdersPolling(0);
-    if (m_engine.Request(RetailRequest::SearchOrder, text) < 0)
-        m_engine.SetState(kept);
+    m_engine.ForgetInput();
+    m_engine.Window().OrdersPolling(0);
+    if (m_engine.AskWindow(RetailRequest::SearchOrder, text) < 0)
+        m_engine.MoveToState(kept);
 }
 
 void TRetailSession::RecallCommand()
 {
-    for (const auto &sale : m_engine.Receipt.SaleLines) {
+    for (const auto &sale : m_receipt.SaleLines) {
         if (sale->rec.Committed) {
-            m_engine.Notify(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 1);
-            m_engine.RefreshReceipt();
+            m_engine.TellCashier(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 1);
+            m_engine.RedrawReceipt();
             return;
         }
     }
-    const bool typedBefore = !m_engine.InputText.isEmpty();
-    QString number = KeyCodesToText(m_engine.InputText);
-    if (number.isEmpty() && !m_engine.AskLine(tr("Αριθμός Απόδειξης"), tr("Απόδειξη"), tr("Αριθμός Απόδειξης :"), 7, number))
+    const bool typedBefore = !m_engine.TypedKeys().isEmpty();
+    QString number = KeyCodesToText(m_engine.TypedKeys());
+    if (number.isEmpty() && !m_engine.AskText(tr("Αριθμός Απόδειξης"), tr("Απόδειξη"), tr("Αριθμός Απόδειξης :"), 7, number))
         return;
     if (number.isEmpty())
         return;
     QByteArray record;
-    const qint32 found = m_engine.Host().FindOrder(number, record);
+    const qint32 found = m_engine.Window().FindOrder(number, record);
     if (found == 0) {
-        m_engine.Notify(tr("Δεν βρέθηκε η απόδειξη"), tr("ΣΦΑΛΜΑ"), QString(), 1);
-    } else if (found == 1 && typedBefore && m_engine.Host().LoadOrder(number, record) < 0) {
-        m_engine.Notify(tr("ΣΦΑΛΜΑ ΑΠΟΔΕΙΞΗΣ"), tr("ΣΦΑΛΜΑ"), QString(), 1);
+        m_engine.TellCashier(tr("Δεν βρέθηκε η απόδειξη"), tr("ΣΦΑΛΜΑ"), QString(), 1);
+    } else if (found == 1 && typedBefore && m_engine.Window().LoadOrder(number, record) < 0) {
+        m_engine.TellCashier(tr("ΣΦΑΛΜΑ ΑΠΟΔΕΙΞΗΣ"), tr("ΣΦΑΛΜΑ"), QString(), 1);
     }
 }
 
@@ -556,19 +591,19 @@ void TRetailSession::RecallByBarcode(const QString &text)
     QString code = text.toUpper();
     if (!code.isEmpty())
         code[0] = u'R';
-    switch (m_engine.Host().FindReceiptByBarcode(code)) {
-    case 0: m_engine.Notify(tr("Σφάλμα κατά την ανάγνωση του barcode"), tr("ΑΓΝΩΣΤΟ ΣΦΑΛΜΑ"), QString(), 0); break;
-    case 1: m_engine.Request(RetailRequest::RecallReceipt, code); break;
-    case 2: m_engine.Notify(tr("Άγνωστο παραστατικο"), tr("ΑΓΝΩΣΤΟ ΠΑΡΑΣΤΑΤΙΚΟ"), QString(), 0); break;
-    case 3: m_engine.Notify(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 0); break;
-    case 4: m_engine.Notify(tr("Ο τύπος παραστατικου δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
-    case 5: m_engine.Notify(tr("η ημερομηνία ειναι διαφορετικη"), QStringLiteral(" "), QString(), 0); break;
-    case 6: m_engine.Notify(tr("το serial number δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
-    case 7: m_engine.Notify(tr("Ο Client είναι αποσυνδεμένος"), QStringLiteral(" "), QString(), 0); break;
+    switch (m_engine.Window().FindReceiptByBarcode(code)) {
+    case 0: m_engine.TellCashier(tr("Σφάλμα κατά την ανάγνωση του barcode"), tr("ΑΓΝΩΣΤΟ ΣΦΑΛΜΑ"), QString(), 0); break;
+    case 1: m_engine.AskWindow(RetailRequest::RecallReceipt, code); break;
+    case 2: m_engine.TellCashier(tr("Άγνωστο παραστατικο"), tr("ΑΓΝΩΣΤΟ ΠΑΡΑΣΤΑΤΙΚΟ"), QString(), 0); break;
+    case 3: m_engine.TellCashier(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 0); break;
+    case 4: m_engine.TellCashier(tr("Ο τύπος παραστατικου δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
+    case 5: m_engine.TellCashier(tr("η ημερομηνία ειναι διαφορετικη"), QStringLiteral(" "), QString(), 0); break;
+    case 6: m_engine.TellCashier(tr("το serial number δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
+    case 7: m_engine.TellCashier(tr("Ο Client είναι αποσυνδεμένος"), QStringLiteral(" "), QString(), 0); break;
     case 8:
-        RecallAsCopy = true;
-        m_engine.Request(RetailRequest::RecallReceipt, code);
-        RecallAsCopy = false;
+        m_recallAsCopy = true;
+        m_engine.AskWindow(RetailRequest::RecallReceipt, code);
+        m_recallAsCopy = false;
         break;
     default: break;
     }
@@ -578,7 +613,7 @@ void TRetailSession::RecallByBarcode(const QString &text)
 
 void TRetailSession::XReportCommand()
 {
-    const QString text = KeyCodesToText(m_engine.InputText);
+    const QString text = KeyCodesToText(m_engine.TypedKeys());
     T_RMessage question;
     if (text.isEmpty()) {
         SetMessage(tr("ΕΚΔΟΣΗ X-Report;"), tr("ΕΚΔΟΣΗ X-Report;"), QString(), 1, question);
@@ -586,37 +621,37 @@ void TRetailSession::XReportCommand()
         SetMessage(tr("ΕΚΔΟΣΗ X-Report(ΤΥΠΟΣ ΑΝΑΦΟΡΑΣ ") + text + tr(");"),
             tr("ΕΚΔΟΣΗ X-Report(ΤΥΠΟΣ ΑΝΑΦΟΡΑΣ  ") + text + tr(");"), QString(), 1, question);
     }
-    if (!m_engine.Confirm(question))
+    if (!m_engine.CashierConfirms(question))
         return;
-    m_engine.ShowDisplayLine(1, tr("ΕΚΔΟΣΗ X-Report"));
-    if (!m_engine.Fiscal.DeviceRequest(RetailRequest::XReport, text) && !text.isEmpty())
-        m_engine.Notify(tr("Ο τύπος της αναφοράς δεν αντιστοιχή με αναφορά της μηχανής"), QString(), QString(), 2);
-    m_engine.ShowStatePrompt();
+    m_engine.DisplayLine(1, tr("ΕΚΔΟΣΗ X-Report"));
+    if (!m_fiscal.DeviceRequest(RetailRequest::XReport, text) && !text.isEmpty())
+        m_engine.TellCashier(tr("Ο τύπος της αναφοράς δεν αντιστοιχή με αναφορά της μηχανής"), QString(), QString(), 2);
+    m_engine.PromptForState();
 }
 
 void TRetailSession::ZReportCommand()
 {
     T_RMessage question;
     SetMessage(tr("ΕΚΔΟΣΗ Z-Report;"), tr("ΕΚΔΟΣΗ Z-Report;"), QString(), 1, question);
-    if (!m_engine.Confirm(question))
+    if (!m_engine.CashierConfirms(question))
         return;
-    m_engine.ShowDisplayLine(1, tr("ΕΚΔΟΣΗ Z-Report"));
-    m_engine.Fiscal.DeviceRequest(RetailRequest::ZReport);
-    m_engine.ShowStatePrompt();
-    m_engine.Request(RetailRequest::TillIdle);
+    m_engine.DisplayLine(1, tr("ΕΚΔΟΣΗ Z-Report"));
+    m_fiscal.DeviceRequest(RetailRequest::ZReport);
+    m_engine.PromptForState();
+    m_engine.AskWindow(RetailRequest::TillIdle);
 }
 
 void TRetailSession::ClerkReportCommand()
 {
-    const QString text = KeyCodesToText(m_engine.InputText);
+    const QString text = KeyCodesToText(m_engine.TypedKeys());
     T_RMessage question;
     SetMessage(tr("ΕΚΔΟΣΗ Clerk-Report(Χειριστής ") + text + tr(");"), tr("ΕΚΔΟΣΗ Clerk-Report;"), QString(), 1,
         question);
-    if (!m_engine.Confirm(question))
+    if (!m_engine.CashierConfirms(question))
         return;
-    m_engine.ShowDisplayLine(1, tr("ΕΚΔΟΣΗ Clerk-Report"));
-    m_engine.Fiscal.DeviceRequest(RetailRequest::ClerkReport, text);
-    m_engine.ShowStatePrompt();
+    m_engine.DisplayLine(1, tr("ΕΚΔΟΣΗ Clerk-Report"));
+    m_fiscal.DeviceRequest(RetailRequest::ClerkReport, text);
+    m_engine.PromptForState();
 }
 
 void TRetailSession::DailyReportCommand()
@@ -627,44 +662,44 @@ void TRetailSession::DailyReportCommand()
         " - Ανάλυση ανά Σειρά", " - Προοδευτική Ανάλυση Φ.Π.Α.",
     };
     qint32 kind = 0;
-    if (!ParseKeysInteger(m_engine.InputText, kind) || kind == 0)
+    if (!ParseKeysInteger(m_engine.TypedKeys(), kind) || kind == 0)
         kind = 1;
     const QString title = kind >= 1 && kind <= 10 ? tr(titles[kind - 1]) : QString();
     T_RMessage question;
     SetMessage(tr("Εμφάνιση Αναφοράς Ταμείου") + title, QString(), QString(), 1, question);
-    if (!m_engine.Confirm(question))
+    if (!m_engine.CashierConfirms(question))
         return;
-    m_engine.ShowDisplayLine(1, QStringLiteral("Daily Report"));
-    m_engine.Fiscal.DeviceRequest(RetailRequest::DailyReports, QString::number(kind));
-    m_engine.ShowStatePrompt();
+    m_engine.DisplayLine(1, QStringLiteral("Daily Report"));
+    m_fiscal.DeviceRequest(RetailRequest::DailyReports, QString::number(kind));
+    m_engine.PromptForState();
 }
 
 void TRetailSession::PrintCashCommand()
 {
-    if (m_engine.Host().GetCashState(-1) == -1)
+    if (m_engine.Window().GetCashState(-1) == -1)
         return;
     T_RMessage question;
     SetMessage(tr("Εκτύπωση ταμείου;"), tr("ΕΚΤΥΠΩΣΗ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
-    if (!m_engine.Confirm(question))
+    if (!m_engine.CashierConfirms(question))
         return;
     TStrList lines;
     AddCashReportHeader(tr("ΑΝΑΦΟΡΑ ΤΑΜΕΙΟΥ"), lines);
     T_RMessage message;
-    if (m_engine.Host().CashReport(message, lines, 4))
-        m_engine.Host().PrintLines(lines);
+    if (m_engine.Window().CashReport(message, lines, 4))
+        m_engine.Window().PrintLines(lines);
 }
 
 QString TRetailSession::PadReportLine(const QString &text, QChar fill) const
 {
     QString padded = text;
-    m_engine.CenterText(padded, fill);
+    m_engine.CenterInLine(padded, fill);
     return padded;
 }
 
 void TRetailSession::AddCashReportHeader(const QString &title, TStrList &lines)
 {
-    m_engine.ShowDisplayLine(1, tr("REPORT ΤΑΜΕΙΟΥ"));
-    const QString dashes(m_engine.Settings().LineWidth, u'-');
+    m_engine.DisplayLine(1, tr("REPORT ΤΑΜΕΙΟΥ"));
+    const QString dashes(m_engine.LineWidth(), u'-');
     const auto converted = [](const QString &text) { return ConvertCodePage(ConvertCodePage(text, 2), 3); };
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale greek(QLocale::Greek, QLocale::Greece);
@@ -673,7 +708,7 @@ void TRetailSession::AddCashReportHeader(const QString &title, TStrList &lines)
     lines.Add(dashes);
     lines.Add(converted(greek.toString(now.date(), QStringLiteral("dddd dd MMMM yyyy"))) + tr("    ΩΡΑ: ")
         + now.toString(QStringLiteral("hh:mm")));
-    lines.Add(tr("ΤΑΜΕΙΟ: ") + PadInteger(-5, m_engine.Settings().PosNo) + tr("     ΧΕΙΡΙΣΤΗΣ: ")
-        + converted(m_engine.Receipt.Status.ClerkName.text()).toUpper());
+    lines.Add(tr("ΤΑΜΕΙΟ: ") + PadInteger(-5, m_engine.PosNo()) + tr("     ΧΕΙΡΙΣΤΗΣ: ")
+        + converted(m_receipt.Status.ClerkName.text()).toUpper());
     lines.Add(QStringLiteral(" "));
 }

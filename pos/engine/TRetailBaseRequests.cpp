@@ -337,8 +337,8 @@ qint32 TRetailBaseRequests::SendPaymentLine(const TPayLineRec *sent)
     const bool terminal = IsEftTerminal(payment.EftTerminal);
     if (terminal)
         m_window.CardTerminal(true, payment.Amount);
-    bool ok = m_driver->AddPayment(payment.Name.text(), payment.DeviceNo, payment.EftTerminal, m_engine.Payments.EftText1,
-                                   m_engine.Payments.EftText2, payment.DefaultNames != 0, payment.Amount);
+    bool ok = m_driver->AddPayment(payment.Name.text(), payment.DeviceNo, payment.EftTerminal, m_engine.Payments.EftText1(),
+                                   m_engine.Payments.EftText2(), payment.DefaultNames != 0, payment.Amount);
     if (terminal)
         m_window.CardTerminal(false, payment.Amount);
     ok = m_driver->CheckStatus() && ok;
@@ -373,7 +373,7 @@ void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line
 
 qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
 {
-    const qint32 terminal = m_engine.Payments.EftTerminal;
+    const qint32 terminal = m_engine.Payments.EftTerminal();
     if (!IsEftTerminal(terminal) || !m_driver)
         return 1;
     if ((terminal == RetailEftTerminal::First ? m_driver->Eft1Available : m_driver->Eft2Available) == 0)
@@ -385,14 +385,14 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     const int site = MainState().SiteNumber % 100;
     input.Operator = site == 0 ? QStringLiteral("0001") : QString::number(site);
     input.ProviderText1 = m_window.CardTerminalText();
-    input.ProviderText2 = m_engine.Payments.EftText1;
-    input.ProviderText3 = m_engine.Payments.EftText2;
+    input.ProviderText2 = m_engine.Payments.EftText1();
+    input.ProviderText3 = m_engine.Payments.EftText2();
     TEFTReplyRec reply;
     const bool ok = sale ? m_driver->EftPayment(terminal, input, reply)
                          : m_driver->EftType9Transaction(terminal, input, reply);
     if (!ok)
         return -1;
-    TCardPaymentResult &result = m_engine.Payments.LastCardPayment;
+    TCardPaymentResult result = m_engine.Payments.CardPaymentResult();
     result.CardNo = reply.CardDigits.left(6);
     result.TerminalInfo = reply.TerminalIdSlash.left(50);
     result.TransactionInfo = reply.TransactionText.left(100);
@@ -400,11 +400,12 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     if (sale) {
         TEFTDevInfo info;
         m_driver->GetEftDevInfo(info);
-        result.Signature = m_engine.Payments.EftText1.left(150);
+        result.Signature = m_engine.Payments.EftText1().left(150);
         result.ProviderTerminalId = info.TerminalId.left(15);
     } else {
         result.Signature = reply.Signature.left(150);
         result.ProviderTerminalId = reply.TerminalId.left(15);
     }
+    m_engine.Payments.TakeCardPaymentResult(result);
     return 1;
 }

@@ -80,6 +80,14 @@ public:
     // Takes each line's checked void and discount figures into the line and tells
     // the window of the lines that changed.
     void RepriceLines();
+    // Whether a discount command is under way: a discount the promotions give
+    // then does not start the customer's discount again.
+    bool DiscountUnderWay() const { return DiscountInProgress; }
+    // The discount of mode on the typed amount, as under way when underWay;
+    // whether one was under way before is kept.
+    void ApplyDiscountUnderWay(qint32 mode, bool underWay);
+    // No discount command is under way any more.
+    void EndDiscount() { DiscountInProgress = false; }
 
     // Station settings of the sale lines and discounts; the station set-up fills them.
     double LineQuantityLimit = 0.0;  // 0: none
@@ -102,7 +110,6 @@ public:
     bool GridWindow = false;       // the grid sales window is active
     bool GiftsSuspended = false;
     bool GiftsOff = false;         // set while a command adds lines by itself
-    bool DiscountInProgress = false; // a discount command is under way
 
 private:
     T_Retail &m_engine;
@@ -142,4 +149,5 @@ private:
     // The window answered the last commit with "not complete yet" (request 68):
     // the line stays open for the columns still to be typed.
     bool LineHeldByWindow = false;
+    bool DiscountInProgress = false; // a discount command is under way
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RetailCodes.h"
 #include "RetailLists.h"
 #include "RetailRecords.h"
 #include "TGiftCursors.h"
@@ -116,19 +117,88 @@ struct TRetailBonusRule
     QString Text;
 };
 
-class T_Retail;
+class TRetailHost;
+class TRetailJournal;
+class TRetailLineEntry;
+class TRetailPayments;
+class TRetailReceipt;
+enum class RetailHostCall;
+
+// The promotions valid today and the station's loyalty settings, as the station
+// set-up loads them; the bonus rules and presents carry their per-receipt marks,
+// which the loyalty sets and clears.
+struct TRetailPromotions
+{
+    std::vector<TBonusRec> Bonuses;
+    std::vector<TPresentRec> Presents;
+    std::vector<TGiftRuleRec> GiftRules;
+    // The items of the gift rules' groups, and the groups each rule takes (TGiftDetailRec).
+    TGiftItemsList GiftItems;
+    TBinList GiftDetails{16, 500};
+    // The bonus rules valid today the automatic actions after a sold item apply.
+    std::vector<TRetailBonusRule> BonusRules;
+    double MinVisitInterval = 0.0;     // minutes since the card's last use before a visit counts
+    bool AskCustomerDiscount = false;  // the customer's discount is asked before it is given
+    bool NoLoyaltyFooter = false;      // neither the points text nor the coupons are printed
+};
+
+// What the loyalty needs of the engine besides the receipt, the line entry, the
+// journal and the payments it is built with: the window it asks and tells, the
+// cashier's messages and questions, the state, the prompt, the typed input and
+// the receipt's comment. The engine implements it.
+class TRetailLoyaltyServices
+{
+public:
+    // The window the engine runs in (or the dialog standing in front of it).
+    virtual TRetailHost &Window() const = 0;
+    virtual bool WindowAnswers(RetailHostCall call) const = 0;
+    // A request to the window whose answer the loyalty does not need.
+    virtual void TellWindow(RetailRequest code) = 0;
+    // The cashier told: a message box of text, and the display's two lines.
+    virtual void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) = 0;
+    virtual bool CashierConfirms(const T_RMessage &question) = 0;
+    virtual bool ChangeState(RetailState state) = 0;
+    // A dialog state stands in front of the current one, then goes.
+    virtual void EnterState(RetailState state) = 0;
+    virtual void LeaveState() = 0;
+    virtual void ShowReceiptSubtotal() = 0;
+    // The display's two lines, kept for the customers' display as well.
+    virtual void ShowToCustomer(const QString &line1, const QString &line2) = 0;
+    virtual void ShowChangedSaleLine(const TSaleLine &line) = 0;
+    virtual void RefreshReceiptView() = 0;
+    // The cashier's typed keys, and keys typed in the cashier's place.
+    virtual const QString &TypedKeys() const = 0;
+    virtual void TypeKeys(const QString &keys) = 0;
+    // The receipt's comment lines (the card's points text).
+    virtual void SetReceiptComment(const QString &text) = 0;
+    // The gift list is shown again from its start.
+    virtual void RestartGiftList() = 0;
+    virtual qint32 CurrencyDecimals() const = 0;
+
+protected:
+    ~TRetailLoyaltyServices() = default;
+};
 
 // The loyalty and the promotions of the receipt: the subtotal, the card
 // customer's discount, bonus rules and presents, their coupons, the loyalty card
 // and the mix-and-match gifts. It owns the promotions valid today, as the station
 // set-up loads them, with their per-receipt marks (the card customers' bonus
 // rules, the presents of the points collections, the mix-and-match gift rules
-// with their items and groups), the station's loyalty settings and where the
-// gift evaluation stands.
+// with their items and groups), the station's loyalty settings, the last card
+// look-up's answer and where the gift evaluation stands: the gift rule being
+// applied, the free gifts the cashier is choosing and the scans' cursors.
 class TRetailLoyalty
 {
 public:
-    explicit TRetailLoyalty(T_Retail &engine) : GiftDetails(16, 500), m_engine(engine) {}
+    TRetailLoyalty(TRetailLoyaltyServices &engine, TRetailReceipt &receipt, TRetailLineEntry &lines,
+                   TRetailJournal &journal, TRetailPayments &payments)
+        : m_engine(engine)
+        , m_receipt(receipt)
+        , m_lines(lines)
+        , m_journal(journal)
+        , m_payments(payments)
+    {
+    }
     TRetailLoyalty(const TRetailLoyalty &) = delete;
     TRetailLoyalty &operator=(const TRetailLoyalty &) = delete;
 
@@ -141,34 +211,51 @@ public:
     // visits: 1 found, 2 unknown, 3 not checked (offline).
     qint32 FindLoyaltyCard(const QString &code);
     qint32 LookupCardInfo(const QString &code);
+    // The last card look-up's answer (FindLoyaltyCard).
+    qint32 LastCardResult() const { return m_cardResult; }
     // The gift and mix-and-match evaluation of the receipt; the promotions hook in here.
     void EvaluateGifts();
 
-    std::vector<TBonusRec> Bonuses;
-    std::vector<TPresentRec> Presents;
-    std::vector<TGiftRuleRec> GiftRules;
-    // The items of the gift rules' groups, and the groups each rule takes (TGiftDetailRec).
-    TGiftItemsList GiftItems;
-    TBinList GiftDetails;
-    double MinVisitInterval = 0.0;     // minutes since the card's last use before a visit counts
-    bool AskCustomerDiscount = false;  // the customer's discount is asked before it is given
-    bool NoLoyaltyFooter = false;      // neither the points text nor the coupons are printed
-    qint32 CurrentGift = -1;        // index of the gift rule being applied; -1 none
+    // The promotions valid today, read by the engine, the window and the store.
+    const TRetailPromotions &Promotions() const { return m_promotions; }
+    // The station set-up's access: it alone loads them.
+    TRetailPromotions &SetupPromotions() { return m_promotions; }
+
+    // A new receipt: no gift under way, the scans start over, and no bonus
+    // rule or present is used, due or given yet.
+    void StartReceipt();
+    // The cashier chooses the free gifts of rule (of type 3, or 4 at 0.01 each)
+    // from its group.
+    void BeginFreeGifts(const TGiftRuleRec &rule);
+    // The gift group the cashier chooses from; -1 none.
+    qint32 GiftGroupInProgress() const { return m_giftGroup; }
+    // The rule type of the free gifts being chosen.
+    qint32 GiftTypeInProgress() const { return m_giftType; }
     // The lines' quantities the gift rule being applied takes.
-    QList<TGiftLink> GiftConsumption;
-    // Cursors of the gift evaluation: the lines before them need no visit.
-    TGiftCursors GiftCursors;
-    // The bonus rules valid today the automatic actions after a sold item apply.
-    std::vector<TRetailBonusRule> BonusRules;
-    // Gift group of the gift being applied; -1 none.
-    qint32 CurrentGiftGroup = -1;
-    qint32 CurrentGiftType = 0;    // rule type of the gift being applied
-    double FreeGiftQuantity = 0.0;
-    qint32 CardResult = 0;         // the last card look-up's answer
+    const QList<TGiftLink> &GiftTaken() const { return m_giftConsumption; }
+    // A free gift of quantity was sold: true while more are left to choose;
+    // false once none is, the gift no longer under way.
+    bool TakeFreeGift(double quantity);
+    // The receipt's lines changed behind the gift scans: they start over.
+    void RestartGiftScans();
 
 private:
-    T_Retail &m_engine;
+    TRetailLoyaltyServices &m_engine;
+    TRetailReceipt &m_receipt;
+    TRetailLineEntry &m_lines;
+    TRetailJournal &m_journal;
+    TRetailPayments &m_payments;
+    TRetailPromotions m_promotions;
     bool m_loyaltyRunning = false; // the discounts it gives do not start it again
+    qint32 m_cardResult = 0;       // the last card look-up's answer
+    qint32 m_currentGift = -1;     // index of the gift rule being applied; -1 none
+    // The lines' quantities the gift rule being applied takes.
+    QList<TGiftLink> m_giftConsumption;
+    // Cursors of the gift evaluation: the lines before them need no visit.
+    TGiftCursors m_giftCursors;
+    qint32 m_giftGroup = -1;       // gift group of the gift being applied; -1 none
+    qint32 m_giftType = 0;         // rule type of the gift being applied
+    double m_freeGiftQuantity = 0.0;
 
     QString MoneyText(double value) const;
     void EvaluateBonusRules();
@@ -182,3 +269,9 @@ private:
     bool AttachToGiftLine(qint32 ruleId);
     bool GiftRuleInTime(qint32 ruleId) const;
 };
+
+// The kind of a typed or swiped card text: 3 a short magnetic track (";" first,
+// "=" seventh, ten characters), 1 another text holding ";" and "=", 0 any other.
+quint8 ClassifyCardText(const QString &text);
+// A Greek tax number: nine digits whose last is the check digit of the first eight.
+bool IsValidTaxNumber(const QString &text);

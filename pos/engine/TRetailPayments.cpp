@@ -2,9 +2,15 @@
 
 const TPayModeRec *TRetailPayments::FindPayMode(qint32 code) const
 {
-    for (const TPayModeRec &mode : PayModes) {
+    for (const TPayModeRec &mode : m_payModes) {
         if ((code == -1 && mode.PayKind == RetailPayKind::Cash) || (code == -2 && mode.PayKind == RetailPayKind::Card) || (code >= 0 && mode.Code == code))
             return &mode;
     }
     return nullptr;
+}
+
+void TRetailPayments::TakeEftTexts(const QString &text1, const QString &text2)
+{
+    m_eftText1 = text1;
+    m_eftText2 = text2;
 }

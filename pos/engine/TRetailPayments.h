@@ -1,10 +1,12 @@
 #pragma once
 
 #include "RetailRecords.h"
+#include "TRetailConductorServices.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 // A pay mode of the station, as the station set-up loads it.
@@ -25,7 +27,20 @@ struct TPayModeRec
     bool Preloaded = false;
 };
 
-class T_Retail;
+// One entry of the station's code tables (coupons of the receipt total, transaction texts).
+struct TPosTableEntry
+{
+    qint32 Id = 0;
+    qint32 TableNo = 0;
+    qint32 Type = 0;
+    QString Code;
+    QString Description;
+};
+
+class TRetailFiscal;
+class TRetailJournal;
+class TRetailReceipt;
+class TRetailSession;
 
 // What the cashier typed into a payment line's row in the window.
 struct TPaymentLineEdit
@@ -48,6 +63,38 @@ struct TCashSeries
     qint32 PayModeId = 0;
 };
 
+// What the payments need of the engine besides what every part that runs
+// commands needs. The engine implements it.
+class TRetailPaymentsServices : public TRetailConductorServices
+{
+public:
+    // A request to the window while the engine counts as answering one of its own.
+    virtual qint32 AskWindowInCallback(RetailRequest code) = 0;
+    // A line of text asked of the cashier in a dialog of the engine's; false when cancelled.
+    virtual bool AskInput(const T_RMessage &message, QString &answer, qint32 kind) = 0;
+    virtual QString AmountText(double value) const = 0;
+    virtual qint32 CurrencyDecimals() const = 0;
+    // Whether a receipt of total 0 may not be paid.
+    virtual bool ZeroTotalForbidden() const = 0;
+    // The entry of the station's code tables with id, and the entry of code in
+    // table number of type; null when there is none.
+    virtual const TPosTableEntry *CodeTableEntry(qint32 id) const = 0;
+    virtual const TPosTableEntry *CodeTableEntry(qint32 type, qint32 number, const QString &code) const = 0;
+    // The receipt's total printed before its first payment; false when the device refuses.
+    virtual bool PrintReceiptTotal() = 0;
+    // The receipt ends once it is paid.
+    virtual void CompleteWhenPaid() = 0;
+    // The receipt closed at the cashier's command.
+    virtual void CloseReceiptNow() = 0;
+    // The committed payment line shown.
+    virtual void ShowPayment(const TPayLineRec &line) = 0;
+    // The receipt in memory stored, unless it is already, and its store finished.
+    virtual void StoreReceiptNow() = 0;
+
+protected:
+    ~TRetailPaymentsServices() = default;
+};
+
 // The payments of the receipt and the till's cash: the payment keys, the payment
 // lines from their proposal to their commit (carrier, card data, card terminal,
 // cash machine), the till's cash movements and the day's closing. It owns the
@@ -58,7 +105,15 @@ struct TCashSeries
 class TRetailPayments
 {
 public:
-    explicit TRetailPayments(T_Retail &engine) : m_engine(engine) {}
+    TRetailPayments(TRetailPaymentsServices &engine, TRetailReceipt &receipt, TRetailFiscal &fiscal,
+                    TRetailJournal &journal, TRetailSession &session)
+        : m_engine(engine)
+        , m_receipt(receipt)
+        , m_fiscal(fiscal)
+        , m_journal(journal)
+        , m_session(session)
+    {
+    }
     TRetailPayments(const TRetailPayments &) = delete;
     TRetailPayments &operator=(const TRetailPayments &) = delete;
 
@@ -88,22 +143,50 @@ public:
     // false when there is none.
     bool ApplyPayMode(TPayLineRec &line, qint32 code) const;
 
-    std::vector<TPayModeRec> PayModes;
-    bool ZeroPay = false;           // the device payment number is always the station's own
-    bool ProposeRemainder = false;  // a payment key without input proposes the remainder first
-    // The result of the last card payment, copied into its payment line.
-    TCardPaymentResult LastCardPayment;
-    qint32 MaxChange = 500;         // the most change a payment that gives change may leave
-    qint32 EftTerminal = 0; // card terminal of the card payment under way, 1 or 2; other values: none
+    // The station's pay modes (the set-up fills them).
+    const std::vector<TPayModeRec> &PayModes() const { return m_payModes; }
+    void SetPayModes(std::vector<TPayModeRec> modes) { m_payModes = std::move(modes); }
+    void AddPayMode(const TPayModeRec &mode) { m_payModes.push_back(mode); }
+    // The device payment number is always the station's own.
+    bool ZeroPay() const { return m_zeroPay; }
+    void SetZeroPay(bool zeroPay) { m_zeroPay = zeroPay; }
+    // A new receipt: the payment key proposes nothing yet.
+    void StartReceipt() { m_proposeRemainder = false; }
+    // The card terminal of the card payment under way, 1 or 2; other values: none.
+    qint32 EftTerminal() const { return m_eftTerminal; }
     // The card terminal's texts of the card payment under way.
-    QString EftText1;
-    QString EftText2;
-    qint32 DefaultCashOpen = 0;     // the till's opening amount when none is typed; below 1 none
-    qint32 CashSeriesUser = 0;      // the cash-desk account of the till movements; -1 no movements
-    std::vector<TCashSeries> CashSeries;
+    const QString &EftText1() const { return m_eftText1; }
+    const QString &EftText2() const { return m_eftText2; }
+    void TakeEftTexts(const QString &text1, const QString &text2);
+    // The request layer's answer to a card payment, copied into its payment line.
+    const TCardPaymentResult &CardPaymentResult() const { return m_lastCardPayment; }
+    void TakeCardPaymentResult(const TCardPaymentResult &result) { m_lastCardPayment = result; }
+    // The till's cash movements: the opening amount when none is typed (below 1
+    // none), the cash-desk account they are stored to (-1 no movements) and the
+    // series of each kind.
+    void SetDefaultCashOpening(qint32 amount) { m_defaultCashOpen = amount; }
+    void SetCashDeskAccount(qint32 account) { m_cashSeriesUser = account; }
+    void SetCashSeries(std::vector<TCashSeries> series) { m_cashSeries = std::move(series); }
+    void AddCashSeries(const TCashSeries &series) { m_cashSeries.push_back(series); }
 
 private:
-    T_Retail &m_engine;
+    TRetailPaymentsServices &m_engine;
+    TRetailReceipt &m_receipt;
+    TRetailFiscal &m_fiscal;
+    TRetailJournal &m_journal;
+    TRetailSession &m_session;
+
+    std::vector<TPayModeRec> m_payModes;
+    bool m_zeroPay = false;
+    bool m_proposeRemainder = false; // a payment key without input proposes the remainder first
+    TCardPaymentResult m_lastCardPayment;
+    qint32 m_maxChange = 500;        // the most change a payment that gives change may leave
+    qint32 m_eftTerminal = 0;
+    QString m_eftText1;
+    QString m_eftText2;
+    qint32 m_defaultCashOpen = 0;
+    qint32 m_cashSeriesUser = 0;
+    std::vector<TCashSeries> m_cashSeries;
 
     double Remaining() const;
     bool AskCarrier(TPayLineRec &line, const TPayModeRec &mode);

@@ -3,10 +3,12 @@
 #include "RetailCodes.h"
 #include "RetailLists.h"
 #include "RetailRecords.h"
+#include "TRetailConductorServices.h"
 
 #include <QString>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #pragma pack(push, 1)
@@ -36,7 +38,20 @@ struct TCustomerDetailsRec
 static_assert(sizeof(TCustomerDetailsRec) == 491);
 #pragma pack(pop)
 
-class T_Retail;
+#pragma pack(push, 1)
+// The customer look-up's record: the search text in, the customer's id and name out.
+struct TCustomerSearch
+{
+    ShortString<20> Text;
+    qint32 Id;
+    ShortString<39> Name;
+};
+#pragma pack(pop)
+
+class TRetailFiscal;
+class TRetailJournal;
+class TRetailPayments;
+class TRetailReceipt;
 
 // A POS transaction type as the receipt reset copies it into the receipt header.
 struct TRetailTransType
@@ -57,6 +72,39 @@ struct TRetailTransType
     QString InvoiceCode = {}; // the platform invoice type (INV_CODE) of the type's own series
 };
 
+// What the operator's session needs of the engine besides what every part
+// that runs commands needs. The engine implements it.
+class TRetailSessionServices : public TRetailConductorServices
+{
+public:
+    virtual quint8 CurrentInputMode() const = 0;
+    // The prompt of the state the till stands in.
+    virtual void PromptForState() = 0;
+    // Line n of the operator's display.
+    virtual void DisplayLine(qint32 n, const QString &text) = 0;
+    // The receipt's lines and header shown again.
+    virtual void RedrawReceipt() = 0;
+    // A question with a kind of answer other than yes or no (2: yes, no or cancel).
+    virtual bool AskCashier(const T_RMessage &question, qint32 kind) = 0;
+    // A banner line on the device's paper.
+    virtual void PrintBannerLine(const QString &text) = 0;
+    // text centred in the print-out's width, filled with fill.
+    virtual void CenterInLine(QString &text, QChar fill) const = 0;
+    // Whether the till stays locked when its receipt is read back after a stop.
+    virtual void KeepLockedAtRecovery(bool locked) = 0;
+    // Receipts printed for training are not fiscal.
+    virtual bool InTraining() const = 0;
+    // The station's banner rules (1 no log-in and log-out banner, 2 no lock banner) and its till number.
+    virtual quint32 BannerOptions() const = 0;
+    virtual qint32 PosNo() const = 0;
+    // The loyalty card asked of the cashier for a transaction type that needs
+    // one: 0 none, 1 found, 2 refused, 3 taken unchecked.
+    virtual qint32 TakeLoyaltyCard() = 0;
+
+protected:
+    ~TRetailSessionServices() = default;
+};
+
 // The operator's session at the till: log-in, log-out, lock and unlock with the
 // operator's password; the receipt's transaction type, customer, seller,
 // courier, vehicle and the orders recalled into it; the device's and the till's
@@ -64,8 +112,13 @@ struct TRetailTransType
 class TRetailSession
 {
 public:
-    explicit TRetailSession(T_Retail &engine)
+    TRetailSession(TRetailSessionServices &engine, TRetailReceipt &receipt, TRetailFiscal &fiscal,
+                   TRetailJournal &journal, const TRetailPayments &payments)
         : m_engine(engine)
+        , m_receipt(receipt)
+        , m_fiscal(fiscal)
+        , m_journal(journal)
+        , m_payments(payments)
     {
     }
     TRetailSession(const TRetailSession &) = delete;
@@ -100,28 +153,61 @@ public:
     void AddCashReportHeader(const QString &title, TStrList &lines);
 
     // The operator the log-in dialog found, as the first bytes of a state record;
-    // its last byte is set once the password is verified.
-    std::array<char, 135> LoginRecord{};
-    bool OperatorXReport = false;   // the clerk report at log-out
-    bool AutoDailyReport = false;   // the daily cash report kind 9 at log-out
-    bool AutoReportRunning = false;
-    RetailState StateBeforeLock = RetailState::Unknown;
-    // The station's transaction types, and the order conversions the next one taken runs.
-    std::vector<TRetailTransType> TransTypes;
-    std::array<bool, 3> TransFlags{};
-    bool ReceiptTransformed = false;
-    bool RecallAsCopy = false;      // the receipt is recalled as a copy
-    qint32 TransDocKind = 0;        // document kind of the current transaction's series
-    QString TransCustomer;          // the customer text asked for a transaction type
+    // its last byte is set once the password is verified. The window's answer to
+    // the log-in by code fills it.
+    const std::array<char, 135> &LoginRecord() const { return m_loginRecord; }
+    void TakeLoginRecord(const std::array<char, 135> &record) { m_loginRecord = record; }
+    // The station's reports at log-out: the clerk report, the daily cash report kind 9.
+    void SetLogoutReports(bool clerkReport, bool dailyReport);
+    bool DailyReportAtLogout() const { return m_autoDailyReport; }
+    // Whether the daily report the log-out asked for is still being made.
+    bool DailyReportRunning() const { return m_autoReportRunning; }
+    void SetDailyReportRunning(bool running) { m_autoReportRunning = running; }
+    // The state the till was locked in; Unknown when it is not locked.
+    RetailState StateBeforeLock() const { return m_stateBeforeLock; }
 
-    // Customer, courier and vehicle of the receipt.
-    qint32 CustomerId = 0;
-    qint32 RetailCustomerId = 0;    // the station's default customer
-    QString CustomerName;
-    TCustomerDetailsRec CustomerDetails{};
-    QString CourierCode;
-    QString CourierName;
-    QString Vehicle;
+    // The station's transaction types (the set-up fills them).
+    const std::vector<TRetailTransType> &TransTypes() const { return m_transTypes; }
+    void SetTransTypes(std::vector<TRetailTransType> types) { m_transTypes = std::move(types); }
+    void AddTransType(const TRetailTransType &type) { m_transTypes.push_back(type); }
+    // The order conversions the next transaction type taken runs: transform an
+    // order, convert an order, transform a receipt.
+    const std::array<bool, 3> &OrderConversions() const { return m_transFlags; }
+    void SetOrderConversions(const std::array<bool, 3> &flags) { m_transFlags = flags; }
+    void ClearOrderConversions() { m_transFlags = {}; }
+    bool ConvertsOrder() const { return m_transFlags[1]; }
+    // The receipt taken over from an order is being transformed.
+    void MarkReceiptTransformed(bool transformed) { m_receiptTransformed = transformed; }
+    // The receipt is recalled as a copy.
+    bool RecallingAsCopy() const { return m_recallAsCopy; }
+    // The document kind of the current transaction's series.
+    qint32 TransactionDocKind() const { return m_transDocKind; }
+    // The customer text asked for a transaction type.
+    const QString &TransactionCustomer() const { return m_transCustomer; }
+    void SetTransactionCustomer(const QString &text) { m_transCustomer = text; }
+
+    // The receipt's customer, courier and vehicle.
+    qint32 CustomerId() const { return m_customerId; }
+    const QString &CustomerName() const { return m_customerName; }
+    const TCustomerDetailsRec &CustomerDetails() const { return m_customerDetails; }
+    void TakeCustomer(qint32 id) { m_customerId = id; }
+    void TakeCustomer(qint32 id, const QString &name);
+    void NameCustomer(const QString &name) { m_customerName = name; }
+    void TakeCustomerDetails(const TCustomerDetailsRec &details) { m_customerDetails = details; }
+    void ClearCustomerDetails();
+    // A till movement is stored to the cash-desk account of its series.
+    void ChargeToAccount(qint32 account) { m_customerId = account; }
+    // The station's default customer, every new receipt's.
+    qint32 DefaultCustomerId() const { return m_retailCustomerId; }
+    void SetDefaultCustomer(qint32 id) { m_retailCustomerId = id; }
+    const QString &CourierCode() const { return m_courierCode; }
+    const QString &CourierName() const { return m_courierName; }
+    void TakeCourier(const QString &code, const QString &name);
+    const QString &Vehicle() const { return m_vehicle; }
+    void TakeVehicle(const QString &vehicle) { m_vehicle = vehicle; }
+    // A new receipt: the default customer, no courier or vehicle.
+    void StartReceipt();
+    void SetTransactionDocKind(qint32 kind) { m_transDocKind = kind; }
 
 private:
     bool PasswordMatches(const QString &typed) const;
@@ -134,6 +220,29 @@ private:
     bool TakeTransaction(const TRetailTransType &type);
     bool LookupCustomer(const QString &text, qint32 &customer, QString &name, bool takeDefault);
 
-    T_Retail &m_engine;
+    TRetailSessionServices &m_engine;
+    TRetailReceipt &m_receipt;
+    TRetailFiscal &m_fiscal;
+    TRetailJournal &m_journal;
+    const TRetailPayments &m_payments;
     bool DialogNew = false;
+
+    std::array<char, 135> m_loginRecord{};
+    bool m_operatorXReport = false;
+    bool m_autoDailyReport = false;
+    bool m_autoReportRunning = false;
+    RetailState m_stateBeforeLock = RetailState::Unknown;
+    std::vector<TRetailTransType> m_transTypes;
+    std::array<bool, 3> m_transFlags{};
+    bool m_receiptTransformed = false;
+    bool m_recallAsCopy = false;
+    qint32 m_transDocKind = 0;
+    QString m_transCustomer;
+    qint32 m_customerId = 0;
+    qint32 m_retailCustomerId = 0;
+    QString m_customerName;
+    TCustomerDetailsRec m_customerDetails{};
+    QString m_courierCode;
+    QString m_courierName;
+    QString m_vehicle;
 };

@@ -85,6 +85,35 @@ void T_Retail::TellCashier(const QString &text, const QString &line1, const QStr
     Notify(text, line1, line2, kind);
 }
 
+void T_Retail::ShowToCustomer(const QString &line1, const QString &line2)
+{
+    ShowPrompt(QString(), line1, line2, true, false);
+}
+
+qint32 T_Retail::AskWindowInCallback(RetailRequest code)
+{
+    InCallback = true;
+    const qint32 answer = Request(code);
+    InCallback = false;
+    return answer;
+}
+
+const TPosTableEntry *T_Retail::CodeTableEntry(qint32 id) const
+{
+    for (const TPosTableEntry &entry : m_settings.PosTables) {
+        if (entry.Id == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void T_Retail::StoreReceiptNow()
+{
+    if (!ReceiptSaved)
+        StoreReceipt(true);
+    FinishStore(true);
+}
+
 bool T_Retail::RecoveredReceiptStored()
 {
     const bool wasRecovering = Recovering;

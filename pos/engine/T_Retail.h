@@ -47,26 +47,6 @@ struct TRetailKey
     QString Macro;
 };
 
-#pragma pack(push, 1)
-// The customer look-up's record: the search text in, the customer's id and name out.
-struct TCustomerSearch
-{
-    ShortString<20> Text;
-    qint32 Id;
-    ShortString<39> Name;
-};
-#pragma pack(pop)
-
-// One entry of the station's code tables (coupons of the receipt total, transaction texts).
-struct TPosTableEntry
-{
-    qint32 Id = 0;
-    qint32 TableNo = 0;
-    qint32 Type = 0;
-    QString Code;
-    QString Description;
-};
-
 // The station's settings the engine and its parts read, as the station set-up
 // fills them when the sales window opens (and the device's receipt rules and
 // print width when it connects).
@@ -93,7 +73,8 @@ struct TRetailStationSettings
 // and rights. It runs no SQL, opens no window and talks to no device; everything
 // outside its memory goes through its host (TRetailHost) and the numbered requests
 // the host answers (RetailRequest).
-class T_Retail final : private TRetailFiscalServices, private TRetailJournalServices
+class T_Retail final : private TRetailFiscalServices, private TRetailJournalServices, private TRetailSessionServices,
+                       private TRetailPaymentsServices, private TRetailLoyaltyServices
 {
 public:
     T_Retail();
@@ -152,7 +133,6 @@ public:
     void PopState();
     void UnwindStates();
     void CenterText(QString &text, QChar fill) const;
-    void PrintBanner(const QString &text);
     QString FormatAmount(double value) const;
 
     // Receipt totals.
@@ -170,7 +150,6 @@ public:
     bool InitDevice();
     void Recover();
     bool OpenDeviceReceipt();
-    bool PrintTotal();
     void ResetReceipt();
     bool BeginNewLine();
     void RefreshReceipt();
@@ -178,8 +157,6 @@ public:
     bool CompleteReceipt();
     bool CloseReceipt();
     void VoidReceipt();
-    bool StoreReceipt(bool must);
-    bool FinishStore(bool must);
     void UseGiftVouchers();
     const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
     qint32 CountTableEntries(qint32 type, qint32 number) const;
@@ -193,7 +170,6 @@ public:
 
     // Services of the engine its parts call.
     bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
-    bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
     void ReplayMacro(const QString &text);
     void RunCancel();
     // The command refused in this state: "(100 + state)", and why when a reason is given.
@@ -208,7 +184,7 @@ public:
     TRetailJournal Journal{*this, Receipt, Fiscal, Payments};
     TRetailFiscal Fiscal{*this};
     // The operator's session, the receipt's transaction type, customer and orders, the reports.
-    TRetailSession Session{*this};
+    TRetailSession Session{*this, Receipt, Fiscal, Journal, Payments};
     QString InputText;
     quint8 InputMode = 0;
     QString PendingInput;
@@ -239,10 +215,10 @@ public:
     quint8 StateDepth = 0;
 
     // Pay modes and the station's payment settings.
-    TRetailPayments Payments{*this};
+    TRetailPayments Payments{*this, Receipt, Fiscal, Journal, Session};
 
     // Promotions valid today and the station's loyalty settings.
-    TRetailLoyalty Loyalty{*this};
+    TRetailLoyalty Loyalty{*this, Receipt, Lines, Journal, Payments};
 
     // The receipt's phone call and recalled document.
     bool PhoneCallActive = false;   // set while the phone order form is open
@@ -258,6 +234,12 @@ private:
     TRetailTotals m_totals;
 
     qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
+    // Reached by the parts only through their faces.
+    bool PrintTotal();
+    bool StoreReceipt(bool must);
+    bool FinishStore(bool must);
+    void PrintBanner(const QString &text);
+    bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
     // The fiscal requests' face.
     qint32 SendToDevice(RetailRequest code, const QString &text, const TRetailRequestLine *line) override;
     void DeviceError(qint32 &error, QString &text) override;
@@ -271,6 +253,70 @@ private:
     QString AmountText(double value) const override { return FormatAmount(value); }
     qint32 CurrencyDecimals() const override { return m_settings.CurrencyDecimals; }
     bool LoadUserSecrets(qint32 userId, QString &key, QString &salt) override;
+    // The face of the parts that run the cashier's commands.
+    const QString &TypedKeys() const override { return InputText; }
+    void ClearInput() override { FlushInput(); }
+    void ForgetInput() override { SetInputText(QString()); }
+    void SetInputMode(quint8 mode) override { InputMode = mode; }
+    TRetailHost &Window() const override { return Host(); }
+    bool WindowAnswers(RetailHostCall call) const override { return HostAnswers(call); }
+    qint32 AskWindow(RetailRequest code, const QString &text) override { return Request(code, text); }
+    bool CashierConfirms(const T_RMessage &question) override { return Confirm(question); }
+    bool AskText(const QString &text, const QString &caption, const QString &line2, qint32 kind,
+                 QString &answer) override
+    {
+        return AskLine(text, caption, line2, kind, answer);
+    }
+    void Prompt(const QString &text, const QString &line1, const QString &line2, bool toCustomers,
+                bool keep) override
+    {
+        ShowPrompt(text, line1, line2, toCustomers, keep);
+    }
+    void EnterState(RetailState state) override { PushState(state); }
+    void LeaveState() override { PopState(); }
+    bool MoveToState(RetailState state) override { return SetState(state); }
+    void StartNewReceipt() override { ResetReceipt(); }
+    qint32 LineWidth() const override { return m_settings.LineWidth; }
+    // The operator's session's face.
+    quint8 CurrentInputMode() const override { return InputMode; }
+    void PromptForState() override { ShowStatePrompt(); }
+    void DisplayLine(qint32 n, const QString &text) override { ShowDisplayLine(n, text); }
+    void RedrawReceipt() override { RefreshReceipt(); }
+    bool AskCashier(const T_RMessage &question, qint32 kind) override { return Ask(question, kind); }
+    void PrintBannerLine(const QString &text) override { PrintBanner(text); }
+    void CenterInLine(QString &text, QChar fill) const override { CenterText(text, fill); }
+    void KeepLockedAtRecovery(bool locked) override { LockedAtRecovery = locked; }
+    bool InTraining() const override { return TrainingMode; }
+    quint32 BannerOptions() const override { return m_settings.BannerOptions; }
+    qint32 PosNo() const override { return m_settings.PosNo; }
+    qint32 TakeLoyaltyCard() override { return Loyalty.LoyaltyCardCommand(false); }
+    // The payments' face.
+    qint32 AskWindowInCallback(RetailRequest code) override;
+    bool AskInput(const T_RMessage &message, QString &answer, qint32 kind) override
+    {
+        return InputDialog(message, answer, kind);
+    }
+    bool ZeroTotalForbidden() const override { return m_settings.ZeroTotalForbidden; }
+    const TPosTableEntry *CodeTableEntry(qint32 id) const override;
+    const TPosTableEntry *CodeTableEntry(qint32 type, qint32 number, const QString &code) const override
+    {
+        return FindTableEntry(type, number, code);
+    }
+    bool PrintReceiptTotal() override { return PrintTotal(); }
+    void CompleteWhenPaid() override { CompleteReceipt(); }
+    void CloseReceiptNow() override { CloseReceipt(); }
+    void ShowPayment(const TPayLineRec &line) override { ShowPaymentLine(line); }
+    void StoreReceiptNow() override;
+    // The loyalty's face.
+    void TellWindow(RetailRequest code) override { Request(code); }
+    bool ChangeState(RetailState state) override { return SetState(state); }
+    void ShowReceiptSubtotal() override { ShowSubtotal(); }
+    void ShowToCustomer(const QString &line1, const QString &line2) override;
+    void ShowChangedSaleLine(const TSaleLine &line) override { ShowSaleLine(line); }
+    void RefreshReceiptView() override { RefreshReceipt(); }
+    void TypeKeys(const QString &keys) override { SetInputText(keys); }
+    void SetReceiptComment(const QString &text) override { CommentText = text; }
+    void RestartGiftList() override { GiftIndex = -1; }
     // The overlays in the order they came, the latest last.
     std::vector<TRetailHostOverlay *> m_overlays;
 
@@ -316,11 +362,6 @@ private:
     std::unique_ptr<FormulaEvaluator> m_evaluator;
 };
 
-// The kind of a typed or swiped card text: 3 a short magnetic track (";" first,
-// "=" seventh, ten characters), 1 another text holding ";" and "=", 0 any other.
-quint8 ClassifyCardText(const QString &text);
-// A Greek tax number: nine digits whose last is the check digit of the first eight.
-bool IsValidTaxNumber(const QString &text);
 
 // The one engine of the process: empty until the first sales window creates it.
 T_Retail *RetailEngine();

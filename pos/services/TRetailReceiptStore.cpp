@@ -48,7 +48,7 @@ TPostedHeader PostedHeader(const T_Retail &engine, qint32 rcId, qint32 site, con
     header.WhId = warehouse;
     header.Kind = receipt.ReceiptKind;
     header.State = state;
-    header.AccId = engine.Session.CustomerId;
+    header.AccId = engine.Session.CustomerId();
     header.Value = receipt.Total;
     for (double net : receipt.NetByVat)
         header.NetTotal += net;
@@ -267,7 +267,7 @@ void TRetailReceiptStore::FillReceiptHeader()
     set("RC_KIND", receipt.ReceiptKind);
     set("RC_OPERATOR", m_engine.Receipt.Status.UserId);
     set("RC_CURRENCY", 0);
-    set("RC_CDATA", NullIfEmpty(m_engine.Session.TransCustomer.left(15)));
+    set("RC_CDATA", NullIfEmpty(m_engine.Session.TransactionCustomer().left(15)));
     set("RC_VALUE", receipt.Total);
     set("DS_ID", receipt.TransSeries);
     const QString cardNo = card.CardNo.text();
@@ -285,12 +285,12 @@ void TRetailReceiptStore::FillReceiptHeader()
     set("RC_STATE", fiscalType ? 0 : 1);
     set("RC_CARDCNT", cardNo.isEmpty() ? QVariant()
                                        : QVariant(CardTimeRangePassed() ? QStringLiteral("T") : QStringLiteral("F")));
-    set("ACC_ID", m_engine.Session.CustomerId);
+    set("ACC_ID", m_engine.Session.CustomerId());
     set("PA_ID", ReceiptPaId);
     set("SD_ID", ReceiptSdId);
     set("RC_VATFLAG", 1);
     set("RC_DISC", receipt.ShowDiscounts ? 0.0 : receipt.SubtotalDiscount);
-    set("RC_VEHICLE", NullIfEmpty(m_engine.Session.Vehicle.left(15)));
+    set("RC_VEHICLE", NullIfEmpty(m_engine.Session.Vehicle().left(15)));
     set("TR_ID", m_trId.toInt() > 0 ? m_trId : QVariant());
     for (int n = 1; n <= 8; ++n) {
         insert.Set(QStringLiteral("RC_TOTNV%1").arg(n), receipt.NetByVat[n - 1]);
@@ -342,7 +342,7 @@ void TRetailReceiptStore::InsertLines()
         insert.Set(QStringLiteral("IS_QUANT3"), line.SecondQuantity);
         insert.Set(QStringLiteral("IS_DATE"), when.date());
         insert.Set(QStringLiteral("IS_TIME"), when.time());
-        insert.Set(QStringLiteral("ACC_ID"), m_engine.Session.CustomerId);
+        insert.Set(QStringLiteral("ACC_ID"), m_engine.Session.CustomerId());
         insert.Set(QStringLiteral("SL_ID"), line.SellerId > 0 ? QVariant(line.SellerId) : QVariant());
         insert.Set(QStringLiteral("IS_ADDONS"), sale->addOns.isEmpty() ? QVariant() : QVariant(sale->addOns));
         if (posting) {
@@ -384,9 +384,9 @@ void TRetailReceiptStore::InsertPayments()
         insert.Set(QStringLiteral("PT_PRV_SIGNATURE"), NullIfEmpty(line.PrvSignature.text()));
         insert.Set(QStringLiteral("PT_PRV_TRANSACTIONID"), NullIfEmpty(line.PrvTransactionId.text()));
         insert.Set(QStringLiteral("PT_PRV_TERMINALID"), NullIfEmpty(line.PrvTerminalId.text()));
-        insert.Set(QStringLiteral("ACC_ID"), m_engine.Session.CustomerId);
+        insert.Set(QStringLiteral("ACC_ID"), m_engine.Session.CustomerId());
         if (posting) {
-            TPostedPayment posted{m_engine.Session.CustomerId, line.PayKind, line.Value, when.date()};
+            TPostedPayment posted{m_engine.Session.CustomerId(), line.PayKind, line.Value, when.date()};
             posting->PostPaymentChange(&posted, &header, nullptr, nullptr);
         }
         insert.Insert();
@@ -405,11 +405,11 @@ void TRetailReceiptStore::InsertPresents()
         insert.setParam(QStringLiteral("RP_DESC"), text.left(39));
         insert.execute();
     };
-    for (auto it = m_engine.Loyalty.Presents.rbegin(); it != m_engine.Loyalty.Presents.rend(); ++it) {
+    for (auto it = m_engine.Loyalty.Promotions().Presents.rbegin(); it != m_engine.Loyalty.Promotions().Presents.rend(); ++it) {
         if (it->Given && it->Mode == 1)
             write(it->Id, 0, it->Description);
     }
-    for (auto it = m_engine.Loyalty.Bonuses.rbegin(); it != m_engine.Loyalty.Bonuses.rend(); ++it) {
+    for (auto it = m_engine.Loyalty.Promotions().Bonuses.rbegin(); it != m_engine.Loyalty.Promotions().Bonuses.rend(); ++it) {
         if (it->Due && it->Type == BonusReward::Coupon)
             write(0, it->Id, it->Description);
     }
@@ -448,7 +448,7 @@ bool TRetailReceiptStore::CardTimeRangePassed() const
         return true;
     const double now = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
     auto frac = [](double d) { return d - std::floor(d); };
-    return (frac(now) * 24 - frac(last) * 24) * 100 * 0.6 >= m_engine.Loyalty.MinVisitInterval;
+    return (frac(now) * 24 - frac(last) * 24) * 100 * 0.6 >= m_engine.Loyalty.Promotions().MinVisitInterval;
 }
 
 qint32 TRetailReceiptStore::ReceiptExists()

@@ -13,8 +13,8 @@ protected:
     RetailCash()
     {
         for (qint32 kind = 1; kind <= 4; ++kind)
-            engine.Payments.CashSeries.push_back({kind, QString(), 10 + kind, kind, 20 + kind});
-        engine.Payments.CashSeriesUser = 5;
+            engine.Payments.AddCashSeries({kind, QString(), 10 + kind, kind, 20 + kind});
+        engine.Payments.SetCashDeskAccount(5);
         host.OnPrintLines = [this](const TStrList &lines) {
             for (qint32 i = 0; i < lines.Count(); ++i)
                 printed << lines.Get(i);
@@ -24,7 +24,7 @@ protected:
             if (code == R::SaveReceipt) {
                 stored.append({engine.Receipt.Status.Receipt.TransSeries, engine.Receipt.Status.Receipt.Total});
                 payments = engine.Receipt.PaymentLines;
-                account = engine.Session.CustomerId;
+                account = engine.Session.CustomerId();
             }
             if (host.answers.contains(code))
                 return host.answers.value(code);
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(RetailCash, OpeningWithoutInputStoresTheDefaultAmount)
 {
-    engine.Payments.DefaultCashOpen = 50;
+    engine.Payments.SetDefaultCashOpening(50);
     bool asked = false;
     host.OnInputText = [&asked](const T_RMessage &, QString &, qint32) {
         asked = true;
@@ -89,14 +89,14 @@ TEST_F(RetailCash, TypedAmountOrAskedAmount)
 
 TEST_F(RetailCash, IgnoredRefusedAndUnconfiguredFunctions)
 {
-    engine.Payments.CashSeriesUser = -1;
+    engine.Payments.SetCashDeskAccount(-1);
     for (const char *command : {"[CASHOPEN]", "5[CASHIN]", "5[CASHOUT]", "[CASHCLOSE]"})
         play(QString::fromLatin1(command));
     EXPECT_TRUE(host.boxes.isEmpty());
     EXPECT_TRUE(stored.isEmpty());
     EXPECT_FALSE(host.sent(R::StoreReceipt));
 
-    engine.Payments.CashSeriesUser = 5;
+    engine.Payments.SetCashDeskAccount(5);
     const struct
     {
         qint32 state;
@@ -116,7 +116,7 @@ TEST_F(RetailCash, IgnoredRefusedAndUnconfiguredFunctions)
     host.OnGetCashState = nullptr;
 
     host.clear();
-    engine.Payments.CashSeries.clear();
+    engine.Payments.SetCashSeries({});
     play(QStringLiteral("5[CASHIN]"));
     EXPECT_EQ(boxTexts(),
         QStringList{QStringLiteral("Δεν υπάρχει συνδεδεμένη σειρά με την κίνηση ανάληψη/κατάθεση μετρητών ")});

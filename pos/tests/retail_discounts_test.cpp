@@ -119,7 +119,7 @@ TEST_F(RetailDiscounts, DiscountOnTheSubtotalCanReturnToIt)
     EXPECT_EQ(line(2).Kind, SaleLineKind::TotalDiscount) << "DISCOUNT in the subtotal acts on the total";
     EXPECT_DOUBLE_EQ(line(2).Value, -2.00);
     EXPECT_EQ(engine.State(), S::Subtotal);
-    EXPECT_FALSE(engine.Lines.DiscountInProgress);
+    EXPECT_FALSE(engine.Lines.DiscountUnderWay());
 }
 
 TEST_F(RetailDiscounts, CouponOnTheTotalAsksForItsCode)

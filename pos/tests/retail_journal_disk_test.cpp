@@ -54,7 +54,7 @@ protected:
         cash.Name = QStringLiteral("ΜΕΤΡΗΤΑ");
         cash.PayKind = 41;
         cash.Flag = 1;
-        engine.Payments.PayModes = {cash};
+        engine.Payments.SetPayModes({cash});
     }
 };
 

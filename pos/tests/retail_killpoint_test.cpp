@@ -41,12 +41,12 @@ protected:
         cash.Name = QStringLiteral("ΜΕΤΡΗΤΑ");
         cash.PayKind = 41;
         cash.Flag = 1;
-        till.Payments.PayModes = {cash};
+        till.Payments.SetPayModes({cash});
         TRetailTransType retail;
         retail.Id = 1;
         retail.Name = QStringLiteral("ΛΙΑΝΙΚΗ");
         retail.FiscalMode = GetParam().mode;
-        till.Session.TransTypes = {retail};
+        till.Session.SetTransTypes({retail});
     }
 
     // A new till started on the journal the kill left; it recovers the receipt.

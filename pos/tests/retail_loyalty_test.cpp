@@ -1,5 +1,7 @@
 #include "salesfixture.h"
 
+#include <utility>
+
 namespace {
 
 using R = RetailRequest;
@@ -27,7 +29,7 @@ protected:
             questions << message.Text;
             return yes;
         };
-        engine.Payments.PayModes.push_back({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
+        engine.Payments.AddPayMode({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
     }
 
     void readCard(double points = 0.0, qint32 cardMode = 0)
@@ -37,8 +39,12 @@ protected:
         card.CardNo.setText(QStringLiteral("C100"));
         card.Points = points;
         card.CardMode = cardMode;
-        std::memcpy(engine.Receipt.Status.Customer, &card, sizeof card);
-        engine.Loyalty.CardResult = 1;
+        auto lookUp = std::exchange(host.OnFindCard, [&card](QByteArray &bytes) {
+            bytes = QByteArray(reinterpret_cast<const char *>(&card), sizeof card);
+            return 1;
+        });
+        engine.Loyalty.FindLoyaltyCard(card.CardNo.text());
+        host.OnFindCard = std::move(lookUp);
     }
 
     TCardRec card() const
@@ -73,7 +79,7 @@ TEST_P(RetailBonusThreshold, ReceiptBonusAsksFromItsThresholdOn)
 {
     const ThresholdCase c = GetParam();
     readCard();
-    engine.Loyalty.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 50.0, 5.0)};
+    engine.Loyalty.SetupPromotions().Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 50.0, 5.0)};
     sellAndSubtotal(c.total);
     if (!c.asked) {
         EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
@@ -81,7 +87,7 @@ TEST_P(RetailBonusThreshold, ReceiptBonusAsksFromItsThresholdOn)
     }
     EXPECT_EQ(questions, QStringList{QStringLiteral("Να γίνει η έκπτωση 5,00στον πελάτη;")});
     EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, c.total - 5.0) << "the accepted discount is on the total";
-    EXPECT_TRUE(engine.Loyalty.Bonuses[0].Used);
+    EXPECT_TRUE(engine.Loyalty.Promotions().Bonuses[0].Used);
     play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
     EXPECT_EQ(committedLines(), 3) << "items are sold on after the discount";
     EXPECT_EQ(questions.size(), 1) << "a used rule is not offered again";
@@ -94,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Totals, RetailBonusThreshold,
 TEST_F(RetailLoyalty, PointsPerAmountStepAreEarnedAndPrinted)
 {
     readCard();
-    engine.Loyalty.Bonuses = {Bonus(BonusMode::EveryAmount, BonusReward::Points1, 10.0, 2.0)};
+    engine.Loyalty.SetupPromotions().Bonuses = {Bonus(BonusMode::EveryAmount, BonusReward::Points1, 10.0, 2.0)};
     sellAndSubtotal(35.0);
     EXPECT_DOUBLE_EQ(card().Earned[0], 6.0);
     EXPECT_EQ(engine.CommentText, QStringLiteral("ΚΑΡΤΑ: C100\r\nΠΟΝΤΟΙ ΑΠΟΔ:    6\r\n"));
@@ -104,7 +110,7 @@ TEST_F(RetailLoyalty, PointsPerAmountStepAreEarnedAndPrinted)
 TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
 {
     readCard(90.0, 1);
-    engine.Loyalty.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Points1, 0.0, 15.0)};
+    engine.Loyalty.SetupPromotions().Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Points1, 0.0, 15.0)};
     TPresentRec present;
     present.Id = 1;
     present.Collection = 1;
@@ -112,7 +118,7 @@ TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
     present.Threshold = 100.0;
     present.Description = QStringLiteral("ΟΜΠΡΕΛΑ");
     present.Coupon = QStringLiteral("ΔΩΡΟ ΟΜΠΡΕΛΑ");
-    engine.Loyalty.Presents = {present};
+    engine.Loyalty.SetupPromotions().Presents = {present};
     sellAndSubtotal(20.0);
     EXPECT_EQ(questions, QStringList{QStringLiteral("Συμπληρώθηκαν οι πόντοι για δώρο: 100,00ΟΜΠΡΕΛΑ Να αποδοθεί;")});
     EXPECT_DOUBLE_EQ(card().Spent[0], 100.0);
@@ -135,7 +141,7 @@ TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
 TEST_F(RetailLoyalty, OneDiscountPerTypeAndModeAndADeclinedOneIsAskedAgain)
 {
     readCard();
-    engine.Loyalty.Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 10.0, 2.0), Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 20.0, 3.0)};
+    engine.Loyalty.SetupPromotions().Bonuses = {Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 10.0, 2.0), Bonus(BonusMode::ReceiptTotal, BonusReward::Amount, 20.0, 3.0)};
     yes = false;
     sellAndSubtotal(50.0);
     EXPECT_EQ(questions.size(), 2);
@@ -144,7 +150,7 @@ TEST_F(RetailLoyalty, OneDiscountPerTypeAndModeAndADeclinedOneIsAskedAgain)
     play(QStringLiteral("[CANCEL][SUBTOTAL]"));
     ASSERT_EQ(questions.size(), 1) << "the first accepted marks its twin used";
     EXPECT_TRUE(questions[0].contains(QStringLiteral("3,00")));
-    EXPECT_TRUE(engine.Loyalty.Bonuses[0].Used && engine.Loyalty.Bonuses[1].Used);
+    EXPECT_TRUE(engine.Loyalty.Promotions().Bonuses[0].Used && engine.Loyalty.Promotions().Bonuses[1].Used);
 }
 
 TEST_F(RetailLoyalty, CustomerDiscountIsAskedOnlyWithTheStationSetting)
@@ -156,7 +162,7 @@ TEST_F(RetailLoyalty, CustomerDiscountIsAskedOnlyWithTheStationSetting)
 
     engine.SetState(S::Closed);
     host.logIn(1);
-    engine.Loyalty.AskCustomerDiscount = true;
+    engine.Loyalty.SetupPromotions().AskCustomerDiscount = true;
     engine.Receipt.Status.Receipt.CustomerDiscount = 10.0;
     yes = false;
     play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
@@ -174,7 +180,7 @@ TEST_F(RetailLoyalty, BirthdaysOfTheFamilyGiveTheirDiscount)
     c.Birthdays[0] = today;
     c.Birthdays[2] = today + 0.5;
     std::memcpy(engine.Receipt.Status.Customer, &c, sizeof c);
-    engine.Loyalty.Bonuses = {Bonus(BonusMode::Birthday, BonusReward::Amount, 0.0, 3.0)};
+    engine.Loyalty.SetupPromotions().Bonuses = {Bonus(BonusMode::Birthday, BonusReward::Amount, 0.0, 3.0)};
     sellAndSubtotal(20.0);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Υπάρχουν 2 μέλη"))) << questions[0].toStdString();
@@ -186,7 +192,7 @@ TEST_F(RetailLoyalty, CouponsOfTheReceiptArePrintedPerAmountStep)
     readCard();
     TBonusRec rule = Bonus(BonusMode::EveryAmount, BonusReward::Coupon, 10.0, 1.0);
     rule.Comment = QStringLiteral("ΚΟΥΠΟΝΙ\r\n-10% ΣΤΗΝ ΕΠΟΜΕΝΗ ΑΓΟΡΑ");
-    engine.Loyalty.Bonuses = {rule};
+    engine.Loyalty.SetupPromotions().Bonuses = {rule};
     QList<qint32> sizes;
     host.OnPrintLines = [&sizes](const TStrList &lines) {
         sizes << lines.Count();
@@ -205,7 +211,7 @@ TEST_F(RetailLoyalty, VisitBonusWaitsForTheIntervalSinceTheLastUse)
     const QDateTime now = QDateTime::currentDateTime();
     if (now.time() < QTime(0, 20))
         GTEST_SKIP() << "the times of day of the last use and of now lie on two days";
-    engine.Loyalty.MinVisitInterval = 16.66;
+    engine.Loyalty.SetupPromotions().MinVisitInterval = 16.66;
     TBonusRec rule = Bonus(BonusMode::Visits, BonusReward::Amount, 5.0, 2.0);
     rule.Operator = 1;
     const auto run = [&](qint32 minutesAgo) {
@@ -218,7 +224,7 @@ TEST_F(RetailLoyalty, VisitBonusWaitsForTheIntervalSinceTheLastUse)
         const QDateTime last = now.addSecs(-60 * minutesAgo);
         c.LastUse = double(QDate(1899, 12, 30).daysTo(last.date())) + last.time().msecsSinceStartOfDay() / 86400000.0;
         std::memcpy(engine.Receipt.Status.Customer, &c, sizeof c);
-        engine.Loyalty.Bonuses = {rule};
+        engine.Loyalty.SetupPromotions().Bonuses = {rule};
         play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
         return questions.size();
     };
@@ -285,10 +291,10 @@ protected:
         addItem(QStringLiteral("1001"), 4.0);
         addItem(QStringLiteral("2002"), 3.0);
         addItem(QStringLiteral("3003"), 2.0);
-        engine.Loyalty.GiftItems.AddItem(giftItem(1, QStringLiteral("1001")));
-        engine.Loyalty.GiftItems.AddItem(giftItem(2, QStringLiteral("3003")));
+        engine.Loyalty.SetupPromotions().GiftItems.AddItem(giftItem(1, QStringLiteral("1001")));
+        engine.Loyalty.SetupPromotions().GiftItems.AddItem(giftItem(2, QStringLiteral("3003")));
         const TGiftDetailRec detail{9, 1, 2.0};
-        engine.Loyalty.GiftDetails.Add(&detail);
+        engine.Loyalty.SetupPromotions().GiftDetails.Add(&detail);
     }
 
     static TGiftItemRec giftItem(qint32 group, const QString &code)
@@ -309,7 +315,7 @@ protected:
         gift.Type = type;
         gift.GroupId = 2;
         gift.Value1 = value;
-        engine.Loyalty.GiftRules = {gift};
+        engine.Loyalty.SetupPromotions().GiftRules = {gift};
     }
 
     qint32 linesOfKind(SaleLineKind kind) const

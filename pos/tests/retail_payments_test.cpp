@@ -34,14 +34,15 @@ protected:
     RetailPayments()
     {
         addItem(QStringLiteral("1001"), 10.00);
-        engine.Payments.PayModes = {
+        std::vector<TPayModeRec> modes{
             PayMode(11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 41, 1),
             PayMode(12, 2, QStringLiteral("ΚΑΡΤΑ"), 42),
             PayMode(13, 4, QStringLiteral("VISA"), 42, 0, 1),
             PayMode(14, 5, QStringLiteral("ΚΟΥΠΟΝΙ"), 43, 0, 3),
             PayMode(15, 6, QStringLiteral("ΕΠΙΤΑΓΗ"), 44),
         };
-        engine.Payments.PayModes[4].CarrierGroup = 500;
+        modes[4].CarrierGroup = 500;
+        engine.Payments.SetPayModes(modes);
         engine.SetupSettings().PosTables = {{500, 0, 0, QStringLiteral("7"), QStringLiteral("ΤΡΑΠΕΖΑ")},
             {501, 7, 1, QStringLiteral("01"), QStringLiteral("ALPHA BANK")}};
         host.OnGetPaymentData = [this](qint32, TPayLineRec &line) {
@@ -88,7 +89,9 @@ class RetailPaymentLimits : public RetailPayments, public ::testing::WithParamIn
 TEST_P(RetailPaymentLimits, OverTenderingStopsAtTheLimitOfThePayMode)
 {
     const LimitCase c = GetParam();
-    engine.Payments.PayModes[0].Flag = c.flag;
+    std::vector<TPayModeRec> modes = engine.Payments.PayModes();
+    modes[0].Flag = c.flag;
+    engine.Payments.SetPayModes(modes);
     play(QString::fromUtf8(c.typed) + QStringLiteral("[CASH]"));
     if (c.accepted) {
         EXPECT_TRUE(host.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
@@ -158,7 +161,7 @@ TEST_P(RetailCashMachine, TheMachineIsAskedForTheTenderedLocalAmount)
     const CashMachineCase c = GetParam();
     TPayModeRec dollars = PayMode(16, 7, QStringLiteral("ΔΟΛΛΑΡΙΑ"), 41, 1);
     dollars.Rate = 2.0;
-    engine.Payments.PayModes.push_back(dollars);
+    engine.Payments.AddPayMode(dollars);
     QList<double> asked;
     int finished = 0;
     host.OnCashMachinePay = [&](double amount) {
@@ -392,7 +395,7 @@ protected:
         top.SetLowerLayer(&base);
         host.layer = &top;
         engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
-        engine.Payments.EftText1 = QStringLiteral("SIGNATURE-TEXT");
+        engine.Payments.TakeEftTexts(QStringLiteral("SIGNATURE-TEXT"), engine.Payments.EftText2());
         host.OnSendKeys = [](const QString &) { return true; };
         host.OnGetDeviceError = [this](qint32 &code, QString &text) {
             code = driver.LastError.Code;
@@ -413,7 +416,7 @@ protected:
         TPayModeRec card = PayMode(12, 2, QStringLiteral("ΚΑΡΤΑ"), 42);
         card.EnablePos = true;
         card.EftTerminal = 1;
-        engine.Payments.PayModes = {cash, card};
+        engine.Payments.SetPayModes({cash, card});
         engine.SetState(S::Closed);
         engine.SetState(S::Free);
         engine.PlayMacro(QStringLiteral("1001[ENTER][SUBTOTAL]"));
@@ -453,7 +456,7 @@ TEST_F(RetailCardTerminal, AnApprovedPaymentFillsTheLineFromTheTerminal)
     EXPECT_EQ(line.PrvTransactionId.text(), QStringLiteral("TX-1"));
     EXPECT_EQ(line.PrvSignature.text(), QStringLiteral("SIGNATURE-TEXT"));
     EXPECT_EQ(line.PrvTerminalId.text(), QStringLiteral("T77"));
-    EXPECT_EQ(engine.Payments.EftTerminal, 0);
+    EXPECT_EQ(engine.Payments.EftTerminal(), 0);
 }
 
 TEST_F(RetailCardTerminal, ARefusedPaymentOrAMissingTerminalCancelsTheLine)
@@ -499,9 +502,10 @@ class RetailDevicePayment : public RetailPayments, public ::testing::WithParamIn
 TEST_P(RetailDevicePayment, APayModeWithoutANumberPrintsUnderItsPayKinds)
 {
     const DevicePaymentCase &c = GetParam();
-    engine.Payments.PayModes = {PayMode(21, 9, QStringLiteral("ΤΡΟΠΟΣ"), c.payKind)};
-    engine.Payments.PayModes[0].DeviceNo = c.modeDeviceNo;
-    engine.Payments.ZeroPay = c.zeroPay;
+    TPayModeRec mode = PayMode(21, 9, QStringLiteral("ΤΡΟΠΟΣ"), c.payKind);
+    mode.DeviceNo = c.modeDeviceNo;
+    engine.Payments.SetPayModes({mode});
+    engine.Payments.SetZeroPay(c.zeroPay);
     TPayLineRec line;
     ClearRecord(line);
     ASSERT_TRUE(engine.Payments.ApplyPayMode(line, 9));

@@ -142,7 +142,7 @@ TEST_F(RetailReceipt, FiscalModeDecidesWhichRequestsReachTheDevice)
 
 TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
 {
-    engine.Session.TransTypes.push_back({1, QStringLiteral("ΛΙΑΝΙΚΗ"), ReceiptFiscalMode::PaymentsAtClosing, 15, 46, 1, 1, 0, 1, 1, 1, 7});
+    engine.Session.AddTransType({1, QStringLiteral("ΛΙΑΝΙΚΗ"), ReceiptFiscalMode::PaymentsAtClosing, 15, 46, 1, 1, 0, 1, 1, 1, 7});
     engine.SetupSettings().DefaultReceiptFlags = 6;
     engine.ReceiptFlags = 1;
     openReceipt(RetailState::Sales, 0);
@@ -206,14 +206,14 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     QList<qint32> used;
     host.OnUseGiftVoucher = [&](qint32 id) { used.append(id); };
     engine.SetupSettings().DrawerOpenWhen = 2;
-    engine.Session.TransFlags = {true, true, true};
+    engine.Session.SetOrderConversions({true, true, true});
     host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::LastReceiptNo, 1}, {RetailRequest::OpenDrawer, 1}};
     EXPECT_TRUE(engine.CompleteReceipt());
     EXPECT_EQ(engine.State(), RetailState::Change);
     EXPECT_FALSE(journalExists());
     EXPECT_EQ(engine.Receipt.Status.EndKind, ReceiptEndKind::Finished);
     EXPECT_EQ(used, QList<qint32>{77});
-    EXPECT_EQ(engine.Session.TransFlags, (std::array<bool, 3>{}));
+    EXPECT_EQ(engine.Session.OrderConversions(), (std::array<bool, 3>{}));
     const QList<RetailRequest> c = host.codes();
     EXPECT_LT(c.indexOf(RetailRequest::StoreReceipt), c.indexOf(RetailRequest::FinishDeviceReceipt)) << "stored before the device closes it";
     EXPECT_LT(c.indexOf(RetailRequest::FinishDeviceReceipt), c.indexOf(RetailRequest::OpenDrawer)) << "drawer after the device closed the receipt";

@@ -323,15 +323,25 @@ protected:
             TGiftItemRec item{};
             item.GroupId = group;
             item.Code.setText(QString::fromLatin1(code));
-            engine.Loyalty.GiftItems.AddItem(item);
+            engine.Loyalty.SetupPromotions().GiftItems.AddItem(item);
         }
-        engine.Loyalty.CurrentGiftGroup = 2;
+        chooseFreeGiftsOf(2);
         host.OnFindItem = [](const QString &code, qint32 mode, TItemRec &item) {
             if (mode != 1 || code == u"C")
                 return 0;
             item.Description = QStringLiteral("ΔΩΡΟ ") + code;
             return 1;
         };
+    }
+
+    // The cashier chooses the free gifts of a rule of the group.
+    void chooseFreeGiftsOf(qint32 group)
+    {
+        TGiftRuleRec rule;
+        rule.Type = 3;
+        rule.GroupId = group;
+        rule.Value1 = 1.0;
+        engine.Loyalty.BeginFreeGifts(rule);
     }
 
     T_Retail engine;
@@ -352,11 +362,11 @@ TEST_F(RetailGiftDisplay, StepGiftSkipsOtherGroupsAndUnknownItemsAndWraps)
     EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"));
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΔΩΡΟ B"));
 
-    engine.Loyalty.CurrentGiftGroup = 9;
+    chooseFreeGiftsOf(9);
     engine.StepGift(1);
     EXPECT_EQ(engine.GiftIndex, 1) << "no entry of the group: the index stays";
 
-    engine.Loyalty.CurrentGiftGroup = 2;
+    chooseFreeGiftsOf(2);
     engine.SetState(RetailState::GiftCode);
     EXPECT_EQ(engine.GiftIndex, 4) << "entering the gift selection shows the next gift";
     engine.ExecuteCommand(QStringLiteral("UP"));

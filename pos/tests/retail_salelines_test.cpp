@@ -478,7 +478,7 @@ TEST_F(RetailSaleLines, CardReceiptAndSellerCodesTakeTheirOwnRoads)
     play(QStringLiteral("R000123[ENTER]"));
     play(QStringLiteral("S42[ENTER]"));
     EXPECT_EQ(asked, (QStringList{QStringLiteral("991234"), QStringLiteral("R000123")}));
-    EXPECT_EQ(engine.Loyalty.CardResult, 1);
+    EXPECT_EQ(engine.Loyalty.LastCardResult(), 1);
     EXPECT_TRUE(host.requests.contains(std::pair{R::RecallReceipt, QStringLiteral("R000123")}));
     EXPECT_TRUE(host.requests.contains(std::pair{R::Seller, QStringLiteral("42")}));
     EXPECT_TRUE(looked.isEmpty()) << "none of them is an item";
@@ -529,7 +529,7 @@ protected:
         TRetailTransType type;
         type.Id = 1;
         type.FiscalMode = GetParam();
-        engine.Session.TransTypes.push_back(type);
+        engine.Session.AddTransType(type);
     }
 
     class Window final : public TRetailWindow

@@ -21,12 +21,12 @@ TEST_F(RetailServices, SessionNeedsACashPayModeAndPrintsTheBanner)
         return true;
     };
     engine.SetState(S::Closed);
-    engine.Payments.PayModes.clear();
+    engine.Payments.SetPayModes({});
     EXPECT_FALSE(engine.Session.BeginSession(record));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Δεν βρέθηκε προτεινόμενος κωδικός πληρωμής μετρητών")});
     EXPECT_EQ(engine.State(), S::Closed);
 
-    engine.Payments.PayModes.push_back({1, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 1, 0, 41});
+    engine.Payments.AddPayMode({1, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 1, 0, 41});
     EXPECT_TRUE(engine.Session.BeginSession(record));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_EQ(engine.Receipt.Status.UserId, 12);
@@ -61,7 +61,7 @@ TEST_F(RetailServices, RecalledReceiptAnswers)
         host.answers.remove(R::RecallReceipt);
         host.answer = [&](RetailRequest code, const QString &) {
             if (code == R::RecallReceipt)
-                copyDuringRecall = engine.Session.RecallAsCopy;
+                copyDuringRecall = engine.Session.RecallingAsCopy();
             return code == R::DeviceReceiptOpen ? 0 : 1;
         };
         engine.Session.RecallByBarcode(QStringLiteral("r12ab"));
@@ -69,7 +69,7 @@ TEST_F(RetailServices, RecalledReceiptAnswers)
         EXPECT_EQ(host.sent(R::RecallReceipt), c.recalled) << c.answer;
         if (c.answer == 8) {
             EXPECT_TRUE(copyDuringRecall);
-            EXPECT_FALSE(engine.Session.RecallAsCopy);
+            EXPECT_FALSE(engine.Session.RecallingAsCopy());
         }
     }
     EXPECT_EQ(asked.value(0), QStringLiteral("R12AB"));
@@ -95,7 +95,7 @@ TEST_F(RetailServices, UnconfirmedCardCountsAsUnknown)
         return false;
     };
     EXPECT_EQ(engine.Loyalty.FindLoyaltyCard(QStringLiteral("1234567890123456789")), 2);
-    EXPECT_EQ(engine.Loyalty.CardResult, 2);
+    EXPECT_EQ(engine.Loyalty.LastCardResult(), 2);
 
     host.OnConfirm = [](const T_RMessage &) { return true; };
     EXPECT_EQ(engine.Loyalty.FindLoyaltyCard(QStringLiteral("1234567890123456789")), 3);
@@ -167,7 +167,7 @@ TEST_F(RetailServices, BonusRulesGiveTheirDiscountOnlyWithACard)
     elsewhere.Kind = BonusMode::ListedItems;
     elsewhere.Codes = {QStringLiteral("2002")};
     elsewhere.Value = 50;
-    engine.Loyalty.BonusRules = {elsewhere, percent};
+    engine.Loyalty.SetupPromotions().BonusRules = {elsewhere, percent};
     play(QStringLiteral("1001[ENTER]"));
     EXPECT_EQ(committedLines(), 1) << "no card on the receipt";
 

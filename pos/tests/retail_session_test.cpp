@@ -29,7 +29,7 @@ protected:
         operators[QStringLiteral("7")] = {QStringLiteral("ΜΑΡΙΑ"), 1, QStringLiteral("2468")};
         operators[QStringLiteral("8")] = {QStringLiteral("ΓΙΩΡΓΟΣ"), 1, QStringLiteral("1357")};
         operators[QStringLiteral("9")] = {QStringLiteral("ΕΛΕΝΗ"), 0, QStringLiteral("9753")};
-        engine.Payments.PayModes.push_back({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
+        engine.Payments.AddPayMode({11, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 0, 0, 41, 0, 0, 1});
         host.OnConfirm = [this](const T_RMessage &message) {
             questions << message.Text;
             return yes;
@@ -53,7 +53,7 @@ protected:
 
     void fillLogin(const QString &code)
     {
-        engine.Session.LoginRecord.fill(0);
+        engine.Session.TakeLoginRecord({});
         const auto it = operators.constFind(code);
         if (it == operators.cend())
             return;
@@ -66,7 +66,9 @@ protected:
         login.UserKey.setText(StoredKey(it->password, login.UserSalt.text()));
         login.UserLevel = it->level;
         login.ClerkNo = code.toInt();
-        std::memcpy(engine.Session.LoginRecord.data(), &login, engine.Session.LoginRecord.size());
+        std::array<char, 135> record{};
+        std::memcpy(record.data(), &login, record.size());
+        engine.Session.TakeLoginRecord(record);
     }
 
     QMap<QString, Operator> operators;
@@ -160,8 +162,7 @@ TEST_F(RetailSession, AnotherOperatorUnlocksUnlessOfLevelOne)
 
 TEST_F(RetailSession, LogoutPrintsTheReportsOfTheStation)
 {
-    engine.Session.OperatorXReport = true;
-    engine.Session.AutoDailyReport = true;
+    engine.Session.SetLogoutReports(true, true);
     play(QStringLiteral("[LOGOUT]"));
     EXPECT_EQ(questions, QStringList{QStringLiteral("Αποσύνδεση χειριστή;")});
     EXPECT_TRUE(host.requests.contains(std::pair{R::ClerkReport, QStringLiteral("3")}));
@@ -176,9 +177,9 @@ class RetailTransactions : public RetailSession
 protected:
     RetailTransactions()
     {
-        engine.Session.TransTypes = {type(1, QStringLiteral("ΑΠΟΔΕΙΞΗ"), ReceiptFiscalMode::Immediate), type(5, QStringLiteral("ΤΙΜΟΛΟΓΙΟ"), ReceiptFiscalMode::AtClosing),
-            type(6, QStringLiteral("ΔΕΛΤΙΟ"), ReceiptFiscalMode::NoDevice), type(7, QStringLiteral("ΠΕΛΑΤΗ"), ReceiptFiscalMode::Immediate, 1)};
-        engine.Session.RetailCustomerId = 42;
+        engine.Session.SetTransTypes({type(1, QStringLiteral("ΑΠΟΔΕΙΞΗ"), ReceiptFiscalMode::Immediate), type(5, QStringLiteral("ΤΙΜΟΛΟΓΙΟ"), ReceiptFiscalMode::AtClosing),
+            type(6, QStringLiteral("ΔΕΛΤΙΟ"), ReceiptFiscalMode::NoDevice), type(7, QStringLiteral("ΠΕΛΑΤΗ"), ReceiptFiscalMode::Immediate, 1)});
+        engine.Session.SetDefaultCustomer(42);
         engine.SetState(S::Closed);
         host.logIn(1);
         host.clear();
@@ -219,7 +220,7 @@ TEST_F(RetailTransactions, ChangeDuringAReceiptOnlyBetweenPrintAtEndTypes)
 TEST_F(RetailTransactions, UnknownCustomerTakesTheDefaultCustomer)
 {
     host.OnGetTransactionData = [this](qint32 &kind) {
-        engine.Session.TransCustomer = QStringLiteral("ΝΙΚΟΣ");
+        engine.Session.SetTransactionCustomer(QStringLiteral("ΝΙΚΟΣ"));
         return kind == 1;
     };
     QStringList searched;
@@ -232,8 +233,8 @@ TEST_F(RetailTransactions, UnknownCustomerTakesTheDefaultCustomer)
     host.OnAsk = [](QString &, qint32) { return false; };
     play(QStringLiteral("7[TRANSACTION]"));
     EXPECT_EQ(searched, QStringList{QStringLiteral("ΝΙΚΟΣ")});
-    EXPECT_EQ(engine.Session.CustomerId, 42);
-    EXPECT_EQ(engine.Session.CustomerName, QStringLiteral("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ"));
+    EXPECT_EQ(engine.Session.CustomerId(), 42);
+    EXPECT_EQ(engine.Session.CustomerName(), QStringLiteral("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ"));
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 7);
 }
 
@@ -254,7 +255,7 @@ class RetailCardTransaction : public RetailTransactions, public ::testing::WithP
 TEST_P(RetailCardTransaction, TheCardNamesTheCustomer)
 {
     const CardTypeCase &c = GetParam();
-    engine.Session.TransTypes.push_back(type(8, QStringLiteral("ΜΕΛΟΣ"), ReceiptFiscalMode::Immediate, 3));
+    engine.Session.AddTransType(type(8, QStringLiteral("ΜΕΛΟΣ"), ReceiptFiscalMode::Immediate, 3));
     host.OnFindCard = [&c](QByteArray &bytes) {
         TCardRec card;
         std::memcpy(&card, bytes.constData(), sizeof card);
@@ -271,8 +272,8 @@ TEST_P(RetailCardTransaction, TheCardNamesTheCustomer)
     play(QStringLiteral("8[TRANSACTION]"));
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, c.taken ? 8 : before);
     if (c.taken) {
-        EXPECT_EQ(engine.Session.CustomerName, QString::fromUtf8(c.customerName));
-        EXPECT_EQ(engine.Session.CustomerId, 42) << "the station's default customer";
+        EXPECT_EQ(engine.Session.CustomerName(), QString::fromUtf8(c.customerName));
+        EXPECT_EQ(engine.Session.CustomerId(), 42) << "the station's default customer";
     }
 }
 
@@ -286,8 +287,7 @@ TEST_F(RetailTransactions, CourierChangeIsConfirmedAndARecalledNumberIsSought)
 {
     host.answer = [this](RetailRequest code, const QString &text) {
         if (code == R::Deliver) {
-            engine.Session.CourierCode = text;
-            engine.Session.CourierName = QStringLiteral("ΚΩΣΤΑΣ");
+            engine.Session.TakeCourier(text, QStringLiteral("ΚΩΣΤΑΣ"));
         }
         return code == R::DeviceReceiptOpen ? 0 : 1;
     };

@@ -393,7 +393,7 @@ struct TillOnFiles
         retail.Id = 1;
         retail.Name = QStringLiteral("ΛΙΑΝΙΚΗ");
         retail.FiscalMode = mode;
-        engine.Session.TransTypes = {retail};
+        engine.Session.SetTransTypes({retail});
         TPayModeRec cash;
         cash.Id = 11;
         cash.Code = 1;
@@ -412,7 +412,7 @@ struct TillOnFiles
         terminal.Name = QStringLiteral("ΚΑΡΤΑ POS");
         terminal.EnablePos = true;
         terminal.EftTerminal = 1;
-        engine.Payments.PayModes = {cash, card, terminal};
+        engine.Payments.SetPayModes({cash, card, terminal});
         host.OnSendKeys = [](const QString &) { return true; };
         host.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
             const int i = code.toInt() - 1001;

@@ -651,7 +651,7 @@ QList<TRetailFunctionRow> OfferedFunctions(const T_Retail &engine)
 {
     const bool deviceReceipt = engine.Receipt.Status.DeviceReceiptOpen != 0;
     const bool locked
-        = engine.State() == RetailState::Locked || engine.Session.StateBeforeLock != RetailState::Unknown;
+        = engine.State() == RetailState::Locked || engine.Session.StateBeforeLock() != RetailState::Unknown;
     const bool loggedIn = !engine.NoReceipt;
     QList<TRetailFunctionRow> rows;
     qint32 number = 0;

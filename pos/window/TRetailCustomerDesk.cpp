@@ -75,8 +75,7 @@ void TRetailCustomerDesk::Warn(const QString &text)
 void TRetailCustomerDesk::TakeCustomer(qint32 id, const QString &name, const QString &taxId, bool withTaxId)
 {
     T_Retail &engine = m_form.Engine();
-    engine.Session.CustomerId = id;
-    engine.Session.CustomerName = name;
+    engine.Session.TakeCustomer(id, name);
     if (withTaxId)
         engine.Receipt.Status.Receipt.TransCustomerAfm.setText(taxId.left(20));
     m_form.SetCustomerPriceList(RetailLookup::CustomerPriceList(m_form.Transaction(), id));
@@ -140,7 +139,7 @@ qint32 TRetailCustomerDesk::EditCustomer(const QString &phoneText)
     own.start();
     std::optional<TRetailCustomer> found;
     try {
-        found = ReadCustomerCard(own, phone, engine.Session.CustomerId);
+        found = ReadCustomerCard(own, phone, engine.Session.CustomerId());
     } catch (const std::exception &) {
         found.reset();
     }
@@ -174,14 +173,16 @@ qint32 TRetailCustomerDesk::EditCustomer(const QString &phoneText)
             Warn(error);
         } else if (saleCount < 1) {
             TakeCustomer(edited.Id, edited.Name, edited.TaxId, false);
-        } else if (edited.Id != engine.Session.CustomerId && Confirm(Tr("Υπάρχει πελάτης λιανικής. Να αλλάξει;"))) {
+        } else if (edited.Id != engine.Session.CustomerId() && Confirm(Tr("Υπάρχει πελάτης λιανικής. Να αλλάξει;"))) {
             const qint32 id = FindCustomerIdByCode(own, edited.Code);
             TakeCustomer(id, edited.Name, edited.TaxId, true);
-            FillCustomerDetails(engine.Session.CustomerDetails, id, edited);
+            TCustomerDetailsRec details = engine.Session.CustomerDetails();
+            FillCustomerDetails(details, id, edited);
+            engine.Session.TakeCustomerDetails(details);
         }
     } else if (saleCount < 1) {
         TakeCustomer(edited.Id, edited.Name, edited.TaxId, false);
-    } else if (edited.Id != -1 && edited.Id != defaultCustomer && edited.Id != engine.Session.CustomerId
+    } else if (edited.Id != -1 && edited.Id != defaultCustomer && edited.Id != engine.Session.CustomerId()
                && Confirm(Tr("Υπάρχει πελάτης λιανικής. Να αλλάξει;"))) {
         TakeCustomer(edited.Id, edited.Name, edited.TaxId, true);
         if (!card.LoyaltyCard().isEmpty())

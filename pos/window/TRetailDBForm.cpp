@@ -138,7 +138,7 @@ void TRetailDBForm::closeEvent(QCloseEvent *event)
         return;
     m_closeReportDone = true;
     try {
-        if (Engine().Session.AutoDailyReport && !Engine().Session.AutoReportRunning)
+        if (Engine().Session.DailyReportAtLogout() && !Engine().Session.DailyReportRunning())
             TopLayer().RetailCommand(QStringLiteral("9"), RetailRequest::DailyReports);
     } catch (const std::exception &error) {
         // The window closes all the same; the operator sees why there is no report.
@@ -208,13 +208,13 @@ qint32 TRetailDBForm::SelectRecord(QByteArray &record)
                                         ChooserFontSize());
     }, customer);
     if (result == 2)
-        engine.Session.CustomerId = m_values.DefaultCustomerId;
+        engine.Session.TakeCustomer(m_values.DefaultCustomerId);
     if (result != 1)
         return result;
     search.Id = customer.Id;
     search.Name.setText(customer.Name.left(39));
     std::memcpy(record.data(), static_cast<const void *>(&search), std::min<std::size_t>(sizeof search, std::size_t(record.size())));
-    engine.Session.CustomerName = customer.Name;
+    engine.Session.NameCustomer(customer.Name);
     m_customerPriceList = customer.PriceListId.toInt();
     engine.Receipt.Status.Receipt.TransCustomerAfm.setText(customer.TaxId.left(20));
     engine.Receipt.Status.Receipt.CustomerDiscount = customer.DiscountPercent;
@@ -227,8 +227,7 @@ qint32 TRetailDBForm::SelectCourier(const QString &code)
     const std::optional<TPartyChoice> courier = ::SelectCourier(*m_transaction, code);
     if (!courier)
         return -1;
-    Engine().Session.CourierCode = courier->Code.left(5);
-    Engine().Session.CourierName = courier->Name.left(23);
+    Engine().Session.TakeCourier(courier->Code.left(5), courier->Name.left(23));
     return 1;
 }
 
@@ -373,7 +372,7 @@ qint32 TRetailDBForm::ShowStationInfo()
     m_store->ReceiptPaId = 0;
     m_store->PostAccounts = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F")) == u"T";
     m_store->PostItems = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F")) == u"T";
-    engine.Session.AutoReportRunning = false;
+    engine.Session.SetDailyReportRunning(false);
     TellWhenNoCashDesk();
     return 1;
 }
@@ -416,7 +415,7 @@ bool TRetailDBForm::HasReceiptTransactionType()
     qint32 code = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
     if (code <= 0)
         code = 1;
-    const std::vector<TRetailTransType> &types = Engine().Session.TransTypes;
+    const std::vector<TRetailTransType> &types = Engine().Session.TransTypes();
     return std::any_of(types.cbegin(), types.cend(), [code](const TRetailTransType &type) { return type.Id == code; });
 }
 
@@ -441,7 +440,9 @@ qint32 TRetailDBForm::LoginByUserCode(const QString &code)
     record.UserLevel = value("UG_ID").toInt();
     record.ClerkNo = value("USER_NO").toInt();
     record.UserPanel = value("USER_PANEL").toInt();
-    std::memcpy(Engine().Session.LoginRecord.data(), &record, Engine().Session.LoginRecord.size());
+    std::array<char, 135> login{};
+    std::memcpy(login.data(), &record, login.size());
+    Engine().Session.TakeLoginRecord(login);
     return 1;
 }
 
@@ -452,7 +453,7 @@ qint32 TRetailDBForm::MarkOperatorLoggedIn()
                         GetWorkingDate().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         SetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 1);
     }
-    Engine().Session.AutoReportRunning = false;
+    Engine().Session.SetDailyReportRunning(false);
     return 1;
 }
 
@@ -461,12 +462,12 @@ qint32 TRetailDBForm::ClearReceiptViews()
     T_Retail &engine = Engine();
     m_providerKey = NewGuidKey();
     m_lines->Clear();
-    ClearRecord(engine.Session.CustomerDetails);
-    engine.Session.CustomerId = m_values.DefaultCustomerId;
-    engine.Session.RetailCustomerId = m_values.DefaultCustomerId;
+    engine.Session.ClearCustomerDetails();
+    engine.Session.TakeCustomer(m_values.DefaultCustomerId);
+    engine.Session.SetDefaultCustomer(m_values.DefaultCustomerId);
     engine.ReferenceDocument.clear();
     engine.Receipt.Status.Receipt.TransType = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
-    for (const TRetailTransType &type : engine.Session.TransTypes) {
+    for (const TRetailTransType &type : engine.Session.TransTypes()) {
         if (type.Id == engine.Receipt.Status.Receipt.TransType) {
             m_store->ReceiptSdId = RetailLookup::SeriesSdId(*m_transaction, type.Series);
             break;
@@ -535,8 +536,7 @@ QString TRetailDBForm::FormatIsoUtc(const QDateTime &dateTime)
 bool TRetailDBForm::RequestPayment(double amount)
 {
     T_Retail &engine = Engine();
-    engine.Payments.EftText1.clear();
-    engine.Payments.EftText2.clear();
+    engine.Payments.TakeEftTexts(QString(), QString());
     const TRetailServiceHooks &hooks = RetailServiceHooks();
     if (!hooks.ProviderRequestPayment) {
         ShowMessageKind(tr("Η ηλεκτρονική αίτηση πληρωμής δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(),
@@ -556,7 +556,7 @@ bool TRetailDBForm::RequestPayment(double amount)
     if (Driver())
         Driver()->GetEftDevInfo(terminal);
     QString invoiceCode;
-    for (const TRetailTransType &type : engine.Session.TransTypes)
+    for (const TRetailTransType &type : engine.Session.TransTypes())
         if (type.Id == receipt.TransType)
             invoiceCode = type.InvoiceCode;
     const QStringList request { receipt.ReceiptNo.text(),
@@ -576,8 +576,7 @@ bool TRetailDBForm::RequestPayment(double amount)
     ShowStatusText(QString());
     if (!ok || text1.isEmpty())
         return false;
-    engine.Payments.EftText1 = text1;
-    engine.Payments.EftText2 = text2;
+    engine.Payments.TakeEftTexts(text1, text2);
     return true;
 }
 

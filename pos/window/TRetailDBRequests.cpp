@@ -181,9 +181,9 @@ qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
 
 bool TRetailDBRequests::GetItemAttributes(const QString &barcode, qint32 rule)
 {
-    if (rule < 0 || std::size_t(rule) >= m_engine.Loyalty.Bonuses.size())
+    if (rule < 0 || std::size_t(rule) >= m_engine.Loyalty.Promotions().Bonuses.size())
         return false;
-    const TBonusRec &bonus = m_engine.Loyalty.Bonuses[std::size_t(rule)];
+    const TBonusRec &bonus = m_engine.Loyalty.Promotions().Bonuses[std::size_t(rule)];
     TBonusRuleExclusions exclusions;
     exclusions.RuleId = bonus.Id;
     exclusions.VatId = bonus.ExcludedVatId;

@@ -48,7 +48,7 @@ void TRetailDBForm::PrepareReceiptCustomer()
     if (second > 0)
         engine.Receipt.Status.Receipt.TransType = second;
     if (!m_followUp.TaxId.isEmpty() && SelectCustomerByText(m_followUp.TaxId.left(15), id) == 1)
-        engine.Session.CustomerId = id;
+        engine.Session.TakeCustomer(id);
     if (!m_followUp.CardCode.isEmpty())
         engine.Loyalty.FindLoyaltyCard(m_followUp.CardCode);
 }
@@ -61,7 +61,7 @@ qint32 TRetailDBForm::SelectCustomerByText(const QString &text, qint32 &id)
     QByteArray record(reinterpret_cast<const char *>(&search), sizeof search);
     const qint32 result = SelectRecord(record);
     std::memcpy(static_cast<void *>(&search), record.constData(), std::min<std::size_t>(sizeof search, std::size_t(record.size())));
-    id = result == 1 ? search.Id : Engine().Session.CustomerId;
+    id = result == 1 ? search.Id : Engine().Session.CustomerId();
     return result;
 }
 

@@ -555,7 +555,7 @@ qint32 TRetailGridForm::ShowReceiptHeader()
     ShortString<39> sellerName;
     std::memcpy(static_cast<void *>(&sellerName), receipt.Seller + sizeof(ShortString<5>), sizeof sellerName);
     LabelSeller->setText(sellerName.text());
-    LabelDeliver->setText(QString(engine.Session.CourierName + u' ' + engine.Session.Vehicle).trimmed());
+    LabelDeliver->setText(QString(engine.Session.CourierName() + u' ' + engine.Session.Vehicle()).trimmed());
     if (engine.State() != S::Free) {
         LabelDocDesc->setText(receipt.TransName.text());
         // A document that takes no number shows none, whatever the device counts.
@@ -566,8 +566,8 @@ qint32 TRetailGridForm::ShowReceiptHeader()
                                                   QLocale::ShortFormat));
         const QString taxId = receipt.TransCustomerAfm.text();
         LabelcAfm->setText(taxId);
-        if (!taxId.isEmpty() || engine.Session.CustomerId != Station().DefaultCustomerId)
-            LabelCname->setText(engine.Session.CustomerName);
+        if (!taxId.isEmpty() || engine.Session.CustomerId() != Station().DefaultCustomerId)
+            LabelCname->setText(engine.Session.CustomerName());
     }
     return 1;
 }

@@ -294,7 +294,7 @@ void TRetailGridForm::CreateProductionDocument()
     TProductMas1 production;
     TProductionRequest &request = production.Request;
     request.OperatorId = engine.Receipt.Status.UserId;
-    request.CustomerId = engine.Session.CustomerId;
+    request.CustomerId = engine.Session.CustomerId();
     request.UseBuyPrice = Station().ComponentBuyPrice;
     request.GroupPerItem = Station().ComponentPacking;
     request.PerLineSeller = engine.Lines.ComponentsPopup;

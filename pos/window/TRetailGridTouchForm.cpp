@@ -571,7 +571,7 @@ qint32 TRetailGridTouchForm::GridRequest(const QString &text, RetailRequest code
         break;
     case R::LineCommitted: {
         const qint32 lower = TRetailGridForm::GridRequest(text, code);
-        if (Engine().Session.TransFlags[1])
+        if (Engine().Session.ConvertsOrder())
             ConvertSoldQuantities();
         return lower;
     }

@@ -231,7 +231,7 @@ void TRetailLineData::SalesDataChanged(TField *field)
         return;
     const qint32 count = qint32(m_engine->Receipt.SaleLines.size());
     qint32 n = m_sales->FieldByName(QStringLiteral("aa")).AsInteger();
-    if (n <= 0 || n > count || m_engine->Session.TransFlags[1])
+    if (n <= 0 || n > count || m_engine->Session.ConvertsOrder())
         n = count;
     const auto text = [this](const char *name) { return m_sales->FieldByName(QLatin1String(name)).AsString(); };
     const auto number = [this](const char *name) { return m_sales->FieldByName(QLatin1String(name)).AsFloat(); };

@@ -73,21 +73,20 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     values.CouponPrint = row.Int("PS_COUPONPRINT") == 1;
     values.CouponGraphic = row.Flag("PS_CGRAPHMODE");
     values.DailyPrinterId = row.Int("PS_DAILYPRINTER");
-    engine.Session.AutoDailyReport = row.Flag("PS_AUTODREPORTPRINT");
     values.CalcLogin = row.Flag("PS_CALCLOGIN");
-    engine.Loyalty.AskCustomerDiscount = row.Flag("PS_ASKDISCOUNT");
+    engine.Loyalty.SetupPromotions().AskCustomerDiscount = row.Flag("PS_ASKDISCOUNT");
     engine.SetupSettings().DefaultReceiptFlags = quint32(row.Int("PS_PRINTMODE"));
     engine.SetupSettings().BannerOptions = quint32(row.Int("PS_PRINTFLAG"));
     values.MaxCancel = row.Int("PS_MAXCANCEL");
     engine.Lines.PriceFlags = row.Int("PS_PRICEFLAG");
-    engine.Session.OperatorXReport = row.Flag("PS_OPERXREPORT");
+    engine.Session.SetLogoutReports(row.Flag("PS_OPERXREPORT"), row.Flag("PS_AUTODREPORTPRINT"));
     engine.Lines.ComponentsPopup = row.Flag("PS_AUTOPOPUPMATERIAL");
     values.AutoProductionDoc = row.Flag("PS_AUTOCREATEPRODUCTDOC");
     values.ComponentBuyPrice = row.Flag("PS_ABUYPRICE");
     values.ComponentPacking = row.Flag("PS_MATERIALPACKING");
     values.ReplaceComponentProduct = row.Flag("PS_REPLACEMATERIALPRODUCT");
     engine.Lines.AskSplitDiscount = row.Flag("PS_AUTODISCOUNTMATERIAL");
-    engine.Payments.ZeroPay = row.Flag("PS_ZEROPAY");
+    engine.Payments.SetZeroPay(row.Flag("PS_ZEROPAY"));
     engine.Lines.BackToSubtotal = row.Flag("PS_MODESTOTAL");
     engine.Lines.SafetyLimitMode = row.Int("PS_ORDERLIMIT");
     values.CalcVat = row.Flag("PS_CALCVAT");
@@ -98,7 +97,7 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     values.PrinterCommand = row.Text("PS_PRINTERCOMMAND");
     engine.Lines.BeepAfterLine = row.Flag("PS_BEEPONSCAN");
     values.PeriodReport = row.Flag("PS_PERIODREP");
-    engine.Loyalty.NoLoyaltyFooter = row.Flag("PS_NOLOYONFOOTER2");
+    engine.Loyalty.SetupPromotions().NoLoyaltyFooter = row.Flag("PS_NOLOYONFOOTER2");
     values.WaitOnReceipt = row.Flag("PS_WAITONREC");
 }
 
@@ -117,7 +116,7 @@ void LoadPayModes(fb::Transaction &own, T_Retail &engine)
         mode.Name = row.Text("PM_DESC").left(29);
         mode.Rate = row.Double("CUR_BALANCE");
         const qint32 stationNo = row.Int("PP_NO");
-        mode.DeviceNo = stationNo >= 1 || engine.Payments.ZeroPay ? stationNo : row.Int("PM_NO");
+        mode.DeviceNo = stationNo >= 1 || engine.Payments.ZeroPay() ? stationNo : row.Int("PM_NO");
         mode.VoidKind = row.Int("PM_VOID");
         mode.PayKind = row.Int("PK_ID");
         mode.CarrierGroup = row.Int("PL_ID");
@@ -126,7 +125,7 @@ void LoadPayModes(fb::Transaction &own, T_Retail &engine)
         mode.EnablePos = row.Flag("PM_ENABLEPOS");
         mode.EftTerminal = row.Int("PP_EFTPOS_ID");
         mode.Preloaded = row.Flag("PM_PRELOADED");
-        engine.Payments.PayModes.push_back(mode);
+        engine.Payments.AddPayMode(mode);
     }
 }
 
@@ -232,7 +231,7 @@ void LoadTransactionTypes(fb::Transaction &main, fb::Transaction &own, T_Retail 
             = FirstValue(own, "SELECT INV_CODE FROM DOCSERIES WHERE DS_ID = :DS_ID", "DS_ID", ownSeries)
                   .toString()
                   .trimmed();
-        engine.Session.TransTypes.push_back(t);
+        engine.Session.AddTransType(t);
     }
 }
 
@@ -261,7 +260,7 @@ void LoadGifts(fb::Transaction &own, T_Retail &engine)
         r.Value2 = rule.Double("GF_VAL2");
         r.Time1 = rule.Time("GF_TIME1");
         r.Time2 = rule.Time("GF_TIME2");
-        engine.Loyalty.GiftRules.push_back(r);
+        engine.Loyalty.SetupPromotions().GiftRules.push_back(r);
     }
     fb::Query details(&own, QStringLiteral(
         "SELECT GD.* FROM GIFTDETAIL GD JOIN GIFT G ON GD.GF_ID = G.GF_ID "
@@ -270,7 +269,7 @@ void LoadGifts(fb::Transaction &own, T_Retail &engine)
     const TRow detail(details);
     while (details.next()) {
         const TGiftDetailRec d{detail.Int("GF_ID"), detail.Int("GG_ID"), detail.Double("GD_QUANT")};
-        engine.Loyalty.GiftDetails.Add(&d);
+        engine.Loyalty.SetupPromotions().GiftDetails.Add(&d);
     }
     fb::Query items(&own, QStringLiteral(
         "SELECT DISTINCT GI.* FROM GIFTITEM GI JOIN GIFTGROUP GG ON GI.GG_ID = GG.GG_ID "
@@ -286,7 +285,7 @@ void LoadGifts(fb::Transaction &own, T_Retail &engine)
         i.Code.setText(item.Text("GI_BARCODE").left(17));
         i.Price = item.Double("GI_PRICE");
         i.FeatureId = item.Int("GI_FID", -1);
-        engine.Loyalty.GiftItems.AddItem(i);
+        engine.Loyalty.SetupPromotions().GiftItems.AddItem(i);
     }
 }
 
@@ -370,8 +369,8 @@ void LoadBonuses(fb::Transaction &own, T_Retail &engine)
         rule.RewardType = b.Type;
         rule.Value = b.Data;
         rule.Text = b.Comment;
-        engine.Loyalty.BonusRules.push_back(rule);
-        engine.Loyalty.Bonuses.push_back(b);
+        engine.Loyalty.SetupPromotions().BonusRules.push_back(rule);
+        engine.Loyalty.SetupPromotions().Bonuses.push_back(b);
     }
 }
 
@@ -390,7 +389,7 @@ void LoadPresents(fb::Transaction &own, T_Retail &engine)
         p.Threshold = row.Double("PR_DATA");
         p.Description = row.Text("PR_DESC").left(29);
         p.Coupon = row.Text("PR_COMMENT").left(255);
-        engine.Loyalty.Presents.push_back(p);
+        engine.Loyalty.SetupPromotions().Presents.push_back(p);
     }
 }
 
@@ -400,7 +399,7 @@ void LoadCoinsAndCash(fb::Transaction &own, T_Retail &engine)
     cash.execute();
     const TRow row(cash);
     while (cash.next())
-        engine.Payments.CashSeries.push_back(
+        engine.Payments.AddCashSeries(
             {row.Int("CT_ID"), row.Text("CT_DESC").left(29), row.Int("DS_ID"), row.Int("PK_ID"), row.Int("PM_ID")});
 }
 
@@ -424,8 +423,8 @@ void LoadStationSetup(fb::Transaction &own, fb::Transaction &main, T_Retail &eng
     values.CustomerPrefix = GetAppInfoValue(QStringLiteral("CUSTOMER_PREFIX"), QString());
     values.CashLimit = GetAppInfoInt(QStringLiteral("SHIFTS_CASH_LIMIT"), 0);
     values.ShiftsEnabled = GetAppInfoValue(QStringLiteral("SHIFTS_ENABLED"), QString()) == u"T";
-    engine.Payments.DefaultCashOpen = GetAppInfoInt(QStringLiteral("SHIFTS_CASH_OPEN"), 0);
-    engine.Payments.CashSeriesUser = RetailLookup::CashDeskAccount(own);
+    engine.Payments.SetDefaultCashOpening(GetAppInfoInt(QStringLiteral("SHIFTS_CASH_OPEN"), 0));
+    engine.Payments.SetCashDeskAccount(RetailLookup::CashDeskAccount(own));
     if (GetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 0) == 0) {
         SetAppInfoValue(QStringLiteral("RETAIL_LASTLOGIN"), GetWorkingDate().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         SetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 1);
@@ -434,10 +433,10 @@ void LoadStationSetup(fb::Transaction &own, fb::Transaction &main, T_Retail &eng
     engine.SetupSettings().PosNo = MainState().SiteNumber;
     // The store the station stands in, as its coupons name it.
     engine.SetupSettings().StoreCode = GetShopNo();
-    engine.Session.RetailCustomerId = values.DefaultCustomerId;
-    double range = engine.Loyalty.MinVisitInterval;
+    engine.Session.SetDefaultCustomer(values.DefaultCustomerId);
+    double range = engine.Loyalty.SetupPromotions().MinVisitInterval;
     if (LoyaltyTimeRange(GetAppInfoInt(QStringLiteral("LOYALTYCARDS_TIMERANGE"), 0), range))
-        engine.Loyalty.MinVisitInterval = range;
+        engine.Loyalty.SetupPromotions().MinVisitInterval = range;
 
     LoadSettings(main, engine, values);
     LoadPayModes(own, engine);

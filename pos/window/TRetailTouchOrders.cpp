@@ -208,7 +208,7 @@ qint32 TRetailGridTouchForm::ShowFoundReceipt(const QString &number, const QStri
     }
     m_foundNumber = number;
     m_foundCode = code;
-    Engine().Session.ReceiptTransformed = true;
+    Engine().Session.MarkReceiptTransformed(true);
     EnterDocumentView(true);
     LabelDocDesc->setText(copy.DsDesc);
     LabelDocNo->setText(copy.DsCode + copy.RcNo);
@@ -233,9 +233,8 @@ void TRetailGridTouchForm::FillSaleFromOrder(const TRetailOrderRow &order, const
         LowerRequest(order.SlCode, R::Seller);
     if (!order.DlvCode.isEmpty())
         LowerRequest(order.DlvCode, R::Deliver);
-    engine.Session.Vehicle = order.Vehicle.left(15);
-    engine.Session.CustomerName = order.AccName;
-    engine.Session.CustomerId = order.AccId;
+    engine.Session.TakeVehicle(order.Vehicle.left(15));
+    engine.Session.TakeCustomer(order.AccId, order.AccName);
     engine.Receipt.Status.Receipt.TransCustomerAfm.setText(order.AccAfm.left(20));
     if (!order.CardNo.isEmpty())
         engine.Loyalty.FindLoyaltyCard(order.CardNo.left(15));
@@ -359,9 +358,9 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
         }
         m_recreating = true;
         if (found) {
-            engine.Session.CustomerId = copy.AccId;
+            engine.Session.TakeCustomer(copy.AccId);
             engine.Receipt.Status.Receipt.TransCustomerAfm.setText(copy.AccAfm.left(20));
-            engine.Session.CustomerName = copy.AccName;
+            engine.Session.NameCustomer(copy.AccName);
             if (!copy.CardNo.isEmpty())
                 engine.Loyalty.FindLoyaltyCard(copy.CardNo.left(15));
         }
@@ -431,7 +430,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
     m_foundNumber.clear();
     m_foundCode.clear();
     m_foundRcPos = 0;
-    engine.Session.ReceiptTransformed = false;
+    engine.Session.MarkReceiptTransformed(false);
     Store().TransferRcId = keptRcId;
     return answer;
 }
@@ -500,9 +499,9 @@ qint32 TRetailGridTouchForm::SaveReceiptAndSettleOrder(const QString &text)
     if (answer != 1 || voided || order.RcId == 0 || !DataMod)
         return answer;
     m_rememberedOrder = {};
-    if (engine.Session.TransFlags[0]) {
+    if (engine.Session.OrderConversions()[0]) {
         DeleteRetailOrder(DataMod->IBase, order.RcId, order.RcPos);
-    } else if (engine.Session.TransFlags[1]) {
+    } else if (engine.Session.ConvertsOrder()) {
         std::vector<TRetailConvertedLine> sold;
         TdxMemData &sales = Lines().SalesMDS();
         for (int row = 0; row < sales.RecordCount(); ++row) {

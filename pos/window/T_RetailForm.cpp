@@ -172,7 +172,7 @@ bool T_RetailForm::Activate()
     if (!m_loginText.isEmpty()) {
         engine.Request(R::LoginByUserCode, m_loginText);
         if (engine.State() < S::Free)
-            engine.Session.BeginSession(engine.Session.LoginRecord);
+            engine.Session.BeginSession(engine.Session.LoginRecord());
     }
     return true;
 }
@@ -245,7 +245,7 @@ bool T_RetailForm::GetTransactionData(qint32 &kind)
         if (!TRetailInputDataForm::Ask(m_engine, this, tr("Συναλλαγή"), tr("Στοιχεία Πελάτη:"),
                                        tr("Στοιχεία πελάτη συναλλαγής"), text))
             return false;
-        m_engine->Session.TransCustomer = text.left(20);
+        m_engine->Session.SetTransactionCustomer(text.left(20));
     } else if (kind == 2) {
         if (!TRetailInputDataForm::Ask(m_engine, this, tr("Εκπτωτικό παραστατικό"), tr("Ποσοστό έκπτωσης:"),
                                        tr("Ποσοστό έκπτωσης πελάτη"), text))

@@ -112,8 +112,8 @@ TEST_F(NextReceiptTest, TheWaitingDocumentOpensTheNextReceiptWithItsCustomerCard
     T_Retail &engine = form->Engine();
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("999999999"))
         << "the default customer is looked up by its tax id";
-    EXPECT_EQ(engine.Session.CustomerName, QStringLiteral("ΠΕΛΑΤΗΣ ΛΙΑΝΙΚΗΣ"));
-    EXPECT_EQ(engine.Session.CustomerId, 900);
+    EXPECT_EQ(engine.Session.CustomerName(), QStringLiteral("ΠΕΛΑΤΗΣ ΛΙΑΝΙΚΗΣ"));
+    EXPECT_EQ(engine.Session.CustomerId(), 900);
 
     typeKeys(QStringLiteral("1001\n"));
     selectCustomer(QStringLiteral("123456789"));
@@ -130,8 +130,8 @@ TEST_F(NextReceiptTest, TheWaitingDocumentOpensTheNextReceiptWithItsCustomerCard
     EXPECT_EQ(receipt.TransType, 2) << "the second transaction type";
     EXPECT_EQ(receipt.TransSeries, 51);
     EXPECT_EQ(receipt.TransCustomerAfm.text(), QStringLiteral("123456789")) << "the waiting receipt's customer";
-    EXPECT_EQ(engine.Session.CustomerId, 700);
-    EXPECT_EQ(engine.Session.CustomerName, QStringLiteral("ΠΕΛΑΤΗΣ ΤΙΜΟΛΟΓΙΟΥ"));
+    EXPECT_EQ(engine.Session.CustomerId(), 700);
+    EXPECT_EQ(engine.Session.CustomerName(), QStringLiteral("ΠΕΛΑΤΗΣ ΤΙΜΟΛΟΓΙΟΥ"));
     EXPECT_EQ(ReceiptCard(engine).CardNo.text(), QStringLiteral("L55")) << "and its card";
     EXPECT_TRUE(holdsCommittedLine(QStringLiteral("3003"))) << "the waiting line is a line of this receipt";
     EXPECT_FALSE(holdsCommittedLine(QStringLiteral("1001")));
@@ -142,7 +142,7 @@ TEST_F(NextReceiptTest, TheWaitingDocumentOpensTheNextReceiptWithItsCustomerCard
     payAndStartNext(QStringLiteral("10.00"));
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 1) << "the follow-up happens once";
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("999999999"));
-    EXPECT_EQ(engine.Session.CustomerId, 900);
+    EXPECT_EQ(engine.Session.CustomerId(), 900);
     EXPECT_TRUE(ReceiptCard(engine).CardNo.text().isEmpty());
     EXPECT_FALSE(holdsCommittedLine(QStringLiteral("3003")));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE DS_ID = 51 AND ACC_ID = 700 AND RC_CARDNO = 'L55'"))
@@ -164,14 +164,14 @@ TEST_F(NextReceiptTest, AnEarlierReceiptsCustomerIsNotCarriedIntoALaterFollowUp)
     selectCustomer(QStringLiteral("123456789"));
     payAndStartNext(QStringLiteral("2.50"));
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 1);
-    EXPECT_EQ(engine.Session.CustomerId, 900);
+    EXPECT_EQ(engine.Session.CustomerId(), 900);
 
     typeKeys(QStringLiteral("1001\n3003\n"));
     ASSERT_TRUE(form->WaitingDocument());
     payAndStartNext(QStringLiteral("2.50"));
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 2);
     EXPECT_TRUE(holdsCommittedLine(QStringLiteral("3003")));
-    EXPECT_EQ(engine.Session.CustomerId, 900) << "this receipt's customer was the default one";
+    EXPECT_EQ(engine.Session.CustomerId(), 900) << "this receipt's customer was the default one";
     EXPECT_TRUE(engine.Receipt.Status.Receipt.TransCustomerAfm.text().isEmpty());
 }
 

@@ -111,7 +111,7 @@ TEST_P(PosCloseReport, TheDailyReportOfKindNineRunsOnCloseOnceAndTheLoginMarkIsC
     ASSERT_EQ(form->Engine().State(), S::Free);
     EXPECT_EQ(GetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), 0), 1) << "the log-in marks its time";
     EXPECT_FALSE(GetAppInfoValue(QStringLiteral("RETAIL_LASTLOGIN"), QString()).isEmpty());
-    form->Engine().Session.AutoReportRunning = c.givenAtLogout;
+    form->Engine().Session.SetDailyReportRunning(c.givenAtLogout);
     ASSERT_TRUE(form->close());
     EXPECT_EQ(ProgramFiles(QStringLiteral("RDoc*.txt")).size(), c.printed ? 1 : 0);
     EXPECT_EQ(GetAppInfoInt(QStringLiteral("RETAIL_LASTLOGIN"), -1), 0) << "the next log-in marks again";
@@ -537,10 +537,10 @@ TEST_F(PosWindowTest, TheBonusExclusionsComeFromTheRuleAndTheItem)
     auto form = openWindow(QStringLiteral("1"));
     ASSERT_TRUE(form->Activate());
     T_Retail &engine = form->Engine();
-    ASSERT_EQ(engine.Loyalty.Bonuses.size(), 2u);
-    EXPECT_EQ(engine.Loyalty.Bonuses[0].ExcludedVatId, 1);
-    EXPECT_EQ(engine.Loyalty.Bonuses[0].ExcludedItemTypeId, -1);
-    EXPECT_EQ(engine.Loyalty.Bonuses[0].ExcludedCategories, (std::array<qint32, 4>{-1, -1, 5, -1}));
+    ASSERT_EQ(engine.Loyalty.Promotions().Bonuses.size(), 2u);
+    EXPECT_EQ(engine.Loyalty.Promotions().Bonuses[0].ExcludedVatId, 1);
+    EXPECT_EQ(engine.Loyalty.Promotions().Bonuses[0].ExcludedItemTypeId, -1);
+    EXPECT_EQ(engine.Loyalty.Promotions().Bonuses[0].ExcludedCategories, (std::array<qint32, 4>{-1, -1, 5, -1}));
     EXPECT_TRUE(engine.Host().GetItemAttributes(QStringLiteral("1001"), 0)) << "by VAT";
     EXPECT_FALSE(engine.Host().GetItemAttributes(QStringLiteral("2001"), 0)) << "another VAT, no category";
     EXPECT_TRUE(engine.Host().GetItemAttributes(QStringLiteral("2002"), 0)) << "by category";

@@ -154,7 +154,7 @@ TEST_F(ServiceDialogsTest, ANewItemWithoutPriceOrACustomerWithoutPhoneIsNotStore
     EXPECT_EQ(desk.EditCustomer(QString()), 1);
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Ελλειπή στοιχεία πελάτη\r\nΗ εγγραφή δεν θα καταχωρηθεί")});
     EXPECT_EQ(Count(QStringLiteral("ACCOUNT")), accounts);
-    EXPECT_EQ(window->Engine().Session.CustomerId, 900);
+    EXPECT_EQ(window->Engine().Session.CustomerId(), 900);
 }
 
 TEST_F(ServiceDialogsTest, APhoneOrderForANewNumberStoresTheCustomerAndMakesItTheReceipts)
@@ -198,8 +198,8 @@ TEST_F(ServiceDialogsTest, APhoneOrderForANewNumberStoresTheCustomerAndMakesItTh
     EXPECT_EQ(Value(QStringLiteral("SELECT ACC_COMMENTS FROM ACCOUNT WHERE ACC_ID = :ID"), {{QStringLiteral("ID"), id}})
                   .toString(),
               QStringLiteral("Κουδούνι 2"));
-    EXPECT_EQ(engine.Session.CustomerId, id.toInt()) << "no sale yet: the new customer is the receipt's";
-    EXPECT_EQ(engine.Session.CustomerName, QStringLiteral("ΝΕΟΣ ΠΕΛΑΤΗΣ"));
+    EXPECT_EQ(engine.Session.CustomerId(), id.toInt()) << "no sale yet: the new customer is the receipt's";
+    EXPECT_EQ(engine.Session.CustomerName(), QStringLiteral("ΝΕΟΣ ΠΕΛΑΤΗΣ"));
     EXPECT_EQ(engine.State(), S::Free);
 }
 
@@ -211,7 +211,7 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
     engine.Receipt.Status.Receipt.SaleCount = 2;
-    engine.Session.CustomerId = 900;
+    engine.Session.TakeCustomer(900);
     QString name;
     whenShown<TRetailPhoneCallForm>([&](TRetailPhoneCallForm &form) {
         name = form.Field(QStringLiteral("ACC_NAME"))->text();
@@ -222,10 +222,10 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     EXPECT_EQ(name, QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
     EXPECT_EQ(Value(QStringLiteral("SELECT ACC_FLOOR FROM ACCOUNT WHERE ACC_ID = 901")).toString(), QStringLiteral("3"));
     EXPECT_TRUE(texts().contains(QStringLiteral("Υπάρχει πελάτης λιανικής. Να αλλάξει;")));
-    EXPECT_EQ(engine.Session.CustomerId, 901);
+    EXPECT_EQ(engine.Session.CustomerId(), 901);
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
     EXPECT_EQ(Count(QStringLiteral("ACCOUNT WHERE ACC_TYPE = 2")), 2) << "the known customer is updated, not added";
-    const TCustomerDetailsRec &details = engine.Session.CustomerDetails;
+    const TCustomerDetailsRec &details = engine.Session.CustomerDetails();
     EXPECT_EQ(details.Id, 901);
     EXPECT_EQ(details.Name.text(), QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
     EXPECT_EQ(details.TaxId.text(), QStringLiteral("099999999"));
@@ -235,12 +235,12 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     engine.Receipt.Status.Receipt.SaleCount = 0;
 
     // The next receipt starts with no customer details and the default customer.
-    engine.Session.RetailCustomerId = 5;
+    engine.Session.SetDefaultCustomer(5);
     EXPECT_EQ(engine.Request(R::ClearReceiptViews), 1);
     const TCustomerDetailsRec cleared{};
-    EXPECT_EQ(std::memcmp(&engine.Session.CustomerDetails, &cleared, sizeof cleared), 0);
-    EXPECT_EQ(engine.Session.CustomerId, 900);
-    EXPECT_EQ(engine.Session.RetailCustomerId, 900);
+    EXPECT_EQ(std::memcmp(&engine.Session.CustomerDetails(), &cleared, sizeof cleared), 0);
+    EXPECT_EQ(engine.Session.CustomerId(), 900);
+    EXPECT_EQ(engine.Session.DefaultCustomerId(), 900);
 }
 
 // An unchanged caller's card during a sale: on Yes the customer follows and the
@@ -263,12 +263,12 @@ TEST_F(ServiceDialogsTest, AnUnchangedCallerDuringASaleBringsTheLoyaltyCardChose
     });
     EXPECT_EQ(window->CustomerDesk().EditCustomer(QStringLiteral("6944111222")), 1);
     EXPECT_EQ(listedCards, 1);
-    EXPECT_EQ(engine.Session.CustomerId, 901);
-    EXPECT_EQ(engine.Session.CustomerName, QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
+    EXPECT_EQ(engine.Session.CustomerId(), 901);
+    EXPECT_EQ(engine.Session.CustomerName(), QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
     TCardRec card;
     std::memcpy(static_cast<void *>(&card), engine.Receipt.Status.Customer, sizeof card);
     EXPECT_EQ(card.CardNo.text(), QStringLiteral("C100")) << texts().join(u'|').toStdString();
-    EXPECT_EQ(engine.Loyalty.CardResult, 1);
+    EXPECT_EQ(engine.Loyalty.LastCardResult(), 1);
     engine.Receipt.Status.Receipt.SaleCount = 0;
 }
 

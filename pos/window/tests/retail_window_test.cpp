@@ -313,13 +313,13 @@ TEST_F(StationSetupTest, StationSettingsTransactionSeriesVatAndKeys)
 
     EXPECT_EQ(engine.Settings().DrawerOpenWhen, 2);
     EXPECT_EQ(values.DailyPrintMode, 3);
-    ASSERT_EQ(engine.Session.TransTypes.size(), 2u);
-    const TRetailTransType &invoice = engine.Session.TransTypes[1];
+    ASSERT_EQ(engine.Session.TransTypes().size(), 2u);
+    const TRetailTransType &invoice = engine.Session.TransTypes()[1];
     EXPECT_EQ(invoice.Id, 2);
     EXPECT_EQ(invoice.Series, 17) << "the station's line gives the series";
     EXPECT_EQ(invoice.DocKind, 0) << "the kind stays that of the type's own series";
     EXPECT_EQ(invoice.Packing, 1) << "packing is forced on outside operation 3";
-    EXPECT_EQ(engine.Session.TransTypes[0].Series, 50);
+    EXPECT_EQ(engine.Session.TransTypes()[0].Series, 50);
     for (std::size_t slot = 1; slot <= 8; ++slot) {
         EXPECT_EQ(engine.Settings().VatTable[slot].Letter, QChar(u'A' + int(slot) - 1));
         EXPECT_DOUBLE_EQ(engine.Settings().VatTable[slot].Rate, double(slot));
@@ -354,8 +354,8 @@ TEST_F(StationSetupTest, BonusDaysIgnoreOtherCharactersAndALoyaltyPrefixAddsItsR
     Exec(QStringLiteral("INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (1, '', 1, 1)"));
     Exec(QStringLiteral("INSERT INTO BARCODE (BR_ID, BR_CODE, BR_TYPE, BR_DATA) VALUES (2, '28', 1, 0.001)"));
     load();
-    ASSERT_EQ(engine.Loyalty.Bonuses.size(), 1u);
-    const TBonusRec &rule = engine.Loyalty.Bonuses[0];
+    ASSERT_EQ(engine.Loyalty.Promotions().Bonuses.size(), 1u);
+    const TBonusRec &rule = engine.Loyalty.Promotions().Bonuses[0];
     EXPECT_EQ(rule.Weekdays, (std::array<bool, 7>{true, false, true, false, false, false, true}));
     EXPECT_DOUBLE_EQ(rule.Value, 0.0) << "mode 1 clears the value";
     EXPECT_DOUBLE_EQ(rule.Data, 1.0) << "mode 1 of type 1 rewards one";
@@ -364,7 +364,7 @@ TEST_F(StationSetupTest, BonusDaysIgnoreOtherCharactersAndALoyaltyPrefixAddsItsR
     EXPECT_EQ(engine.Lines.BarcodePatterns[1].Prefix, QStringLiteral("999"));
     EXPECT_EQ(engine.Lines.BarcodePatterns[1].Kind, 4);
     EXPECT_TRUE(values.LoyaltyPrefix);
-    EXPECT_DOUBLE_EQ(engine.Loyalty.MinVisitInterval, 16.66);
+    EXPECT_DOUBLE_EQ(engine.Loyalty.Promotions().MinVisitInterval, 16.66);
 }
 
 struct LookupCase
@@ -711,8 +711,8 @@ TEST_F(PosWindowTest, SellerAndCourierByCodeReachTheReceipt)
     EXPECT_EQ(name.text(), QStringLiteral("Γιάννης"));
     EXPECT_LT(engine.Request(RetailRequest::Seller, QStringLiteral("6")), 0);
     EXPECT_EQ(engine.Request(RetailRequest::Deliver, QStringLiteral("8")), 1);
-    EXPECT_EQ(engine.Session.CourierCode, QStringLiteral("8"));
-    EXPECT_EQ(engine.Session.CourierName, QStringLiteral("Διανομέας"));
+    EXPECT_EQ(engine.Session.CourierCode(), QStringLiteral("8"));
+    EXPECT_EQ(engine.Session.CourierName(), QStringLiteral("Διανομέας"));
     EXPECT_LT(engine.Request(RetailRequest::Deliver, QStringLiteral("9")), 0);
 }
 
@@ -739,9 +739,9 @@ TEST_F(PosWindowTest, TheCustomerSearchFillsTheRecordOrFallsBackToTheDefault)
     EXPECT_EQ(record.Name.text(), QStringLiteral("O'Brien"));
     EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
     EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.CustomerDiscount, 5.0);
-    engine.Session.CustomerId = 901;
+    engine.Session.TakeCustomer(901);
     EXPECT_EQ(search(QStringLiteral("6944"), record), 2) << "without a wildcard only the whole number matches";
-    EXPECT_EQ(engine.Session.CustomerId, form->Station().DefaultCustomerId);
+    EXPECT_EQ(engine.Session.CustomerId(), form->Station().DefaultCustomerId);
     EXPECT_EQ(search(QStringLiteral("O'Brien"), record), 1);
 }
 
@@ -808,7 +808,7 @@ protected:
         present.Mode = 1;
         present.Given = true;
         present.Description = QStringLiteral("Δώρο");
-        engine.Loyalty.Presents.push_back(present);
+        engine.Loyalty.SetupPromotions().Presents.push_back(present);
     }
 
     TReceiptSaveResult save()
@@ -919,8 +919,8 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
         {"fiscal device, card and texts",
          [this] {
              giveCard();
-             engine.Session.TransCustomer = QStringLiteral("Πελάτης λιανικής με μακρύ όνομα");
-             engine.Session.Vehicle = QStringLiteral("ΙΚΑ1234");
+             engine.Session.SetTransactionCustomer(QStringLiteral("Πελάτης λιανικής με μακρύ όνομα"));
+             engine.Session.TakeVehicle(QStringLiteral("ΙΚΑ1234"));
              engine.ReferenceDocument = QStringLiteral("ΔΑ 17");
              engine.Receipt.SaleLines.front()->addOns = QByteArrayLiteral("1;2");
              TPayLineRec &payment = engine.Receipt.PaymentLines.front();
@@ -1799,7 +1799,7 @@ TEST_F(PosWindowTest, TheCardPaymentRequestCarriesTheTerminalAndTheInvoiceType)
     EXPECT_EQ(sent.at(5), QStringLiteral("5.00"));
     EXPECT_EQ(
         sent.mid(8), (QStringList { QStringLiteral("T0042"), QStringLiteral("5"), QStringLiteral("11.1") }));
-    EXPECT_EQ(form->Engine().Payments.EftText1, QStringLiteral("SIG"));
+    EXPECT_EQ(form->Engine().Payments.EftText1(), QStringLiteral("SIG"));
 }
 
 TEST_F(PosWindowTest, TheCardTerminalWaitWindowShowsWhileTheTerminalWorks)

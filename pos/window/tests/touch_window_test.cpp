@@ -688,8 +688,8 @@ TEST_F(TouchOrderTest, AnOrderTakenOverBecomesTheReceiptAndIsDeletedAfterTheSave
     EXPECT_TRUE(form->GridSales()->isVisible());
     EXPECT_EQ(form->Engine().State(), RetailState::Sales);
     EXPECT_EQ(barcodes(*form), QStringList({QStringLiteral("1001"), QStringLiteral("1002")}));
-    EXPECT_EQ(form->Engine().Session.CustomerId, 900);
-    EXPECT_EQ(form->Engine().Session.Vehicle, QStringLiteral("ΙΚΑ1234"));
+    EXPECT_EQ(form->Engine().Session.CustomerId(), 900);
+    EXPECT_EQ(form->Engine().Session.Vehicle(), QStringLiteral("ΙΚΑ1234"));
     EXPECT_EQ(form->RememberedOrderId(), 501);
     form->hide();
 
@@ -865,7 +865,7 @@ TEST_P(TouchOrderKeys, TheTouchedOrderRowAndTheTouchedKeyMakeTheOrderTheSale)
     EXPECT_FALSE(form->OrderViewShown());
     EXPECT_EQ(form->RememberedOrderId(), 501);
     if (c.takenOver) {
-        EXPECT_EQ(form->Engine().Session.CustomerId, 900);
+        EXPECT_EQ(form->Engine().Session.CustomerId(), 900);
         EXPECT_EQ(barcodes(*form), QStringList({ QStringLiteral("1001"), QStringLiteral("1002") }));
         EXPECT_EQ(form->Engine().State(), RetailState::Sales);
         form->hide();
@@ -973,7 +973,7 @@ TEST_F(TouchOrderTest, AReceiptFoundByNumberIsShownAndIssuedAgain)
     EXPECT_FALSE(form->OrderViewShown());
     EXPECT_EQ(barcodes(*form), QStringList({QStringLiteral("1001"), QStringLiteral("1002")}));
     T_Retail &engine = form->Engine();
-    EXPECT_EQ(engine.Session.CustomerId, 900);
+    EXPECT_EQ(engine.Session.CustomerId(), 900);
     EXPECT_EQ(engine.ReferenceDocument, QStringLiteral("ΑΛΠ555"));
     ASSERT_GE(engine.Receipt.SaleLines.size(), 2u);
     EXPECT_EQ(engine.Receipt.SaleLines[1]->rec.SellerCode.text(), QStringLiteral("05"));
