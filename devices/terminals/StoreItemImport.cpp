@@ -125,9 +125,12 @@ TSItemRec TStoreItemImporter::RecordOfRow(const TdxMemData &list)
     return record;
 }
 
-fb::Query &TStoreItemImporter::statement(const QString &sql)
+template<typename Text>
+fb::Query &TStoreItemImporter::held(fb::Query *&slot, Text text)
 {
-    return m_statements.statement(sql);
+    if (!slot)
+        slot = &m_statements.statement(text());
+    return *slot;
 }
 
 void TStoreItemImporter::addError(const QString &key, const QString &comment)
@@ -138,7 +141,12 @@ void TStoreItemImporter::addError(const QString &key, const QString &comment)
     m_errors.push_back({key.left(25), comment.left(63)});
 }
 
-bool TStoreItemImporter::run(fb::Query &query, const QString &key, const QString &comment)
+QString TStoreItemImporter::failure(const char *what, const TSItemRec &record)
+{
+    return QCoreApplication::translate("TStoreImpForm", what) + record.IT_DESC + u')';
+}
+
+bool TStoreItemImporter::run(fb::Query &query, const QString &key, const char *what, const TSItemRec &record)
 {
     try {
         query.execute();
@@ -146,7 +154,7 @@ bool TStoreItemImporter::run(fb::Query &query, const QString &key, const QString
         return true;
     } catch (const std::exception &) {
         query.close();
-        addError(key, comment);
+        addError(key, failure(what, record));
         return false;
     }
 }
@@ -157,8 +165,10 @@ const TStoreItemImporter::TVat &TStoreItemImporter::vatOf(const QString &letter)
     const auto known = m_vats.find(letter);
     if (known != m_vats.end())
         return known->second;
-    fb::Query &vat = statement(QStringLiteral("SELECT V.VAT_CODE, V.VAT_ID FROM VAT V JOIN VATREF VF ON "
-                                              "V.VAT_ID=VF.VAT_ID WHERE VF.VR_DATA=:VR_DATA AND VF.RM_ID=:RM_ID"));
+    fb::Query &vat = held(m_vat, [] {
+        return QStringLiteral("SELECT V.VAT_CODE, V.VAT_ID FROM VAT V JOIN VATREF VF ON V.VAT_ID=VF.VAT_ID WHERE "
+                              "VF.VR_DATA=:VR_DATA AND VF.RM_ID=:RM_ID");
+    });
     vat.setParam(QStringLiteral("VR_DATA"), letter);
     vat.setParam(QStringLiteral("RM_ID"), m_connectorKind);
     vat.execute();
@@ -172,10 +182,12 @@ const TStoreItemImporter::TVat &TStoreItemImporter::vatOf(const QString &letter)
 QVariant TStoreItemImporter::insertItem(const TSItemRec &record, const QDateTime &now)
 {
     // The new key comes back with the insert (a singleton row, no cursor).
-    fb::Query &insert = statement(QStringLiteral(
-        "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, IT_INSDATE, REC_DATE, VAT_ID, IT_ACTIVE, ITT_ID)"
-        "VALUES (GEN_ID(ITEM_SEQ, 1), :IT_CODE, :IT_DESC, :IT_DESC2, :IT_INSDATE, :REC_DATE, :VAT_ID, :IT_ACTIVE, "
-        ":ITT_ID) RETURNING IT_ID"));
+    fb::Query &insert = held(m_insertItem, [] {
+        return QStringLiteral(
+            "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, IT_INSDATE, REC_DATE, VAT_ID, IT_ACTIVE, ITT_ID)"
+            "VALUES (GEN_ID(ITEM_SEQ, 1), :IT_CODE, :IT_DESC, :IT_DESC2, :IT_INSDATE, :REC_DATE, :VAT_ID, :IT_ACTIVE, "
+            ":ITT_ID) RETURNING IT_ID");
+    });
     insert.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
     insert.setParam(QStringLiteral("IT_DESC"), record.IT_DESC);
     insert.setParam(QStringLiteral("IT_DESC2"), record.IT_DESC2);
@@ -192,8 +204,7 @@ QVariant TStoreItemImporter::insertItem(const TSItemRec &record, const QDateTime
         return id;
     } catch (const std::exception &) {
         insert.close();
-        addError(record.IT_CODE, QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την εισαγωγή είδους (")
-                                     + record.IT_DESC + u')');
+        addError(record.IT_CODE, failure(QT_TRANSLATE_NOOP("TStoreImpForm", "Σφάλμα κατά την εισαγωγή είδους ("), record));
         return {};
     }
 }
@@ -201,13 +212,14 @@ QVariant TStoreItemImporter::insertItem(const TSItemRec &record, const QDateTime
 void TStoreItemImporter::insertPrice(const TSItemRec &record, const QDateTime &now)
 {
     const bool priced = record.IP_PRICE > 0;
-    fb::Query &insert = statement(
-        QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_BARCODE, IT_DESC, IT_DESC2, VAT_CODE, IP_PRICE, "
-                       "IP_DATEVALID1, IP_UPDATETIME, IP_UPDATETYPE, IT_ID, ITT_ID, IP_ACTIVE ")
-        + (priced ? QStringLiteral(",IP_PRICEDATE ") : QString())
-        + QStringLiteral(") VALUES (GEN_ID(ITEMPRICE_SEQ, 1), :IT_BARCODE, :IT_DESC, :IT_DESC2, :VAT_CODE, :IP_PRICE, "
-                         ":IP_DATEVALID1, :IP_UPDATETIME, :IP_UPDATETYPE, :IT_ID, :ITT_ID, :IP_ACTIVE ")
-        + (priced ? QStringLiteral(",:IP_PRICEDATE ") : QString()) + QStringLiteral(") "));
+    fb::Query &insert = held(m_insertPrice[priced], [priced]() -> QString {
+        return QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_BARCODE, IT_DESC, IT_DESC2, VAT_CODE, IP_PRICE, "
+                              "IP_DATEVALID1, IP_UPDATETIME, IP_UPDATETYPE, IT_ID, ITT_ID, IP_ACTIVE ")
+               + (priced ? QStringLiteral(",IP_PRICEDATE ") : QString())
+               + QStringLiteral(") VALUES (GEN_ID(ITEMPRICE_SEQ, 1), :IT_BARCODE, :IT_DESC, :IT_DESC2, :VAT_CODE, "
+                                ":IP_PRICE, :IP_DATEVALID1, :IP_UPDATETIME, :IP_UPDATETYPE, :IT_ID, :ITT_ID, :IP_ACTIVE ")
+               + (priced ? QStringLiteral(",:IP_PRICEDATE ") : QString()) + QStringLiteral(") ");
+    });
     insert.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
     insert.setParam(QStringLiteral("IT_DESC"), record.IT_DESC);
     insert.setParam(QStringLiteral("IT_DESC2"), record.IT_DESC2);
@@ -222,19 +234,21 @@ void TStoreItemImporter::insertPrice(const TSItemRec &record, const QDateTime &n
     if (priced)
         insert.setParam(QStringLiteral("IP_PRICEDATE"), now.date());
     m_writtenBarcodes.insert(keyOf(record.IT_BARCODE));
-    run(insert, record.IT_BARCODE,
-        QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την εισαγωγή τιμής (") + record.IT_DESC + u')');
+    run(insert, record.IT_BARCODE, QT_TRANSLATE_NOOP("TStoreImpForm", "Σφάλμα κατά την εισαγωγή τιμής ("), record);
 }
 
 void TStoreItemImporter::updatePrice(const TSItemRec &record, double oldPrice, const QDateTime &now)
 {
     const bool newPriceDate = SignWithTolerance(record.IP_PRICE - oldPrice) != 0 && SignWithTolerance(record.IP_PRICE) != 0;
-    fb::Query &update = statement(QStringLiteral("UPDATE ITEMPRICE SET IT_ID =:IT_ID, ")
-                                  + (m_mainDescription ? QStringLiteral("IT_DESC = :IT_DESC, ") : QString())
-                                  + (m_shortDescription ? QStringLiteral("IT_DESC2 = :IT_DESC2, ") : QString())
-                                  + (newPriceDate ? QStringLiteral("IP_PRICEDATE = :IP_PRICEDATE, ") : QString())
-                                  + QStringLiteral("VAT_CODE =:VAT_CODE, IP_PRICE =:IP_PRICE, IP_UPDATETIME =:IP_UPDATETIME, "
-                                                   "IP_UPDATETYPE =:IP_UPDATETYPE WHERE IT_BARCODE=:IT_BARCODE "));
+    // The descriptions' choice holds for the whole run: a variant for each price date.
+    fb::Query &update = held(m_updatePrice[newPriceDate], [this, newPriceDate]() -> QString {
+        return QStringLiteral("UPDATE ITEMPRICE SET IT_ID =:IT_ID, ")
+               + (m_mainDescription ? QStringLiteral("IT_DESC = :IT_DESC, ") : QString())
+               + (m_shortDescription ? QStringLiteral("IT_DESC2 = :IT_DESC2, ") : QString())
+               + (newPriceDate ? QStringLiteral("IP_PRICEDATE = :IP_PRICEDATE, ") : QString())
+               + QStringLiteral("VAT_CODE =:VAT_CODE, IP_PRICE =:IP_PRICE, IP_UPDATETIME =:IP_UPDATETIME, "
+                                "IP_UPDATETYPE =:IP_UPDATETYPE WHERE IT_BARCODE=:IT_BARCODE ");
+    });
     update.setParam(QStringLiteral("IT_ID"), record.IT_ID);
     if (m_mainDescription)
         update.setParam(QStringLiteral("IT_DESC"), record.IT_DESC);
@@ -248,8 +262,7 @@ void TStoreItemImporter::updatePrice(const TSItemRec &record, double oldPrice, c
     update.setParam(QStringLiteral("IP_UPDATETYPE"), 8);
     update.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
     m_writtenBarcodes.insert(keyOf(record.IT_BARCODE));
-    run(update, record.IT_BARCODE,
-        QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την ανανέωση τιμής (") + record.IT_DESC + u')');
+    run(update, record.IT_BARCODE, QT_TRANSLATE_NOOP("TStoreImpForm", "Σφάλμα κατά την ανανέωση τιμής ("), record);
 }
 
 namespace {
@@ -284,7 +297,7 @@ TStoreItemImporter::TStored TStoreItemImporter::lookUp(const TSItemRec &record)
 {
     // The item by its code (its key with it: the import changes no item's key) and
     // the price row of the barcode, read together.
-    fb::Query &look = statement(StoredRowsOf(QStringLiteral(":IT_CODE"), QStringLiteral(":IT_BARCODE")));
+    fb::Query &look = held(m_lookUp, [] { return StoredRowsOf(QStringLiteral(":IT_CODE"), QStringLiteral(":IT_BARCODE")); });
     look.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
     look.setParam(QStringLiteral("IT_BARCODE"), record.IT_BARCODE);
     look.execute();
@@ -425,13 +438,13 @@ void TStoreItemImporter::importRecord(TSItemRec record, const TStored &stored, c
     }
 
     if (stored.ItemVat.isNull() || stored.ItemVat.toLongLong() != record.VAT_ID.toLongLong()) {
-        fb::Query &update = statement(QStringLiteral("UPDATE ITEM SET VAT_ID =:VAT_ID WHERE IT_CODE=:IT_CODE"));
+        fb::Query &update =
+            held(m_updateVat, [] { return QStringLiteral("UPDATE ITEM SET VAT_ID =:VAT_ID WHERE IT_CODE=:IT_CODE"); });
         update.setParam(QStringLiteral("VAT_ID"), record.VAT_ID);
         update.setParam(QStringLiteral("IT_CODE"), record.IT_CODE);
         // What an item's change may bring about elsewhere is not followed: the rows read ahead are read again.
         m_aheadStale = true;
-        run(update, record.IT_CODE,
-            QCoreApplication::translate("TStoreImpForm", "Σφάλμα κατά την ανανέωση είδους (") + record.IT_DESC + u')');
+        run(update, record.IT_CODE, QT_TRANSLATE_NOOP("TStoreImpForm", "Σφάλμα κατά την ανανέωση είδους ("), record);
         row = priceRow(record.IT_BARCODE);
     }
     record.IT_ID = stored.ItemId;
@@ -450,8 +463,9 @@ void TStoreItemImporter::importRecord(TSItemRec record, const TStored &stored, c
 
 TStoreItemImporter::TPriceRow TStoreItemImporter::priceRow(const QString &barcode)
 {
-    fb::Query &price = statement(
-        QStringLiteral("SELECT IT_ID, IT_DESC, IT_DESC2, VAT_CODE, IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE=:IT_BARCODE"));
+    fb::Query &price = held(m_priceRow, [] {
+        return QStringLiteral("SELECT IT_ID, IT_DESC, IT_DESC2, VAT_CODE, IP_PRICE FROM ITEMPRICE WHERE IT_BARCODE=:IT_BARCODE");
+    });
     price.setParam(QStringLiteral("IT_BARCODE"), barcode);
     price.execute();
     TPriceRow row;

@@ -118,9 +118,15 @@ public:
     void FillErrorList(TdxMemData &list) const;
 
 private:
-    fb::Query &statement(const QString &sql);
-    // Runs a statement; a failure becomes an error row and false.
-    bool run(fb::Query &query, const QString &key, const QString &comment);
+    // The statement in slot, prepared from text() on first use: a record's statements
+    // are picked by slot, their texts not built again.
+    template<typename Text>
+    fb::Query &held(fb::Query *&slot, Text text);
+    // The error comment of a record: the translated what, its description, ")".
+    // Built only when a statement fails.
+    static QString failure(const char *what, const TSItemRec &record);
+    // Runs a statement; a failure becomes an error row (failure(what, record)) and false.
+    bool run(fb::Query &query, const QString &key, const char *what, const TSItemRec &record);
     void addError(const QString &key, const QString &comment);
     struct TVat
     {
@@ -169,6 +175,13 @@ private:
     bool m_mainDescription;
     bool m_shortDescription;
     fb::StatementCache m_statements;
+    fb::Query *m_vat = nullptr;
+    fb::Query *m_lookUp = nullptr;
+    fb::Query *m_priceRow = nullptr;
+    fb::Query *m_insertItem = nullptr;
+    fb::Query *m_updateVat = nullptr;
+    fb::Query *m_insertPrice[2] = {};  // without and with a price date
+    fb::Query *m_updatePrice[2] = {};  // without and with a new price date
     std::map<QString, TVat> m_vats;
     std::vector<TError> m_errors;
 };

@@ -165,6 +165,60 @@ TEST_F(StoreImportTest, TwoFailuresOfOneBarcodeGiveOneErrorRow)
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE = '520010'")).toInt(), 1);
 }
 
+// Within one run the records switch between the forms of each statement (a new
+// price row with and without a price date, an update with and without a new one)
+// and between success and failure, in both directions: each record is written by
+// its own form, and each failure is listed with its own comment.
+TEST_F(StoreImportTest, EachRecordOfARunIsWrittenByItsOwnFormOfTheStatement)
+{
+    const struct
+    {
+        const char16_t *Description;
+        const char16_t *Code;
+        const char16_t *Barcode;
+        const char16_t *Price;
+        double StoredPrice;
+        bool Dated;
+        const char16_t *VatCode;
+    } cases[] = {
+        // The price changes: a new price date.
+        {u"ΓΑΛΑA", u"I1", u"520001", u"0150", 1.50, true, u"1"},
+        // Same price, another category: updated without a price date.
+        {u"ΨΩΜΙB", u"I2", u"520002", u"0200", 2.00, false, u"2"},
+        {u"ΤΥΡΙA", u"I3", u"520003", u"0310", 3.10, true, u"1"},
+        // New items, priced and not, in turn.
+        {u"ΜΕΛΙA", u"I10", u"521000", u"0100", 1.00, true, u"1"},
+        {u"ΛΑΔΙB", u"I11", u"521001", u"01X0", 0.00, false, u"2"},
+        {u"ΡΥΖΙA", u"I12", u"521002", u"0120", 1.20, true, u"1"},
+        // A price the column cannot hold: the row stays as it was.
+        {u"ΑΛΑΤΙA", u"I4", u"520004", u"99999999", 4.00, false, u"1"},
+        {u"ΚΑΦΕB", u"I5", u"520005", u"0500", 5.00, false, u"2"},
+        {u"ΖΑΧΑΡΗA", u"I6", u"520006", u"0660", 6.60, true, u"1"},
+    };
+    for (int id = 1; id <= 6; ++id)
+        AddItem(id, QStringLiteral("I%1").arg(id), QStringLiteral("52000%1").arg(id), id == 3 ? 3.0 : id,
+                QStringLiteral("ΕΙΔΟΣ %1").arg(id));
+    TRecords records;
+    for (const auto &c : cases)
+        records.push_back(Record(QString::fromUtf16(c.Description), QString::fromUtf16(c.Code),
+                                 QString::fromUtf16(c.Barcode), QString::fromUtf16(c.Price)));
+    const auto errors = import(records);
+    for (const auto &c : cases) {
+        const QString barcode = QString::fromUtf16(c.Barcode);
+        SCOPED_TRACE(barcode.toStdString());
+        const QString where = QStringLiteral(" FROM ITEMPRICE WHERE IT_BARCODE = '%1'").arg(barcode);
+        EXPECT_DOUBLE_EQ(Value(u"SELECT IP_PRICE" + where).toDouble(), c.StoredPrice);
+        EXPECT_EQ(!Value(u"SELECT IP_PRICEDATE" + where).isNull(), c.Dated);
+        EXPECT_EQ(Value(u"SELECT VAT_CODE" + where).toString().trimmed(), QString::fromUtf16(c.VatCode));
+    }
+    std::vector<std::pair<QString, QString>> listed;
+    for (const TStoreItemImporter::TError &error : errors)
+        listed.emplace_back(error.Key, error.Comment);
+    const std::vector<std::pair<QString, QString>> expected{
+        {QStringLiteral("520004"), QStringLiteral("Σφάλμα κατά την ανανέωση τιμής (ΑΛΑΤΙ)")}};
+    EXPECT_EQ(listed, expected);
+}
+
 // The stored rows of a run, the item of each price row by its code (keys come
 // from sequences), the errors, and how many item and price rows were written.
 struct TImportOutcome
