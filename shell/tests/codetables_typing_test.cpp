@@ -367,7 +367,8 @@ protected:
 
 TEST_P(EveryCodeTable, TheRowsAnotherWindowShowsAreTheRowsTyped)
 {
-    // HESTOVA_CODE_TABLES="TClass ..." types only those windows (a short run while mending).
+    // HESTOVA_CODE_TABLES="TClass ..." types only those windows, their open pairs too (a short
+    // run while mending).
     QStringList classes = CodeTableClasses();
     ASSERT_FALSE(classes.isEmpty());
     if (const QString only = qEnvironmentVariable("HESTOVA_CODE_TABLES"); !only.isEmpty()) {
@@ -379,7 +380,9 @@ TEST_P(EveryCodeTable, TheRowsAnotherWindowShowsAreTheRowsTyped)
     QStringList leftOut;
     for (const QString &className : classes) {
         SCOPED_TRACE(className.toStdString());
-        if (const TKnownFault *fault = KnownFault(GetParam().Name, className)) {
+        // Chosen by name, a table runs its open pairs too (a run while mending them).
+        const TKnownFault *fault = KnownFault(GetParam().Name, className);
+        if (fault && !qEnvironmentVariableIsSet("HESTOVA_CODE_TABLES")) {
             leftOut << className + u": " + QString::fromUtf8(fault->Seen);
             continue;
         }
