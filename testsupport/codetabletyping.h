@@ -92,15 +92,23 @@ inline void TypeCodeTableCase(T_AForm &form, const TCodeTable &table, const TGri
     const std::function<QString(const QString &sql)> &stored)
 {
     TDBGrid &grid = *form.MasterGrid;
+    // Row row's nth cell that takes typing; the row's last such cell where it has fewer (a
+    // table of one column is clicked in that column).
     const auto cellAt = [&grid](int row, int nth) -> std::pair<QWidget *, QPoint> {
-        int seen = -1;
-        for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        int seen = -1, chosen = -1;
+        for (int column = 0; column < grid.model()->columnCount() && seen < nth; ++column) {
             if (grid.isColumnHidden(column) || !grid.Model().CanModify(column))
                 continue;
-            if (++seen == nth)
-                return { grid.viewport(), grid.visualRect(grid.model()->index(row, column)).center() };
+            ++seen;
+            chosen = column;
         }
-        return { nullptr, QPoint() };
+        if (chosen < 0)
+            return { nullptr, QPoint() };
+        // As a user scrolls a cell into sight before clicking it: a wide table's last cells
+        // lie past the window's edge.
+        const QModelIndex cell = grid.model()->index(row, chosen);
+        grid.scrollTo(cell);
+        return { grid.viewport(), grid.visualRect(cell).center() };
     };
     const auto row = [&](const QStringList &cells) {
         QString keys;

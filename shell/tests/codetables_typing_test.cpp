@@ -21,12 +21,14 @@
 
 #include <QDialog>
 #include <QLocale>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <memory>
 
 namespace {
@@ -103,10 +105,12 @@ TGenericRow RowFor(TDBGrid &grid, const QList<int> &columns, int mark)
         const TField &field = *grid.Model().FieldAt(columns.at(i));
         QString value;
         if (TDataSet *list = field.LookupDataSet(); list && !Typed(field)) {
-            // A look-up cell takes the list's first item by its first letter.
+            // A look-up cell takes an item by its first letter: the seed the list's first, the
+            // typed rows its last. A table that allows one row of a kind (one base currency)
+            // lists that kind first, so the rows typed never make a second.
             const TField *text = list->FindField(field.LookupResultField());
             if (list->Active() && text && list->RecordCount() > 0)
-                value = list->DisplayTextAt(0, *text).left(1);
+                value = list->DisplayTextAt(mark == 0 ? 0 : list->RecordCount() - 1, *text).left(1);
         } else if (Typed(field)) {
             value = Numeric(field) ? QString::number(11 + mark)
                                    : QString(QString(QChar(u'A' + mark)) + QString::number(mark + 1)).left(std::max(field.Size(), 1));
@@ -185,6 +189,124 @@ const QStringList &CodeTableClasses()
     return classes;
 }
 
+// A table's seed row as stored (every column), or why the generic rows cannot type it.
+struct TStoredRow
+{
+    QStringList Columns;
+    QVariantList Values;
+    // The generators the seed's save moved, with where it left them.
+    QMap<QString, qint64> Generators;
+    bool Typed = false;
+    QString Refusal;
+};
+
+// The program's generators and where they stand.
+QMap<QString, qint64> Generators()
+{
+    QMap<QString, qint64> values;
+    const std::unique_ptr<fb::Query> names = fb::SelectRows(DataMod->IBTransaction,
+        QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    QStringList found;
+    while (names->next())
+        found << names->asString(0);
+    names->close();
+    for (const QString &name : found)
+        values.insert(name, fb::GeneratorValue(DataMod->IBTransaction, name, 0));
+    return values;
+}
+
+// The seed rows met so far in this run, by window class: typed once, put back by each case after.
+std::map<QString, TStoredRow> &SeedRows()
+{
+    static std::map<QString, TStoredRow> rows;
+    return rows;
+}
+
+TStoredRow StoredRow(const QString &table)
+{
+    TStoredRow row;
+    // Its stored columns: not those computed from others, which take no value.
+    QStringList stored;
+    const std::unique_ptr<fb::Query> columns = fb::SelectRows(DataMod->IBTransaction,
+        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F "
+                       "ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = :T "
+                       "AND F.RDB$COMPUTED_BLR IS NULL ORDER BY RF.RDB$FIELD_POSITION"),
+        { { QStringLiteral("T"), table.toUpper() } });
+    while (columns->next())
+        stored << columns->asString(0);
+    columns->close();
+    const std::unique_ptr<fb::Query> read =
+        fb::SelectRows(DataMod->IBTransaction, QStringLiteral("SELECT %1 FROM %2").arg(stored.join(u','), table));
+    if (read->next()) {
+        for (int column = 0; column < read->columnCount(); ++column) {
+            row.Columns << read->column(column).name;
+            row.Values << read->value(column);
+        }
+    }
+    read->close();
+    return row;
+}
+
+// Puts the seed row back into the emptied table.
+void Restore(const QString &table, const TStoredRow &row)
+{
+    QStringList names;
+    QVariantMap values;
+    for (qsizetype i = 0; i < row.Columns.size(); ++i) {
+        names << u':' + row.Columns.at(i);
+        values.insert(row.Columns.at(i), row.Values.at(i));
+    }
+    fb::ExecuteWrite(DataMod->IBTransaction,
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, row.Columns.join(u','), names.join(u',')), values);
+    // A key the seed's save drew is not drawn again for the rows typed next.
+    for (auto generator = row.Generators.cbegin(); generator != row.Generators.cend(); ++generator) {
+        const qint64 now = fb::GeneratorValue(DataMod->IBTransaction, generator.key(), 0);
+        if (now < generator.value())
+            fb::GeneratorValue(DataMod->IBTransaction, generator.key(), int(generator.value() - now));
+    }
+    DataMod->IBTransaction.commitRetaining();
+}
+
+// The cases that still lose or move a value on some table: the grid's faults found by this
+// table, open to mend. Each pair is left out (and listed in the run's output) until it is
+// mended; every other case runs on every table.
+struct TKnownFault
+{
+    const char *Case;
+    const char *Window;
+    const char *Seen;
+};
+
+constexpr TKnownFault KnownFaults[] = {
+    // Enter from a row's last typed cell into a look-up cell whose list Escape closes: that
+    // last typed value is not stored.
+    { "EnterWalksTheCellsAndDownStartsTheNextRow", "TDepartMentForm", "row 2's last cell holds a list's letter" },
+    { "EnterWalksTheCellsAndDownStartsTheNextRow", "TItemVolumeRatioForm", "rows 2 and 3 lose their last cell" },
+    { "EnterWalksTheCellsAndDownStartsTheNextRow", "TPaytypeForm", "rows 2 and 3 lose their last cell" },
+    { "EnterWalksTheCellsAndDownStartsTheNextRow", "TWhouseForm", "row 2's last cell holds a list's letter, row 3 lost" },
+    { "EnterWalksTheCellsAndDownStartsTheNextRow", "TScaleForm", "row 3 lost" },
+    { "EnterWalksTheCellsAndDownStartsTheNextRow", "TCashierForm", "rows 2 and 3 lose their last cell" },
+    // Insert from a stored row's cell: the keys of the new row land one cell off.
+    { "InsertStartsARowEvenFromAStoredRowsCell", "TDepartMentForm", "'C3' typed into a number cell" },
+    { "InsertStartsARowEvenFromAStoredRowsCell", "TStockUnitsForm", "row 3's last cell holds a list's letter" },
+    { "InsertStartsARowEvenFromAStoredRowsCell", "TCurrencyForm", "a list's letter typed into a number cell" },
+    { "InsertStartsARowEvenFromAStoredRowsCell", "TTransportForm", "row 3's last cell holds a list's letter" },
+    { "InsertStartsARowEvenFromAStoredRowsCell", "TWhouseForm", "row 3's cells shifted" },
+    { "InsertStartsARowEvenFromAStoredRowsCell", "TScaleForm", "a row refused for its empty kind" },
+    // A click between the keys of a row whose look-up cell is required: the row is refused.
+    { "AClickBetweenKeysMovesTheCursorThere", "TWhouseForm", "refused: Ανεπαρκή στοιχεία: Υποκατάστημα" },
+    { "AClickBetweenKeysMovesTheCursorThere", "TScaleForm", "refused: Ανεπαρκή στοιχεία: Τύπος" },
+};
+
+const TKnownFault *KnownFault(const char *caseName, const QString &className)
+{
+    for (const TKnownFault &fault : KnownFaults) {
+        if (qstrcmp(fault.Case, caseName) == 0 && className == QLatin1String(fault.Window))
+            return &fault;
+    }
+    return nullptr;
+}
+
 class EveryCodeTable : public DataModTest, public testing::WithParamInterface<TGridCase>
 {
 protected:
@@ -243,12 +365,10 @@ protected:
     } };
 };
 
-// Off until the cases hold on every table it types: at the last run Enter, Insert, Delete and a
-// click still lose or move rows in DEPARTMENT, ITEMVOLUMERATIO, PAYTYPE, SCALE, WHOUSE, CASH,
-// STOCKUNIT, TRANSPORT, ACCOUNTJOB and CURRENCY (run it with --gtest_also_run_disabled_tests).
-TEST_P(EveryCodeTable, DISABLED_TheRowsAnotherWindowShowsAreTheRowsTyped)
+TEST_P(EveryCodeTable, TheRowsAnotherWindowShowsAreTheRowsTyped)
 {
-    // HESTOVA_CODE_TABLES="TClass ..." types only those windows (a short run while mending).
+    // HESTOVA_CODE_TABLES="TClass ..." types only those windows, their open pairs too (a short
+    // run while mending).
     QStringList classes = CodeTableClasses();
     ASSERT_FALSE(classes.isEmpty());
     if (const QString only = qEnvironmentVariable("HESTOVA_CODE_TABLES"); !only.isEmpty()) {
@@ -257,13 +377,21 @@ TEST_P(EveryCodeTable, DISABLED_TheRowsAnotherWindowShowsAreTheRowsTyped)
     }
     int typed = 0;
     QStringList kept, untyped;
+    QStringList leftOut;
     for (const QString &className : classes) {
         SCOPED_TRACE(className.toStdString());
+        // Chosen by name, a table runs its open pairs too (a run while mending them).
+        const TKnownFault *fault = KnownFault(GetParam().Name, className);
+        if (fault && !qEnvironmentVariableIsSet("HESTOVA_CODE_TABLES")) {
+            leftOut << className + u": " + QString::fromUtf8(fault->Seen);
+            continue;
+        }
         if (!emptied(className)) {
             kept << className;
             continue;
         }
-        // The table's one stored row, typed and saved as a user starts a new table.
+        // The table's one stored row, typed and saved as a user starts a new table, the first
+        // time the run meets the table; every case after starts from that row as it was stored.
         T_AForm *form = open(className);
         ASSERT_NE(form, nullptr);
         TDBGrid &grid = *form->MasterGrid;
@@ -278,38 +406,69 @@ TEST_P(EveryCodeTable, DISABLED_TheRowsAnotherWindowShowsAreTheRowsTyped)
         const std::string seedStored = seed.Compared.toStdString(), row1Stored = row1.Compared.toStdString(),
                           row2Stored = row2.Compared.toStdString(), pastKeys = past.toStdString(),
                           shutKeys = shut.toStdString(), name = className.toStdString();
-        const TCodeTable seedTable { name.c_str(), "", seed.Cells, {}, seedStored.c_str(), "", pastKeys.c_str(), "",
-            shutKeys.c_str() };
-        static const TGridCase Seed { "Seed", "{Down}{R1}{Past}", "{Tab}", false, mrYes, "1", "" };
-        const auto shown = [&className](const QString &) { return ShownRows(className); };
         QPointer<T_AForm> left(form);
-        testing::TestPartResultArray seedFaults;
-        {
-            // A table whose rules the generic values break (a code's form, a parent row to
-            // choose first) is listed, not failed: its own tests type it.
-            testing::ScopedFakeTestPartResultReporter collect(
-                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &seedFaults);
-            TypeCodeTableCase(*form, seedTable, Seed, answers, shown);
-        }
-        delete left.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (seedFaults.size() > 0 || ShownRows(className) != seed.Compared) {
-            untyped << className + u": " + answers.Texts().join(u'|');
-            continue;
+        const QString table = TableOf(*form);
+        auto seeded = SeedRows().find(className);
+        if (seeded == SeedRows().end()) {
+            const TCodeTable seedTable { name.c_str(), "", seed.Cells, {}, seedStored.c_str(), "", pastKeys.c_str(), "",
+                shutKeys.c_str() };
+            static const TGridCase Seed { "Seed", "{Down}{R1}{Past}", "{Tab}", false, mrYes, "1", "" };
+            const auto shown = [&className](const QString &) { return ShownRows(className); };
+            const QMap<QString, qint64> before = Generators();
+            testing::TestPartResultArray seedFaults;
+            {
+                // A table whose rules the generic values break (a code's form, a parent row to
+                // choose first) is listed, not failed: its own tests type it.
+                testing::ScopedFakeTestPartResultReporter collect(
+                    testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &seedFaults);
+                TypeCodeTableCase(*form, seedTable, Seed, answers, shown);
+            }
+            delete left.data();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            TStoredRow stored;
+            if (seedFaults.size() > 0 || ShownRows(className) != seed.Compared) {
+                stored.Refusal = answers.Texts().join(u'|');
+            } else {
+                stored = StoredRow(table);
+                stored.Typed = true;
+                const QMap<QString, qint64> after = Generators();
+                for (auto generator = after.cbegin(); generator != after.cend(); ++generator) {
+                    if (before.value(generator.key()) != generator.value())
+                        stored.Generators.insert(generator.key(), generator.value());
+                }
+            }
+            seeded = SeedRows().emplace(className, stored).first;
+            if (!stored.Typed) {
+                untyped << className + u": " + stored.Refusal;
+                continue;
+            }
+            form = open(className);
+            ASSERT_NE(form, nullptr);
+            left = form;
+        } else {
+            delete left.data();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (!seeded->second.Typed) {
+                untyped << className + u": " + seeded->second.Refusal;
+                continue;
+            }
+            Restore(table, seeded->second);
+            form = open(className);
+            ASSERT_NE(form, nullptr);
+            left = form;
         }
 
-        const TCodeTable table { name.c_str(), seedStored.c_str(), row1.Cells, row2.Cells, row1Stored.c_str(),
+        const TCodeTable cells { name.c_str(), seedStored.c_str(), row1.Cells, row2.Cells, row1Stored.c_str(),
             row2Stored.c_str(), pastKeys.c_str(), "", shutKeys.c_str() };
-        form = open(className);
-        ASSERT_NE(form, nullptr);
-        left = form;
-        TypeCodeTableCase(*form, table, GetParam(), answers, shown);
+        const auto shown = [&className](const QString &) { return ShownRows(className); };
+        TypeCodeTableCase(*form, cells, GetParam(), answers, shown);
         delete left.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ++typed;
     }
     std::cerr << GetParam().Name << ": " << typed << " code tables typed into; rows kept in "
-              << kept.join(u' ').toStdString() << "; not typed generically:\n  " << untyped.join(u"\n  ").toStdString() << "\n";
+              << kept.join(u' ').toStdString() << "; not typed generically:\n  " << untyped.join(u"\n  ").toStdString()
+              << "\nleft out, open to mend:\n  " << leftOut.join(u"\n  ").toStdString() << "\n";
     RecordProperty("tables", typed);
     RecordProperty("kept", kept.join(u' ').toStdString());
     EXPECT_GT(typed, qEnvironmentVariableIsSet("HESTOVA_CODE_TABLES") ? 0 : 2) << "typed " << typed << "; rows kept in " << kept.join(u' ').toStdString();
