@@ -24,6 +24,11 @@ libraries may be static archives or shared objects; `nm` reads both. Two rules:
   library holds a strong (not inline) definition of one of its members. Inline
   members of one class emitted in many libraries all come from its one
   definition, so they pass.
+- Only the library of the data-aware controls (the one holding
+  core/datacontrols) makes a QDateEdit or QDateTimeEdit: every other library
+  makes its date boxes as that folder's date control, so that every box takes
+  a typed date and refuses one that does not exist. A library needing either
+  constructor makes a plain box (or a date box of its own on top of one).
 """
 import os
 import re
@@ -39,6 +44,9 @@ TYPE_PREFIXES = ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for 
 THUNK_PREFIXES = ("non-virtual thunk to ", "virtual thunk to ", "covariant return thunk to ",
                   "transaction clone for ")
 SHOWN_PER_PAIR = 3
+# The folder of the one date control, and the mangled constructors of the plain boxes it stands on.
+DATE_CONTROL_FOLDER = "core/datacontrols"
+PLAIN_DATE_BOXES = ("_ZN9QDateEditC", "_ZN13QDateTimeEditC")
 
 
 class Library:
@@ -298,6 +306,18 @@ def duplicate_classes(libraries, source):
     return found
 
 
+def plain_date_boxes(libraries):
+    """library name -> the plain date box constructors it needs, for each library but the date control's."""
+    found = {}
+    for library in libraries:
+        if DATE_CONTROL_FOLDER in library.folders:
+            continue
+        needed = sorted(name for name in library.undefined if name.startswith(PLAIN_DATE_BOXES))
+        if needed:
+            found[library.name] = needed
+    return found
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: CheckSymbols.py <build>/HestovaLibraries.txt")
@@ -335,8 +355,16 @@ def main():
             name, ", ".join("%s (%s)" % item for item in sorted(places.items()))))
         breaches += 1
 
+    boxes = plain_date_boxes(libraries)
+    if boxes:
+        names = demangle({name for found in boxes.values() for name in found})
+        for library, found in sorted(boxes.items()):
+            print("%s makes a plain date box (%s); date boxes are the date control of %s/" % (
+                library, "; ".join(sorted(names.get(name, name) for name in found)), DATE_CONTROL_FOLDER))
+            breaches += 1
+
     if breaches:
-        print("Symbol check: %d breach(es) of the layers (cmake/Layers.cmake)" % breaches)
+        print("Symbol check: %d breach(es) of the layers (cmake/Layers.cmake) or of the one date control" % breaches)
         return 1
     return 0
 

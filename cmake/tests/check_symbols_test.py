@@ -17,6 +17,15 @@ import sys
 import tempfile
 
 LIBRARIES = [("low", "low"), ("mid", "mid"), ("high", "high")]
+# Folders a library's listing names besides its own: mid stands for the library of the date control.
+LISTED_FOLDERS = {"mid": ";core/datacontrols"}
+# A plain date box's constructors, defined low as the toolkit's would be.
+PLAIN_BOXES = {
+    "low/qt.h": "#pragma once\nclass QWidget;\nclass QDateEdit\n{\npublic:\n    explicit QDateEdit(QWidget *parent);\n};\n"
+                "class QDateTimeEdit\n{\npublic:\n    explicit QDateTimeEdit(QWidget *parent);\n};\n",
+    "low/qt.cpp": "#include \"qt.h\"\nQDateEdit::QDateEdit(QWidget *) {}\nQDateTimeEdit::QDateTimeEdit(QWidget *) {}\n",
+    "mid/dateedit.cpp": "#include \"../low/qt.h\"\nvoid *MidDateEdit() { return new QDateEdit(nullptr); }\n",
+}
 
 CLEAN = {
     "low/low.h": """#pragma once
@@ -109,6 +118,13 @@ CASES = [
                      "    TText barcode;\n} TRec;\n",
         "mid/rec.cpp": "#include \"rec.h\"\nint MidRec() { TRec rec{1.5, {}}; return int(rec.quantity); }\n",
     }, [r"^class TRec is defined in low \(low/rec\.h:3\), mid \(mid/rec\.h:3\)$"]),
+    ("a date box made by the date control's library passes", PLAIN_BOXES, []),
+    ("a plain date box made outside the date control's library", {
+        **PLAIN_BOXES,
+        "high/dates.cpp": "#include \"../low/qt.h\"\nvoid *HighDate() { return new QDateEdit(nullptr); }\n"
+                          "void *HighStamp() { return new QDateTimeEdit(nullptr); }\n",
+    }, [r"^high makes a plain date box \(QDateEdit::QDateEdit\(QWidget\*\); QDateTimeEdit::QDateTimeEdit\(QWidget\*\)\); "
+        r"date boxes are the date control of core/datacontrols/$"]),
     ("one class template and one namespace class used in many libraries pass", {
         "low/box.h": "#pragma once\nnamespace orders {\ntemplate <typename T>\nstruct TBox\n{\n    T *data = nullptr;\n"
                      "    ~TBox() { delete data; }\n};\n}\n",
@@ -148,7 +164,7 @@ def build(root, compiler, shared, cache):
             subprocess.run([compiler, "-shared", "-o", library] + objects, check=True)
         else:
             subprocess.run(["ar", "rcs", library] + objects, check=True)
-        listing.append("library\t%d\t%s\t%s\t%s" % (index, name, library, folder))
+        listing.append("library\t%d\t%s\t%s\t%s%s" % (index, name, library, folder, LISTED_FOLDERS.get(name, "")))
         archives.insert(0, library)
     # The program links every library, highest first.
     objects = []

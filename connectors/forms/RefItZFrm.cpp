@@ -12,6 +12,7 @@
 #include <core/data/DataMod.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/settings/MainState.h>
 #include <core/text/debugtrace.h>
 #include <core/ui/Dlgs.h>
@@ -100,7 +101,7 @@ void ConnectorMessage(const QString &text, MessageIcon icon)
 } // namespace
 
 TRefreshItemZForm::TRefreshItemZForm(QWidget *parent)
-    : T_BForm(parent), DatePicker1(new QDateEdit(PanMain)), DatePicker2(new QDateEdit(PanMain)),
+    : T_BForm(parent), DatePicker1(new TDateEdit(PanMain)), DatePicker2(new TDateEdit(PanMain)),
       Duration(new QLabel(PanMain)), BtnError(new QPushButton(tr("Σφάλματα"), PanMain)),
       PanOptions(new QGroupBox(PanMain))
 {

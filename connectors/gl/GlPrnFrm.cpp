@@ -7,6 +7,7 @@
 
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/NumberText.h>
 #include <core/settings/MainState.h>
@@ -29,8 +30,8 @@
 
 TArticlePrintForm::TArticlePrintForm(QWidget *parent)
     : T_BForm(parent)
-    , DateTimePicker1(new QDateEdit(PanMain))
-    , DateTimePicker2(new QDateEdit(PanMain))
+    , DateTimePicker1(new TDateEdit(PanMain))
+    , DateTimePicker2(new TDateEdit(PanMain))
     , FileNameEdit(new QLineEdit(PanMain))
     , AccFileNameEdit(new QLineEdit(PanMain))
     , SpeedButton1(new QPushButton(QStringLiteral("..."), PanMain))

@@ -8,6 +8,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/params.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fbtransaction.h>
@@ -53,8 +54,8 @@ TDailyZForm::TDailyZForm(QWidget *parent)
     , FindSender(&DailyZFormsParts::StationSender)
     , ChkTotals(new QCheckBox(tr("Αναφορά Τζίρου Καταστήματος"), PanClient))
     , ChkItems(new QCheckBox(tr("Αναφορά Πωλήσεων Καταστήματος (Ανάλυση)"), PanClient))
-    , EdTotalsDate(new QDateEdit(PanClient))
-    , EdItemsDate(new QDateEdit(PanClient))
+    , EdTotalsDate(new TDateEdit(PanClient))
+    , EdItemsDate(new TDateEdit(PanClient))
 {
     setObjectName(QStringLiteral("DailyZForm"));
     setWindowTitle(tr("Αποστολή ημερήσιων αναφορών στο κεντρικό"));

@@ -14,6 +14,7 @@
 #include <core/data/dataseterror.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/db/fbquery.h>
 #include <core/settings/MainState.h>
 #include <core/ui/CursorGuard.h>
@@ -69,8 +70,8 @@ QVariant Field(const QVariantMap &row, const char *name)
 
 TDocImport::TDocImport(QWidget *parent)
     : T_BForm(parent)
-    , DateFrom(new QDateEdit(PanMain))
-    , DateTo(new QDateEdit(PanMain))
+    , DateFrom(new TDateEdit(PanMain))
+    , DateTo(new TDateEdit(PanMain))
     , CountLbl(new QLabel(QStringLiteral("0"), PanMain))
     , MaxDocsLbl(new QLabel(QStringLiteral("0"), PanMain))
     , DetailLbl(new QLabel(PanMain))

@@ -5,6 +5,8 @@
 
 #include <reports/engine/PrinterDialog.h>
 
+#include <core/datacontrols/dateedit.h>
+
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -72,8 +74,8 @@ void TSmileCellStyle::initStyleOption(QStyleOptionViewItem *option, const QModel
 QHBoxLayout *SmileDateRow(QWidget *parent, QDateEdit *&from, QDateEdit *&to, const QString &format)
 {
     auto *row = new QHBoxLayout;
-    from = new QDateEdit(parent);
-    to = new QDateEdit(parent);
+    from = new TDateEdit(parent);
+    to = new TDateEdit(parent);
     for (QDateEdit *edit : {from, to}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(format);

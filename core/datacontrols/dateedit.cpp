@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 
 TDateEdit::TDateEdit(QWidget *parent) : QDateEdit(parent)
 {
@@ -35,10 +36,12 @@ void TDateEdit::fixup(QString &input) const
 bool TDateEdit::AcceptTyped()
 {
     const QString typed = lineEdit()->text().trimmed();
-    if (!IsImpossibleDate(typed))
+    if (!IsImpossibleDate(typed)) {
+        m_entered = date();
         return true;
+    }
     // Shown again before the message, so that the editor never holds the impossible day.
-    setDate(date());
+    setDate(m_entered.isValid() ? m_entered : date());
     lineEdit()->setText(textFromDateTime(dateTime()));
     ShowMessageKind(QCoreApplication::translate("TDBDateEdit", "Λανθασμένη ημερομηνία: %1").arg(typed), QString(),
                     MessageIcon::Warning);
@@ -58,6 +61,59 @@ bool TDateEdit::IsSpentSeparator(const QDateEdit &edit, const QKeyEvent &event)
     // Right after a separator, at the start of a part that holds no typed digit yet.
     return at > 0 && at <= text.size() && !text.at(at - 1).isDigit() && edit.currentSectionIndex() > 0
            && line->text().left(at).count(text.at(at - 1)) == edit.currentSectionIndex();
+}
+
+namespace {
+
+// The digits typed past an impossible day or month, while they are being typed.
+constexpr char TypedPast[] = "hestovaTypedPast";
+
+} // namespace
+
+bool TDateEdit::TypePastImpossible(QDateEdit &edit, const QKeyEvent &event)
+{
+    QLineEdit *line = edit.findChild<QLineEdit *>();
+    const QString typed = event.text();
+    QString past = edit.property(TypedPast).toString();
+    if (!line || typed.size() != 1 || !typed.at(0).isDigit() || (past.isEmpty() && !IsImpossibleDate(line->text()))) {
+        edit.setProperty(TypedPast, QString());
+        return false;
+    }
+    QStringList parts = line->text().trimmed().split(u'/');
+    const int at = edit.currentSectionIndex();
+    if (past.isEmpty()) {
+        // A part is filled by its second digit, or by a first digit no second one can follow (4 for
+        // a day, 2 for a month); until then the editor types into the part itself.
+        const QString part = parts.value(at);
+        const int highestFirst = edit.currentSection() == QDateTimeEdit::DaySection ? 3 : 1;
+        const bool filled = (part.size() >= 2 && part.toInt() > 0) || (part.size() == 1 && part.toInt() > highestFirst);
+        if (!filled || at + 1 >= parts.size())
+            return false;
+    }
+    past += typed;
+    QString rest = past;
+    // Typed over a part from its start, the part's other digits staying until typed over: a
+    // part cut short would be a date the editor does not read, and it would show its last one.
+    for (int index = at + 1; index < parts.size() && !rest.isEmpty(); ++index) {
+        const QString over = rest.left(index == parts.size() - 1 ? 4 : 2);
+        parts[index] = over + parts[index].mid(over.size());
+        rest = rest.mid(over.size());
+    }
+    // A digit past the year is spent.
+    if (rest.isEmpty()) {
+        edit.setProperty(TypedPast, past);
+        // Unheard by the editor, which would read its cursor leaving the impossible part as a
+        // move to the next part and put its last date back.
+        const QSignalBlocker quiet(line);
+        line->setText(parts.join(u'/'));
+    }
+    return true;
+}
+
+bool TDateEdit::LeavesOnTab(const QDateEdit &edit)
+{
+    const QLineEdit *line = edit.findChild<QLineEdit *>();
+    return !edit.property(TypedPast).toString().isEmpty() || (line && IsImpossibleDate(line->text()));
 }
 
 void TDateEdit::SetBlankAllowed(bool on)
@@ -109,11 +165,27 @@ void TDateEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (TypePastImpossible(*this, *event)) {
+        event->accept();
+        return;
+    }
     QDateEdit::keyPressEvent(event);
+}
+
+void TDateEdit::focusInEvent(QFocusEvent *event)
+{
+    m_entered = date();
+    QDateEdit::focusInEvent(event);
 }
 
 void TDateEdit::focusOutEvent(QFocusEvent *event)
 {
+    setProperty(TypedPast, QString());
     AcceptTyped();
     QDateEdit::focusOutEvent(event);
+}
+
+bool TDateEdit::focusNextPrevChild(bool next)
+{
+    return LeavesOnTab(*this) ? QWidget::focusNextPrevChild(next) : QDateEdit::focusNextPrevChild(next);
 }

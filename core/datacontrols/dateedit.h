@@ -21,6 +21,14 @@ public:
     // The separator typed after a day or month that filled its part: the editor has already
     // moved on to the next part, so the key is spent ("01/07/2026" typed whole goes in as is).
     static bool IsSpentSeparator(const QDateEdit &edit, const QKeyEvent &event);
+    // Digits typed after the day or the month filled a date the month does not have (31/02):
+    // the editor would not move on from that part and would lose them, so they fill the parts
+    // after it here, as for a date that exists; true when the key was taken. The refusal comes
+    // on Enter or on leaving the editor.
+    static bool TypePastImpossible(QDateEdit &edit, const QKeyEvent &event);
+    // Tab leaves the editor (for the refusal) instead of moving to its next part while what
+    // is shown is an impossible date or one typed past it.
+    static bool LeavesOnTab(const QDateEdit &edit);
 
     // The box may hold no date (shown blank; its minimum date stands for it).
     void SetBlankAllowed(bool on);
@@ -31,13 +39,18 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     // An impossible day stays as typed, for the refusal, never moved to the month's last.
     QValidator::State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
 
 private:
     bool m_blankAllowed = false;
+    // The date shown when the user entered the editor (or last had a date taken), shown again
+    // after a refusal: the days and months typed on the way are no date the user gave.
+    QDate m_entered;
     // Refuses an impossible date with a message and shows the last date again; false when refused.
     bool AcceptTyped();
 };

@@ -97,6 +97,10 @@ void TDBDateEdit::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    if (TDateEdit::TypePastImpossible(*this, *event)) {
+        event->accept();
+        return;
+    }
     QDateEdit::keyPressEvent(event);
 }
 
@@ -113,8 +117,14 @@ void TDBDateEdit::fixup(QString &input) const
 
 void TDBDateEdit::focusOutEvent(QFocusEvent *event)
 {
+    setProperty("hestovaTypedPast", QString());
     WriteBack();
     QDateEdit::focusOutEvent(event);
+}
+
+bool TDBDateEdit::focusNextPrevChild(bool next)
+{
+    return TDateEdit::LeavesOnTab(*this) ? QWidget::focusNextPrevChild(next) : QDateEdit::focusNextPrevChild(next);
 }
 
 void TDBDateEdit::ShowField()

@@ -21,6 +21,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     // Qt would move an impossible day to the month's last; it is left for the refusal.
     QValidator::State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;

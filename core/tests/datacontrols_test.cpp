@@ -653,6 +653,57 @@ TEST_F(DataControlsTest, ADateTypedWholeIsTheDateTaken)
     form.hide();
 }
 
+// A date the month does not have, typed whole as digits and left with Tab: the year typed
+// after the impossible month is not lost, and the date is refused with a message, the box
+// keeping its last date; the unbound and the bound editor alike.
+TEST_F(DataControlsTest, AnImpossibleDateTypedWholeIsRefusedOnLeaving)
+{
+    auto *other = new QLineEdit(&form);
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    QStringList shown;
+    MessageAnswerer answerer([&shown](const MessageRequest &request) {
+        shown.append(request.text);
+        return 1;
+    });
+    for (const bool bound : {false, true}) {
+        for (const char *typed : {"31022026", "30022026", "29022025"}) {
+            SCOPED_TRACE(std::string(bound ? "bound " : "unbound ") + typed);
+            QDateEdit *date = nullptr;
+            if (bound) {
+                date = bind<TDBDateEdit>(QStringLiteral("SOLD"));
+                ds.Edit();
+                field(QStringLiteral("SOLD")).SetValue(QDate(2026, 12, 15));
+            } else {
+                date = new TDateEdit(&form);
+                date->setDate(QDate(2026, 12, 15));
+            }
+            date->show();
+            shown.clear();
+            other->setFocus();
+            date->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            QTest::keyClicks(date, QString::fromLatin1(typed));
+            EXPECT_EQ(date->text(), QStringLiteral("%1/%2/%3")
+                                        .arg(QLatin1String(typed).left(2), QLatin1String(typed).mid(2, 2),
+                                             QLatin1String(typed).mid(4)));
+            QTest::keyClick(date, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), other);
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown.at(0).startsWith(QStringLiteral("Λανθασμένη ημερομηνία: "))) << shown.at(0).toStdString();
+            EXPECT_EQ(date->date(), QDate(2026, 12, 15)) << date->text().toStdString();
+            if (bound) {
+                EXPECT_EQ(field(QStringLiteral("SOLD")).AsDate(), QDate(2026, 12, 15));
+                ds.Cancel();
+            }
+            delete date;
+        }
+    }
+    form.hide();
+}
+
 // A date typed into a box, whatever it holds and however the window set it up: holding a
 // date, left blank through SetBlankAllowed, or left blank by a window that gave the editor
 // its own blank text and lowest date.

@@ -4,6 +4,7 @@
 #include "VatRateRows.h"
 
 #include <core/data/DataMod.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/numbers/NumberFormat.h>
 #include <core/settings/MainState.h>
@@ -78,8 +79,8 @@ TReUpdateVatForm::TReUpdateVatForm(QWidget *parent)
     Rates = new TVatRateRows(tr("Κανονικό"), tr("Νήσων"), PanClient);
     layout->addWidget(Rates);
     auto *dates = new QFormLayout;
-    Date1 = new QDateEdit(PanClient);
-    Date2 = new QDateEdit(PanClient);
+    Date1 = new TDateEdit(PanClient);
+    Date2 = new TDateEdit(PanClient);
     for (QDateEdit *date : {Date1, Date2}) {
         date->setCalendarPopup(true);
         date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

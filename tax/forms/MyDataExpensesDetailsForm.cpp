@@ -15,6 +15,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/params.h>
 #include <core/data/field.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/ui/CursorGuard.h>
@@ -81,8 +82,8 @@ TMyDataExpensesDetailsForm::TMyDataExpensesDetailsForm(QWidget *parent)
     , DBEdit1(new TDBEdit(ContentPage))
     , DBEdit2(new TDBEdit(ContentPage))
     , MatchPanel(new QWidget(ContentPage))
-    , DateEdit1(new QDateEdit(MatchPanel))
-    , DateEdit2(new QDateEdit(MatchPanel))
+    , DateEdit1(new TDateEdit(MatchPanel))
+    , DateEdit2(new TDateEdit(MatchPanel))
     , SpeedButton1(new QPushButton(ExpTr("Αναζήτηση"), MatchPanel))
     , DBGrid1(new TDBGrid(ContentPage))
     , ButtonPanel(new QWidget(ContentPage))

@@ -8,6 +8,7 @@
 #include <core/data/datasource.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
@@ -175,8 +176,8 @@ void TMyDataExpensesForm::ShowOriginalDocument()
 
 TMyDataIncomesForm::TMyDataIncomesForm(QWidget *parent)
     : T_BForm(parent)
-    , DateEdit1(new QDateEdit(PanMain))
-    , DateEdit2(new QDateEdit(PanMain))
+    , DateEdit1(new TDateEdit(PanMain))
+    , DateEdit2(new TDateEdit(PanMain))
     , Button1(new QPushButton(ExpListTr("Αναζήτηση"), PanMain))
     , DBGrid1(new TDBGrid(PanMain))
 {

@@ -10,6 +10,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/params.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -142,8 +143,8 @@ QString MyfWhole(TDataSet &data, const char *field)
 TMYFForm::TMYFForm(QWidget *parent)
     : T_BForm(parent)
     , ComboBox1(new QComboBox(PanMain))
-    , DateEdit1(new QDateEdit(PanMain))
-    , DateEdit2(new QDateEdit(PanMain))
+    , DateEdit1(new TDateEdit(PanMain))
+    , DateEdit2(new TDateEdit(PanMain))
     , RevenuesCBox(new QCheckBox(MyfTr("Τιμολόγια πωλήσεων"), PanMain))
     , CashRegistersCBox(new QCheckBox(MyfTr("Ταμεία"), PanMain))
     , ExpensesCBox(new QCheckBox(MyfTr("Τιμολόγια αγορών"), PanMain))

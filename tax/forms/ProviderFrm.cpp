@@ -17,6 +17,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/params.h>
 #include <core/data/field.h>
+#include <core/datacontrols/dateedit.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
@@ -94,8 +95,8 @@ private:
 
 TProviderForm::TProviderForm(QWidget *parent)
     : T_BForm(parent)
-    , Date1Edt(new QDateEdit(PanMain))
-    , Date2Edt(new QDateEdit(PanMain))
+    , Date1Edt(new TDateEdit(PanMain))
+    , Date2Edt(new TDateEdit(PanMain))
     , TypeCmb(new QComboBox(PanMain))
     , ListFDS(new TFIBDataSet(this))
     , ListSource(new TDataSource(this))
