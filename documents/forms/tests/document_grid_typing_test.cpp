@@ -1,14 +1,12 @@
 // A document's lines typed into as a clerk types: keys 30 ms apart through the event
 // loop, with clicks between them; the line stored is the line typed.
-#include <testsupport/docforms/docforms_fixture.h>
+#include <testsupport/docforms/documenttyping.h>
 
-#include <documents/forms/SalesDocForm.h>
+#include <documents/forms/DocumentForm.h>
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
 
-#include <core/data/AppInfo.h>
-#include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
@@ -16,7 +14,6 @@
 #include <testsupport/pacedinput.h>
 
 #include <QApplication>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -49,35 +46,15 @@ const TClickCase ClickCases[] = {
     { "RetailBarcodeTabbedOut", 11, "{Tab}", 30 },
 };
 
-class DocumentGridTyping : public DocFormsTest, public testing::WithParamInterface<TClickCase>
+class DocumentGridTyping : public DocumentTypingTest, public testing::WithParamInterface<TClickCase>
 {
 protected:
     void SetUp() override
     {
-        DocFormsTest::SetUp();
-        startDocumentSession();
-        addPurchaseGoods();
-        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
-                               "VALUES (10, 2, 'C001', 'Πελάτης', 1)"));
-        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
-                               "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (10, 'ΤΔ', 'Τιμολόγιο', 43, 41, 'T', 0, 4, 4, 0)"));
-        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
-                               "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (11, 'ΑΛ', 'Απόδειξη Λιανικής', 46, 7, 'T', 0, 4, 4, 0)"));
-        SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), 10);
-        DataMod->IBTransaction.commitRetaining();
-    }
-
-    TDocumentForm &opened(int series)
-    {
-        auto *window = new TSalesDocForm;
-        windows.append(window);
-        window->DefaultSeries = series;
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        window->NoBalanceNotice = true;
-        QApplication::processEvents();
-        return *window;
+        DocumentTypingTest::SetUp();
+        addSalesSeries(10, QStringLiteral("ΤΔ"), QStringLiteral("Τιμολόγιο"), 43, 41);
+        addSalesSeries(11, QStringLiteral("ΑΛ"), QStringLiteral("Απόδειξη Λιανικής"), 46, 7);
+        useSalesSeries(10);
     }
 
     static int column(TFDBGrid &grid, const char *name)
@@ -94,7 +71,7 @@ protected:
 TEST_P(DocumentGridTyping, AClickOnACellPutsTheNextKeysThere)
 {
     const TClickCase &c = GetParam();
-    TDocumentForm &doc = opened(c.Series);
+    TDocumentForm &doc = openedSales(c.Series);
     ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
     TFDBGrid &grid = *doc.DetailGrid;
     const auto cell = [&grid](int row, const char *name) {
