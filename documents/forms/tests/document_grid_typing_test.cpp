@@ -30,6 +30,8 @@ struct TClickCase
     // The keys after the barcode, before the click on the price (an open editor when empty).
     const char *AfterBarcode;
     int Interval;
+    // The window at 1024x768, as on the smallest screen it serves.
+    bool Small = false;
 };
 
 void PrintTo(const TClickCase &c, std::ostream *out)
@@ -44,6 +46,7 @@ const TClickCase ClickCases[] = {
     { "RetailBarcodeEditorOpen", 11, "", 30 },
     { "RetailBarcodeEditorOpenAtOnce", 11, "", 0 },
     { "RetailBarcodeTabbedOut", 11, "{Tab}", 30 },
+    { "RetailBarcodeEditorOpenAt1024x768", 11, "", 30, true },
 };
 
 class DocumentGridTyping : public DocumentTypingTest, public testing::WithParamInterface<TClickCase>
@@ -67,25 +70,40 @@ protected:
 };
 
 // A click on another cell of the line moves the cursor there: what is typed next goes
-// into the clicked cell, whether the barcode was taken first or its editor is still open.
+// into the clicked cell, whether the barcode was taken first or its editor is still open,
+// on a large window or one of 1024x768 (where the cell clicked is scrolled into sight).
 TEST_P(DocumentGridTyping, AClickOnACellPutsTheNextKeysThere)
 {
     const TClickCase &c = GetParam();
     TDocumentForm &doc = openedSales(c.Series);
     ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
     TFDBGrid &grid = *doc.DetailGrid;
+    // A cell as the clerk reaches it: scrolled into sight first where it is not.
     const auto cell = [&grid](int row, const char *name) {
         return [&grid, row, name]() -> std::pair<QWidget *, QPoint> {
-            return { grid.viewport(), grid.visualRect(grid.model()->index(row, column(grid, name))).center() };
+            const QModelIndex index = grid.model()->index(row, column(grid, name));
+            grid.scrollTo(index);
+            const QPoint centre = grid.visualRect(index).center();
+            EXPECT_TRUE(grid.viewport()->rect().contains(centre)) << name;
+            return { grid.viewport(), centre };
         };
     };
+    if (c.Small) {
+        doc.resize(1024, 768);
+        QApplication::processEvents();
+    }
     doc.EdPartyCode->setFocus();
     QApplication::processEvents();
     TPacedInput input(c.Interval);
     input.Keys(QStringLiteral("C001{Enter}"))
         .Click(grid.viewport(), QPoint(grid.viewport()->width() / 2, grid.viewport()->height() / 2))
         .Keys(QStringLiteral("B11") + QString::fromUtf8(c.AfterBarcode))
-        .Click(cell(0, "IS_PRICE"))
+        // The price clicked with no list or box left open over the window.
+        .Click([&]() {
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            return cell(0, "IS_PRICE")();
+        })
         .Keys(QStringLiteral("3,72{Enter}"))
         .Click(cell(0, "IS_QUANT"))
         .Keys(QStringLiteral("2{Enter}"))
