@@ -25,7 +25,13 @@ TColorForm::TColorForm(QWidget *parent)
     code.OnValidate = [this](TField &field) { DataTableCL_CODEValidate(field); };
     DataTable->AddField(QStringLiteral("CL_DESC"), ftString, 29);
     DataTable->AddField(QStringLiteral("CL_CODE2"), ftString, 3);
-    DataTable->AddField(QStringLiteral("CP_ID"), ftInteger).SetVisible(false);
+    // The palette comes from the window that opened the list; opened without one, a new
+    // colour is refused in words that say where a palette's colours are kept.
+    TField &palette = DataTable->AddField(QStringLiteral("CP_ID"), ftInteger);
+    palette.SetVisible(false);
+    palette.SetRequired(true);
+    palette.SetDisplayLabel(
+        tr("Χρωματολόγιο (τα χρώματα ενός χρωματολογίου ορίζονται στο «Χρώμα / Μέγεθος» › «Χρωματολόγιο»)"));
     DataTable->Loaded();
     MasterGrid->SetColumns({ { QStringLiteral("CL_CODE"), tr("Κωδικός"), 70, true },
         { QStringLiteral("CL_DESC"), tr("Περιγραφή"), 200, true },

@@ -1,14 +1,12 @@
 // A document's lines typed into as a clerk types: keys 30 ms apart through the event
 // loop, with clicks between them; the line stored is the line typed.
-#include <testsupport/docforms/docforms_fixture.h>
+#include <testsupport/docforms/documenttyping.h>
 
-#include <documents/forms/SalesDocForm.h>
+#include <documents/forms/DocumentForm.h>
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
 
-#include <core/data/AppInfo.h>
-#include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
@@ -16,7 +14,6 @@
 #include <testsupport/pacedinput.h>
 
 #include <QApplication>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +30,8 @@ struct TClickCase
     // The keys after the barcode, before the click on the price (an open editor when empty).
     const char *AfterBarcode;
     int Interval;
+    // The window at 1024x768, as on the smallest screen it serves.
+    bool Small = false;
 };
 
 void PrintTo(const TClickCase &c, std::ostream *out)
@@ -47,37 +46,18 @@ const TClickCase ClickCases[] = {
     { "RetailBarcodeEditorOpen", 11, "", 30 },
     { "RetailBarcodeEditorOpenAtOnce", 11, "", 0 },
     { "RetailBarcodeTabbedOut", 11, "{Tab}", 30 },
+    { "RetailBarcodeEditorOpenAt1024x768", 11, "", 30, true },
 };
 
-class DocumentGridTyping : public DocFormsTest, public testing::WithParamInterface<TClickCase>
+class DocumentGridTyping : public DocumentTypingTest, public testing::WithParamInterface<TClickCase>
 {
 protected:
     void SetUp() override
     {
-        DocFormsTest::SetUp();
-        startDocumentSession();
-        addPurchaseGoods();
-        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
-                               "VALUES (10, 2, 'C001', 'Πελάτης', 1)"));
-        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
-                               "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (10, 'ΤΔ', 'Τιμολόγιο', 43, 41, 'T', 0, 4, 4, 0)"));
-        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
-                               "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (11, 'ΑΛ', 'Απόδειξη Λιανικής', 46, 7, 'T', 0, 4, 4, 0)"));
-        SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), 10);
-        DataMod->IBTransaction.commitRetaining();
-    }
-
-    TDocumentForm &opened(int series)
-    {
-        auto *window = new TSalesDocForm;
-        windows.append(window);
-        window->DefaultSeries = series;
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        window->NoBalanceNotice = true;
-        QApplication::processEvents();
-        return *window;
+        DocumentTypingTest::SetUp();
+        addSalesSeries(10, QStringLiteral("ΤΔ"), QStringLiteral("Τιμολόγιο"), 43, 41);
+        addSalesSeries(11, QStringLiteral("ΑΛ"), QStringLiteral("Απόδειξη Λιανικής"), 46, 7);
+        useSalesSeries(10);
     }
 
     static int column(TFDBGrid &grid, const char *name)
@@ -90,25 +70,40 @@ protected:
 };
 
 // A click on another cell of the line moves the cursor there: what is typed next goes
-// into the clicked cell, whether the barcode was taken first or its editor is still open.
+// into the clicked cell, whether the barcode was taken first or its editor is still open,
+// on a large window or one of 1024x768 (where the cell clicked is scrolled into sight).
 TEST_P(DocumentGridTyping, AClickOnACellPutsTheNextKeysThere)
 {
     const TClickCase &c = GetParam();
-    TDocumentForm &doc = opened(c.Series);
+    TDocumentForm &doc = openedSales(c.Series);
     ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
     TFDBGrid &grid = *doc.DetailGrid;
+    // A cell as the clerk reaches it: scrolled into sight first where it is not.
     const auto cell = [&grid](int row, const char *name) {
         return [&grid, row, name]() -> std::pair<QWidget *, QPoint> {
-            return { grid.viewport(), grid.visualRect(grid.model()->index(row, column(grid, name))).center() };
+            const QModelIndex index = grid.model()->index(row, column(grid, name));
+            grid.scrollTo(index);
+            const QPoint centre = grid.visualRect(index).center();
+            EXPECT_TRUE(grid.viewport()->rect().contains(centre)) << name;
+            return { grid.viewport(), centre };
         };
     };
+    if (c.Small) {
+        doc.resize(1024, 768);
+        QApplication::processEvents();
+    }
     doc.EdPartyCode->setFocus();
     QApplication::processEvents();
     TPacedInput input(c.Interval);
     input.Keys(QStringLiteral("C001{Enter}"))
         .Click(grid.viewport(), QPoint(grid.viewport()->width() / 2, grid.viewport()->height() / 2))
         .Keys(QStringLiteral("B11") + QString::fromUtf8(c.AfterBarcode))
-        .Click(cell(0, "IS_PRICE"))
+        // The price clicked with no list or box left open over the window.
+        .Click([&]() {
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            return cell(0, "IS_PRICE")();
+        })
         .Keys(QStringLiteral("3,72{Enter}"))
         .Click(cell(0, "IS_QUANT"))
         .Keys(QStringLiteral("2{Enter}"))

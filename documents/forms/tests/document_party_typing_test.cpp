@@ -1,16 +1,14 @@
 // A sales document whose customer is typed after its lines, or whose save is refused
 // once and tried again: the party typed counts wherever it was typed, a refusal says in
 // words what is missing, and the payment rows typed before a refused save are the ones stored.
-#include <testsupport/docforms/docforms_fixture.h>
+#include <testsupport/docforms/documenttyping.h>
 
 #include <documents/forms/DocPay.h>
-#include <documents/forms/SalesDocForm.h>
+#include <documents/forms/DocumentForm.h>
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
 
-#include <core/data/AppInfo.h>
-#include <core/data/DataMod.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
@@ -24,34 +22,17 @@
 
 namespace {
 
-class DocumentPartyTyping : public DocFormsTest
+class DocumentPartyTyping : public DocumentTypingTest
 {
 protected:
     void SetUp() override
     {
-        DocFormsTest::SetUp();
-        startDocumentSession();
-        addPurchaseGoods();
-        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
-                               "VALUES (10, 2, 'C001', 'Πελάτης', 1)"));
-        execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
-                               "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (11, 'ΑΛ', 'Απόδειξη Λιανικής', 46, 7, 'T', 0, 4, 4, 0)"));
-        SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), 11);
-        DataMod->IBTransaction.commitRetaining();
+        DocumentTypingTest::SetUp();
+        addSalesSeries(11, QStringLiteral("ΑΛ"), QStringLiteral("Απόδειξη Λιανικής"), 46, 7);
+        useSalesSeries(11);
     }
 
-    TDocumentForm &opened()
-    {
-        auto *window = new TSalesDocForm;
-        windows.append(window);
-        window->DefaultSeries = 11;
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        window->NoBalanceNotice = true;
-        QApplication::processEvents();
-        return *window;
-    }
+    TDocumentForm &opened() { return openedSales(11); }
 
     // The lines typed first: a click on the empty grid, the barcode B11 (12,40) and Enter.
     static void typeLine(TDocumentForm &doc)

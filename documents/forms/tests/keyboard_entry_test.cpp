@@ -1,4 +1,4 @@
-#include <testsupport/docforms/docforms_fixture.h>
+#include <testsupport/docforms/documenttyping.h>
 
 #include <documents/forms/DocPay.h>
 #include <documents/forms/PurchaseDocForm.h>
@@ -67,34 +67,25 @@ void PrintTo(const KeyedDocument &document, std::ostream *out)
 }
 
 // A document and its payments typed from the keyboard only, into whatever has the focus.
-class KeyedEntry : public DocFormsTest
+class KeyedEntry : public DocumentTypingTest
 {
 protected:
     void SetUp() override
     {
-        DocFormsTest::SetUp();
-        startDocumentSession();
-        addPurchaseGoods();
-        execute(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_VATFLAG) "
-                               "VALUES (10, 2, 'C001', 'Πελάτης', 1)"));
+        DocumentTypingTest::SetUp();
         execute(QStringLiteral(
             "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
             "DS_PRINTMODE, PA_ID, WH_ID) VALUES (901, 'ΤΑ', 'Αγορές', 23, 41, 'T', %1, 4, 0, 1)")
                     .arg(SeriesFlag::WholesalePrice));
-        execute(QStringLiteral(
-            "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
-            "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (10, 'ΤΔ', 'Τιμολόγιο', 43, 41, 'T', 0, 4, 4, 0)"));
-        execute(QStringLiteral(
-            "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
-            "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (11, 'ΠΤ', 'Πιστωτικό', 44, 7, 'T', 0, 4, 4, 0)"));
+        addSalesSeries(10, QStringLiteral("ΤΔ"), QStringLiteral("Τιμολόγιο"), 43, 41);
+        addSalesSeries(11, QStringLiteral("ΠΤ"), QStringLiteral("Πιστωτικό"), 44, 7);
         execute(QStringLiteral(
             "INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (3, 3, 'Πληρωμή', 1, 21)"));
         execute(QStringLiteral(
             "INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (4, 4, 'Είσπραξη', 1, 41)"));
         SetAppInfoValue(QStringLiteral("PURCHASE_RECALCSALEPRICES"), QStringLiteral("F"));
         SetAppInfoValue(QStringLiteral("PURCHASE_WHRECALCSALEPRICES"), QStringLiteral("F"));
-        SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), 10);
-        DataMod->IBTransaction.commitRetaining();
+        useSalesSeries(10);
     }
 
     TDocumentForm &opened(const KeyedDocument &document)

@@ -76,6 +76,24 @@ TEST_F(ItemSideTest, NewColourJoinsThePaletteShownAndTakesItsBarcodePart)
         QStringLiteral("ΚΟΚ"));
 }
 
+// The colour list opened without a palette: a new colour is refused in words that name
+// the palette and where colours are kept, never the hidden column, and nothing is stored.
+TEST_F(ItemSideTest, AColourWithoutAPaletteIsRefusedInWords)
+{
+    auto *form = qobject_cast<TColorForm *>(&open("TColorForm"));
+    ASSERT_NE(form, nullptr);
+    form->GoInsert();
+    ASSERT_EQ(form->GetState(), T_GenBase::fsInsert);
+    setText(*form->DataTable, "CL_CODE", QStringLiteral("ΚΟΚΚΙΝΟ"));
+    form->AFormOKClick();
+    QApplication::processEvents();
+    const QString shown = texts().join(u'|');
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ανεπαρκή στοιχεία: Χρωματολόγιο"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("«Χρώμα / Μέγεθος» › «Χρωματολόγιο»"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("CP_ID"))) << shown.toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM COLOR")).toInt(), 0);
+}
+
 TEST_F(ItemSideTest, ItemTableListTakesOnlyItemTablesAndDeletesNothing)
 {
     T_AuxForm &form = aux(open("TItemFeatureForm"));

@@ -2917,6 +2917,10 @@
         <source>Συνθ.Barcode</source>
         <translation>Composite Barcode</translation>
     </message>
+    <message>
+        <source>Χρωματολόγιο (τα χρώματα ενός χρωματολογίου ορίζονται στο «Χρώμα / Μέγεθος» › «Χρωματολόγιο»)</source>
+        <translation>Colour palette (a palette's colours are set in «Colour / Size» › «Colour Palettes»)</translation>
+    </message>
 </context>
 <context>
     <name>TCustomerForm</name>
