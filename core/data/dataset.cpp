@@ -194,6 +194,15 @@ void TDataSet::Open()
         field->m_slot = -1;
         field->m_index = -1;
     }
+    // Columns bind by name, case aside: the declared fields a column may take, and the
+    // names bound so far, are looked up rather than searched (a joined list has over a
+    // hundred columns).
+    d->declaredByName.clear();
+    d->boundNames.clear();
+    for (const auto &field : d->declared) {
+        if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc)
+            d->declaredByName[field->FieldName()].push_back(field.get());
+    }
     try {
         FillMasterParams();
         InternalOpen();
@@ -249,26 +258,27 @@ void TDataSet::Close()
 int TDataSet::BindColumn(const QString &name, TFieldType type, int size, bool required)
 {
     TField *field = nullptr;
-    for (const auto &declared : d->declared) {
-        if (declared->m_slot < 0 && (declared->FieldKind() == fkData || declared->FieldKind() == fkInternalCalc)
-            && declared->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
-            field = declared.get();
-            // A text field declared without a length takes the column's, so editors limit typing to it.
-            if (field->m_dataType == ftString && field->m_size <= 0 && type == ftString && size > 0)
-                field->m_size = size;
-            break;
+    const auto declared = d->declaredByName.find(name);
+    if (declared != d->declaredByName.end()) {
+        for (TField *candidate : declared->second) {
+            if (candidate->m_slot < 0) {
+                field = candidate;
+                // A text field declared without a length takes the column's, so editors limit typing to it.
+                if (field->m_dataType == ftString && field->m_size <= 0 && type == ftString && size > 0)
+                    field->m_size = size;
+                break;
+            }
         }
     }
     if (!field) {
         QString unique = name;
-        for (int n = 1; std::any_of(d->fields.begin(), d->fields.end(),
-                                    [&](TField *f) { return f->FieldName().compare(unique, Qt::CaseInsensitive) == 0; });
-             ++n)
+        for (int n = 1; d->boundNames.contains(unique); ++n)
             unique = name + QLatin1Char('_') + QString::number(n);
         d->dynamic.push_back(std::unique_ptr<TField>(new TField(this, unique, type, size, fkData)));
         field = d->dynamic.back().get();
         field->SetRequired(required);
     }
+    d->boundNames.insert(field->FieldName());
     field->m_slot = d->slotCount();
     field->m_index = static_cast<int>(d->fields.size());
     d->slots.push_back(field);

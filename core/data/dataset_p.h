@@ -12,6 +12,8 @@
 
 #include <exception>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 // What a cached change remembers of its record.
 struct TRecordChange
@@ -57,6 +59,27 @@ struct TRecord
     TRecordValues Copy() const { return IsPacked() ? packed.Unpack() : values; }
 };
 
+// Field names match whatever their case: a hash and an equality that fold case as
+// they go, without a folded copy of the name.
+struct TFoldedNameHash
+{
+    size_t operator()(const QString &name) const noexcept
+    {
+        size_t hash = 0;
+        for (const QChar c : name)
+            hash = hash * 31 + (c.isSurrogate() ? 0u : c.toCaseFolded().unicode());
+        return hash;
+    }
+};
+
+struct TFoldedNameEqual
+{
+    bool operator()(const QString &a, const QString &b) const noexcept
+    {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+};
+
 struct TDeletedRecord
 {
     TRecord record;
@@ -82,6 +105,10 @@ struct TDataSet::Private
     std::vector<TField *> fields;
     std::vector<TField *> slots;
     bool hasCalc = false;
+    // While a dataset opens: its declared data fields by name, and the names of the
+    // fields bound so far.
+    std::unordered_map<QString, std::vector<TField *>, TFoldedNameHash, TFoldedNameEqual> declaredByName;
+    std::unordered_set<QString, TFoldedNameHash, TFoldedNameEqual> boundNames;
 
     std::vector<TRecord> rows;
     bool allFetched = true;

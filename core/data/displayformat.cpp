@@ -166,9 +166,15 @@ QString formatSection(const MaskSection &section, const QString &intDigits, cons
     return section.prefix + number + section.suffix;
 }
 
-QString twoDigits(int n)
+// Dates fill whole list screens: two digits are written straight into the text.
+void appendTwoDigits(QString &out, int n)
 {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    if (n < 0 || n > 99) {
+        out += QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        return;
+    }
+    out += QLatin1Char(char('0' + n / 10));
+    out += QLatin1Char(char('0' + n % 10));
 }
 
 } // namespace
@@ -247,6 +253,7 @@ QString FormatDateTime(const QString &mask, const QDateTime &value)
     const QDate date = value.date();
     const QTime time = value.time();
     QString out;
+    out.reserve(mask.size() + 8);
     bool afterHour = false;
     for (qsizetype i = 0; i < mask.size();) {
         const QChar c = mask.at(i);
@@ -269,7 +276,7 @@ QString FormatDateTime(const QString &mask, const QDateTime &value)
             if (n == 1)
                 out += QString::number(date.day());
             else if (n == 2)
-                out += twoDigits(date.day());
+                appendTwoDigits(out, date.day());
             else if (n == 3)
                 out += names.dayName(date.dayOfWeek(), QLocale::ShortFormat);
             else if (n == 4)
@@ -279,11 +286,14 @@ QString FormatDateTime(const QString &mask, const QDateTime &value)
             break;
         case 'm':
             if (afterHour && n <= 2) {
-                out += n == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
+                if (n == 1)
+                    out += QString::number(time.minute());
+                else
+                    appendTwoDigits(out, time.minute());
             } else if (n == 1) {
                 out += QString::number(date.month());
             } else if (n == 2) {
-                out += twoDigits(date.month());
+                appendTwoDigits(out, date.month());
             } else {
                 out += names.monthName(date.month(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             }
@@ -291,19 +301,31 @@ QString FormatDateTime(const QString &mask, const QDateTime &value)
             break;
         case 'y':
             afterHour = false;
-            out += n <= 2 ? twoDigits(date.year() % 100) : QString::number(date.year());
+            if (n <= 2)
+                appendTwoDigits(out, date.year() % 100);
+            else
+                out += QString::number(date.year());
             break;
         case 'h':
-            out += n == 1 ? QString::number(time.hour()) : twoDigits(time.hour());
+            if (n == 1)
+                out += QString::number(time.hour());
+            else
+                appendTwoDigits(out, time.hour());
             afterHour = true;
             break;
         case 'n':
             afterHour = false;
-            out += n == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
+            if (n == 1)
+                out += QString::number(time.minute());
+            else
+                appendTwoDigits(out, time.minute());
             break;
         case 's':
             afterHour = false;
-            out += n == 1 ? QString::number(time.second()) : twoDigits(time.second());
+            if (n == 1)
+                out += QString::number(time.second());
+            else
+                appendTwoDigits(out, time.second());
             break;
         case 'z':
             afterHour = false;

@@ -224,6 +224,69 @@ TEST_P(SequenceModeTest, NewRowsTakeTheirKeyFromTheGenerator)
 
 INSTANTIATE_TEST_SUITE_P(Data, SequenceModeTest, ::testing::Values(TFIBDataSet::OnServer, TFIBDataSet::OnPost));
 
+// How the columns of a statement become fields: a declared data field takes the
+// first column of its name whatever the case, and a column whose name is taken
+// (whatever the case) gets a field of its own named with the first free "_n".
+struct ColumnBindingCase
+{
+    const char *select;
+    const char *declared; // a declared text field, or empty
+    QStringList fields;   // the fields in order after open
+    QStringList values;   // their values in the one row
+};
+
+class ColumnBindingTest : public FibDataSetTest, public ::testing::WithParamInterface<ColumnBindingCase>
+{
+};
+
+TEST_P(ColumnBindingTest, EveryColumnGetsOneFieldByItsNameWhateverTheCase)
+{
+    const ColumnBindingCase &c = GetParam();
+    TFIBDataSet ds;
+    ds.SetTransaction(&transaction);
+    ds.SetSelectSQL(QString::fromUtf8(c.select));
+    TField *declared = nullptr;
+    if (*c.declared)
+        declared = &ds.AddField(QString::fromUtf8(c.declared), ftString);
+    for (int round = 0; round < 2; ++round) { // a reopen binds the same way
+        ds.Open();
+        QStringList names;
+        QStringList values;
+        for (const TField *field : ds.Fields()) {
+            names.append(field->FieldName());
+            values.append(field->AsString());
+        }
+        EXPECT_EQ(names, c.fields) << "round " << round;
+        EXPECT_EQ(values, c.values) << "round " << round;
+        if (declared) {
+            EXPECT_EQ(ds.Fields().indexOf(declared), c.fields.indexOf(QString::fromUtf8(c.declared)));
+        }
+        ds.Close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, ColumnBindingTest,
+    ::testing::Values(
+        ColumnBindingCase{"SELECT A.ACC_CODE, N.AN_TEXT, A.ACC_NAME AS ACC_CODE FROM DSACCOUNT A JOIN DSACCNOTE N"
+                          " ON N.ACC_ID = A.ACC_ID WHERE N.AN_ID = 3",
+                          "",
+                          {"ACC_CODE", "AN_TEXT", "ACC_CODE_1"},
+                          {"S001", "Τρίτη", "Προμηθευτής Α"}},
+        ColumnBindingCase{"SELECT ACC_CODE AS \"Code\", ACC_NAME AS CODE, ACC_ID AS CODE_1, ACC_TYPE AS \"code\""
+                          " FROM DSACCOUNT WHERE ACC_ID = 2",
+                          "",
+                          {"Code", "CODE_1", "CODE_1_1", "code_2"},
+                          {"S001", "Προμηθευτής Α", "2", "1"}},
+        ColumnBindingCase{"SELECT ACC_NAME AS ACC_CODE, ACC_CODE, ACC_ID FROM DSACCOUNT WHERE ACC_ID = 4",
+                          "acc_code",
+                          {"acc_code", "ACC_CODE_1", "ACC_ID"},
+                          {"Πελάτης Β", "C002", "4"}},
+        ColumnBindingCase{"SELECT ACC_ID AS \"Acc_Code_1\", ACC_CODE, ACC_NAME AS ACC_CODE FROM DSACCOUNT WHERE ACC_ID = 1",
+                          "ACC_CODE",
+                          {"Acc_Code_1", "ACC_CODE", "ACC_CODE_2"},
+                          {"1", "C001", "Πελάτης Α"}}));
+
 TEST_F(FibDataSetTest, CachedUpdatesReachTheDatabaseOnlyWhenAppliedAndCommitted)
 {
     TFIBDataSet ds;
