@@ -177,7 +177,7 @@ bool TBranchUpdateRun::RunBranch(const TBranchUpdateRow &row, TIBData &branch, T
     bool result = true;
     TImpData engine;
     engine.SetCommitEvery(CommitEvery);
-    engine.Dictionary = std::make_unique<TDataDef>(TDParams{row.Serial}, ItemFields());
+    engine.Dictionary = std::make_unique<TDataDef>(TDParams{.Param1 = row.Serial}, ItemFields());
     if (OnEngineStart)
         OnEngineStart(engine, row);
     AddTrace(row, QStringLiteral("Έναρξη επικοινωνίας"));
