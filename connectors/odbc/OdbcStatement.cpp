@@ -13,7 +13,9 @@
 
 namespace odbc {
 
-namespace {
+// Statement::Private holds its bindings as a member: the type is not file-local,
+// so that class keeps its linkage in a unity batch.
+namespace statement_detail {
 
 // One bound parameter: its C and SQL types and a buffer of rows x width bytes
 // with a length indicator per row.
@@ -27,6 +29,12 @@ struct Binding
     std::vector<char> buffer;
     std::vector<SQLLEN> indicators;
 };
+
+} // namespace statement_detail
+
+namespace {
+
+using statement_detail::Binding;
 
 int KindOf(const QVariant &value)
 {

@@ -264,10 +264,10 @@ void TStagingExchange::handleItem()
         const auto field = [&](int i) { return row.at(i).isNull() ? QString() : row.at(i).toString(); };
         const auto value = [&](int i) { return row.at(i).isNull() ? 0.0 : row.at(i).toDouble(); };
         const double oldPrice = value(3);
-        const std::optional<int> priceItem = row.at(7).isNull() ? std::nullopt : std::optional<int>(row.at(7).toInt());
+        const bool itemDiffers = row.at(7).isNull() ? rec.IT_ID.has_value() : rec.IT_ID != row.at(7).toInt();
         const bool priceDiffers = field(0) != rec.Description || field(1) != rec.Description2
                                   || field(2).trimmed() != rec.VAT_CODE || value(3) != rec.RetailPrice
-                                  || value(4) != rec.Points || field(5) != rec.Active || priceItem != rec.IT_ID
+                                  || value(4) != rec.Points || field(5) != rec.Active || itemDiffers
                                   || value(6) != rec.Price;
         if (priceDiffers)
             updateItemPrice(oldPrice);

@@ -85,6 +85,12 @@ QString parseParameters(const QString &sql, QStringList &names)
     return out;
 }
 
+} // namespace
+
+// The buffers and slot descriptions Query::Impl holds as members: they are not
+// file-local, so the class that holds them keeps its linkage in a unity batch.
+namespace query_detail {
+
 // An aligned message buffer.
 class Buffer
 {
@@ -118,6 +124,14 @@ struct InputSlot
     unsigned offset = 0;
     unsigned nullOffset = 0;
 };
+
+} // namespace query_detail
+
+namespace {
+
+using query_detail::Buffer;
+using query_detail::InputSlot;
+using query_detail::OutputColumn;
 
 double powerOfTen(int exponent)
 {

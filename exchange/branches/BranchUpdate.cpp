@@ -177,7 +177,9 @@ bool TBranchUpdateRun::RunBranch(const TBranchUpdateRow &row, TIBData &branch, T
     bool result = true;
     TImpData engine;
     engine.SetCommitEvery(CommitEvery);
-    engine.Dictionary = std::make_unique<TDataDef>(TDParams{row.Serial}, ItemFields());
+    TDParams params;
+    params.Param1 = row.Serial;
+    engine.Dictionary = std::make_unique<TDataDef>(params, ItemFields());
     if (OnEngineStart)
         OnEngineStart(engine, row);
     AddTrace(row, QStringLiteral("Έναρξη επικοινωνίας"));

@@ -28,8 +28,6 @@ public:
     int reloads = 0;
 };
 
-} // namespace
-
 class KefItemExportTest : public DataModTest
 {
 protected:
@@ -111,3 +109,5 @@ TEST_F(KefItemExportTest, ACriteriaTextWithASecondStatementIsRefusedAndNothingIs
               1);
     EXPECT_TRUE(exporter->Run(TKefItemExport::DefaultCriteria(), 2)) << "the default criteria run";
 }
+
+} // namespace

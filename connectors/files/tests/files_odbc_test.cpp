@@ -205,8 +205,6 @@ private:
     QString m_link;
 };
 
-} // namespace
-
 class KefPeerTest : public ErpPeerTest
 {
 protected:
@@ -448,3 +446,5 @@ TEST_F(AtlantisPeerTest, PaymentsNumberTheirLinesPerDocumentAndLettersGiveNumber
     EXPECT_EQ(lines[1][1].toInt(), 45);
     EXPECT_EQ(lines[1][2].toInt(), 43);
 }
+
+} // namespace

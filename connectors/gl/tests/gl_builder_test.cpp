@@ -46,8 +46,6 @@ class GlMaskTest : public ::testing::TestWithParam<MaskCase>
 {
 };
 
-} // namespace
-
 TEST_P(GlMaskTest, ExpandsTheFieldsOfTheRowBeingProcessed)
 {
     const MaskCase &c = GetParam();
@@ -163,8 +161,6 @@ TEST(GlArticleBuilderTest, PaymentsCountTheirArticleKindAndTakeTheOppositeSideOn
     EXPECT_EQ(lines[1].GTM_GGLCODE, QStringLiteral("C1"));
 }
 
-namespace {
-
 struct PayModeCodeCase
 {
     const char *code;     // PM_GLTRCODE as stored (a mask)
@@ -174,8 +170,6 @@ struct PayModeCodeCase
 class GlPayModeCodeTest : public ::testing::TestWithParam<PayModeCodeCase>
 {
 };
-
-} // namespace
 
 TEST_P(GlPayModeCodeTest, APayModeWithoutAnIntegerTransactionCodeIsNamedBeforeAnyLineIsPosted)
 {
@@ -245,3 +239,5 @@ TEST(GlArticleBuilderTest, EachRateOfADailyCategoryCArticleCarriesItsOwnNetAndVa
     EXPECT_NEAR(*lines[2].CREDIT, 0.82, 1e-9); // the VAT line of the rate says the same
     EXPECT_NEAR(*lines[5].CREDIT, 0.18, 1e-9);
 }
+
+} // namespace

@@ -46,6 +46,15 @@ qint16 int16At(const QByteArray &bytes, int offset)
     return qFromLittleEndian<qint16>(bytes.constData() + offset);
 }
 
+// A customer with its code and name, the other fields empty.
+TGlCustomer customer(const QString &code, const QString &name)
+{
+    TGlCustomer c;
+    c.CODE = code;
+    c.NAME = name;
+    return c;
+}
+
 class GlFilesTest : public ::testing::Test
 {
 protected:
@@ -66,8 +75,6 @@ protected:
 
     QTemporaryDir dir;
 };
-
-} // namespace
 
 TEST_F(GlFilesTest, KefRecordsCarryTheDayNumberAndAmountsRoundedAwayFromZero)
 {
@@ -98,7 +105,7 @@ TEST_F(GlFilesTest, ADescriptionIsCutToItsFieldInEachBinaryAndTextType)
 
 TEST_F(GlFilesTest, AnEmptyArticleListGivesTheEmptyOutputOfEachType)
 {
-    const std::vector<TGlCustomer> party{{QStringLiteral("C1"), QStringLiteral("ΠΕΛΑΤΗΣ")}};
+    const std::vector<TGlCustomer> party{customer(QStringLiteral("C1"), QStringLiteral("ΠΕΛΑΤΗΣ"))};
     EXPECT_EQ(write(TGlFileType::Kef, {}), QByteArray());
     const QByteArray atl = write(TGlFileType::Atlantis, {});
     ASSERT_EQ(atl.size(), 136);
@@ -169,7 +176,7 @@ TEST_P(GlFilesOfEachTypeTest, ATransactionCodeThatIsNotAnIntegerLeavesNoFileOfTh
     TGlArticleLine bad = line(QDate(2026, 1, 2), 1, 0);
     bad.GTM_TRCODE = QStringLiteral("7a");
     const std::vector<TGlArticleLine> failing{line(QDate(2026, 1, 1), 1, 0), line(QDate(2026, 1, 1), 0, 1), bad};
-    const std::vector<TGlCustomer> party{{QStringLiteral("C1"), QStringLiteral("ΠΕΛΑΤΗΣ")}};
+    const std::vector<TGlCustomer> party{customer(QStringLiteral("C1"), QStringLiteral("ΠΕΛΑΤΗΣ"))};
 
     EXPECT_THROW(WriteExportFiles(type, failing, party, docs(), parties()), EConvertError);
     EXPECT_EQ(filesOnDisk(), QStringList());
@@ -208,7 +215,7 @@ TEST_F(GlFilesTest, AnUnwritableDocumentsPathRaisesTheFileError)
 
 TEST_F(GlFilesTest, TheXmlFileIsWellFormedAndADetailWithoutGroupFieldsHasFiveChildren)
 {
-    const std::vector<TGlCustomer> party{{QStringLiteral("C1"), QStringLiteral("Α&Β <ΕΠΕ>")}};
+    const std::vector<TGlCustomer> party{customer(QStringLiteral("C1"), QStringLiteral("Α&Β <ΕΠΕ>"))};
     const QByteArray xml = write(TGlFileType::EpsilonXml, {line(QDate(2026, 3, 5), 12.5, 0), line(QDate(2026, 3, 5), 0, 12.5)}, party);
     EXPECT_TRUE(xml.contains("<ARTICLE DGRS=\"\"><MTYPE>7</MTYPE><ISKEPYO>0</ISKEPYO><CUSTID>C1</CUSTID>"));
     EXPECT_TRUE(xml.contains("<DETAIL><LCODE>30-00-0001</LCODE><CRDB>0</CRDB><AMOUNT>12,5</AMOUNT><INVOICE>"));
@@ -242,3 +249,5 @@ TEST(EpsilonXmlTest, AccountsCarryTheirDgrsAndASecondCallRepeatsTheSections)
     EXPECT_TRUE(first.contains("<ARTICLE CIRCUIT=\"1\" DGRS=\"\"><DETAILS/></ARTICLE>"));
     EXPECT_EQ(xml.GetXML().count("<ARTICLES>"), 2);
 }
+
+} // namespace

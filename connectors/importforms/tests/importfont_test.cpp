@@ -107,8 +107,6 @@ protected:
     TRegistryWindows windows;
 };
 
-} // namespace
-
 TEST_F(ImportFontTest, TheCommandIsRegistered)
 {
     TFormRegistry registry;
@@ -288,3 +286,5 @@ TEST_F(ImportFontTest, TheGeneralPageShowsEveryControl)
     EXPECT_EQ(form.TableBox->count(), 5);
     EXPECT_EQ(form.CPBox->currentText(), QStringLiteral("928"));
 }
+
+} // namespace

@@ -325,12 +325,13 @@ TEST_P(NewPriceRowTest, FollowsTheRuleOfThePriceInForceAndTheScheduledRow)
     refresh->Run(connector, QStringLiteral("*"), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE")).toInt() - before, c.added ? 1 : 0);
     EXPECT_EQ(refresh->Count.Inserted[TItemRefresh::Prices], c.added ? 1 : 0);
-    if (c.added)
+    if (c.added) {
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMPRICE WHERE IT_BARCODE = '5801' AND IP_ID NOT IN "
                                        "(11, 12, 13) AND IP_DATEVALID1 = '%1'")
                             .arg(today.addDays(c.importDays).toString(Qt::ISODate)))
                       .toInt(),
                   1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -345,8 +346,6 @@ INSTANTIATE_TEST_SUITE_P(
                     NewPriceRowCase{"InForceAndTheSameFutureDate", 3, 2, false, 2, false},
                     NewPriceRowCase{"InForceAndAnotherFutureDate", 3, 2, false, 4, true}),
     [](const testing::TestParamInfo<NewPriceRowCase> &info) { return std::string(info.param.name); });
-
-} // namespace
 
 TEST_F(ItemRefreshTest, ARecordTheTableRefusesIsLeftOutAndItsNeighboursAreApplied)
 {
@@ -373,3 +372,5 @@ TEST_F(ItemRefreshTest, ARecordTheTableRefusesIsLeftOutAndItsNeighboursAreApplie
                   .toString(),
               QStringLiteral("C00001=1.5000/S7,C00003=1.5000/S7,C00019=1.5000/S7,C01024=1.5000/S7"));
 }
+
+} // namespace

@@ -48,8 +48,6 @@ template <typename Form> struct TOpenForm
     QPointer<Form> Window;
 };
 
-} // namespace
-
 TEST_P(DeskAddress, IsStoredNormalisedOrRefused)
 {
     EXPECT_EQ(NormaliseDeskAddress(GetParam().Typed), GetParam().Stored);
@@ -321,3 +319,5 @@ TEST_F(RegistersTest, DecliningToDeactivateKeepsTheRowAsStored)
     }
     registry.CashRegisters.clear();
 }
+
+} // namespace

@@ -51,8 +51,6 @@ class BonusPerStep : public testing::TestWithParam<TStepCase>
 {
 };
 
-} // namespace
-
 TEST_P(BonusPerStep, EarnsTheBonusForEveryWholeStepOfTheAmountLeft)
 {
     const TStepCase &c = GetParam();
@@ -140,3 +138,5 @@ TEST(OnlineLoyalty, APresentRuleOfTheBonusesIsMarkedGiven)
     EXPECT_FALSE(ApplyOnlineLoyaltyRules(none, untouched, presents, receipt));
     EXPECT_FALSE(untouched[0].Given);
 }
+
+} // namespace

@@ -36,8 +36,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(TraceLogTest, ThePurgeDeletesTheRowsOlderThanTheDaysCountedToTheMoment)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -86,3 +84,5 @@ TEST_F(TraceLogTest, TheMonitorShowsTheRegistersRowsAndMirrorsTheLatest)
     form->grab().save(ProgramFolder() + u"/hestova-trace-monitor.png"_s);
     delete form.data();
 }
+
+} // namespace

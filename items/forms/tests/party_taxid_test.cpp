@@ -97,8 +97,6 @@ TEST_F(PartyTaxIdTest, TheWarningMasksTheNameOfAProtectedAccountForTheGroup)
     EXPECT_EQ(saveNew(QStringLiteral("Ν1"), QStringLiteral("094000000")), QStringList{Warning + QStringLiteral("Α2,********")});
 }
 
-} // namespace
-
 // The registry button: a refusal is a warning and changes nothing; an accepted
 // answer fills the card (the tax office resolved by its code) in edit state.
 TEST_F(PartyTaxIdTest, RegistryButtonFillsTheCardOnlyFromAnAcceptedAnswer)
@@ -192,3 +190,5 @@ TEST_F(PartyTaxIdTest, MapButtonTakesThePlaceChosenInTheAddressSearch)
     EXPECT_EQ(get("ACC_AREA").toString(), QStringLiteral("ΑΘΗΝΑ"));
     EXPECT_EQ(get("ACC_ZIP").toString(), QStringLiteral("10563"));
 }
+
+} // namespace

@@ -91,8 +91,6 @@ private:
     QStringList imageTargets;
 };
 
-} // namespace
-
 // The web view runs without Chromium's sandbox under the offscreen platform; the
 // provider's addresses point at the stub.
 class MapsWebTest : public DataModTest
@@ -208,3 +206,5 @@ TEST_F(MapsWebTest, TheSettingsClampTheWidthAndStoreEveryKey)
     EXPECT_EQ(GetAppInfoValue(QStringLiteral("SHOP_LATITUDE"), QString()), QStringLiteral("37.9838096"));
     delete form;
 }
+
+} // namespace

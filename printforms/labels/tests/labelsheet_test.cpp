@@ -244,8 +244,6 @@ class LabelBarcodeFit : public ::testing::TestWithParam<BarcodeFitCase>
 {
 };
 
-} // namespace
-
 // A code is drawn only when its type carries it as it stands; a refused code
 // leaves the bar code's area as its background, without a single bar.
 TEST_P(LabelBarcodeFit, CodeTheTypeCannotCarryLeavesTheAreaEmpty)
@@ -291,3 +289,5 @@ INSTANTIATE_TEST_SUITE_P(
         BarcodeFitCase{"CodabarWithoutStartAndStop", TLabelBarcodeType::Codabar, "123456", false, false},
         BarcodeFitCase{"Code11", TLabelBarcodeType::Code11, "123-45", false, true}),
     [](const ::testing::TestParamInfo<BarcodeFitCase> &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -149,8 +149,6 @@ TLabelDesign ShelfDesign(const QString &binding)
     return design;
 }
 
-} // namespace
-
 TEST_F(LabelWindowTest, ItemLabelsPrintBlankPositionsAndOneLabelPerUnit)
 {
     addItem(7, QStringLiteral("5201234567894"), 2.5);
@@ -615,8 +613,6 @@ TEST_F(PurchaseLinesTest, OnlyDocumentsInForceAreOfferedWhenAskedAndCancelGivesN
     EXPECT_EQ(offered, QStringList{QStringLiteral("ΤΔΑ7001")});
 }
 
-namespace {
-
 // What a till's scanner reads from a printed label: UPC-A and UPC-E as themselves,
 // not widened to EAN-13. Empty when no bar code is read.
 QString ScannedCode(const QImage &image)
@@ -642,8 +638,6 @@ struct ScanCase
 class LabelBarcodeScan : public LabelWindowTest, public ::testing::WithParamInterface<ScanCase>
 {
 };
-
-} // namespace
 
 // An item's label printed from the item labels window and scanned at the till
 // finds the item; a code its type cannot carry leaves the bar code's box empty.
@@ -726,3 +720,5 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"Code39SmallLetters", TLabelBarcodeType::Code39, "abc-123", false},
                       ScanCase{"Ean8AddOn", TLabelBarcodeType::Ean8, "1234+56", false}),
     [](const ::testing::TestParamInfo<ScanCase> &info) { return std::string(info.param.name); });
+
+} // namespace

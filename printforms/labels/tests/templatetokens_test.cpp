@@ -36,8 +36,6 @@ class TemplateTokens : public ::testing::TestWithParam<TokenCase>
 {
 };
 
-} // namespace
-
 TEST_P(TemplateTokens, LineGivesTheseTokens)
 {
     EXPECT_EQ(Tokens(QString::fromUtf8(GetParam().line)), GetParam().tokens);
@@ -69,3 +67,5 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"CommentEndsAfterLineEndCode", "; text #13#10 @5",
                   {T(K::Comment, "; text #13#10"), T(K::Space, " "), T(K::At, "@5")}}),
     [](const ::testing::TestParamInfo<TokenCase> &info) { return std::string(info.param.name); });
+
+} // namespace

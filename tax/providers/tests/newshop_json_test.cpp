@@ -115,8 +115,6 @@ void ExpectRequiredMembers(const QJsonObject &invoice, const QString &type)
     EXPECT_EQ(invoice.contains(QStringLiteral("paymentMethods")), !despatch) << type.toStdString();
 }
 
-} // namespace
-
 // Every platform type a new site's series may carry (the series window offers the
 // whole list) gives a JSON with every required member and no warning.
 TEST_F(NewShopProviderJson, EveryInvoiceTypeOfTheListGivesEveryRequiredMember)
@@ -196,3 +194,5 @@ TEST_F(NewShopProviderJson, MissingValuesAreToldOnceNamingTheDocumentFieldAndPla
                                     .toObject();
     EXPECT_TRUE(invoice.value(QStringLiteral("invoiceHeader")).toObject().value(QStringLiteral("invoiceTypeUbl")).isNull());
 }
+
+} // namespace

@@ -74,8 +74,6 @@ private:
     qsizetype m_seen = 0;
 };
 
-} // namespace
-
 TEST_F(DisplayTest, StartUpAndLinesOfTheModels)
 {
     struct Case
@@ -292,3 +290,5 @@ TEST(WebPrimeDisplay, GoesThroughItsLibrary)
               (QStringList{QStringLiteral("backlight 0"), QStringLiteral("send"), QStringLiteral("disconnect")}));
     EXPECT_EQ(calls.Sent.last().at(4), text + u' ');
 }
+
+} // namespace

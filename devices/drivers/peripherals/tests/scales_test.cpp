@@ -98,12 +98,11 @@ QByteArray Spoiled(QByteArray answer, int checkAt)
 void ExpectRead(const ScaleTest::TRead &read, const ScaleTest::TRead &expected)
 {
     EXPECT_EQ(read.ok, expected.ok);
-    if (expected.ok)
+    if (expected.ok) {
         EXPECT_DOUBLE_EQ(read.weight, expected.weight);
+    }
     EXPECT_EQ(read.message, expected.message);
 }
-
-} // namespace
 
 TEST_F(ScaleTest, DigiStatusAndWeightFields)
 {
@@ -338,3 +337,5 @@ TEST(ScaleModels, EveryModelIsRegisteredWithItsDefaults)
         EXPECT_FALSE(scale->Connect(nullptr, QByteArray(4, '\0')));
     }
 }
+
+} // namespace

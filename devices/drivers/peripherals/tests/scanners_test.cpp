@@ -74,8 +74,6 @@ protected:
     QStringList codes;
 };
 
-} // namespace
-
 TEST_F(ScannerTest, CrLfCodesOfOneArrivalComeInOneTick)
 {
     TGenericScanerDM &generic = Open(2);
@@ -137,7 +135,7 @@ TEST_F(ScannerTest, TerminatorModesAndThePrefixOption)
 
 TEST_F(ScannerTest, PauseModeWaitsNPlusFiveTicks)
 {
-    for (const auto [n, wait] : {std::pair{0, 275}, std::pair{3, 440}}) {
+    for (const auto &[n, wait] : {std::pair{0, 275}, std::pair{3, 440}}) {
         SCOPED_TRACE(n);
         codes.clear();
         TGenericScanerDM &generic = Open(0x0f | (n << 4));
@@ -209,10 +207,13 @@ TEST_F(ScannerTest, DatalogicCodesAndWeights)
         double weight = -1;
         QString message;
         EXPECT_EQ(scale->ReadWeight(weight, message, 1, QString()), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(weight, c.weight);
+        }
         EXPECT_EQ(message, c.message);
     }
     EXPECT_TRUE(scanned.size() == 2); // weight answers are no codes
     EXPECT_TRUE(datalogic.Disconnect());
 }
+
+} // namespace

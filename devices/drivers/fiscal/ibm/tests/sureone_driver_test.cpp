@@ -122,8 +122,9 @@ TEST_F(SureOneTest, CloseReceiptCashFollowsTheReceiptBits)
         device.Commands.clear();
         EXPECT_EQ(driver->CloseReceiptCash(), c.result);
         EXPECT_EQ(device.Commands, c.sent);
-        if (c.silent)
+        if (c.silent) {
             EXPECT_EQ(driver->LastError.Text, QStringLiteral("Πρόβλημα στην επικοινωνία με τo POS [FFFFFFFE]"));
+        }
     }
     // A short status reply leaves the receipt as it is.
     device.Silent = false;

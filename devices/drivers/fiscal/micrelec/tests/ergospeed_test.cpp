@@ -69,7 +69,7 @@ TEST_F(ErgoSpeedTest, StartWritesTheDeviceOptions)
 TEST_F(ErgoSpeedTest, StartTakesTheDeviceBackFromItsKeyboard)
 {
     TProlineErgoSpeed3DM &d = openErgoSpeed();
-    device.Queued[QStringLiteral("9/")] = {Reply {23}};
+    device.Queued[QStringLiteral("9/")] = {Reply {23, -1, -1, QString()}};
     ASSERT_TRUE(d.StartDevice());
     EXPECT_EQ(device.Commands.mid(2),
               QStringList({QStringLiteral("9/"), QStringLiteral("%/"), QStringLiteral(":/1/0/0/0/"),
@@ -80,7 +80,7 @@ TEST_F(ErgoSpeedTest, StartWithFilesWaitingRunsTheZFirst)
 {
     TProlineErgoSpeed3DM &d = openErgoSpeed();
     TJournalRecorder journal(d);
-    device.Queued[QStringLiteral("9/")] = {Reply {61}};
+    device.Queued[QStringLiteral("9/")] = {Reply {61, -1, -1, QString()}};
     device.QueueJournalFiles({{QStringLiteral("F1.TXT"), {QStringLiteral("ΓΡΑΜΜΗ")}}});
     ASSERT_TRUE(d.StartDevice());
     EXPECT_EQ(
@@ -98,7 +98,7 @@ TEST_F(ErgoSpeedTest, ZStartRepeatsAnAnswerOf81)
     TProlineErgoSpeed3DM &d = openErgoSpeed();
     // "00/08/00/" has the check digits 81: an answer whose text is "81".
     device.Queued[QStringLiteral("A/")] = {Reply {0, 8, -1, QString()}};
-    device.Queued[QStringLiteral("?/")] = {Reply {6}};
+    device.Queued[QStringLiteral("?/")] = {Reply {6, -1, -1, QString()}};
     clock.Paused = 0;
     ASSERT_TRUE(d.StartZ());
     EXPECT_EQ(device.Commands,
@@ -166,12 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TZTransferCase {"PollFails",
                                       [](TMicrelecDevice &device, TJournalRecorder &) {
                                           device.QueuePhases({0, 1});
-                                          device.Queued[QStringLiteral("Q/")].push_back(Reply {6});
+                                          device.Queued[QStringLiteral("Q/")].push_back(Reply {6, -1, -1, QString()});
                                       },
                                       false, false, twoFiles.mid(0, 2)},
                       TZTransferCase {"StartFails",
                                       [](TMicrelecDevice &device, TJournalRecorder &) {
-                                          device.Queued[QStringLiteral("A/")] = {Reply {10}};
+                                          device.Queued[QStringLiteral("A/")] = {Reply {10, -1, -1, QString()}};
                                       },
                                       false,
                                       false,
@@ -228,7 +228,7 @@ TEST_F(ErgoSpeedTest, InvoiceWithItsDocumentText)
         SCOPED_TRACE(c.name);
         device.Options = QStringLiteral("ΤΙΜ/0/0/");
         if (c.optionsStatus != 0)
-            device.Queued[QStringLiteral(":/0/ΤΔΑ/0/0/")] = {Reply {c.optionsStatus}};
+            device.Queued[QStringLiteral(":/0/ΤΔΑ/0/0/")] = {Reply {c.optionsStatus, -1, -1, QString()}};
         account.SeriesCode = c.document;
         const qsizetype sent = device.Commands.size();
         ASSERT_TRUE(d.OpenInvoice(account));
@@ -242,7 +242,7 @@ TEST_F(ErgoSpeedTest, InvoiceWithItsDocumentText)
 TEST_F(ErgoSpeedTest, ReceiptNumbersAndKeyboardInUse)
 {
     TProlineErgoSpeed3DM &d = openErgoSpeed();
-    device.Queued[QStringLiteral("#/")] = {Reply {23}};
+    device.Queued[QStringLiteral("#/")] = {Reply {23, -1, -1, QString()}};
     ASSERT_TRUE(d.ReadDateAndNumbers());
     EXPECT_EQ(device.Commands,
               QStringList({QStringLiteral("t/"), QStringLiteral("?/"), QStringLiteral("#/"),

@@ -480,7 +480,7 @@ TEST_F(MicrelecTest, BadInputLeavesTheDriverWorking)
 TEST_F(MicrelecTest, RegisterFramesAreAcknowledgedAndARepeatIsNotReportedAgain)
 {
     QList<double> values;
-    TMicrelecDM &d = openRegisterRecordingSales(values);
+    openRegisterRecordingSales(values);
     const QString sale = QStringLiteral("00/00/00/00/S/P/1/5/x/2/1.20/2.40/");
     device.SendFrame(sale);
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.Controls.size() == 1; }, 5000));

@@ -58,8 +58,9 @@ TEST_F(MicrelecTest, PaperEndRepeatsTheFrameOrTheWholeCommandByTheRules)
             device.Script.push_back({ c.action, 25 });
         EXPECT_EQ(d.PosWrite(QStringLiteral("7/1/1/ΓΡΑΜΜΗ/")), c.sent);
         EXPECT_EQ(device.Commands.size(), c.commands);
-        if (!c.sent)
+        if (!c.sent) {
             EXPECT_EQ(d.LastError.Code, 25);
+        }
         driver.reset();
     }
 }

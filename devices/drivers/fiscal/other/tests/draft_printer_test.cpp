@@ -317,8 +317,9 @@ TEST_F(DraftPrinterTest, ReceiptChecksRefuseWithTheirTexts)
     for (const auto &c : cases) {
         TDraftPrinterDM driver;
         open(driver, QStringLiteral("Office;1;2"));
-        if (c.open)
+        if (c.open) {
             ASSERT_TRUE(driver.SendLine(FiscalLineKind::Sale, item(QStringLiteral("ΠΙΤΑ"), 5)));
+        }
         jobs.clear();
         TFiscCmdRec line = item(QStringLiteral("ΠΙΤΑ"), c.value);
         EXPECT_FALSE(driver.SendLine(c.kind, line)) << c.error;

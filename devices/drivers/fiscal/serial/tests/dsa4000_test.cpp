@@ -82,7 +82,7 @@ TEST(Dsa4000Frames, AnswerFrameAndRegisterText)
     EXPECT_EQ(TDataProcessDSA4000DM::ToRegisterText(QStringLiteral("ΑΒΩ AZ 1")), QByteArray("ABX az 1"));
     EXPECT_EQ(TDataProcessDSA4000DM::RegisterDateTime("140220261030"), QDateTime(QDate(2026, 2, 14), QTime(10, 30)));
     const QDateTime now = QDateTime::currentDateTime();
-    for (const QByteArray bad : {QByteArray("1402X0261030"), QByteArray("991320261030"), QByteArray("1402")})
+    for (const QByteArray &bad : {QByteArray("1402X0261030"), QByteArray("991320261030"), QByteArray("1402")})
         EXPECT_LE(std::abs(TDataProcessDSA4000DM::RegisterDateTime(bad).secsTo(now)), 60) << bad.constData();
 }
 

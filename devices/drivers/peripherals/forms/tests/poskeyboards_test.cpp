@@ -72,8 +72,6 @@ public:
     }
 };
 
-} // namespace
-
 TEST_F(KeyboardTest, TecShiftSequencesBecomeTheirKeys)
 {
     TTecSt5500DM tec;
@@ -202,3 +200,5 @@ TEST(KeyboardModels, EveryModelIsRegistered)
         EXPECT_STREQ(keyboard->metaObject()->className(), model.ClassName);
     }
 }
+
+} // namespace
