@@ -61,6 +61,12 @@ TFieldType fieldType(const fb::Column &column)
     return ftUnknown;
 }
 
+} // namespace
+
+// Named, not anonymous: the Impl below holds these, and a member of an anonymous type
+// draws a warning once this file is compiled in a unity batch.
+namespace fibdataset_detail {
+
 // How one parameter of a change statement is filled: from the old or the new
 // values of a field slot (-1: no such field, Null).
 struct ParamSource
@@ -77,6 +83,13 @@ struct ChangeStatement
     std::vector<ParamSource> plan;
     quint64 planSerial = 0;
 };
+
+} // namespace fibdataset_detail
+
+namespace {
+
+using fibdataset_detail::ParamSource;
+using fibdataset_detail::ChangeStatement;
 
 // The name of a result column given as alias.column or column.
 QString columnName(const QString &expression)

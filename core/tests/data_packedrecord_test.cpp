@@ -28,10 +28,12 @@ void ExpectSame(const QVariant &actual, const QVariant &expected)
     EXPECT_EQ(actual.metaType(), expected.metaType());
     EXPECT_EQ(actual.isNull(), expected.isNull());
     EXPECT_EQ(actual, expected);
-    if (expected.metaType().id() == QMetaType::QString)
+    if (expected.metaType().id() == QMetaType::QString) {
         EXPECT_EQ(actual.toString().isNull(), expected.toString().isNull());
-    if (expected.metaType().id() == QMetaType::QByteArray)
+    }
+    if (expected.metaType().id() == QMetaType::QByteArray) {
         EXPECT_EQ(actual.toByteArray().isNull(), expected.toByteArray().isNull());
+    }
 }
 
 class PackedValue : public ::testing::TestWithParam<PackCase>

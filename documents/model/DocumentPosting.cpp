@@ -9,7 +9,9 @@
 #include <map>
 #include <vector>
 
-namespace {
+// Named, not anonymous: the Impl below holds these, and a member of an anonymous type
+// draws a warning once this file is compiled in a unity batch.
+namespace documentposting_detail {
 
 struct TPeriod
 {
@@ -17,6 +19,12 @@ struct TPeriod
     QDate From;
     QDate To;
 };
+
+} // namespace documentposting_detail
+
+namespace {
+
+using documentposting_detail::TPeriod;
 
 int intOf(const fb::Query &query, int column)
 {

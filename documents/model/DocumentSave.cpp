@@ -109,6 +109,12 @@ bool sameVersion(const QVariant &a, const QVariant &b)
     return a.toLongLong() == b.toLongLong();
 }
 
+} // namespace
+
+// Named, not anonymous: the Impl below holds these, and a member of an anonymous type
+// draws a warning once this file is compiled in a unity batch.
+namespace documentsave_detail {
+
 using TDocumentKey = std::pair<int, int>;
 
 // A stored document as a header record shows it: its key and the REC_VERSION read
@@ -125,6 +131,14 @@ struct THeldVersion
     QVariant Read;
     QVariant Stored;
 };
+
+} // namespace documentsave_detail
+
+namespace {
+
+using documentsave_detail::TDocumentKey;
+using documentsave_detail::TOpenedDocument;
+using documentsave_detail::THeldVersion;
 
 } // namespace
 

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
-namespace {
+// Named, not anonymous: T_Retail::CommandEntry below holds a Handler, and a member of an
+// anonymous type draws a warning once this file is compiled in a unity batch.
+namespace retail_dispatch {
 
 enum class Handler : quint8 {
     None, // carried out by the handlers of the sale, payment and session commands
@@ -80,7 +82,9 @@ enum class Handler : quint8 {
     Payment,
 };
 
-} // namespace
+} // namespace retail_dispatch
+
+using retail_dispatch::Handler;
 
 struct T_Retail::CommandEntry
 {
