@@ -116,6 +116,12 @@ bool TDateEdit::LeavesOnTab(const QDateEdit &edit)
     return !edit.property(TypedPast).toString().isEmpty() || (line && IsImpossibleDate(line->text()));
 }
 
+void TDateEdit::StartFromToday(QDateEdit &edit)
+{
+    edit.setDate(QDate::currentDate());
+    edit.setSelectedSection(QDateTimeEdit::DaySection);
+}
+
 void TDateEdit::SetBlankAllowed(bool on)
 {
     m_blankAllowed = on;
@@ -154,8 +160,7 @@ void TDateEdit::keyPressEvent(QKeyEvent *event)
     // today's date, typed over from its day on.
     const QString typed = event->text();
     if ((m_blankAllowed || ShowsBlank(*this)) && date() == minimumDate() && typed.size() == 1 && typed.at(0).isDigit()) {
-        setDate(QDate::currentDate());
-        setSelectedSection(QDateTimeEdit::DaySection);
+        StartFromToday(*this);
     }
     if (IsSpentSeparator(*this, *event)) {
         event->accept();

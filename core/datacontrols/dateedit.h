@@ -29,6 +29,10 @@ public:
     // Tab leaves the editor (for the refusal) instead of moving to its next part while what
     // is shown is an impossible date or one typed past it.
     static bool LeavesOnTab(const QDateEdit &edit);
+    // A blank box takes its first digit as the start of a date from today's: today is shown with
+    // its day part selected, so that the digits type over it from the day on (the blank text has
+    // no parts, and the editor would leave the cursor where no digit goes in).
+    static void StartFromToday(QDateEdit &edit);
 
     // The box may hold no date (shown blank; its minimum date stands for it).
     void SetBlankAllowed(bool on);

@@ -91,7 +91,7 @@ void TDBDateEdit::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
-        setDate(QDate::currentDate());
+        TDateEdit::StartFromToday(*this);
         if (!digit) {
             event->accept();
             return;

@@ -18,6 +18,7 @@
 #include <core/db/fbtransaction.h>
 #include <core/ui/MessageAnswerer.h>
 
+#include <testsupport/pacedinput.h>
 #include <testsupport/testdatabase.h>
 
 #include <QApplication>
@@ -748,6 +749,38 @@ TEST_F(DataControlsTest, EveryKindOfDateBoxTakesADateTypedAsDigits)
             EXPECT_EQ(date->date(), QDate(2026, 12, 15)) << box.Name << " " << typed << " shows " << date->text().toStdString();
             delete date;
         }
+    }
+    form.hide();
+}
+
+// A record window puts its dataset in insert as it opens: the first date typed, at a user's
+// pace, into the bound box still empty from the new record is the date the field takes, whether
+// the box had the focus before the insert or took it after.
+TEST_F(DataControlsTest, TheFirstDateTypedIntoANewRecordReachesTheField)
+{
+    auto *other = new QLineEdit(&form);
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    for (const bool focusFirst : {true, false}) {
+        SCOPED_TRACE(focusFirst ? "focused before the insert" : "focused after the insert");
+        auto *date = bind<TDBDateEdit>(QStringLiteral("SOLD"));
+        date->show();
+        other->setFocus();
+        if (focusFirst)
+            date->setFocus(Qt::TabFocusReason);
+        ds.Insert();
+        if (!focusFirst)
+            date->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), date);
+        ASSERT_TRUE(date->IsEmpty());
+        date->setSelectedSection(date->sectionAt(0));
+        TPacedInput(30).Keys(QStringLiteral("14112026{Tab}")).Play();
+        EXPECT_EQ(QApplication::focusWidget(), other);
+        EXPECT_EQ(field(QStringLiteral("SOLD")).AsDate(), QDate(2026, 11, 14)) << "shows " << date->text().toStdString();
+        ds.Cancel();
+        delete date;
     }
     form.hide();
 }

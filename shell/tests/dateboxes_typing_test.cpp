@@ -181,11 +181,11 @@ protected:
     std::unique_ptr<TParentForm> main;
 };
 
-// Off until it holds on every window: at the last run every box was the date control and every
-// unbound box took both dates and refused 31/02/2026, but in 28 field-bound boxes of record windows
-// (TFiscalYearForm, TCardForm, TGiftForm, the report journals' DATE1/DATE2, ...) the first date typed
-// after the window opens is lost (run it with --gtest_also_run_disabled_tests).
-TEST_P(EveryDateBox, DISABLED_TakesADateTypedAsDigitsAndRefusesOneThatDoesNotExist)
+// Every date box of every registered window, typed into as a user tabbing in: two dates typed as
+// digits are taken, one the month does not have is refused with the last date staying. Field-bound
+// boxes of record windows meet the first date while still blank from the window's new record. The
+// groups are consecutive tests, so the test processes run them apart.
+TEST_P(EveryDateBox, TakesADateTypedAsDigitsAndRefusesOneThatDoesNotExist)
 {
     const std::vector<std::string> classes = ProgramWindowClasses();
     std::set<std::pair<std::string, std::string>> typedBoxes;
