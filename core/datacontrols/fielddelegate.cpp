@@ -44,8 +44,8 @@ TFieldDelegate::TFieldDelegate(QObject *parent) : QStyledItemDelegate(parent)
 bool TFieldDelegate::eventFilter(QObject *editor, QEvent *event)
 {
     // The open list of a look-up cell: Tab and Backtab take the item the user moved to with
-    // the keys (the list's own first highlight is no choice) and leave the list to the
-    // cell, which walks on as from any other cell.
+    // the keys (the list's own first highlight is no choice), Enter the highlighted one, and
+    // leave the list to the cell, which walks on as from any other cell.
     if (auto *list = qobject_cast<QAbstractItemView *>(editor)) {
         auto *owner = list->parentWidget() ? qobject_cast<QComboBox *>(list->parentWidget()->parentWidget()) : nullptr;
         static constexpr char Moved[] = "hestovaListMoved";
@@ -54,13 +54,17 @@ bool TFieldDelegate::eventFilter(QObject *editor, QEvent *event)
         if (owner && event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-            const bool leaves = (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
+            const bool enter =
+                (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+            const bool leaves = enter || (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
                                 || (key->key() == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier);
             if (!leaves)
                 list->setProperty(Moved, true);
             if (leaves) {
+                // Enter takes the highlighted item as the list itself would; then, as Tab, it
+                // reaches the cell, so the grid walks on from it as from any cell.
                 const QModelIndex chosen = list->currentIndex();
-                if (list->property(Moved).toBool() && chosen.isValid() && chosen.row() != owner->currentIndex())
+                if ((enter || list->property(Moved).toBool()) && chosen.isValid() && chosen.row() != owner->currentIndex())
                     owner->setCurrentIndex(chosen.row());
                 owner->hidePopup();
                 QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());

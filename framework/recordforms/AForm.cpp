@@ -302,8 +302,13 @@ bool T_AForm::CMChildKey(QKeyEvent *event, QWidget *focused)
         if (data && data->DataControlKind() == TDataControl::DbGrid && !data->DataControlReadOnly()) {
             // The Tab goes to the grid after the cell's editor has seen the Enter: on the
             // row's last cell it would start a new row before the cell is taken.
-            if (control != MasterGrid || !MasterGrid->AtLastWalkStop())
+            if (control != MasterGrid || !MasterGrid->AtLastWalkStop()) {
                 ResendKey(control, Qt::Key_Tab);
+                // The Tab goes to the grid itself, not to the focused editor: the key filter
+                // never sees it to clear the mark, and a mark left standing would make the
+                // next Enter (from a cell's open list) pass as a re-sent key and walk nowhere.
+                KeyResent = false;
+            }
             return false;
         }
     }

@@ -278,14 +278,6 @@ struct TKnownFault
 };
 
 constexpr TKnownFault KnownFaults[] = {
-    // Enter from a row's last typed cell into a look-up cell whose list Escape closes: that
-    // last typed value is not stored.
-    { "EnterWalksTheCellsAndDownStartsTheNextRow", "TDepartMentForm", "row 2's last cell holds a list's letter" },
-    { "EnterWalksTheCellsAndDownStartsTheNextRow", "TItemVolumeRatioForm", "rows 2 and 3 lose their last cell" },
-    { "EnterWalksTheCellsAndDownStartsTheNextRow", "TPaytypeForm", "rows 2 and 3 lose their last cell" },
-    { "EnterWalksTheCellsAndDownStartsTheNextRow", "TWhouseForm", "row 2's last cell holds a list's letter, row 3 lost" },
-    { "EnterWalksTheCellsAndDownStartsTheNextRow", "TScaleForm", "row 3 lost" },
-    { "EnterWalksTheCellsAndDownStartsTheNextRow", "TCashierForm", "rows 2 and 3 lose their last cell" },
     // Insert from a stored row's cell: the keys of the new row land one cell off.
     { "InsertStartsARowEvenFromAStoredRowsCell", "TDepartMentForm", "'C3' typed into a number cell" },
     { "InsertStartsARowEvenFromAStoredRowsCell", "TStockUnitsForm", "row 3's last cell holds a list's letter" },
