@@ -246,7 +246,7 @@ void TDailyZ::FormCreate()
     const auto reload = [this](TDataSet &) {
         ItemsFDS->Close();
         const bool current = DailyFDS->Active() && !DailyFDS->IsEmpty();
-        for (const QString name : {QStringLiteral("DZ_DATE"), QStringLiteral("DZ_POS")})
+        for (const QString &name : {QStringLiteral("DZ_DATE"), QStringLiteral("DZ_POS")})
             ItemsFDS->Params().ParamByName(name).SetValue(current ? DailyFDS->FieldByName(name).Value() : QVariant());
         ItemsFDS->Open();
     };
