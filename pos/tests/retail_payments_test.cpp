@@ -481,8 +481,6 @@ TEST_F(RetailCardTerminal, ARefusedPaymentOrAMissingTerminalCancelsTheLine)
     EXPECT_EQ(engine.State(), S::Change) << "without a terminal the card payment goes to the device alone";
 }
 
-} // namespace
-
 // The device's payment number of a pay mode that names none follows its pay
 // kind, with the driver's own names; the station's zero-pay setting keeps 0.
 struct DevicePaymentCase
@@ -566,3 +564,5 @@ TEST_F(RetailPayments, AnEditedPaymentLineIsTakenOrPutBackByTheWindowsAnswer)
     }
     EXPECT_EQ(asked.size(), 2) << "a line that is not there asks nothing";
 }
+
+} // namespace

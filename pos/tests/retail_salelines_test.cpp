@@ -655,8 +655,6 @@ TEST_F(RetailSaleLines, TotalsKeptWhileSellingEqualAFullComputation)
     EXPECT_TRUE(host.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
 }
 
-} // namespace
-
 // What the cashier types into a sale line's row reaches the line only through
 // the engine: the line takes it, is computed again and told to the window.
 TEST_F(RetailSaleLines, AnEditedSaleLineIsComputedAgainAndToldToTheWindow)
@@ -693,3 +691,5 @@ TEST_F(RetailSaleLines, AnEditedSaleLineIsComputedAgainAndToldToTheWindow)
     }
     EXPECT_EQ(told.size(), 1) << "a line that is not there is not told";
 }
+
+} // namespace

@@ -420,8 +420,6 @@ TEST_F(CodeTableTest, GridNavigationSkipsAReadOnlyColumn)
     EXPECT_EQ(grid.currentIndex().column(), a);
 }
 
-} // namespace
-
 // In "Κατηγορίες ΦΠΑ", empty as a new database has it or with a row, Down and Insert
 // start a new row, and so does Tab, in the empty table or from the last row's last
 // cell; the cursor goes on the new row.
@@ -534,3 +532,5 @@ TEST_F(CodeTableTest, TabFromTheLastCellTakesItAndStartsTheNextRow)
         answers.Asked.clear();
     }
 }
+
+} // namespace

@@ -341,8 +341,9 @@ TEST_P(TouchKeyCaptionTest, TheCaptionIsWrittenWhollyInsideTheKey)
         larger.setPixelSize(shownPixels + 1);
         EXPECT_FALSE(fitsWrapped(larger)) << c.Caption << ": written no smaller than it must";
     }
-    if (c.KeepsFont)
+    if (c.KeepsFont) {
         EXPECT_EQ(kept, *c.KeepsFont) << c.Caption;
+    }
     key.grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("touchkey-caption-%1x%2-%3.png")
                                               .arg(c.Key.width()).arg(c.Key.height()).arg(c.FontSize)));
 }
