@@ -6,6 +6,7 @@
 
 #include <core/workbook/Workbook.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -146,13 +147,15 @@ TEST_F(SheetImportTest, BadSheetsAndFilesImportNothing)
 
 TEST_F(SheetImportTest, StoredLayoutIsRead)
 {
+    const QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("a.xlsx"));
     exec(QStringLiteral("INSERT INTO DOCEXCEL (DE_ID, DE_CODE, DE_DESC, DE_TYPE, DE_FILENAME, DE_SHEET, DE_STARTROW, "
                         "DE_BARCODE, DE_QUANTITY, DE_VALUE, DE_ITEMIMPORT, DE_CODEPREFIX, DE_CODETYPE, DE_CHECKFIELD) "
-                        "VALUES (5, 'L1', 'Λίστα', 1, ' /tmp/a.xlsx ', 2, 3, 1, 2, 4, 'T', 'X', 1, 2)"));
+                        "VALUES (5, 'L1', 'Λίστα', 1, ' %1 ', 2, 3, 1, 2, 4, 'T', 'X', 1, 2)").arg(file));
     station->Transaction.start();
     const std::optional<TSheetLayout> layout = LoadSheetLayout(station->Transaction, 5);
     ASSERT_TRUE(layout);
-    EXPECT_EQ(layout->FileName, QStringLiteral("/tmp/a.xlsx"));
+    EXPECT_EQ(layout->FileName, file);
     EXPECT_EQ(layout->Sheet, 2);
     EXPECT_EQ(layout->StartRow, 3);
     EXPECT_TRUE(layout->Preview);

@@ -430,7 +430,8 @@ TEST_F(JobFilesTest, FileNamesAreTakenUnderTheExportFolder)
     EXPECT_EQ(FiscalJobFilePath(folder() + u"/x/c.txt"_s, QString()), QDir(folder()).filePath(u"x/c.txt"_s));
     EXPECT_EQ(FiscalJobFilePath(u"a/../c.txt"_s, QString()), QDir(folder()).filePath(u"c.txt"_s));
     // Names that lead out of the folder, or name the folder itself, have no path.
-    for (const QString &outside : { u"/tmp/x/c.txt"_s, u"../c.txt"_s, u"a\\..\\..\\c.txt"_s, u"c.txt"_s,
+    const QTemporaryDir elsewhere;
+    for (const QString &outside : { QDir(elsewhere.path()).filePath(u"x/c.txt"_s), u"../c.txt"_s, u"a\\..\\..\\c.txt"_s, u"c.txt"_s,
              QString(folder() + u"x/c.txt"_s), QString(), u"."_s, u"a/.."_s }) {
         const QString subFolder = outside == u"c.txt"_s ? u"../.."_s : QString();
         EXPECT_EQ(FiscalJobFilePath(outside, subFolder), std::nullopt) << outside.toStdString();

@@ -1,17 +1,20 @@
 #include <framework/recordforms/ImportText.h>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(ImportFiles, RemoteNamesAreRefusedUnlessPlain)
 {
-    EXPECT_TRUE(FetchedFileName(QStringLiteral("/tmp/f"), QStringLiteral("../x")).isEmpty());
-    EXPECT_TRUE(FetchedFileName(QStringLiteral("/tmp/f"), QStringLiteral("..")).isEmpty());
-    EXPECT_TRUE(FetchedFileName(QStringLiteral("/tmp/f"), QStringLiteral("a\\b")).isEmpty());
-    EXPECT_TRUE(FetchedFileName(QStringLiteral("/tmp/f"), QString()).isEmpty());
-    EXPECT_EQ(FetchedFileName(QStringLiteral("/tmp/f"), QStringLiteral("orders.txt")),
-        QStringLiteral("/tmp/f/$$$orders.txt"));
+    const QTemporaryDir dir;
+    const QString folder = dir.path();
+    EXPECT_TRUE(FetchedFileName(folder, QStringLiteral("../x")).isEmpty());
+    EXPECT_TRUE(FetchedFileName(folder, QStringLiteral("..")).isEmpty());
+    EXPECT_TRUE(FetchedFileName(folder, QStringLiteral("a\\b")).isEmpty());
+    EXPECT_TRUE(FetchedFileName(folder, QString()).isEmpty());
+    EXPECT_EQ(FetchedFileName(folder, QStringLiteral("orders.txt")), folder + QStringLiteral("/$$$orders.txt"));
 }
 
 TEST(ImportFiles, TextIsUtf8OrTheGreekPage)
