@@ -1,6 +1,12 @@
 #include "dataseterror.h"
 
+#include "dataset.h"
+#include "field.h"
+
+#include <core/db/IBError.h>
 #include <core/db/fberror.h>
+
+#include <QCoreApplication>
 
 DataSetError::DataSetError(const QString &message)
     : std::runtime_error(message.toStdString()), m_message(message)
@@ -21,4 +27,18 @@ bool IsLockConflict(const fb::DatabaseError &error)
     const long gds = error.gdsCode();
     return error.sqlCode() == -913 || gds == lockConflict || gds == deadlock || gds == updateConflict
         || gds == lockTimeout;
+}
+
+QString RefusalInWords(const fb::DatabaseError &error, const QList<TDataSet *> &dataSets)
+{
+    constexpr int missingValue = -625; // a NOT NULL column left empty
+    if (error.sqlCode() == missingValue) {
+        const QString column = ExtractErrorFieldName(error.message());
+        for (const TDataSet *dataSet : dataSets) {
+            const TField *field = dataSet && !column.isEmpty() ? dataSet->FindField(column) : nullptr;
+            if (field && field->FieldKind() == fkData && field->DisplayName() != field->FieldName())
+                return QCoreApplication::translate("TDataSet", "Ανεπαρκή στοιχεία: %1").arg(field->DisplayName());
+        }
+    }
+    return TranslateIBError(error.message(), error.sqlCode());
 }

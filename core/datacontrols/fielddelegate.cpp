@@ -147,8 +147,15 @@ void TFieldDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
         if (combo->currentIndex() >= 0 && !VariantsEqual(combo->currentData(), index.data(TDataSetModel::KeyRole)))
             model->setData(index, combo->currentData(), TDataSetModel::KeyRole);
     } else if (auto *date = qobject_cast<QDateEdit *>(editor)) {
-        if (date->date() != index.data(TDataSetModel::ValueRole).toDate())
-            model->setData(index, date->date(), Qt::EditRole);
+        // The cell edits the date only: a date-and-time field keeps the time it held.
+        const QVariant stored = index.data(TDataSetModel::ValueRole);
+        if (date->date() != stored.toDate()) {
+            const TField *field = FieldOf(index);
+            if (field && field->DataType() == ftDateTime && !stored.isNull())
+                model->setData(index, QDateTime(date->date(), stored.toDateTime().time()), Qt::EditRole);
+            else
+                model->setData(index, date->date(), Qt::EditRole);
+        }
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         if (edit->isModified())
             model->setData(index, edit->text(), Qt::EditRole);

@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -908,6 +909,65 @@ TEST_F(DataControlsDatabaseTest, TypingStopsAtTheColumnLength)
     EXPECT_EQ(edit->text(), typed.left(40));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(notes.FieldByName(QStringLiteral("DN_LONG")).AsString(), typed.left(40));
+}
+
+
+// The grid's date cell edits the date: on a date-and-time field the time the field held stays.
+TEST(DBGridDateCellTest, ADateTypedIntoTheCellKeepsTheTimeOfADateAndTimeField)
+{
+    struct Case {
+        TFieldType type;
+        QVariant stored;
+        QVariant expected;
+    };
+    const QDate typed(2026, 3, 6);
+    const Case cases[] = {
+        {ftDateTime, QDateTime(QDate(2026, 3, 5), QTime(14, 35, 20)), QDateTime(typed, QTime(14, 35, 20))},
+        {ftDateTime, QVariant(), QDateTime(typed, QTime(0, 0))},
+        {ftDate, QDate(2026, 3, 5), typed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        TdxMemData table;
+        table.AddField(QStringLiteral("CODE"), ftString, 5).SetDisplayLabel(QStringLiteral("Κωδικός"));
+        table.AddField(QStringLiteral("WHEN"), c.type).SetDisplayLabel(QStringLiteral("Ημερομηνία"));
+        table.Open();
+        table.Append();
+        table.FieldByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("A"));
+        table.FieldByName(QStringLiteral("WHEN")).SetValue(c.stored);
+        table.Post();
+        TDataSource source;
+        source.SetDataSet(&table);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new TDBGrid(&window);
+        layout->addWidget(grid);
+        grid->SetDataSource(&source);
+        window.show();
+        window.activateWindow();
+        grid->setFocus();
+        QApplication::processEvents();
+
+        int column = 0;
+        while (column < grid->model()->columnCount()
+               && grid->model()->headerData(column, Qt::Horizontal).toString() != u"Ημερομηνία")
+            ++column;
+        const QModelIndex cell = grid->model()->index(0, column);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QApplication::processEvents();
+        auto *editor = qobject_cast<TDateEdit *>(grid->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        editor->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(editor, QStringLiteral("06032026"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QApplication::processEvents();
+        if (table.State() != dsBrowse)
+            table.Post();
+        const QVariant stored = table.FieldByName(QStringLiteral("WHEN")).Value();
+        EXPECT_EQ(stored, c.expected) << stored.toString().toStdString();
+    }
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <core/data/field.h>
 #include <core/data/params.h>
 #include <core/data/fibdataset.h>
-#include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbstatementcache.h>
@@ -363,6 +362,15 @@ struct TDocumentSave::Impl
         return sets.Header->State() == dsInsert || sets.Header->UpdateStatus() == usInserted;
     }
 
+    // The sets a refusal names fields from.
+    QList<TDataSet *> refusalSets() const
+    {
+        QList<TDataSet *> list;
+        for (TFIBDataSet *dataSet : all())
+            list.append(dataSet);
+        return list;
+    }
+
     std::vector<TFIBDataSet *> all() const
     {
         std::vector<TFIBDataSet *> list{sets.Header};
@@ -568,7 +576,7 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
             postPending(dataSet);
         result.Message = SaveRefusal(deleting);
     } catch (const fb::DatabaseError &error) {
-        result.Message = TranslateIBError(error.message(), error.sqlCode());
+        result.Message = RefusalInWords(error, m->refusalSets());
     } catch (const std::exception &error) {
         result.Message = QString::fromUtf8(error.what());
     }
@@ -614,7 +622,7 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
             return result;
         } catch (const fb::DatabaseError &error) {
             retry = (IsLockConflict(error) || IsTotalsKeyConflict(error)) && attempt < attempts;
-            result.Message = TranslateIBError(error.message(), error.sqlCode());
+            result.Message = RefusalInWords(error, m->refusalSets());
         } catch (const TStaleDocumentError &error) {
             result.Stale = true;
             result.Message = error.message();

@@ -9,7 +9,6 @@
 #include <core/data/field.h>
 #include <core/data/params.h>
 #include <core/data/DataMod.h>
-#include <core/db/IBError.h>
 #include <core/data/UniqueCode.h>
 #include <core/db/fberror.h>
 #include <core/db/fbtransaction.h>
@@ -91,7 +90,7 @@ void T_GenBase::ReportError()
         throw;
     } catch (const EAbort &) {
     } catch (const fb::DatabaseError &error) {
-        ShowMessageKind(TranslateIBError(error.message(), error.sqlCode()), QString(), MessageIcon::Error);
+        ShowMessageKind(RefusalInWords(error, QList<TDataSet *>{m_master} + Details()), QString(), MessageIcon::Error);
     } catch (const DataSetError &error) {
         ShowMessageKind(error.message(), QString(), MessageIcon::Error);
     }

@@ -264,6 +264,39 @@ TEST_F(RecordCycleTest, SaveRefusedForAMissingRequiredFieldKeepsTheNewRecord)
     EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_CODE = 'N2'")).toString(), QStringLiteral("Χωρίς κωδικό"));
 }
 
+// A field the window does not mark as required, left empty where the database needs a value:
+// the database refuses the save, and the refusal names the field as the window shows it.
+TEST_F(RecordCycleTest, TheDatabasesRefusalOfAMissingValueNamesTheFieldsCaption)
+{
+    struct Case {
+        QString label;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Κωδικός"), QStringLiteral("Ανεπαρκή στοιχεία: Κωδικός")},
+        // A field without a caption of its own is known by its column's name.
+        {QString(), QStringLiteral("Δεν έχει ορισθεί τιμή στο πεδίο RI_CODE")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        T_GenBase &gb = open();
+        TField &code = form->Master.FieldByName(QStringLiteral("RI_CODE"));
+        code.SetRequired(false);
+        code.SetDisplayLabel(c.label);
+        gb.RunAction(T_GenBase::acLeave, T_GenBase::pgList);
+        gb.RunAction(T_GenBase::acNew, T_GenBase::pgRecord);
+        setField("RI_NAME", QStringLiteral("Χωρίς κωδικό"));
+        answers = {mrYes};
+        EXPECT_FALSE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
+        ASSERT_FALSE(answers.Asked.isEmpty());
+        EXPECT_EQ(answers.Asked.last().text, c.expected);
+        EXPECT_EQ(answers.Asked.last().icon, MessageIcon::Error);
+        EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RCITEM")).toInt(), 3);
+        cycle.reset();
+        form.reset();
+    }
+}
+
 TEST_F(RecordCycleTest, ValidateRefusalShowsItsMessageOrTheGeneralOne)
 {
     for (const QString &message : {QStringLiteral("-"), QStringLiteral("Λάθος τιμή")}) {
