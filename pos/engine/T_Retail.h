@@ -257,32 +257,44 @@ private:
     const QString &TypedKeys() const override { return InputText; }
     void ClearInput() override { FlushInput(); }
     void ForgetInput() override { SetInputText(QString()); }
+    void TypeKeys(const QString &keys) override { SetInputText(keys); }
+    quint8 CurrentInputMode() const override { return InputMode; }
     void SetInputMode(quint8 mode) override { InputMode = mode; }
     TRetailHost &Window() const override { return Host(); }
     bool WindowAnswers(RetailHostCall call) const override { return HostAnswers(call); }
     qint32 AskWindow(RetailRequest code, const QString &text) override { return Request(code, text); }
+    qint32 AskWindowInCallback(RetailRequest code) override;
     bool CashierConfirms(const T_RMessage &question) override { return Confirm(question); }
+    bool AskCashier(const T_RMessage &question, qint32 kind) override { return Ask(question, kind); }
     bool AskText(const QString &text, const QString &caption, const QString &line2, qint32 kind,
                  QString &answer) override
     {
         return AskLine(text, caption, line2, kind, answer);
+    }
+    bool AskInput(const T_RMessage &message, QString &answer, qint32 kind) override
+    {
+        return InputDialog(message, answer, kind);
     }
     void Prompt(const QString &text, const QString &line1, const QString &line2, bool toCustomers,
                 bool keep) override
     {
         ShowPrompt(text, line1, line2, toCustomers, keep);
     }
+    void PromptForState() override { ShowStatePrompt(); }
+    void RedrawReceipt() override { RefreshReceipt(); }
+    void ShowChangedSaleLine(const TSaleLine &line) override { ShowSaleLine(line); }
     void EnterState(RetailState state) override { PushState(state); }
     void LeaveState() override { PopState(); }
     bool MoveToState(RetailState state) override { return SetState(state); }
     void StartNewReceipt() override { ResetReceipt(); }
     qint32 LineWidth() const override { return m_settings.LineWidth; }
+    const TPosTableEntry *CodeTableEntry(qint32 id) const override;
+    const TPosTableEntry *CodeTableEntry(qint32 type, qint32 number, const QString &code) const override
+    {
+        return FindTableEntry(type, number, code);
+    }
     // The operator's session's face.
-    quint8 CurrentInputMode() const override { return InputMode; }
-    void PromptForState() override { ShowStatePrompt(); }
     void DisplayLine(qint32 n, const QString &text) override { ShowDisplayLine(n, text); }
-    void RedrawReceipt() override { RefreshReceipt(); }
-    bool AskCashier(const T_RMessage &question, qint32 kind) override { return Ask(question, kind); }
     void PrintBannerLine(const QString &text) override { PrintBanner(text); }
     void CenterInLine(QString &text, QChar fill) const override { CenterText(text, fill); }
     void KeepLockedAtRecovery(bool locked) override { LockedAtRecovery = locked; }
@@ -291,30 +303,15 @@ private:
     qint32 PosNo() const override { return m_settings.PosNo; }
     qint32 TakeLoyaltyCard() override { return Loyalty.LoyaltyCardCommand(false); }
     // The payments' face.
-    qint32 AskWindowInCallback(RetailRequest code) override;
-    bool AskInput(const T_RMessage &message, QString &answer, qint32 kind) override
-    {
-        return InputDialog(message, answer, kind);
-    }
     bool ZeroTotalForbidden() const override { return m_settings.ZeroTotalForbidden; }
-    const TPosTableEntry *CodeTableEntry(qint32 id) const override;
-    const TPosTableEntry *CodeTableEntry(qint32 type, qint32 number, const QString &code) const override
-    {
-        return FindTableEntry(type, number, code);
-    }
     bool PrintReceiptTotal() override { return PrintTotal(); }
     void CompleteWhenPaid() override { CompleteReceipt(); }
     void CloseReceiptNow() override { CloseReceipt(); }
     void ShowPayment(const TPayLineRec &line) override { ShowPaymentLine(line); }
     void StoreReceiptNow() override;
     // The loyalty's face.
-    void TellWindow(RetailRequest code) override { Request(code); }
-    bool ChangeState(RetailState state) override { return SetState(state); }
     void ShowReceiptSubtotal() override { ShowSubtotal(); }
     void ShowToCustomer(const QString &line1, const QString &line2) override;
-    void ShowChangedSaleLine(const TSaleLine &line) override { ShowSaleLine(line); }
-    void RefreshReceiptView() override { RefreshReceipt(); }
-    void TypeKeys(const QString &keys) override { SetInputText(keys); }
     void SetReceiptComment(const QString &text) override { CommentText = text; }
     void RestartGiftList() override { GiftIndex = -1; }
     // The overlays in the order they came, the latest last.
