@@ -11,6 +11,7 @@
 #include "TRetailPayments.h"
 #include "TRetailReceipt.h"
 #include "TRetailSession.h"
+#include "TRetailStationSettings.h"
 #include "TRetailTotals.h"
 
 #include "core/formula/FormulaEvaluator.h"
@@ -25,56 +26,13 @@
 #include <memory>
 #include <vector>
 
-// One POS function with its rights, as the station set-up loads it.
-struct TRetailRight
-{
-    qint32 FnId = 0;
-    QString FnCode;
-    QString Description;
-    qint32 FnMode = 0;
-    QString FnStatus;
-    std::array<quint8, 3> Denied{}; // user groups 1, 2 and 3: 1 = the right is denied
-    QString FnData;
-};
-
-// One key of the key table: command code (negative: dead key; 0: the key itself;
-// positive: replayed as that code), the loader's value and the key's macro.
-struct TRetailKey
-{
-    qint32 Command = 0;
-    qint32 LoaderValue = 0;
-    bool HasMacro = false;
-    QString Macro;
-};
-
-// The station's settings the engine and its parts read, as the station set-up
-// fills them when the sales window opens (and the device's receipt rules and
-// print width when it connects).
-struct TRetailStationSettings
-{
-    qint32 PosNo = 0;
-    qint32 LineWidth = 30;
-    quint32 BannerOptions = 0;
-    qint32 CurrencyDecimals = 2;
-    std::array<TRetailKey, 256> KeyTable{};
-    std::array<TVatSlot, 9> VatTable{};
-    std::vector<TRetailRight> Rights;
-    QString FooterText;
-    quint32 DefaultReceiptFlags = 0;
-    qint32 DrawerOpenWhen = RetailDrawerOpen::Never;
-    qint32 SecondTransaction = -1;
-    quint32 DeviceOptions = 0; // RetailDeviceOption bits
-    bool ZeroTotalForbidden = false;
-    QString StoreCode;
-    std::vector<TPosTableEntry> PosTables;
-};
-
 // The sales engine of the point of sale: state, open receipt, operator, key table
 // and rights. It runs no SQL, opens no window and talks to no device; everything
 // outside its memory goes through its host (TRetailHost) and the numbered requests
 // the host answers (RetailRequest).
 class T_Retail final : private TRetailFiscalServices, private TRetailJournalServices, private TRetailSessionServices,
-                       private TRetailPaymentsServices, private TRetailLoyaltyServices
+                       private TRetailPaymentsServices, private TRetailLoyaltyServices,
+                       private TRetailLineEntryServices
 {
 public:
     T_Retail();
@@ -179,7 +137,7 @@ public:
     TRetailReceipt Receipt;
     // The line entry: item, quantity, price, void and discount commands, the line
     // being entered, the station's line settings.
-    TRetailLineEntry Lines{*this};
+    TRetailLineEntry Lines{*this, m_settings, Receipt, Journal, Session, Payments, Loyalty};
     // The recovery journal, and the requests to the fiscal device.
     TRetailJournal Journal{*this, Receipt, Fiscal, Payments};
     TRetailFiscal Fiscal{*this};
@@ -314,6 +272,28 @@ private:
     void ShowToCustomer(const QString &line1, const QString &line2) override;
     void SetReceiptComment(const QString &text) override { CommentText = text; }
     void RestartGiftList() override { GiftIndex = -1; }
+    // The line entry's face.
+    void DropTypedKeys() override { InputText.clear(); }
+    void ReplayKeys(const QString &keys) override { ReplayMacro(keys); }
+    void CancelCommand() override { RunCancel(); }
+    void RefuseCommand() override { RefuseInState(); }
+    void ShowMessageBox(const T_RMessage &message) override { ShowMessage(message); }
+    void ShowFirstDisplayLine(const QString &text) override;
+    void OpenNewLine() override { BeginNewLine(); }
+    void ComputeSaleLine(qint32 n) override { RecalcSaleLine(n); }
+    bool CheckReceiptTrustingCommitted(T_RMessage &message) override
+    {
+        return CheckReceiptLinesTrustingCommitted(message);
+    }
+    void ComputeTotalsTrustingCommitted() override { RecalcTotalsTrustingCommitted(); }
+    bool OpenReceiptOnDevice() override { return OpenDeviceReceipt(); }
+    void VoidReceiptNow() override { VoidReceipt(); }
+    bool VatSlotOf(const QString &text, qint32 &index) const override { return FindVatSlot(text, index); }
+    bool CalculateTypedFormula() override { return RunCalculator(); }
+    void FunctionListCommand() override { FunctionCommand(); }
+    void EndAddOnsSelection() override { AddOnsSelecting = false; }
+    void UnwindBeforeNextKey() override { UnwindRequested = true; }
+    void KeepStatesAtNextKey() override { UnwindBlocked = true; }
     // The overlays in the order they came, the latest last.
     std::vector<TRetailHostOverlay *> m_overlays;
 
