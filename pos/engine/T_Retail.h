@@ -58,18 +58,12 @@ public:
     bool SetState(RetailState newState);
     void ExecuteKeyMacro(qint32 key, const QString &text, bool echo);
     void ExecuteCommand(const QString &name);
-    bool CheckCommandAllowed(qint32 right, quint32 mask);
     bool CheckRight(qint32 right);
-    void ProcessKey(qint32 code);
     void PlayMacro(const QString &text);
     bool FindVatSlot(const QString &text, qint32 &index) const;
     void SetInputText(const QString &text);
-    void FlushInput();
-    void CloseCommand();
     bool Confirm(const T_RMessage &message);
     bool Ask(const T_RMessage &message, qint32 kind);
-    FormulaValue MacroVariable(qint32 variableId) const;
-    void NotifyStateChange();
     // Sends request code to the window; 0 when no host answers requests.
     qint32 Request(RetailRequest code, const QString &text = {});
     // Sends a request that carries a sale line (SendSaleLine).
@@ -78,10 +72,8 @@ public:
     // Prompts, messages and the state stack.
     void ShowMessage(const T_RMessage &message);
     void ShowPrompt(const QString &text, const QString &line1, const QString &line2, bool toCustomers, bool keep);
-    void RestorePrompt();
     void ShowDisplayLine(qint32 n, const QString &text);
     void EchoInput();
-    void ShowStatePrompt();
     void ShowSaleLine(const TSaleLine &line);
     void ShowPaymentLine(const TPayLineRec &line);
     void ShowSubtotal();
@@ -89,7 +81,6 @@ public:
     void ShowChange();
     void PushState(RetailState state);
     void PopState();
-    void UnwindStates();
     void CenterText(QString &text, QChar fill) const;
     QString FormatAmount(double value) const;
 
@@ -97,17 +88,10 @@ public:
     void RecalcSaleLine(qint32 n);
     void RecalcReceiptTotals();
     bool CheckReceiptLines(T_RMessage &message);
-    bool SaleLineExists(qint32) const { return true; }
-    // The receipt's checks and totals while a sale line is checked and
-    // committed: the totals of the leading committed lines are taken as kept.
-    bool CheckReceiptLinesTrustingCommitted(T_RMessage &message);
-    void RecalcTotalsTrustingCommitted();
 
     // Start-up, device requests and the receipt life cycle.
     bool Start();
-    bool InitDevice();
     void Recover();
-    bool OpenDeviceReceipt();
     void ResetReceipt();
     bool BeginNewLine();
     void RefreshReceipt();
@@ -115,24 +99,7 @@ public:
     bool CompleteReceipt();
     bool CloseReceipt();
     void VoidReceipt();
-    void UseGiftVouchers();
-    const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
-    qint32 CountTableEntries(qint32 type, qint32 number) const;
     bool PrintGiftList();
-
-
-    // Input keys and the function list.
-    bool RunCalculator();
-    void FunctionCommand();
-    void StepFunction(qint32 step);
-
-    // Services of the engine its parts call.
-    bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
-    void ReplayMacro(const QString &text);
-    void RunCancel();
-    // The command refused in this state: "(100 + state)", and why when a reason is given.
-    void RefuseInState(const QString &reason = QString());
-    void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
 
     TRetailReceipt Receipt;
     // The line entry: item, quantity, price, void and discount commands, the line
@@ -148,12 +115,8 @@ public:
     QString PendingInput;
     QString InputEcho;
     bool CalcMode = false;
-    T_RMessage Msg;
     T_RMessage DisplayMsg;
     T_RMessage SavedDisplayMsg;
-    bool UnwindRequested = false;
-    bool UnwindBlocked = false;
-    bool SavedRunning = false;
     bool KeyCodeReplay = false;
     bool MacroRunning = false;
     bool NoReceipt = true;
@@ -163,13 +126,8 @@ public:
     QString CommentText;
     quint32 ReceiptFlags = 0;
     bool TrainingMode = false;
-    bool ReceiptSaved = false;
-    bool Resetting = false;
     bool InCallback = false;
     bool AddOnsSelecting = false;
-    // The gift list or the subtotal promotions printed a slip for this receipt,
-    // so the paper is cut when the receipt ends.
-    bool SlipPrinted = false;
     quint8 StateDepth = 0;
 
     // Pay modes and the station's payment settings.
@@ -192,7 +150,36 @@ private:
     TRetailTotals m_totals;
 
     qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
-    // Reached by the parts only through their faces.
+    // Reached by the parts only through their faces, or by the engine alone.
+    bool CheckCommandAllowed(qint32 right, quint32 mask);
+    void ProcessKey(qint32 code);
+    void FlushInput();
+    void CloseCommand();
+    FormulaValue MacroVariable(qint32 variableId) const;
+    void NotifyStateChange();
+    void RestorePrompt();
+    void ShowStatePrompt();
+    void UnwindStates();
+    bool SaleLineExists(qint32) const { return true; }
+    // The receipt's checks and totals while a sale line is checked and
+    // committed: the totals of the leading committed lines are taken as kept.
+    bool CheckReceiptLinesTrustingCommitted(T_RMessage &message);
+    void RecalcTotalsTrustingCommitted();
+    bool InitDevice();
+    bool OpenDeviceReceipt();
+    void UseGiftVouchers();
+    const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
+    qint32 CountTableEntries(qint32 type, qint32 number) const;
+    // Input keys and the function list.
+    bool RunCalculator();
+    void FunctionCommand();
+    void StepFunction(qint32 step);
+    bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
+    void ReplayMacro(const QString &text);
+    void RunCancel();
+    // The command refused in this state: "(100 + state)", and why when a reason is given.
+    void RefuseInState(const QString &reason = QString());
+    void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
     bool PrintTotal();
     bool StoreReceipt(bool must);
     bool FinishStore(bool must);
@@ -332,6 +319,15 @@ private:
     bool JournalTakesTheEnd();
 
 
+    T_RMessage Msg;
+    bool UnwindRequested = false;
+    bool UnwindBlocked = false;
+    bool SavedRunning = false;
+    bool ReceiptSaved = false;
+    bool Resetting = false;
+    // The gift list or the subtotal promotions printed a slip for this receipt,
+    // so the paper is cut when the receipt ends.
+    bool SlipPrinted = false;
     std::array<StackEntry, 10> m_stack{};
     bool m_abort = false;
     bool m_shift = false;
