@@ -1,4 +1,6 @@
-#include "T_Retail.h"
+#include "TRetailLineEntry.h"
+#include "TRetailReceipt.h"
+#include "TRetailStationSettings.h"
 #include "RetailTexts.h"
 
 #include "RetailConvert.h"
@@ -31,7 +33,7 @@ SaleLineKind CompletedKind(SaleLineKind pendingKind)
 
 bool TRetailLineEntry::DiscountFits(const TSalesRec &line, bool percent, double value) const
 {
-    const double d = percent ? -RoundToDigits(m_engine.Settings().CurrencyDecimals, value * line.Value / 100.0) : value;
+    const double d = percent ? -RoundToDigits(m_settings.CurrencyDecimals, value * line.Value / 100.0) : value;
     return SignWithTolerance((line.Quantity - line.VoidedQuantity) * line.Price - line.DiscountAmount
                - line.DiscountedValue - std::fabs(d))
         >= 0;
@@ -39,26 +41,26 @@ bool TRetailLineEntry::DiscountFits(const TSalesRec &line, bool percent, double 
 
 qint32 TRetailLineEntry::FindDiscountTarget(const QString &code, bool percent, double value) const
 {
-    const qint32 count = qint32(m_engine.Receipt.SaleLines.size());
+    const qint32 count = qint32(m_receipt.SaleLines.size());
     const auto hasQuantity = [](const TSalesRec &r) { return SignWithTolerance(r.Quantity - r.VoidedQuantity) > 0; };
     if (!code.isEmpty()) {
         for (qint32 i = count - 1; i >= 1; --i) {
-            const TSalesRec &r = m_engine.Receipt.SaleLines[std::size_t(i - 1)]->rec;
+            const TSalesRec &r = m_receipt.SaleLines[std::size_t(i - 1)]->rec;
             if (!r.Committed || r.Kind != SaleLineKind::Sale || r.Code.text() != code || !hasQuantity(r)
                 || !DiscountFits(r, percent, value))
                 continue;
-            const bool reachBack = (m_engine.Settings().DeviceOptions & RetailDeviceOption::DiscountAnywhere)
-                && (m_engine.Settings().DeviceOptions & RetailDeviceOption::SeveralDiscounts);
+            const bool reachBack = (m_settings.DeviceOptions & RetailDeviceOption::DiscountAnywhere)
+                && (m_settings.DeviceOptions & RetailDeviceOption::SeveralDiscounts);
             return i == count - 1 || reachBack ? i : -1;
         }
         return -1;
     }
     const bool passOthers
-        = (m_engine.Settings().DeviceOptions & (RetailDeviceOption::DiscountAnywhere | RetailDeviceOption::SeveralDiscounts)) != 0;
+        = (m_settings.DeviceOptions & (RetailDeviceOption::DiscountAnywhere | RetailDeviceOption::SeveralDiscounts)) != 0;
     qint32 named = 0;
     bool passedDiscounts = false;
     for (qint32 i = count; i >= 1; --i) {
-        const TSalesRec &r = m_engine.Receipt.SaleLines[std::size_t(i - 1)]->rec;
+        const TSalesRec &r = m_receipt.SaleLines[std::size_t(i - 1)]->rec;
         if (!r.Committed)
             continue;
         if (r.Kind == SaleLineKind::Sale) {
@@ -81,40 +83,40 @@ qint32 TRetailLineEntry::FindDiscountTarget(const QString &code, bool percent, d
 
 void TRetailLineEntry::ApplyDiscount(qint32 mode)
 {
-    const bool totalScope = mode >= 21 || (mode <= 3 && m_engine.Receipt.Status.State == S::Subtotal);
+    const bool totalScope = mode >= 21 || (mode <= 3 && m_receipt.Status.State == S::Subtotal);
     if (mode <= 3)
         DiscountInProgress = true;
     bool backToSubtotal = false;
-    if (m_engine.Receipt.Status.State != S::Sales) {
-        if (m_engine.Receipt.Status.State == S::Subtotal && DiscountInProgress && BackToSubtotal)
+    if (m_receipt.Status.State != S::Sales) {
+        if (m_receipt.Status.State == S::Subtotal && DiscountInProgress && m_lineSettings.BackToSubtotal)
             backToSubtotal = true;
-        m_engine.SetState(S::Sales);
-        if (m_engine.HostAnswers(RetailHostCall::SendKeys))
-            m_engine.Host().SendKeys(m_engine.InputText);
+        m_engine.MoveToState(S::Sales);
+        if (m_engine.WindowAnswers(RetailHostCall::SendKeys))
+            m_engine.Window().SendKeys(m_engine.TypedKeys());
     }
     const auto refuse = [this] {
-        m_engine.Notify(tr("Η έκπτωση δεν μπορεί να πραγματοποιηθεί"), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΕΚΠΤΩΣΗ"), QString(), 2);
+        m_engine.TellCashier(tr("Η έκπτωση δεν μπορεί να πραγματοποιηθεί"), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΕΚΠΤΩΣΗ"), QString(), 2);
     };
     // The steps up to the commit; false when the discount ends without a line.
     const auto run = [&](qint32 &target, double &percent) -> bool {
-        if (!m_engine.Receipt.CurrentLine())
-            m_engine.BeginNewLine();
-        TSaleLine *current = m_engine.Receipt.CurrentLine();
+        if (!m_receipt.CurrentLine())
+            m_engine.OpenNewLine();
+        TSaleLine *current = m_receipt.CurrentLine();
         if (!current)
             return false;
         const TSalesRec pending = current->rec;
         double v = 0.0;
-        if (!ParseKeysNumber(m_engine.InputText, v))
+        if (!ParseKeysNumber(m_engine.TypedKeys(), v))
             v = 0.0;
         TSalesRec &r = current->rec;
         const bool percentMode = mode % 10 == 3;
         if (totalScope) {
-            const double total = m_engine.Receipt.Status.Receipt.Total;
-            if (m_engine.Settings().ZeroTotalForbidden && SignWithTolerance(total) == 0) {
-                m_engine.Notify(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 1);
+            const double total = m_receipt.Status.Receipt.Total;
+            if (m_settings.ZeroTotalForbidden && SignWithTolerance(total) == 0) {
+                m_engine.TellCashier(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 1);
                 return false;
             }
-            if (m_engine.InputText.isEmpty())
+            if (m_engine.TypedKeys().isEmpty())
                 return false;
             // An amount is turned into a percent of the total: a zero total has none.
             if (!percentMode && SignWithTolerance(total) == 0) {
@@ -124,19 +126,19 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
             QString title = tr("ΕΚΠΤΩΣΗ ΣΤΟ ΣΥΝΟΛΟ");
             QString couponCode;
             qint32 couponItem = -1;
-            if (!m_engine.FindTableEntry(2, 0)) {
+            if (!m_engine.CodeTableEntry(2, 0, QString())) {
                 couponCode = tr("ΕΚΠΤΩΤΙΚΟ ΚΟΥΠΟΝΙ");
             } else if (mode % 10 == 1) {
                 T_RMessage message;
                 SetMessage(tr("Κωδικός εκπτωτικού κουπονιού"), tr("ΕΚΠΤΩΤΙΚΟ ΚΟΥΠΟΝΙ"), tr("ΕΙΔΟΣ ΚΟΥΠΟΝΙΟΥ;"), 0,
                     message);
                 QString answer;
-                if (!m_engine.InputDialog(message, answer, 2))
+                if (!m_engine.AskInput(message, answer, 2))
                     return false;
                 couponCode = answer.left(20);
-                const TPosTableEntry *coupon = m_engine.FindTableEntry(2, 1, couponCode);
+                const TPosTableEntry *coupon = m_engine.CodeTableEntry(2, 1, couponCode);
                 if (!coupon) {
-                    m_engine.Notify(tr("Το είδος του κουπονιού δεν βρέθηκε"), tr("ΑΓΝΩΣΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
+                    m_engine.TellCashier(tr("Το είδος του κουπονιού δεν βρέθηκε"), tr("ΑΓΝΩΣΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
                     return false;
                 }
                 couponItem = coupon->Id;
@@ -151,28 +153,28 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
             QString description;
             if (percentMode) {
                 description = FormatNumber(5, 2, v) + QStringLiteral("% ");
-                r.Price = -RoundToDigits(m_engine.Settings().CurrencyDecimals, total * v / 100.0);
+                r.Price = -RoundToDigits(m_settings.CurrencyDecimals, total * v / 100.0);
                 percent = v;
             } else {
-                percent = RoundToDigits(m_engine.Settings().CurrencyDecimals, v * 100.0 / total);
-                r.Price = -RoundToDigits(m_engine.Settings().CurrencyDecimals, v);
+                percent = RoundToDigits(m_settings.CurrencyDecimals, v * 100.0 / total);
+                r.Price = -RoundToDigits(m_settings.CurrencyDecimals, v);
             }
             r.Description.setText(QString(description + title).left(39));
             r.Kind = SaleLineKind::TotalDiscount;
-            UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, pending);
+            UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, pending);
             return v != 0.0;
         }
         if (!r.Committed && IsPendingDiscountKind(r.Kind)) {
-            const qint32 n = FindDiscountTarget(KeyCodesToText(m_engine.InputText), pending.IsPercent, pending.Price);
+            const qint32 n = FindDiscountTarget(KeyCodesToText(m_engine.TypedKeys()), pending.IsPercent, pending.Price);
             const bool zeroValue = n > 0 && !pending.IsPercent
-                && SignWithTolerance(m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec.Value) == 0;
+                && SignWithTolerance(m_receipt.SaleLines[std::size_t(n - 1)]->rec.Value) == 0;
             if (n == -1 || zeroValue) {
                 refuse();
-                m_engine.RefreshReceipt();
-                m_engine.ShowStatePrompt();
+                m_engine.RedrawReceipt();
+                m_engine.PromptForState();
                 return false;
             }
-            const TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(n - 1)];
+            const TSaleLine &line = *m_receipt.SaleLines[std::size_t(n - 1)];
             r = line.rec;
             current->giftLinks.clear();
             current->color = line.color;
@@ -182,10 +184,10 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
             r.VoidedQuantity = 0.0;
             r.DiscountedValue = 0.0;
             if (pending.IsPercent) {
-                r.Price = RoundToDigits(m_engine.Settings().CurrencyDecimals, pending.Price * line.rec.Value / 100.0 / line.rec.Quantity);
+                r.Price = RoundToDigits(m_settings.CurrencyDecimals, pending.Price * line.rec.Value / 100.0 / line.rec.Quantity);
                 percent = pending.Price;
             } else {
-                percent = RoundToDigits(m_engine.Settings().CurrencyDecimals, pending.Price * 100.0 / line.rec.Value);
+                percent = RoundToDigits(m_settings.CurrencyDecimals, pending.Price * 100.0 / line.rec.Value);
                 r.Price = pending.Price;
                 r.Quantity = SignWithTolerance(pending.Quantity) == 0 ? 1.0 : pending.Quantity;
             }
@@ -194,10 +196,10 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
             r.DiscountOf = n;
             r.Kind = CompletedKind(pending.Kind);
             target = n;
-            UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, pending);
+            UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, pending);
             return true;
         }
-        if (m_engine.InputText.isEmpty())
+        if (m_engine.TypedKeys().isEmpty())
             return false;
         r.Committed = 0;
         r.IsPercent = percentMode || mode == 5 ? 1 : 0;
@@ -208,25 +210,25 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
             : mode == 5         ? K::PendingPresent
             : mode == 6         ? K::PendingGiftDiscount
                                 : K::PendingDiscount;
-        m_engine.ShowStatePrompt();
-        UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, pending);
+        m_engine.PromptForState();
+        UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, pending);
         return false;
     };
     qint32 target = 0;
     double percent = 0.0;
     if (run(target, percent) && CommitLine(true)) {
         if (totalScope) {
-            if (m_engine.HostAnswers(RetailHostCall::SplitDiscount))
-                m_engine.Host().SplitDiscount(-1, percent);
-        } else if (target > 0 && !m_engine.Receipt.SaleLines[std::size_t(target - 1)]->components.isEmpty() && m_engine.HostAnswers(RetailHostCall::SplitDiscount)) {
+            if (m_engine.WindowAnswers(RetailHostCall::SplitDiscount))
+                m_engine.Window().SplitDiscount(-1, percent);
+        } else if (target > 0 && !m_receipt.SaleLines[std::size_t(target - 1)]->components.isEmpty() && m_engine.WindowAnswers(RetailHostCall::SplitDiscount)) {
             T_RMessage question;
             SetMessage(tr("Να γίνει επιμερισμός της έκπτωσης στα υλικά; "), QString(), QString(), 1, question);
-            if (!AskSplitDiscount || m_engine.Ask(question, 2))
-                m_engine.Host().SplitDiscount(target, percent);
+            if (!m_lineSettings.AskSplitDiscount || m_engine.AskCashier(question, 2))
+                m_engine.Window().SplitDiscount(target, percent);
         }
     }
     if (backToSubtotal)
-        m_engine.SetState(S::Subtotal);
+        m_engine.MoveToState(S::Subtotal);
     if (mode <= 3)
         DiscountInProgress = false;
 }

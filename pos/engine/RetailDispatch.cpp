@@ -636,7 +636,7 @@ void T_Retail::RunCancel()
         Request(RetailRequest::Cancel);
         break;
     }
-    Lines.LastCheckedCode.clear();
+    Lines.ForgetCheckedItem();
     SendTillActivity();
 }
 

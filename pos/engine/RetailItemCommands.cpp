@@ -1,4 +1,9 @@
-#include "T_Retail.h"
+#include "TRetailLineEntry.h"
+#include "TRetailLoyalty.h"
+#include "TRetailPayments.h"
+#include "TRetailReceipt.h"
+#include "TRetailSession.h"
+#include "TRetailStationSettings.h"
 #include "RetailTexts.h"
 
 #include "RetailConvert.h"
@@ -35,78 +40,78 @@ qint32 PendingDiscountMode(SaleLineKind kind)
 
 void TRetailLineEntry::LeaveSubtotalForLine()
 {
-    if (m_engine.Receipt.Status.State != S::Subtotal)
+    if (m_receipt.Status.State != S::Subtotal)
         return;
-    const QString input = m_engine.InputText;
-    m_engine.SetState(S::Sales);
-    if (m_engine.HostAnswers(RetailHostCall::SendKeys) && !input.isEmpty())
-        m_engine.Host().SendKeys(input);
+    const QString input = m_engine.TypedKeys();
+    m_engine.MoveToState(S::Sales);
+    if (m_engine.WindowAnswers(RetailHostCall::SendKeys) && !input.isEmpty())
+        m_engine.Window().SendKeys(input);
 }
 
 void TRetailLineEntry::RunEnter()
 {
-    switch (m_engine.Receipt.Status.State) {
+    switch (m_receipt.Status.State) {
     case S::Closed:
-        if (!m_engine.InputText.isEmpty())
-            m_engine.Session.OperatorDialog();
+        if (!m_engine.TypedKeys().isEmpty())
+            m_session.OperatorDialog();
         break;
     case S::Free:
     case S::Sales:
     case S::GiftCode:
-        if (m_engine.RunCalculator())
+        if (m_engine.CalculateTypedFormula())
             break;
-        if (m_engine.InputMode == 1 || m_engine.InputMode == 3) {
+        if (m_engine.CurrentInputMode() == 1 || m_engine.CurrentInputMode() == 3) {
             RunItemCode();
         } else {
-            m_engine.Request(RetailRequest::Enter, m_engine.InputText);
+            m_engine.AskWindow(RetailRequest::Enter, m_engine.TypedKeys());
             // A line the window filled in its own editor is committed.
-            const TSaleLine *line = m_engine.Receipt.CurrentLine();
+            const TSaleLine *line = m_receipt.CurrentLine();
             if (line && !line->rec.Committed && line->rec.Code.length > 0)
                 CommitLine(false);
         }
         break;
     case S::Subtotal:
     case S::Payment:
-        if (m_engine.InputMode == 6 && !m_engine.Receipt.PaymentLines.empty())
-            m_engine.Payments.Pay(m_engine.Receipt.PaymentLines.back().PmCode);
+        if (m_engine.CurrentInputMode() == 6 && !m_receipt.PaymentLines.empty())
+            m_payments.Pay(m_receipt.PaymentLines.back().PmCode);
         else
-            m_engine.Request(RetailRequest::Enter, m_engine.InputText);
+            m_engine.AskWindow(RetailRequest::Enter, m_engine.TypedKeys());
         break;
-    case S::Function: m_engine.FunctionCommand(); break;
-    case S::GetUser: m_engine.Session.OperatorDialog(); break;
+    case S::Function: m_engine.FunctionListCommand(); break;
+    case S::GetUser: m_session.OperatorDialog(); break;
     case S::VerifyPrice: RunVerifyPrice(); break;
-    case S::Transaction: m_engine.Session.TransactionCommand(0); break;
-    case S::GetUnlock: m_engine.Session.UnlockDialog(); break;
+    case S::Transaction: m_session.TransactionCommand(0); break;
+    case S::GetUnlock: m_session.UnlockDialog(); break;
     case S::AddOns:
-        if (!m_engine.InputText.isEmpty()) {
-            m_engine.FlushInput();
+        if (!m_engine.TypedKeys().isEmpty()) {
+            m_engine.ClearInput();
         } else {
-            m_engine.Request(RetailRequest::EnterHook);
-            m_engine.AddOnsSelecting = false;
-            m_engine.SetState(S::Sales);
-            m_engine.RefreshReceipt();
+            m_engine.AskWindow(RetailRequest::EnterHook);
+            m_engine.EndAddOnsSelection();
+            m_engine.MoveToState(S::Sales);
+            m_engine.RedrawReceipt();
         }
         break;
     default:
-        m_engine.Request(RetailRequest::Enter, m_engine.InputText);
+        m_engine.AskWindow(RetailRequest::Enter, m_engine.TypedKeys());
         break;
     }
 }
 
 void TRetailLineEntry::RunItemCode()
 {
-    if (m_engine.Receipt.Status.State == S::VerifyPrice) {
+    if (m_receipt.Status.State == S::VerifyPrice) {
         RunVerifyPrice();
         return;
     }
-    if (m_engine.Receipt.Status.State == S::Subtotal) {
-        m_engine.SetState(S::Sales);
+    if (m_receipt.Status.State == S::Subtotal) {
+        m_engine.MoveToState(S::Sales);
         if (GridWindow)
-            m_engine.Request(RetailRequest::ItemCode, m_engine.InputText);
+            m_engine.AskWindow(RetailRequest::ItemCode, m_engine.TypedKeys());
     }
-    if (!m_engine.Receipt.CurrentLine())
-        m_engine.BeginNewLine();
-    TSaleLine *line = m_engine.Receipt.CurrentLine();
+    if (!m_receipt.CurrentLine())
+        m_engine.OpenNewLine();
+    TSaleLine *line = m_receipt.CurrentLine();
     if (!line)
         return;
     if (!line->rec.Committed && line->rec.Kind == SaleLineKind::Void) {
@@ -117,81 +122,81 @@ void TRetailLineEntry::RunItemCode()
         ApplyDiscount(PendingDiscountMode(line->rec.Kind));
         return;
     }
-    if (m_engine.InputText.isEmpty())
+    if (m_engine.TypedKeys().isEmpty())
         return;
     bool found = false;
     QString code;
-    if (!(m_engine.Host().GetEditorCode(found, code) && found))
-        code = KeyCodesToText(m_engine.InputText);
-    const qint32 result = SellCode(code, qint32(m_engine.Receipt.SaleLines.size()));
+    if (!(m_engine.Window().GetEditorCode(found, code) && found))
+        code = KeyCodesToText(m_engine.TypedKeys());
+    const qint32 result = SellCode(code, qint32(m_receipt.SaleLines.size()));
     if (result == 2) {
-        m_engine.RefreshReceipt();
+        m_engine.RedrawReceipt();
         return;
     }
     if (result == 3)
         return;
     if (result != 1) {
-        m_engine.RunCancel();
+        m_engine.CancelCommand();
         return;
     }
-    TSaleLine *filled = m_engine.Receipt.CurrentLine();
-    if (m_engine.Receipt.Status.State == S::GiftCode) {
-        if (!filled || !IsItemInGiftGroup(*filled, m_engine.Loyalty.GiftGroupInProgress())) {
-            m_engine.Notify(tr("Το είδος δεν βρέθηκε στα δώρα."), tr("ΤΟ ΕΙΔΟΣ ΔΕΝ ΒΡΕΘΗΚΕ"), tr("ΣΤΑ ΔΩΡΑ"), 1);
-            m_engine.RunCancel();
+    TSaleLine *filled = m_receipt.CurrentLine();
+    if (m_receipt.Status.State == S::GiftCode) {
+        if (!filled || !IsItemInGiftGroup(*filled, m_loyalty.GiftGroupInProgress())) {
+            m_engine.TellCashier(tr("Το είδος δεν βρέθηκε στα δώρα."), tr("ΤΟ ΕΙΔΟΣ ΔΕΝ ΒΡΕΘΗΚΕ"), tr("ΣΤΑ ΔΩΡΑ"), 1);
+            m_engine.CancelCommand();
             return;
         }
-        if (m_engine.Loyalty.GiftTypeInProgress() == 4) {
+        if (m_loyalty.GiftTypeInProgress() == 4) {
             const TSalesRec backup = filled->rec;
             filled->rec.Price = 0.01;
-            UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, backup);
+            UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, backup);
         }
     }
-    const bool inGiftSelection = m_engine.Receipt.Status.State == S::GiftCode;
-    const qint32 sold = m_engine.Receipt.Status.Receipt.SaleCount;
+    const bool inGiftSelection = m_receipt.Status.State == S::GiftCode;
+    const qint32 sold = m_receipt.Status.Receipt.SaleCount;
     if (!CommitLine(false)) {
-        if (!LineHeldByWindow && !m_engine.Receipt.SaleLines.empty() && m_engine.Receipt.SaleLines.back().get() == filled && !filled->rec.Committed)
-            m_engine.RefreshReceipt();
+        if (!LineHeldByWindow && !m_receipt.SaleLines.empty() && m_receipt.SaleLines.back().get() == filled && !filled->rec.Committed)
+            m_engine.RedrawReceipt();
         return;
     }
     AfterItemSold(sold);
-    const TSalesRec &r = m_engine.Receipt.SaleLines[std::size_t(sold - 1)]->rec;
+    const TSalesRec &r = m_receipt.SaleLines[std::size_t(sold - 1)]->rec;
     if (inGiftSelection && r.IsGiftLine)
         FinishGiftLine(sold);
     else if (r.Kind == SaleLineKind::Sale && !GiftsOff)
-        m_engine.Loyalty.EvaluateGifts();
+        m_loyalty.EvaluateGifts();
 }
 
 void TRetailLineEntry::FinishGiftLine(qint32 n)
 {
-    const TSalesRec line = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec;
-    if (m_engine.Loyalty.GiftTypeInProgress() == 3) {
+    const TSalesRec line = m_receipt.SaleLines[std::size_t(n - 1)]->rec;
+    if (m_loyalty.GiftTypeInProgress() == 3) {
         const bool saved = GiftsOff;
         GiftsOff = true;
         QueuePresent(line.Code.text());
         GiftsOff = saved;
     }
-    if (m_engine.Loyalty.TakeFreeGift(line.Quantity)) {
-        m_engine.SetState(S::GiftCode);
+    if (m_loyalty.TakeFreeGift(line.Quantity)) {
+        m_engine.MoveToState(S::GiftCode);
     } else {
-        m_engine.SetState(S::Sales);
-        m_engine.Loyalty.EvaluateGifts();
+        m_engine.MoveToState(S::Sales);
+        m_loyalty.EvaluateGifts();
     }
 }
 
 void TRetailLineEntry::AfterItemSold(qint32 n)
 {
-    if (n < 1 || std::size_t(n) > m_engine.Receipt.SaleLines.size())
+    if (n < 1 || std::size_t(n) > m_receipt.SaleLines.size())
         return;
-    const TSalesRec sold = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec;
+    const TSalesRec sold = m_receipt.SaleLines[std::size_t(n - 1)]->rec;
     const QString code = sold.Code.text();
     TItemRec item;
-    if (m_engine.Host().FindItem(code, 1, item) != 1)
+    if (m_engine.Window().FindItem(code, 1, item) != 1)
         return;
     const bool savedOff = GiftsOff;
     GiftsOff = true;
     const auto number = [this](double x) {
-        return QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, x), 'f', m_engine.Settings().CurrencyDecimals);
+        return QString::number(RoundToDigits(m_settings.CurrencyDecimals, x), 'f', m_settings.CurrencyDecimals);
     };
     const bool single = std::fabs(sold.Quantity - 1.0) <= 0.0001;
     if (item.StickerPrice > 0) {
@@ -200,19 +205,19 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
             macro = number(sold.Quantity) + QStringLiteral("[QUANTITY]");
         macro += number(item.StickerPrice)
             + (item.StickerMode == 1 ? QStringLiteral("[DISCOUNT%][ENTER]") : QStringLiteral("[STICKER][STICKER]"));
-        m_engine.InputText.clear();
-        m_engine.ReplayMacro(macro);
+        m_engine.DropTypedKeys();
+        m_engine.ReplayKeys(macro);
     }
     if (item.CatalogueDiscount > 0) {
         QueueDiscount(code,
             (item.Price - item.StickerPrice) * sold.Quantity * item.CatalogueDiscount / 100.0);
     }
     TCardRec card;
-    std::memcpy(static_cast<void *>(&card), m_engine.Receipt.Status.Customer, sizeof card);
+    std::memcpy(static_cast<void *>(&card), m_receipt.Status.Customer, sizeof card);
     if (card.CardNo.length > 0) {
         const QDateTime now = QDateTime::currentDateTime();
         const QString weekday = QString::number(now.date().dayOfWeek());
-        for (const TRetailBonusRule &rule : m_engine.Loyalty.Promotions().BonusRules) {
+        for (const TRetailBonusRule &rule : m_loyalty.Promotions().BonusRules) {
             const bool wholeDay = (rule.From.isNull() || rule.From == QTime(0, 0))
                 && (rule.To.isNull() || rule.To == QTime(0, 0));
             if (!rule.Weekdays.contains(weekday) || !(wholeDay || (now.time() >= rule.From && now.time() <= rule.To)))
@@ -226,7 +231,7 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
             if (!applies)
                 continue;
             if (rule.RewardType == BonusReward::Coupon) {
-                m_engine.Notify(tr("Έκδοση κουπονιού: ") + rule.Text, QString(), QString(), 0);
+                m_engine.TellCashier(tr("Έκδοση κουπονιού: ") + rule.Text, QString(), QString(), 0);
                 continue;
             }
             if (rule.RewardType != BonusReward::Amount && rule.RewardType != BonusReward::Percent)
@@ -246,33 +251,33 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
         else if (!single)
             macro = number(sold.Quantity) + QStringLiteral("[QUANTITY]");
         macro += item.LinkCode + QStringLiteral("[ENTER]");
-        if (TSaleLine *current = m_engine.Receipt.CurrentLine(); current && !current->rec.Committed) {
+        if (TSaleLine *current = m_receipt.CurrentLine(); current && !current->rec.Committed) {
             current->rec.Kind = sold.Kind;
             current->rec.DiscountOf = n;
         }
-        m_engine.InputText.clear();
-        m_engine.ReplayMacro(macro);
+        m_engine.DropTypedKeys();
+        m_engine.ReplayKeys(macro);
     }
     GiftsOff = savedOff;
 }
 
 void TRetailLineEntry::RunQuantity(bool weight)
 {
-    if (weight && m_engine.Request(RetailRequest::ReadScale) < 1) {
+    if (weight && m_engine.AskWindow(RetailRequest::ReadScale) < 1) {
         qint32 code = -1;
         QString text;
-        m_engine.Host().GetDeviceError(code, text);
-        m_engine.Notify(tr("Σφάλμα ζυγιστικής\r\n") + text, tr("ΣΦΑΛΜΑ ΖΥΓΙΣΤΙΚΗΣ"), text, 2);
+        m_engine.Window().GetDeviceError(code, text);
+        m_engine.TellCashier(tr("Σφάλμα ζυγιστικής\r\n") + text, tr("ΣΦΑΛΜΑ ΖΥΓΙΣΤΙΚΗΣ"), text, 2);
         return;
     }
     LeaveSubtotalForLine();
-    if (m_engine.InputText.isEmpty()) {
-        TSaleLine *current = m_engine.Receipt.CurrentLine();
-        const qint32 n = m_engine.Receipt.Status.Receipt.SaleCount;
-        if (m_engine.Receipt.SaleLines.size() < 2 || !current || n < 2 || current->rec.Committed || current->rec.ItemId != 0
+    if (m_engine.TypedKeys().isEmpty()) {
+        TSaleLine *current = m_receipt.CurrentLine();
+        const qint32 n = m_receipt.Status.Receipt.SaleCount;
+        if (m_receipt.SaleLines.size() < 2 || !current || n < 2 || current->rec.Committed || current->rec.ItemId != 0
             || !current->rec.Code.text().isEmpty())
             return;
-        const TSaleLine &previous = *m_engine.Receipt.SaleLines[std::size_t(n - 2)];
+        const TSaleLine &previous = *m_receipt.SaleLines[std::size_t(n - 2)];
         if (previous.rec.Kind != SaleLineKind::Sale || !previous.rec.Committed)
             return;
         const TSalesRec backup = current->rec;
@@ -287,73 +292,71 @@ void TRetailLineEntry::RunQuantity(bool weight)
         current->rec.DiscountedValue = 0.0;
         UpdateSaleLine(n, backup);
         if (!CommitLine(false) && !current->rec.Committed)
-            m_engine.RefreshReceipt();
+            m_engine.RedrawReceipt();
         return;
     }
     double quantity = 0.0;
-    const bool read = ParseKeysNumber(m_engine.InputText, quantity);
-    if (m_engine.Receipt.SaleLines.size() < 2)
-        m_engine.BeginNewLine();
-    TSaleLine *current = m_engine.Receipt.CurrentLine();
+    const bool read = ParseKeysNumber(m_engine.TypedKeys(), quantity);
+    if (m_receipt.SaleLines.size() < 2)
+        m_engine.OpenNewLine();
+    TSaleLine *current = m_receipt.CurrentLine();
     if (!read || !current || current->rec.Committed) {
-        m_engine.Notify(tr("Σφάλμα στην ανάγνωση ποσότητας"), tr("ΛΑΘΟΣ ΠΟΣΟΤΗΤΑ"), QString(), 2);
+        m_engine.TellCashier(tr("Σφάλμα στην ανάγνωση ποσότητας"), tr("ΛΑΘΟΣ ΠΟΣΟΤΗΤΑ"), QString(), 2);
         return;
     }
     const TSalesRec backup = current->rec;
     current->rec.Quantity = quantity;
-    UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, backup);
+    UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, backup);
     const bool fraction = std::fabs(quantity - std::round(quantity)) > 0.00001;
-    m_engine.DisplayMsg.Line1 = (weight ? tr("ΒΑΡΟΣ   :") : tr("ΠΟΣΟΤΗΤΑ:")) + FormatNumber(11, fraction ? 3 : 0, quantity);
-    m_engine.ShowDisplayLine(1, m_engine.DisplayMsg.Line1);
-    m_engine.Request(RetailRequest::Quantity);
-    m_engine.InputMode = 3;
+    m_engine.ShowFirstDisplayLine((weight ? tr("ΒΑΡΟΣ   :") : tr("ΠΟΣΟΤΗΤΑ:")) + FormatNumber(11, fraction ? 3 : 0, quantity));
+    m_engine.AskWindow(RetailRequest::Quantity);
+    m_engine.SetInputMode(3);
 }
 
 void TRetailLineEntry::RunQuantity2()
 {
-    QString text = KeyCodesToText(m_engine.InputText);
-    if (m_engine.InputText.isEmpty()) {
+    QString text = KeyCodesToText(m_engine.TypedKeys());
+    if (m_engine.TypedKeys().isEmpty()) {
         T_RMessage message;
         SetMessage(tr("Βοηθητική ποσότητα"), QString(), tr("Βοηθητική ποσότητα:"), 0, message);
-        if (!m_engine.InputDialog(message, text, 7))
+        if (!m_engine.AskInput(message, text, 7))
             return;
     }
     double quantity = 0.0;
     if (!ParseNumber(text, quantity))
         quantity = 0.0;
-    if (TSaleLine *current = m_engine.Receipt.CurrentLine())
+    if (TSaleLine *current = m_receipt.CurrentLine())
         current->rec.SecondQuantity = quantity;
 }
 
 void TRetailLineEntry::RunPrice()
 {
-    if (m_engine.InputText.isEmpty()) {
-        m_engine.RefuseInState();
+    if (m_engine.TypedKeys().isEmpty()) {
+        m_engine.RefuseCommand();
         return;
     }
     LeaveSubtotalForLine();
     double price = 0.0;
-    const bool read = ParseKeysNumber(m_engine.InputText, price);
-    TSaleLine *current = m_engine.Receipt.CurrentLine();
+    const bool read = ParseKeysNumber(m_engine.TypedKeys(), price);
+    TSaleLine *current = m_receipt.CurrentLine();
     if (!read || !current || current->rec.Committed) {
-        m_engine.Notify(tr("Σφάλμα στην ανάγνωση τιμής"), tr("ΛΑΘΟΣ ΤΙΜΗ"), QString(), 2);
+        m_engine.TellCashier(tr("Σφάλμα στην ανάγνωση τιμής"), tr("ΛΑΘΟΣ ΤΙΜΗ"), QString(), 2);
         return;
     }
     const TSalesRec backup = current->rec;
     current->rec.Price = price;
-    UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, backup);
-    m_engine.DisplayMsg.Line1 = tr("ΤΙΜΗ:") + FormatNumber(15, m_engine.Settings().CurrencyDecimals, price);
-    m_engine.ShowDisplayLine(1, m_engine.DisplayMsg.Line1);
-    m_engine.Request(RetailRequest::Price);
+    UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, backup);
+    m_engine.ShowFirstDisplayLine(tr("ΤΙΜΗ:") + FormatNumber(15, m_settings.CurrencyDecimals, price));
+    m_engine.AskWindow(RetailRequest::Price);
 }
 
 void TRetailLineEntry::RunRefund()
 {
     LeaveSubtotalForLine();
-    const bool typed = !m_engine.InputText.isEmpty();
+    const bool typed = !m_engine.TypedKeys().isEmpty();
     if (!typed)
-        m_engine.RefreshReceipt();
-    TSaleLine *current = m_engine.Receipt.CurrentLine();
+        m_engine.RedrawReceipt();
+    TSaleLine *current = m_receipt.CurrentLine();
     if (current && !current->rec.Committed) {
         current->rec.Kind = SaleLineKind::Refund;
         const double q = current->rec.Quantity;
@@ -362,67 +365,67 @@ void TRetailLineEntry::RunRefund()
     if (typed) {
         RunItemCode();
     } else {
-        m_engine.RecalcSaleLine(m_engine.Receipt.Status.Receipt.SaleCount);
-        m_engine.ShowStatePrompt();
+        m_engine.ComputeSaleLine(m_receipt.Status.Receipt.SaleCount);
+        m_engine.PromptForState();
     }
 }
 
 void TRetailLineEntry::RunVoid()
 {
     LeaveSubtotalForLine();
-    TSaleLine *current = m_engine.Receipt.CurrentLine();
+    TSaleLine *current = m_receipt.CurrentLine();
     if (!current)
         return;
     const auto refuse = [this] {
-        m_engine.Notify(tr("Η ακύρωση δεν μπορεί να πραγματοποιηθεί"), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΑΚΥΡΩΣΗ"), QString(), 2);
-        m_engine.RunCancel();
+        m_engine.TellCashier(tr("Η ακύρωση δεν μπορεί να πραγματοποιηθεί"), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΑΚΥΡΩΣΗ"), QString(), 2);
+        m_engine.CancelCommand();
     };
     if (current->rec.Committed) {
-        const qint32 n = m_engine.Receipt.Status.Receipt.SaleCount;
+        const qint32 n = m_receipt.Status.Receipt.SaleCount;
         qint32 lastCommitted = 0;
-        for (std::size_t i = m_engine.Receipt.SaleLines.size(); i > 0; --i) {
-            if (m_engine.Receipt.SaleLines[i - 1]->rec.Committed) {
+        for (std::size_t i = m_receipt.SaleLines.size(); i > 0; --i) {
+            if (m_receipt.SaleLines[i - 1]->rec.Committed) {
                 lastCommitted = qint32(i);
                 break;
             }
         }
-        if (n == lastCommitted || (m_engine.Settings().DeviceOptions & RetailDeviceOption::VoidAnywhere))
+        if (n == lastCommitted || (m_settings.DeviceOptions & RetailDeviceOption::VoidAnywhere))
             VoidSaleLine(n, current->rec.Quantity);
         else
             refuse();
         return;
     }
-    const bool bare = m_engine.InputText.isEmpty() && current->rec.Kind != SaleLineKind::Void;
-    if (!m_engine.InputText.isEmpty()) {
+    const bool bare = m_engine.TypedKeys().isEmpty() && current->rec.Kind != SaleLineKind::Void;
+    if (!m_engine.TypedKeys().isEmpty()) {
         bool found = false;
         QString code;
-        if (!(m_engine.Host().GetEditorCode(found, code) && found))
-            code = KeyCodesToText(m_engine.InputText);
-        if (SellCode(code, qint32(m_engine.Receipt.SaleLines.size())) != 1) {
-            m_engine.RunCancel();
+        if (!(m_engine.Window().GetEditorCode(found, code) && found))
+            code = KeyCodesToText(m_engine.TypedKeys());
+        if (SellCode(code, qint32(m_receipt.SaleLines.size())) != 1) {
+            m_engine.CancelCommand();
             return;
         }
-        current = m_engine.Receipt.CurrentLine();
+        current = m_receipt.CurrentLine();
         if (!current)
             return;
     }
     const QString code = current->rec.Code.text();
     const double toVoid = bare ? 0.0 : std::fabs(current->rec.Quantity);
     qint32 target = 0;
-    for (std::size_t i = m_engine.Receipt.SaleLines.size(); i > 0; --i) {
-        const TSalesRec &r = m_engine.Receipt.SaleLines[i - 1]->rec;
+    for (std::size_t i = m_receipt.SaleLines.size(); i > 0; --i) {
+        const TSalesRec &r = m_receipt.SaleLines[i - 1]->rec;
         if (!r.Committed || r.IsGiftLine || r.Kind != SaleLineKind::Sale
             || (!code.isEmpty() && r.Code.text() != code))
             continue;
         const bool qualifies = SignWithTolerance(r.Quantity - r.VoidedQuantity - toVoid) >= 0;
-        if (qualifies && (m_engine.Settings().DeviceOptions & RetailDeviceOption::VoidAnywhere))
+        if (qualifies && (m_settings.DeviceOptions & RetailDeviceOption::VoidAnywhere))
             target = qint32(i);
         if (target != 0 || code.isEmpty())
             break;
     }
     const double quantity = current->rec.Quantity;
     if (target != 0) {
-        const TSaleLine &found = *m_engine.Receipt.SaleLines[std::size_t(target - 1)];
+        const TSaleLine &found = *m_receipt.SaleLines[std::size_t(target - 1)];
         current->rec = found.rec;
         current->color = found.color;
         current->size = found.size;
@@ -434,12 +437,12 @@ void TRetailLineEntry::RunVoid()
     current->rec.IsGiftLine = 0;
     current->giftLinks.clear();
     if (bare) {
-        m_engine.RecalcSaleLine(m_engine.Receipt.Status.Receipt.SaleCount);
-        m_engine.ShowStatePrompt();
+        m_engine.ComputeSaleLine(m_receipt.Status.Receipt.SaleCount);
+        m_engine.PromptForState();
         return;
     }
-    qint32 n = m_engine.Receipt.Status.Receipt.SaleCount;
-    m_engine.Host().SaleLineChanged(n);
+    qint32 n = m_receipt.Status.Receipt.SaleCount;
+    m_engine.Window().SaleLineChanged(n);
     if (target == 0) {
         refuse();
         return;
@@ -454,16 +457,16 @@ void TRetailLineEntry::RunVoidReceipt()
 {
     T_RMessage question;
     SetMessage(tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), QString(), 1, question);
-    if (m_engine.Confirm(question))
-        m_engine.VoidReceipt();
+    if (m_engine.CashierConfirms(question))
+        m_engine.VoidReceiptNow();
 }
 
 void TRetailLineEntry::RunVerifyPrice()
 {
-    const QString typed = KeyCodesToText(m_engine.InputText);
-    if (m_engine.Receipt.Status.State != S::VerifyPrice) {
-        m_engine.PushState(S::VerifyPrice);
-        m_engine.Host().ScreenDisplayLine(-1, QString(), 0, 0, 0.0, 0, 0, QString());
+    const QString typed = KeyCodesToText(m_engine.TypedKeys());
+    if (m_receipt.Status.State != S::VerifyPrice) {
+        m_engine.EnterState(S::VerifyPrice);
+        m_engine.Window().ScreenDisplayLine(-1, QString(), 0, 0, 0.0, 0, 0, QString());
     }
     if (!typed.isEmpty()) {
         CheckPrice(typed);
@@ -472,12 +475,12 @@ void TRetailLineEntry::RunVerifyPrice()
     if (!LastCheckedCode.isEmpty()) {
         const QString code = LastCheckedCode;
         LastCheckedCode.clear();
-        m_engine.PopState();
-        const RetailState state = m_engine.Receipt.Status.State;
+        m_engine.LeaveState();
+        const RetailState state = m_receipt.Status.State;
         if (state == S::Free || state == S::Sales || state == S::Subtotal || state == S::VerifyPrice) {
             if (state == S::Free)
-                m_engine.BeginNewLine();
-            m_engine.SetInputText(TextToKeyCodes(code));
+                m_engine.OpenNewLine();
+            m_engine.TypeKeys(TextToKeyCodes(code));
             RunItemCode();
         }
     }
@@ -487,7 +490,7 @@ void TRetailLineEntry::RunVerifyPrice()
 void TRetailLineEntry::CheckPrice(const QString &typed)
 {
     const TBarcodePattern *rule = nullptr;
-    for (const TBarcodePattern &pattern : BarcodePatterns) {
+    for (const TBarcodePattern &pattern : m_lineSettings.BarcodePatterns) {
         if (!pattern.Prefix.isEmpty() && typed.startsWith(pattern.Prefix) && (pattern.Kind == 4 || typed.size() > 11)) {
             rule = &pattern;
             break;
@@ -506,7 +509,7 @@ void TRetailLineEntry::CheckPrice(const QString &typed)
             if (kind == 1)
                 quantity = RoundToDigits(3, number * rule->Factor);
             else if (kind == 2)
-                price = RoundToDigits(m_engine.Settings().CurrencyDecimals, number * rule->Factor);
+                price = RoundToDigits(m_settings.CurrencyDecimals, number * rule->Factor);
         }
         if (FindByCode(code, kind, attempt, item) == 1) {
             if (kind == 1)
@@ -520,30 +523,30 @@ void TRetailLineEntry::CheckPrice(const QString &typed)
             break;
     }
     if (found) {
-        if (m_engine.HostAnswers(RetailHostCall::ShowItemPrice)) {
-            m_engine.PushState(S::External);
-            m_engine.Host().ShowItemPrice(item.Barcode, 1, item);
-            m_engine.PopState();
+        if (m_engine.WindowAnswers(RetailHostCall::ShowItemPrice)) {
+            m_engine.EnterState(S::External);
+            m_engine.Window().ShowItemPrice(item.Barcode, 1, item);
+            m_engine.LeaveState();
         }
-        m_engine.ShowPrompt(item.Description, item.Description, tr("TIMH        :") + FormatNumber(7, m_engine.Settings().CurrencyDecimals, price),
+        m_engine.Prompt(item.Description, item.Description, tr("TIMH        :") + FormatNumber(7, m_settings.CurrencyDecimals, price),
             false, false);
-        m_engine.UnwindRequested = true;
-        m_engine.Host().ScreenDisplayLine(-1, item.Barcode, 0, 0, price, 0, 0, item.Description);
+        m_engine.UnwindBeforeNextKey();
+        m_engine.Window().ScreenDisplayLine(-1, item.Barcode, 0, 0, price, 0, 0, item.Description);
         LastCheckedCode = (item.Barcode.isEmpty() ? code : item.Barcode).left(30);
         return;
     }
     OfferNewItem(typed);
     LastCheckedCode.clear();
-    m_engine.PopState();
-    m_engine.PushState(S::VerifyPrice);
-    m_engine.UnwindBlocked = true;
+    m_engine.LeaveState();
+    m_engine.EnterState(S::VerifyPrice);
+    m_engine.KeepStatesAtNextKey();
 }
 
 void TRetailLineEntry::OfferNewItem(const QString &code)
 {
-    m_engine.Request(RetailRequest::Beep, QStringLiteral("1000"));
+    m_engine.AskWindow(RetailRequest::Beep, QStringLiteral("1000"));
     T_RMessage question;
     SetMessage(tr("ΑΓΝΩΣΤΟ ΕΙΔΟΣ\r\nΕισαγωγή είδους στην αποθήκη;"), tr("ΑΓΝΩΣΤΟ ΕΙΔΟΣ"), QString(), 1, question);
-    if (m_engine.Ask(question, 99))
-        m_engine.Request(RetailRequest::UnknownItem, code);
+    if (m_engine.AskCashier(question, 99))
+        m_engine.AskWindow(RetailRequest::UnknownItem, code);
 }

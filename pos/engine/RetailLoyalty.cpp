@@ -82,7 +82,7 @@ bool IsValidTaxNumber(const QString &text)
 
 void TRetailLoyalty::SubtotalCommand()
 {
-    m_engine.TellWindow(RetailRequest::Subtotal);
+    m_engine.AskWindow(RetailRequest::Subtotal);
     if (m_receipt.Status.State != S::Sales) {
         m_engine.ShowReceiptSubtotal();
         return;
@@ -91,7 +91,7 @@ void TRetailLoyalty::SubtotalCommand()
         m_engine.TellCashier(tr("Το ΑΦΜ δεν είναι έγκυρο"), tr("ΛΑΝΘΑΣΜΕΝΟ ΑΦΜ"), QString(), 2);
         return;
     }
-    if (!m_engine.ChangeState(S::Subtotal))
+    if (!m_engine.MoveToState(S::Subtotal))
         return;
     m_receipt.PaymentLines.clear();
     m_receipt.Status.Receipt.Paid = 0.0;
@@ -159,7 +159,7 @@ void TRetailLoyalty::EvaluateLoyalty()
     }
     if (!m_promotions.NoLoyaltyFooter)
         m_engine.SetReceiptComment(text);
-    m_engine.TellWindow(RetailRequest::CommentLines);
+    m_engine.AskWindow(RetailRequest::CommentLines);
     m_loyaltyRunning = false;
 }
 
@@ -512,7 +512,7 @@ qint32 TRetailLoyalty::FindLoyaltyCard(const QString &text)
         const TCardRec card = CardAnswer(bytes);
         std::memcpy(m_receipt.Status.Customer, &card, sizeof m_receipt.Status.Customer);
         m_engine.ShowToCustomer(tr("ΚΑΡΤΑ"), code);
-        m_engine.TellWindow(RetailRequest::HeaderChanged);
+        m_engine.AskWindow(RetailRequest::HeaderChanged);
     } else if (result == 2) {
         m_engine.TellCashier(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
     } else if (result == 3) {
@@ -523,13 +523,13 @@ qint32 TRetailLoyalty::FindLoyaltyCard(const QString &text)
         if (m_engine.CashierConfirms(question)) {
             const TCardRec card = CardAnswer(CardRequest(code));
             std::memcpy(m_receipt.Status.Customer, &card, sizeof m_receipt.Status.Customer);
-            m_engine.TellWindow(RetailRequest::HeaderChanged);
+            m_engine.AskWindow(RetailRequest::HeaderChanged);
         } else {
             result = 2;
         }
     }
     m_cardResult = result;
-    m_engine.RefreshReceiptView();
+    m_engine.RedrawReceipt();
     return result;
 }
 
@@ -557,7 +557,7 @@ qint32 TRetailLoyalty::LoyaltyCardCommand(bool info)
     QString text = KeyCodesToText(m_engine.TypedKeys());
     if (text.isEmpty()) {
         m_engine.EnterState(S::External);
-        m_engine.TellWindow(RetailRequest::InputEnabled);
+        m_engine.AskWindow(RetailRequest::InputEnabled);
         T_RMessage message;
         SetMessage(QString(), tr("Κάρτα πελάτη"), tr("ΣΤΟΙΧΕΙΑ ΚΑΡΤΑΣ:"), 0, message);
         const bool ok = m_engine.WindowAnswers(RetailHostCall::InputText) && m_engine.Window().InputText(message, text, 5);
@@ -727,7 +727,7 @@ void TRetailLoyalty::EvaluateGifts()
                     case 4:
                         m_engine.RestartGiftList();
                         BeginFreeGifts(rule);
-                        m_engine.ChangeState(S::GiftCode);
+                        m_engine.MoveToState(S::GiftCode);
                         m_giftCursors.SetScanFrom(i);
                         if (marked)
                             m_journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
@@ -759,7 +759,7 @@ void TRetailLoyalty::EvaluateGifts()
     m_freeGiftQuantity = 0.0;
     m_currentGift = -1;
     m_giftGroup = -1;
-    m_engine.ChangeState(S::Sales);
+    m_engine.MoveToState(S::Sales);
 }
 
 void TRetailLoyalty::BeginFreeGifts(const TGiftRuleRec &rule)

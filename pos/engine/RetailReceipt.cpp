@@ -53,8 +53,8 @@ bool T_Retail::InitDevice()
         return false;
     const bool ok = Request(RetailRequest::StatusPanels) > 0;
     Fiscal.DeviceRequest(RetailRequest::FooterLines);
-    if (Lines.BarcodeCheck.size() < 3)
-        Lines.BarcodeCheck = Lines.BarcodeCheck.leftJustified(3, u'0');
+    if (Lines.LineSettings().BarcodeCheck.size() < 3)
+        Lines.SetupLineSettings().BarcodeCheck = Lines.LineSettings().BarcodeCheck.leftJustified(3, u'0');
     return ok;
 }
 

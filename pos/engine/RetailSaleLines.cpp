@@ -1,4 +1,9 @@
-#include "T_Retail.h"
+#include "TRetailLineEntry.h"
+#include "TRetailJournal.h"
+#include "TRetailLoyalty.h"
+#include "TRetailReceipt.h"
+#include "TRetailSession.h"
+#include "TRetailStationSettings.h"
 #include "RetailTexts.h"
 
 #include "RetailConvert.h"
@@ -29,8 +34,8 @@ QString GeneralNumber(double x)
 qint32 TRetailLineEntry::DetectBarcodeKind(const QString &code, qint32 &pattern) const
 {
     pattern = -1;
-    for (std::size_t i = 0; i < BarcodePatterns.size(); ++i) {
-        const TBarcodePattern &entry = BarcodePatterns[i];
+    for (std::size_t i = 0; i < m_lineSettings.BarcodePatterns.size(); ++i) {
+        const TBarcodePattern &entry = m_lineSettings.BarcodePatterns[i];
         if (entry.Prefix.isEmpty())
             continue;
         if (!code.startsWith(entry.Prefix)) {
@@ -59,13 +64,13 @@ qint32 TRetailLineEntry::SellCode(const QString &code, qint32 n)
     case 6:
         return 0;
     case 4:
-        m_engine.Loyalty.FindLoyaltyCard(code);
+        m_loyalty.FindLoyaltyCard(code);
         return 3;
     case 5:
-        m_engine.Session.RecallByBarcode(code);
+        m_session.RecallByBarcode(code);
         return 3;
     case 7:
-        m_engine.Session.ApplySeller(code.mid(1));
+        m_session.ApplySeller(code.mid(1));
         return 7;
     default:
         break;
@@ -85,10 +90,10 @@ qint32 TRetailLineEntry::SellCode(const QString &code, qint32 n)
 qint32 TRetailLineEntry::LookupItem(const QString &typed, TItemRec &item, qint32 &kind, double &weight, double &value)
 {
     const qsizetype size = typed.size();
-    const auto switchOn = [this](qsizetype i) { return i < BarcodeCheck.size() && BarcodeCheck.at(i) == u'1'; };
+    const auto switchOn = [this](qsizetype i) { return i < m_lineSettings.BarcodeCheck.size() && m_lineSettings.BarcodeCheck.at(i) == u'1'; };
     const bool checked = (size == 13 && switchOn(0)) || (size == 8 && switchOn(1)) || (size == 14 && switchOn(2));
     if (checked && !(IsDigits(typed) && CheckDigitOk(typed))) {
-        m_engine.Notify(tr("Λανθασμένη ανάγνωση είδους"), tr("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"), QString(), 2);
+        m_engine.TellCashier(tr("Λανθασμένη ανάγνωση είδους"), tr("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"), QString(), 2);
         return -1;
     }
     QString code = typed;
@@ -102,15 +107,15 @@ qint32 TRetailLineEntry::LookupItem(const QString &typed, TItemRec &item, qint32
             kind = DetectBarcodeKind(code, pattern);
             double number = 0.0;
             if ((kind == 1 || kind == 2) && ParseNumber(code.mid(7, 5), number)) {
-                const double factor = BarcodePatterns[std::size_t(pattern)].Factor;
+                const double factor = m_lineSettings.BarcodePatterns[std::size_t(pattern)].Factor;
                 if (kind == 1)
                     weight = RoundToDigits(3, number * factor);
                 else
-                    value = RoundToDigits(m_engine.Settings().CurrencyDecimals, number * factor);
+                    value = RoundToDigits(m_settings.CurrencyDecimals, number * factor);
             }
         }
         if (kind == 4 && code.size() == 13) {
-            m_engine.Loyalty.FindLoyaltyCard(code);
+            m_loyalty.FindLoyaltyCard(code);
             return 1;
         }
         result = FindByCode(code, kind, attempt, item);
@@ -123,7 +128,7 @@ qint32 TRetailLineEntry::FindByCode(const QString &code, qint32 kind, qint32 att
 {
     const auto find = [&](const QString &text, qint32 mode) {
         item = TItemRec();
-        return m_engine.Host().FindItem(text, mode, item);
+        return m_engine.Window().FindItem(text, mode, item);
     };
     if (kind == 1 || kind == 2) {
         const qint32 result = find(code.mid(2, 5), 1);
@@ -152,12 +157,12 @@ bool TRetailLineEntry::NextRetryCode(QString &code, qint32 attempt)
 
 void TRetailLineEntry::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double weight, double value)
 {
-    if (m_engine.Receipt.SaleLines.empty())
-        m_engine.BeginNewLine();
-    if (m_engine.Receipt.SaleLines.empty())
+    if (m_receipt.SaleLines.empty())
+        m_engine.OpenNewLine();
+    if (m_receipt.SaleLines.empty())
         return;
-    const qint32 number = n > 0 && std::size_t(n) <= m_engine.Receipt.SaleLines.size() ? n : qint32(m_engine.Receipt.SaleLines.size());
-    TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(number - 1)];
+    const qint32 number = n > 0 && std::size_t(n) <= m_receipt.SaleLines.size() ? n : qint32(m_receipt.SaleLines.size());
+    TSaleLine &line = *m_receipt.SaleLines[std::size_t(number - 1)];
     TSalesRec &r = line.rec;
     r.PriceId = item.PriceId;
     r.ItemId = item.ItemId;
@@ -182,7 +187,7 @@ void TRetailLineEntry::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind,
     r.GiftGroupId = item.GiftGroupId;
     r.VexCode.setText(item.VexCode);
     r.FctCode.setText(item.FctCode);
-    if (RoundToDigits(m_engine.Settings().CurrencyDecimals, r.Price) == 0.0)
+    if (RoundToDigits(m_settings.CurrencyDecimals, r.Price) == 0.0)
         r.Price = item.Price;
     if (SignWithTolerance(r.Quantity) == 0)
         r.Quantity = 1.0;
@@ -192,9 +197,9 @@ void TRetailLineEntry::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind,
         r.Quantity = RoundToDigits(3, r.Quantity * weight);
     else if (kind == 2 && r.Price != 0.0)
         r.Quantity = RoundToDigits(3, value / r.Price);
-    m_engine.RecalcSaleLine(number);
+    m_engine.ComputeSaleLine(number);
     qint32 changed = number;
-    m_engine.Host().SaleLineChanged(changed);
+    m_engine.Window().SaleLineChanged(changed);
 }
 
 bool TRetailLineEntry::AskLinePrice(TSaleLine &line)
@@ -203,110 +208,110 @@ bool TRetailLineEntry::AskLinePrice(TSaleLine &line)
     SetMessage(tr("Τιμή είδους"), tr("ΤΙΜΗ ΕΙΔΟΥΣ:"), QString(), 0, message);
     for (;;) {
         QString answer;
-        if (!m_engine.InputDialog(message, answer, 4))
+        if (!m_engine.AskInput(message, answer, 4))
             return false;
         if (answer.isEmpty())
             answer = QStringLiteral("0");
         double price = 0.0;
-        if (!ParseNumber(CommaToPoint(answer), price) || price < 0 || (ZeroValueForbidden && price <= 0))
+        if (!ParseNumber(CommaToPoint(answer), price) || price < 0 || (m_lineSettings.ZeroValueForbidden && price <= 0))
             continue;
-        if (LineValueLimit > 0 && line.rec.Quantity * price > LineValueLimit) {
-            m_engine.Notify(tr("Υπέρβαση Ορίου Αξίας Πώλησης"), tr("ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"), QString(), 2);
+        if (m_lineSettings.LineValueLimit > 0 && line.rec.Quantity * price > m_lineSettings.LineValueLimit) {
+            m_engine.TellCashier(tr("Υπέρβαση Ορίου Αξίας Πώλησης"), tr("ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"), QString(), 2);
             continue;
         }
         const TSalesRec backup = line.rec;
         line.rec.Price = price;
-        UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, backup);
+        UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, backup);
         return true;
     }
 }
 
 bool TRetailLineEntry::CheckSaleLine()
 {
-    TSaleLine *current = m_engine.Receipt.CurrentLine();
+    TSaleLine *current = m_receipt.CurrentLine();
     if (!current)
         return false;
     TSaleLine &line = *current;
     TSalesRec &r = line.rec;
-    m_engine.RecalcSaleLine(m_engine.Receipt.Status.Receipt.SaleCount);
+    m_engine.ComputeSaleLine(m_receipt.Status.Receipt.SaleCount);
     const auto refuse = [this](const QString &text, const QString &line1) {
-        m_engine.Notify(text, line1, QString(), 2);
+        m_engine.TellCashier(text, line1, QString(), 2);
         return false;
     };
     qint32 slot = 0;
-    if (r.Kind != SaleLineKind::TotalDiscount && !m_engine.FindVatSlot(VatCodeText(r.VatCode), slot))
+    if (r.Kind != SaleLineKind::TotalDiscount && !m_engine.VatSlotOf(VatCodeText(r.VatCode), slot))
         return refuse(tr("Δεν υπάρχει κατηγορία ΦΠΑ στο είδος"), tr("AΝΥΠΑΡΚΤΟ ΦΠΑ"));
     if (r.Kind == SaleLineKind::Sale && r.Value < 0)
         return refuse(tr("Αρνητική Αξία Πώλησης"), tr("ΑΡΝΗΤΙΚΗ ΠΩΛΗΣΗ"));
-    if (r.Kind == SaleLineKind::Sale && LineQuantityLimit > 0 && r.Quantity > LineQuantityLimit)
+    if (r.Kind == SaleLineKind::Sale && m_lineSettings.LineQuantityLimit > 0 && r.Quantity > m_lineSettings.LineQuantityLimit)
         return refuse(tr("Υπέρβαση Ορίου Ποσότητας Πώλησης"), tr("ΥΠΕΡΒΑΣΗ ΠΟΣΟΤΗΤΑΣ"));
-    if (r.Kind == SaleLineKind::Sale && LineValueLimit > 0 && r.Value > LineValueLimit)
+    if (r.Kind == SaleLineKind::Sale && m_lineSettings.LineValueLimit > 0 && r.Value > m_lineSettings.LineValueLimit)
         return refuse(tr("Υπέρβαση Ορίου Αξίας Πώλησης"), tr("ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"));
     if (IsItemDiscountKind(r.Kind) && SignWithTolerance(r.Value) == 0)
         return refuse(tr("Μηδενική έκπτωση"), tr("ΜΗΔΕΝΙΚΗ ΕΚΠΤΩΣΗ"));
     if (IsItemDiscountKind(r.Kind) && SignWithTolerance(r.Value) > 0)
         return refuse(tr("Αρνητική έκπτωση"), tr("ΑΡΝΗΤΙΚΗ ΕΚΠΤΩΣΗ"));
-    if (SafetyLimitMode != 0 && r.OrderLimit > 0) {
+    if (m_lineSettings.SafetyLimitMode != 0 && r.OrderLimit > 0) {
         // The stock is asked only when the item has a safety limit to compare with.
-        const double stock = m_engine.HostAnswers(RetailHostCall::GetItemStock) ? m_engine.Host().GetItemStock(r.ItemId) : 0.0;
-        const double available = m_engine.HostAnswers(RetailHostCall::GetItemStock) ? stock - m_engine.Receipt.SumByItem(r.Code.text()) : 0.0;
+        const double stock = m_engine.WindowAnswers(RetailHostCall::GetItemStock) ? m_engine.Window().GetItemStock(r.ItemId) : 0.0;
+        const double available = m_engine.WindowAnswers(RetailHostCall::GetItemStock) ? stock - m_receipt.SumByItem(r.Code.text()) : 0.0;
         if (available <= r.OrderLimit) {
             T_RMessage message;
             const QString limit = GeneralNumber(r.OrderLimit);
-            if (SafetyLimitMode == 3) {
+            if (m_lineSettings.SafetyLimitMode == 3) {
                 SetMessage(tr("Όριο Ασφαλείας : ") + limit + QStringLiteral("\r\n") + tr("Διαθέσιμο Υπόλ. : ")
                         + GeneralNumber(stock) + tr("  Νέο Υπόλ. : ") + GeneralNumber(available)
                         + QStringLiteral("\r\n") + tr("Υπέρβαση Ορίου.   Να συνεχιστεί η πώληση;"),
                     tr("ΥΠΕΡΒΑΣΗ ΑΣΦΑΛΕΙΑΣ"), QString(), 1, message);
-                if (!m_engine.Ask(message, 2))
+                if (!m_engine.AskCashier(message, 2))
                     return false;
             } else {
                 SetMessage(tr("Υπέρβαση Ορίου Ασφαλείας \r\nΌριο Ασφαλείας : ") + limit + QStringLiteral("\r\n")
                         + tr("Διαθέσιμο Υπόλοιπο : ") + GeneralNumber(stock) + tr("  Νέο Υπόλοιπο : ")
                         + GeneralNumber(available),
-                    tr("ΥΠΕΡΒΑΣΗ ΑΣΦΑΛΕΙΑΣ"), QString(), SafetyLimitMode == 1 ? 2 : 1, message);
-                m_engine.ShowMessage(message);
-                if (SafetyLimitMode == 1)
+                    tr("ΥΠΕΡΒΑΣΗ ΑΣΦΑΛΕΙΑΣ"), QString(), m_lineSettings.SafetyLimitMode == 1 ? 2 : 1, message);
+                m_engine.ShowMessageBox(message);
+                if (m_lineSettings.SafetyLimitMode == 1)
                     return false;
             }
         }
     }
     const bool zeroKind
-        = r.Kind == SaleLineKind::Sale || (SafetyLimitMode == 0 && r.Kind == SaleLineKind::Refund);
-    if (SignWithTolerance(r.Value) == 0 && (m_engine.Receipt.Status.State == S::Free || m_engine.Receipt.Status.State == S::Sales) && zeroKind) {
-        if (PriceFlags & 1) {
-            if (ZeroValueForbidden)
+        = r.Kind == SaleLineKind::Sale || (m_lineSettings.SafetyLimitMode == 0 && r.Kind == SaleLineKind::Refund);
+    if (SignWithTolerance(r.Value) == 0 && (m_receipt.Status.State == S::Free || m_receipt.Status.State == S::Sales) && zeroKind) {
+        if (m_lineSettings.PriceFlags & 1) {
+            if (m_lineSettings.ZeroValueForbidden)
                 return refuse(tr("Μηδενική Αξία Πώλησης"), tr("ΜΗΔΕΝΙΚΗ ΠΩΛΗΣΗ"));
         } else if (!AskLinePrice(line)) {
             return false;
         }
     }
     if (r.PriceId != 0) {
-        const qint32 kind = m_engine.Receipt.Status.Receipt.ReceiptKind;
+        const qint32 kind = m_receipt.Status.Receipt.ReceiptKind;
         const bool ok = r.ItemType == 3 ? (kind == 49 || kind == 149) : kind != 49;
         if (!ok) {
-            if (m_engine.Settings().SecondTransaction >= 1)
-                m_engine.Request(RetailRequest::WaitingLine, QString::number(m_engine.Receipt.Status.Receipt.SaleCount - 1));
+            if (m_settings.SecondTransaction >= 1)
+                m_engine.AskWindow(RetailRequest::WaitingLine, QString::number(m_receipt.Status.Receipt.SaleCount - 1));
             else
                 refuse(tr("Δεν έχει ορισθεί δεύτερος τύπος συναλλαγής."), tr("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"));
             return false;
         }
     }
-    std::copy(std::begin(m_engine.Receipt.Status.Receipt.GrossByVat), std::end(m_engine.Receipt.Status.Receipt.GrossByVat), GrossBeforeLine.begin());
+    std::copy(std::begin(m_receipt.Status.Receipt.GrossByVat), std::end(m_receipt.Status.Receipt.GrossByVat), GrossBeforeLine.begin());
     T_RMessage message;
-    const bool receiptOk = m_engine.CheckReceiptLinesTrustingCommitted(message);
+    const bool receiptOk = m_engine.CheckReceiptTrustingCommitted(message);
     if (!receiptOk) {
-        m_engine.ShowMessage(message);
+        m_engine.ShowMessageBox(message);
         return false;
     }
     // A line the journal cannot keep is not taken.
-    if (!m_engine.Journal.JournalReady())
+    if (!m_journal.JournalReady())
         return false;
-    if (m_engine.Receipt.Status.State == S::Free && !m_engine.OpenDeviceReceipt())
+    if (m_receipt.Status.State == S::Free && !m_engine.OpenReceiptOnDevice())
         return false;
     if (!r.Committed) {
-        m_engine.ShowSaleLine(line);
-        if (!m_engine.Journal.JournalThenSend(JournalRecord::SaleLine, m_engine.Receipt.Status.Receipt.SaleCount - 1, RetailRequest::SendSaleLine))
+        m_engine.ShowChangedSaleLine(line);
+        if (!m_journal.JournalThenSend(JournalRecord::SaleLine, m_receipt.Status.Receipt.SaleCount - 1, RetailRequest::SendSaleLine))
             return false;
     }
     return true;
@@ -314,50 +319,50 @@ bool TRetailLineEntry::CheckSaleLine()
 
 bool TRetailLineEntry::CommitSaleLine()
 {
-    TSaleLine *current = m_engine.Receipt.CurrentLine();
+    TSaleLine *current = m_receipt.CurrentLine();
     if (!current)
         return false;
     TSaleLine &line = *current;
     line.rec.Committed = 1;
-    m_engine.RecalcTotalsTrustingCommitted();
-    m_engine.Request(RetailRequest::TransactionChanged);
+    m_engine.ComputeTotalsTrustingCommitted();
+    m_engine.AskWindow(RetailRequest::TransactionChanged);
     RepriceLines();
     if (GiftsSuspended) {
         line.rec.IsGiftLine = 0;
     } else {
-        line.rec.IsGiftLine = m_engine.Loyalty.GiftGroupInProgress() >= 0 ? 1 : 0;
+        line.rec.IsGiftLine = m_loyalty.GiftGroupInProgress() >= 0 ? 1 : 0;
         if (line.rec.IsGiftLine)
-            line.giftLinks = m_engine.Loyalty.GiftTaken();
+            line.giftLinks = m_loyalty.GiftTaken();
         else if (line.rec.Kind == SaleLineKind::Sale)
             BuildGiftLinks(line);
     }
-    const qint32 index = m_engine.Receipt.Status.Receipt.SaleCount - 1;
-    m_engine.Journal.WriteCommitted(JournalRecord::SaleLine, index, m_engine.Journal.TakeJournaledPosition(JournalRecord::SaleLine, index));
-    m_engine.SetState(S::Sales);
+    const qint32 index = m_receipt.Status.Receipt.SaleCount - 1;
+    m_journal.WriteCommitted(JournalRecord::SaleLine, index, m_journal.TakeJournaledPosition(JournalRecord::SaleLine, index));
+    m_engine.MoveToState(S::Sales);
     return true;
 }
 
 bool TRetailLineEntry::DropOpenSaleLine()
 {
-    if (!m_engine.Receipt.SaleLines.empty() && !m_engine.Receipt.SaleLines.back()->rec.Committed && CanDropSaleLine())
-        m_engine.Receipt.SaleLines.pop_back();
-    m_engine.Receipt.Status.Receipt.SaleCount = qint32(m_engine.Receipt.SaleLines.size());
+    if (!m_receipt.SaleLines.empty() && !m_receipt.SaleLines.back()->rec.Committed && CanDropSaleLine())
+        m_receipt.SaleLines.pop_back();
+    m_receipt.Status.Receipt.SaleCount = qint32(m_receipt.SaleLines.size());
     return true;
 }
 
 bool TRetailLineEntry::UpdateSaleLine(qint32 n, const TSalesRec &)
 {
-    m_engine.RecalcSaleLine(n);
+    m_engine.ComputeSaleLine(n);
     qint32 changed = n;
-    m_engine.Host().SaleLineChanged(changed);
+    m_engine.Window().SaleLineChanged(changed);
     return true;
 }
 
 bool TRetailLineEntry::ChangeSaleLine(qint32 n, const TSaleLineEdit &edit)
 {
-    if (n <= 0 || std::size_t(n) > m_engine.Receipt.SaleLines.size())
+    if (n <= 0 || std::size_t(n) > m_receipt.SaleLines.size())
         return false;
-    TSalesRec &line = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec;
+    TSalesRec &line = m_receipt.SaleLines[std::size_t(n - 1)]->rec;
     const TSalesRec backup = line;
     line.Code.setText(edit.Code.left(25));
     line.Description.setText(edit.Description.left(39));
@@ -374,28 +379,28 @@ bool TRetailLineEntry::ChangeSaleLine(qint32 n, const TSaleLineEdit &edit)
 
 bool TRetailLineEntry::SetCurrentSaleLine(qint32 n)
 {
-    m_engine.Receipt.Status.Receipt.SaleCount = n != 0 ? n : qint32(m_engine.Receipt.SaleLines.size());
+    m_receipt.Status.Receipt.SaleCount = n != 0 ? n : qint32(m_receipt.SaleLines.size());
     return true;
 }
 
 void TRetailLineEntry::SellComponents(qint32 n)
 {
-    if (n >= 1 && std::size_t(n) <= m_engine.Receipt.SaleLines.size() && !m_engine.Receipt.SaleLines[std::size_t(n - 1)]->components.isEmpty()) {
+    if (n >= 1 && std::size_t(n) <= m_receipt.SaleLines.size() && !m_receipt.SaleLines[std::size_t(n - 1)]->components.isEmpty()) {
         // A copy: the replayed lines may drop the line that owns the list.
-        const QList<TLineComponent> components = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->components;
-        const double quantity = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec.Quantity;
+        const QList<TLineComponent> components = m_receipt.SaleLines[std::size_t(n - 1)]->components;
+        const double quantity = m_receipt.SaleLines[std::size_t(n - 1)]->rec.Quantity;
         LineCommitMode = true;
-        m_engine.InputText.clear();
+        m_engine.DropTypedKeys();
         for (const TLineComponent &component : components) {
-            m_engine.ReplayMacro(QStringLiteral("[CANCEL]")
-                + QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, component.Quantity * quantity), 'f', m_engine.Settings().CurrencyDecimals)
+            m_engine.ReplayKeys(QStringLiteral("[CANCEL]")
+                + QString::number(RoundToDigits(m_settings.CurrencyDecimals, component.Quantity * quantity), 'f', m_settings.CurrencyDecimals)
                 + QStringLiteral("[QUANTITY]") + component.Code + QStringLiteral("[ENTER]"));
         }
     }
     LineCommitMode = false;
     LineCommitKind = 0;
-    if (ComponentsPopup)
-        m_engine.Request(RetailRequest::EditMaterials, QString::number(n));
+    if (m_lineSettings.ComponentsPopup)
+        m_engine.AskWindow(RetailRequest::EditMaterials, QString::number(n));
 }
 
 void TRetailLineEntry::BuildGiftLinks(TSaleLine &line)
@@ -403,22 +408,22 @@ void TRetailLineEntry::BuildGiftLinks(TSaleLine &line)
     line.giftLinks.clear();
     qint32 first = -1;
     qint32 last = -1;
-    if (!m_engine.Loyalty.Promotions().GiftItems.FindCodeRange(line.rec.Code.text(), first, last)) {
+    if (!m_loyalty.Promotions().GiftItems.FindCodeRange(line.rec.Code.text(), first, last)) {
         bool found = false;
         for (const qint32 feature : line.rec.Features) {
-            if (m_engine.Loyalty.Promotions().GiftItems.FindFeature(feature, first, last)) {
+            if (m_loyalty.Promotions().GiftItems.FindFeature(feature, first, last)) {
                 found = true;
                 break;
             }
         }
         if (!found)
             return;
-        last = std::min(last, m_engine.Loyalty.Promotions().GiftItems.Count() - 1);
+        last = std::min(last, m_loyalty.Promotions().GiftItems.Count() - 1);
     }
     for (qint32 i = first; i <= last; ++i) {
-        const qint32 group = m_engine.Loyalty.Promotions().GiftItems.Item(i)->GroupId;
-        for (qint32 d = 0; d < m_engine.Loyalty.Promotions().GiftDetails.Count(); ++d) {
-            const auto *detail = static_cast<const TGiftDetailRec *>(m_engine.Loyalty.Promotions().GiftDetails.Get(d));
+        const qint32 group = m_loyalty.Promotions().GiftItems.Item(i)->GroupId;
+        for (qint32 d = 0; d < m_loyalty.Promotions().GiftDetails.Count(); ++d) {
+            const auto *detail = static_cast<const TGiftDetailRec *>(m_loyalty.Promotions().GiftDetails.Get(d));
             if (detail->GroupId == group)
                 line.giftLinks.append(TGiftLink{detail->RuleId, detail->GroupId, 0.0, 0, 0});
         }
@@ -427,10 +432,10 @@ void TRetailLineEntry::BuildGiftLinks(TSaleLine &line)
 
 void TRetailLineEntry::VoidOneLine(qint32 n, double quantity)
 {
-    m_engine.BeginNewLine();
-    TSaleLine &current = *m_engine.Receipt.SaleLines.back();
-    m_engine.Receipt.Status.Receipt.SaleCount = qint32(m_engine.Receipt.SaleLines.size());
-    const TSaleLine &voided = *m_engine.Receipt.SaleLines[std::size_t(n - 1)];
+    m_engine.OpenNewLine();
+    TSaleLine &current = *m_receipt.SaleLines.back();
+    m_receipt.Status.Receipt.SaleCount = qint32(m_receipt.SaleLines.size());
+    const TSaleLine &voided = *m_receipt.SaleLines[std::size_t(n - 1)];
     current.rec = voided.rec;
     current.giftLinks.clear();
     current.text5 = voided.text5;
@@ -446,31 +451,31 @@ void TRetailLineEntry::VoidOneLine(qint32 n, double quantity)
     r.VoidedQuantity = 0.0;
     r.DiscountedValue = 0.0;
     r.Kind = VoidingKind(r.Kind);
-    UpdateSaleLine(m_engine.Receipt.Status.Receipt.SaleCount, voided.rec);
+    UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, voided.rec);
     if (!CommitLine(true))
         DropOpenSaleLine();
 }
 
 void TRetailLineEntry::VoidSaleLine(qint32 n, double quantity)
 {
-    if (n < 1 || std::size_t(n) > m_engine.Receipt.SaleLines.size())
+    if (n < 1 || std::size_t(n) > m_receipt.SaleLines.size())
         return;
-    for (qint32 i = qint32(m_engine.Receipt.SaleLines.size()); i > n; --i) {
-        const TSalesRec &r = m_engine.Receipt.SaleLines[std::size_t(i - 1)]->rec;
+    for (qint32 i = qint32(m_receipt.SaleLines.size()); i > n; --i) {
+        const TSalesRec &r = m_receipt.SaleLines[std::size_t(i - 1)]->rec;
         if (r.Committed && !r.IsGiftLine && (r.Kind == SaleLineKind::Sale || IsItemDiscountKind(r.Kind))
             && r.DiscountOf == n)
             VoidOneLine(i, r.Quantity);
     }
-    TSalesRec &target = m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec;
+    TSalesRec &target = m_receipt.SaleLines[std::size_t(n - 1)]->rec;
     if (!target.IsGiftLine) {
         target.VoidingQuantity = std::fabs(quantity);
         ReleaseGiftsOfLine(n - 1);
-        m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
-        m_engine.Loyalty.RestartGiftScans();
+        m_receipt.SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
+        m_loyalty.RestartGiftScans();
     }
     VoidOneLine(n, quantity);
-    m_engine.BeginNewLine();
-    m_engine.Request(RetailRequest::DeleteMaterials, QString::number(n));
+    m_engine.OpenNewLine();
+    m_engine.AskWindow(RetailRequest::DeleteMaterials, QString::number(n));
 }
 
 qint32 TRetailLineEntry::RemainingQuantity(const TSaleLine &line, double x) const
@@ -480,25 +485,25 @@ qint32 TRetailLineEntry::RemainingQuantity(const TSaleLine &line, double x) cons
 
 void TRetailLineEntry::ReleaseGiftsOfLine(qint32 index)
 {
-    if (index < 0 || std::size_t(index) >= m_engine.Receipt.SaleLines.size())
+    if (index < 0 || std::size_t(index) >= m_receipt.SaleLines.size())
         return;
-    const std::size_t count = m_engine.Receipt.SaleLines.size();
-    TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(index)];
+    const std::size_t count = m_receipt.SaleLines.size();
+    TSaleLine &line = *m_receipt.SaleLines[std::size_t(index)];
     // Links and quantities of the earlier lines change: the gift scans start over.
-    m_engine.Loyalty.RestartGiftScans();
+    m_loyalty.RestartGiftScans();
     for (TGiftLink &link : line.giftLinks) {
         if (RemainingQuantity(line, link.Quantity) >= 0)
             continue;
         link.Used = 0;
         for (std::size_t g = std::size_t(index) + 1; g < count; ++g) {
-            TSaleLine &gift = *m_engine.Receipt.SaleLines[g];
+            TSaleLine &gift = *m_receipt.SaleLines[g];
             if (!gift.rec.IsGiftLine)
                 continue;
             for (TGiftLink &given : gift.giftLinks) {
                 if (given.RuleId != link.RuleId)
                     continue;
                 if (given.LineIndex >= 0 && std::size_t(given.LineIndex) < count) {
-                    for (TGiftLink &source : m_engine.Receipt.SaleLines[std::size_t(given.LineIndex)]->giftLinks) {
+                    for (TGiftLink &source : m_receipt.SaleLines[std::size_t(given.LineIndex)]->giftLinks) {
                         if (source.RuleId == given.RuleId && source.GroupId == given.GroupId) {
                             source.Quantity -= given.Quantity;
                             if (source.Quantity <= 0)
@@ -511,41 +516,41 @@ void TRetailLineEntry::ReleaseGiftsOfLine(qint32 index)
             }
         }
     }
-    m_engine.Loyalty.EvaluateGifts();
-    for (std::size_t g = std::size_t(index) + 1; g < m_engine.Receipt.SaleLines.size(); ++g) {
-        const TSaleLine &gift = *m_engine.Receipt.SaleLines[g];
+    m_loyalty.EvaluateGifts();
+    for (std::size_t g = std::size_t(index) + 1; g < m_receipt.SaleLines.size(); ++g) {
+        const TSaleLine &gift = *m_receipt.SaleLines[g];
         if (!gift.rec.IsGiftLine || !gift.rec.Committed || gift.giftLinks.isEmpty() || gift.giftLinks.first().Used
             || SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0)
             continue;
         const QString description = gift.rec.Description.text();
         VoidSaleLine(qint32(g + 1), gift.rec.Quantity - gift.rec.VoidedQuantity);
-        m_engine.Notify(tr("Προσοχη! Ακύρωση δώρου"), tr("ΑΚΥΡΩΣΗ ΔΩΡΟΥ"), description, 1);
+        m_engine.TellCashier(tr("Προσοχη! Ακύρωση δώρου"), tr("ΑΚΥΡΩΣΗ ΔΩΡΟΥ"), description, 1);
     }
 }
 
 void TRetailLineEntry::QueueDiscount(const QString &code, double value)
 {
-    if (TSaleLine *line = m_engine.Receipt.CurrentLine())
+    if (TSaleLine *line = m_receipt.CurrentLine())
         line->rec.Kind = SaleLineKind::Discount;
-    m_engine.InputText.clear();
-    m_engine.ReplayMacro(QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, value), 'f', m_engine.Settings().CurrencyDecimals)
+    m_engine.DropTypedKeys();
+    m_engine.ReplayKeys(QString::number(RoundToDigits(m_settings.CurrencyDecimals, value), 'f', m_settings.CurrencyDecimals)
         + QStringLiteral("[DISCOUNT]") + code + QStringLiteral("[ITEMCODE]"));
 }
 
 void TRetailLineEntry::QueuePresent(const QString &code)
 {
-    if (TSaleLine *line = m_engine.Receipt.CurrentLine())
+    if (TSaleLine *line = m_receipt.CurrentLine())
         line->rec.Kind = SaleLineKind::Present;
-    m_engine.InputText.clear();
-    m_engine.ReplayMacro(QStringLiteral("[PRESENT]") + code + QStringLiteral("[ITEMCODE]"));
+    m_engine.DropTypedKeys();
+    m_engine.ReplayKeys(QStringLiteral("[PRESENT]") + code + QStringLiteral("[ITEMCODE]"));
 }
 
 void TRetailLineEntry::QueueGiftDiscount(const QString &code, double value)
 {
-    if (TSaleLine *line = m_engine.Receipt.CurrentLine())
+    if (TSaleLine *line = m_receipt.CurrentLine())
         line->rec.Kind = SaleLineKind::GiftDiscount;
-    m_engine.InputText.clear();
-    m_engine.ReplayMacro(QString::number(RoundToDigits(m_engine.Settings().CurrencyDecimals, value), 'f', m_engine.Settings().CurrencyDecimals)
+    m_engine.DropTypedKeys();
+    m_engine.ReplayKeys(QString::number(RoundToDigits(m_settings.CurrencyDecimals, value), 'f', m_settings.CurrencyDecimals)
         + QStringLiteral("[GIFTDISCOUNT]") + code + QStringLiteral("[ITEMCODE]"));
 }
 
@@ -553,10 +558,10 @@ bool TRetailLineEntry::IsItemInGiftGroup(const TSaleLine &line, qint32 groupId) 
 {
     qint32 first = -1;
     qint32 last = -1;
-    if (!m_engine.Loyalty.Promotions().GiftItems.FindCodeRange(line.rec.Code.text(), first, last))
+    if (!m_loyalty.Promotions().GiftItems.FindCodeRange(line.rec.Code.text(), first, last))
         return false;
     for (qint32 i = first; i <= last; ++i) {
-        if (m_engine.Loyalty.Promotions().GiftItems.Item(i)->GroupId == groupId)
+        if (m_loyalty.Promotions().GiftItems.Item(i)->GroupId == groupId)
             return true;
     }
     return false;
@@ -568,66 +573,64 @@ QString TRetailLineEntry::BuildCouponText(const QString &title, const QString &t
     const qsizetype stars = (30 - framed.size()) / 2;
     if (stars > 0)
         framed.prepend(QString(stars, u'*'));
-    framed = framed.leftJustified(30, u'*').left(m_engine.Settings().LineWidth);
+    framed = framed.leftJustified(30, u'*').left(m_settings.LineWidth);
     const QDateTime now = QDateTime::currentDateTime();
-    QString text = tr("ΚΑΤ.:") + m_engine.Settings().StoreCode.leftJustified(5, u' ') + u' '
+    QString text = tr("ΚΑΤ.:") + m_settings.StoreCode.leftJustified(5, u' ') + u' '
         + QLocale::system().toString(now.date(), QLocale::ShortFormat) + u' ' + now.toString(QStringLiteral("hh:mm:ss"))
-        + QStringLiteral("\r\n") + QStringLiteral("POS: ") + PadInteger(-5, m_engine.Settings().PosNo) + tr("      ΧΕΙΡΙΣΤΗΣ:")
-        + PadInteger(4, m_engine.Receipt.Status.ClerkNo) + QStringLiteral("\r\n") + framed + QStringLiteral("\r\n");
+        + QStringLiteral("\r\n") + QStringLiteral("POS: ") + PadInteger(-5, m_settings.PosNo) + tr("      ΧΕΙΡΙΣΤΗΣ:")
+        + PadInteger(4, m_receipt.Status.ClerkNo) + QStringLiteral("\r\n") + framed + QStringLiteral("\r\n");
     for (const QString &extra : {text1, text2}) {
         if (!extra.isEmpty())
-            text += extra.left(m_engine.Settings().LineWidth) + QStringLiteral("\r\n");
+            text += extra.left(m_settings.LineWidth) + QStringLiteral("\r\n");
     }
-    return text + tr("ΑΞΙΑ:") + FormatNumber(8, m_engine.Settings().CurrencyDecimals, value);
+    return text + tr("ΑΞΙΑ:") + FormatNumber(8, m_settings.CurrencyDecimals, value);
 }
 
 bool TRetailLineEntry::CommitLine(bool force)
 {
-    TSaleLine *current = m_engine.Receipt.CurrentLine();
+    TSaleLine *current = m_receipt.CurrentLine();
     if (!current)
         return false;
     if (!LineCommitMode) {
         LineCommitKind = 0;
-        if (ComponentsCommitOn && current->rec.Kind == SaleLineKind::Sale && !current->components.isEmpty())
-            LineCommitKind = ComponentsCommitSecond ? 2 : 1;
+        if (m_lineSettings.ComponentsCommitOn && current->rec.Kind == SaleLineKind::Sale && !current->components.isEmpty())
+            LineCommitKind = m_lineSettings.ComponentsCommitSecond ? 2 : 1;
     }
     if (LineCommitKind == 1 && !LineCommitMode) {
-        SellComponents(m_engine.Receipt.Status.Receipt.SaleCount);
-        m_engine.RefreshReceipt();
+        SellComponents(m_receipt.Status.Receipt.SaleCount);
+        m_engine.RedrawReceipt();
         return false;
     }
     if (LineCommitKind == 2 && LineCommitMode) {
-        m_engine.Request(RetailRequest::MaterialLine, QString::number(m_engine.Receipt.Status.Receipt.SaleCount - 1));
-        m_engine.RefreshReceipt();
+        m_engine.AskWindow(RetailRequest::MaterialLine, QString::number(m_receipt.Status.Receipt.SaleCount - 1));
+        m_engine.RedrawReceipt();
         return false;
     }
     LineHeldByWindow = false;
-    if (!force && m_engine.Request(RetailRequest::MayCommitLine) <= 0) {
+    if (!force && m_engine.AskWindow(RetailRequest::MayCommitLine) <= 0) {
         LineHeldByWindow = true;
         return false;
     }
     if (!CheckSaleLine()) {
-        m_engine.RefreshReceipt();
+        m_engine.RedrawReceipt();
         return false;
     }
-    m_engine.InCallback = true;
-    m_engine.Request(RetailRequest::LineCommitted);
-    m_engine.InCallback = false;
+    m_engine.AskWindowInCallback(RetailRequest::LineCommitted);
     CommitSaleLine();
-    const TSaleLine *committed = m_engine.Receipt.CurrentLine();
-    if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && m_engine.HostAnswers(RetailHostCall::PrintCoupon)
-        && (m_engine.Settings().DeviceOptions & RetailDeviceOption::VoidsCoupons)
-        && !(m_engine.Settings().DeviceOptions & RetailDeviceOption::VoidsCouponsAtEnd)) {
+    const TSaleLine *committed = m_receipt.CurrentLine();
+    if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && m_engine.WindowAnswers(RetailHostCall::PrintCoupon)
+        && (m_settings.DeviceOptions & RetailDeviceOption::VoidsCoupons)
+        && !(m_settings.DeviceOptions & RetailDeviceOption::VoidsCouponsAtEnd)) {
         const QString description = committed->rec.Description.text();
         const QString text = BuildCouponText(tr("ΚΟΥΠΟΝΙ"), description, QString(), std::fabs(committed->rec.Value));
-        m_engine.Request(RetailRequest::InputDisabled);
+        m_engine.AskWindow(RetailRequest::InputDisabled);
         PrintCouponRetry(text, description);
-        m_engine.Request(RetailRequest::InputEnabled);
+        m_engine.AskWindow(RetailRequest::InputEnabled);
     }
-    const qint32 committedNo = m_engine.Receipt.Status.Receipt.SaleCount;
-    m_engine.BeginNewLine();
-    if (BeepAfterLine)
-        m_engine.Request(RetailRequest::Beep);
+    const qint32 committedNo = m_receipt.Status.Receipt.SaleCount;
+    m_engine.OpenNewLine();
+    if (m_lineSettings.BeepAfterLine)
+        m_engine.AskWindow(RetailRequest::Beep);
     if (LineCommitKind == 2 && !LineCommitMode)
         SellComponents(committedNo);
     return true;
@@ -637,7 +640,7 @@ void TRetailLineEntry::PrintCouponRetry(const QString &text, const QString &titl
 {
     // The cashier's cancel ends the retries; the coupon line stays committed.
     for (qint32 attempt = 0; attempt < 999; ++attempt) {
-        const qint32 answer = m_engine.Host().PrintCoupon(text, title);
+        const qint32 answer = m_engine.Window().PrintCoupon(text, title);
         if (answer == mrYes || answer == mrCancel)
             return;
     }
@@ -650,22 +653,22 @@ void TRetailLineEntry::RepriceLines()
     RepricingGuard = true;
     bool changed = false;
     bool voidsChanged = false;
-    for (std::size_t i = 0; i < m_engine.Receipt.SaleLines.size(); ++i) {
-        TSalesRec &r = m_engine.Receipt.SaleLines[i]->rec;
+    for (std::size_t i = 0; i < m_receipt.SaleLines.size(); ++i) {
+        TSalesRec &r = m_receipt.SaleLines[i]->rec;
         if (r.VoidedQuantity == r.VoidCheck && r.DiscountedValue == r.DiscountCheck)
             continue;
         voidsChanged = voidsChanged || r.VoidedQuantity != r.VoidCheck;
         r.VoidedQuantity = r.VoidCheck;
         r.DiscountedValue = r.DiscountCheck;
         qint32 n = qint32(i + 1);
-        m_engine.Host().SaleLineChanged(n);
-        m_engine.Request(RetailRequest::LineCommitted);
+        m_engine.Window().SaleLineChanged(n);
+        m_engine.AskWindow(RetailRequest::LineCommitted);
         changed = true;
     }
     // The gifts count the quantities left after the voids.
     if (voidsChanged)
-        m_engine.Loyalty.RestartGiftScans();
+        m_loyalty.RestartGiftScans();
     if (changed)
-        m_engine.BeginNewLine();
+        m_engine.OpenNewLine();
     RepricingGuard = false;
 }

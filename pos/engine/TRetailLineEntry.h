@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RetailRecords.h"
+#include "TRetailConductorServices.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -8,7 +9,12 @@
 #include <array>
 #include <vector>
 
-class T_Retail;
+class TRetailJournal;
+class TRetailLoyalty;
+class TRetailPayments;
+class TRetailReceipt;
+class TRetailSession;
+struct TRetailStationSettings;
 
 // One barcode pattern of the station: codes that start with Prefix carry a
 // weight (kind 1) or a price (kind 2) in characters 8 to 12, times Factor, or
@@ -32,16 +38,98 @@ struct TSaleLineEdit
     qint32 ItemId = 0;
 };
 
+// The station's settings of the sale lines and discounts, as the station set-up
+// loads them.
+struct TRetailLineSettings
+{
+    double LineQuantityLimit = 0.0;  // 0: none
+    double LineValueLimit = 0.0;     // 0: none
+    bool ZeroValueForbidden = false;
+    qint32 PriceFlags = 0;           // bit 0: an item without a price is not asked for one
+    qint32 SafetyLimitMode = 0;      // 0 off, 1 refuse, 2 warn, 3 ask
+    bool ComponentsPopup = false;
+    bool ComponentsCommitOn = false;   // lines with components are committed apart
+    bool ComponentsCommitSecond = false; // ... as kind 2 in place of kind 1
+    bool BackToSubtotal = false;
+    bool AskSplitDiscount = false;
+    bool BeepAfterLine = false;
+    QString BarcodeCheck;
+    std::vector<TBarcodePattern> BarcodePatterns;
+};
+
+// What the line entry needs of the engine besides what every part that runs the
+// cashier's commands needs and the station's settings, the receipt, the journal,
+// the session, the payments and the loyalty it is built with: the typed keys
+// dropped or replayed, the command cancelled or refused, the message box and the
+// display's first line, the receipt's next line, its lines' computation and
+// checks, the device's receipt opened or voided, the calculator and the function
+// list its ENTER runs, and how the dialog states end after a command. The engine
+// implements it.
+class TRetailLineEntryServices : public TRetailConductorServices
+{
+public:
+    // The typed keys dropped without a word to the window, before keys are replayed.
+    virtual void DropTypedKeys() = 0;
+    // Keys and commands replayed as if typed, while the current command runs.
+    virtual void ReplayKeys(const QString &keys) = 0;
+    // The command under way cancelled: the input dropped and the state's prompt back.
+    virtual void CancelCommand() = 0;
+    // The command refused in this state, the input dropped.
+    virtual void RefuseCommand() = 0;
+    // A message box of message.
+    virtual void ShowMessageBox(const T_RMessage &message) = 0;
+    // The display's first line shows text, which the echo of the typed keys and the state stack keep.
+    virtual void ShowFirstDisplayLine(const QString &text) = 0;
+    // A fresh line at the receipt's end once its last line is committed.
+    virtual void OpenNewLine() = 0;
+    // Line n (1-based) computed again.
+    virtual void ComputeSaleLine(qint32 n) = 0;
+    // The receipt's checks and totals while a sale line is checked and
+    // committed: the totals of the leading committed lines are taken as kept.
+    virtual bool CheckReceiptTrustingCommitted(T_RMessage &message) = 0;
+    virtual void ComputeTotalsTrustingCommitted() = 0;
+    // The device's receipt opened for the first line; false when the device refuses.
+    virtual bool OpenReceiptOnDevice() = 0;
+    // The receipt voided at the cashier's command.
+    virtual void VoidReceiptNow() = 0;
+    // The VAT table's slot of a VAT letter; false when there is none.
+    virtual bool VatSlotOf(const QString &text, qint32 &index) const = 0;
+    // The typed formula ("=...") computed; false when the typed keys hold none.
+    virtual bool CalculateTypedFormula() = 0;
+    // The function list's command: the list browsed or the function chosen run.
+    virtual void FunctionListCommand() = 0;
+    // The cashier is no longer choosing add-ons.
+    virtual void EndAddOnsSelection() = 0;
+    // Before the next key the dialog states are left, or they stay until the next cancel.
+    virtual void UnwindBeforeNextKey() = 0;
+    virtual void KeepStatesAtNextKey() = 0;
+
+protected:
+    ~TRetailLineEntryServices() = default;
+};
+
 // The line entry of the till: the item, quantity, price, refund, void and
 // discount commands, the look-up of a typed or scanned code, the check and
 // commit of the line being entered, the voids of committed lines and the
 // lines a command adds by itself. It owns the station's line settings (the set-up
-// fills them) and its own working values; the receipt, the journal, the device
-// and the prompts are the engine's, reached through it.
+// fills them) and its own working values; it reaches the engine only through its
+// face and the station's settings, the receipt, the journal, the session, the
+// payments and the loyalty it is built with.
 class TRetailLineEntry
 {
 public:
-    explicit TRetailLineEntry(T_Retail &engine) : m_engine(engine) {}
+    TRetailLineEntry(TRetailLineEntryServices &engine, const TRetailStationSettings &settings,
+                     TRetailReceipt &receipt, TRetailJournal &journal, TRetailSession &session,
+                     TRetailPayments &payments, TRetailLoyalty &loyalty)
+        : m_engine(engine)
+        , m_settings(settings)
+        , m_receipt(receipt)
+        , m_journal(journal)
+        , m_session(session)
+        , m_payments(payments)
+        , m_loyalty(loyalty)
+    {
+    }
     TRetailLineEntry(const TRetailLineEntry &) = delete;
     TRetailLineEntry &operator=(const TRetailLineEntry &) = delete;
 
@@ -89,30 +177,27 @@ public:
     // No discount command is under way any more.
     void EndDiscount() { DiscountInProgress = false; }
 
-    // Station settings of the sale lines and discounts; the station set-up fills them.
-    double LineQuantityLimit = 0.0;  // 0: none
-    double LineValueLimit = 0.0;     // 0: none
-    bool ZeroValueForbidden = false;
-    qint32 PriceFlags = 0;           // bit 0: an item without a price is not asked for one
-    qint32 SafetyLimitMode = 0;      // 0 off, 1 refuse, 2 warn, 3 ask
-    bool ComponentsPopup = false;
-    bool ComponentsCommitOn = false;   // lines with components are committed apart
-    bool ComponentsCommitSecond = false; // ... as kind 2 in place of kind 1
-    bool BackToSubtotal = false;
-    bool AskSplitDiscount = false;
-    bool BeepAfterLine = false;
-    QString BarcodeCheck;
-    std::vector<TBarcodePattern> BarcodePatterns;
+    // The station's line settings, read by the engine and the windows.
+    const TRetailLineSettings &LineSettings() const { return m_lineSettings; }
+    // The station set-up's access: it alone fills them.
+    TRetailLineSettings &SetupLineSettings() { return m_lineSettings; }
 
-    // Working values the windows read or set.
-    bool LineCommitMode = false;
-    QString LastCheckedCode;       // the item of the last price check
-    bool GridWindow = false;       // the grid sales window is active
-    bool GiftsSuspended = false;
-    bool GiftsOff = false;         // set while a command adds lines by itself
+    // Whether the components of a line are being sold now, each as a line of its own.
+    bool SellingComponents() const { return LineCommitMode; }
+    // The item of the last price check is forgotten (the cashier cancelled).
+    void ForgetCheckedItem() { LastCheckedCode.clear(); }
+    // The grid sales window runs the till: a code typed over a subtotal goes to it too.
+    void SetGridWindow(bool active) { GridWindow = active; }
 
 private:
-    T_Retail &m_engine;
+    TRetailLineEntryServices &m_engine;
+    const TRetailStationSettings &m_settings;
+    TRetailReceipt &m_receipt;
+    TRetailJournal &m_journal;
+    TRetailSession &m_session;
+    TRetailPayments &m_payments;
+    TRetailLoyalty &m_loyalty;
+    TRetailLineSettings m_lineSettings;
 
     qint32 SellCode(const QString &code, qint32 n);
     qint32 DetectBarcodeKind(const QString &code, qint32 &pattern) const;
@@ -150,4 +235,9 @@ private:
     // the line stays open for the columns still to be typed.
     bool LineHeldByWindow = false;
     bool DiscountInProgress = false; // a discount command is under way
+    bool LineCommitMode = false;     // the components of a line are being sold
+    QString LastCheckedCode;         // the item of the last price check
+    bool GridWindow = false;         // the grid sales window is active
+    bool GiftsSuspended = false;     // committed lines are not taken as gifts
+    bool GiftsOff = false;           // set while a command adds lines by itself
 };

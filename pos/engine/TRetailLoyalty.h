@@ -5,6 +5,7 @@
 #include "RetailRecords.h"
 #include "TGiftCursors.h"
 #include "TGiftItemsList.h"
+#include "TRetailConductorServices.h"
 
 #include <QList>
 #include <QString>
@@ -117,12 +118,10 @@ struct TRetailBonusRule
     QString Text;
 };
 
-class TRetailHost;
 class TRetailJournal;
 class TRetailLineEntry;
 class TRetailPayments;
 class TRetailReceipt;
-enum class RetailHostCall;
 
 // The promotions valid today and the station's loyalty settings, as the station
 // set-up loads them; the bonus rules and presents carry their per-receipt marks,
@@ -142,38 +141,21 @@ struct TRetailPromotions
     bool NoLoyaltyFooter = false;      // neither the points text nor the coupons are printed
 };
 
-// What the loyalty needs of the engine besides the receipt, the line entry, the
-// journal and the payments it is built with: the window it asks and tells, the
-// cashier's messages and questions, the state, the prompt, the typed input and
-// the receipt's comment. The engine implements it.
-class TRetailLoyaltyServices
+// What the loyalty needs of the engine besides what every part that runs the
+// cashier's commands needs and the receipt, the line entry, the journal and the
+// payments it is built with: the subtotal shown, the display's lines kept for
+// the customers, the receipt's comment and the gift list's start. The engine
+// implements it.
+class TRetailLoyaltyServices : public TRetailConductorServices
 {
 public:
-    // The window the engine runs in (or the dialog standing in front of it).
-    virtual TRetailHost &Window() const = 0;
-    virtual bool WindowAnswers(RetailHostCall call) const = 0;
-    // A request to the window whose answer the loyalty does not need.
-    virtual void TellWindow(RetailRequest code) = 0;
-    // The cashier told: a message box of text, and the display's two lines.
-    virtual void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) = 0;
-    virtual bool CashierConfirms(const T_RMessage &question) = 0;
-    virtual bool ChangeState(RetailState state) = 0;
-    // A dialog state stands in front of the current one, then goes.
-    virtual void EnterState(RetailState state) = 0;
-    virtual void LeaveState() = 0;
     virtual void ShowReceiptSubtotal() = 0;
     // The display's two lines, kept for the customers' display as well.
     virtual void ShowToCustomer(const QString &line1, const QString &line2) = 0;
-    virtual void ShowChangedSaleLine(const TSaleLine &line) = 0;
-    virtual void RefreshReceiptView() = 0;
-    // The cashier's typed keys, and keys typed in the cashier's place.
-    virtual const QString &TypedKeys() const = 0;
-    virtual void TypeKeys(const QString &keys) = 0;
     // The receipt's comment lines (the card's points text).
     virtual void SetReceiptComment(const QString &text) = 0;
     // The gift list is shown again from its start.
     virtual void RestartGiftList() = 0;
-    virtual qint32 CurrencyDecimals() const = 0;
 
 protected:
     ~TRetailLoyaltyServices() = default;

@@ -68,18 +68,9 @@ struct TCashSeries
 class TRetailPaymentsServices : public TRetailConductorServices
 {
 public:
-    // A request to the window while the engine counts as answering one of its own.
-    virtual qint32 AskWindowInCallback(RetailRequest code) = 0;
-    // A line of text asked of the cashier in a dialog of the engine's; false when cancelled.
-    virtual bool AskInput(const T_RMessage &message, QString &answer, qint32 kind) = 0;
     virtual QString AmountText(double value) const = 0;
-    virtual qint32 CurrencyDecimals() const = 0;
     // Whether a receipt of total 0 may not be paid.
     virtual bool ZeroTotalForbidden() const = 0;
-    // The entry of the station's code tables with id, and the entry of code in
-    // table number of type; null when there is none.
-    virtual const TPosTableEntry *CodeTableEntry(qint32 id) const = 0;
-    virtual const TPosTableEntry *CodeTableEntry(qint32 type, qint32 number, const QString &code) const = 0;
     // The receipt's total printed before its first payment; false when the device refuses.
     virtual bool PrintReceiptTotal() = 0;
     // The receipt ends once it is paid.

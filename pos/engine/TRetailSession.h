@@ -77,15 +77,8 @@ struct TRetailTransType
 class TRetailSessionServices : public TRetailConductorServices
 {
 public:
-    virtual quint8 CurrentInputMode() const = 0;
-    // The prompt of the state the till stands in.
-    virtual void PromptForState() = 0;
     // Line n of the operator's display.
     virtual void DisplayLine(qint32 n, const QString &text) = 0;
-    // The receipt's lines and header shown again.
-    virtual void RedrawReceipt() = 0;
-    // A question with a kind of answer other than yes or no (2: yes, no or cancel).
-    virtual bool AskCashier(const T_RMessage &question, qint32 kind) = 0;
     // A banner line on the device's paper.
     virtual void PrintBannerLine(const QString &text) = 0;
     // text centred in the print-out's width, filled with fill.

@@ -90,6 +90,12 @@ void T_Retail::ShowToCustomer(const QString &line1, const QString &line2)
     ShowPrompt(QString(), line1, line2, true, false);
 }
 
+void T_Retail::ShowFirstDisplayLine(const QString &text)
+{
+    DisplayMsg.Line1 = text;
+    ShowDisplayLine(1, DisplayMsg.Line1);
+}
+
 qint32 T_Retail::AskWindowInCallback(RetailRequest code)
 {
     InCallback = true;

@@ -11,6 +11,7 @@
 #include "TRetailPayments.h"
 #include "TRetailReceipt.h"
 #include "TRetailSession.h"
+#include "TRetailStationSettings.h"
 #include "TRetailTotals.h"
 
 #include "core/formula/FormulaEvaluator.h"
@@ -25,56 +26,13 @@
 #include <memory>
 #include <vector>
 
-// One POS function with its rights, as the station set-up loads it.
-struct TRetailRight
-{
-    qint32 FnId = 0;
-    QString FnCode;
-    QString Description;
-    qint32 FnMode = 0;
-    QString FnStatus;
-    std::array<quint8, 3> Denied{}; // user groups 1, 2 and 3: 1 = the right is denied
-    QString FnData;
-};
-
-// One key of the key table: command code (negative: dead key; 0: the key itself;
-// positive: replayed as that code), the loader's value and the key's macro.
-struct TRetailKey
-{
-    qint32 Command = 0;
-    qint32 LoaderValue = 0;
-    bool HasMacro = false;
-    QString Macro;
-};
-
-// The station's settings the engine and its parts read, as the station set-up
-// fills them when the sales window opens (and the device's receipt rules and
-// print width when it connects).
-struct TRetailStationSettings
-{
-    qint32 PosNo = 0;
-    qint32 LineWidth = 30;
-    quint32 BannerOptions = 0;
-    qint32 CurrencyDecimals = 2;
-    std::array<TRetailKey, 256> KeyTable{};
-    std::array<TVatSlot, 9> VatTable{};
-    std::vector<TRetailRight> Rights;
-    QString FooterText;
-    quint32 DefaultReceiptFlags = 0;
-    qint32 DrawerOpenWhen = RetailDrawerOpen::Never;
-    qint32 SecondTransaction = -1;
-    quint32 DeviceOptions = 0; // RetailDeviceOption bits
-    bool ZeroTotalForbidden = false;
-    QString StoreCode;
-    std::vector<TPosTableEntry> PosTables;
-};
-
 // The sales engine of the point of sale: state, open receipt, operator, key table
 // and rights. It runs no SQL, opens no window and talks to no device; everything
 // outside its memory goes through its host (TRetailHost) and the numbered requests
 // the host answers (RetailRequest).
 class T_Retail final : private TRetailFiscalServices, private TRetailJournalServices, private TRetailSessionServices,
-                       private TRetailPaymentsServices, private TRetailLoyaltyServices
+                       private TRetailPaymentsServices, private TRetailLoyaltyServices,
+                       private TRetailLineEntryServices
 {
 public:
     T_Retail();
@@ -100,18 +58,12 @@ public:
     bool SetState(RetailState newState);
     void ExecuteKeyMacro(qint32 key, const QString &text, bool echo);
     void ExecuteCommand(const QString &name);
-    bool CheckCommandAllowed(qint32 right, quint32 mask);
     bool CheckRight(qint32 right);
-    void ProcessKey(qint32 code);
     void PlayMacro(const QString &text);
     bool FindVatSlot(const QString &text, qint32 &index) const;
     void SetInputText(const QString &text);
-    void FlushInput();
-    void CloseCommand();
     bool Confirm(const T_RMessage &message);
     bool Ask(const T_RMessage &message, qint32 kind);
-    FormulaValue MacroVariable(qint32 variableId) const;
-    void NotifyStateChange();
     // Sends request code to the window; 0 when no host answers requests.
     qint32 Request(RetailRequest code, const QString &text = {});
     // Sends a request that carries a sale line (SendSaleLine).
@@ -120,10 +72,8 @@ public:
     // Prompts, messages and the state stack.
     void ShowMessage(const T_RMessage &message);
     void ShowPrompt(const QString &text, const QString &line1, const QString &line2, bool toCustomers, bool keep);
-    void RestorePrompt();
     void ShowDisplayLine(qint32 n, const QString &text);
     void EchoInput();
-    void ShowStatePrompt();
     void ShowSaleLine(const TSaleLine &line);
     void ShowPaymentLine(const TPayLineRec &line);
     void ShowSubtotal();
@@ -131,7 +81,6 @@ public:
     void ShowChange();
     void PushState(RetailState state);
     void PopState();
-    void UnwindStates();
     void CenterText(QString &text, QChar fill) const;
     QString FormatAmount(double value) const;
 
@@ -139,17 +88,10 @@ public:
     void RecalcSaleLine(qint32 n);
     void RecalcReceiptTotals();
     bool CheckReceiptLines(T_RMessage &message);
-    bool SaleLineExists(qint32) const { return true; }
-    // The receipt's checks and totals while a sale line is checked and
-    // committed: the totals of the leading committed lines are taken as kept.
-    bool CheckReceiptLinesTrustingCommitted(T_RMessage &message);
-    void RecalcTotalsTrustingCommitted();
 
     // Start-up, device requests and the receipt life cycle.
     bool Start();
-    bool InitDevice();
     void Recover();
-    bool OpenDeviceReceipt();
     void ResetReceipt();
     bool BeginNewLine();
     void RefreshReceipt();
@@ -157,29 +99,12 @@ public:
     bool CompleteReceipt();
     bool CloseReceipt();
     void VoidReceipt();
-    void UseGiftVouchers();
-    const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
-    qint32 CountTableEntries(qint32 type, qint32 number) const;
     bool PrintGiftList();
-
-
-    // Input keys and the function list.
-    bool RunCalculator();
-    void FunctionCommand();
-    void StepFunction(qint32 step);
-
-    // Services of the engine its parts call.
-    bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
-    void ReplayMacro(const QString &text);
-    void RunCancel();
-    // The command refused in this state: "(100 + state)", and why when a reason is given.
-    void RefuseInState(const QString &reason = QString());
-    void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
 
     TRetailReceipt Receipt;
     // The line entry: item, quantity, price, void and discount commands, the line
     // being entered, the station's line settings.
-    TRetailLineEntry Lines{*this};
+    TRetailLineEntry Lines{*this, m_settings, Receipt, Journal, Session, Payments, Loyalty};
     // The recovery journal, and the requests to the fiscal device.
     TRetailJournal Journal{*this, Receipt, Fiscal, Payments};
     TRetailFiscal Fiscal{*this};
@@ -190,12 +115,8 @@ public:
     QString PendingInput;
     QString InputEcho;
     bool CalcMode = false;
-    T_RMessage Msg;
     T_RMessage DisplayMsg;
     T_RMessage SavedDisplayMsg;
-    bool UnwindRequested = false;
-    bool UnwindBlocked = false;
-    bool SavedRunning = false;
     bool KeyCodeReplay = false;
     bool MacroRunning = false;
     bool NoReceipt = true;
@@ -205,13 +126,8 @@ public:
     QString CommentText;
     quint32 ReceiptFlags = 0;
     bool TrainingMode = false;
-    bool ReceiptSaved = false;
-    bool Resetting = false;
     bool InCallback = false;
     bool AddOnsSelecting = false;
-    // The gift list or the subtotal promotions printed a slip for this receipt,
-    // so the paper is cut when the receipt ends.
-    bool SlipPrinted = false;
     quint8 StateDepth = 0;
 
     // Pay modes and the station's payment settings.
@@ -234,7 +150,36 @@ private:
     TRetailTotals m_totals;
 
     qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
-    // Reached by the parts only through their faces.
+    // Reached by the parts only through their faces, or by the engine alone.
+    bool CheckCommandAllowed(qint32 right, quint32 mask);
+    void ProcessKey(qint32 code);
+    void FlushInput();
+    void CloseCommand();
+    FormulaValue MacroVariable(qint32 variableId) const;
+    void NotifyStateChange();
+    void RestorePrompt();
+    void ShowStatePrompt();
+    void UnwindStates();
+    bool SaleLineExists(qint32) const { return true; }
+    // The receipt's checks and totals while a sale line is checked and
+    // committed: the totals of the leading committed lines are taken as kept.
+    bool CheckReceiptLinesTrustingCommitted(T_RMessage &message);
+    void RecalcTotalsTrustingCommitted();
+    bool InitDevice();
+    bool OpenDeviceReceipt();
+    void UseGiftVouchers();
+    const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
+    qint32 CountTableEntries(qint32 type, qint32 number) const;
+    // Input keys and the function list.
+    bool RunCalculator();
+    void FunctionCommand();
+    void StepFunction(qint32 step);
+    bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
+    void ReplayMacro(const QString &text);
+    void RunCancel();
+    // The command refused in this state: "(100 + state)", and why when a reason is given.
+    void RefuseInState(const QString &reason = QString());
+    void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
     bool PrintTotal();
     bool StoreReceipt(bool must);
     bool FinishStore(bool must);
@@ -257,32 +202,44 @@ private:
     const QString &TypedKeys() const override { return InputText; }
     void ClearInput() override { FlushInput(); }
     void ForgetInput() override { SetInputText(QString()); }
+    void TypeKeys(const QString &keys) override { SetInputText(keys); }
+    quint8 CurrentInputMode() const override { return InputMode; }
     void SetInputMode(quint8 mode) override { InputMode = mode; }
     TRetailHost &Window() const override { return Host(); }
     bool WindowAnswers(RetailHostCall call) const override { return HostAnswers(call); }
     qint32 AskWindow(RetailRequest code, const QString &text) override { return Request(code, text); }
+    qint32 AskWindowInCallback(RetailRequest code) override;
     bool CashierConfirms(const T_RMessage &question) override { return Confirm(question); }
+    bool AskCashier(const T_RMessage &question, qint32 kind) override { return Ask(question, kind); }
     bool AskText(const QString &text, const QString &caption, const QString &line2, qint32 kind,
                  QString &answer) override
     {
         return AskLine(text, caption, line2, kind, answer);
+    }
+    bool AskInput(const T_RMessage &message, QString &answer, qint32 kind) override
+    {
+        return InputDialog(message, answer, kind);
     }
     void Prompt(const QString &text, const QString &line1, const QString &line2, bool toCustomers,
                 bool keep) override
     {
         ShowPrompt(text, line1, line2, toCustomers, keep);
     }
+    void PromptForState() override { ShowStatePrompt(); }
+    void RedrawReceipt() override { RefreshReceipt(); }
+    void ShowChangedSaleLine(const TSaleLine &line) override { ShowSaleLine(line); }
     void EnterState(RetailState state) override { PushState(state); }
     void LeaveState() override { PopState(); }
     bool MoveToState(RetailState state) override { return SetState(state); }
     void StartNewReceipt() override { ResetReceipt(); }
     qint32 LineWidth() const override { return m_settings.LineWidth; }
+    const TPosTableEntry *CodeTableEntry(qint32 id) const override;
+    const TPosTableEntry *CodeTableEntry(qint32 type, qint32 number, const QString &code) const override
+    {
+        return FindTableEntry(type, number, code);
+    }
     // The operator's session's face.
-    quint8 CurrentInputMode() const override { return InputMode; }
-    void PromptForState() override { ShowStatePrompt(); }
     void DisplayLine(qint32 n, const QString &text) override { ShowDisplayLine(n, text); }
-    void RedrawReceipt() override { RefreshReceipt(); }
-    bool AskCashier(const T_RMessage &question, qint32 kind) override { return Ask(question, kind); }
     void PrintBannerLine(const QString &text) override { PrintBanner(text); }
     void CenterInLine(QString &text, QChar fill) const override { CenterText(text, fill); }
     void KeepLockedAtRecovery(bool locked) override { LockedAtRecovery = locked; }
@@ -291,32 +248,39 @@ private:
     qint32 PosNo() const override { return m_settings.PosNo; }
     qint32 TakeLoyaltyCard() override { return Loyalty.LoyaltyCardCommand(false); }
     // The payments' face.
-    qint32 AskWindowInCallback(RetailRequest code) override;
-    bool AskInput(const T_RMessage &message, QString &answer, qint32 kind) override
-    {
-        return InputDialog(message, answer, kind);
-    }
     bool ZeroTotalForbidden() const override { return m_settings.ZeroTotalForbidden; }
-    const TPosTableEntry *CodeTableEntry(qint32 id) const override;
-    const TPosTableEntry *CodeTableEntry(qint32 type, qint32 number, const QString &code) const override
-    {
-        return FindTableEntry(type, number, code);
-    }
     bool PrintReceiptTotal() override { return PrintTotal(); }
     void CompleteWhenPaid() override { CompleteReceipt(); }
     void CloseReceiptNow() override { CloseReceipt(); }
     void ShowPayment(const TPayLineRec &line) override { ShowPaymentLine(line); }
     void StoreReceiptNow() override;
     // The loyalty's face.
-    void TellWindow(RetailRequest code) override { Request(code); }
-    bool ChangeState(RetailState state) override { return SetState(state); }
     void ShowReceiptSubtotal() override { ShowSubtotal(); }
     void ShowToCustomer(const QString &line1, const QString &line2) override;
-    void ShowChangedSaleLine(const TSaleLine &line) override { ShowSaleLine(line); }
-    void RefreshReceiptView() override { RefreshReceipt(); }
-    void TypeKeys(const QString &keys) override { SetInputText(keys); }
     void SetReceiptComment(const QString &text) override { CommentText = text; }
     void RestartGiftList() override { GiftIndex = -1; }
+    // The line entry's face.
+    void DropTypedKeys() override { InputText.clear(); }
+    void ReplayKeys(const QString &keys) override { ReplayMacro(keys); }
+    void CancelCommand() override { RunCancel(); }
+    void RefuseCommand() override { RefuseInState(); }
+    void ShowMessageBox(const T_RMessage &message) override { ShowMessage(message); }
+    void ShowFirstDisplayLine(const QString &text) override;
+    void OpenNewLine() override { BeginNewLine(); }
+    void ComputeSaleLine(qint32 n) override { RecalcSaleLine(n); }
+    bool CheckReceiptTrustingCommitted(T_RMessage &message) override
+    {
+        return CheckReceiptLinesTrustingCommitted(message);
+    }
+    void ComputeTotalsTrustingCommitted() override { RecalcTotalsTrustingCommitted(); }
+    bool OpenReceiptOnDevice() override { return OpenDeviceReceipt(); }
+    void VoidReceiptNow() override { VoidReceipt(); }
+    bool VatSlotOf(const QString &text, qint32 &index) const override { return FindVatSlot(text, index); }
+    bool CalculateTypedFormula() override { return RunCalculator(); }
+    void FunctionListCommand() override { FunctionCommand(); }
+    void EndAddOnsSelection() override { AddOnsSelecting = false; }
+    void UnwindBeforeNextKey() override { UnwindRequested = true; }
+    void KeepStatesAtNextKey() override { UnwindBlocked = true; }
     // The overlays in the order they came, the latest last.
     std::vector<TRetailHostOverlay *> m_overlays;
 
@@ -355,6 +319,15 @@ private:
     bool JournalTakesTheEnd();
 
 
+    T_RMessage Msg;
+    bool UnwindRequested = false;
+    bool UnwindBlocked = false;
+    bool SavedRunning = false;
+    bool ReceiptSaved = false;
+    bool Resetting = false;
+    // The gift list or the subtotal promotions printed a slip for this receipt,
+    // so the paper is cut when the receipt ends.
+    bool SlipPrinted = false;
     std::array<StackEntry, 10> m_stack{};
     bool m_abort = false;
     bool m_shift = false;

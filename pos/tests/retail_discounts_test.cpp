@@ -91,7 +91,7 @@ TEST_F(RetailDiscounts, SubtotalPercentDiscount)
 
 TEST_F(RetailDiscounts, ZeroDivisionsAreRefused)
 {
-    engine.Lines.PriceFlags = 1; // an item without a price is sold at 0
+    engine.Lines.SetupLineSettings().PriceFlags = 1; // an item without a price is sold at 0
     play(QStringLiteral("4004[ENTER]"));
     ASSERT_EQ(committedLines(), 1);
     ASSERT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 0.0);
@@ -111,7 +111,7 @@ TEST_F(RetailDiscounts, ZeroDivisionsAreRefused)
 
 TEST_F(RetailDiscounts, DiscountOnTheSubtotalCanReturnToIt)
 {
-    engine.Lines.BackToSubtotal = true;
+    engine.Lines.SetupLineSettings().BackToSubtotal = true;
     play(QStringLiteral("2002[ENTER]"));
     engine.SetState(S::Subtotal);
     play(QStringLiteral("2[DISCOUNT]"));
@@ -167,7 +167,7 @@ TEST_F(RetailDiscounts, QueuedDiscountReplaysTheSteps)
 TEST_F(RetailDiscounts, SplitOfADiscountOnALineWithComponentsIsAsked)
 {
     items[QStringLiteral("2002")].Components = {{QStringLiteral("M1"), 1.0}};
-    engine.Lines.AskSplitDiscount = true;
+    engine.Lines.SetupLineSettings().AskSplitDiscount = true;
     QStringList questions;
     host.OnAsk = [&questions](QString &text, qint32) {
         questions << text;

@@ -298,7 +298,7 @@ TEST_F(RetailPayments, ZeroReceiptIsRefusedOrClosedByTheStationSetting)
 {
     host.logIn(1);
     addItem(QStringLiteral("2002"), 0.0);
-    engine.Lines.PriceFlags = 1;
+    engine.Lines.SetupLineSettings().PriceFlags = 1;
     engine.SetupSettings().ZeroTotalForbidden = true;
     play(QStringLiteral("2002[ENTER][SUBTOTAL]"));
     ASSERT_EQ(engine.State(), S::Subtotal) << boxTexts().join(u'|').toStdString();

@@ -60,10 +60,10 @@ protected:
 
 TEST_F(RetailReceipt, StartConnectsTheDeviceAndClosesTheTill)
 {
-    engine.Lines.BarcodeCheck = QStringLiteral("1");
+    engine.Lines.SetupLineSettings().BarcodeCheck = QStringLiteral("1");
     ASSERT_TRUE(engine.Start());
     EXPECT_EQ(engine.State(), RetailState::Closed);
-    EXPECT_EQ(engine.Lines.BarcodeCheck, QStringLiteral("100"));
+    EXPECT_EQ(engine.Lines.LineSettings().BarcodeCheck, QStringLiteral("100"));
     const QList<RetailRequest> codes = host.codes();
     ASSERT_GE(codes.size(), 4);
     EXPECT_EQ(codes.mid(0, 4), (QList<RetailRequest>{RetailRequest::ConnectDevice, RetailRequest::RefreshDeviceState,

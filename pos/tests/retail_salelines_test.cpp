@@ -91,7 +91,7 @@ class RetailCheckDigit : public SalesFixture, public ::testing::WithParamInterfa
 TEST_P(RetailCheckDigit, ThirteenDigitCodesMustCarryTheirCheckDigit)
 {
     const CheckDigitCase &c = GetParam();
-    engine.Lines.BarcodeCheck = QStringLiteral("100");
+    engine.Lines.SetupLineSettings().BarcodeCheck = QStringLiteral("100");
     host.OnAsk = [](QString &, qint32) { return false; };
     play(c.code + QStringLiteral("[ENTER]"));
     if (c.refused) {
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, RetailCheckDigit,
 
 TEST_F(RetailSaleLines, WeightBarcodeMultipliesTheQuantity)
 {
-    engine.Lines.BarcodePatterns.push_back({QStringLiteral("21"), 1, 0.001});
+    engine.Lines.SetupLineSettings().BarcodePatterns.push_back({QStringLiteral("21"), 1, 0.001});
     addItem(QStringLiteral("12345"), 8.00);
     play(QStringLiteral("2112345012507[ENTER]"));
     ASSERT_EQ(committedLines(), 1);
@@ -134,7 +134,7 @@ TEST_F(RetailSaleLines, WeightBarcodeMultipliesTheQuantity)
 
 TEST_F(RetailSaleLines, PriceBarcodeGivesTheQuantityOfTheValue)
 {
-    engine.Lines.BarcodePatterns.push_back({QStringLiteral("22"), 2, 0.01});
+    engine.Lines.SetupLineSettings().BarcodePatterns.push_back({QStringLiteral("22"), 2, 0.01});
     addItem(QStringLiteral("54321"), 4.00);
     play(QStringLiteral("2254321005009[ENTER]"));
     ASSERT_EQ(committedLines(), 1);
@@ -296,22 +296,22 @@ INSTANTIATE_TEST_SUITE_P(Checks, RetailLineChecks,
     ::testing::Values(
         CheckCase{"vat", [](T_Retail &, TItemRec &i) { i.VatCode = QChar(u'Ζ'); }, QStringLiteral("1001[ENTER]"),
             QStringLiteral("Δεν υπάρχει κατηγορία ΦΠΑ στο είδος"), false},
-        CheckCase{"quantityLimit", [](T_Retail &e, TItemRec &) { e.Lines.LineQuantityLimit = 5; },
+        CheckCase{"quantityLimit", [](T_Retail &e, TItemRec &) { e.Lines.SetupLineSettings().LineQuantityLimit = 5; },
             QStringLiteral("6[QUANTITY]1001[ENTER]"), QStringLiteral("Υπέρβαση Ορίου Ποσότητας Πώλησης"), false},
-        CheckCase{"valueLimit", [](T_Retail &e, TItemRec &) { e.Lines.LineValueLimit = 10; }, QStringLiteral("1001[ENTER]"),
+        CheckCase{"valueLimit", [](T_Retail &e, TItemRec &) { e.Lines.SetupLineSettings().LineValueLimit = 10; }, QStringLiteral("1001[ENTER]"),
             QStringLiteral("Υπέρβαση Ορίου Αξίας Πώλησης"), false},
-        CheckCase{"safetyRefuses", [](T_Retail &e, TItemRec &i) { e.Lines.SafetyLimitMode = 1; i.OrderLimit = 5; },
+        CheckCase{"safetyRefuses", [](T_Retail &e, TItemRec &i) { e.Lines.SetupLineSettings().SafetyLimitMode = 1; i.OrderLimit = 5; },
             QStringLiteral("1001[ENTER]"),
             QStringLiteral("Υπέρβαση Ορίου Ασφαλείας \r\nΌριο Ασφαλείας : 5\r\nΔιαθέσιμο Υπόλοιπο : 5  Νέο Υπόλοιπο : 4"), false},
-        CheckCase{"safetyWarns", [](T_Retail &e, TItemRec &i) { e.Lines.SafetyLimitMode = 2; i.OrderLimit = 5; },
+        CheckCase{"safetyWarns", [](T_Retail &e, TItemRec &i) { e.Lines.SetupLineSettings().SafetyLimitMode = 2; i.OrderLimit = 5; },
             QStringLiteral("1001[ENTER]"), QStringLiteral("Υπέρβαση Ορίου Ασφαλείας"), true},
-        CheckCase{"safetyAsksNo", [](T_Retail &e, TItemRec &i) { e.Lines.SafetyLimitMode = 3; i.OrderLimit = 5; },
+        CheckCase{"safetyAsksNo", [](T_Retail &e, TItemRec &i) { e.Lines.SetupLineSettings().SafetyLimitMode = 3; i.OrderLimit = 5; },
             QStringLiteral("1001[ENTER]"), QString(), false},
-        CheckCase{"safetyAboveLimit", [](T_Retail &e, TItemRec &i) { e.Lines.SafetyLimitMode = 1; i.OrderLimit = 3; },
+        CheckCase{"safetyAboveLimit", [](T_Retail &e, TItemRec &i) { e.Lines.SetupLineSettings().SafetyLimitMode = 1; i.OrderLimit = 3; },
             QStringLiteral("1001[ENTER]"), QString(), true},
-        CheckCase{"zeroForbidden", [](T_Retail &e, TItemRec &i) { e.Lines.PriceFlags = 1; e.Lines.ZeroValueForbidden = true; i.Price = 0; },
+        CheckCase{"zeroForbidden", [](T_Retail &e, TItemRec &i) { e.Lines.SetupLineSettings().PriceFlags = 1; e.Lines.SetupLineSettings().ZeroValueForbidden = true; i.Price = 0; },
             QStringLiteral("1001[ENTER]"), QStringLiteral("Μηδενική Αξία Πώλησης"), false},
-        CheckCase{"zeroAccepted", [](T_Retail &e, TItemRec &i) { e.Lines.PriceFlags = 1; i.Price = 0; },
+        CheckCase{"zeroAccepted", [](T_Retail &e, TItemRec &i) { e.Lines.SetupLineSettings().PriceFlags = 1; i.Price = 0; },
             QStringLiteral("1001[ENTER]"), QString(), true},
         CheckCase{"secondTransaction", [](T_Retail &, TItemRec &i) { i.ItemType = 3; }, QStringLiteral("1001[ENTER]"),
             QStringLiteral("Δεν έχει ορισθεί δεύτερος τύπος συναλλαγής."), false},
@@ -462,7 +462,7 @@ TEST_F(RetailSaleLines, PriceCheckShowsThePriceAndSellsOnTheSecondPress)
 
 TEST_F(RetailSaleLines, CardReceiptAndSellerCodesTakeTheirOwnRoads)
 {
-    engine.Lines.BarcodePatterns.push_back({QStringLiteral("99"), 4, 1.0});
+    engine.Lines.SetupLineSettings().BarcodePatterns.push_back({QStringLiteral("99"), 4, 1.0});
     QStringList asked;
     host.OnFindCard = [&asked](QByteArray &card) {
         TCardRec rec;

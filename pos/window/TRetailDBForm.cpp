@@ -486,7 +486,7 @@ qint32 TRetailDBForm::FindItem(const QString &code, qint32 mode, TItemRec &item)
     TItemLookupContext context;
     context.PriceListId = m_customerPriceList;
     context.ListAsDiscount = GetAppInfoValue(QStringLiteral("TIMOKATALOGOS_POSOSTO"), QStringLiteral("F")) == u"T";
-    context.LoadComponents = !Engine().Lines.LineCommitMode;
+    context.LoadComponents = !Engine().Lines.SellingComponents();
     context.CurrencyDecimals = Engine().Settings().CurrencyDecimals;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore

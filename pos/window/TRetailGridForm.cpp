@@ -275,7 +275,7 @@ void TRetailGridForm::EngineStarted()
 {
     TRetailDBForm::EngineStarted();
     T_Retail &engine = Engine();
-    engine.Lines.GridWindow = true;
+    engine.Lines.SetGridWindow(true);
     Lines().ResetDisplay = [this] { Engine().EchoInput(); };
     FitSalesColumns();
     FitWaitingColumns();

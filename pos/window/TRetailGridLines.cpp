@@ -233,7 +233,7 @@ qint32 TRetailGridForm::SplitDiscountOverMaterials(qint32 line, double percent)
     TdxMemData &materials = *m_salesMDS3;
     if (!materials.Active())
         return 0;
-    if (line == -1 && !materials.IsEmpty() && Engine().Lines.AskSplitDiscount
+    if (line == -1 && !materials.IsEmpty() && Engine().Lines.LineSettings().AskSplitDiscount
         && RetailAskYesNo(tr("Να γίνει επιμερισμός της έκπτωσης στα υλικά; "), QString(), mrYes) != mrYes)
         return 0;
     qint32 result = 0;
@@ -297,7 +297,7 @@ void TRetailGridForm::CreateProductionDocument()
     request.CustomerId = engine.Session.CustomerId();
     request.UseBuyPrice = Station().ComponentBuyPrice;
     request.GroupPerItem = Station().ComponentPacking;
-    request.PerLineSeller = engine.Lines.ComponentsPopup;
+    request.PerLineSeller = engine.Lines.LineSettings().ComponentsPopup;
     request.ReceiptId = m_productionSource.RcId;
     request.ReceiptPos = MainState().SiteNumber;
     const QDateTime stored = TRetailBaseRequests::FromDayNumber(m_productionSource.DateTime);

@@ -59,12 +59,12 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     none.execute();
     none.next();
     const TRow row(found ? query : none);
-    engine.Lines.ZeroValueForbidden = row.Text("PS_ZEROITEMVALUE") == u"F";
+    engine.Lines.SetupLineSettings().ZeroValueForbidden = row.Text("PS_ZEROITEMVALUE") == u"F";
     engine.SetupSettings().ZeroTotalForbidden = row.Text("PS_ZEROTOTALCLOSE") == u"F";
-    engine.Lines.LineQuantityLimit = row.Int("PS_LINEQUANTLIMIT");
-    engine.Lines.LineValueLimit = row.Int("PS_LINEDEBITLIMIT");
+    engine.Lines.SetupLineSettings().LineQuantityLimit = row.Int("PS_LINEQUANTLIMIT");
+    engine.Lines.SetupLineSettings().LineValueLimit = row.Int("PS_LINEDEBITLIMIT");
     engine.SetupSettings().FooterText = row.Text("PS_FOOTER");
-    engine.Lines.BarcodeCheck = row.Text("PS_BARCODECHECK").left(9);
+    engine.Lines.SetupLineSettings().BarcodeCheck = row.Text("PS_BARCODECHECK").left(9);
     engine.SetupSettings().DrawerOpenWhen = row.Flag("PS_AUTODRAWER") ? 1 + row.Int("PS_DRAWERMODE") : 0;
     values.DailyReport = row.Flag("PS_DAILY") ? 1 : 0;
     values.DailyPrintMode = row.Int("PS_DAILYPRINT") + 1;
@@ -78,24 +78,24 @@ void LoadSettings(fb::Transaction &main, T_Retail &engine, TRetailStationValues 
     engine.SetupSettings().DefaultReceiptFlags = quint32(row.Int("PS_PRINTMODE"));
     engine.SetupSettings().BannerOptions = quint32(row.Int("PS_PRINTFLAG"));
     values.MaxCancel = row.Int("PS_MAXCANCEL");
-    engine.Lines.PriceFlags = row.Int("PS_PRICEFLAG");
+    engine.Lines.SetupLineSettings().PriceFlags = row.Int("PS_PRICEFLAG");
     engine.Session.SetLogoutReports(row.Flag("PS_OPERXREPORT"), row.Flag("PS_AUTODREPORTPRINT"));
-    engine.Lines.ComponentsPopup = row.Flag("PS_AUTOPOPUPMATERIAL");
+    engine.Lines.SetupLineSettings().ComponentsPopup = row.Flag("PS_AUTOPOPUPMATERIAL");
     values.AutoProductionDoc = row.Flag("PS_AUTOCREATEPRODUCTDOC");
     values.ComponentBuyPrice = row.Flag("PS_ABUYPRICE");
     values.ComponentPacking = row.Flag("PS_MATERIALPACKING");
     values.ReplaceComponentProduct = row.Flag("PS_REPLACEMATERIALPRODUCT");
-    engine.Lines.AskSplitDiscount = row.Flag("PS_AUTODISCOUNTMATERIAL");
+    engine.Lines.SetupLineSettings().AskSplitDiscount = row.Flag("PS_AUTODISCOUNTMATERIAL");
     engine.Payments.SetZeroPay(row.Flag("PS_ZEROPAY"));
-    engine.Lines.BackToSubtotal = row.Flag("PS_MODESTOTAL");
-    engine.Lines.SafetyLimitMode = row.Int("PS_ORDERLIMIT");
+    engine.Lines.SetupLineSettings().BackToSubtotal = row.Flag("PS_MODESTOTAL");
+    engine.Lines.SetupLineSettings().SafetyLimitMode = row.Int("PS_ORDERLIMIT");
     values.CalcVat = row.Flag("PS_CALCVAT");
     values.ShowPoints = row.Flag("PS_SHOWPOINTS");
     values.ShowSeller = row.Flag("PS_SHOWSELLER");
     values.PrinterWidth = row.Int("PS_PRINTERWIDTH");
     values.PrinterEnter = row.Int("PS_PRINTERENTER");
     values.PrinterCommand = row.Text("PS_PRINTERCOMMAND");
-    engine.Lines.BeepAfterLine = row.Flag("PS_BEEPONSCAN");
+    engine.Lines.SetupLineSettings().BeepAfterLine = row.Flag("PS_BEEPONSCAN");
     values.PeriodReport = row.Flag("PS_PERIODREP");
     engine.Loyalty.SetupPromotions().NoLoyaltyFooter = row.Flag("PS_NOLOYONFOOTER2");
     values.WaitOnReceipt = row.Flag("PS_WAITONREC");
@@ -179,7 +179,7 @@ void LoadBarcodeRules(fb::Transaction &own, T_Retail &engine)
         const QString code = row.Text("BR_CODE");
         if (code.isEmpty())
             continue;
-        engine.Lines.BarcodePatterns.push_back({code.left(15), row.Int("BR_TYPE"), row.Double("BR_DATA")});
+        engine.Lines.SetupLineSettings().BarcodePatterns.push_back({code.left(15), row.Int("BR_TYPE"), row.Double("BR_DATA")});
     }
 }
 
@@ -445,7 +445,7 @@ void LoadStationSetup(fb::Transaction &own, fb::Transaction &main, T_Retail &eng
     LoadBarcodeRules(own, engine);
     const QString prefix = GetAppInfoValue(QStringLiteral("LOYALTYCARDS_PREFIX"), QString());
     if (!prefix.isEmpty()) {
-        engine.Lines.BarcodePatterns.push_back({prefix.left(15), 4, 0.0});
+        engine.Lines.SetupLineSettings().BarcodePatterns.push_back({prefix.left(15), 4, 0.0});
         values.LoyaltyPrefix = true;
     }
     LoadKeys(own, engine);

@@ -391,8 +391,8 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
             rec.SellerCode.setText(row.SellerCode.left(5));
             rec.SellerName.setText(row.SellerName.left(23));
             line->addOns = row.Sale.AddOns;
-            bool hasComponents = engine.Lines.LineCommitMode;
-            if (!engine.Lines.LineCommitMode) {
+            bool hasComponents = engine.Lines.SellingComponents();
+            if (!engine.Lines.SellingComponents()) {
                 line->components.clear();
                 try {
                     fb::Query parts(&Transaction(), QStringLiteral("SELECT IC.IC_QUANT, (SELECT FIRST 1 IP.IT_BARCODE "

@@ -322,7 +322,7 @@ TEST_F(GridWindowTest, ADiscountIsSpreadOverTheMaterialsOfItsLine)
     EXPECT_EQ(form->SplitDiscountOverMaterials(0, 10), 1);
     EXPECT_EQ(row(0), (std::pair{16.2, 19.0}));
 
-    engine.Lines.AskSplitDiscount = true;
+    engine.Lines.SetupLineSettings().AskSplitDiscount = true;
     answerYes = false;
     EXPECT_EQ(form->SplitDiscountOverMaterials(-1, 10), 0);
     ASSERT_EQ(boxes.size(), 1);

@@ -359,10 +359,10 @@ TEST_F(StationSetupTest, BonusDaysIgnoreOtherCharactersAndALoyaltyPrefixAddsItsR
     EXPECT_EQ(rule.Weekdays, (std::array<bool, 7>{true, false, true, false, false, false, true}));
     EXPECT_DOUBLE_EQ(rule.Value, 0.0) << "mode 1 clears the value";
     EXPECT_DOUBLE_EQ(rule.Data, 1.0) << "mode 1 of type 1 rewards one";
-    ASSERT_EQ(engine.Lines.BarcodePatterns.size(), 2u) << "the empty rule is skipped";
-    EXPECT_EQ(engine.Lines.BarcodePatterns[0].Prefix, QStringLiteral("28"));
-    EXPECT_EQ(engine.Lines.BarcodePatterns[1].Prefix, QStringLiteral("999"));
-    EXPECT_EQ(engine.Lines.BarcodePatterns[1].Kind, 4);
+    ASSERT_EQ(engine.Lines.LineSettings().BarcodePatterns.size(), 2u) << "the empty rule is skipped";
+    EXPECT_EQ(engine.Lines.LineSettings().BarcodePatterns[0].Prefix, QStringLiteral("28"));
+    EXPECT_EQ(engine.Lines.LineSettings().BarcodePatterns[1].Prefix, QStringLiteral("999"));
+    EXPECT_EQ(engine.Lines.LineSettings().BarcodePatterns[1].Kind, 4);
     EXPECT_TRUE(values.LoyaltyPrefix);
     EXPECT_DOUBLE_EQ(engine.Loyalty.Promotions().MinVisitInterval, 16.66);
 }
