@@ -96,7 +96,7 @@ public:
     TRetailStationSettings &SetupSettings() { return m_settings; }
 
     // State, dispatch and input.
-    RetailState State() const { return Receipt.Status.State; }
+    RetailState State() const { return Receipt.State(); }
     bool SetState(RetailState newState);
     void ExecuteKeyMacro(qint32 key, const QString &text, bool echo);
     void ExecuteCommand(const QString &name);
@@ -245,7 +245,7 @@ private:
     void DeviceError(qint32 &error, QString &text) override;
     void LogDeviceError(const QString &text) override;
     void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) override;
-    ReceiptFiscalMode FiscalMode() const override { return Receipt.Status.FiscalMode; }
+    ReceiptFiscalMode FiscalMode() const override { return Receipt.FiscalMode(); }
     // The journal's face.
     bool RecoveredReceiptStored() override;
     void ReceiptRecovered() override;
