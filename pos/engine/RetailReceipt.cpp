@@ -211,6 +211,7 @@ void T_Retail::ResetReceipt()
     Request(RetailRequest::ClearReceiptViews);
     Request(RetailRequest::HeaderChanged);
     InputMode = 0;
+    Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate);
     if (Receipt.Header().TransType <= 0)
         Receipt.SetTransactionType(1);
     for (const TRetailTransType &type : Session.TransTypes()) {

@@ -46,7 +46,6 @@ void TRetailReceipt::Clear()
     Status.EndKind = ReceiptEndKind::Open;
     SaleLines.clear();
     PaymentLines.clear();
-    Status.FiscalMode = ReceiptFiscalMode::Immediate;
 }
 
 void TRetailReceipt::ClearStatus()

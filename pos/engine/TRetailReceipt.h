@@ -102,8 +102,7 @@ public:
     double SumByItem(const QString &code) const;
 
     // --- The receipt's life.
-    // A new receipt: no lines, no payments, an empty header and card customer, open,
-    // its requests sent as they come.
+    // A new receipt: no lines, no payments, an empty header and card customer, open.
     void Clear();
     // The whole state record zeroed (the till starts, or the journal holds nothing).
     void ClearStatus();
