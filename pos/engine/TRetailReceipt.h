@@ -75,8 +75,9 @@ private:
 class TRetailReceipt
 {
 public:
-    // The fields below are reached directly only by the line entry, until it is
-    // walled; everyone else goes through the methods.
+    // The fields below are reached directly only by the line entry (and the
+    // engine's fiscal mode for its fiscal requests), until the line entry is walled;
+    // everyone else goes through the methods.
     TStatusRec Status{};
     std::vector<std::unique_ptr<TSaleLine>> SaleLines;
     std::vector<TPayLineRec> PaymentLines;
