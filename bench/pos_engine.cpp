@@ -125,7 +125,7 @@ qint64 RunReceipt(const Catalogue &catalogue, const QString &folder, bool gifts 
     for (const QString &macro : catalogue.macros)
         engine.PlayMacro(macro);
     const qint64 elapsed = timer.nsecsElapsed();
-    benchmark::DoNotOptimize(engine.Receipt.Status.Receipt.Total);
+    benchmark::DoNotOptimize(engine.Receipt.Header().Total);
     engine.Journal.DeleteJournal();
     return elapsed;
 }

@@ -133,7 +133,7 @@ void BM_SaleLine(benchmark::State &state)
     RunRatio(state,
              [&] {
                  engine.PlayMacro(LineCode(n) + QStringLiteral("[ENTER]"));
-                 return engine.Receipt.Status.Receipt.Total;
+                 return engine.Receipt.Header().Total;
              },
              [&] {
                  bare.setParam(QStringLiteral("CODE"), LineCode(n));
@@ -162,7 +162,9 @@ void BM_SaveReceipt(benchmark::State &state)
 {
     SalesDatabase &db = salesDatabase();
     T_Retail engine;
-    TReceiptRec &receipt = engine.Receipt.Status.Receipt;
+    // The receipt's header as the journal's read-back would put it.
+    TStatusRec status = engine.Receipt.StatusRecord();
+    TReceiptRec &receipt = status.Receipt;
     receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
     receipt.TransSeries = 50;
     receipt.Fiscal = 1;
@@ -170,6 +172,7 @@ void BM_SaveReceipt(benchmark::State &state)
     receipt.GrossByVat[0] = 25.0;
     receipt.NetByVat[0] = 20.16;
     receipt.ReceiptNo.setText(QStringLiteral("000001"));
+    engine.Receipt.RestoreStatus(status);
     for (int i = 1; i <= 20; ++i) {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
@@ -182,7 +185,7 @@ void BM_SaveReceipt(benchmark::State &state)
         line->rec.NetAmount = 1.01;
         line->rec.VatCode = 'A';
         line->rec.VatRate = 24;
-        engine.Receipt.SaleLines.push_back(std::move(line));
+        engine.Receipt.AddLine(std::move(line));
     }
     TPayLineRec payment{};
     payment.Committed = 1;
@@ -190,7 +193,7 @@ void BM_SaveReceipt(benchmark::State &state)
     payment.CurrencyAmount = 25.0;
     payment.PmId = 1;
     payment.PayKind = 41;
-    engine.Receipt.PaymentLines.push_back(payment);
+    engine.Receipt.AddPayment(payment);
     TRetailReceiptStore store(db.transaction, engine);
     store.SiteNumber = 1;
 

@@ -87,12 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         line->rec.Committed = 1;
         line->rec.Quantity = 1;
         line->rec.Price = 1;
-        engine.Receipt.SaleLines.push_back(std::move(line));
+        engine.Receipt.AddLine(std::move(line));
         engine.RecalcReceiptTotals();
-        engine.Journal.WriteJournal(JournalRecord::SaleLine, qint32(engine.Receipt.SaleLines.size() - 1), -1);
+        engine.Journal.WriteJournal(JournalRecord::SaleLine, qint32(engine.Receipt.Lines().size() - 1), -1);
         T_Retail again;
         Wire(again, path);
-        if (!again.Journal.ReadJournal() || again.Receipt.SaleLines.size() != engine.Receipt.SaleLines.size())
+        if (!again.Journal.ReadJournal() || again.Receipt.Lines().size() != engine.Receipt.Lines().size())
             std::abort();
     }
     // A damaged journal is kept beside the journal; the reader never deletes one.

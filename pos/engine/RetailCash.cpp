@@ -63,7 +63,7 @@ void TRetailPayments::CashFunction(qint32 kind)
     case RetailCashMove::Opening: SetMessage(tr("Άνοιγμα Ταμείου"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     case RetailCashMove::Deposit: SetMessage(tr("Κατάθεση μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     case RetailCashMove::Withdrawal: SetMessage(tr("Ανάληψη μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
-    default: amount = m_engine.Window().GetCashTotal(m_receipt.Status.UserLevel); break;
+    default: amount = m_engine.Window().GetCashTotal(m_receipt.StatusRecord().UserLevel); break;
     }
     if (!m_engine.TypedKeys().isEmpty() && !ParseKeysNumber(m_engine.TypedKeys(), amount))
         amount = 0.0;
@@ -91,11 +91,6 @@ void TRetailPayments::CashFunction(qint32 kind)
     m_session.AddCashReportHeader(title, lines);
     lines.Add(FormatNumber(m_engine.LineWidth(), m_engine.CurrencyDecimals(), amount));
 
-    TReceiptRec &receipt = m_receipt.Status.Receipt;
-    receipt.TransSeries = series->SeriesId;
-    receipt.Total = amount;
-    receipt.ReceiptNo.setText(QStringLiteral("000001"));
-    receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
     m_session.ChargeToAccount(m_cashSeriesUser);
     TPayLineRec payment;
     ClearRecord(payment);
@@ -104,9 +99,7 @@ void TRetailPayments::CashFunction(qint32 kind)
     payment.Value = amount;
     payment.PmId = series->PayModeId;
     payment.PayKind = kind;
-    m_receipt.PaymentLines.push_back(payment);
-    receipt.PaymentCount = qint32(m_receipt.PaymentLines.size());
-    receipt.Paid = amount;
+    m_receipt.TakeCashMovement(series->SeriesId, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment);
     m_engine.StoreReceiptNow();
     m_engine.StartNewReceipt();
 
@@ -128,7 +121,7 @@ void TRetailPayments::DayClosing(qint32 step)
     const QString title = tr("ΚΛΕΙΣΙΜΟ ΗΜΕΡΑΣ");
     switch (step) {
     case 1:
-        if (m_receipt.Status.State != S::Closed && m_receipt.Status.State != S::DayClosing) {
+        if (m_receipt.State() != S::Closed && m_receipt.State() != S::DayClosing) {
             m_engine.AskWindow(RetailRequest::ShutdownBegin, QString());
             return;
         }
@@ -136,7 +129,7 @@ void TRetailPayments::DayClosing(qint32 step)
             m_engine.MoveToState(S::DayClosing);
         return;
     case 2:
-        if (m_receipt.Status.State != S::DayClosing)
+        if (m_receipt.State() != S::DayClosing)
             return;
         m_engine.Prompt(title, title, tr("ΑΠΟΣΤΟΛΗ Ζ"), true, true);
         if (m_engine.AskWindow(RetailRequest::ShutdownSoftZ) == 1)
@@ -144,7 +137,7 @@ void TRetailPayments::DayClosing(qint32 step)
         m_engine.Prompt(title, title, QString(), true, true);
         return;
     case 3:
-        if (m_receipt.Status.State != S::DayClosing)
+        if (m_receipt.State() != S::DayClosing)
             return;
         m_engine.Prompt(title, title, tr("ΕΚΔΟΣΗ Z-Report"), true, true);
         if (m_fiscal.DeviceRequest(RetailRequest::ShutdownZReport))
@@ -153,7 +146,7 @@ void TRetailPayments::DayClosing(qint32 step)
             m_engine.Prompt(title, title, QString(), true, true);
         return;
     case 4:
-        if (m_receipt.Status.State == S::DayClosing)
+        if (m_receipt.State() == S::DayClosing)
             m_engine.MoveToState(S::Closed);
         return;
     default:

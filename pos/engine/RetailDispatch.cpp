@@ -330,9 +330,9 @@ void T_Retail::ProcessKey(qint32 code)
 {
     if (code == 0)
         return;
-    if (Receipt.Status.State == S::Change)
+    if (Receipt.State() == S::Change)
         SetState(S::Free);
-    if (Receipt.Status.State == S::Free)
+    if (Receipt.State() == S::Free)
         BeginNewLine();
     switch (code) {
     case RetailKey::Backspace: ExecuteCommand(QStringLiteral("BACKSPACE")); return;
@@ -348,7 +348,7 @@ void T_Retail::ProcessKey(qint32 code)
     }
     if (!HostAnswers(RetailHostCall::SendKeys))
         return;
-    if ((Receipt.Status.State == S::Subtotal || Receipt.Status.State == S::Payment) && code == RetailKey::KeypadDecimal)
+    if ((Receipt.State() == S::Subtotal || Receipt.State() == S::Payment) && code == RetailKey::KeypadDecimal)
         code = RetailKey::Comma;
     QString typed;
     if (m_shift)
@@ -359,7 +359,7 @@ void T_Retail::ProcessKey(qint32 code)
     if (m_echo)
         EchoInput();
     Request(RetailRequest::TillBusy);
-    if (Receipt.Status.State != S::External && code == RetailKey::Equals) {
+    if (Receipt.State() != S::External && code == RetailKey::Equals) {
         CalcMode = true;
         ShowDisplayLine(1, QCoreApplication::translate("T_Retail", "ΥΠΟΛΟΓΙΣΜΟΣ :"));
     }
@@ -374,7 +374,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     const CommandEntry *command = FindCommand(name);
     if (!command)
         RunCancel();
-    else if (command->handler == H::Refund && Receipt.Status.State == S::Free)
+    else if (command->handler == H::Refund && Receipt.State() == S::Free)
         // A refund turns a line of the receipt under way; with nothing sold yet the
         // bare number would not tell the cashier what to do instead.
         RefuseInState(QCoreApplication::translate(
@@ -439,7 +439,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         case H::CashFunction: Payments.CashFunction(command->argument); break;
         case H::DayClosing: Payments.DayClosing(command->argument); break;
         case H::Cash:
-            if (Receipt.Status.State == S::Subtotal || Receipt.Status.State == S::Payment)
+            if (Receipt.State() == S::Subtotal || Receipt.State() == S::Payment)
                 Payments.Pay(-1);
             else if (!InputText.isEmpty())
                 RefuseInState();
@@ -479,7 +479,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         }
         case H::Materials:
             Request(RetailRequest::EditMaterials,
-                InputText.isEmpty() ? QString::number(Receipt.Status.Receipt.SaleCount) : InputText);
+                InputText.isEmpty() ? QString::number(Receipt.Header().SaleCount) : InputText);
             break;
         case H::CouponPrint:
             Request(RetailRequest::CouponPrint);
@@ -513,7 +513,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
 
 bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
 {
-    const quint8 state = quint8(Receipt.Status.State);
+    const quint8 state = quint8(Receipt.State());
     const bool stateOk = mask == 0 || (state <= 31 && (mask & (1u << state)) != 0);
     if (stateOk) {
         bool answer = true;
@@ -522,17 +522,17 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
                            QCoreApplication::translate("T_Retail", "ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
             answer = false;
         }
-        if (Receipt.Status.State == S::Change)
+        if (Receipt.State() == S::Change)
             SetState(S::Free);
-        if (Receipt.Status.State == S::Free)
+        if (Receipt.State() == S::Free)
             BeginNewLine();
         return answer;
     }
-    if (Receipt.Status.State == S::External)
+    if (Receipt.State() == S::External)
         return false;
-    if (Receipt.Status.State == S::Sales)
+    if (Receipt.State() == S::Sales)
         RefreshReceipt();
-    else if (Receipt.Status.State == S::Payment)
+    else if (Receipt.State() == S::Payment)
         Payments.LeavePayment();
     RefuseInState();
     return false;
@@ -541,7 +541,7 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
 void T_Retail::RefuseInState(const QString &reason)
 {
     QString text = QCoreApplication::translate("T_Retail", "H εντολή δεν μπορεί να εκτελεστεί (%1)")
-                       .arg(100 + quint8(Receipt.Status.State));
+                       .arg(100 + quint8(Receipt.State()));
     if (!reason.isEmpty())
         text += QStringLiteral("\r\n") + reason;
     RefusedMessage(text, QCoreApplication::translate("T_Retail", "ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
@@ -578,7 +578,7 @@ bool T_Retail::RightGranted(qint32 right)
     const auto granted = [record](qint32 level) {
         return level == 0 || (level >= 1 && level <= 3 && record->Denied[std::size_t(level - 1)] == 0);
     };
-    if (granted(Receipt.Status.UserLevel))
+    if (granted(Receipt.StatusRecord().UserLevel))
         return true;
     // The operator's group lacks the right (or the operator has no known group):
     // a supervisor, or an operator of a group that holds it, may approve.
@@ -596,10 +596,10 @@ bool T_Retail::FindVatSlot(const QString &text, qint32 &index) const
 void T_Retail::RunCancel()
 {
     CalcMode = false;
-    if (Receipt.Status.State != S::External)
+    if (Receipt.State() != S::External)
         RestorePrompt();
     SetInputText(QString());
-    switch (Receipt.Status.State) {
+    switch (Receipt.State()) {
     case S::Free:
     case S::Sales:
         RefreshReceipt();
@@ -642,7 +642,7 @@ void T_Retail::RunCancel()
 
 void T_Retail::RunData()
 {
-    switch (Receipt.Status.State) {
+    switch (Receipt.State()) {
     case S::Closed:
         if (InputText.isEmpty())
             break;
@@ -674,11 +674,11 @@ void T_Retail::RunClear()
 
 void T_Retail::RunUpDown(bool up)
 {
-    if (Receipt.Status.State == S::GiftCode) {
+    if (Receipt.State() == S::GiftCode) {
         StepGift(up ? -1 : 1);
         return;
     }
-    if (Receipt.Status.State == S::Function) {
+    if (Receipt.State() == S::Function) {
         StepFunction(up ? -1 : 1);
         return;
     }

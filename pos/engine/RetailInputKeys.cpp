@@ -17,7 +17,7 @@ using S = RetailState;
 
 bool T_Retail::RunCalculator()
 {
-    if (Receipt.Status.State == S::External)
+    if (Receipt.State() == S::External)
         return false;
     const QString typed = KeyCodesToText(InputText);
     if (!typed.startsWith(u'=') || typed.size() < 2)
@@ -50,11 +50,11 @@ bool T_Retail::RunCalculator()
 void T_Retail::FunctionCommand()
 {
     const QString typed = KeyCodesToText(InputText);
-    if (Receipt.Status.State != S::Function)
+    if (Receipt.State() != S::Function)
         GiftIndex = 0;
     qint32 selected = 0;
     if (typed.isEmpty()) {
-        if (Receipt.Status.State == S::Function) {
+        if (Receipt.State() == S::Function) {
             selected = GiftIndex;
             PopState();
         } else {
@@ -68,9 +68,9 @@ void T_Retail::FunctionCommand()
             selected = answer;
         }
     } else {
-        if (Receipt.Status.State == S::Function)
+        if (Receipt.State() == S::Function)
             PopState();
-        if (Receipt.Status.State == S::GiftCode) {
+        if (Receipt.State() == S::GiftCode) {
             GiftIndex = -1;
             return;
         }
@@ -97,7 +97,7 @@ void T_Retail::StepFunction(qint32 step)
     const qint32 count = qint32(Settings().Rights.size());
     const QChar situation = LockedAtRecovery      ? u'2'
         : NoReceipt                              ? u'3'
-        : Receipt.Status.DeviceReceiptOpen               ? u'1'
+        : Receipt.DeviceReceiptOpen()               ? u'1'
                                                  : u'0';
     for (qint32 index = GiftIndex + step; index >= 1 && index <= count; index += step) {
         const TRetailRight &function = Settings().Rights[std::size_t(index - 1)];

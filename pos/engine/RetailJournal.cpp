@@ -103,25 +103,25 @@ public:
     CommittedView(TRetailReceipt &receipt, TRetailPayments &payments, JournalRecord type, qint32 index,
                   RetailState after)
         : m_receipt(receipt)
-        , m_state(receipt.Status.State)
-        , m_paid(receipt.Status.Receipt.Paid)
+        , m_state(receipt.State())
+        , m_paid(receipt.Header().Paid)
     {
-        if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < receipt.SaleLines.size()) {
-            TSaleLine &line = *receipt.SaleLines[std::size_t(index)];
+        if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < receipt.Lines().size()) {
+            TSaleLine &line = receipt.ChangeLine(std::size_t(index));
             m_flag = &line.rec.Committed;
             if (!line.rec.Committed) {
                 m_links = &line.giftLinks;
                 std::swap(m_savedLinks, line.giftLinks);
             }
         } else if (type == JournalRecord::Payment && index >= 0
-                   && std::size_t(index) < receipt.PaymentLines.size()) {
-            m_flag = &receipt.PaymentLines[std::size_t(index)].Committed;
+                   && std::size_t(index) < receipt.Payments().size()) {
+            m_flag = &receipt.ChangePayment(std::size_t(index)).Committed;
         }
         if (m_flag) {
             m_committed = *m_flag;
             *m_flag = 1;
         }
-        receipt.Status.State = after;
+        receipt.ChangeState(after);
         if (type == JournalRecord::Payment && m_flag)
             payments.RecalcPaid();
     }
@@ -131,8 +131,8 @@ public:
             std::swap(*m_links, m_savedLinks);
         if (m_flag)
             *m_flag = m_committed;
-        m_receipt.Status.State = m_state;
-        m_receipt.Status.Receipt.Paid = m_paid;
+        m_receipt.ChangeState(m_state);
+        m_receipt.SetPaid(m_paid);
     }
     CommittedView(const CommittedView &) = delete;
     CommittedView &operator=(const CommittedView &) = delete;
@@ -163,12 +163,12 @@ void TRetailJournal::WriteJournalAddOns()
     if (m_path.isEmpty())
         return;
     QByteArray bytes;
-    for (const auto &line : m_receipt.SaleLines) {
-        if (!line->rec.Committed || line->rec.JournalPos <= 0 || line->addOns.isEmpty())
+    for (const auto &line : m_receipt.Lines()) {
+        if (!line.rec.Committed || line.rec.JournalPos <= 0 || line.addOns.isEmpty())
             continue;
-        AppendInt(bytes, line->rec.JournalPos);
-        AppendInt(bytes, qint32(line->addOns.size()));
-        bytes.append(line->addOns);
+        AppendInt(bytes, line.rec.JournalPos);
+        AppendInt(bytes, qint32(line.addOns.size()));
+        bytes.append(line.addOns);
     }
     if (bytes == m_state.AddOns())
         return;
@@ -214,20 +214,20 @@ bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 posit
     }
     QByteArray bytes;
     const qint32 at = position >= 0 ? position : qint32(end);
-    if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < m_receipt.SaleLines.size()) {
-        TSaleLine &line = *m_receipt.SaleLines[std::size_t(index)];
+    if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < m_receipt.Lines().size()) {
+        TSaleLine &line = m_receipt.ChangeLine(std::size_t(index));
         line.rec.JournalPos = at;
         // The line's add-ons go beside the journal before the line itself: a line
         // in the journal never lacks the add-ons it was committed with.
         if (!line.addOns.isEmpty() || !m_state.AddOns().isEmpty())
             WriteJournalAddOns();
         AppendSaleLine(bytes, line);
-    } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < m_receipt.PaymentLines.size()) {
-        TPayLineRec &payment = m_receipt.PaymentLines[std::size_t(index)];
+    } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < m_receipt.Payments().size()) {
+        TPayLineRec &payment = m_receipt.ChangePayment(std::size_t(index));
         payment.JournalPos = at;
         AppendPayment(bytes, payment);
     }
-    CloseCommit(bytes, 0, m_receipt.Status);
+    CloseCommit(bytes, 0, m_receipt.StatusRecord());
     if (!file.Append(bytes, end))
         return StepFailed(type, file.ErrorText());
     return true;
@@ -260,7 +260,7 @@ bool TRetailJournal::OverwriteLastState()
     const qint64 stateAt = read.goodEnd - 8 - statusSize;
     QByteArray commit = bytes.mid(read.lastCommitAt, stateAt - read.lastCommitAt);
     const qint64 records = commit.size();
-    CloseCommit(commit, 0, m_receipt.Status);
+    CloseCommit(commit, 0, m_receipt.StatusRecord());
     if (!RetailJournalFile(m_path).Overwrite(commit.mid(records), stateAt))
         return false;
     m_state.Written();
@@ -274,8 +274,8 @@ bool TRetailJournal::HoldsReceipt(const std::vector<std::unique_ptr<TSaleLine>> 
         return committed || m_state.AheadAt(type, qint32(index)) >= 0;
     };
     std::size_t n = 0;
-    for (std::size_t i = 0; i < m_receipt.SaleLines.size(); ++i) {
-        const TSalesRec &mine = m_receipt.SaleLines[i]->rec;
+    for (std::size_t i = 0; i < m_receipt.Lines().size(); ++i) {
+        const TSalesRec &mine = m_receipt.Lines()[i].rec;
         if (!inJournal(JournalRecord::SaleLine, i, mine.Committed))
             continue;
         if (n >= sales.size())
@@ -288,8 +288,8 @@ bool TRetailJournal::HoldsReceipt(const std::vector<std::unique_ptr<TSaleLine>> 
     if (n != sales.size())
         return false;
     n = 0;
-    for (std::size_t i = 0; i < m_receipt.PaymentLines.size(); ++i) {
-        const TPayLineRec &mine = m_receipt.PaymentLines[i];
+    for (std::size_t i = 0; i < m_receipt.Payments().size(); ++i) {
+        const TPayLineRec &mine = m_receipt.Payments()[i];
         if (!inJournal(JournalRecord::Payment, i, mine.Committed))
             continue;
         if (n >= payments.size())
@@ -321,22 +321,24 @@ bool TRetailJournal::WriteWhole(QString &error)
     // The state record first, then one commit of every committed line and
     // payment in the receipt's order, each record at its new journal position.
     QByteArray bytes;
-    CloseCommit(bytes, 0, m_receipt.Status);
+    CloseCommit(bytes, 0, m_receipt.StatusRecord());
     const qint64 first = bytes.size();
-    for (const auto &line : m_receipt.SaleLines) {
-        if (!line->rec.Committed)
+    for (std::size_t i = 0; i < m_receipt.Lines().size(); ++i) {
+        TSaleLine &line = m_receipt.ChangeLine(i);
+        if (!line.rec.Committed)
             continue;
-        line->rec.JournalPos = qint32(bytes.size());
-        AppendSaleLine(bytes, *line);
+        line.rec.JournalPos = qint32(bytes.size());
+        AppendSaleLine(bytes, line);
     }
-    for (TPayLineRec &payment : m_receipt.PaymentLines) {
+    for (std::size_t i = 0; i < m_receipt.Payments().size(); ++i) {
+        TPayLineRec &payment = m_receipt.ChangePayment(i);
         if (!payment.Committed)
             continue;
         payment.JournalPos = qint32(bytes.size());
         AppendPayment(bytes, payment);
     }
     if (bytes.size() > first)
-        CloseCommit(bytes, first, m_receipt.Status);
+        CloseCommit(bytes, first, m_receipt.StatusRecord());
     ahead.reset();
     WriteJournalAddOns();
     RetailJournalFile file(m_path);
@@ -348,10 +350,10 @@ bool TRetailJournal::WriteWhole(QString &error)
     if (m_state.HasAhead()) {
         const qint32 index = m_state.AheadIndex();
         const bool sale = m_state.AheadType() == JournalRecord::SaleLine;
-        if (sale && std::size_t(index) < m_receipt.SaleLines.size())
-            m_state.MovedAhead(m_receipt.SaleLines[std::size_t(index)]->rec.JournalPos);
-        else if (!sale && std::size_t(index) < m_receipt.PaymentLines.size())
-            m_state.MovedAhead(m_receipt.PaymentLines[std::size_t(index)].JournalPos);
+        if (sale && std::size_t(index) < m_receipt.Lines().size())
+            m_state.MovedAhead(m_receipt.Lines()[std::size_t(index)].rec.JournalPos);
+        else if (!sale && std::size_t(index) < m_receipt.Payments().size())
+            m_state.MovedAhead(m_receipt.Payments()[std::size_t(index)].JournalPos);
         m_state.RewroteAhead();
     }
     return true;
@@ -380,10 +382,10 @@ bool TRetailJournal::JournalReady()
 bool TRetailJournal::JournalThenSend(JournalRecord type, qint32 index, RetailRequest request)
 {
     const bool isLine = type == JournalRecord::SaleLine;
-    TSaleLine *line = isLine && index >= 0 && std::size_t(index) < m_receipt.SaleLines.size() ? m_receipt.SaleLines[std::size_t(index)].get()
+    TSaleLine *line = isLine && index >= 0 && std::size_t(index) < m_receipt.Lines().size() ? &m_receipt.ChangeLine(std::size_t(index))
                                                                                     : nullptr;
-    TPayLineRec *payment = !isLine && index >= 0 && std::size_t(index) < m_receipt.PaymentLines.size()
-        ? &m_receipt.PaymentLines[std::size_t(index)]
+    TPayLineRec *payment = !isLine && index >= 0 && std::size_t(index) < m_receipt.Payments().size()
+        ? &m_receipt.ChangePayment(std::size_t(index))
         : nullptr;
     const auto send = [&] {
         if (line)
@@ -410,8 +412,8 @@ bool TRetailJournal::JournalThenTake(JournalRecord type, qint32 index, const std
 bool TRetailJournal::JournalAhead(JournalRecord type, qint32 index, const std::function<bool()> &act)
 {
     const bool valid = index >= 0
-        && (type == JournalRecord::SaleLine ? std::size_t(index) < m_receipt.SaleLines.size()
-                                            : std::size_t(index) < m_receipt.PaymentLines.size());
+        && (type == JournalRecord::SaleLine ? std::size_t(index) < m_receipt.Lines().size()
+                                            : std::size_t(index) < m_receipt.Payments().size());
     if (!valid)
         return act();
     const qint32 earlier = m_state.AheadAt(type, index);
@@ -430,8 +432,8 @@ bool TRetailJournal::JournalAhead(JournalRecord type, qint32 index, const std::f
         // a line or payment it keeps already, from a write before this one, goes on.
         return earlier >= 0 && act();
     }
-    const qint32 position = type == JournalRecord::SaleLine ? m_receipt.SaleLines[std::size_t(index)]->rec.JournalPos
-                                                             : m_receipt.PaymentLines[std::size_t(index)].JournalPos;
+    const qint32 position = type == JournalRecord::SaleLine ? m_receipt.Lines()[std::size_t(index)].rec.JournalPos
+                                                             : m_receipt.Payments()[std::size_t(index)].JournalPos;
     if (earlier < 0)
         m_state.WrittenAhead(type, index, position, existed, rewritten ? -1 : size);
     else
@@ -477,7 +479,7 @@ void TRetailJournal::DropAhead(JournalRecord type, qint32 index)
 
 RetailState TRetailJournal::StateAfterCommit(JournalRecord type) const
 {
-    const RetailState state = m_receipt.Status.State;
+    const RetailState state = m_receipt.State();
     if (type == JournalRecord::SaleLine && state == RetailState::Free)
         return RetailState::Sales;
     if (type == JournalRecord::Payment && state == RetailState::Subtotal)
@@ -510,17 +512,12 @@ bool TRetailJournal::ReadJournal()
     const bool haveStatus = read.haveStatus;
     bool obsolete = false;
     if (haveStatus) {
-        m_receipt.Status = read.status;
-        m_receipt.Status.unused702 = 0;
-        std::memset(m_receipt.Status.unused704, 0, sizeof m_receipt.Status.unused704);
-        m_receipt.Status.Receipt.TransTextSlot = 0;
+        m_receipt.RestoreStatus(read.status);
         obsolete = m_engine.RecoveredReceiptStored();
     }
     if (obsolete) {
         DeleteJournal();
-        ClearRecord(m_receipt.Status);
-        m_receipt.SaleLines.clear();
-        m_receipt.PaymentLines.clear();
+        m_receipt.ClearAll();
         m_engine.CloseTill();
         return false;
     }
@@ -555,16 +552,13 @@ bool TRetailJournal::ReadJournal()
     if (!haveStatus) {
         if (!damaged)
             DeleteJournal();
-        ClearRecord(m_receipt.Status);
-        m_receipt.SaleLines.clear();
-        m_receipt.PaymentLines.clear();
+        m_receipt.ClearAll();
         m_engine.CloseTill();
         if (damaged)
             tellDamage(tr("Η απόδειξη δεν ανακτήθηκε."));
         return false;
     }
-    m_receipt.SaleLines = std::move(read.sales);
-    m_receipt.PaymentLines = std::move(read.payments);
+    m_receipt.RestoreLines(std::move(read.sales), std::move(read.payments));
     const QString told = damaged && read.log ? RecoverAroundDamage(read.lostSales, read.lostPayments, read.unreadable,
                                                                    read.paidBeyond, read.damageAt)
                                              : QString();
@@ -580,11 +574,13 @@ bool TRetailJournal::ReadJournal()
         m_state.SetAddOns(addOnsFile.readAll());
         addOnsFile.close();
         const QMap<qint32, QByteArray> addOns = ParseAddOns(m_state.AddOns());
-        for (const auto &line : m_receipt.SaleLines)
-            line->addOns = addOns.value(line->rec.JournalPos);
+        for (std::size_t i = 0; i < m_receipt.Lines().size(); ++i) {
+            TSaleLine &line = m_receipt.ChangeLine(i);
+            line.addOns = addOns.value(line.rec.JournalPos);
+        }
     }
-    m_receipt.Status.Receipt.SaleCount = qint32(m_receipt.SaleLines.size());
-    m_receipt.Status.Receipt.PaymentCount = qint32(m_receipt.PaymentLines.size());
+    m_receipt.PointAtLine(qint32(m_receipt.Lines().size()));
+    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
     // What was paid is what the payment lines recovered hold, whatever amount
     // the state record was written with.
     m_engine.ReceiptRecovered();
@@ -655,14 +651,11 @@ QString TRetailJournal::RecoverAroundDamage(const std::map<qint32, TSalesRec> &l
         payment.Amount = missing;
         payment.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals(), missing * payment.Rate);
         double counted = 0;
-        for (const TPayLineRec &p : m_receipt.PaymentLines)
+        for (const TPayLineRec &p : m_receipt.Payments())
             counted += p.Committed ? p.Value : 0.0;
-        payment.Value = std::min(missing, std::max(0.0, m_receipt.Status.Receipt.Total - counted));
+        payment.Value = std::min(missing, std::max(0.0, m_receipt.Header().Total - counted));
         payment.JournalPos = only ? lostPayments.begin()->first : damageAt;
-        auto &payments = m_receipt.PaymentLines;
-        const auto at = std::find_if(payments.begin(), payments.end(),
-            [&payment](const TPayLineRec &p) { return p.JournalPos > payment.JournalPos; });
-        payments.insert(at, payment);
+        m_receipt.InsertPaymentByJournalPos(payment);
         restored = tr("Η πληρωμή %1 %2 μετρά ως εισπραγμένη: τη μετρά νεότερη εγγραφή του αρχείου.")
                        .arg(payment.Name.text(), amount(missing));
         if (!mode)
@@ -688,14 +681,12 @@ QString TRetailJournal::RecoverAroundDamage(const std::map<qint32, TSalesRec> &l
 
 bool TRetailJournal::ReloadOperatorSecrets()
 {
-    m_receipt.Status.UserKey.setText(QString());
-    m_receipt.Status.UserSalt.setText(QString());
+    m_receipt.SetOperatorSecrets(QString(), QString());
     QString key;
     QString salt;
-    if (m_receipt.Status.UserId == 0 || !m_engine.LoadUserSecrets(m_receipt.Status.UserId, key, salt))
+    if (m_receipt.StatusRecord().UserId == 0 || !m_engine.LoadUserSecrets(m_receipt.StatusRecord().UserId, key, salt))
         return false;
-    m_receipt.Status.UserKey.setText(key);
-    m_receipt.Status.UserSalt.setText(salt);
+    m_receipt.SetOperatorSecrets(key, salt);
     return true;
 }
 

@@ -23,18 +23,6 @@ namespace {
 
 using S = RetailState;
 
-TCardRec ReadCard(const TStatusRec &status)
-{
-    TCardRec card;
-    std::memcpy(static_cast<void *>(&card), status.Customer, sizeof card);
-    return card;
-}
-
-void WriteCard(TStatusRec &status, const TCardRec &card)
-{
-    std::memcpy(status.Customer, &card, sizeof card);
-}
-
 bool InTimeWindow(const QTime &from, const QTime &to, const QTime &now)
 {
     const bool allDay = (from.isNull() || from == QTime(0, 0)) && (to.isNull() || to == QTime(0, 0));
@@ -83,21 +71,20 @@ bool IsValidTaxNumber(const QString &text)
 void TRetailLoyalty::SubtotalCommand()
 {
     m_engine.AskWindow(RetailRequest::Subtotal);
-    if (m_receipt.Status.State != S::Sales) {
+    if (m_receipt.State() != S::Sales) {
         m_engine.ShowReceiptSubtotal();
         return;
     }
-    if (m_receipt.Status.Receipt.CheckAfm && !IsValidTaxNumber(m_receipt.Status.Receipt.TransCustomerAfm.text())) {
+    if (m_receipt.Header().CheckAfm && !IsValidTaxNumber(m_receipt.Header().TransCustomerAfm.text())) {
         m_engine.TellCashier(tr("Το ΑΦΜ δεν είναι έγκυρο"), tr("ΛΑΝΘΑΣΜΕΝΟ ΑΦΜ"), QString(), 2);
         return;
     }
     if (!m_engine.MoveToState(S::Subtotal))
         return;
-    m_receipt.PaymentLines.clear();
-    m_receipt.Status.Receipt.Paid = 0.0;
-    m_receipt.Status.Receipt.PaymentCount = 0;
+    m_receipt.DropPayments();
+    m_receipt.SetPaid(0.0);
     // A discount accepted at the subtotal leaves the receipt in the sales state.
-    if (m_receipt.Status.State == S::Subtotal) {
+    if (m_receipt.State() == S::Subtotal) {
         m_payments.PreparePaymentLine();
         m_engine.ShowReceiptSubtotal();
     }
@@ -113,7 +100,7 @@ void TRetailLoyalty::EvaluateLoyalty()
     if (m_loyaltyRunning)
         return;
     m_loyaltyRunning = true;
-    const double customerDiscount = m_receipt.Status.Receipt.CustomerDiscount;
+    const double customerDiscount = m_receipt.Header().CustomerDiscount;
     if (!m_lines.DiscountUnderWay() && customerDiscount > 0) {
         const QString p = MoneyText(customerDiscount);
         T_RMessage question;
@@ -122,19 +109,19 @@ void TRetailLoyalty::EvaluateLoyalty()
         if (!m_promotions.AskCustomerDiscount || m_engine.CashierConfirms(question)) {
             m_engine.TypeKeys(TextToKeyCodes(CommaToPoint(p)));
             m_lines.ApplyDiscountUnderWay(23, true);
-            m_receipt.Status.Receipt.CustomerDiscount = 0.0;
+            m_receipt.SetCustomerDiscount(0.0);
         }
     }
     m_lines.EndDiscount();
-    TCardRec card = ReadCard(m_receipt.Status);
+    TCardRec card = m_receipt.CardCustomer();
     if (card.CardNo.length > 0) {
         card.Earned[0] = 0.0;
         card.Earned[1] = 0.0;
-        WriteCard(m_receipt.Status, card);
+        m_receipt.SetCardCustomer(card);
         EvaluateBonusRules();
         EvaluatePresents();
     }
-    card = ReadCard(m_receipt.Status);
+    card = m_receipt.CardCustomer();
     QString text;
     if (m_cardResult == 1 || m_cardResult == 3) {
         text = tr("ΚΑΡΤΑ: ") + card.CardNo.text() + QStringLiteral("\r\n");
@@ -201,12 +188,12 @@ void TRetailLoyalty::EvaluateBonusRules()
         if (!rule.Weekdays[std::size_t(weekday)] || !InTimeWindow(rule.Time1, rule.Time2, now.time())
             || m_promotions.Bonuses[std::size_t(i)].Used)
             continue;
-        const double total = m_receipt.Status.Receipt.Total;
+        const double total = m_receipt.Header().Total;
         const double threshold
             = rule.Mode == BonusMode::LastUse || rule.Mode == BonusMode::Visits ? 0.0 : rule.Value;
         if (total - threshold < 0)
             continue;
-        TCardRec card = ReadCard(m_receipt.Status);
+        TCardRec card = m_receipt.CardCustomer();
         double reward = rule.Data;
         if (card.Category != 0 && !card.CategoryOff) {
             for (const auto &[category, value] : rule.CategoryValues) {
@@ -220,16 +207,16 @@ void TRetailLoyalty::EvaluateBonusRules()
             continue;
         double excluded = 0.0;
         if (rule.Exception) {
-            for (const auto &sale : m_receipt.SaleLines) {
-                if (sale->rec.Kind == SaleLineKind::Sale && m_engine.Window().GetItemAttributes(sale->rec.Code.text(), i))
-                    excluded += sale->rec.Value;
+            for (const auto &sale : m_receipt.Lines()) {
+                if (sale.rec.Kind == SaleLineKind::Sale && m_engine.Window().GetItemAttributes(sale.rec.Code.text(), i))
+                    excluded += sale.rec.Value;
             }
         }
         const auto earn = [&](double points) {
             if (IsPointsReward(rule.Type)) {
                 double &earned = card.Earned[PointsCollection(rule.Type)];
                 earned = RoundToDigits(0, earned + points);
-                WriteCard(m_receipt.Status, card);
+                m_receipt.SetCardCustomer(card);
             }
         };
         const auto amountText = [this](const QString &a) {
@@ -250,8 +237,8 @@ void TRetailLoyalty::EvaluateBonusRules()
         switch (rule.Mode) {
         case BonusMode::ItemPoints:
             if (IsPointsReward(rule.Type)) {
-                card.Earned[PointsCollection(rule.Type)] += m_receipt.Status.Receipt.Points;
-                WriteCard(m_receipt.Status, card);
+                card.Earned[PointsCollection(rule.Type)] += m_receipt.Header().Points;
+                m_receipt.SetCardCustomer(card);
             }
             break;
         case BonusMode::ReceiptTotal: {
@@ -344,8 +331,8 @@ void TRetailLoyalty::EvaluateBonusRules()
         case BonusMode::ListedItems:
             if (!IsPointsReward(rule.Type))
                 break;
-            for (const auto &sale : m_receipt.SaleLines) {
-                const TSalesRec &r = sale->rec;
+            for (const auto &sale : m_receipt.Lines()) {
+                const TSalesRec &r = sale.rec;
                 double factor = 1.0;
                 if (r.Kind == SaleLineKind::Void || r.Kind == SaleLineKind::Refund)
                     factor = -1.0;
@@ -357,7 +344,7 @@ void TRetailLoyalty::EvaluateBonusRules()
                 if (listed) {
                     card.Earned[PointsCollection(rule.Type)]
                         += std::trunc(RoundToDigits(0, std::fabs(r.Quantity) * factor * reward));
-                    WriteCard(m_receipt.Status, card);
+                    m_receipt.SetCardCustomer(card);
                 }
             }
             break;
@@ -418,12 +405,12 @@ void TRetailLoyalty::EvaluatePresents()
         if (present.Done || !(present.Threshold > 0.0001) || (present.Collection != 1 && present.Collection != 2))
             continue;
         const qint32 c = present.Collection - 1;
-        TCardRec card = ReadCard(m_receipt.Status);
+        TCardRec card = m_receipt.CardCustomer();
         const double before = c == 0 ? card.Points : card.Points2;
         if (before + card.Earned[c] - present.Threshold < 0)
             continue;
         bool yes = false;
-        const double total = m_receipt.Status.Receipt.Total;
+        const double total = m_receipt.Header().Total;
         switch (present.Mode) {
         case 1: {
             const QString s = MoneyText(present.Threshold) + present.Description;
@@ -457,15 +444,15 @@ void TRetailLoyalty::EvaluatePresents()
                 other.Done = true;
         }
         m_promotions.Presents[std::size_t(i)].Given = true;
-        card = ReadCard(m_receipt.Status);
+        card = m_receipt.CardCustomer();
         card.Spent[c] = present.Threshold;
-        WriteCard(m_receipt.Status, card);
+        m_receipt.SetCardCustomer(card);
     }
 }
 
 bool TRetailLoyalty::PrintPromotionCoupons()
 {
-    const TCardRec card = ReadCard(m_receipt.Status);
+    const TCardRec card = m_receipt.CardCustomer();
     if (card.CardNo.length == 0)
         return false;
     bool prepared = false;
@@ -479,7 +466,7 @@ bool TRetailLoyalty::PrintPromotionCoupons()
         if (!m_promotions.NoLoyaltyFooter)
             m_engine.Window().PrintLines(lines);
     };
-    const double total = m_receipt.Status.Receipt.Total;
+    const double total = m_receipt.Header().Total;
     for (qint32 i = qint32(m_promotions.Bonuses.size()) - 1; i >= 0; --i) {
         TBonusRec &rule = m_promotions.Bonuses[std::size_t(i)];
         if (rule.Used || total - rule.Value < 0 || rule.Type != BonusReward::Coupon || rule.Comment.isEmpty())
@@ -510,7 +497,7 @@ qint32 TRetailLoyalty::FindLoyaltyCard(const QString &text)
     qint32 result = m_engine.Window().FindCard(bytes);
     if (result == 1) {
         const TCardRec card = CardAnswer(bytes);
-        std::memcpy(m_receipt.Status.Customer, &card, sizeof m_receipt.Status.Customer);
+        m_receipt.SetCardCustomer(card);
         m_engine.ShowToCustomer(tr("ΚΑΡΤΑ"), code);
         m_engine.AskWindow(RetailRequest::HeaderChanged);
     } else if (result == 2) {
@@ -522,7 +509,7 @@ qint32 TRetailLoyalty::FindLoyaltyCard(const QString &text)
             tr("ΕΠΙΒΕΒΑΙΩΣΗ ΚΑΡΤΑΣ;"), code, 1, question);
         if (m_engine.CashierConfirms(question)) {
             const TCardRec card = CardAnswer(CardRequest(code));
-            std::memcpy(m_receipt.Status.Customer, &card, sizeof m_receipt.Status.Customer);
+            m_receipt.SetCardCustomer(card);
             m_engine.AskWindow(RetailRequest::HeaderChanged);
         } else {
             result = 2;
@@ -578,8 +565,8 @@ qint32 TRetailLoyalty::LoyaltyCardCommand(bool info)
 double TRetailLoyalty::AvailableForGiftGroup(qint32 ruleId, qint32 groupId)
 {
     TGiftCursors::GroupScan &scan = m_giftCursors.Group(ruleId, groupId);
-    for (; scan.counted < m_receipt.SaleLines.size(); ++scan.counted) {
-        const TSaleLine &line = *m_receipt.SaleLines[scan.counted];
+    for (; scan.counted < m_receipt.Lines().size(); ++scan.counted) {
+        const TSaleLine &line = m_receipt.Lines()[scan.counted];
         if (!line.rec.Committed)
             break;
         if (line.rec.IsGiftLine)
@@ -600,8 +587,8 @@ void TRetailLoyalty::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quan
     TGiftCursors::GroupScan &scan = m_giftCursors.Group(ruleId, groupId);
     std::size_t &from = scan.consumeFrom;
     bool prefix = true; // every line so far has nothing of this pair left
-    for (std::size_t i = from; i < m_receipt.SaleLines.size(); ++i) {
-        TSaleLine &line = *m_receipt.SaleLines[i];
+    for (std::size_t i = from; i < m_receipt.Lines().size(); ++i) {
+        TSaleLine &line = m_receipt.ChangeLine(i);
         if (!line.rec.Committed) {
             prefix = false;
             continue;
@@ -676,8 +663,8 @@ bool TRetailLoyalty::TryGiftRule(qint32 ruleId)
 
 bool TRetailLoyalty::AttachToGiftLine(qint32 ruleId)
 {
-    for (const std::size_t index : m_giftCursors.GiftLines(m_receipt.SaleLines)) {
-        TSaleLine &gift = *m_receipt.SaleLines[index];
+    for (const std::size_t index : m_giftCursors.GiftLines(m_receipt.Lines())) {
+        TSaleLine &gift = m_receipt.ChangeLine(index);
         if (SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0 || gift.giftLinks.isEmpty())
             continue;
         const TGiftLink &first = gift.giftLinks.first();
@@ -703,8 +690,8 @@ bool TRetailLoyalty::GiftRuleInTime(qint32 ruleId) const
 void TRetailLoyalty::EvaluateGifts()
 {
     bool prefix = true;
-    for (std::size_t i = m_giftCursors.ScanFrom(m_receipt.SaleLines.size()); i < m_receipt.SaleLines.size(); ++i) {
-        TSaleLine *line = m_receipt.SaleLines[i].get();
+    for (std::size_t i = m_giftCursors.ScanFrom(m_receipt.Lines().size()); i < m_receipt.Lines().size(); ++i) {
+        TSaleLine *line = &m_receipt.ChangeLine(i);
         if (!line->rec.Committed) {
             prefix = false;
             continue;
@@ -743,9 +730,9 @@ void TRetailLoyalty::EvaluateGifts()
                     }
                     default: break;
                     }
-                    line = m_receipt.SaleLines[i].get();
+                    line = &m_receipt.ChangeLine(i);
                 }
-                line = m_receipt.SaleLines[i].get();
+                line = &m_receipt.ChangeLine(i);
                 line->giftLinks[k].Used = 1;
                 marked = true;
             }

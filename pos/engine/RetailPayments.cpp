@@ -24,24 +24,24 @@ using S = RetailState;
 
 double TRetailPayments::Remaining() const
 {
-    return m_receipt.Status.Receipt.Total - m_receipt.Status.Receipt.Paid;
+    return m_receipt.Header().Total - m_receipt.Header().Paid;
 }
 
 void TRetailPayments::RecalcPaid()
 {
     double paid = 0.0;
-    for (const TPayLineRec &line : m_receipt.PaymentLines) {
+    for (const TPayLineRec &line : m_receipt.Payments()) {
         if (line.Committed)
             paid += RoundToDigits(m_engine.CurrencyDecimals(), line.Amount);
     }
-    m_receipt.Status.Receipt.Paid = paid;
+    m_receipt.SetPaid(paid);
 }
 
 bool TRetailPayments::ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit)
 {
-    if (n <= 0 || std::size_t(n) > m_receipt.PaymentLines.size())
+    if (n <= 0 || std::size_t(n) > m_receipt.Payments().size())
         return false;
-    TPayLineRec &line = m_receipt.PaymentLines[std::size_t(n - 1)];
+    TPayLineRec &line = m_receipt.ChangePayment(std::size_t(n - 1));
     const TPayLineRec backup = line;
     line.CurrencyAmount = edit.CurrencyAmount;
     line.Amount = edit.Amount;
@@ -52,8 +52,8 @@ bool TRetailPayments::ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit)
     if (m_engine.Window().PaymentLineChanged(changed))
         return true;
     // Found again by its number: the window may have added lines while it answered.
-    if (std::size_t(n) <= m_receipt.PaymentLines.size())
-        m_receipt.PaymentLines[std::size_t(n - 1)] = backup;
+    if (std::size_t(n) <= m_receipt.Payments().size())
+        m_receipt.ChangePayment(std::size_t(n - 1)) = backup;
     return false;
 }
 
@@ -86,16 +86,16 @@ bool TRetailPayments::ApplyPayMode(TPayLineRec &line, qint32 code) const
 
 void TRetailPayments::PreparePaymentLine()
 {
-    if (m_receipt.PaymentLines.empty() || m_receipt.PaymentLines.back().Committed) {
+    if (m_receipt.Payments().empty() || m_receipt.Payments().back().Committed) {
         TPayLineRec fresh;
         ClearRecord(fresh);
-        m_receipt.PaymentLines.push_back(fresh);
+        m_receipt.AddPayment(fresh);
     }
-    m_receipt.Status.Receipt.PaymentCount = qint32(m_receipt.PaymentLines.size());
+    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
     m_engine.AskWindowInCallback(RetailRequest::PaymentLeft);
     m_engine.SetInputMode(6);
     if (SignWithTolerance(Remaining()) > 0) {
-        TPayLineRec &line = m_receipt.PaymentLines.back();
+        TPayLineRec &line = m_receipt.ChangePayment(m_receipt.Payments().size() - 1);
         line.CurrencyAmount = 0.0;
         m_proposeRemainder = true;
         ApplyPayMode(line, -1);
@@ -105,22 +105,22 @@ void TRetailPayments::PreparePaymentLine()
 void TRetailPayments::LeavePayment()
 {
     m_engine.AskWindowInCallback(RetailRequest::LeavingPayment);
-    if (!m_receipt.PaymentLines.empty() && !m_receipt.PaymentLines.back().Committed) {
-        m_journal.DropAhead(JournalRecord::Payment, qint32(m_receipt.PaymentLines.size() - 1));
-        m_receipt.PaymentLines.pop_back();
+    if (!m_receipt.Payments().empty() && !m_receipt.Payments().back().Committed) {
+        m_journal.DropAhead(JournalRecord::Payment, qint32(m_receipt.Payments().size() - 1));
+        m_receipt.DropLastPayment();
     }
-    m_receipt.Status.Receipt.PaymentCount = qint32(m_receipt.PaymentLines.size());
+    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
     m_engine.AskWindow(RetailRequest::Cancel);
     PreparePaymentLine();
 }
 
 void TRetailPayments::Pay(qint32 code)
 {
-    if (m_receipt.Status.State == S::Payment && SignWithTolerance(Remaining()) <= 0) {
+    if (m_receipt.State() == S::Payment && SignWithTolerance(Remaining()) <= 0) {
         m_engine.CompleteWhenPaid();
         return;
     }
-    if (m_engine.ZeroTotalForbidden() && SignWithTolerance(m_receipt.Status.Receipt.Total) == 0) {
+    if (m_engine.ZeroTotalForbidden() && SignWithTolerance(m_receipt.Header().Total) == 0) {
         m_engine.TellCashier(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 2);
         return;
     }
@@ -133,11 +133,11 @@ void TRetailPayments::Pay(qint32 code)
     if (!m_journal.JournalReady())
         return;
     const TPayModeRec mode = *found;
-    if (m_receipt.PaymentLines.empty() || m_receipt.PaymentLines.back().Committed)
+    if (m_receipt.Payments().empty() || m_receipt.Payments().back().Committed)
         PreparePaymentLine();
-    const std::size_t index = m_receipt.PaymentLines.size() - 1;
-    m_receipt.Status.Receipt.PaymentCount = qint32(index + 1);
-    TPayLineRec line = m_receipt.PaymentLines[index];
+    const std::size_t index = m_receipt.Payments().size() - 1;
+    m_receipt.PointAtPayment(qint32(index + 1));
+    TPayLineRec line = m_receipt.Payments()[index];
     line.PmCode = mode.Code;
 
     if (!m_engine.TypedKeys().isEmpty()) {
@@ -151,7 +151,7 @@ void TRetailPayments::Pay(qint32 code)
         line.Amount = rest;
         line.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals(), rest * mode.Rate);
         ApplyPayMode(line, mode.Code);
-        m_receipt.PaymentLines[index] = line;
+        m_receipt.ChangePayment(index) = line;
         const QString line1 = QString(mode.Name.left(12) + u';').leftJustified(13, u' ') + m_engine.AmountText(line.CurrencyAmount);
         const QString line2 =
             SignWithTolerance(mode.Rate - 1.0) != 0 ? tr("ΕΥΡΩ        :") + m_engine.AmountText(line.Amount) : QString();
@@ -179,7 +179,7 @@ void TRetailPayments::Pay(qint32 code)
         refused = !AskCarrier(line, mode);
     if (!refused && line.RequestKind > RetailPayRequest::None)
         refused = !CheckPaymentData(line);
-    m_receipt.PaymentLines[index] = line;
+    m_receipt.ChangePayment(index) = line;
     if (refused) {
         LeavePayment();
         return;
@@ -188,7 +188,7 @@ void TRetailPayments::Pay(qint32 code)
     // the terminal charged, or the cash machine counted in, never asks for it again.
     if (line.PayKind == RetailPayKind::Card && line.EnablePos) {
         const bool charged = m_journal.JournalThenTake(JournalRecord::Payment, qint32(index),
-            [&] { return RunElectronicPayment(m_receipt.PaymentLines[index]); });
+            [&] { return RunElectronicPayment(m_receipt.ChangePayment(index)); });
         if (!charged) {
             LeavePayment();
             return;
@@ -196,8 +196,8 @@ void TRetailPayments::Pay(qint32 code)
     }
     if (line.PayKind == RetailPayKind::Card && m_session.TransactionDocKind() == RetailCollectionDocKind
         && m_engine.WindowAnswers(RetailHostCall::RegisterCollection)) {
-        if (m_engine.Window().RegisterCollection(m_receipt.Status.Receipt.ReceiptNo.text(), line.Amount)) {
-            if (!m_fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_receipt.PaymentLines[index])) {
+        if (m_engine.Window().RegisterCollection(m_receipt.Header().ReceiptNo.text(), line.Amount)) {
+            if (!m_fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_receipt.Payments()[index])) {
                 LeavePayment();
                 m_fiscal.DeviceRequest(RetailRequest::CloseCollection);
                 return;
@@ -304,7 +304,7 @@ bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
     }
     ClearRecord(line.CardExpiry);
     m_engine.LeaveState();
-    qint32 n = m_receipt.Status.Receipt.PaymentCount;
+    qint32 n = m_receipt.Header().PaymentCount;
     m_engine.Window().PaymentLineChanged(n);
     return ok;
 }
@@ -329,33 +329,33 @@ bool TRetailPayments::RunElectronicPayment(TPayLineRec &line)
 
 bool TRetailPayments::CommitPayment(bool force)
 {
-    if (m_receipt.PaymentLines.empty())
+    if (m_receipt.Payments().empty())
         return false;
-    const std::size_t index = m_receipt.PaymentLines.size() - 1;
-    m_receipt.Status.Receipt.PaymentCount = qint32(index + 1);
+    const std::size_t index = m_receipt.Payments().size() - 1;
+    m_receipt.PointAtPayment(qint32(index + 1));
     if (!force && m_engine.AskWindow(RetailRequest::MayCommitPayment) <= 0) {
         m_engine.AskWindow(RetailRequest::PaymentsChanged);
         return false;
     }
     {
-        TPayLineRec &line = m_receipt.PaymentLines[index];
+        TPayLineRec &line = m_receipt.ChangePayment(index);
         if (SignWithTolerance(line.Rate) != 0)
             line.Amount = RoundToDigits(m_engine.CurrencyDecimals(), line.CurrencyAmount / line.Rate);
     }
     qint32 n = qint32(index + 1);
     m_engine.Window().PaymentLineChanged(n);
-    const TPayLineRec line = m_receipt.PaymentLines[index];
+    const TPayLineRec line = m_receipt.Payments()[index];
     bool failed = true;
     if (SignWithTolerance(line.CurrencyAmount) < 0)
         m_engine.TellCashier(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.CurrencyAmount) == 0
-        && !(SignWithTolerance(m_receipt.Status.Receipt.Total) == 0 && !m_engine.ZeroTotalForbidden()))
+        && !(SignWithTolerance(m_receipt.Header().Total) == 0 && !m_engine.ZeroTotalForbidden()))
         m_engine.TellCashier(tr("Μηδενική είσπραξη"), tr("ΜΗΔΕΝΙΚΗ ΕΙΣΠΡΑΞΗ"), QString(), 2);
     else if (SignWithTolerance(line.Amount) < 0)
         m_engine.TellCashier(tr("Αρνητική είσπραξη"), tr("ΑΡΝΗΤΙΚΗ"), tr("ΕΙΣΠΡΑΞΗ"), 2);
     else
         failed = false;
-    if (!failed && m_receipt.Status.State == S::Subtotal)
+    if (!failed && m_receipt.State() == S::Subtotal)
         failed = !m_engine.PrintReceiptTotal();
     // A payment whose money was taken is in the journal already and stays on
     // the receipt whatever the journal does now; the cashier is told when it fails.
@@ -368,7 +368,7 @@ bool TRetailPayments::CommitPayment(bool force)
             : foreign                           ? tr("ΕΥΡΩ        :") + m_engine.AmountText(line.Amount)
                                                 : QString();
         m_engine.Prompt(line1, line1, line2, true, true);
-        m_receipt.Status.Receipt.PaymentCount = qint32(index + 1);
+        m_receipt.PointAtPayment(qint32(index + 1));
         failed = !m_journal.JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
     }
     if (failed) {
@@ -376,13 +376,13 @@ bool TRetailPayments::CommitPayment(bool force)
         return false;
     }
     m_engine.AskWindow(RetailRequest::PaymentsChanged);
-    m_receipt.PaymentLines[index].Committed = 1;
+    m_receipt.ChangePayment(index).Committed = 1;
     // The payment's record before the state record that counts it as paid.
     m_journal.WriteCommitted(JournalRecord::Payment, qint32(index), m_journal.TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
     RecalcPaid();
     m_engine.AskWindow(RetailRequest::TotalsChanged);
     m_engine.MoveToState(S::Payment);
-    m_engine.ShowPayment(m_receipt.PaymentLines[index]);
+    m_engine.ShowPayment(m_receipt.Payments()[index]);
     PreparePaymentLine();
     m_engine.CompleteWhenPaid();
     return true;
@@ -400,7 +400,7 @@ void TRetailPayments::PaymentCommand(const QString &command)
             m_engine.ClearInput();
         }
     }
-    if (m_receipt.Status.State == S::Subtotal || m_receipt.Status.State == S::Payment)
+    if (m_receipt.State() == S::Subtotal || m_receipt.State() == S::Payment)
         Pay(code);
 }
 
@@ -415,8 +415,7 @@ void TRetailPayments::PrePay(const QString &command)
         terminal = 0;
     const QString name = parts.value(2);
     const auto finish = [this] {
-        m_receipt.PaymentLines.clear();
-        m_receipt.Status.Receipt.PaymentCount = 0;
+        m_receipt.DropPayments();
     };
     if (!m_engine.WindowAnswers(RetailHostCall::RegisterCollection)) {
         finish();
@@ -445,9 +444,9 @@ void TRetailPayments::PrePay(const QString &command)
             line.DeviceNo = deviceNo;
             line.EftTerminal = terminal;
             line.Name.setText(name);
-            m_receipt.PaymentLines.push_back(line);
-            m_receipt.Status.Receipt.PaymentCount = qint32(m_receipt.PaymentLines.size());
-            m_fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_receipt.PaymentLines.back());
+            m_receipt.AddPayment(line);
+            m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
+            m_fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_receipt.Payments().back());
             m_fiscal.DeviceRequest(RetailRequest::CloseCollection);
         }
     }

@@ -71,7 +71,7 @@ void T_Retail::EchoInput()
 
 void T_Retail::ShowStatePrompt()
 {
-    switch (Receipt.Status.State) {
+    switch (Receipt.State()) {
     case S::Unknown:
         ShowPrompt(QString(), QString(), QString(), true, true);
         break;
@@ -126,8 +126,8 @@ void T_Retail::ShowStatePrompt()
 
 void T_Retail::ShowLastSaleLine()
 {
-    for (auto it = Receipt.SaleLines.rbegin(); it != Receipt.SaleLines.rend(); ++it) {
-        const TSaleLine &line = **it;
+    for (auto it = Receipt.Lines().rbegin(); it != Receipt.Lines().rend(); ++it) {
+        const TSaleLine &line = *it;
         if (line.rec.Committed) {
             ShowSaleLine(line);
             return;
@@ -153,7 +153,7 @@ void T_Retail::ShowLastSaleLine()
             return;
         }
     }
-    if (Receipt.SaleLines.empty())
+    if (Receipt.Lines().empty())
         ShowSubtotal();
 }
 
@@ -191,7 +191,7 @@ void T_Retail::ShowSaleLine(const TSaleLine &line)
 
 void T_Retail::ShowLastPaymentLine()
 {
-    for (auto it = Receipt.PaymentLines.rbegin(); it != Receipt.PaymentLines.rend(); ++it) {
+    for (auto it = Receipt.Payments().rbegin(); it != Receipt.Payments().rend(); ++it) {
         if (it->PmId != 0 || it->Committed || SignWithTolerance(it->Amount) != 0) {
             ShowPaymentLine(*it);
             return;
@@ -206,7 +206,7 @@ void T_Retail::ShowPaymentLine(const TPayLineRec &line)
         line.Name.text().left(12).leftJustified(12, u' ') + u':' + FormatAmount(foreign ? line.CurrencyAmount : line.Amount);
     QString line2;
     if (line.Committed) {
-        const double remainder = Receipt.Status.Receipt.Total - Receipt.Status.Receipt.Paid;
+        const double remainder = Receipt.Header().Total - Receipt.Header().Paid;
         if (SignWithTolerance(remainder) > 0)
             line2 = tr("ΥΠΟΛΟΙΠΟ    :") + FormatAmount(remainder);
     } else if (line.PayKind == RetailPayKind::Card) {
@@ -246,7 +246,7 @@ void T_Retail::StepGift(qint32 step)
 
 void T_Retail::ShowSubtotal()
 {
-    const TReceiptRec &r = Receipt.Status.Receipt;
+    const TReceiptRec &r = Receipt.Header();
     const QString line1 = tr("ΜΕΡ.ΣΥΝΟΛΟ  :") + FormatAmount(r.Total);
     const QString line2 = SignWithTolerance(r.Paid) != 0 ? tr("ΕΙΣΠΡΑΞΗ    :") + FormatAmount(r.Paid) : QString();
     ShowPrompt(line1, line1, line2, true, true);
@@ -254,7 +254,7 @@ void T_Retail::ShowSubtotal()
 
 void T_Retail::ShowChange()
 {
-    const TReceiptRec &r = Receipt.Status.Receipt;
+    const TReceiptRec &r = Receipt.Header();
     const QString line1 = tr("ΕΙΣΠΡΑΞΗ    :") + FormatAmount(r.Paid);
     const QString line2 =
         SignWithTolerance(r.Paid - r.Total) > 0 ? tr("ΡΕΣΤΑ       :") + FormatAmount(r.Paid - r.Total) : QString();
@@ -269,7 +269,7 @@ void T_Retail::PushState(RetailState state)
     if (StateDepth >= m_stack.size())
         return;
     StackEntry &entry = m_stack[StateDepth++];
-    entry.state = Receipt.Status.State;
+    entry.state = Receipt.State();
     entry.inputMode = InputMode;
     entry.line1 = DisplayMsg.Line1.left(20);
     entry.input = InputText.left(20);
@@ -318,14 +318,14 @@ void T_Retail::CenterText(QString &text, QChar fill) const
 
 void T_Retail::PrintBanner(const QString &text)
 {
-    if (Receipt.Status.DeviceReceiptOpen)
+    if (Receipt.DeviceReceiptOpen())
         return;
     TStrList lines;
     QString title = u' ' + text + u' ';
     CenterText(title, u'*');
     lines.Add(title);
-    lines.Add(Receipt.Status.ClerkName.text());
-    lines.Add(tr("ΧΕΙΡΙΣΤΗΣ:") + PadInteger(4, Receipt.Status.ClerkNo) + QStringLiteral("   POS: ") + PadInteger(-5, Settings().PosNo));
+    lines.Add(Receipt.StatusRecord().ClerkName.text());
+    lines.Add(tr("ΧΕΙΡΙΣΤΗΣ:") + PadInteger(4, Receipt.StatusRecord().ClerkNo) + QStringLiteral("   POS: ") + PadInteger(-5, Settings().PosNo));
     lines.Add(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     Host().PrintLines(lines);
 }

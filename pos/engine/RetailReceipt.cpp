@@ -34,7 +34,7 @@ bool T_Retail::Start()
         Notify(Journal.Refusal(), tr("ΤΟ ΤΑΜΕΙΟ"), tr("ΔΕΝ ΞΕΚΙΝΑ"), 2);
         return false;
     }
-    Receipt.Status.State = S::Unknown;
+    Receipt.ChangeState(S::Unknown);
     m_shift = false;
     if (!InitDevice()) {
         Journal.ReleaseClaim();
@@ -82,7 +82,7 @@ void T_Retail::Recover()
     Host().StateChanged(S::Closed);
     NoReceipt = false;
     LockedAtRecovery = false;
-    switch (Receipt.Status.State) {
+    switch (Receipt.State()) {
     case S::Sales:
     case S::Subtotal:
     case S::Payment:
@@ -106,14 +106,14 @@ void T_Retail::Recover()
     default:
         break;
     }
-    if (Receipt.Status.State == S::Sales || Receipt.Status.State == S::Subtotal || Receipt.Status.State == S::Payment) {
+    if (Receipt.State() == S::Sales || Receipt.State() == S::Subtotal || Receipt.State() == S::Payment) {
         // The window's line views are built again from the recovered lines.
-        for (qint32 n = 1; n <= qint32(Receipt.SaleLines.size()); ++n) {
+        for (qint32 n = 1; n <= qint32(Receipt.Lines().size()); ++n) {
             qint32 line = n;
             Host().SaleLineChanged(line);
         }
-        if (Receipt.Status.State != S::Sales) {
-            for (qint32 n = 1; n <= qint32(Receipt.PaymentLines.size()); ++n) {
+        if (Receipt.State() != S::Sales) {
+            for (qint32 n = 1; n <= qint32(Receipt.Payments().size()); ++n) {
                 qint32 line = n;
                 Host().PaymentLineChanged(line);
             }
@@ -127,13 +127,13 @@ void T_Retail::Recover()
 
 void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
 {
-    switch (Receipt.Status.EndKind) {
+    switch (Receipt.EndKind()) {
     case ReceiptEndKind::Finished:
     case ReceiptEndKind::ClosedInCash:
         // Paid, and every line and payment reached the device before the end kind
         // was written: at most the device's closing is missing, never sent again.
         if (deviceOpen) {
-            const RetailRequest close = Receipt.Status.EndKind == ReceiptEndKind::Finished
+            const RetailRequest close = Receipt.EndKind() == ReceiptEndKind::Finished
                 ? RetailRequest::FinishDeviceReceipt
                 : RetailRequest::CloseReceiptInCash;
             if (!Fiscal.FiscalRequest(close)) {
@@ -142,16 +142,16 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
             }
         }
         SetState(S::DeviceClosed);
-        FinishCompletion(Receipt.Status.EndKind == ReceiptEndKind::Finished);
+        FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         SetState(S::Closed);
         return;
     case ReceiptEndKind::Voided:
         // Voided on the device already unless the device still has it open.
-        Receipt.Status.Receipt.VoidMark = 1;
+        Receipt.MarkVoid(true);
         if (!deviceOpen)
             SetState(S::Voiding);
         VoidReceipt();
-        if (Receipt.Status.State == S::Free)
+        if (Receipt.State() == S::Free)
             SetState(S::Closed);
         return;
     default:
@@ -166,27 +166,26 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
         Notify(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
         return;
     }
-    Receipt.Status.DeviceReceiptOpen = 0;
-    if (Receipt.Status.FiscalMode != ReceiptFiscalMode::NoDevice)
-        Receipt.Status.FiscalMode = ReceiptFiscalMode::AtClosing;
+    Receipt.MarkDeviceReceiptOpen(false);
+    Receipt.SendAllAtClosing();
     Journal.WriteJournal(JournalRecord::Status, -1, -1);
     // A receipt that lost lines to damage is the cashier's to finish.
-    if (Receipt.Status.State == S::Payment && Journal.LostLines() == 0)
+    if (Receipt.State() == S::Payment && Journal.LostLines() == 0)
         CompleteReceipt();
 }
 
 bool T_Retail::OpenDeviceReceipt()
 {
-    Receipt.Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
+    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
     bool result = true;
-    if (!Receipt.Status.DeviceReceiptOpen) {
-        if (!Receipt.Status.Receipt.Fiscal)
+    if (!Receipt.DeviceReceiptOpen()) {
+        if (!Receipt.Header().Fiscal)
             ReceiptFlags |= 1;
         result = Fiscal.DeviceRequest(RetailRequest::SelectClerk) && Fiscal.FiscalRequest(RetailRequest::OpenDeviceReceipt);
     }
     Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
-    Receipt.Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
-    if (Receipt.Status.DeviceReceiptOpen)
+    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+    if (Receipt.DeviceReceiptOpen())
         SetState(S::Sales);
     return result;
 }
@@ -201,14 +200,10 @@ void T_Retail::ResetReceipt()
     if (Resetting)
         return;
     Resetting = true;
-    ClearRecord(Receipt.Status.Receipt);
-    std::memset(Receipt.Status.Customer, 0, sizeof Receipt.Status.Customer);
-    Receipt.Status.EndKind = ReceiptEndKind::Open;
+    Receipt.Clear();
     CommentText.clear();
     ReceiptSaved = false;
     SlipPrinted = false;
-    Receipt.SaleLines.clear();
-    Receipt.PaymentLines.clear();
     Loyalty.StartReceipt();
     GiftIndex = -1;
     Payments.StartReceipt();
@@ -216,29 +211,16 @@ void T_Retail::ResetReceipt()
     Request(RetailRequest::ClearReceiptViews);
     Request(RetailRequest::HeaderChanged);
     InputMode = 0;
-    Receipt.Status.FiscalMode = ReceiptFiscalMode::Immediate;
-    TReceiptRec &receipt = Receipt.Status.Receipt;
-    if (receipt.TransType <= 0)
-        receipt.TransType = 1;
+    Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate);
+    if (Receipt.Header().TransType <= 0)
+        Receipt.SetTransactionType(1);
     for (const TRetailTransType &type : Session.TransTypes()) {
-        if (type.Id != receipt.TransType)
+        if (type.Id != Receipt.Header().TransType)
             continue;
-        Receipt.Status.FiscalMode = type.FiscalMode;
-        receipt.TransName.setText(type.Name);
-        receipt.TransSeries = type.Series;
-        receipt.ReceiptKind = type.ReceiptKind;
-        receipt.CheckAfm = type.CheckAfm;
-        receipt.Fiscal = type.Fiscal;
-        receipt.Packing = type.Packing;
-        receipt.EnableInvoice = type.EnableInvoice;
-        receipt.ShowDiscounts = type.ShowDiscounts;
-        receipt.Print = type.Print;
-        receipt.ReqCode = type.ReqCode;
+        Receipt.TakeTransactionType(type, TrainingMode);
         Session.SetTransactionDocKind(type.DocKind);
         break;
     }
-    if (TrainingMode)
-        receipt.Fiscal = 0;
     ReceiptFlags = Settings().DefaultReceiptFlags;
     Request(RetailRequest::TransactionChanged);
     Request(RetailRequest::TotalsChanged);
@@ -252,10 +234,9 @@ bool T_Retail::BeginNewLine()
 {
     if (Resetting)
         return false;
-    if (!Receipt.SaleLines.empty() && !Receipt.SaleLines.back()->rec.Committed)
+    if (!Receipt.Lines().empty() && !Receipt.Lines().back().rec.Committed)
         return false;
-    Receipt.SaleLines.push_back(std::make_unique<TSaleLine>());
-    Receipt.Status.Receipt.SaleCount = qint32(Receipt.SaleLines.size());
+    Receipt.OpenLine();
     InCallback = true;
     Request(RetailRequest::NewLineOpened);
     InCallback = false;
@@ -268,9 +249,7 @@ void T_Retail::RefreshReceipt()
     InCallback = true;
     Request(RetailRequest::ReceiptRefreshed);
     InCallback = false;
-    if (!Receipt.SaleLines.empty() && !Receipt.SaleLines.back()->rec.Committed)
-        Receipt.SaleLines.pop_back();
-    Receipt.Status.Receipt.SaleCount = qint32(Receipt.SaleLines.size());
+    Receipt.DropOpenLine();
     RecalcReceiptTotals();
     BeginNewLine();
 }
@@ -278,13 +257,13 @@ void T_Retail::RefreshReceipt()
 bool T_Retail::AskVoidAfterDeviceError(bool &voided)
 {
     voided = false;
-    Receipt.Status.DeviceReceiptOpen = Request(RetailRequest::DeviceReceiptOpen) > 0 ? 1 : 0;
+    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
     T_RMessage question;
     SetMessage(tr("Παρουσιάστηκε σφάλμα στο ταμειακό σύστημα.\r\nΝα ακυρωθεί το τρέχον δελτίο;"),
         tr("ΣΦΑΛΜΑ ΕΚΔΟΣΗΣ ΑΠΟΔΕΙΞΗΣ"), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), 1, question);
     if (!Confirm(question))
         return false;
-    if (!Receipt.Status.DeviceReceiptOpen) {
+    if (!Receipt.DeviceReceiptOpen()) {
         VoidReceipt();
         voided = true;
         return true;
@@ -303,13 +282,13 @@ bool T_Retail::SendBatchedLines()
     // Without a window to answer the question a failed line could only be retried
     // for ever; the sending stops instead and the receipt stays as it is.
     bool voided = false;
-    if (Receipt.Status.FiscalMode == ReceiptFiscalMode::AtClosing) {
+    if (Receipt.FiscalMode() == ReceiptFiscalMode::AtClosing) {
         Fiscal.DeviceRequest(RetailRequest::OpenDeviceReceipt);
-        for (std::size_t i = 0; i < Receipt.SaleLines.size(); ++i) {
-            if (!Receipt.SaleLines[i]->rec.Committed)
+        for (std::size_t i = 0; i < Receipt.Lines().size(); ++i) {
+            if (!Receipt.Lines()[i].rec.Committed)
                 continue;
-            Receipt.Status.Receipt.SaleCount = qint32(i + 1);
-            while (!Fiscal.DeviceRequest(RetailRequest::SendSaleLine, Receipt.SaleLines[i]->rec)) {
+            Receipt.PointAtLine(qint32(i + 1));
+            while (!Fiscal.DeviceRequest(RetailRequest::SendSaleLine, Receipt.Lines()[i].rec)) {
                 if (!HostAnswers(RetailHostCall::Confirm))
                     return false;
                 AskVoidAfterDeviceError(voided);
@@ -321,11 +300,11 @@ bool T_Retail::SendBatchedLines()
     if (!Fiscal.DeviceRequest(RetailRequest::PrintTotal))
         return false;
     bool last = Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
-    for (std::size_t i = 0; i < Receipt.PaymentLines.size(); ++i) {
-        if (!Receipt.PaymentLines[i].Committed)
+    for (std::size_t i = 0; i < Receipt.Payments().size(); ++i) {
+        if (!Receipt.Payments()[i].Committed)
             continue;
-        Receipt.Status.Receipt.PaymentCount = qint32(i + 1);
-        while (!(last = Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, Receipt.PaymentLines[i]))) {
+        Receipt.PointAtPayment(qint32(i + 1));
+        while (!(last = Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, Receipt.Payments()[i]))) {
             if (!HostAnswers(RetailHostCall::Confirm))
                 return false;
             const bool answeredYes = AskVoidAfterDeviceError(voided);
@@ -335,7 +314,7 @@ bool T_Retail::SendBatchedLines()
             }
             if (answeredYes)
                 continue;
-            TPayLineRec &payment = Receipt.PaymentLines[i];
+            TPayLineRec &payment = Receipt.ChangePayment(i);
             if (!IsEftTerminal(payment.EftTerminal))
                 continue;
             T_RMessage question;
@@ -354,20 +333,20 @@ bool T_Retail::SendBatchedLines()
 
 void T_Retail::FinishCompletion(bool markVouchers)
 {
-    if (Receipt.Status.State == S::DeviceClosed) {
+    if (Receipt.State() == S::DeviceClosed) {
         if (!ReceiptSaved)
             StoreReceipt(true);
         if (ReceiptSaved)
             FinishStore(true);
         SetState(S::Stored);
     }
-    if (Receipt.Status.State == S::Stored) {
+    if (Receipt.State() == S::Stored) {
         Request(RetailRequest::InputDisabled);
         Request(RetailRequest::InputEnabled);
         if (markVouchers)
             UseGiftVouchers();
         Journal.DeleteJournal();
-        Receipt.Status.DeviceReceiptOpen = 0;
+        Receipt.MarkDeviceReceiptOpen(false);
         SetState(S::Change);
         if (markVouchers)
             Session.ClearOrderConversions();
@@ -376,12 +355,12 @@ void T_Retail::FinishCompletion(bool markVouchers)
 
 bool T_Retail::CompleteReceipt()
 {
-    const RetailState state = Receipt.Status.State;
-    if (SignWithTolerance(Receipt.Status.Receipt.Paid - Receipt.Status.Receipt.Total) < 0
+    const RetailState state = Receipt.State();
+    if (SignWithTolerance(Receipt.Header().Paid - Receipt.Header().Total) < 0
         || (state != S::Payment && state != S::Stored && state != S::DeviceClosed))
         return false;
     if (state == S::Payment) {
-        if (WaitsForClosing(Receipt.Status.FiscalMode) && (!JournalTakesTheEnd() || !SendBatchedLines()))
+        if (WaitsForClosing(Receipt.FiscalMode()) && (!JournalTakesTheEnd() || !SendBatchedLines()))
             return false;
         if (Settings().DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
@@ -406,14 +385,14 @@ bool T_Retail::CompleteReceipt()
             Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     }
     FinishCompletion(true);
-    return Receipt.Status.State == S::Change;
+    return Receipt.State() == S::Change;
 }
 
 bool T_Retail::CloseReceipt()
 {
-    const RetailState state = Receipt.Status.State;
+    const RetailState state = Receipt.State();
     if (state >= S::Sales && state <= S::Payment) {
-        if (WaitsForClosing(Receipt.Status.FiscalMode)) {
+        if (WaitsForClosing(Receipt.FiscalMode())) {
             if (!JournalTakesTheEnd() || !SendBatchedLines())
                 return false;
         } else {
@@ -440,19 +419,19 @@ bool T_Retail::CloseReceipt()
             SetState(S::DeviceClosed);
     }
     FinishCompletion(false);
-    return Receipt.Status.State == S::Change;
+    return Receipt.State() == S::Change;
 }
 
 void T_Retail::VoidReceipt()
 {
     ShowPrompt(QString(), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), QString(), true, false);
-    if (Receipt.Status.State != S::Voiding) {
+    if (Receipt.State() != S::Voiding) {
         if (!JournalReceiptEnd(ReceiptEndKind::Voided))
             return;
-        Receipt.Status.Receipt.VoidMark = 1;
+        Receipt.MarkVoid(true);
         StoreReceipt(true);
         if (!ReceiptSaved) {
-            Receipt.Status.Receipt.VoidMark = 0;
+            Receipt.MarkVoid(false);
             return;
         }
         if (!Fiscal.FiscalRequest(RetailRequest::VoidDeviceReceipt)) {
@@ -462,25 +441,25 @@ void T_Retail::VoidReceipt()
         SetState(S::Voiding);
         Fiscal.FiscalRequest(RetailRequest::CutPaper);
     }
-    if (Receipt.Status.State != S::Voiding)
+    if (Receipt.State() != S::Voiding)
         return;
-    Receipt.Status.EndKind = ReceiptEndKind::Voided;
+    Receipt.EndAs(ReceiptEndKind::Voided);
     if (!ReceiptSaved)
         StoreReceipt(true);
     FinishStore(true);
     Journal.DeleteJournal();
-    Receipt.Status.DeviceReceiptOpen = 0;
+    Receipt.MarkDeviceReceiptOpen(false);
     Session.ClearOrderConversions();
     SetState(S::Free);
 }
 
 bool T_Retail::JournalReceiptEnd(ReceiptEndKind kind)
 {
-    const ReceiptEndKind before = Receipt.Status.EndKind;
-    Receipt.Status.EndKind = kind;
+    const ReceiptEndKind before = Receipt.EndKind();
+    Receipt.EndAs(kind);
     if (JournalTakesTheEnd())
         return true;
-    Receipt.Status.EndKind = before;
+    Receipt.EndAs(before);
     return false;
 }
 
@@ -497,7 +476,7 @@ bool T_Retail::StoreReceipt(bool must)
 {
     const bool stored = Request(RetailRequest::StoreReceipt) > 0;
     if (stored) {
-        Receipt.Status.Receipt.Stored = 1;
+        Receipt.MarkStored();
         ReceiptSaved = true;
     } else if (must) {
         Notify(tr("Σφάλμα στην καταχώρηση της απόδειξης-1"), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"), tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"),
@@ -518,7 +497,7 @@ bool T_Retail::FinishStore(bool must)
 
 void T_Retail::UseGiftVouchers()
 {
-    for (const TPayLineRec &payment : Receipt.PaymentLines) {
+    for (const TPayLineRec &payment : Receipt.Payments()) {
         if (payment.Committed && payment.VoucherId > 0)
             Host().UseGiftVoucher(payment.VoucherId);
     }
@@ -552,10 +531,10 @@ bool T_Retail::PrintGiftList()
     lines.Add(stars);
     lines.Add(title);
     lines.Add(stars);
-    for (const auto &sale : Receipt.SaleLines) {
-        if (sale->rec.Committed && sale->rec.Kind == SaleLineKind::Sale && !sale->components.isEmpty()
-            && !sale->giftLinks.isEmpty())
-            lines.Add(sale->rec.Description.text());
+    for (const auto &sale : Receipt.Lines()) {
+        if (sale.rec.Committed && sale.rec.Kind == SaleLineKind::Sale && !sale.components.isEmpty()
+            && !sale.giftLinks.isEmpty())
+            lines.Add(sale.rec.Description.text());
     }
     if (lines.Count() <= 3)
         return false;
@@ -567,13 +546,13 @@ bool T_Retail::PrintGiftList()
 
 void T_Retail::RecalcSaleLine(qint32 n)
 {
-    if (Receipt.SaleLines.empty())
+    if (Receipt.Lines().empty())
         return;
-    const std::size_t index = n <= 0 ? Receipt.SaleLines.size() - 1 : std::size_t(n - 1);
-    if (index >= Receipt.SaleLines.size())
+    const std::size_t index = n <= 0 ? Receipt.Lines().size() - 1 : std::size_t(n - 1);
+    if (index >= Receipt.Lines().size())
         return;
-    m_totals.SetContext(Receipt.Status.Receipt, Settings().CurrencyDecimals, Settings().VatTable);
-    m_totals.ComputeLine(*Receipt.SaleLines[index]);
+    m_totals.SetContext(Receipt.Header(), Settings().CurrencyDecimals, Settings().VatTable);
+    m_totals.ComputeLine(Receipt.ChangeLine(index));
 }
 
 bool T_Retail::CheckReceiptLinesTrustingCommitted(T_RMessage &message)
@@ -593,8 +572,8 @@ void T_Retail::RecalcTotalsTrustingCommitted()
 
 void T_Retail::RecalcReceiptTotals()
 {
-    m_totals.SetContext(Receipt.Status.Receipt, Settings().CurrencyDecimals, Settings().VatTable);
-    m_totals.Recalc(Receipt.Status.Receipt, Receipt.SaleLines);
+    m_totals.SetContext(Receipt.Header(), Settings().CurrencyDecimals, Settings().VatTable);
+    Receipt.Recalc(m_totals);
 }
 
 bool T_Retail::CheckReceiptLines(T_RMessage &message)
@@ -614,9 +593,9 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
             rest = 0.0;
         }
     };
-    for (std::size_t i = 0; i < Receipt.SaleLines.size(); ++i) {
-        TSalesRec &line = Receipt.SaleLines[i]->rec;
-        if (!Receipt.SaleLines[i]->memo.SlotFound) {
+    for (std::size_t i = 0; i < Receipt.Lines().size(); ++i) {
+        TSalesRec &line = Receipt.ChangeLine(i).rec;
+        if (!Receipt.Lines()[i].memo.SlotFound) {
             const QString letter = line.VatCode ? VatCodeText(line.VatCode) : QString();
             fail(tr("Ανύπαρκτη κατηγορία ΦΠΑ (") + letter + u')', tr("ΛΑΘΟΣ ΚΑΤΗΓ. ΦΠΑ(") + letter + u')');
         }
@@ -624,13 +603,13 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
         if (line.Kind == SaleLineKind::Void) {
             double rest = -line.Quantity;
             const auto tryServe = [&](std::size_t j) {
-                TSalesRec &sale = Receipt.SaleLines[j]->rec;
+                TSalesRec &sale = Receipt.ChangeLine(j).rec;
                 if (sale.PriceId == line.PriceId && sale.Price == line.Price
                     && sale.Kind == SaleLineKind::Sale)
                     serve(sale.VoidCheck, sale.Quantity, rest);
             };
             const qint32 named = line.VoidOf;
-            if (named >= 1 && std::size_t(named) <= Receipt.SaleLines.size() && std::size_t(named) != i + 1)
+            if (named >= 1 && std::size_t(named) <= Receipt.Lines().size() && std::size_t(named) != i + 1)
                 tryServe(std::size_t(named - 1));
             for (std::size_t j = i; j-- > 0 && SignWithTolerance(rest) != 0;) {
                 if (qint32(j + 1) != named)
@@ -644,8 +623,8 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
         if (IsItemDiscountKind(line.Kind)) {
             double rest = -(line.Value - line.DiscountAmount);
             const qint32 named = line.DiscountOf;
-            if (named >= 1 && std::size_t(named) <= Receipt.SaleLines.size()) {
-                TSalesRec &sale = Receipt.SaleLines[std::size_t(named - 1)]->rec;
+            if (named >= 1 && std::size_t(named) <= Receipt.Lines().size()) {
+                TSalesRec &sale = Receipt.ChangeLine(std::size_t(named - 1)).rec;
                 if (sale.PriceId == line.PriceId && sale.Kind == SaleLineKind::Sale)
                     serve(sale.DiscountCheck, sale.Value, rest);
             }
@@ -656,7 +635,7 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
     }
     if (ok) {
         for (int slot = 1; slot <= 8; ++slot) {
-            if (SignWithTolerance(Receipt.Status.Receipt.GrossByVat[slot - 1]) < 0) {
+            if (SignWithTolerance(Receipt.Header().GrossByVat[slot - 1]) < 0) {
                 const QString letter = Settings().VatTable[std::size_t(slot)].Letter;
                 fail(tr("Αρνητικό σύνολο κατηγορίας ΦΠΑ (") + letter + u')', tr("ΑΡΝΗΤΙΚΟ ΣΥΝΟΛΟ (") + letter + u')');
                 break;

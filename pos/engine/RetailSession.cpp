@@ -72,7 +72,7 @@ QString TRetailSession::TypedInput(const QString &keys) const
 void TRetailSession::OperatorDialog()
 {
     const QString keys = KeyCodesToText(m_engine.TypedKeys());
-    if (m_receipt.Status.State != S::GetUser) {
+    if (m_receipt.State() != S::GetUser) {
         m_engine.EnterState(S::GetUser);
         m_engine.SetInputMode(keys.isEmpty() ? 11 : 10);
         DialogNew = true;
@@ -82,7 +82,7 @@ void TRetailSession::OperatorDialog()
         if (m_engine.CurrentInputMode() == 10) {
             const std::array<char, loginSize> kept = m_loginRecord;
             m_loginRecord.fill(0);
-            std::memset(static_cast<void *>(&m_receipt.Status), 0, loginSize);
+            m_receipt.ForgetLogin(loginSize);
             m_engine.AskWindow(RetailRequest::LoginByUserCode, typed);
             SetVerified(m_loginRecord, false);
             if (LoginView(m_loginRecord).ClerkName.length == 0) {
@@ -106,11 +106,11 @@ void TRetailSession::OperatorDialog()
     if (LoginView(m_loginRecord).ClerkName.length == 0) {
         m_engine.SetInputMode(10);
         m_engine.Prompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
-    } else if (m_receipt.Status.LoginLast) {
+    } else if (m_receipt.StatusRecord().LoginLast) {
         m_engine.SetInputMode(0);
     } else if (m_engine.CurrentInputMode() == 10) {
         m_engine.SetInputMode(11);
-        if (m_receipt.Status.State == S::GetUser && !typed.isEmpty() && !DialogNew) {
+        if (m_receipt.State() == S::GetUser && !typed.isEmpty() && !DialogNew) {
             m_engine.Prompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
             m_engine.AskWindow(RetailRequest::UnlockPassword);
         }
@@ -142,7 +142,7 @@ bool TRetailSession::BeginSession(const std::array<char, 135> &record)
             tr("ΠΛΗΡΩΜΗΣ ΜΕΤΡΗΤΩΝ"), 2);
         return false;
     }
-    std::memcpy(static_cast<void *>(&m_receipt.Status), record.data(), record.size());
+    m_receipt.TakeLoginBytes(record.data(), record.size());
     m_engine.MoveToState(S::Free);
     if (!(m_engine.BannerOptions() & 1)) {
         const bool online = m_engine.AskWindow(RetailRequest::StationOnLine) == 1;
@@ -161,7 +161,7 @@ void TRetailSession::LogoutCommand()
     const QString banner =
         tr("ΑΠΟΣΥΝΔΕΣΗ ") + (m_engine.AskWindow(RetailRequest::StationOnLine) == 1 ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
     if (m_operatorXReport)
-        m_fiscal.DeviceRequest(RetailRequest::ClerkReport, QString::number(m_receipt.Status.ClerkNo));
+        m_fiscal.DeviceRequest(RetailRequest::ClerkReport, QString::number(m_receipt.StatusRecord().ClerkNo));
     if (m_autoDailyReport) {
         m_autoReportRunning = true;
         m_engine.AskWindow(RetailRequest::DailyReports, QStringLiteral("9"));
@@ -178,7 +178,7 @@ void TRetailSession::LockCommand()
     SetMessage(tr("Να κλειδωθεί το ταμείο;"), tr("ΚΛΕΙΔΩΜΑ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
     if (!m_engine.CashierConfirms(question))
         return;
-    m_stateBeforeLock = m_receipt.Status.State;
+    m_stateBeforeLock = m_receipt.State();
     m_engine.MoveToState(S::Locked);
     if (!(m_engine.BannerOptions() & 2))
         m_engine.PrintBannerLine(tr("ΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
@@ -188,10 +188,10 @@ void TRetailSession::LockCommand()
 void TRetailSession::UnlockDialog()
 {
     const QString keys = KeyCodesToText(m_engine.TypedKeys());
-    if (m_receipt.Status.State != S::GetUnlock) {
+    if (m_receipt.State() != S::GetUnlock) {
         m_engine.EnterState(S::GetUnlock);
         m_engine.SetInputMode(keys.isEmpty() ? 10 : 11);
-        std::memcpy(m_loginRecord.data(), static_cast<const void *>(&m_receipt.Status), loginSize);
+        std::memcpy(m_loginRecord.data(), static_cast<const void *>(&m_receipt.StatusRecord()), loginSize);
         DialogNew = true;
     }
     const QString typed = TypedInput(keys);
@@ -229,14 +229,14 @@ void TRetailSession::UnlockDialog()
         m_engine.Prompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
     if (DialogNew) {
         DialogNew = false;
-        m_engine.AskWindow(RetailRequest::UnlockPassword, m_receipt.Status.ClerkCode.text());
+        m_engine.AskWindow(RetailRequest::UnlockPassword, m_receipt.StatusRecord().ClerkCode.text());
     }
 }
 
 void TRetailSession::Unlock()
 {
     const TStatusRec login = LoginView(m_loginRecord);
-    if (login.ClerkCode.text() != m_receipt.Status.ClerkCode.text() && login.UserLevel == 1) {
+    if (login.ClerkCode.text() != m_receipt.StatusRecord().ClerkCode.text() && login.UserLevel == 1) {
         SetVerified(m_loginRecord, false);
         m_engine.TellCashier(tr("Ή απασφάλιση του ταμείου δεν είναι δυνατή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΑΠΑΣΦ/ΣΗ ΤΟΥ ΤΑΜΕΙΟΥ"), 2);
         return;
@@ -245,7 +245,7 @@ void TRetailSession::Unlock()
     RetailState back = m_stateBeforeLock;
     if (back == S::Unknown || back == S::Locked) {
         // Locked when the receipt was recovered: the lines say where it stood.
-        back = m_receipt.SaleLines.empty() || !m_receipt.SaleLines.front()->rec.Committed ? S::Free : S::Sales;
+        back = m_receipt.Lines().empty() || !m_receipt.Lines().front().rec.Committed ? S::Free : S::Sales;
     }
     m_stateBeforeLock = S::Unknown;
     m_engine.MoveToState(back);
@@ -300,7 +300,7 @@ void TRetailSession::TransactionCommand(qint32 flag)
     }
     const QString typed = KeyCodesToText(m_engine.TypedKeys());
     if (typed.isEmpty()) {
-        if (m_receipt.Status.State != S::Transaction)
+        if (m_receipt.State() != S::Transaction)
             m_engine.EnterState(S::Transaction);
         m_engine.Prompt(tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), QString(), false, false);
         return;
@@ -308,7 +308,7 @@ void TRetailSession::TransactionCommand(qint32 flag)
     qint32 code = -1;
     if (!ParseInteger(typed, code))
         code = -1;
-    if (m_receipt.Status.State == S::Transaction)
+    if (m_receipt.State() == S::Transaction)
         m_engine.LeaveState();
     m_engine.ForgetInput();
     const TRetailTransType *type = nullptr;
@@ -327,8 +327,8 @@ void TRetailSession::TransactionCommand(qint32 flag)
         const auto printsAtEnd = [](ReceiptFiscalMode mode) {
             return mode == ReceiptFiscalMode::AtClosing || mode == ReceiptFiscalMode::NoDevice;
         };
-        const bool printAtEnd = printsAtEnd(m_receipt.Status.FiscalMode);
-        const bool possible = m_receipt.Status.State == S::Free
+        const bool printAtEnd = printsAtEnd(m_receipt.FiscalMode());
+        const bool possible = m_receipt.State() == S::Free
             || (printAtEnd
                 && (chosen.FiscalMode == ReceiptFiscalMode::AtClosing
                     || chosen.FiscalMode == ReceiptFiscalMode::NoDevice));
@@ -357,8 +357,7 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
         const qint32 result = m_engine.TakeLoyaltyCard();
         if (result == 0 || result == 2)
             return false;
-        TCardRec card;
-        std::memcpy(static_cast<void *>(&card), m_receipt.Status.Customer, sizeof card);
+        const TCardRec card = m_receipt.CardCustomer();
         // A card found names its holder; one taken unchecked (offline) only has its number.
         name = result == 1 ? card.HolderName.text() : card.CardNo.text();
         customer = m_retailCustomerId;
@@ -385,19 +384,7 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
         break;
     }
     m_transDocKind = type.DocKind;
-    m_receipt.Status.FiscalMode = type.FiscalMode;
-    TReceiptRec &receipt = m_receipt.Status.Receipt;
-    receipt.TransType = type.Id;
-    receipt.TransName.setText(type.Name);
-    receipt.TransSeries = type.Series;
-    receipt.ReceiptKind = type.ReceiptKind;
-    receipt.CheckAfm = type.CheckAfm;
-    receipt.Fiscal = m_engine.InTraining() ? 0 : type.Fiscal;
-    receipt.Packing = type.Packing;
-    receipt.EnableInvoice = type.EnableInvoice;
-    receipt.ShowDiscounts = type.ShowDiscounts;
-    receipt.Print = type.Print;
-    receipt.ReqCode = type.ReqCode;
+    m_receipt.TakeTransactionType(type, m_engine.InTraining());
     m_engine.AskWindow(RetailRequest::TransactionChanged);
     if (customer < 0) {
         m_engine.PromptForState();
@@ -500,8 +487,8 @@ void TRetailSession::ApplySeller(const QString &text)
     } else {
         ShortString<5> sellerCode;
         ShortString<39> sellerName;
-        std::memcpy(static_cast<void *>(&sellerCode), m_receipt.Status.Receipt.Seller, sizeof sellerCode);
-        std::memcpy(static_cast<void *>(&sellerName), m_receipt.Status.Receipt.Seller + sizeof sellerCode, sizeof sellerName);
+        std::memcpy(static_cast<void *>(&sellerCode), m_receipt.Header().Seller, sizeof sellerCode);
+        std::memcpy(static_cast<void *>(&sellerName), m_receipt.Header().Seller + sizeof sellerCode, sizeof sellerName);
         m_engine.Prompt(QString(), tr("ΠΩΛΗΤΗΣ:") + sellerCode.text(), sellerName.text(), true, false);
         m_engine.AskWindow(RetailRequest::HeaderChanged);
     }
@@ -550,7 +537,7 @@ void TRetailSession::VehicleCommand()
 
 void TRetailSession::SearchOrderCommand()
 {
-    const RetailState kept = m_receipt.Status.State;
+    const RetailState kept = m_receipt.State();
     QString text = KeyCodesToText(m_engine.TypedKeys());
     if (text.isEmpty()
         && !m_engine.AskText(tr("Αναζήτηση με όνομα, τηλέφωνο, αρ. παραγγελίας\r\nκαι μ. μέσο."), tr("Αναζήτηση παραγγελίας"),
@@ -564,8 +551,8 @@ void TRetailSession::SearchOrderCommand()
 
 void TRetailSession::RecallCommand()
 {
-    for (const auto &sale : m_receipt.SaleLines) {
-        if (sale->rec.Committed) {
+    for (const auto &sale : m_receipt.Lines()) {
+        if (sale.rec.Committed) {
             m_engine.TellCashier(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 1);
             m_engine.RedrawReceipt();
             return;
@@ -709,6 +696,6 @@ void TRetailSession::AddCashReportHeader(const QString &title, TStrList &lines)
     lines.Add(converted(greek.toString(now.date(), QStringLiteral("dddd dd MMMM yyyy"))) + tr("    ΩΡΑ: ")
         + now.toString(QStringLiteral("hh:mm")));
     lines.Add(tr("ΤΑΜΕΙΟ: ") + PadInteger(-5, m_engine.PosNo()) + tr("     ΧΕΙΡΙΣΤΗΣ: ")
-        + converted(m_receipt.Status.ClerkName.text()).toUpper());
+        + converted(m_receipt.StatusRecord().ClerkName.text()).toUpper());
     lines.Add(QStringLiteral(" "));
 }

@@ -19,8 +19,8 @@ const std::vector<std::size_t> &TGiftCursors::GiftLines(const Lines &lines)
 {
     if (m_linesSeen > lines.size())
         Reset();
-    while (m_linesSeen < lines.size() && lines[m_linesSeen]->rec.Committed) {
-        if (lines[m_linesSeen]->rec.IsGiftLine)
+    while (m_linesSeen < lines.size() && lines[m_linesSeen].rec.Committed) {
+        if (lines[m_linesSeen].rec.IsGiftLine)
             m_giftLines.push_back(m_linesSeen);
         ++m_linesSeen;
     }

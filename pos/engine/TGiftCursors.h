@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RetailRecords.h"
+#include "TRetailReceipt.h"
 
 #include <QtGlobal>
 
@@ -20,7 +20,7 @@
 class TGiftCursors
 {
 public:
-    using Lines = std::vector<std::unique_ptr<TSaleLine>>;
+    using Lines = TSaleLinesView;
 
     // Per rule and group: the lines before consumeFrom have nothing of the pair
     // left; the lines before counted are counted in available.

@@ -24,7 +24,7 @@ qint32 DocumentMode(const T_Retail &engine)
 {
     if (engine.TrainingMode)
         return 2;
-    return engine.Receipt.Status.Receipt.Fiscal == 0 ? 1 : 0;
+    return engine.Receipt.Header().Fiscal == 0 ? 1 : 0;
 }
 
 using R = RetailRequest;
@@ -192,7 +192,7 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
 
 bool TRetailBaseRequests::NoDevice() const
 {
-    return m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
+    return m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
 }
 
 qint32 TRetailBaseRequests::Result(bool ok, bool clearQueue)
@@ -204,11 +204,11 @@ qint32 TRetailBaseRequests::Result(bool ok, bool clearQueue)
 
 qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code, const TRetailRequestLine *line)
 {
-    TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    TRetailReceipt &receipt = m_engine.Receipt;
     if (!IsDeviceRequest(code))
         return 0;
     if (code == R::NextReceiptNo && NoDevice()) {
-        receipt.ReceiptDate = ToDayNumber(GetWorkingDate());
+        receipt.SetReceiptDate(ToDayNumber(GetWorkingDate()));
         return 1;
     }
     if (code == R::DeviceReceiptOpen && NoDevice())
@@ -232,21 +232,21 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
     case R::NextReceiptNo:
         if (!driver.RefreshCounters())
             return -1;
-        receipt.ReceiptDate = ToDayNumber(driver.DeviceDateTime);
-        receipt.ReceiptNo.setText(NormaliseReceiptNo(
-            driver.GetNextReceiptNo(m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::AtClosing)));
+        receipt.SetReceiptDate(ToDayNumber(driver.DeviceDateTime));
+        receipt.SetReceiptNo(NormaliseReceiptNo(
+            driver.GetNextReceiptNo(m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::AtClosing)));
         return 1;
     case R::LastReceiptNo:
         if (!driver.HasLastReceiptTime())
             return -1;
-        receipt.ReceiptDate = ToDayNumber(driver.GetLastReceiptTime());
-        receipt.ReceiptNo.setText(NormaliseReceiptNo(driver.GetLastReceiptNo(false)));
+        receipt.SetReceiptDate(ToDayNumber(driver.GetLastReceiptTime()));
+        receipt.SetReceiptNo(NormaliseReceiptNo(driver.GetLastReceiptNo(false)));
         return 1;
     case R::RefreshDeviceState: return Result(driver.RefreshState());
     case R::SelectClerk:
-        ok = NoDevice() || driver.SelectClerk(m_engine.Receipt.Status.ClerkNo);
-        ok = driver.SetClerkName(m_engine.Receipt.Status.ClerkCode.text() + u'-' +
-                                 GreekUpperCase(m_engine.Receipt.Status.ClerkName.text())) && ok;
+        ok = NoDevice() || driver.SelectClerk(m_engine.Receipt.StatusRecord().ClerkNo);
+        ok = driver.SetClerkName(m_engine.Receipt.StatusRecord().ClerkCode.text() + u'-' +
+                                 GreekUpperCase(m_engine.Receipt.StatusRecord().ClerkName.text())) && ok;
         return Result(ok);
     case R::FooterLines: return Result(driver.SetFooterText(m_engine.Settings().FooterText));
     case R::CommentLines: return Result(driver.SetCommentText(m_engine.CommentText));
@@ -254,7 +254,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
     case R::OpenDeviceReceipt: return OpenReceipt();
     case R::SendSaleLine: return SendSaleLine(line ? line->sale : nullptr);
     case R::PrintTotal:
-        ok = driver.PrintReceiptTotal(QString::number(receipt.ItemCount, 'g', 10), receipt.Total);
+        ok = driver.PrintReceiptTotal(QString::number(receipt.Header().ItemCount, 'g', 10), receipt.Header().Total);
         if (ok)
             MonitorEvent(MonitorCode::TotalPrinted, TFiscCmdRec(), TFiscPayRec());
         return Result(ok);
@@ -278,7 +278,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
         return Result(driver.RunXReport());
     case R::ClerkReport:
         if (!ParseInteger(text, number))
-            number = m_engine.Receipt.Status.ClerkNo;
+            number = m_engine.Receipt.StatusRecord().ClerkNo;
         return Result(driver.RunClerkReport(number));
     case R::OpenDrawer: return Result(driver.OpenCashDrawer());
     case R::JournalFeed: return Result(driver.AdvancePaper(1));
@@ -297,7 +297,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
 qint32 TRetailBaseRequests::OpenReceipt()
 {
     T_PointOfSalesDM &driver = *m_driver;
-    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Header();
     driver.PrintMode = quint8(DocumentMode(m_engine));
     // The type's "issued by the cash register" flag travels with the receipt but
     // changes nothing here: every sale opens a receipt on the device.
@@ -352,11 +352,11 @@ void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line
 {
     if (!MonitorOn || !m_driver)
         return;
-    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Header();
     TFiscSaleRec sale;
     sale.DocumentKind = receipt.TransName.text();
     sale.ReceiptNo = receipt.ReceiptNo.text();
-    sale.Cashier = m_engine.Receipt.Status.ClerkName.text();
+    sale.Cashier = m_engine.Receipt.StatusRecord().ClerkName.text();
     sale.DateTime = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     sale.UserId = QString::number(m_engine.Settings().PosNo);
     sale.CustomerTaxNumber = receipt.TransCustomerAfm.text();
@@ -381,7 +381,7 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     TEFTInput input;
     if (!ParseNumber(amount, input.Amount))
         return -1;
-    input.ReceiptRef = QString::number(m_engine.Receipt.Status.ClerkNo);
+    input.ReceiptRef = QString::number(m_engine.Receipt.StatusRecord().ClerkNo);
     const int site = MainState().SiteNumber % 100;
     input.Operator = site == 0 ? QStringLiteral("0001") : QString::number(site);
     input.ProviderText1 = m_window.CardTerminalText();

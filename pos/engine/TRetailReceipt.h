@@ -4,19 +4,96 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
+
+class TRetailTotals;
+struct TRetailTransType;
+
+// The receipt's sale lines, read-only: each element is a const TSaleLine.
+class TSaleLinesView
+{
+    using Store = std::vector<std::unique_ptr<TSaleLine>>;
+
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = TSaleLine;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TSaleLine *;
+        using reference = const TSaleLine &;
+
+        const_iterator() = default;
+        explicit const_iterator(Store::const_iterator at) : m_at(at) {}
+        reference operator*() const { return **m_at; }
+        pointer operator->() const { return m_at->get(); }
+        reference operator[](difference_type n) const { return *m_at[n]; }
+        const_iterator &operator++() { ++m_at; return *this; }
+        const_iterator operator++(int) { return const_iterator(m_at++); }
+        const_iterator &operator--() { --m_at; return *this; }
+        const_iterator operator--(int) { return const_iterator(m_at--); }
+        const_iterator &operator+=(difference_type n) { m_at += n; return *this; }
+        const_iterator &operator-=(difference_type n) { m_at -= n; return *this; }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const_iterator a, const_iterator b) { return a.m_at - b.m_at; }
+        friend bool operator==(const_iterator a, const_iterator b) { return a.m_at == b.m_at; }
+        friend auto operator<=>(const_iterator a, const_iterator b) { return a.m_at <=> b.m_at; }
+
+    private:
+        Store::const_iterator m_at;
+    };
+    using reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    explicit TSaleLinesView(const Store &lines) : m_lines(&lines) {}
+    std::size_t size() const { return m_lines->size(); }
+    bool empty() const { return m_lines->empty(); }
+    const TSaleLine &operator[](std::size_t i) const { return *(*m_lines)[i]; }
+    const TSaleLine &at(std::size_t i) const { return *m_lines->at(i); }
+    const TSaleLine &front() const { return *m_lines->front(); }
+    const TSaleLine &back() const { return *m_lines->back(); }
+    const_iterator begin() const { return const_iterator(m_lines->cbegin()); }
+    const_iterator end() const { return const_iterator(m_lines->cend()); }
+    reverse_iterator rbegin() const { return reverse_iterator(end()); }
+    reverse_iterator rend() const { return reverse_iterator(begin()); }
+
+private:
+    const Store *m_lines;
+};
 
 // The receipt in memory: its state record (the receipt's header, the operator, the
 // till's state), its sale lines and its payments, with the queries that read only
-// them. The recovery journal writes and reads these rows as they stand; the engine
-// (T_Retail) changes them through its steps.
+// them. Everyone reads it through the const accessors; it changes only through the
+// calls below, each named for what it does. The recovery journal writes these rows
+// as they stand and puts back what it reads (Restore...).
 class TRetailReceipt
 {
 public:
+    // The fields below are reached directly only by the line entry (and the
+    // engine's fiscal mode for its fiscal requests), until the line entry is walled;
+    // everyone else goes through the methods.
     TStatusRec Status{};
     std::vector<std::unique_ptr<TSaleLine>> SaleLines;
     std::vector<TPayLineRec> PaymentLines;
+
+    // --- Reading.
+    const TStatusRec &StatusRecord() const { return Status; }
+    // The receipt's header: its number, date, totals, transaction type, counters.
+    const TReceiptRec &Header() const { return Status.Receipt; }
+    RetailState State() const { return Status.State; }
+    ReceiptFiscalMode FiscalMode() const { return Status.FiscalMode; }
+    ReceiptEndKind EndKind() const { return Status.EndKind; }
+    bool DeviceReceiptOpen() const { return Status.DeviceReceiptOpen != 0; }
+    // The loyalty card of the receipt's customer, as the card look-up left it.
+    TCardRec CardCustomer() const;
+    TSaleLinesView Lines() const { return TSaleLinesView(SaleLines); }
+    const std::vector<TPayLineRec> &Payments() const { return PaymentLines; }
 
     // The line being entered (the receipt's SaleCount-th), null when there is none.
     TSaleLine *CurrentLine() const;
@@ -24,4 +101,104 @@ public:
     bool SaleHasLines() const;
     // The quantity of the item code over all the receipt's lines.
     double SumByItem(const QString &code) const;
+
+    // --- The receipt's life.
+    // A new receipt: no lines, no payments, an empty header and card customer, open.
+    void Clear();
+    // The whole state record zeroed (the till starts, or the journal holds nothing).
+    void ClearStatus();
+    // Nothing at all: the state record zeroed, no lines, no payments.
+    void ClearAll();
+    // The till moves to another state.
+    void ChangeState(RetailState state);
+    // The transaction type's settings copied into the header; a training till's
+    // receipt is never fiscal.
+    void TakeTransactionType(const TRetailTransType &type, bool training);
+    // Whether the device has the receipt open, as it last said.
+    void MarkDeviceReceiptOpen(bool open);
+    // The receipt's requests go to the device in one batch at closing (a receipt
+    // without a device stays so).
+    void SendAllAtClosing();
+    void SetFiscalMode(ReceiptFiscalMode mode);
+    // How the receipt ended (or is open again).
+    void EndAs(ReceiptEndKind kind);
+    void MarkVoid(bool voided);
+    // The window has started the receipt's row.
+    void MarkStored();
+    void SetReceiptNo(const QString &number);
+    // The document kind of the receipt's series, as the store reads it.
+    void TakeDocumentKind(qint32 kind);
+    void SetReceiptDate(double day);
+    void SetPaid(double paid);
+    // The line and the payment the receipt stands at (the header's counters).
+    void PointAtLine(qint32 n);
+    void PointAtPayment(qint32 n);
+    // The receipt's totals and lines computed again.
+    void Recalc(TRetailTotals &totals);
+
+    // --- The operator (the state record's leading bytes).
+    // The first bytes of the state record, the operator's log-in.
+    void TakeLoginBytes(const void *bytes, std::size_t size);
+    void ForgetLogin(std::size_t size);
+    void SetOperatorSecrets(const QString &key, const QString &salt);
+
+    // --- The customer and the transaction.
+    void SetCardCustomer(const TCardRec &card);
+    void SetCustomerTaxId(const QString &taxId);
+    void SetCustomerDiscount(double percent);
+    void SetTransactionType(qint32 type);
+    // The seller's code and name, side by side.
+    void SetSeller(const QString &code, const QString &name);
+
+    // --- The lines.
+    // A blank line to enter, which the receipt then stands at.
+    void OpenLine();
+    // The open line (not committed) dropped; the receipt stands at its last line.
+    void DropOpenLine();
+    // A line appended as it stands.
+    void AddLine(std::unique_ptr<TSaleLine> line);
+    // The n-th line (from 0) to change in place: its computation, its checks, its
+    // journal position, its add-ons.
+    TSaleLine &ChangeLine(std::size_t index);
+    // The line's add-ons as ITEMSALE.IS_ADDONS keeps them, and the add-on screen's
+    // lists of extras and removals (none until the screen builds them).
+    void SetLineAddOns(std::size_t index, const QByteArray &addOns);
+    void SetLineAddOnLists(std::size_t index, std::optional<QList<TLineAddOn>> extras,
+                           std::optional<QList<TLineAddOn>> removals);
+    // The seller of a line.
+    void SetLineSeller(std::size_t index, qint32 id, const QString &code, const QString &name);
+    // The part of the line's signed quantity taken off the rows of an order sold
+    // piece by piece.
+    void MarkConverted(std::size_t index, double quantity);
+    // The open line filled with a record taken from elsewhere (a waiting receipt's
+    // line), for the line entry to check and commit.
+    void FillLine(std::size_t index, const TSalesRec &record);
+    void FillLine(std::size_t index, const TSaleLine &line);
+    // A packing receipt stored without a device: each void, refund and discount
+    // merges into the sale it corrects.
+    void MergeLineCorrections();
+
+    // --- The payments.
+    void AddPayment(const TPayLineRec &payment);
+    // A payment put back where its journal position places it.
+    void InsertPaymentByJournalPos(const TPayLineRec &payment);
+    void DropLastPayment();
+    // No payments; the header's payment counter starts again.
+    void DropPayments();
+    TPayLineRec &ChangePayment(std::size_t index);
+
+    // A till movement of the cash series, its one payment the amount moved: the
+    // receipt numbered 000001 of that day, paid in full.
+    void TakeCashMovement(qint32 series, double day, const TPayLineRec &payment);
+
+    // --- The recovery journal's read-back.
+    // The state record read back, without the slots the journal does not keep.
+    void RestoreStatus(const TStatusRec &status);
+    void RestoreLines(std::vector<std::unique_ptr<TSaleLine>> lines, std::vector<TPayLineRec> payments);
 };
+
+// Packs the lines of a document the program prints itself: every void or
+// return line and every discount line is folded into the first earlier sale
+// line (kind 0) of the same price row and removed; a sale line whose quantity
+// comes to nothing goes with it. Lines without such a partner stay.
+void MergeLineCorrections(std::vector<std::unique_ptr<TSaleLine>> &lines);

@@ -35,7 +35,7 @@ void FreeRetailEngine()
 T_Retail::T_Retail()
     : m_evaluator(std::make_unique<FormulaEvaluator>())
 {
-    ClearRecord(Receipt.Status);
+    Receipt.ClearStatus();
     m_evaluator->init(false, false, false, true, 1);
 }
 
@@ -131,7 +131,7 @@ bool T_Retail::RecoveredReceiptStored()
 
 void T_Retail::ReceiptRecovered()
 {
-    LockedAtRecovery = Receipt.Status.State == RetailState::Locked;
+    LockedAtRecovery = Receipt.State() == RetailState::Locked;
     NoReceipt = false;
     RecalcReceiptTotals();
     Payments.RecalcPaid();
@@ -150,7 +150,7 @@ bool T_Retail::LoadUserSecrets(qint32 userId, QString &key, QString &salt)
 bool T_Retail::SetState(RetailState newState)
 {
     using S = RetailState;
-    const RetailState old = Receipt.Status.State;
+    const RetailState old = Receipt.State();
     if (newState == old)
         return true;
     const bool allowed = Host().StateChanging(newState);
@@ -158,10 +158,10 @@ bool T_Retail::SetState(RetailState newState)
         ResetReceipt();
     if (!allowed)
         return false;
-    Receipt.Status.State = newState;
+    Receipt.ChangeState(newState);
     ShowStatePrompt();
     if (newState <= S::Closed) {
-        std::memset(static_cast<void *>(&Receipt.Status), 0, 135);
+        Receipt.ForgetLogin(135);
         NoReceipt = true;
     } else if (newState == S::Free) {
         Request(RetailRequest::HeaderChanged);
@@ -183,14 +183,14 @@ bool T_Retail::SetState(RetailState newState)
 
 void T_Retail::SendTillActivity()
 {
-    const bool idle = Receipt.Status.State == RetailState::Closed || Receipt.Status.State == RetailState::Free;
+    const bool idle = Receipt.State() == RetailState::Closed || Receipt.State() == RetailState::Free;
     Request(idle ? RetailRequest::TillIdle : RetailRequest::TillBusy);
 }
 
 void T_Retail::NotifyStateChange()
 {
     using S = RetailState;
-    switch (Receipt.Status.State) {
+    switch (Receipt.State()) {
     case S::Free:
     case S::Sales:
     case S::Subtotal:
@@ -202,7 +202,7 @@ void T_Retail::NotifyStateChange()
     case S::DayClosing:
         break;
     default:
-        if (Receipt.Status.State < S::GiftCode)
+        if (Receipt.State() < S::GiftCode)
             Request(RetailRequest::InputDisabled);
         break;
     }
@@ -212,7 +212,7 @@ FormulaValue T_Retail::MacroVariable(qint32 variableId) const
 {
     switch (variableId) {
     case 1:
-        return FormulaValue::fromNumber(quint8(Receipt.Status.State));
+        return FormulaValue::fromNumber(quint8(Receipt.State()));
     case 2:
         return FormulaValue::fromText(InputText);
     case 3:

@@ -54,7 +54,7 @@ public:
     TRetailStationSettings &SetupSettings() { return m_settings; }
 
     // State, dispatch and input.
-    RetailState State() const { return Receipt.Status.State; }
+    RetailState State() const { return Receipt.State(); }
     bool SetState(RetailState newState);
     void ExecuteKeyMacro(qint32 key, const QString &text, bool echo);
     void ExecuteCommand(const QString &name);

@@ -57,7 +57,7 @@ bool GiveBackNumber(fb::Transaction &transaction, qint32 numberingSeries, qint64
 
 TSeriesNumbers TRetailReceiptStore::SeriesNumbers() const
 {
-    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Header();
     // A receipt asked its number as it opens is not dated yet: it takes the working date.
     const QDate date = receipt.ReceiptDate > 0 ? TRetailBaseRequests::FromDayNumber(receipt.ReceiptDate).date()
                                                : GetWorkingDate().date();
@@ -140,7 +140,7 @@ void TRetailReceiptStore::ReleaseHeldNumber()
 {
     m_takenNumber = 0;
     try {
-        const TNumbering numbering = NumberingOf(m_engine.Receipt.Status.Receipt.TransSeries);
+        const TNumbering numbering = NumberingOf(m_engine.Receipt.Header().TransSeries);
         if (!numbering.Found || !numbering.Automatic)
             return;
         fb::Transaction own(m_transaction.connection());
@@ -178,7 +178,7 @@ bool TRetailReceiptStore::WithLockRetry(const std::function<bool()> &step)
 
 bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
 {
-    const qint32 seriesId = m_engine.Receipt.Status.Receipt.TransSeries;
+    const qint32 seriesId = m_engine.Receipt.Header().TransSeries;
     return WithLockRetry([this, step, seriesId] {
         if (step < 0) {
             if (m_takenNumber <= 0)
@@ -218,11 +218,11 @@ bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
 
 qint32 TRetailReceiptStore::ReadSeriesNumber(int step, qint32 parentAnswer)
 {
-    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Header();
     const TNumbering numbering = NumberingOf(receipt.TransSeries);
     if (!numbering.Found)
         return parentAnswer;
-    const bool numbered = m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice && TakesNumber(receipt)
+    const bool numbered = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice && TakesNumber(receipt)
         && numbering.Automatic;
     ShowSeries(receipt.TransSeries, numbering, numbered ? NumberToShow(numbering.SeriesId, step) : 0);
     return parentAnswer;
@@ -259,7 +259,7 @@ qint64 TRetailReceiptStore::NumberToShow(qint32 numberingSeries, int step)
 
 void TRetailReceiptStore::ReadReceiptSeries()
 {
-    const qint32 seriesId = m_engine.Receipt.Status.Receipt.TransSeries;
+    const qint32 seriesId = m_engine.Receipt.Header().TransSeries;
     try {
         SeriesCode = NumberingOf(seriesId).Code;
         CurrentSeriesId = seriesId;
@@ -270,7 +270,7 @@ void TRetailReceiptStore::ReadReceiptSeries()
 
 QString TRetailReceiptStore::GivenNumberRefusal()
 {
-    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Header();
     const QString number = receipt.ReceiptNo.text();
     if (!TakesNumber(receipt) || number.isEmpty())
         return {};
@@ -294,7 +294,7 @@ QString TRetailReceiptStore::GivenNumberRefusal()
 bool TRetailReceiptStore::ClaimGivenNumber()
 {
     return WithLockRetry([this] {
-        LockSeriesNumbers(m_transaction, m_engine.Receipt.Status.Receipt.TransSeries);
+        LockSeriesNumbers(m_transaction, m_engine.Receipt.Header().TransSeries);
         m_refusal = GivenNumberRefusal();
         m_seriesError = m_refusal;
         return m_refusal.isEmpty();
@@ -305,11 +305,11 @@ void TRetailReceiptStore::ShowSeries(qint32 seriesId, const TNumbering &numberin
 {
     CurrentSeriesId = seriesId;
     SeriesCode = numbering.Code;
-    TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
-    if (m_engine.Receipt.Status.FiscalMode != ReceiptFiscalMode::NoDevice)
+    TRetailReceipt &receipt = m_engine.Receipt;
+    if (receipt.FiscalMode() != ReceiptFiscalMode::NoDevice)
         return;
-    if (receipt.Fiscal == 0)
-        receipt.ReceiptNo.setText(QString());
+    if (receipt.Header().Fiscal == 0)
+        receipt.SetReceiptNo(QString());
     else if (numbering.Automatic)
-        receipt.ReceiptNo.setText(FormatDocNumber(number));
+        receipt.SetReceiptNo(FormatDocNumber(number));
 }

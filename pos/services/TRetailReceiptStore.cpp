@@ -28,19 +28,19 @@ QVariant NullIfEmpty(const QString &text)
 TCardRec CardOf(const T_Retail &engine)
 {
     TCardRec card;
-    std::memcpy(static_cast<void *>(&card), engine.Receipt.Status.Customer, sizeof card);
+    std::memcpy(static_cast<void *>(&card), engine.Receipt.StatusRecord().Customer, sizeof card);
     return card;
 }
 
 QDateTime ReceiptDateTime(const T_Retail &engine)
 {
-    return TRetailBaseRequests::FromDayNumber(engine.Receipt.Status.Receipt.ReceiptDate);
+    return TRetailBaseRequests::FromDayNumber(engine.Receipt.Header().ReceiptDate);
 }
 
 // The document as the period totals see it.
 TPostedHeader PostedHeader(const T_Retail &engine, qint32 rcId, qint32 site, const QVariant &warehouse, qint32 state)
 {
-    const TReceiptRec &receipt = engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = engine.Receipt.Header();
     TPostedHeader header;
     header.RcId = rcId;
     header.RcPos = site;
@@ -66,44 +66,6 @@ double StoredLineDiscount(const TSalesRec &line)
     return RoundToDigits(2, given);
 }
 
-void MergeLineCorrections(std::vector<std::unique_ptr<TSaleLine>> &lines)
-{
-    std::size_t i = 0;
-    while (i < lines.size()) {
-        const TSalesRec &line = lines[i]->rec;
-        const bool correction = line.Kind == SaleLineKind::Void || line.Kind == SaleLineKind::Refund;
-        const bool discount = IsItemDiscountKind(line.Kind);
-        std::size_t partner = i;
-        if (correction || discount) {
-            for (std::size_t j = 0; j < i; ++j) {
-                if (lines[j]->rec.Kind == SaleLineKind::Sale && lines[j]->rec.PriceId == line.PriceId) {
-                    partner = j;
-                    break;
-                }
-            }
-        }
-        if (partner == i) {
-            ++i;
-            continue;
-        }
-        TSalesRec &sale = lines[partner]->rec;
-        if (correction)
-            sale.Quantity += line.Quantity;
-        sale.Value += line.Value;
-        sale.Amount += line.Amount;
-        sale.NetDiscount += line.NetDiscount;
-        sale.NetAmount += line.NetAmount;
-        const double gross = sale.Price * sale.Quantity;
-        if (discount && gross != 0.0)
-            sale.ShownDiscountPercent = (1.0 - sale.Value / gross) * 100.0;
-        lines.erase(lines.begin() + std::ptrdiff_t(i));
-        if (correction && std::fabs(sale.Quantity) < 0.0001) {
-            lines.erase(lines.begin() + std::ptrdiff_t(partner));
-            --i;
-        }
-    }
-}
-
 TRetailReceiptStore::TRetailReceiptStore(fb::Transaction &transaction, T_Retail &engine)
     : m_transaction(transaction)
     , m_engine(engine)
@@ -119,11 +81,11 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
 {
     m_opened = false;
     m_refusal.clear();
-    if (m_engine.Receipt.Status.EndKind == ReceiptEndKind::Voided)
+    if (m_engine.Receipt.EndKind() == ReceiptEndKind::Voided)
         return 1;
-    const bool noDevice = m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
-    if (noDevice && m_engine.Receipt.Status.Receipt.Packing)
-        MergeLineCorrections(m_engine.Receipt.SaleLines);
+    const bool noDevice = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
+    if (noDevice && m_engine.Receipt.Header().Packing)
+        m_engine.Receipt.MergeLineCorrections();
     // A device's number that the series already holds is refused before the device
     // ends the receipt, which stays open to be voided: the answer is below 1, since
     // the engine takes any answer above 0 for the row opened. The store checks it
@@ -149,9 +111,9 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
 {
     LastReceiptTotal = 0.0;
     TReceiptSaveResult result;
-    const bool noDevice = m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
-    TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
-    if (m_engine.Receipt.Status.EndKind == ReceiptEndKind::Voided) {
+    const bool noDevice = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
+    const TReceiptRec &receipt = m_engine.Receipt.Header();
+    if (m_engine.Receipt.EndKind() == ReceiptEndKind::Voided) {
         m_opened = false;
         if (noDevice)
             ReleaseHeldNumber();
@@ -159,7 +121,7 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
     }
     m_refusal.clear();
     if (noDevice && !TakesNumber(receipt)) {
-        receipt.ReceiptNo.setText(QString());
+        m_engine.Receipt.SetReceiptNo(QString());
     } else if (noDevice ? !AdvanceSeriesNumber(+1) : !ClaimGivenNumber()) {
         // Nothing of the numbering stays: the series' lock and counter go back.
         result.Error = m_seriesError;
@@ -177,7 +139,7 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
         series.setParam(QStringLiteral("DS_ID"), receipt.TransSeries);
         series.execute();
         if (series.next()) {
-            receipt.ReceiptKind = qint32(series.asInt64(0));
+            m_engine.Receipt.TakeDocumentKind(qint32(series.asInt64(0)));
             m_warehouseId = series.isNull(1) ? QVariant() : QVariant(qint32(series.asInt64(1)));
             m_trId = series.isNull(2) ? QVariant() : QVariant(qint32(series.asInt64(2)));
         }
@@ -252,11 +214,11 @@ bool TRetailReceiptStore::TakesNumber(const TReceiptRec &receipt)
 
 void TRetailReceiptStore::FillReceiptHeader()
 {
-    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Header();
     const TCardRec card = CardOf(m_engine);
     const QDateTime when = ReceiptDateTime(m_engine);
     const bool fiscalType = TakesNumber(receipt);
-    const bool noDevice = m_engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice;
+    const bool noDevice = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
     TDocumentRowWriter insert(m_transaction, TDocumentTable::Receipt, dwTill);
     auto set = [&insert](const char *name, const QVariant &value) { insert.Set(QLatin1String(name), value); };
     set("RC_ID", m_receiptId);
@@ -265,7 +227,7 @@ void TRetailReceiptStore::FillReceiptHeader()
     set("RC_POS", SiteNumber);
     set("CA_POS", SiteNumber);
     set("RC_KIND", receipt.ReceiptKind);
-    set("RC_OPERATOR", m_engine.Receipt.Status.UserId);
+    set("RC_OPERATOR", m_engine.Receipt.StatusRecord().UserId);
     set("RC_CURRENCY", 0);
     set("RC_CDATA", NullIfEmpty(m_engine.Session.TransactionCustomer().left(15)));
     set("RC_VALUE", receipt.Total);
@@ -309,7 +271,7 @@ std::unique_ptr<TDocumentPosting> TRetailReceiptStore::Posting(bool on, TPostedH
 {
     if (!on)
         return nullptr;
-    header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, m_engine.Receipt.Status.Receipt.Fiscal ? 0 : 1);
+    header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, m_engine.Receipt.Header().Fiscal ? 0 : 1);
     return std::make_unique<TDocumentPosting>(m_transaction, TPostingSwitches{PostAccounts, PostItems},
                                               LocalWarehouse());
 }
@@ -322,8 +284,8 @@ void TRetailReceiptStore::InsertLines()
     insert.Set(QStringLiteral("IS_QUANT2"), 0);
     TPostedHeader header;
     const std::unique_ptr<TDocumentPosting> posting = Posting(PostItems, header);
-    for (const auto &sale : m_engine.Receipt.SaleLines) {
-        const TSalesRec &line = sale->rec;
+    for (const auto &sale : m_engine.Receipt.Lines()) {
+        const TSalesRec &line = sale.rec;
         if (!line.Committed || line.Kind == SaleLineKind::TotalDiscount)
             continue;
         insert.Set(QStringLiteral("RC_ID"), m_receiptId);
@@ -344,7 +306,7 @@ void TRetailReceiptStore::InsertLines()
         insert.Set(QStringLiteral("IS_TIME"), when.time());
         insert.Set(QStringLiteral("ACC_ID"), m_engine.Session.CustomerId());
         insert.Set(QStringLiteral("SL_ID"), line.SellerId > 0 ? QVariant(line.SellerId) : QVariant());
-        insert.Set(QStringLiteral("IS_ADDONS"), sale->addOns.isEmpty() ? QVariant() : QVariant(sale->addOns));
+        insert.Set(QStringLiteral("IS_ADDONS"), sale.addOns.isEmpty() ? QVariant() : QVariant(sale.addOns));
         if (posting) {
             TPostedLine posted;
             posted.IpId = line.PriceId;
@@ -366,7 +328,7 @@ void TRetailReceiptStore::InsertPayments()
     insert.ByServer(QStringLiteral("PT_ID"), TServerValue::NextKey);
     TPostedHeader header;
     const std::unique_ptr<TDocumentPosting> posting = Posting(PostAccounts, header);
-    for (const TPayLineRec &line : m_engine.Receipt.PaymentLines) {
+    for (const TPayLineRec &line : m_engine.Receipt.Payments()) {
         if (line.Committed != 1)
             continue;
         insert.Set(QStringLiteral("RC_ID"), m_receiptId);
@@ -456,9 +418,9 @@ qint32 TRetailReceiptStore::ReceiptExists()
     // A receipt is stored only after its end was written to the journal: one
     // still open is never the stored row, whatever shares its number and time
     // (a device that gives no numbers, a series numbered again).
-    if (m_engine.Receipt.Status.EndKind == ReceiptEndKind::Open)
+    if (m_engine.Receipt.EndKind() == ReceiptEndKind::Open)
         return 0;
-    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Header();
     const QDateTime when = ReceiptDateTime(m_engine);
     fb::Query query(&m_transaction, QStringLiteral(
         "SELECT RC_ID FROM RECEIPT WHERE RC_POS=:POS AND RC_DATE=:DATE AND RC_TIME=:TIME AND RC_NO=:NO "));

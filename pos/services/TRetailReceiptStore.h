@@ -23,12 +23,6 @@ class Transaction;
 // line's value less its value before discounts, in cents.
 double StoredLineDiscount(const TSalesRec &line);
 
-// Packs the lines of a document the program prints itself: every void or
-// return line and every discount line is folded into the first earlier sale
-// line (kind 0) of the same price row and removed; a sale line whose quantity
-// comes to nothing goes with it. Lines without such a partner stay.
-void MergeLineCorrections(std::vector<std::unique_ptr<TSaleLine>> &lines);
-
 // What request 58 did with the receipt: stored it, stored and removed it again
 // (printed nothing without a fiscal device), or not stored it, with the reason.
 struct TReceiptSaveResult

@@ -11,6 +11,16 @@
 #include <ostream>
 #include <utility>
 
+// A test arranges the receipt's state record as it needs it: a copy changed and
+// put back the way the journal's read-back puts one.
+template <typename Change>
+void ArrangeStatus(TRetailReceipt &receipt, Change change)
+{
+    TStatusRec status = receipt.StatusRecord();
+    change(status);
+    receipt.RestoreStatus(status);
+}
+
 // Test messages show the protocol's numbers.
 inline void PrintTo(RetailRequest code, std::ostream *os)
 {
@@ -173,13 +183,15 @@ struct FakeRetailHost : TRetailHost
     void logIn(qint32 level)
     {
         engine.SetState(RetailState::Closed);
-        engine.Receipt.Status.UserId = 7;
-        engine.Receipt.Status.ClerkCode.setText(QStringLiteral("0007"));
-        engine.Receipt.Status.ClerkName.setText(QStringLiteral("ΜΑΡΙΑ"));
-        engine.Receipt.Status.UserKey.setText(QString(64, u'A'));
-        engine.Receipt.Status.UserSalt.setText(QStringLiteral("SALTSALTSALTSALT"));
-        engine.Receipt.Status.UserLevel = level;
-        engine.Receipt.Status.ClerkNo = 3;
+        ArrangeStatus(engine.Receipt, [&](TStatusRec &s) {
+            s.UserId = 7;
+            s.ClerkCode.setText(QStringLiteral("0007"));
+            s.ClerkName.setText(QStringLiteral("ΜΑΡΙΑ"));
+            s.UserKey.setText(QString(64, u'A'));
+            s.UserSalt.setText(QStringLiteral("SALTSALTSALTSALT"));
+            s.UserLevel = level;
+            s.ClerkNo = 3;
+        });
         engine.SetState(RetailState::Free);
     }
 

@@ -28,7 +28,7 @@ inline void WriteFixtureReceipt(T_Retail &engine, FakeRetailHost &host)
             for (int k = 0; k < 3; ++k)
                 line->giftLinks.append(TGiftLink{100 + k, 200 + k, 1.0 + k, quint8(k % 2), 1});
         }
-        engine.Receipt.SaleLines.push_back(std::move(line));
+        engine.Receipt.AddLine(std::move(line));
         engine.RecalcReceiptTotals();
         engine.Journal.WriteJournal(JournalRecord::SaleLine, i, -1);
     }
@@ -40,7 +40,7 @@ inline void WriteFixtureReceipt(T_Retail &engine, FakeRetailHost &host)
     payment.PayKind = 42;
     payment.CardNo.setText(QStringLiteral("4111222233334444"));
     payment.CardExpiry.setText(QStringLiteral("12/29"));
-    engine.Receipt.PaymentLines.push_back(payment);
+    engine.Receipt.AddPayment(payment);
     engine.Journal.WriteJournal(JournalRecord::Payment, 0, -1);
 }
 

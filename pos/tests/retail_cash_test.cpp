@@ -22,8 +22,8 @@ protected:
         };
         host.answer = [this](RetailRequest code, const QString &) {
             if (code == R::SaveReceipt) {
-                stored.append({engine.Receipt.Status.Receipt.TransSeries, engine.Receipt.Status.Receipt.Total});
-                payments = engine.Receipt.PaymentLines;
+                stored.append({engine.Receipt.Header().TransSeries, engine.Receipt.Header().Total});
+                payments = engine.Receipt.Payments();
                 account = engine.Session.CustomerId();
             }
             if (host.answers.contains(code))
@@ -58,7 +58,7 @@ TEST_F(RetailCash, OpeningWithoutInputStoresTheDefaultAmount)
     EXPECT_TRUE(printed.value(1).contains(QStringLiteral("ΑΝΑΦΟΡΑ ΑΝΟΙΓΜΑ ΤΑΜΕΙΟΥ"))) << "under the report header's dashes";
     EXPECT_TRUE(host.sent(R::OpenDrawer));
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_TRUE(engine.Receipt.PaymentLines.empty()) << "the receipt is reset";
+    EXPECT_TRUE(engine.Receipt.Payments().empty()) << "the receipt is reset";
 }
 
 TEST_F(RetailCash, TypedAmountOrAskedAmount)

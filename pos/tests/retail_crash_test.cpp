@@ -62,8 +62,8 @@ constexpr int receiptsPerRun = 5;
         S state = engine.State();
         if (state == S::Free || state == S::Change || state == S::Sales) {
             int committed = 0;
-            for (const auto &line : engine.Receipt.SaleLines)
-                committed += line->rec.Committed ? 1 : 0;
+            for (const auto &line : engine.Receipt.Lines())
+                committed += line.rec.Committed ? 1 : 0;
             if (state != S::Sales)
                 committed = 0;
             for (int i = committed; i < ScriptLines(k).size(); ++i)
@@ -72,7 +72,7 @@ constexpr int receiptsPerRun = 5;
             state = engine.State();
         }
         if (state == S::Subtotal || state == S::Payment) {
-            const TReceiptRec &receipt = engine.Receipt.Status.Receipt;
+            const TReceiptRec &receipt = engine.Receipt.Header();
             if (receipt.Paid < 0.005 && !(wholeAtOnce && k % 2 == 1))
                 engine.PlayMacro(CashAmount(1.0) + QStringLiteral("[CARD]"));
             engine.PlayMacro(CashAmount(receipt.Total - receipt.Paid) + QStringLiteral("[CASH]"));

@@ -30,7 +30,7 @@ TEST_F(RetailDiscounts, PercentOfALineOfTwo)
     EXPECT_DOUBLE_EQ(line(2).Price, -1.25);
     EXPECT_DOUBLE_EQ(line(2).Value, -2.50);
     EXPECT_EQ(line(2).DiscountOf, 1);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 22.50);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 22.50);
     EXPECT_DOUBLE_EQ(line(1).DiscountedValue, 2.50);
 }
 
@@ -55,7 +55,7 @@ TEST_F(RetailDiscounts, AmountOnTheLastItemAndReachingBack)
 TEST_F(RetailDiscounts, RefusedDiscountsLeaveTheReceiptAsItWas)
 {
     play(QStringLiteral("2002[ENTER]"));
-    const double total = engine.Receipt.Status.Receipt.Total;
+    const double total = engine.Receipt.Header().Total;
     const struct
     {
         QString macro;
@@ -71,9 +71,9 @@ TEST_F(RetailDiscounts, RefusedDiscountsLeaveTheReceiptAsItWas)
         play(c.macro);
         EXPECT_EQ(boxTexts(), QStringList{c.box}) << c.macro.toStdString();
         EXPECT_EQ(committedLines(), 1) << c.macro.toStdString();
-        EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, total);
-        EXPECT_FALSE(engine.Receipt.SaleLines.back()->rec.Committed);
-        EXPECT_GE(engine.Receipt.SaleLines.back()->rec.Kind, SaleLineKind::Sale) << "no pending discount is left behind";
+        EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, total);
+        EXPECT_FALSE(engine.Receipt.Lines().back().rec.Committed);
+        EXPECT_GE(engine.Receipt.Lines().back().rec.Kind, SaleLineKind::Sale) << "no pending discount is left behind";
     }
 }
 
@@ -85,7 +85,7 @@ TEST_F(RetailDiscounts, SubtotalPercentDiscount)
     EXPECT_DOUBLE_EQ(line(2).Price, -3.33);
     EXPECT_EQ(line(2).Description.text(), QStringLiteral("10,00% ΕΚΠΤΩΣΗ ΣΤΟ ΣΥΝΟΛΟ"));
     EXPECT_EQ(line(2).CouponCode.text(), QStringLiteral("ΕΚΠΤΩΤΙΚΟ ΚΟΥΠΟΝΙ"));
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 30.00);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 30.00);
     EXPECT_EQ(splits, (QList<std::pair<qint32, double>>{{-1, 10.0}}));
 }
 
@@ -94,7 +94,7 @@ TEST_F(RetailDiscounts, ZeroDivisionsAreRefused)
     engine.Lines.SetupLineSettings().PriceFlags = 1; // an item without a price is sold at 0
     play(QStringLiteral("4004[ENTER]"));
     ASSERT_EQ(committedLines(), 1);
-    ASSERT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 0.0);
+    ASSERT_DOUBLE_EQ(engine.Receipt.Header().Total, 0.0);
 
     play(QStringLiteral("5[TOTALDISCOUNT]"));
     EXPECT_EQ(boxTexts(), QStringList{refusal}) << "an amount on a zero total";
@@ -105,8 +105,8 @@ TEST_F(RetailDiscounts, ZeroDivisionsAreRefused)
     EXPECT_EQ(boxTexts(), QStringList{refusal}) << "an amount on a line of value 0";
     EXPECT_EQ(committedLines(), 1);
     EXPECT_TRUE(splits.isEmpty());
-    for (const auto &sale : engine.Receipt.SaleLines)
-        EXPECT_FALSE(std::isnan(sale->rec.Price));
+    for (const auto &sale : engine.Receipt.Lines())
+        EXPECT_FALSE(std::isnan(sale.rec.Price));
 }
 
 TEST_F(RetailDiscounts, DiscountOnTheSubtotalCanReturnToIt)
@@ -151,7 +151,7 @@ TEST_F(RetailDiscounts, CouponOnTheTotalAsksForItsCode)
     EXPECT_EQ(line(2).CouponItemId, 7);
     EXPECT_EQ(line(2).CouponCode.text(), QStringLiteral("K1"));
     EXPECT_EQ(line(2).Description.text(), QStringLiteral("ΚΟΥΠΟΝΙ ΓΑΛΑΚΤΟΣ"));
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 8.50);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 8.50);
 }
 
 TEST_F(RetailDiscounts, QueuedDiscountReplaysTheSteps)

@@ -367,8 +367,8 @@ TEST_F(RetailDispatch, DisplayTexts)
     engine.ShowSaleLine(line);
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral(" 0,500x 1,50=   0,75"));
 
-    engine.Receipt.Status.Receipt.Total = 12.5;
-    engine.Receipt.Status.Receipt.Paid = 20;
+    ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Total = 12.5; });
+    engine.Receipt.SetPaid(20);
     engine.ShowChange();
     EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΕΙΣΠΡΑΞΗ    :  20,00"));
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :   7,50"));

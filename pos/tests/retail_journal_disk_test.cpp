@@ -123,7 +123,7 @@ protected:
             play(QStringLiteral("[SUBTOTAL]"));
             host.clear();
             play(QStringLiteral("10[CASH]"));
-            if (!engine.Receipt.PaymentLines.empty() && engine.Receipt.PaymentLines.front().Committed)
+            if (!engine.Receipt.Payments().empty() && engine.Receipt.Payments().front().Committed)
                 problems << QStringLiteral("a payment was taken");
             if (count(R::SendPaymentLine) != 0)
                 problems << QStringLiteral("a payment reached the device");
@@ -151,8 +151,8 @@ protected:
         FakeRetailHost restartedHost{restarted};
         restarted.Recover();
         qint32 recovered = 0;
-        for (const auto &sale : restarted.Receipt.SaleLines)
-            recovered += sale->rec.Committed ? 1 : 0;
+        for (const auto &sale : restarted.Receipt.Lines())
+            recovered += sale.rec.Committed ? 1 : 0;
         if (recovered != committedLines())
             problems << QStringLiteral("the journal holds %1 of the %2 lines taken").arg(recovered).arg(committedLines());
         Q_UNUSED(before);
@@ -212,8 +212,8 @@ TEST_F(RetailJournalUndeletable, TheNextReceiptNeverFollowsTheOneLeftInTheJourna
         restarted.Journal.SetPath(path);
         restarted.Journal.ReadJournal();
         QStringList lines;
-        for (const auto &sale : restarted.Receipt.SaleLines)
-            lines << sale->rec.Description.text();
+        for (const auto &sale : restarted.Receipt.Lines())
+            lines << sale.rec.Description.text();
         if (lines.contains(QStringLiteral("ΕΙΔΟΣ 1001")) && lines.contains(QStringLiteral("ΕΙΔΟΣ 1002")))
             found << QStringLiteral("the journal holds the ended receipt's line and the next one's: ") + lines.join(u',');
         return found;

@@ -84,7 +84,7 @@ TEST_P(RetailJournalDamageMidway, EveryWholeCommitIsKeptAndAPaidPaymentIsNotAske
             till.engine.PlayMacro(tillsim::ItemCode(i) + QStringLiteral("[ENTER]"));
         till.engine.PlayMacro(QStringLiteral("[SUBTOTAL]1,00[PAYMENT3]2,00[CASH]"));
         ASSERT_EQ(till.engine.State(), S::Payment);
-        ASSERT_DOUBLE_EQ(till.engine.Receipt.Status.Receipt.Paid, 3.0);
+        ASSERT_DOUBLE_EQ(till.engine.Receipt.Header().Paid, 3.0);
         QFile file(journalPath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         journal = file.readAll();
@@ -118,17 +118,17 @@ TEST_P(RetailJournalDamageMidway, EveryWholeCommitIsKeptAndAPaidPaymentIsNotAske
     ASSERT_TRUE(till.engine.Start());
     T_Retail &engine = till.engine;
     QStringList lines;
-    for (const auto &line : engine.Receipt.SaleLines) {
-        if (line->rec.Committed)
-            lines << line->rec.Description.text();
+    for (const auto &line : engine.Receipt.Lines()) {
+        if (line.rec.Committed)
+            lines << line.rec.Description.text();
     }
     const QStringList all{QStringLiteral("ΕΙΔΟΣ 1001"), QStringLiteral("ΕΙΔΟΣ 1002"), QStringLiteral("ΕΙΔΟΣ 1003")};
     const QStringList kept = c.what == Damaged::SecondLine ? QStringList{all[0], all[2]} : all;
     EXPECT_EQ(lines, kept) << "the lines before and after the damage";
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 3.0) << "the card and the cash count as paid";
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 3.0) << "the card and the cash count as paid";
     EXPECT_EQ(engine.State(), S::Payment);
     QList<qint32> modes;
-    for (const TPayLineRec &p : engine.Receipt.PaymentLines) {
+    for (const TPayLineRec &p : engine.Receipt.Payments()) {
         if (p.Committed)
             modes << p.PmCode;
     }
@@ -148,7 +148,7 @@ TEST_P(RetailJournalDamageMidway, EveryWholeCommitIsKeptAndAPaidPaymentIsNotAske
         << "the damaged journal is kept for inspection";
 
     // The cashier takes what remains; the receipt ends once, the card charged once.
-    const double due = engine.Receipt.Status.Receipt.Total;
+    const double due = engine.Receipt.Header().Total;
     EXPECT_NEAR(due, c.what == Damaged::SecondLine ? 4.45 : 6.65, 0.001);
     engine.PlayMacro(tillsim::CashAmount(due - 3.0) + QStringLiteral("[CASH]"));
     ASSERT_EQ(engine.State(), S::Change);
@@ -217,8 +217,8 @@ TEST(RetailJournalLostLines, APaidReceiptThatLostLinesWaitsForTheCashier)
     tillsim::TillOnFiles till(dir.path(), ReceiptFiscalMode::AtClosing);
     ASSERT_TRUE(till.engine.Start());
     EXPECT_EQ(till.engine.State(), S::Payment);
-    EXPECT_NEAR(till.engine.Receipt.Status.Receipt.Total, 1.10, 0.001);
-    EXPECT_DOUBLE_EQ(till.engine.Receipt.Status.Receipt.Paid, 2.0);
+    EXPECT_NEAR(till.engine.Receipt.Header().Total, 1.10, 0.001);
+    EXPECT_DOUBLE_EQ(till.engine.Receipt.Header().Paid, 2.0);
     ASSERT_FALSE(till.host.boxes.isEmpty());
     const QString told = till.host.boxes.last().Text;
     EXPECT_TRUE(told.contains(QStringLiteral("ΕΙΔΟΣ 1002")) && told.contains(QStringLiteral("ΕΙΔΟΣ 1003")))

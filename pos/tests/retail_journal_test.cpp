@@ -178,7 +178,7 @@ TEST_F(RetailJournal, SecretsAndPermissions)
     EXPECT_FALSE(bytes.contains(QByteArray(64, 'A')));
     EXPECT_FALSE(bytes.contains("SALTSALT"));
     EXPECT_EQ(QByteArray(bytes.constData() + 8 + 40, 82), QByteArray(82, '\0'));
-    EXPECT_EQ(engine.Receipt.Status.UserKey.text(), QString(64, u'A')) << "memory keeps the operator's key";
+    EXPECT_EQ(engine.Receipt.StatusRecord().UserKey.text(), QString(64, u'A')) << "memory keeps the operator's key";
     struct stat info{};
     ASSERT_EQ(::stat(QFile::encodeName(engine.Journal.Path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -200,19 +200,19 @@ TEST_F(RetailJournal, RecoversTheOpenReceiptAfterACrash)
     ASSERT_TRUE(restarted.Journal.ReadJournal());
     EXPECT_TRUE(newHost.sent(RetailRequest::RecoveredReceiptStored));
     EXPECT_EQ(restarted.State(), RetailState::Payment);
-    ASSERT_EQ(restarted.Receipt.SaleLines.size(), 2u);
-    ASSERT_EQ(restarted.Receipt.PaymentLines.size(), 1u);
-    EXPECT_EQ(restarted.Receipt.Status.Receipt.SaleCount, 2);
-    EXPECT_EQ(restarted.Receipt.Status.Receipt.PaymentCount, 1);
-    EXPECT_DOUBLE_EQ(restarted.Receipt.Status.Receipt.Total, 7.5);
-    EXPECT_EQ(restarted.Receipt.SaleLines[1]->rec.Description.text(), QStringLiteral("ΕΙΔΟΣ 2"));
-    EXPECT_TRUE(restarted.Receipt.SaleLines[1]->color.isEmpty());
-    ASSERT_EQ(restarted.Receipt.SaleLines[1]->giftLinks.size(), 3);
-    EXPECT_EQ(restarted.Receipt.SaleLines[1]->giftLinks[2].GroupId, 202);
-    EXPECT_TRUE(restarted.Receipt.SaleLines[0]->giftLinks.isEmpty());
-    EXPECT_EQ(restarted.Receipt.Status.ClerkName.text(), QStringLiteral("ΜΑΡΙΑ"));
-    EXPECT_EQ(restarted.Receipt.Status.UserKey.text(), QString(64, u'B')) << "re-read from the operators";
-    EXPECT_EQ(restarted.Receipt.Status.UserSalt.text(), QStringLiteral("fresh"));
+    ASSERT_EQ(restarted.Receipt.Lines().size(), 2u);
+    ASSERT_EQ(restarted.Receipt.Payments().size(), 1u);
+    EXPECT_EQ(restarted.Receipt.Header().SaleCount, 2);
+    EXPECT_EQ(restarted.Receipt.Header().PaymentCount, 1);
+    EXPECT_DOUBLE_EQ(restarted.Receipt.Header().Total, 7.5);
+    EXPECT_EQ(restarted.Receipt.Lines()[1].rec.Description.text(), QStringLiteral("ΕΙΔΟΣ 2"));
+    EXPECT_TRUE(restarted.Receipt.Lines()[1].color.isEmpty());
+    ASSERT_EQ(restarted.Receipt.Lines()[1].giftLinks.size(), 3);
+    EXPECT_EQ(restarted.Receipt.Lines()[1].giftLinks[2].GroupId, 202);
+    EXPECT_TRUE(restarted.Receipt.Lines()[0].giftLinks.isEmpty());
+    EXPECT_EQ(restarted.Receipt.StatusRecord().ClerkName.text(), QStringLiteral("ΜΑΡΙΑ"));
+    EXPECT_EQ(restarted.Receipt.StatusRecord().UserKey.text(), QString(64, u'B')) << "re-read from the operators";
+    EXPECT_EQ(restarted.Receipt.StatusRecord().UserSalt.text(), QStringLiteral("fresh"));
 }
 
 TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
@@ -244,9 +244,7 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(whole.left(cut));
         }
-        ClearRecord(restarted.Receipt.Status);
-        restarted.Receipt.SaleLines.clear();
-        restarted.Receipt.PaymentLines.clear();
+        restarted.Receipt.ClearAll();
         newHost.clear();
         const bool recovered = restarted.Journal.ReadJournal();
         const bool atBoundary = std::find(std::begin(boundaries), std::end(boundaries), cut) != std::end(boundaries);
@@ -268,10 +266,10 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
         }
         ASSERT_TRUE(recovered);
         const std::size_t sales = cut >= links ? 2 : cut >= line2 ? 1 : 0;
-        EXPECT_EQ(restarted.Receipt.SaleLines.size(), sales);
-        EXPECT_EQ(restarted.Receipt.PaymentLines.size(), cut >= payment + 647 ? 1u : 0u);
+        EXPECT_EQ(restarted.Receipt.Lines().size(), sales);
+        EXPECT_EQ(restarted.Receipt.Payments().size(), cut >= payment + 647 ? 1u : 0u);
         if (sales == 2) {
-            EXPECT_EQ(restarted.Receipt.SaleLines[1]->giftLinks.size(), cut >= payment ? 3 : 0);
+            EXPECT_EQ(restarted.Receipt.Lines()[1].giftLinks.size(), cut >= payment ? 3 : 0);
         }
         const qint64 goodEnd = *std::prev(std::upper_bound(std::begin(boundaries), std::end(boundaries), cut));
         expectJournalKeeps(whole.left(goodEnd));
@@ -341,22 +339,22 @@ TEST_P(RetailJournalDamage, RecoversTheRecordsBeforeTheDamageAndKeepsTheFile)
     if (c.goodEnd == 0) {
         EXPECT_FALSE(recovered);
         EXPECT_EQ(restarted.State(), RetailState::Closed);
-        EXPECT_TRUE(restarted.Receipt.SaleLines.empty());
+        EXPECT_TRUE(restarted.Receipt.Lines().empty());
         EXPECT_FALSE(QFile::exists(engine.Journal.Path()));
         return;
     }
     ASSERT_TRUE(recovered);
     expectJournalKeeps(bytes.left(c.goodEnd));
-    ASSERT_EQ(int(restarted.Receipt.SaleLines.size()), c.sales);
-    EXPECT_EQ(int(restarted.Receipt.PaymentLines.size()), c.payments);
-    EXPECT_EQ(restarted.Receipt.Status.Receipt.SaleCount, c.sales);
+    ASSERT_EQ(int(restarted.Receipt.Lines().size()), c.sales);
+    EXPECT_EQ(int(restarted.Receipt.Payments().size()), c.payments);
+    EXPECT_EQ(restarted.Receipt.Header().SaleCount, c.sales);
     if (c.sales == 2) {
-        EXPECT_EQ(restarted.Receipt.SaleLines[1]->giftLinks.size(), c.linksOfSecond);
+        EXPECT_EQ(restarted.Receipt.Lines()[1].giftLinks.size(), c.linksOfSecond);
     }
-    for (const auto &line : restarted.Receipt.SaleLines)
-        EXPECT_DOUBLE_EQ(line->rec.Price, 2.5);
+    for (const auto &line : restarted.Receipt.Lines())
+        EXPECT_DOUBLE_EQ(line.rec.Price, 2.5);
     const double total = c.sales == 0 ? 0.0 : c.sales == 1 ? 2.5 : 7.5;
-    EXPECT_DOUBLE_EQ(restarted.Receipt.Status.Receipt.Total, total);
+    EXPECT_DOUBLE_EQ(restarted.Receipt.Header().Total, total);
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, RetailJournalDamage, ::testing::Values(
@@ -409,20 +407,20 @@ TEST_F(RetailJournal, LinesCommittedAfterADamagedRecoveryFollowTheRecoveredOnes)
     FakeRetailHost newHost(restarted);
     restarted.Journal.SetPath(engine.Journal.Path());
     ASSERT_TRUE(restarted.Journal.ReadJournal());
-    ASSERT_EQ(restarted.Receipt.SaleLines.size(), 1u);
+    ASSERT_EQ(restarted.Receipt.Lines().size(), 1u);
     TPayLineRec payment{};
     payment.Committed = 1;
     payment.Amount = 2.5;
-    restarted.Receipt.PaymentLines.push_back(payment);
+    restarted.Receipt.AddPayment(payment);
     restarted.Journal.WriteJournal(JournalRecord::Payment, 0, -1);
 
     T_Retail again;
     FakeRetailHost thirdHost(again);
     again.Journal.SetPath(engine.Journal.Path());
     ASSERT_TRUE(again.Journal.ReadJournal());
-    EXPECT_EQ(again.Receipt.SaleLines.size(), 1u);
-    ASSERT_EQ(again.Receipt.PaymentLines.size(), 1u);
-    EXPECT_DOUBLE_EQ(again.Receipt.PaymentLines[0].Amount, 2.5);
+    EXPECT_EQ(again.Receipt.Lines().size(), 1u);
+    ASSERT_EQ(again.Receipt.Payments().size(), 1u);
+    EXPECT_DOUBLE_EQ(again.Receipt.Payments()[0].Amount, 2.5);
     EXPECT_FALSE(damageShown(thirdHost));
     EXPECT_EQ(damagedFiles().size(), 1) << "the first damaged file only";
 }
@@ -437,16 +435,16 @@ TEST_F(RetailJournal, PointsBeyondTheCounterAreHeldAtItsLimit)
         line->rec.Quantity = 1e6;
         line->rec.Price = 1;
         line->rec.PointsPerUnit = 1000000;
-        engine.Receipt.SaleLines.push_back(std::move(line));
+        engine.Receipt.AddLine(std::move(line));
         engine.Journal.WriteJournal(JournalRecord::SaleLine, i, -1);
     }
     T_Retail restarted;
     FakeRetailHost newHost(restarted);
     restarted.Journal.SetPath(engine.Journal.Path());
     ASSERT_TRUE(restarted.Journal.ReadJournal());
-    ASSERT_EQ(restarted.Receipt.SaleLines.size(), 3u);
-    EXPECT_EQ(restarted.Receipt.SaleLines[0]->rec.Points, std::numeric_limits<qint32>::max());
-    EXPECT_EQ(restarted.Receipt.Status.Receipt.Points, std::numeric_limits<qint32>::max());
+    ASSERT_EQ(restarted.Receipt.Lines().size(), 3u);
+    EXPECT_EQ(restarted.Receipt.Lines()[0].rec.Points, std::numeric_limits<qint32>::max());
+    EXPECT_EQ(restarted.Receipt.Header().Points, std::numeric_limits<qint32>::max());
     EXPECT_FALSE(damageShown(newHost));
 }
 
@@ -460,7 +458,7 @@ TEST_F(RetailJournal, StoredReceiptMakesTheJournalObsolete)
     EXPECT_FALSE(restarted.Journal.ReadJournal());
     EXPECT_FALSE(QFile::exists(engine.Journal.Path()));
     EXPECT_EQ(restarted.State(), RetailState::Closed);
-    EXPECT_TRUE(restarted.Receipt.SaleLines.empty());
+    EXPECT_TRUE(restarted.Receipt.Lines().empty());
 }
 
 // A commit cut off anywhere (a stop in the middle of its one write, a power cut
@@ -486,9 +484,9 @@ TEST_F(RetailJournal, ATornLastCommitRecoversTheCommitBeforeIt)
         ASSERT_TRUE(restarted.Journal.ReadJournal());
         const bool complete = cut == whole.size();
         EXPECT_EQ(restarted.State(), RetailState::Payment);
-        ASSERT_EQ(restarted.Receipt.PaymentLines.size(), complete ? 1u : 0u);
-        EXPECT_DOUBLE_EQ(restarted.Receipt.Status.Receipt.Paid, complete ? 7.5 : 0.0);
-        EXPECT_EQ(restarted.Receipt.SaleLines.size(), 2u);
+        ASSERT_EQ(restarted.Receipt.Payments().size(), complete ? 1u : 0u);
+        EXPECT_DOUBLE_EQ(restarted.Receipt.Header().Paid, complete ? 7.5 : 0.0);
+        EXPECT_EQ(restarted.Receipt.Lines().size(), 2u);
         EXPECT_FALSE(damageShown(newHost));
         EXPECT_TRUE(damagedFiles().isEmpty());
         EXPECT_EQ(file(), whole.left(complete ? cut : before)) << "the cut commit is cut away";
@@ -507,8 +505,8 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
         line->rec.Quantity = 1;
         line->rec.Price = 2.5;
         line->rec.Description.setText(QString::fromUtf8(description));
-        engine.Receipt.SaleLines.push_back(std::move(line));
-        return qint32(engine.Receipt.SaleLines.size() - 1);
+        engine.Receipt.AddLine(std::move(line));
+        return qint32(engine.Receipt.Lines().size() - 1);
     };
     QByteArray journalWhenAsked;
     host.answer = [&](RetailRequest code, const QString &) {
@@ -531,7 +529,7 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
     ASSERT_TRUE(engine.Journal.JournalThenSend(JournalRecord::SaleLine, first, RetailRequest::SendSaleLine));
     const qint32 position = engine.Journal.TakeJournaledPosition(JournalRecord::SaleLine, first);
     EXPECT_EQ(position, 715);
-    engine.Receipt.SaleLines[std::size_t(first)]->rec.Committed = 1;
+    engine.Receipt.ChangeLine(std::size_t(first)).rec.Committed = 1;
     engine.SetState(RetailState::Sales);
     engine.Journal.WriteJournal(JournalRecord::SaleLine, first, position);
     const QByteArray oneLine = file();
@@ -541,7 +539,7 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
         FakeRetailHost newHost(restarted);
         restarted.Journal.SetPath(engine.Journal.Path());
         ASSERT_TRUE(restarted.Journal.ReadJournal());
-        EXPECT_EQ(restarted.Receipt.SaleLines.size(), 1u);
+        EXPECT_EQ(restarted.Receipt.Lines().size(), 1u);
     }
 
     host.answers[RetailRequest::SendSaleLine] = -1;
@@ -562,11 +560,11 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
         restarted.Journal.SetPath(engine.Journal.Path());
         ASSERT_TRUE(restarted.Journal.ReadJournal());
         EXPECT_EQ(restarted.State(), RetailState::Sales);
-        EXPECT_TRUE(restarted.Receipt.SaleLines.empty());
+        EXPECT_TRUE(restarted.Receipt.Lines().empty());
     }
     WriteFixtureReceipt(engine, host);
     const qint64 size = file().size();
-    TSaleLine &line = *engine.Receipt.SaleLines[1];
+    TSaleLine &line = engine.Receipt.ChangeLine(1);
     const qint32 place = line.rec.JournalPos;
     line.giftLinks[0].Used = 1;
     line.giftLinks[0].Quantity = 9;
@@ -580,10 +578,10 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
     FakeRetailHost newHost(restarted);
     restarted.Journal.SetPath(engine.Journal.Path());
     ASSERT_TRUE(restarted.Journal.ReadJournal());
-    ASSERT_EQ(restarted.Receipt.SaleLines.size(), 2u);
-    ASSERT_EQ(restarted.Receipt.SaleLines[1]->giftLinks.size(), 3);
-    EXPECT_DOUBLE_EQ(restarted.Receipt.SaleLines[1]->giftLinks[0].Quantity, 9.0);
-    EXPECT_EQ(restarted.Receipt.PaymentLines.size(), 1u) << "the payment is still there";
+    ASSERT_EQ(restarted.Receipt.Lines().size(), 2u);
+    ASSERT_EQ(restarted.Receipt.Lines()[1].giftLinks.size(), 3);
+    EXPECT_DOUBLE_EQ(restarted.Receipt.Lines()[1].giftLinks[0].Quantity, 9.0);
+    EXPECT_EQ(restarted.Receipt.Payments().size(), 1u) << "the payment is still there";
 }
 
 // ---- Add-ons after a kill --------------------------------------------------------
@@ -613,14 +611,14 @@ protected:
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
         line->rec.Kind = SaleLineKind::Sale;
-        line->rec.PriceId = 10 + qint32(till.Receipt.SaleLines.size());
+        line->rec.PriceId = 10 + qint32(till.Receipt.Lines().size());
         line->rec.Quantity = 1;
         line->rec.Price = 2.5;
         line->addOns = addOns;
-        till.Receipt.SaleLines.push_back(std::move(line));
-        till.Receipt.Status.Receipt.SaleCount = qint32(till.Receipt.SaleLines.size());
+        till.Receipt.AddLine(std::move(line));
+        till.Receipt.PointAtLine(qint32(till.Receipt.Lines().size()));
         till.RecalcReceiptTotals();
-        till.Journal.WriteJournal(JournalRecord::SaleLine, till.Receipt.Status.Receipt.SaleCount - 1, -1);
+        till.Journal.WriteJournal(JournalRecord::SaleLine, till.Receipt.Header().SaleCount - 1, -1);
     }
 
     // The till's work up to the kill, in a child process killed there.
@@ -634,7 +632,7 @@ protected:
             if (at == AddOnKill::AfterAnEarlierReceipt) {
                 commitLine(engine, extra12);
                 engine.Journal.DeleteJournal(); // the receipt ended
-                engine.Receipt.SaleLines.clear();
+                engine.Receipt.RestoreLines({}, engine.Receipt.Payments());
                 engine.SetState(RetailState::Free);
                 engine.SetState(RetailState::Sales);
                 commitLine(engine, QByteArray());
@@ -642,7 +640,7 @@ protected:
                 commitLine(engine, QByteArray());
                 commitLine(engine, extra12);
                 if (at == AddOnKill::AfterAddOnsChanged) {
-                    engine.Receipt.SaleLines[0]->addOns = extra12Removal15;
+                    engine.Receipt.ChangeLine(0).addOns = extra12Removal15;
                     engine.Journal.WriteJournalAddOns();
                 }
             }
@@ -664,8 +662,8 @@ TEST_P(RetailJournalAddOns, TheOpenReceiptsAddOnsSurviveAKill)
     restarted.Journal.SetPath(engine.Journal.Path());
     ASSERT_TRUE(restarted.Journal.ReadJournal());
     QList<QByteArray> recovered;
-    for (const auto &line : restarted.Receipt.SaleLines)
-        recovered << line->addOns;
+    for (const auto &line : restarted.Receipt.Lines())
+        recovered << line.addOns;
     EXPECT_EQ(recovered, c.recovered);
 
     // The receipt goes on after the restart: a further line and a later kill keep them too.
@@ -674,9 +672,9 @@ TEST_P(RetailJournalAddOns, TheOpenReceiptsAddOnsSurviveAKill)
     FakeRetailHost thirdHost(again);
     again.Journal.SetPath(engine.Journal.Path());
     ASSERT_TRUE(again.Journal.ReadJournal());
-    ASSERT_EQ(again.Receipt.SaleLines.size(), c.recovered.size() + 1);
-    EXPECT_EQ(again.Receipt.SaleLines.back()->addOns, extra12);
-    EXPECT_EQ(again.Receipt.SaleLines.front()->addOns, c.recovered.front());
+    ASSERT_EQ(again.Receipt.Lines().size(), c.recovered.size() + 1);
+    EXPECT_EQ(again.Receipt.Lines().back().addOns, extra12);
+    EXPECT_EQ(again.Receipt.Lines().front().addOns, c.recovered.front());
 
     restarted.Journal.DeleteJournal();
     EXPECT_FALSE(QFile::exists(restarted.Journal.AddOnsJournalPath())) << "the add-ons go with the journal";

@@ -84,12 +84,12 @@ TEST_P(RetailKilledAfterPaying, TheRecoveredReceiptCompletesWithItsOnePayment)
     play(QStringLiteral("1001[ENTER][SUBTOTAL]10[CASH]"));
     ASSERT_FALSE(killed.isEmpty()) << "the payment never led to its state";
     restart();
-    ASSERT_EQ(restarted.Receipt.PaymentLines.size(), 1u);
-    EXPECT_DOUBLE_EQ(restarted.Receipt.Status.Receipt.Paid, 10.0);
+    ASSERT_EQ(restarted.Receipt.Payments().size(), 1u);
+    EXPECT_DOUBLE_EQ(restarted.Receipt.Header().Paid, 10.0);
     EXPECT_EQ(sentAfterRestart(R::StoreReceipt), 1) << "paid in full: stored at recovery";
     EXPECT_NE(restarted.State(), S::Subtotal);
     EXPECT_NE(restarted.State(), S::Payment);
-    EXPECT_EQ(restarted.Receipt.PaymentLines.size(), 1u) << "no second payment";
+    EXPECT_EQ(restarted.Receipt.Payments().size(), 1u) << "no second payment";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RetailKilledAfterPaying,
@@ -110,13 +110,13 @@ TEST_P(RetailKilledAfterTheFirstLine, TheLineIsRecoveredAsTheOpenReceipt)
     ASSERT_FALSE(killed.isEmpty()) << "the line never led to its state";
     restart();
     EXPECT_EQ(restarted.State(), S::Sales);
-    ASSERT_GE(restarted.Receipt.SaleLines.size(), 1u);
-    EXPECT_TRUE(restarted.Receipt.SaleLines[0]->rec.Committed);
+    ASSERT_GE(restarted.Receipt.Lines().size(), 1u);
+    EXPECT_TRUE(restarted.Receipt.Lines()[0].rec.Committed);
     qint32 committed = 0;
-    for (const auto &sale : restarted.Receipt.SaleLines)
-        committed += sale->rec.Committed ? 1 : 0;
+    for (const auto &sale : restarted.Receipt.Lines())
+        committed += sale.rec.Committed ? 1 : 0;
     EXPECT_EQ(committed, 1) << "the recovered line; after it only the new line the cashier types";
-    EXPECT_DOUBLE_EQ(restarted.Receipt.Status.Receipt.Total, 10.0);
+    EXPECT_DOUBLE_EQ(restarted.Receipt.Header().Total, 10.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RetailKilledAfterTheFirstLine,

@@ -50,7 +50,7 @@ protected:
     TCardRec card() const
     {
         TCardRec c;
-        std::memcpy(&c, engine.Receipt.Status.Customer, sizeof c);
+        std::memcpy(&c, engine.Receipt.StatusRecord().Customer, sizeof c);
         return c;
     }
 
@@ -86,7 +86,7 @@ TEST_P(RetailBonusThreshold, ReceiptBonusAsksFromItsThresholdOn)
         return;
     }
     EXPECT_EQ(questions, QStringList{QStringLiteral("Να γίνει η έκπτωση 5,00στον πελάτη;")});
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, c.total - 5.0) << "the accepted discount is on the total";
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, c.total - 5.0) << "the accepted discount is on the total";
     EXPECT_TRUE(engine.Loyalty.Promotions().Bonuses[0].Used);
     play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
     EXPECT_EQ(committedLines(), 3) << "items are sold on after the discount";
@@ -155,19 +155,19 @@ TEST_F(RetailLoyalty, OneDiscountPerTypeAndModeAndADeclinedOneIsAskedAgain)
 
 TEST_F(RetailLoyalty, CustomerDiscountIsAskedOnlyWithTheStationSetting)
 {
-    engine.Receipt.Status.Receipt.CustomerDiscount = 10.0;
+    engine.Receipt.SetCustomerDiscount(10.0);
     sellAndSubtotal(20.0);
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 18.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 18.0);
 
     engine.SetState(S::Closed);
     host.logIn(1);
     engine.Loyalty.SetupPromotions().AskCustomerDiscount = true;
-    engine.Receipt.Status.Receipt.CustomerDiscount = 10.0;
+    engine.Receipt.SetCustomerDiscount(10.0);
     yes = false;
     play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
     EXPECT_EQ(questions, QStringList{QStringLiteral("Να γίνει έκπτωση στον πελάτη 10,00%;")});
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 20.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 20.0);
     play(QStringLiteral("[CANCEL][SUBTOTAL]"));
     EXPECT_EQ(questions.size(), 2) << "a No asks again at the next subtotal";
 }
@@ -179,12 +179,12 @@ TEST_F(RetailLoyalty, BirthdaysOfTheFamilyGiveTheirDiscount)
     const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate().addYears(-30)));
     c.Birthdays[0] = today;
     c.Birthdays[2] = today + 0.5;
-    std::memcpy(engine.Receipt.Status.Customer, &c, sizeof c);
+    engine.Receipt.SetCardCustomer(c);
     engine.Loyalty.SetupPromotions().Bonuses = {Bonus(BonusMode::Birthday, BonusReward::Amount, 0.0, 3.0)};
     sellAndSubtotal(20.0);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Υπάρχουν 2 μέλη"))) << questions[0].toStdString();
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 14.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 14.0);
 }
 
 TEST_F(RetailLoyalty, CouponsOfTheReceiptArePrintedPerAmountStep)
@@ -223,7 +223,7 @@ TEST_F(RetailLoyalty, VisitBonusWaitsForTheIntervalSinceTheLastUse)
         c.Visits = 4;
         const QDateTime last = now.addSecs(-60 * minutesAgo);
         c.LastUse = double(QDate(1899, 12, 30).daysTo(last.date())) + last.time().msecsSinceStartOfDay() / 86400000.0;
-        std::memcpy(engine.Receipt.Status.Customer, &c, sizeof c);
+        engine.Receipt.SetCardCustomer(c);
         engine.Loyalty.SetupPromotions().Bonuses = {rule};
         play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
         return questions.size();
@@ -248,12 +248,12 @@ TEST_F(RetailLoyalty, SubtotalRefusesAnInvalidTaxNumber)
 {
     addItem(QStringLiteral("1001"), 5.0);
     play(QStringLiteral("1001[ENTER]"));
-    engine.Receipt.Status.Receipt.CheckAfm = 1;
-    engine.Receipt.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014202"));
+    ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.CheckAfm = 1; });
+    engine.Receipt.SetCustomerTaxId(QStringLiteral("094014202"));
     play(QStringLiteral("[SUBTOTAL]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Το ΑΦΜ δεν είναι έγκυρο")});
     EXPECT_EQ(engine.State(), S::Sales);
-    engine.Receipt.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014201"));
+    engine.Receipt.SetCustomerTaxId(QStringLiteral("094014201"));
     play(QStringLiteral("[SUBTOTAL]"));
     EXPECT_EQ(engine.State(), S::Subtotal);
 }
@@ -321,8 +321,8 @@ protected:
     qint32 linesOfKind(SaleLineKind kind) const
     {
         qint32 n = 0;
-        for (const auto &sale : engine.Receipt.SaleLines)
-            n += sale->rec.Committed && sale->rec.Kind == kind ? 1 : 0;
+        for (const auto &sale : engine.Receipt.Lines())
+            n += sale.rec.Committed && sale.rec.Kind == kind ? 1 : 0;
         return n;
     }
 };
@@ -340,11 +340,11 @@ TEST_F(RetailGifts, FreeItemIsChosenFromTheGiftGroup)
     play(QStringLiteral("3003[ENTER]"));
     EXPECT_EQ(engine.State(), S::Sales);
     qint32 gifts = 0;
-    for (const auto &sale : engine.Receipt.SaleLines)
-        gifts += sale->rec.Committed && sale->rec.IsGiftLine && sale->rec.Kind == SaleLineKind::Sale ? 1 : 0;
+    for (const auto &sale : engine.Receipt.Lines())
+        gifts += sale.rec.Committed && sale.rec.IsGiftLine && sale.rec.Kind == SaleLineKind::Sale ? 1 : 0;
     EXPECT_EQ(gifts, 1);
     EXPECT_EQ(linesOfKind(SaleLineKind::Present), 1) << "the free item is given as a present";
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 8.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 8.0);
 
     play(QStringLiteral("1001[ENTER]"));
     EXPECT_EQ(engine.State(), S::Sales) << "the third item alone earns nothing yet";
@@ -357,7 +357,7 @@ TEST_F(RetailGifts, AmountGiftIsADiscountOnEveryPair)
     EXPECT_EQ(linesOfKind(SaleLineKind::GiftDiscount), 1);
     play(QStringLiteral("1001[ENTER]"));
     EXPECT_EQ(linesOfKind(SaleLineKind::GiftDiscount), 2);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 14.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 14.0);
     EXPECT_TRUE(host.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
 }
 
@@ -365,7 +365,7 @@ TEST_F(RetailGifts, GiftPriceReplacesThePriceOfTheLine)
 {
     rule(8, 0.0);
     play(QStringLiteral("1001[ENTER]1001[ENTER]"));
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[1]->rec.Price, 1.5);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[1].rec.Price, 1.5);
     EXPECT_EQ(engine.State(), S::Sales);
 }
 

@@ -63,7 +63,7 @@ protected:
     qint32 committedPayments() const
     {
         qint32 count = 0;
-        for (const TPayLineRec &line : engine.Receipt.PaymentLines)
+        for (const TPayLineRec &line : engine.Receipt.Payments())
             count += line.Committed ? 1 : 0;
         return count;
     }
@@ -96,13 +96,13 @@ TEST_P(RetailPaymentLimits, OverTenderingStopsAtTheLimitOfThePayMode)
     if (c.accepted) {
         EXPECT_TRUE(host.boxes.isEmpty()) << boxTexts().join(u'|').toStdString();
         EXPECT_EQ(engine.State(), S::Change);
-        ASSERT_GE(engine.Receipt.PaymentLines.size(), 1u);
-        EXPECT_DOUBLE_EQ(engine.Receipt.PaymentLines[0].Value, 10.0) << "the remaining balance is what counts";
+        ASSERT_GE(engine.Receipt.Payments().size(), 1u);
+        EXPECT_DOUBLE_EQ(engine.Receipt.Payments()[0].Value, 10.0) << "the remaining balance is what counts";
     } else {
         EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_EQ(engine.State(), S::Subtotal);
         EXPECT_EQ(committedPayments(), 0);
-        EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 0.0);
+        EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 0.0);
     }
 }
 
@@ -120,10 +120,10 @@ TEST_F(RetailPayments, AKeyWithoutInputProposesTheRemainderAndTheNextPaysIt)
     play(QStringLiteral("[ENTER]"));
     EXPECT_EQ(count(R::SendPaymentLine), 1);
     EXPECT_EQ(engine.State(), S::Change);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 10.0);
-    EXPECT_EQ(engine.Receipt.PaymentLines[0].PmId, 11);
-    EXPECT_EQ(engine.Receipt.PaymentLines[0].DeviceNo, 1) << "a pay mode without its own number takes the cash kind's";
-    EXPECT_EQ(engine.Receipt.PaymentLines[0].DefaultNames, 1);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 10.0);
+    EXPECT_EQ(engine.Receipt.Payments()[0].PmId, 11);
+    EXPECT_EQ(engine.Receipt.Payments()[0].DeviceNo, 1) << "a pay mode without its own number takes the cash kind's";
+    EXPECT_EQ(engine.Receipt.Payments()[0].DefaultNames, 1);
 }
 
 TEST_F(RetailPayments, OverpaidCashShowsTheChangeAndCountsTheRemainder)
@@ -133,10 +133,10 @@ TEST_F(RetailPayments, OverpaidCashShowsTheChangeAndCountsTheRemainder)
     EXPECT_EQ(committedPayments(), 1);
     play(QStringLiteral("20[CASH]"));
     ASSERT_EQ(engine.State(), S::Change);
-    EXPECT_DOUBLE_EQ(engine.Receipt.PaymentLines[1].Amount, 20.0);
-    EXPECT_DOUBLE_EQ(engine.Receipt.PaymentLines[1].Value, 6.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Payments()[1].Amount, 20.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Payments()[1].Value, 6.0);
     EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :") + engine.FormatAmount(14.0));
-    EXPECT_EQ(engine.Receipt.Status.EndKind, ReceiptEndKind::Finished);
+    EXPECT_EQ(engine.Receipt.EndKind(), ReceiptEndKind::Finished);
     EXPECT_TRUE(host.sent(R::FinishDeviceReceipt));
 }
 
@@ -177,13 +177,13 @@ TEST_P(RetailCashMachine, TheMachineIsAskedForTheTenderedLocalAmount)
     EXPECT_EQ(engine.State(), c.state);
     if (c.accept) {
         EXPECT_EQ(finished, 0);
-        ASSERT_GE(engine.Receipt.PaymentLines.size(), 1u);
-        EXPECT_TRUE(engine.Receipt.PaymentLines[0].Committed);
-        EXPECT_DOUBLE_EQ(engine.Receipt.PaymentLines[0].Value, c.counted);
+        ASSERT_GE(engine.Receipt.Payments().size(), 1u);
+        EXPECT_TRUE(engine.Receipt.Payments()[0].Committed);
+        EXPECT_DOUBLE_EQ(engine.Receipt.Payments()[0].Value, c.counted);
     } else {
         EXPECT_EQ(finished, 1) << "a refused payment is cancelled at the machine";
         EXPECT_EQ(committedPayments(), 0);
-        EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 0.0);
+        EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 0.0);
     }
 }
 
@@ -202,8 +202,8 @@ TEST_F(RetailPayments, PaymentWithATypedCodeClearsTheInputAndUsesThatMode)
     EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΑΡΤΑ;       ") + engine.FormatAmount(10.0));
     play(QStringLiteral("[PAYMENT2]"));
     EXPECT_EQ(engine.State(), S::Change);
-    EXPECT_EQ(engine.Receipt.PaymentLines[0].PmId, 12);
-    EXPECT_EQ(engine.Receipt.PaymentLines[0].DeviceNo, 2);
+    EXPECT_EQ(engine.Receipt.Payments()[0].PmId, 12);
+    EXPECT_EQ(engine.Receipt.Payments()[0].DeviceNo, 2);
 }
 
 TEST_F(RetailPayments, CancelDropsOnlyThePaymentInProgress)
@@ -215,7 +215,7 @@ TEST_F(RetailPayments, CancelDropsOnlyThePaymentInProgress)
     play(QStringLiteral("[CANCEL]"));
     EXPECT_EQ(engine.State(), S::Payment);
     EXPECT_EQ(committedPayments(), 2);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 7.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 7.0);
     EXPECT_EQ(committedLines(), 1);
 }
 
@@ -223,7 +223,7 @@ TEST_F(RetailPayments, TypedCardDataKeepOnlyTheOuterDigitsAndNoExpiry)
 {
     play(QStringLiteral("10[PAYMENT4]"));
     ASSERT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
-    const TPayLineRec &line = engine.Receipt.PaymentLines[0];
+    const TPayLineRec &line = engine.Receipt.ChangePayment(0);
     EXPECT_EQ(line.CardNo.text(), QStringLiteral("411111******1111"));
     EXPECT_EQ(line.CardExpiry.length, 0);
     EXPECT_EQ(line.CardName.text(), QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
@@ -240,14 +240,14 @@ TEST_F(RetailPayments, CarrierAndCouponGoIntoTheLine)
 {
     play(QStringLiteral("4[PAYMENT6]"));
     ASSERT_EQ(committedPayments(), 1) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(engine.Receipt.PaymentLines[0].Name.text(), QStringLiteral("ALPHA BANK"));
-    EXPECT_EQ(engine.Receipt.PaymentLines[0].CarrierId, 501);
+    EXPECT_EQ(engine.Receipt.Payments()[0].Name.text(), QStringLiteral("ALPHA BANK"));
+    EXPECT_EQ(engine.Receipt.Payments()[0].CarrierId, 501);
     QList<qint32> used;
     host.OnUseGiftVoucher = [&used](qint32 id) { used << id; };
     cardNumber = QStringLiteral("GV-123");
     play(QStringLiteral("6[PAYMENT5]"));
     ASSERT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(engine.Receipt.PaymentLines[1].VoucherId, 77);
+    EXPECT_EQ(engine.Receipt.Payments()[1].VoucherId, 77);
     EXPECT_EQ(used, QList<qint32>{77}) << "the coupon is marked used when the receipt closes";
 }
 
@@ -277,11 +277,11 @@ TEST_P(RetailPaymentRefusals, BadDataRefuseTheLineAndLeaveTheReceipt)
     EXPECT_EQ(engine.State(), S::Subtotal);
     EXPECT_EQ(committedPayments(), 0);
     EXPECT_EQ(count(R::SendPaymentLine), 0);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 0.0);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 10.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 0.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 10.0);
     EXPECT_EQ(committedLines(), 1);
-    ASSERT_FALSE(engine.Receipt.PaymentLines.empty());
-    EXPECT_EQ(engine.Receipt.PaymentLines.back().CardNo.length, 0) << "nothing of the refused card stays";
+    ASSERT_FALSE(engine.Receipt.Payments().empty());
+    EXPECT_EQ(engine.Receipt.Payments().back().CardNo.length, 0) << "nothing of the refused card stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RetailPaymentRefusals,
@@ -315,7 +315,7 @@ TEST_F(RetailPayments, CloseReceiptEndsWithoutPaymentAndTheDevicePaysInCash)
 {
     play(QStringLiteral("[CANCEL][CLOSERECEIPT]"));
     EXPECT_EQ(engine.State(), S::Change);
-    EXPECT_EQ(engine.Receipt.Status.EndKind, ReceiptEndKind::ClosedInCash);
+    EXPECT_EQ(engine.Receipt.EndKind(), ReceiptEndKind::ClosedInCash);
     EXPECT_TRUE(host.sent(R::CloseReceiptInCash));
     EXPECT_FALSE(host.sent(R::FinishDeviceReceipt));
 }
@@ -338,8 +338,8 @@ TEST_F(RetailPayments, AdvanceCollectionRegistersTheInvoiceAndSendsOneLine)
     QString sentName;
     host.answer = [&](RetailRequest code, const QString &) {
         if (code == R::SendPaymentLine) {
-            sentDevice = engine.Receipt.PaymentLines.at(0).DeviceNo;
-            sentName = engine.Receipt.PaymentLines.at(0).Name.text();
+            sentDevice = engine.Receipt.Payments().at(0).DeviceNo;
+            sentName = engine.Receipt.Payments().at(0).Name.text();
         }
         return code == R::DeviceReceiptOpen ? 0 : 1;
     };
@@ -351,7 +351,7 @@ TEST_F(RetailPayments, AdvanceCollectionRegistersTheInvoiceAndSendsOneLine)
     EXPECT_EQ(sentDevice, 3);
     EXPECT_EQ(sentName, QStringLiteral("ΠΡΟΚΑΤΑΒΟΛΗ"));
     EXPECT_TRUE(host.sent(R::CloseCollection));
-    EXPECT_TRUE(engine.Receipt.PaymentLines.empty());
+    EXPECT_TRUE(engine.Receipt.Payments().empty());
 }
 
 // The card terminal behind the station's driver, through the sales window's
@@ -449,7 +449,7 @@ TEST_F(RetailCardTerminal, AnApprovedPaymentFillsTheLineFromTheTerminal)
     engine.PlayMacro(QStringLiteral("12,50[CARD]"));
     ASSERT_EQ(engine.State(), S::Change) << window.boxes.join(u'|').toStdString();
     EXPECT_EQ(amounts, QList<double>{12.5});
-    const TPayLineRec &line = engine.Receipt.PaymentLines[0];
+    const TPayLineRec &line = engine.Receipt.ChangePayment(0);
     EXPECT_EQ(line.CardNo.text(), QStringLiteral("#1234"));
     EXPECT_EQ(line.TransactionInfo.text(), QStringLiteral("20261213101500/42/RRN9"));
     EXPECT_EQ(line.TerminalInfo.text(), QStringLiteral("TID-1/"));
@@ -464,14 +464,14 @@ TEST_F(RetailCardTerminal, ARefusedPaymentOrAMissingTerminalCancelsTheLine)
     PeripheralRegistry().EftDialog = [](const TEftTransaction &) { return TEftOutcome{}; };
     engine.PlayMacro(QStringLiteral("12,50[CARD]"));
     EXPECT_EQ(engine.State(), S::Subtotal);
-    ASSERT_FALSE(engine.Receipt.PaymentLines.empty());
-    EXPECT_FALSE(engine.Receipt.PaymentLines.back().Committed);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 0.0);
+    ASSERT_FALSE(engine.Receipt.Payments().empty());
+    EXPECT_FALSE(engine.Receipt.Payments().back().Committed);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 0.0);
 
     PeripheralRegistry().EftDialog = nullptr;
     engine.PlayMacro(QStringLiteral("12,50[CARD]"));
     EXPECT_EQ(engine.State(), S::Subtotal);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 0.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 0.0);
     ASSERT_FALSE(window.boxes.isEmpty());
     EXPECT_TRUE(window.boxes.last().contains(QStringLiteral("δεν είναι ακόμη διαθέσιμη")))
         << window.boxes.last().toStdString();
@@ -525,8 +525,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RetailDevicePayment,
 TEST_F(RetailPayments, AnEditedPaymentLineIsTakenOrPutBackByTheWindowsAnswer)
 {
     play(QStringLiteral("[CASH]"));
-    ASSERT_EQ(engine.Receipt.PaymentLines.size(), 1u);
-    const TPayLineRec before = engine.Receipt.PaymentLines[0];
+    ASSERT_EQ(engine.Receipt.Payments().size(), 1u);
+    const TPayLineRec before = engine.Receipt.Payments()[0];
     TPaymentLineEdit edit;
     edit.CurrencyAmount = 12.0;
     edit.Amount = 6.0;
@@ -538,20 +538,20 @@ TEST_F(RetailPayments, AnEditedPaymentLineIsTakenOrPutBackByTheWindowsAnswer)
     double seenAmount = 0.0;
     host.OnPaymentLineChanged = [&](qint32 &n) {
         asked << n;
-        seenAmount = engine.Receipt.PaymentLines[std::size_t(n - 1)].Amount;
+        seenAmount = engine.Receipt.Payments()[std::size_t(n - 1)].Amount;
         return false;
     };
     EXPECT_FALSE(engine.Payments.ChangePaymentLine(1, edit));
     EXPECT_EQ(asked, QList<qint32>{1});
     EXPECT_DOUBLE_EQ(seenAmount, 6.0) << "the window is asked with the change in the line";
-    EXPECT_EQ(std::memcmp(&engine.Receipt.PaymentLines[0], &before, sizeof before), 0) << "refused: the line as it was";
+    EXPECT_EQ(std::memcmp(&engine.Receipt.Payments()[0], &before, sizeof before), 0) << "refused: the line as it was";
 
     host.OnPaymentLineChanged = [&](qint32 &n) {
         asked << n;
         return true;
     };
     EXPECT_TRUE(engine.Payments.ChangePaymentLine(1, edit));
-    const TPayLineRec &after = engine.Receipt.PaymentLines[0];
+    const TPayLineRec &after = engine.Receipt.ChangePayment(0);
     EXPECT_DOUBLE_EQ(after.CurrencyAmount, 12.0);
     EXPECT_DOUBLE_EQ(after.Amount, 6.0);
     EXPECT_EQ(after.PmId, 12);

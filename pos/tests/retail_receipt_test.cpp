@@ -32,7 +32,7 @@ protected:
         line->rec.Quantity = 2;
         line->rec.Price = 2.5;
         line->rec.VatCode = char(0xC1);
-        engine.Receipt.SaleLines.push_back(std::move(line));
+        engine.Receipt.AddLine(std::move(line));
         engine.RecalcReceiptTotals();
         engine.Journal.WriteJournal(JournalRecord::SaleLine, 0, -1);
         if (state >= RetailState::Subtotal)
@@ -45,11 +45,11 @@ protected:
             payment.Committed = 1;
             payment.PayKind = 41;
             payment.Amount = paid;
-            engine.Receipt.PaymentLines.push_back(payment);
-            engine.Receipt.Status.Receipt.PaymentCount = 1;
+            engine.Receipt.AddPayment(payment);
+            engine.Receipt.PointAtPayment(1);
             engine.Journal.WriteJournal(JournalRecord::Payment, 0, -1);
         }
-        engine.Receipt.Status.Receipt.Paid = paid;
+        engine.Receipt.SetPaid(paid);
         host.clear();
     }
 
@@ -129,7 +129,7 @@ TEST_F(RetailReceipt, FiscalModeDecidesWhichRequestsReachTheDevice)
     for (const RetailRequest code : codes)
         host.answers[code] = -1;
     for (const Case &c : cases) {
-        engine.Receipt.Status.FiscalMode = c.mode;
+        engine.Receipt.SetFiscalMode(c.mode);
         for (const RetailRequest code : codes) {
             host.clear();
             const bool reaches = c.reaching.contains(code);
@@ -147,14 +147,14 @@ TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
     engine.ReceiptFlags = 1;
     openReceipt(RetailState::Sales, 0);
     engine.CommentText = QStringLiteral("σχόλιο");
-    engine.Receipt.Status.Receipt.TransType = 9;
+    engine.Receipt.SetTransactionType(9);
     host.answers[RetailRequest::DeviceReceiptOpen] = 1;
     engine.ResetReceipt();
-    const TReceiptRec &r = engine.Receipt.Status.Receipt;
-    EXPECT_TRUE(engine.Receipt.SaleLines.empty());
+    const TReceiptRec &r = engine.Receipt.Header();
+    EXPECT_TRUE(engine.Receipt.Lines().empty());
     EXPECT_EQ(r.TransType, 1) << "every receipt starts with the first transaction type";
     EXPECT_EQ(r.TransName.text(), QStringLiteral("ΛΙΑΝΙΚΗ"));
-    EXPECT_EQ(engine.Receipt.Status.FiscalMode, ReceiptFiscalMode::PaymentsAtClosing);
+    EXPECT_EQ(engine.Receipt.FiscalMode(), ReceiptFiscalMode::PaymentsAtClosing);
     EXPECT_EQ(r.TransSeries, 15);
     EXPECT_EQ(r.ReceiptKind, 46);
     EXPECT_EQ(r.Fiscal, 1);
@@ -170,7 +170,7 @@ TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
     engine.TrainingMode = true;
     host.answers[RetailRequest::DeviceReceiptOpen] = 0;
     engine.ResetReceipt();
-    EXPECT_EQ(engine.Receipt.Status.Receipt.Fiscal, 0) << "training receipts are never fiscal";
+    EXPECT_EQ(engine.Receipt.Header().Fiscal, 0) << "training receipts are never fiscal";
 }
 
 TEST_F(RetailReceipt, TypingInTheFreeTillOpensOneNewLine)
@@ -178,17 +178,17 @@ TEST_F(RetailReceipt, TypingInTheFreeTillOpensOneNewLine)
     host.logIn(1);
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("12"), true);
-    EXPECT_EQ(engine.Receipt.SaleLines.size(), 1u);
-    EXPECT_EQ(engine.Receipt.Status.Receipt.SaleCount, 1);
+    EXPECT_EQ(engine.Receipt.Lines().size(), 1u);
+    EXPECT_EQ(engine.Receipt.Header().SaleCount, 1);
     EXPECT_EQ(count(RetailRequest::NewLineOpened), 1);
     EXPECT_EQ(engine.InputMode, 1);
 
-    engine.Receipt.SaleLines.back()->rec.Committed = 1;
-    engine.Receipt.SaleLines.push_back(std::make_unique<TSaleLine>());
+    engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1).rec.Committed = 1;
+    engine.Receipt.AddLine(std::make_unique<TSaleLine>());
     engine.RefreshReceipt();
-    ASSERT_EQ(engine.Receipt.SaleLines.size(), 2u) << "the uncommitted line is dropped and a fresh one opened";
-    EXPECT_TRUE(engine.Receipt.SaleLines[0]->rec.Committed);
-    EXPECT_FALSE(engine.Receipt.SaleLines[1]->rec.Committed);
+    ASSERT_EQ(engine.Receipt.Lines().size(), 2u) << "the uncommitted line is dropped and a fresh one opened";
+    EXPECT_TRUE(engine.Receipt.Lines()[0].rec.Committed);
+    EXPECT_FALSE(engine.Receipt.Lines()[1].rec.Committed);
     EXPECT_FALSE(engine.InCallback);
 }
 
@@ -198,11 +198,11 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     EXPECT_FALSE(engine.CompleteReceipt()) << "less paid than due";
     EXPECT_TRUE(host.requests.isEmpty());
 
-    engine.Receipt.Status.Receipt.Paid = 10.0;
+    engine.Receipt.SetPaid(10.0);
     TPayLineRec voucher{};
     voucher.Committed = 1;
     voucher.VoucherId = 77;
-    engine.Receipt.PaymentLines.push_back(voucher);
+    engine.Receipt.AddPayment(voucher);
     QList<qint32> used;
     host.OnUseGiftVoucher = [&](qint32 id) { used.append(id); };
     engine.SetupSettings().DrawerOpenWhen = 2;
@@ -211,7 +211,7 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     EXPECT_TRUE(engine.CompleteReceipt());
     EXPECT_EQ(engine.State(), RetailState::Change);
     EXPECT_FALSE(journalExists());
-    EXPECT_EQ(engine.Receipt.Status.EndKind, ReceiptEndKind::Finished);
+    EXPECT_EQ(engine.Receipt.EndKind(), ReceiptEndKind::Finished);
     EXPECT_EQ(used, QList<qint32>{77});
     EXPECT_EQ(engine.Session.OrderConversions(), (std::array<bool, 3>{}));
     const QList<RetailRequest> c = host.codes();
@@ -231,13 +231,13 @@ TEST_F(RetailReceipt, CompletionStopsWhenTheReceiptCannotBeStored)
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("Σφάλμα στην καταχώρηση της απόδειξης-1"));
     EXPECT_TRUE(journalExists());
-    EXPECT_EQ(engine.Receipt.Status.EndKind, ReceiptEndKind::Finished) << "the journal knows the receipt was paid";
+    EXPECT_EQ(engine.Receipt.EndKind(), ReceiptEndKind::Finished) << "the journal knows the receipt was paid";
 }
 
 TEST_F(RetailReceipt, WithoutFiscalDeviceTheReceiptIsStillStored)
 {
     openReceipt(RetailState::Payment, 5.0);
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
     host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::SaveReceipt, 1}};
     EXPECT_TRUE(engine.CompleteReceipt());
     EXPECT_EQ(engine.State(), RetailState::Change);
@@ -253,16 +253,16 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
     for (int i = 0; i < 2; ++i) {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
-        engine.Receipt.SaleLines.push_back(std::move(line));
+        engine.Receipt.AddLine(std::move(line));
     }
-    engine.Receipt.SaleLines.push_back(std::make_unique<TSaleLine>());
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::AtClosing;
+    engine.Receipt.AddLine(std::make_unique<TSaleLine>());
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::AtClosing);
     QList<qint32> sentLines;
     int failures = 1;
     host.answer = [&](RetailRequest code, const QString &) -> qint32 {
         if (code == RetailRequest::SendSaleLine) {
-            sentLines.append(engine.Receipt.Status.Receipt.SaleCount);
-            if (engine.Receipt.Status.Receipt.SaleCount == 2 && failures-- > 0)
+            sentLines.append(engine.Receipt.Header().SaleCount);
+            if (engine.Receipt.Header().SaleCount == 2 && failures-- > 0)
                 return -1;
         }
         return 1;
@@ -276,7 +276,7 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
     EXPECT_TRUE(engine.SendBatchedLines());
     EXPECT_EQ(sentLines, (QList<qint32>{1, 2, 2, 3})) << "No retries the failed line; uncommitted lines stay out";
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(engine.Receipt.Status.Receipt.PaymentCount, 1);
+    EXPECT_EQ(engine.Receipt.Header().PaymentCount, 1);
     const QList<RetailRequest> c = host.codes();
     EXPECT_LT(c.lastIndexOf(RetailRequest::SendSaleLine), c.indexOf(RetailRequest::PrintTotal));
     EXPECT_LT(c.indexOf(RetailRequest::PrintTotal), c.indexOf(RetailRequest::SendPaymentLine));
@@ -288,7 +288,7 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
     host.OnConfirm = [](const T_RMessage &) { return true; };
     EXPECT_FALSE(engine.SendBatchedLines());
     EXPECT_EQ(engine.State(), RetailState::Free) << "Yes with no device receipt voids the receipt";
-    EXPECT_TRUE(engine.Receipt.SaleLines.empty());
+    EXPECT_TRUE(engine.Receipt.Lines().empty());
     EXPECT_FALSE(journalExists());
     EXPECT_FALSE(host.sent(RetailRequest::PrintTotal));
 
@@ -296,8 +296,8 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
     host.OnConfirm = nullptr;
     auto line = std::make_unique<TSaleLine>();
     line->rec.Committed = 1;
-    engine.Receipt.SaleLines.push_back(std::move(line));
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::AtClosing;
+    engine.Receipt.AddLine(std::move(line));
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::AtClosing);
     EXPECT_FALSE(engine.SendBatchedLines()) << "nobody to ask: the sending stops instead of retrying for ever";
 }
 
@@ -307,7 +307,7 @@ TEST_F(RetailReceipt, VoidingStoresTheReceiptAndFreesTheTill)
     host.answers = {{RetailRequest::CutPaper, 1}, {RetailRequest::VoidDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}};
     engine.VoidReceipt();
     EXPECT_EQ(engine.State(), RetailState::Sales) << "a receipt that cannot be stored is not voided";
-    EXPECT_EQ(engine.Receipt.Status.Receipt.VoidMark, 0);
+    EXPECT_EQ(engine.Receipt.Header().VoidMark, 0);
     EXPECT_FALSE(host.sent(RetailRequest::VoidDeviceReceipt));
 
     host.clear();
@@ -319,7 +319,7 @@ TEST_F(RetailReceipt, VoidingStoresTheReceiptAndFreesTheTill)
     EXPECT_LT(c.indexOf(RetailRequest::StoreReceipt), c.indexOf(RetailRequest::VoidDeviceReceipt));
     EXPECT_LT(c.indexOf(RetailRequest::VoidDeviceReceipt), c.indexOf(RetailRequest::SaveReceipt));
     EXPECT_TRUE(host.sent(RetailRequest::ClearReceiptViews)) << "the free till resets the receipt";
-    EXPECT_EQ(engine.Receipt.Status.EndKind, ReceiptEndKind::Open);
+    EXPECT_EQ(engine.Receipt.EndKind(), ReceiptEndKind::Open);
 }
 
 struct RecoveryCase
@@ -344,8 +344,8 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
     const RecoveryCase &c = GetParam();
     openReceipt(c.state >= RetailState::Sales && c.state <= RetailState::Payment ? c.state : RetailState::Sales,
                 5.0);
-    engine.Receipt.Status.State = c.state;
-    engine.Receipt.Status.EndKind = c.endKind;
+    engine.Receipt.ChangeState(c.state);
+    engine.Receipt.EndAs(c.endKind);
     engine.Journal.WriteJournal(JournalRecord::Status, -1, -1);
 
     T_Retail restarted;
@@ -375,9 +375,9 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
     EXPECT_EQ(after.sent(RetailRequest::VoidDeviceReceipt), c.voidedOnDevice);
     EXPECT_EQ(after.sent(RetailRequest::SendSaleLine), c.linesSent);
     if (c.journalKept && c.state != RetailState::Locked) {
-        EXPECT_EQ(restarted.Receipt.Status.FiscalMode, ReceiptFiscalMode::AtClosing)
+        EXPECT_EQ(restarted.Receipt.FiscalMode(), ReceiptFiscalMode::AtClosing)
             << "the receipt kept whole goes to the device in one batch";
-        EXPECT_EQ(restarted.Receipt.SaleLines.front()->rec.Quantity, 2) << "its lines are kept";
+        EXPECT_EQ(restarted.Receipt.Lines().front().rec.Quantity, 2) << "its lines are kept";
     }
 }
 

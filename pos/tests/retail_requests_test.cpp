@@ -160,8 +160,8 @@ TEST_F(RetailBaseRequests, ReceiptNumbersAreKeptInSixDigits)
 
     driver.nextNo = QStringLiteral("000123");
     EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), 1);
-    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000123"));
-    EXPECT_EQ(TRetailBaseRequests::FromDayNumber(engine.Receipt.Status.Receipt.ReceiptDate),
+    EXPECT_EQ(engine.Receipt.Header().ReceiptNo.text(), QStringLiteral("000123"));
+    EXPECT_EQ(TRetailBaseRequests::FromDayNumber(engine.Receipt.Header().ReceiptDate),
               QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
     driver.ok = false;
     EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), -1);
@@ -169,7 +169,7 @@ TEST_F(RetailBaseRequests, ReceiptNumbersAreKeptInSixDigits)
 
 TEST_F(RetailBaseRequests, NoDeviceModeNeverTouchesTheDriver)
 {
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
     for (const RetailRequest code : {RetailRequest::FinishDeviceReceipt, RetailRequest::CutPaper,
                                      RetailRequest::VoidDeviceReceipt, RetailRequest::CloseReceiptInCash})
         EXPECT_EQ(engine.Request(code), 1) << int(code);
@@ -177,7 +177,7 @@ TEST_F(RetailBaseRequests, NoDeviceModeNeverTouchesTheDriver)
     EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), 1);
     EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
 
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::Immediate;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate);
     driver.receiptOpen = 1;
     EXPECT_EQ(engine.Request(RetailRequest::DeviceReceiptOpen), 1);
     driver.receiptOpen = 0;
@@ -213,8 +213,9 @@ TEST_F(RetailBaseRequests, APaymentLinePrintsTheRecordItCarries)
     kept.Name.setText(QStringLiteral("ΜΕΤΡΗΤΑ"));
     kept.DeviceNo = 1;
     kept.Amount = 5.0;
-    engine.Receipt.PaymentLines = {kept};
-    engine.Receipt.Status.Receipt.PaymentCount = 1;
+    engine.Receipt.DropPayments();
+    engine.Receipt.AddPayment(kept);
+    engine.Receipt.PointAtPayment(1);
     TPayLineRec sent{};
     sent.Name.setText(QStringLiteral("ΚΑΡΤΑ"));
     sent.DeviceNo = 2;
@@ -223,26 +224,28 @@ TEST_F(RetailBaseRequests, APaymentLinePrintsTheRecordItCarries)
     EXPECT_EQ(driver.calls, QStringList{QStringLiteral("pay ΚΑΡΤΑ 2 12.5")});
 
     driver.calls.clear();
-    engine.Receipt.Status.Receipt.PaymentCount = 0;
+    engine.Receipt.PointAtPayment(0);
     EXPECT_TRUE(engine.Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, kept)) << "the count plays no part";
     EXPECT_EQ(driver.calls, QStringList{QStringLiteral("pay ΜΕΤΡΗΤΑ 1 5")});
 
     driver.calls.clear();
-    engine.Receipt.Status.Receipt.PaymentCount = 1;
+    engine.Receipt.PointAtPayment(1);
     EXPECT_EQ(engine.Request(RetailRequest::SendPaymentLine), -1) << "the request without its payment fails";
     EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
 }
 
 TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
 {
-    engine.Receipt.Status.ClerkNo = 3;
-    engine.Receipt.Status.ClerkCode.setText(QStringLiteral("0007"));
-    engine.Receipt.Status.ClerkName.setText(QStringLiteral("Μαρία"));
+    ArrangeStatus(engine.Receipt, [&](TStatusRec &s) {
+        s.ClerkNo = 3;
+        s.ClerkCode.setText(QStringLiteral("0007"));
+        s.ClerkName.setText(QStringLiteral("Μαρία"));
+    });
     EXPECT_EQ(engine.Request(RetailRequest::SelectClerk), 1);
     EXPECT_EQ(driver.calls, (QStringList{QStringLiteral("clerk 3"), QStringLiteral("0007-ΜΑΡΙΑ")}));
 
-    engine.Receipt.Status.Receipt.TransCustomerAfm.setText(QStringLiteral("094014201"));
-    engine.Receipt.Status.Receipt.Fiscal = 1;
+    engine.Receipt.SetCustomerTaxId(QStringLiteral("094014201"));
+    ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Fiscal = 1; });
     EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1);
     EXPECT_EQ(driver.calls.last(), QStringLiteral("open 094014201"));
     EXPECT_EQ(driver.PrintMode, 0) << "a fiscal receipt";
@@ -251,7 +254,7 @@ TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
     EXPECT_EQ(driver.PrintMode, 2);
 
     engine.TrainingMode = false;
-    engine.Receipt.Status.Receipt.EnableInvoice = 1;
+    ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.EnableInvoice = 1; });
     driver.calls.clear();
     EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1) << "the cash-register flag opens a receipt all the same";
     EXPECT_EQ(driver.calls, QStringList{QStringLiteral("open 094014201")});
@@ -375,8 +378,8 @@ TEST_F(RetailGiftDisplay, StepGiftSkipsOtherGroupsAndUnknownItemsAndWraps)
 
 TEST_F(RetailGiftDisplay, PaymentLines)
 {
-    engine.Receipt.Status.Receipt.Total = 30.0;
-    engine.Receipt.Status.Receipt.Paid = 20.0;
+    ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Total = 30.0; });
+    engine.Receipt.SetPaid(20.0);
     TPayLineRec line{};
     line.Committed = 1;
     line.Amount = 20.0;
@@ -388,7 +391,7 @@ TEST_F(RetailGiftDisplay, PaymentLines)
     EXPECT_EQ(engine.SavedDisplayMsg, engine.DisplayMsg);
     EXPECT_TRUE(host.sent(RetailRequest::ShowCustomerDisplays));
 
-    engine.Receipt.Status.Receipt.Paid = 30.0;
+    engine.Receipt.SetPaid(30.0);
     engine.ShowPaymentLine(line);
     EXPECT_TRUE(engine.DisplayMsg.Line2.isEmpty()) << "nothing due";
 

@@ -71,9 +71,9 @@ TEST_F(RetailSaleLines, AnItemFoundAfterTheZeroRetryIsSoldAndReachesTheDevice)
     EXPECT_EQ(engine.State(), S::Sales);
     EXPECT_EQ(count(R::SendSaleLine), 1);
     EXPECT_EQ(count(R::LineCommitted), 1);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 2.40);
-    EXPECT_EQ(engine.Receipt.SaleLines.size(), 2u) << "a new line waits for the next item";
-    EXPECT_FALSE(engine.Receipt.SaleLines.back()->rec.Committed);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 2.40);
+    EXPECT_EQ(engine.Receipt.Lines().size(), 2u) << "a new line waits for the next item";
+    EXPECT_FALSE(engine.Receipt.Lines().back().rec.Committed);
     EXPECT_FALSE(journal().isEmpty());
 }
 
@@ -167,8 +167,8 @@ TEST_F(RetailSaleLines, RefundTurnsTheLineNegative)
 {
     addItem(QStringLiteral("1001"), 2.00);
     play(QStringLiteral("5[QUANTITY]1001[ENTER][REFUND]"));
-    EXPECT_EQ(engine.Receipt.SaleLines.back()->rec.Kind, SaleLineKind::Refund);
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines.back()->rec.Quantity, -1.0) << "quantity 0 becomes -1";
+    EXPECT_EQ(engine.Receipt.Lines().back().rec.Kind, SaleLineKind::Refund);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines().back().rec.Quantity, -1.0) << "quantity 0 becomes -1";
     play(QStringLiteral("1001[ENTER]"));
     ASSERT_EQ(committedLines(), 2);
     EXPECT_EQ(line(2).Kind, SaleLineKind::Refund);
@@ -177,7 +177,7 @@ TEST_F(RetailSaleLines, RefundTurnsTheLineNegative)
     play(QStringLiteral("2[QUANTITY]1001[REFUND]"));
     ASSERT_EQ(committedLines(), 3);
     EXPECT_DOUBLE_EQ(line(3).Quantity, -2.0);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 4.00);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 4.00);
 }
 
 TEST_F(RetailSaleLines, ARefundWithNothingSoldSaysWhyAndWhereAReturnIsSetUp)
@@ -215,7 +215,7 @@ TEST_F(RetailSaleLines, BadInputLeavesReceiptAndJournalAsTheyWere)
     addItem(QStringLiteral("2002"), 0.00);
     play(QStringLiteral("1001[ENTER]"));
     const QByteArray before = journal();
-    const double total = engine.Receipt.Status.Receipt.Total;
+    const double total = engine.Receipt.Header().Total;
     host.clear();
 
     play(QStringLiteral("2,X[QUANTITY]"));
@@ -235,7 +235,7 @@ TEST_F(RetailSaleLines, BadInputLeavesReceiptAndJournalAsTheyWere)
     EXPECT_EQ(inputKinds, QList<qint32>{4}) << "an item without a price asks for one";
 
     EXPECT_EQ(committedLines(), 1);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, total);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, total);
     // What the journal held stays; only state records may follow it.
     const QByteArray after = journal();
     ASSERT_TRUE(after.startsWith(before));
@@ -334,7 +334,7 @@ TEST_F(RetailSaleLines, VoidingALineWithADiscountVoidsTheDiscountFirst)
     play(QStringLiteral("1001[ENTER]1[DISCOUNT]1001[ITEMCODE]"));
     ASSERT_EQ(committedLines(), 2);
     ASSERT_EQ(line(2).Kind, SaleLineKind::Discount);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 9.00);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 9.00);
     host.clear();
 
     play(QStringLiteral("1001[VOID]"));
@@ -344,7 +344,7 @@ TEST_F(RetailSaleLines, VoidingALineWithADiscountVoidsTheDiscountFirst)
     EXPECT_EQ(line(4).Kind, SaleLineKind::Void);
     EXPECT_EQ(line(4).VoidOf, 1);
     EXPECT_DOUBLE_EQ(line(4).Quantity, -1.0);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 0.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 0.0);
     EXPECT_DOUBLE_EQ(line(1).VoidedQuantity, 1.0);
     EXPECT_TRUE(host.requests.contains(std::pair{R::DeleteMaterials, QStringLiteral("1")}));
 }
@@ -380,7 +380,7 @@ TEST_F(RetailSaleLines, WithoutTheOptionOnlyTheLastLineIsVoidedByMovingOntoIt)
     play(QStringLiteral("[VOID]"));
     ASSERT_EQ(committedLines(), 3);
     EXPECT_EQ(line(3).VoidOf, 2);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 3.00);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 3.00);
 }
 
 TEST_F(RetailSaleLines, VoidReceiptAsksFirst)
@@ -433,7 +433,7 @@ TEST_F(RetailSaleLines, StickerAndLinkedItemFollowASale)
     EXPECT_EQ(line(2).DiscountOf, 1);
     EXPECT_EQ(line(3).Code.text(), QStringLiteral("2002"));
     EXPECT_EQ(line(3).DiscountOf, 1) << "the linked item names its line";
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 4.80);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 4.80);
 }
 
 TEST_F(RetailSaleLines, PriceCheckShowsThePriceAndSellsOnTheSecondPress)
@@ -550,13 +550,13 @@ TEST_P(RetailFiscalModes, LinesReachTheDeviceByTheFiscalMode)
     const M mode = GetParam();
     engine.SetState(S::Closed);
     engine.SetState(S::Free);
-    ASSERT_EQ(engine.Receipt.Status.FiscalMode, mode);
+    ASSERT_EQ(engine.Receipt.FiscalMode(), mode);
     engine.PlayMacro(QStringLiteral("1001[ENTER]1001[ENTER]"));
-    ASSERT_EQ(engine.Receipt.SaleLines.size(), 3u);
+    ASSERT_EQ(engine.Receipt.Lines().size(), 3u);
     const qsizetype duringSale = driver.sent.size();
     EXPECT_EQ(duringSale, mode == M::Immediate || mode == M::PaymentsAtClosing ? 2 : 0);
 
-    engine.Receipt.Status.Receipt.Paid = engine.Receipt.Status.Receipt.Total;
+    engine.Receipt.SetPaid(engine.Receipt.Header().Total);
     engine.SetState(S::Payment);
     engine.CompleteReceipt();
     EXPECT_EQ(engine.State(), S::Change);
@@ -640,9 +640,9 @@ TEST_F(RetailSaleLines, TotalsKeptWhileSellingEqualAFullComputation)
     };
     for (const QString &step : steps) {
         play(step);
-        const TReceiptRec kept = engine.Receipt.Status.Receipt;
+        const TReceiptRec kept = engine.Receipt.Header();
         engine.RecalcReceiptTotals();
-        const TReceiptRec &full = engine.Receipt.Status.Receipt;
+        const TReceiptRec &full = engine.Receipt.Header();
         EXPECT_DOUBLE_EQ(kept.Total, full.Total) << step.toStdString();
         EXPECT_DOUBLE_EQ(kept.ItemCount, full.ItemCount) << step.toStdString();
         EXPECT_DOUBLE_EQ(kept.SubtotalDiscount, full.SubtotalDiscount) << step.toStdString();
@@ -661,8 +661,8 @@ TEST_F(RetailSaleLines, AnEditedSaleLineIsComputedAgainAndToldToTheWindow)
 {
     addItem(QStringLiteral("1001"), 2.50);
     play(QStringLiteral("1001[ENTER]"));
-    ASSERT_GE(engine.Receipt.SaleLines.size(), 1u);
-    const qint32 count = qint32(engine.Receipt.SaleLines.size());
+    ASSERT_GE(engine.Receipt.Lines().size(), 1u);
+    const qint32 count = qint32(engine.Receipt.Lines().size());
     QList<qint32> told;
     host.OnSaleLineChanged = [&told](qint32 &n) {
         told << n;
@@ -676,7 +676,7 @@ TEST_F(RetailSaleLines, AnEditedSaleLineIsComputedAgainAndToldToTheWindow)
     edit.PriceId = 71;
     edit.ItemId = 72;
     EXPECT_TRUE(engine.Lines.ChangeSaleLine(1, edit));
-    const TSalesRec &line = engine.Receipt.SaleLines[0]->rec;
+    const TSalesRec &line = engine.Receipt.ChangeLine(0).rec;
     EXPECT_EQ(line.Code.text(), edit.Code.left(25));
     EXPECT_EQ(line.Description.text(), QStringLiteral("ΑΛΛΑΓΜΕΝΟ"));
     EXPECT_DOUBLE_EQ(line.Quantity, 3.0);

@@ -29,7 +29,7 @@ TEST_F(RetailServices, SessionNeedsACashPayModeAndPrintsTheBanner)
     engine.Payments.AddPayMode({1, 1, QStringLiteral("ΜΕΤΡΗΤΑ"), 1.0, 1, 0, 41});
     EXPECT_TRUE(engine.Session.BeginSession(record));
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_EQ(engine.Receipt.Status.UserId, 12);
+    EXPECT_EQ(engine.Receipt.StatusRecord().UserId, 12);
     ASSERT_FALSE(printed.isEmpty());
     EXPECT_TRUE(printed[0].contains(QStringLiteral("ΣΥΝΔΕΣΗ ONLINE")));
 }
@@ -100,7 +100,7 @@ TEST_F(RetailServices, UnconfirmedCardCountsAsUnknown)
     host.OnConfirm = [](const T_RMessage &) { return true; };
     EXPECT_EQ(engine.Loyalty.FindLoyaltyCard(QStringLiteral("1234567890123456789")), 3);
     TCardRec card;
-    std::memcpy(&card, engine.Receipt.Status.Customer, sizeof card);
+    std::memcpy(&card, engine.Receipt.StatusRecord().Customer, sizeof card);
     EXPECT_EQ(card.CardNo.text(), QStringLiteral("123456789012345")) << "the code cut to 15 characters is kept";
 
     host.OnFindCard = [](QByteArray &bytes) {
@@ -224,13 +224,13 @@ TEST_F(RetailServices, RecoveredLinesAreShownAgainAndTheSaleGoesOn)
     ASSERT_TRUE(restarted.Start());
     EXPECT_EQ(restarted.State(), S::Sales);
     EXPECT_EQ(shown, (QList<qint32>{1, 2}));
-    ASSERT_EQ(restarted.Receipt.SaleLines.size(), 3u) << "a new line waits for the next item";
-    EXPECT_FALSE(restarted.Receipt.SaleLines.back()->rec.Committed);
+    ASSERT_EQ(restarted.Receipt.Lines().size(), 3u) << "a new line waits for the next item";
+    EXPECT_FALSE(restarted.Receipt.Lines().back().rec.Committed);
 
     shown.clear();
     restarted.PlayMacro(QStringLiteral("1001[ENTER]"));
-    ASSERT_TRUE(restarted.Receipt.SaleLines[2]->rec.Committed);
-    EXPECT_DOUBLE_EQ(restarted.Receipt.Status.Receipt.Total, 11.00);
+    ASSERT_TRUE(restarted.Receipt.Lines()[2].rec.Committed);
+    EXPECT_DOUBLE_EQ(restarted.Receipt.Header().Total, 11.00);
 }
 
 TEST_F(RetailServices, AReceiptOpenOnTheDeviceWithoutJournalIsVoidedOrClosedInCash)

@@ -47,8 +47,10 @@ protected:
         };
         addItem(QStringLiteral("1001"), 10.0);
         // The fixture's operator gets the stored key of the password.
-        engine.Receipt.Status.UserKey.setText(StoredKey(QStringLiteral("2468"), engine.Receipt.Status.UserSalt.text()));
-        engine.Receipt.Status.ClerkCode.setText(QStringLiteral("7"));
+        ArrangeStatus(engine.Receipt, [&](TStatusRec &s) {
+            s.UserKey.setText(StoredKey(QStringLiteral("2468"), s.UserSalt.text()));
+            s.ClerkCode.setText(QStringLiteral("7"));
+        });
     }
 
     void fillLogin(const QString &code)
@@ -106,7 +108,7 @@ TEST_F(RetailSession, LogInAsksCodeThenPasswordAndAWrongOneIsToldAndCleared)
     host.clear();
     play(QStringLiteral("1357[ENTER]"));
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_EQ(engine.Receipt.Status.ClerkName.text(), QStringLiteral("ΓΙΩΡΓΟΣ"));
+    EXPECT_EQ(engine.Receipt.StatusRecord().ClerkName.text(), QStringLiteral("ΓΙΩΡΓΟΣ"));
     EXPECT_TRUE(printed.join(u'|').contains(QStringLiteral("ΣΥΝΔΕΣΗ ONLINE")));
     EXPECT_TRUE(boxTexts().isEmpty()) << "the right password is not refused";
 }
@@ -125,7 +127,7 @@ TEST_F(RetailSession, LockDuringPaymentAndUnlockKeepTheReceipt)
     play(QStringLiteral("2468[ENTER]"));
     EXPECT_EQ(engine.State(), S::Payment);
     EXPECT_FALSE(engine.LockedAtRecovery);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Paid, 4.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 4.0);
     EXPECT_EQ(committedLines(), 1);
     play(QStringLiteral("6[CASH]"));
     EXPECT_EQ(engine.State(), S::Change) << "the payment goes on where it stopped";
@@ -157,7 +159,7 @@ TEST_F(RetailSession, AnotherOperatorUnlocksUnlessOfLevelOne)
     EXPECT_EQ(engine.State(), S::Locked);
     play(QStringLiteral("[UNLOCK][ENTER]9[ENTER]1357[ENTER]9753[ENTER]"));
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_EQ(engine.Receipt.Status.ClerkName.text(), QStringLiteral("ΜΑΡΙΑ")) << "the operator of the till stays";
+    EXPECT_EQ(engine.Receipt.StatusRecord().ClerkName.text(), QStringLiteral("ΜΑΡΙΑ")) << "the operator of the till stays";
 }
 
 TEST_F(RetailSession, LogoutPrintsTheReportsOfTheStation)
@@ -200,18 +202,18 @@ TEST_F(RetailTransactions, ChangeDuringAReceiptOnlyBetweenPrintAtEndTypes)
 {
     play(QStringLiteral("1001[ENTER]5[TRANSACTION]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Άδυνατη μετατροπή σε ΤΙΜΟΛΟΓΙΟ")});
-    EXPECT_EQ(engine.Receipt.Status.FiscalMode, ReceiptFiscalMode::Immediate);
+    EXPECT_EQ(engine.Receipt.FiscalMode(), ReceiptFiscalMode::Immediate);
 
     engine.SetState(S::Closed);
     host.logIn(1);
     play(QStringLiteral("[TRANSACTION]"));
     EXPECT_EQ(engine.State(), S::Transaction);
     play(QStringLiteral("5[ENTER]"));
-    EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 5);
+    EXPECT_EQ(engine.Receipt.Header().TransType, 5);
     play(QStringLiteral("1001[ENTER]6[TRANSACTION]"));
     EXPECT_EQ(questions.last(), QStringLiteral("Συναλλαγή: ΔΕΛΤΙΟ;"));
-    EXPECT_EQ(engine.Receipt.Status.FiscalMode, ReceiptFiscalMode::NoDevice);
-    EXPECT_EQ(engine.Receipt.Status.Receipt.TransName.text(), QStringLiteral("ΔΕΛΤΙΟ"));
+    EXPECT_EQ(engine.Receipt.FiscalMode(), ReceiptFiscalMode::NoDevice);
+    EXPECT_EQ(engine.Receipt.Header().TransName.text(), QStringLiteral("ΔΕΛΤΙΟ"));
     host.clear();
     play(QStringLiteral("99[TRANSACTION]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Άγνωστος τύπος συναλλαγής")});
@@ -235,7 +237,7 @@ TEST_F(RetailTransactions, UnknownCustomerTakesTheDefaultCustomer)
     EXPECT_EQ(searched, QStringList{QStringLiteral("ΝΙΚΟΣ")});
     EXPECT_EQ(engine.Session.CustomerId(), 42);
     EXPECT_EQ(engine.Session.CustomerName(), QStringLiteral("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ"));
-    EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 7);
+    EXPECT_EQ(engine.Receipt.Header().TransType, 7);
 }
 
 struct CardTypeCase
@@ -268,9 +270,9 @@ TEST_P(RetailCardTransaction, TheCardNamesTheCustomer)
         text = QStringLiteral("4000123");
         return kind == 5;
     };
-    const qint32 before = engine.Receipt.Status.Receipt.TransType;
+    const qint32 before = engine.Receipt.Header().TransType;
     play(QStringLiteral("8[TRANSACTION]"));
-    EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, c.taken ? 8 : before);
+    EXPECT_EQ(engine.Receipt.Header().TransType, c.taken ? 8 : before);
     if (c.taken) {
         EXPECT_EQ(engine.Session.CustomerName(), QString::fromUtf8(c.customerName));
         EXPECT_EQ(engine.Session.CustomerId(), 42) << "the station's default customer";
@@ -428,19 +430,19 @@ TEST_F(RetailSession, FunctionListRunsByCodeAndByBrowsing)
 TEST_F(RetailSession, EnterOutsideTheItemEntryCommitsTheLineTheWindowFilled)
 {
     play(QStringLiteral("1001[ENTER]"));
-    TSaleLine *line = engine.Receipt.CurrentLine();
+    const TSaleLine *line = engine.Receipt.CurrentLine();
     ASSERT_TRUE(line && !line->rec.Committed);
     engine.InputMode = 0;
     play(QStringLiteral("[ENTER]"));
     EXPECT_TRUE(host.sent(R::Enter));
     EXPECT_EQ(committedLines(), 1) << "an empty line stays open";
-    line = engine.Receipt.CurrentLine();
-    line->rec = engine.Receipt.SaleLines[0]->rec;
-    line->rec.Committed = 0;
+    TSalesRec filled = engine.Receipt.Lines()[0].rec;
+    filled.Committed = 0;
+    engine.Receipt.FillLine(std::size_t(engine.Receipt.Header().SaleCount - 1), filled);
     engine.InputMode = 0;
     play(QStringLiteral("[ENTER]"));
     EXPECT_EQ(committedLines(), 2);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 20.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 20.0);
 }
 
 TEST_F(RetailSession, CancelByStateAndTheHandOverCommands)

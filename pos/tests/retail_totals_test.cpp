@@ -58,8 +58,8 @@ protected:
         line->rec.VatCode = vat;
         line->rec.PriceId = priceId;
         line->rec.Committed = 1;
-        engine.Receipt.SaleLines.push_back(std::move(line));
-        return engine.Receipt.SaleLines.back()->rec;
+        engine.Receipt.AddLine(std::move(line));
+        return engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1).rec;
     }
 
     T_Retail engine;
@@ -99,11 +99,11 @@ TEST_F(RetailTotals, TotalsPerVatCategory)
         {"line without category", {{K::Sale, 1, 5.00, char(0)}, {K::Sale, 1, 10.60, a}}, 15.60, 10.60, 10.00, 0, 0, 2, 0},
     };
     for (const Case &k : cases) {
-        engine.Receipt.SaleLines.clear();
+        engine.Receipt.RestoreLines({}, engine.Receipt.Payments());
         for (const Line &l : k.lines)
             add(l.kind, l.quantity, l.price, l.vat);
         engine.RecalcReceiptTotals();
-        const TReceiptRec &r = engine.Receipt.Status.Receipt;
+        const TReceiptRec &r = engine.Receipt.Header();
         EXPECT_DOUBLE_EQ(r.Total, k.total) << k.name;
         EXPECT_NEAR(r.GrossByVat[0], k.grossA, 1e-9) << k.name;
         EXPECT_NEAR(r.NetByVat[0], k.netA, 1e-9) << k.name;
@@ -122,11 +122,11 @@ TEST_F(RetailTotals, SubtotalDiscountSharesAreRebuiltOnEveryPass)
     add(K::TotalDiscount, 1, -10, char(0));
     engine.RecalcReceiptTotals();
     engine.RecalcReceiptTotals();
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[0]->rec.DiscountAmount, 3.33);
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[1]->rec.DiscountAmount, 3.34);
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[2]->rec.DiscountAmount, 3.33);
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[1]->rec.Amount, 6.66);
-    EXPECT_NEAR(engine.Receipt.Status.Receipt.GrossByVat[0], 20.0, 1e-9);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[0].rec.DiscountAmount, 3.33);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[1].rec.DiscountAmount, 3.34);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[2].rec.DiscountAmount, 3.33);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[1].rec.Amount, 6.66);
+    EXPECT_NEAR(engine.Receipt.Header().GrossByVat[0], 20.0, 1e-9);
 }
 
 TEST_F(RetailTotals, VoidTakesFromTheNamedLineFirst)
@@ -137,16 +137,16 @@ TEST_F(RetailTotals, VoidTakesFromTheNamedLineFirst)
     voiding.VoidOf = 2;
     T_RMessage message;
     EXPECT_TRUE(engine.CheckReceiptLines(message));
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[1]->rec.VoidedQuantity, 3);
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[0]->rec.VoidedQuantity, 1);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[1].rec.VoidedQuantity, 3);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[0].rec.VoidedQuantity, 1);
 
-    engine.Receipt.SaleLines[2]->rec.Quantity = 6;
+    engine.Receipt.ChangeLine(2).rec.Quantity = 6;
     EXPECT_FALSE(engine.CheckReceiptLines(message));
     EXPECT_EQ(message.Text, QStringLiteral("Μη επιτρεπτή ακύρωση\r\nΗ ποσότητα υπερβαίνει την αντίστοιχη της πώλησης"));
     EXPECT_EQ(message.Line1, QStringLiteral("ΜΗ ΕΠΙΤΡΕΠΤΗ ΑΚΥΡΩΣΗ"));
 
-    engine.Receipt.SaleLines[2]->rec.Quantity = 2;
-    engine.Receipt.SaleLines[2]->rec.Price = 1.6;
+    engine.Receipt.ChangeLine(2).rec.Quantity = 2;
+    engine.Receipt.ChangeLine(2).rec.Price = 1.6;
     EXPECT_FALSE(engine.CheckReceiptLines(message)) << "only lines of the same price serve a void";
 }
 
@@ -158,20 +158,20 @@ TEST_F(RetailTotals, ReceiptChecksOfDiscountsAndCategories)
     T_RMessage message;
     EXPECT_FALSE(engine.CheckReceiptLines(message));
     EXPECT_EQ(message.Text, QStringLiteral("Μη επιτρεπτή έκπτωση\r\nΗ αξία υπερβαίνει την αντίστοιχη της πώλησης"));
-    engine.Receipt.SaleLines[1]->rec.Price = -4;
+    engine.Receipt.ChangeLine(1).rec.Price = -4;
     EXPECT_TRUE(engine.CheckReceiptLines(message));
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[0]->rec.DiscountedValue, 4);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[0].rec.DiscountedValue, 4);
 
-    engine.Receipt.SaleLines.clear();
+    engine.Receipt.RestoreLines({}, engine.Receipt.Payments());
     add(K::Sale, 1, 5, vatB);
     add(K::Refund, 2, 5, vatB);
     add(K::Sale, 1, 50, vatC);
     EXPECT_FALSE(engine.CheckReceiptLines(message));
     EXPECT_EQ(message.Text, QStringLiteral("Αρνητικό σύνολο κατηγορίας ΦΠΑ (Β)"));
     EXPECT_EQ(message.Line1, QStringLiteral("ΑΡΝΗΤΙΚΟ ΣΥΝΟΛΟ (Β)"));
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 45) << "the totals are recomputed anyway";
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 45) << "the totals are recomputed anyway";
 
-    engine.Receipt.SaleLines.clear();
+    engine.Receipt.RestoreLines({}, engine.Receipt.Payments());
     add(K::Sale, 1, 5, 'Z');
     EXPECT_FALSE(engine.CheckReceiptLines(message));
     EXPECT_EQ(message.Text, QStringLiteral("Ανύπαρκτη κατηγορία ΦΠΑ (Z)"));
@@ -180,11 +180,11 @@ TEST_F(RetailTotals, ReceiptChecksOfDiscountsAndCategories)
 
 TEST_F(RetailTotals, ReceiptKind222KeepsNegativeQuantities)
 {
-    engine.Receipt.Status.Receipt.ReceiptKind = 222;
+    engine.Receipt.TakeDocumentKind(222);
     add(K::Sale, -2, 3, vatA);
     engine.RecalcReceiptTotals();
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[0]->rec.Quantity, -2);
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, -6);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[0].rec.Quantity, -2);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, -6);
 }
 
 TEST_F(RetailTotals, SecondTransactionTypeCountsItsOwnLines)
@@ -193,10 +193,10 @@ TEST_F(RetailTotals, SecondTransactionTypeCountsItsOwnLines)
     service.ItemType = 3;
     add(K::Sale, 1, 7, vatA);
     engine.RecalcReceiptTotals();
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 7);
-    engine.Receipt.Status.Receipt.ReceiptKind = 49;
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 7);
+    engine.Receipt.TakeDocumentKind(49);
     engine.RecalcReceiptTotals();
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 5);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 5);
 }
 
 TEST(RetailGiftItems, CodeRangeAndFeature)

@@ -57,13 +57,13 @@ protected:
     // Types the text and runs its bracketed commands as the keyboard would.
     void play(const QString &macro) { engine.PlayMacro(macro); }
 
-    const TSalesRec &line(qint32 n) const { return engine.Receipt.SaleLines.at(std::size_t(n - 1))->rec; }
+    const TSalesRec &line(qint32 n) const { return engine.Receipt.Lines().at(std::size_t(n - 1)).rec; }
 
     qint32 committedLines() const
     {
         qint32 count = 0;
-        for (const auto &sale : engine.Receipt.SaleLines)
-            count += sale->rec.Committed ? 1 : 0;
+        for (const auto &sale : engine.Receipt.Lines())
+            count += sale.rec.Committed ? 1 : 0;
         return count;
     }
 

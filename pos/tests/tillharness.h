@@ -238,20 +238,20 @@ public:
     {
         journalRead = true;
         QStringList lines;
-        for (const auto &line : m_engine.Receipt.SaleLines) {
-            if (line->rec.Committed)
-                lines << FileFiscalDevice::LineText(line->rec.Description.text(), line->rec.Quantity, line->rec.Value);
+        for (const auto &line : m_engine.Receipt.Lines()) {
+            if (line.rec.Committed)
+                lines << FileFiscalDevice::LineText(line.rec.Description.text(), line.rec.Quantity, line.rec.Value);
         }
         QStringList payments;
         double paid = 0;
-        for (const TPayLineRec &p : m_engine.Receipt.PaymentLines) {
+        for (const TPayLineRec &p : m_engine.Receipt.Payments()) {
             if (p.Committed) {
                 payments << QString::number(p.Amount, 'f', 2);
                 paid += p.Amount;
             }
         }
-        if (std::fabs(paid - m_engine.Receipt.Status.Receipt.Paid) > 0.005)
-            Breach(QStringLiteral("paid %1 with payment lines of %2").arg(m_engine.Receipt.Status.Receipt.Paid).arg(paid));
+        if (std::fabs(paid - m_engine.Receipt.Header().Paid) > 0.005)
+            Breach(QStringLiteral("paid %1 with payment lines of %2").arg(m_engine.Receipt.Header().Paid).arg(paid));
         if (!deviceAtStart)
             return;
         if (lines.mid(0, deviceAtStart->lines.size()) != deviceAtStart->lines)
@@ -275,7 +275,7 @@ protected:
         case R::StoreReceipt:
             return 1;
         case R::SaveReceipt:
-            if (m_engine.Receipt.Status.EndKind != ReceiptEndKind::Voided) {
+            if (m_engine.Receipt.EndKind() != ReceiptEndKind::Voided) {
                 m_store.done << Stored();
                 m_store.Save();
             }
@@ -287,12 +287,12 @@ protected:
             if (!m_numbers)
                 return 0;
             // A document without the device: the station numbers its receipts.
-            if (m_engine.Receipt.Status.Receipt.ReceiptNo.length == 0)
-                m_engine.Receipt.Status.Receipt.ReceiptNo.setText(QString::number(m_store.done.size() + 1));
+            if (m_engine.Receipt.Header().ReceiptNo.length == 0)
+                m_engine.Receipt.SetReceiptNo(QString::number(m_store.done.size() + 1));
             return 1;
         case R::RecoveredReceiptStored:
             for (const PrintedReceipt &r : std::as_const(m_store.done)) {
-                if (r.number.toInt() == m_engine.Receipt.Status.Receipt.ReceiptNo.text().toInt())
+                if (r.number.toInt() == m_engine.Receipt.Header().ReceiptNo.text().toInt())
                     return 1;
             }
             return 0;
@@ -305,13 +305,13 @@ private:
     PrintedReceipt Stored() const
     {
         PrintedReceipt r;
-        r.number = m_engine.Receipt.Status.Receipt.ReceiptNo.text();
-        for (const auto &line : m_engine.Receipt.SaleLines) {
-            if (line->rec.Committed)
-                r.lines << FileFiscalDevice::LineText(line->rec.Description.text(), line->rec.Quantity, line->rec.Value);
+        r.number = m_engine.Receipt.Header().ReceiptNo.text();
+        for (const auto &line : m_engine.Receipt.Lines()) {
+            if (line.rec.Committed)
+                r.lines << FileFiscalDevice::LineText(line.rec.Description.text(), line.rec.Quantity, line.rec.Value);
         }
-        r.total = m_engine.Receipt.Status.Receipt.Total;
-        for (const TPayLineRec &p : m_engine.Receipt.PaymentLines) {
+        r.total = m_engine.Receipt.Header().Total;
+        for (const TPayLineRec &p : m_engine.Receipt.Payments()) {
             if (p.Committed)
                 r.payments << p.Amount;
         }
@@ -457,11 +457,13 @@ struct TillOnFiles
     {
         if (engine.State() != RetailState::Closed)
             return;
-        engine.Receipt.Status.UserId = 7;
-        engine.Receipt.Status.ClerkCode.setText(QStringLiteral("0007"));
-        engine.Receipt.Status.ClerkName.setText(QStringLiteral("ΜΑΡΙΑ"));
-        engine.Receipt.Status.UserLevel = 1;
-        engine.Receipt.Status.ClerkNo = 3;
+        ArrangeStatus(engine.Receipt, [&](TStatusRec &s) {
+            s.UserId = 7;
+            s.ClerkCode.setText(QStringLiteral("0007"));
+            s.ClerkName.setText(QStringLiteral("ΜΑΡΙΑ"));
+            s.UserLevel = 1;
+            s.ClerkNo = 3;
+        });
         engine.SetState(RetailState::Free);
     }
 

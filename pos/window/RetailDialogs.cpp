@@ -649,7 +649,7 @@ bool T_RetListForm::ChooseRow(T_Retail *engine, QWidget *parent, const QString &
 
 QList<TRetailFunctionRow> OfferedFunctions(const T_Retail &engine)
 {
-    const bool deviceReceipt = engine.Receipt.Status.DeviceReceiptOpen != 0;
+    const bool deviceReceipt = engine.Receipt.DeviceReceiptOpen() != 0;
     const bool locked
         = engine.State() == RetailState::Locked || engine.Session.StateBeforeLock() != RetailState::Unknown;
     const bool loggedIn = !engine.NoReceipt;

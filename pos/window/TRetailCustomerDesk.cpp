@@ -77,7 +77,7 @@ void TRetailCustomerDesk::TakeCustomer(qint32 id, const QString &name, const QSt
     T_Retail &engine = m_form.Engine();
     engine.Session.TakeCustomer(id, name);
     if (withTaxId)
-        engine.Receipt.Status.Receipt.TransCustomerAfm.setText(taxId.left(20));
+        engine.Receipt.SetCustomerTaxId(taxId.left(20));
     m_form.SetCustomerPriceList(RetailLookup::CustomerPriceList(m_form.Transaction(), id));
     m_pendingCaller.clear();
 }
@@ -164,7 +164,7 @@ qint32 TRetailCustomerDesk::EditCustomer(const QString &phoneText)
     if (card.exec() != QDialog::Accepted)
         return 1;
     TRetailCustomer edited = card.Customer();
-    const qint32 saleCount = engine.Receipt.Status.Receipt.SaleCount;
+    const qint32 saleCount = engine.Receipt.Header().SaleCount;
     if (!CustomerDataComplete(edited)) {
         Warn(MissingCustomerDataMessage());
     } else if (card.Changed()) {
@@ -197,7 +197,7 @@ qint32 TRetailCustomerDesk::EditCustomer(const QString &phoneText)
 bool TRetailCustomerDesk::ShowCallerId(const QString &number, qint32 line)
 {
     T_Retail &engine = m_form.Engine();
-    const bool saleUnderWay = engine.Receipt.Status.Receipt.SaleCount > 0;
+    const bool saleUnderWay = engine.Receipt.Header().SaleCount > 0;
     QString caller = number;
     if (caller.size() > 1 && caller.endsWith(u' ')) {
         caller.chop(1);
@@ -223,12 +223,12 @@ bool TRetailCustomerDesk::ShowCallerId(const QString &number, qint32 line)
         const QString shown = withheld ? Tr("Απόκρυψη αριθμού") : FindCallerName(m_form.Transaction(), caller);
         m_caller->ShowCaller(line, shown, caller);
         const QDateTime now = m_form.Now ? m_form.Now() : QDateTime::currentDateTime();
-        LogCall(m_form.Transaction(), engine.Settings().PosNo, engine.Receipt.Status.UserId, caller, line, now);
+        LogCall(m_form.Transaction(), engine.Settings().PosNo, engine.Receipt.StatusRecord().UserId, caller, line, now);
     } catch (const std::exception &error) {
         Warn(QString::fromUtf8(error.what()));
     }
     PlaceCallerWindow();
-    if (engine.Receipt.Status.Receipt.SaleCount <= 1)
+    if (engine.Receipt.Header().SaleCount <= 1)
         EditCustomer(m_pendingCaller == u" " ? QString() : m_pendingCaller);
     return true;
 }

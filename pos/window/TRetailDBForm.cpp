@@ -149,13 +149,13 @@ void TRetailDBForm::closeEvent(QCloseEvent *event)
 
 qint32 TRetailDBForm::GetCashState(qint32 kind)
 {
-    return ::GetCashState(*m_transaction, m_values.ShiftsEnabled, Engine().Receipt.Status.UserId, kind);
+    return ::GetCashState(*m_transaction, m_values.ShiftsEnabled, Engine().Receipt.StatusRecord().UserId, kind);
 }
 
 double TRetailDBForm::GetCashTotal()
 {
     // The operator logged in counts, whatever the engine passes.
-    return ::GetCashTotal(*m_transaction, Engine().Receipt.Status.UserId);
+    return ::GetCashTotal(*m_transaction, Engine().Receipt.StatusRecord().UserId);
 }
 
 double TRetailDBForm::GetItemStock(qint32 itemId)
@@ -165,14 +165,14 @@ double TRetailDBForm::GetItemStock(qint32 itemId)
 
 qint32 TRetailDBForm::FindReceiptByBarcode(const QString &barcode)
 {
-    return ::FindReceiptByBarcode(*m_transaction, barcode, Engine().Receipt.Status.Receipt.SaleCount);
+    return ::FindReceiptByBarcode(*m_transaction, barcode, Engine().Receipt.Header().SaleCount);
 }
 
 bool TRetailDBForm::CashReportLines(TStrList &lines, qint32 kind)
 {
     // The device keeps no currency sign of its own here: the amounts go without one.
     const QStringList moves =
-        ::CashReportLines(*m_transaction, Engine().Receipt.Status.UserId, kind, Engine().Settings().CurrencyDecimals, QString());
+        ::CashReportLines(*m_transaction, Engine().Receipt.StatusRecord().UserId, kind, Engine().Settings().CurrencyDecimals, QString());
     for (const QString &line : moves)
         lines.Add(line);
     return true;
@@ -216,8 +216,8 @@ qint32 TRetailDBForm::SelectRecord(QByteArray &record)
     std::memcpy(record.data(), static_cast<const void *>(&search), std::min<std::size_t>(sizeof search, std::size_t(record.size())));
     engine.Session.NameCustomer(customer.Name);
     m_customerPriceList = customer.PriceListId.toInt();
-    engine.Receipt.Status.Receipt.TransCustomerAfm.setText(customer.TaxId.left(20));
-    engine.Receipt.Status.Receipt.CustomerDiscount = customer.DiscountPercent;
+    engine.Receipt.SetCustomerTaxId(customer.TaxId.left(20));
+    engine.Receipt.SetCustomerDiscount(customer.DiscountPercent);
     m_followUp.CustomerFound(customer.TaxId);
     return 1;
 }
@@ -237,15 +237,7 @@ qint32 TRetailDBForm::SelectSeller(const QString &code)
         FindOrChooseSeller(*m_transaction, code, [this](const QStringList &texts) { return ChooseRow(texts); });
     if (!seller)
         return -1;
-    // The receipt keeps the seller's code and name side by side.
-    ShortString<5> sellerCode;
-    ShortString<39> sellerName;
-    sellerCode.setText(seller->Code.left(5));
-    sellerName.setText(seller->Name.left(23));
-    char *target = Engine().Receipt.Status.Receipt.Seller;
-    std::memset(target, 0, sizeof Engine().Receipt.Status.Receipt.Seller);
-    std::memcpy(target, static_cast<const void *>(&sellerCode), sizeof sellerCode);
-    std::memcpy(target + sizeof sellerCode, static_cast<const void *>(&sellerName), sizeof sellerName);
+    Engine().Receipt.SetSeller(seller->Code.left(5), seller->Name.left(23));
     return 1;
 }
 
@@ -263,7 +255,7 @@ qint32 TRetailDBForm::TakeEftReference()
 
 bool TRetailDBForm::CashAboveLimit(qint32 limit)
 {
-    return ::CashAboveLimit(*m_transaction, m_values.ShiftsEnabled, Engine().Receipt.Status.UserId, limit);
+    return ::CashAboveLimit(*m_transaction, m_values.ShiftsEnabled, Engine().Receipt.StatusRecord().UserId, limit);
 }
 
 qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
@@ -347,8 +339,8 @@ qint32 TRetailDBForm::PrintDailyReport(const QString &kind)
     if (year.FY_ID != 0)
         report.FiscalYearStart = year.FY_DATE1.date();
     report.PosNo = Engine().Settings().PosNo;
-    report.UserId = Engine().Receipt.Status.UserId;
-    report.ClerkNo = Engine().Receipt.Status.ClerkNo;
+    report.UserId = Engine().Receipt.StatusRecord().UserId;
+    report.ClerkNo = Engine().Receipt.StatusRecord().ClerkNo;
     report.CompanyName = GetCompanyName();
     report.ShopNo = GetShopNo();
     report.Now = QDateTime::currentDateTime();
@@ -466,9 +458,9 @@ qint32 TRetailDBForm::ClearReceiptViews()
     engine.Session.TakeCustomer(m_values.DefaultCustomerId);
     engine.Session.SetDefaultCustomer(m_values.DefaultCustomerId);
     engine.ReferenceDocument.clear();
-    engine.Receipt.Status.Receipt.TransType = RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId);
+    engine.Receipt.SetTransactionType(RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId));
     for (const TRetailTransType &type : engine.Session.TransTypes()) {
-        if (type.Id == engine.Receipt.Status.Receipt.TransType) {
+        if (type.Id == engine.Receipt.Header().TransType) {
             m_store->ReceiptSdId = RetailLookup::SeriesSdId(*m_transaction, type.Series);
             break;
         }
@@ -543,7 +535,7 @@ bool TRetailDBForm::RequestPayment(double amount)
                         MessageIcon::Warning);
         return false;
     }
-    const TReceiptRec &receipt = engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = engine.Receipt.Header();
     double net = 0.0;
     double vat = 0.0;
     for (int n = 0; n < 8; ++n) {
@@ -589,7 +581,7 @@ bool TRetailDBForm::PrintReceiptDocument()
         ~Clear() { form->SetStatusPanel(8, QString()); }
     } clear{this};
     fb::Query series(m_transaction.get(), QStringLiteral("SELECT DS_PRINTMODE, VF_ID FROM DOCSERIES WHERE DS_ID = :DS_ID"));
-    series.setParam(QStringLiteral("DS_ID"), Engine().Receipt.Status.Receipt.TransSeries);
+    series.setParam(QStringLiteral("DS_ID"), Engine().Receipt.Header().TransSeries);
     series.execute();
     if (!series.next())
         return false;
@@ -606,7 +598,7 @@ bool TRetailDBForm::PrintReceiptDocument()
     request.Transaction = m_transaction.get();
     request.Kind = 1;
     request.RecordId = m_store->ReceiptId();
-    request.Title = m_store->SeriesCode + Engine().Receipt.Status.Receipt.ReceiptNo.text();
+    request.Title = m_store->SeriesCode + Engine().Receipt.Header().ReceiptNo.text();
     request.Position = m_store->SiteNumber;
     if (!PrintVForm(request))
         return false;
@@ -630,13 +622,13 @@ void TRetailDBForm::AfterStored()
         }
         ShowStatusText(QString());
     }
-    if (engine.Receipt.Status.FiscalMode == ReceiptFiscalMode::NoDevice && engine.Receipt.Status.Receipt.Fiscal) {
+    if (engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice && engine.Receipt.Header().Fiscal) {
         const QVariant mode = fb::SelectValue(*m_transaction, QStringLiteral("SELECT DS_SENDMODE FROM DOCSERIES WHERE DS_ID = :ID"),
-                                              {{QStringLiteral("ID"), engine.Receipt.Status.Receipt.TransSeries}});
+                                              {{QStringLiteral("ID"), engine.Receipt.Header().TransSeries}});
         TTransmissionRequest request;
         request.RcId = m_store->ReceiptId();
         request.RcPos = m_store->SiteNumber;
-        request.UserId = engine.Receipt.Status.UserId;
+        request.UserId = engine.Receipt.StatusRecord().UserId;
         request.Mode = mode.toInt();
         ShowStatusText(QStringLiteral("Get Μ.Α.Ρ.Κ."));
         const TTransmissionOutcome outcome = TransmitSavedDocument(request);
@@ -644,14 +636,14 @@ void TRetailDBForm::AfterStored()
         if (!outcome.Notice.isEmpty())
             ShowMessageKind(outcome.Notice, QString(), MessageIcon::Information);
     }
-    if (engine.Receipt.Status.Receipt.Print) {
+    if (engine.Receipt.Header().Print) {
         TReceiptCopies copies;
         copies.Transaction = m_transaction.get();
         copies.Engine = &engine;
-        copies.SeriesId = m_store->CurrentSeriesId > 0 ? m_store->CurrentSeriesId : engine.Receipt.Status.Receipt.TransSeries;
+        copies.SeriesId = m_store->CurrentSeriesId > 0 ? m_store->CurrentSeriesId : engine.Receipt.Header().TransSeries;
         copies.ReceiptId = m_store->ReceiptId();
         copies.SiteNumber = m_store->SiteNumber;
-        copies.Title = m_store->SeriesCode + engine.Receipt.Status.Receipt.ReceiptNo.text();
+        copies.Title = m_store->SeriesCode + engine.Receipt.Header().ReceiptNo.text();
         copies.HasCard = m_store->HasCard();
         copies.ShowStatus = [this](const QString &text) {
             SetStatusPanel(8, text);

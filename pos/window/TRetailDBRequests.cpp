@@ -89,11 +89,10 @@ qint32 TRetailDBRequests::SearchItem(const QString &text)
 
 qint32 TRetailDBRequests::EnterHook()
 {
-    const qint32 index = UseKeptLine ? KeptLineIndex : m_engine.Receipt.Status.Receipt.SaleCount - 1;
-    if (index < 0 || std::size_t(index) >= m_engine.Receipt.SaleLines.size())
+    const qint32 index = UseKeptLine ? KeptLineIndex : m_engine.Receipt.Header().SaleCount - 1;
+    if (index < 0 || std::size_t(index) >= m_engine.Receipt.Lines().size())
         return 1;
-    TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(index)];
-    line.addOns = AddOnsText(line);
+    m_engine.Receipt.SetLineAddOns(std::size_t(index), AddOnsText(m_engine.Receipt.Lines()[std::size_t(index)]));
     m_engine.Journal.WriteJournalAddOns();
     return 1;
 }
@@ -103,18 +102,16 @@ qint32 TRetailDBRequests::SelectLineSeller(const QString &code)
     const std::optional<TPartyChoice> seller = FindOrChooseSeller(m_transaction, code, ChooseSeller);
     if (!seller)
         return -1;
-    qint32 n = m_engine.Receipt.Status.Receipt.SaleCount;
-    if (n < 1 || std::size_t(n) > m_engine.Receipt.SaleLines.size())
+    qint32 n = m_engine.Receipt.Header().SaleCount;
+    if (n < 1 || std::size_t(n) > m_engine.Receipt.Lines().size())
         return -1;
     // The line being typed has no item yet: the seller goes to the line before it.
-    if (m_engine.Receipt.SaleLines[std::size_t(n - 1)]->rec.PriceId == 0)
+    if (m_engine.Receipt.Lines()[std::size_t(n - 1)].rec.PriceId == 0)
         --n;
     if (n < 1)
         return -1;
-    TSaleLine &line = *m_engine.Receipt.SaleLines[std::size_t(n - 1)];
-    line.rec.SellerId = seller->Id;
-    line.rec.SellerCode.setText(seller->Code.left(5));
-    line.rec.SellerName.setText(seller->Name.left(23));
+    m_engine.Receipt.SetLineSeller(std::size_t(n - 1), seller->Id, seller->Code.left(5), seller->Name.left(23));
+    const TSaleLine &line = m_engine.Receipt.Lines()[std::size_t(n - 1)];
     // A committed line is kept in the recovery journal with its seller.
     if (line.rec.Committed)
         m_engine.Journal.WriteJournal(JournalRecord::SaleLine, n - 1, line.rec.JournalPos);
@@ -123,7 +120,7 @@ qint32 TRetailDBRequests::SelectLineSeller(const QString &code)
 
 qint32 TRetailDBRequests::PrintReceiptCoupon(const QString &seriesCode, bool couponPrint, bool couponGraphic)
 {
-    const TReceiptRec &receipt = m_engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = m_engine.Receipt.Header();
     // The receipt keeps its seller as a code followed by a name.
     ShortString<39> sellerName;
     std::memcpy(static_cast<void *>(&sellerName), receipt.Seller + sizeof(ShortString<5>), sizeof sellerName);
@@ -131,7 +128,7 @@ qint32 TRetailDBRequests::PrintReceiptCoupon(const QString &seriesCode, bool cou
     data.SeriesCode = seriesCode;
     data.ReceiptNo = receipt.ReceiptNo.text();
     data.ReceiptTime = TRetailBaseRequests::FromDayNumber(receipt.ReceiptDate);
-    data.OperatorName = m_engine.Receipt.Status.ClerkName.text();
+    data.OperatorName = m_engine.Receipt.StatusRecord().ClerkName.text();
     data.PosNo = m_engine.Settings().PosNo;
     data.SellerName = sellerName.text();
     data.AmountDue = receipt.Total;
@@ -148,14 +145,14 @@ qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
         // would only enter an empty line.
         if (row.PriceId == 0 && row.Barcode.isEmpty())
             continue;
-        TSaleLine *line = m_engine.Receipt.CurrentLine();
+        const TSaleLine *line = m_engine.Receipt.CurrentLine();
         if (!line || line->rec.Committed) {
             m_engine.BeginNewLine();
             line = m_engine.Receipt.CurrentLine();
         }
         if (!line)
             break;
-        TSalesRec &rec = line->rec;
+        TSalesRec rec;
         ClearRecord(rec);
         rec.Code.setText(row.Barcode);
         rec.Description.setText(row.Description);
@@ -169,7 +166,8 @@ qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
         rec.Quantity = row.Quantity;
         rec.VatRate = row.VatRate;
         rec.VatCode = row.VatLetter.isNull() ? char(0) : VatCodeByte(row.VatLetter);
-        qint32 n = m_engine.Receipt.Status.Receipt.SaleCount;
+        qint32 n = m_engine.Receipt.Header().SaleCount;
+        m_engine.Receipt.FillLine(std::size_t(n - 1), rec);
         m_engine.RecalcSaleLine(n);
         m_engine.Host().SaleLineChanged(n);
         m_engine.Lines.CommitLine(true);

@@ -550,7 +550,7 @@ qint32 TRetailGridForm::ShowReceiptHeader()
     cardPalette.setColor(QPalette::WindowText, modeColour ? ColorFromNumber(card.CategoryColor) : QColor(Qt::black));
     LabelLoyCode->setFont(cardFont);
     LabelLoyCode->setPalette(cardPalette);
-    const TReceiptRec &receipt = engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = engine.Receipt.Header();
     // The receipt's seller: its code and then its name.
     ShortString<39> sellerName;
     std::memcpy(static_cast<void *>(&sellerName), receipt.Seller + sizeof(ShortString<5>), sizeof sellerName);
@@ -576,7 +576,7 @@ qint32 TRetailGridForm::ShowReceiptTotal()
 {
     const T_Retail &engine = Engine();
     const int d = engine.Settings().CurrencyDecimals;
-    const double due = engine.Receipt.Status.Receipt.Total;
+    const double due = engine.Receipt.Header().Total;
     LabelTotal->setText(GridAmount(d, due));
     LabelReceiptTotal->setText(GridAmount(d, -due));
     if (WaitingDocument())
@@ -588,8 +588,8 @@ qint32 TRetailGridForm::ShowPaymentTotals()
 {
     const T_Retail &engine = Engine();
     const int d = engine.Settings().CurrencyDecimals;
-    const double paid = engine.Receipt.Status.Receipt.Paid;
-    const double change = paid - engine.Receipt.Status.Receipt.Total;
+    const double paid = engine.Receipt.Header().Paid;
+    const double change = paid - engine.Receipt.Header().Total;
     LabelPayTotal->setText(GridAmount(d, paid));
     LabelMoneyRefund->setText(GridAmount(d, change > 0.0001 ? change : 0.0));
     return 1;

@@ -67,14 +67,14 @@ void AppendSaleRow(TdxMemData &list, const TSaleLine &saleLine, const QString &k
 qint32 TRetailGridForm::AddWaitingLine(qint32 index)
 {
     T_Retail &engine = Engine();
-    if (index < 0 || std::size_t(index) >= engine.Receipt.SaleLines.size())
+    if (index < 0 || std::size_t(index) >= engine.Receipt.Lines().size())
         return 1;
     FollowUp().Start(ReceiptCard(engine).CardNo.text());
     if (!m_salesMDS2->Active())
         m_salesMDS2->Open();
     PanelTransaction->show();
     FitWaitingColumns();
-    const TSaleLine &saleLine = *engine.Receipt.SaleLines[std::size_t(index)];
+    const TSaleLine &saleLine = engine.Receipt.Lines()[std::size_t(index)];
     TdxMemData &waiting = *m_salesMDS2;
     AppendSaleRow(waiting, saleLine, LineKindName(saleLine.rec.Kind));
     waiting.Post();
@@ -141,14 +141,13 @@ void TRetailGridForm::TakeOverWaitingDocument()
     waiting.Close();
     waiting.Open();
     for (const TSalesRec &taken : lines) {
-        if (engine.Receipt.SaleLines.empty() || engine.Receipt.SaleLines.back()->rec.Committed)
+        if (engine.Receipt.Lines().empty() || engine.Receipt.Lines().back().rec.Committed)
             engine.BeginNewLine();
-        if (engine.Receipt.SaleLines.empty())
+        if (engine.Receipt.Lines().empty())
             break;
-        const qint32 n = qint32(engine.Receipt.SaleLines.size());
-        TSaleLine &saleLine = *engine.Receipt.SaleLines.back();
-        const TSalesRec backup = saleLine.rec;
-        saleLine.rec = taken;
+        const qint32 n = qint32(engine.Receipt.Lines().size());
+        const TSalesRec backup = engine.Receipt.Lines().back().rec;
+        engine.Receipt.FillLine(std::size_t(n - 1), taken);
         engine.Lines.UpdateSaleLine(n, backup);
         engine.Lines.CommitLine(true);
     }
@@ -161,7 +160,7 @@ void TRetailGridForm::TakeOverWaitingDocument()
 void TRetailGridForm::ShowWaitingSum()
 {
     const int d = Engine().Settings().CurrencyDecimals;
-    const double due = Engine().Receipt.Status.Receipt.Total;
+    const double due = Engine().Receipt.Header().Total;
     LabelTotal1->show();
     FitTotalFonts();
     LabelTotal1->setText(GridAmount(d, due) + QStringLiteral(" + ") + GridAmount(d, m_waitingTotal) + QStringLiteral(" = ")
@@ -171,12 +170,12 @@ void TRetailGridForm::ShowWaitingSum()
 qint32 TRetailGridForm::AddMaterialLine(qint32 index)
 {
     T_Retail &engine = Engine();
-    if (index < 0 || std::size_t(index) >= engine.Receipt.SaleLines.size())
+    if (index < 0 || std::size_t(index) >= engine.Receipt.Lines().size())
         return 1;
     TdxMemData &materials = *m_salesMDS3;
     if (!materials.Active())
         materials.Open();
-    const TSaleLine &saleLine = *engine.Receipt.SaleLines[std::size_t(index)];
+    const TSaleLine &saleLine = engine.Receipt.Lines()[std::size_t(index)];
     const qint32 count = materials.RecordCount();
     AppendSaleRow(materials, saleLine, QString());
     const auto put = [&materials](const char *name, const QVariant &value) {
@@ -259,7 +258,7 @@ qint32 TRetailGridForm::SplitDiscountOverMaterials(qint32 line, double percent)
 qint32 TRetailGridForm::SaveReceiptWithProduction(const QString &text)
 {
     T_Retail &engine = Engine();
-    const TReceiptRec &receipt = engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = engine.Receipt.Header();
     m_productionSource.RcId = Store().ReceiptId();
     m_productionSource.DateTime = receipt.ReceiptDate;
     m_productionSource.Number = receipt.ReceiptNo.text();
@@ -293,7 +292,7 @@ void TRetailGridForm::CreateProductionDocument()
     T_Retail &engine = Engine();
     TProductMas1 production;
     TProductionRequest &request = production.Request;
-    request.OperatorId = engine.Receipt.Status.UserId;
+    request.OperatorId = engine.Receipt.StatusRecord().UserId;
     request.CustomerId = engine.Session.CustomerId();
     request.UseBuyPrice = Station().ComponentBuyPrice;
     request.GroupPerItem = Station().ComponentPacking;

@@ -134,6 +134,6 @@ QString GridAmount(int decimals, double value)
 TCardRec ReceiptCard(const T_Retail &engine)
 {
     TCardRec card;
-    std::memcpy(static_cast<void *>(&card), engine.Receipt.Status.Customer, sizeof card);
+    std::memcpy(static_cast<void *>(&card), engine.Receipt.StatusRecord().Customer, sizeof card);
     return card;
 }

@@ -669,12 +669,10 @@ qint32 TRetailGridTouchForm::ShowAddOnScreen()
     const TField &aa = sales.FieldByName(QStringLiteral("aa"));
     const qint32 n = aa.IsNull() ? 0 : aa.AsInteger();
     T_Retail &engine = Engine();
-    m_addOnLine = n > 0 && std::size_t(n) <= engine.Receipt.SaleLines.size() ? n - 1 : -1;
+    m_addOnLine = n > 0 && std::size_t(n) <= engine.Receipt.Lines().size() ? n - 1 : -1;
     if (m_addOnLine >= 0) {
-        TSaleLine &line = *engine.Receipt.SaleLines[std::size_t(m_addOnLine)];
-        addOns = line.addOns;
-        line.addOnExtras.reset();
-        line.addOnRemovals.reset();
+        addOns = engine.Receipt.Lines()[std::size_t(m_addOnLine)].addOns;
+        engine.Receipt.SetLineAddOnLists(std::size_t(m_addOnLine), std::nullopt, std::nullopt);
     }
     m_addOns->ClearPendingChanges();
     m_addOns->ShowLine(AddOnGroupOfBarcode(Transaction(), barcode), kind, addOns, m_addOnLine >= 0 && !barcode.isEmpty());
@@ -689,7 +687,7 @@ qint32 TRetailGridTouchForm::ShowAddOnScreen()
 void TRetailGridTouchForm::StoreAddOnChoices()
 {
     T_Retail &engine = Engine();
-    if (!m_addOns || m_addOnLine < 0 || std::size_t(m_addOnLine) >= engine.Receipt.SaleLines.size())
+    if (!m_addOns || m_addOnLine < 0 || std::size_t(m_addOnLine) >= engine.Receipt.Lines().size())
         return;
     const auto copy = [](const std::vector<TAddOnRecord> &records) {
         QList<TLineAddOn> list;
@@ -697,14 +695,13 @@ void TRetailGridTouchForm::StoreAddOnChoices()
             list.append({record.Id, record.TableNo, record.Code, record.Description, record.Chosen});
         return list;
     };
-    TSaleLine &line = *engine.Receipt.SaleLines[std::size_t(m_addOnLine)];
-    line.addOnExtras = copy(m_addOns->Lists().Extras);
-    line.addOnRemovals = copy(m_addOns->Lists().Removals);
+    engine.Receipt.SetLineAddOnLists(std::size_t(m_addOnLine), copy(m_addOns->Lists().Extras),
+                                     copy(m_addOns->Lists().Removals));
 }
 
 qint32 TRetailGridTouchForm::WriteAddOns(const QString &text)
 {
-    const bool screenLine = m_addOns && m_addOnLine >= 0 && std::size_t(m_addOnLine) < Engine().Receipt.SaleLines.size();
+    const bool screenLine = m_addOns && m_addOnLine >= 0 && std::size_t(m_addOnLine) < Engine().Receipt.Lines().size();
     if (!screenLine)
         return TRetailGridForm::GridRequest(text, R::EnterHook);
     StoreAddOnChoices();

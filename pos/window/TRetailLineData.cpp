@@ -162,7 +162,7 @@ void TRetailLineData::WireSales()
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_engine && (m_engine->Receipt.SaleLines.empty() || m_engine->Receipt.SaleLines.back()->rec.Committed))
+                if (m_engine && (m_engine->Receipt.Lines().empty() || m_engine->Receipt.Lines().back().rec.Committed))
                     m_engine->BeginNewLine();
             },
             Qt::QueuedConnection);
@@ -227,9 +227,9 @@ void TRetailLineData::WirePayments()
 
 void TRetailLineData::SalesDataChanged(TField *field)
 {
-    if (EngineWriting() || !field || m_engine->Receipt.SaleLines.empty() || field->FieldName() == u"aa")
+    if (EngineWriting() || !field || m_engine->Receipt.Lines().empty() || field->FieldName() == u"aa")
         return;
-    const qint32 count = qint32(m_engine->Receipt.SaleLines.size());
+    const qint32 count = qint32(m_engine->Receipt.Lines().size());
     qint32 n = m_sales->FieldByName(QStringLiteral("aa")).AsInteger();
     if (n <= 0 || n > count || m_engine->Session.ConvertsOrder())
         n = count;
@@ -253,9 +253,9 @@ void TRetailLineData::SalesDataChanged(TField *field)
 
 void TRetailLineData::PaymentDataChanged(TField *field)
 {
-    if (EngineWriting() || !field || m_engine->Receipt.PaymentLines.empty() || field->FieldName() == u"aa")
+    if (EngineWriting() || !field || m_engine->Receipt.Payments().empty() || field->FieldName() == u"aa")
         return;
-    const qint32 count = qint32(m_engine->Receipt.PaymentLines.size());
+    const qint32 count = qint32(m_engine->Receipt.Payments().size());
     qint32 n = m_payments->FieldByName(QStringLiteral("aa")).AsInteger();
     if (n <= 0 || n > count)
         n = count;
@@ -291,8 +291,8 @@ void TRetailLineData::ReceiptRefreshed()
         if (m_sales->State() == dsInsert || m_sales->State() == dsEdit)
             m_sales->Cancel();
         // A row of the open line that was posted on the way goes with the line.
-        const std::size_t count = m_engine ? m_engine->Receipt.SaleLines.size() : 0;
-        const bool openLine = count > 0 && !m_engine->Receipt.SaleLines.back()->rec.Committed;
+        const std::size_t count = m_engine ? m_engine->Receipt.Lines().size() : 0;
+        const bool openLine = count > 0 && !m_engine->Receipt.Lines().back().rec.Committed;
         m_sales->Last();
         while (!m_sales->IsEmpty()) {
             const TField &aa = m_sales->FieldByName(QStringLiteral("aa"));
@@ -333,7 +333,7 @@ void TRetailLineData::PaymentsRefreshed()
     Write([this] {
         if (m_payments->State() == dsInsert || m_payments->State() == dsEdit)
             m_payments->Cancel();
-        const std::size_t count = m_engine ? m_engine->Receipt.PaymentLines.size() : 0;
+        const std::size_t count = m_engine ? m_engine->Receipt.Payments().size() : 0;
         m_payments->Last();
         while (!m_payments->IsEmpty()) {
             const TField &aa = m_payments->FieldByName(QStringLiteral("aa"));
@@ -351,9 +351,9 @@ void TRetailLineData::ClearTypedCode()
         if (m_sales->State() != dsInsert)
             return;
         // The open line, the engine's last, owns the row once it has an item.
-        const std::size_t count = m_engine ? m_engine->Receipt.SaleLines.size() : 0;
-        if (count > 0 && !m_engine->Receipt.SaleLines.back()->rec.Committed
-            && (m_engine->Receipt.SaleLines.back()->rec.PriceId > 0 || m_engine->Receipt.SaleLines.back()->rec.ItemId > 0))
+        const std::size_t count = m_engine ? m_engine->Receipt.Lines().size() : 0;
+        if (count > 0 && !m_engine->Receipt.Lines().back().rec.Committed
+            && (m_engine->Receipt.Lines().back().rec.PriceId > 0 || m_engine->Receipt.Lines().back().rec.ItemId > 0))
             return;
         TField &code = m_sales->FieldByName(QStringLiteral("IT_BARCODE"));
         if (!code.IsNull())
@@ -363,14 +363,14 @@ void TRetailLineData::ClearTypedCode()
 
 bool TRetailLineData::SaleLineChanged(qint32 n)
 {
-    if (!m_engine || n <= 0 || std::size_t(n) > m_engine->Receipt.SaleLines.size())
+    if (!m_engine || n <= 0 || std::size_t(n) > m_engine->Receipt.Lines().size())
         return false;
     bool found = false;
     Write([this, n, &found] {
         TdxMemData &sales = *m_sales;
         // The row being inserted belongs to the open line, the engine's last; a
         // change of another line while it is open goes to that line's own row.
-        const bool openLine = std::size_t(n) == m_engine->Receipt.SaleLines.size();
+        const bool openLine = std::size_t(n) == m_engine->Receipt.Lines().size();
         bool current = m_refilling || (sales.State() == dsInsert && openLine)
                        || (!sales.IsEmpty() && sales.FieldByName(QStringLiteral("aa")).AsInteger() == n);
         if (!current && !sales.Locate(QStringLiteral("aa"), n)) {
@@ -383,7 +383,7 @@ bool TRetailLineData::SaleLineChanged(qint32 n)
         found = true;
         if (sales.State() == dsBrowse)
             sales.Edit();
-        const TSaleLine &engineLine = *m_engine->Receipt.SaleLines[std::size_t(n - 1)];
+        const TSaleLine &engineLine = m_engine->Receipt.Lines()[std::size_t(n - 1)];
         const TSalesRec &line = engineLine.rec;
         Put(sales, "IT_BARCODE", line.Code.text());
         Put(sales, "IT_DESC2", line.Description.text());
@@ -413,12 +413,12 @@ bool TRetailLineData::SaleLineChanged(qint32 n)
 
 bool TRetailLineData::PaymentLineChanged(qint32 n)
 {
-    if (!m_engine || n <= 0 || std::size_t(n) > m_engine->Receipt.PaymentLines.size())
+    if (!m_engine || n <= 0 || std::size_t(n) > m_engine->Receipt.Payments().size())
         return false;
     bool found = false;
     Write([this, n, &found] {
         TdxMemData &payments = *m_payments;
-        const bool openLine = std::size_t(n) == m_engine->Receipt.PaymentLines.size();
+        const bool openLine = std::size_t(n) == m_engine->Receipt.Payments().size();
         bool current = m_refilling || (payments.State() == dsInsert && openLine)
                        || (!payments.IsEmpty() && payments.FieldByName(QStringLiteral("aa")).AsInteger() == n);
         if (!current && !payments.Locate(QStringLiteral("aa"), n)) {
@@ -430,7 +430,7 @@ bool TRetailLineData::PaymentLineChanged(qint32 n)
         found = true;
         if (payments.State() == dsBrowse)
             payments.Edit();
-        const TPayLineRec &line = m_engine->Receipt.PaymentLines[std::size_t(n - 1)];
+        const TPayLineRec &line = m_engine->Receipt.Payments()[std::size_t(n - 1)];
         Put(payments, "CUR_BALANCE", line.Rate);
         Put(payments, "PT_CURRVALUE", NullIfZero(line.CurrencyAmount));
         Put(payments, "PT_VALUE", NullIfZero(line.Amount));
@@ -469,12 +469,12 @@ void TRetailLineData::Refill()
         m_sales->Open();
         m_payments->Close();
         m_payments->Open();
-        for (qint32 n = 1; n <= qint32(m_engine->Receipt.SaleLines.size()); ++n) {
+        for (qint32 n = 1; n <= qint32(m_engine->Receipt.Lines().size()); ++n) {
             m_sales->Append();
             SaleLineChanged(n);
             m_sales->Post();
         }
-        for (qint32 n = 1; n <= qint32(m_engine->Receipt.PaymentLines.size()); ++n) {
+        for (qint32 n = 1; n <= qint32(m_engine->Receipt.Payments().size()); ++n) {
             m_payments->Append();
             PaymentLineChanged(n);
             m_payments->Post();

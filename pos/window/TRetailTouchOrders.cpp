@@ -31,6 +31,7 @@
 #include <QTableView>
 
 #include <cmath>
+#include <optional>
 
 using R = RetailRequest;
 using S = RetailState;
@@ -41,17 +42,23 @@ namespace {
 constexpr int OrderViewColor = 16777200;
 constexpr int FoundReceiptColor = 0xCAFFFF;
 
-// The engine's line to fill next: the open one, or a new one after a committed line.
-TSaleLine *LineToFill(T_Retail &engine)
+// The engine's line to fill next: the open one, or a new one after a committed line,
+// as a copy that the caller fills and puts back (PutFilledLine).
+std::optional<TSaleLine> LineToFill(T_Retail &engine)
 {
-    TSaleLine *line = engine.Receipt.CurrentLine();
+    const TSaleLine *line = engine.Receipt.CurrentLine();
     if (!line || line->rec.Committed) {
         engine.BeginNewLine();
         line = engine.Receipt.CurrentLine();
     }
-    if (line && line->rec.Committed)
-        return nullptr;
-    return line;
+    if (!line || line->rec.Committed)
+        return std::nullopt;
+    return *line;
+}
+
+void PutFilledLine(T_Retail &engine, const TSaleLine &line)
+{
+    engine.Receipt.FillLine(std::size_t(engine.Receipt.Header().SaleCount - 1), line);
 }
 
 void SetVat(T_Retail &engine, TSalesRec &rec, const QString &vatCode, double rate)
@@ -66,7 +73,7 @@ void SetVat(T_Retail &engine, TSalesRec &rec, const QString &vatCode, double rat
 // The line computed, shown and committed as the engine commits a typed one.
 void CommitFilledLine(T_Retail &engine)
 {
-    qint32 n = engine.Receipt.Status.Receipt.SaleCount;
+    qint32 n = engine.Receipt.Header().SaleCount;
     engine.RecalcSaleLine(n);
     engine.Host().SaleLineChanged(n);
     engine.Lines.CommitLine(true);
@@ -235,11 +242,11 @@ void TRetailGridTouchForm::FillSaleFromOrder(const TRetailOrderRow &order, const
         LowerRequest(order.DlvCode, R::Deliver);
     engine.Session.TakeVehicle(order.Vehicle.left(15));
     engine.Session.TakeCustomer(order.AccId, order.AccName);
-    engine.Receipt.Status.Receipt.TransCustomerAfm.setText(order.AccAfm.left(20));
+    engine.Receipt.SetCustomerTaxId(order.AccAfm.left(20));
     if (!order.CardNo.isEmpty())
         engine.Loyalty.FindLoyaltyCard(order.CardNo.left(15));
     for (const TRetailOrderLine &row : lines) {
-        TSaleLine *line = LineToFill(engine);
+        std::optional<TSaleLine> line = LineToFill(engine);
         if (!line)
             break;
         TSalesRec &rec = line->rec;
@@ -257,6 +264,7 @@ void TRetailGridTouchForm::FillSaleFromOrder(const TRetailOrderRow &order, const
         rec.ItemId = row.ItId;
         rec.Quantity = row.Quantity;
         line->addOns = row.AddOns;
+        PutFilledLine(engine, *line);
         CommitFilledLine(engine);
     }
     engine.RecalcReceiptTotals();
@@ -359,7 +367,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
         m_recreating = true;
         if (found) {
             engine.Session.TakeCustomer(copy.AccId);
-            engine.Receipt.Status.Receipt.TransCustomerAfm.setText(copy.AccAfm.left(20));
+            engine.Receipt.SetCustomerTaxId(copy.AccAfm.left(20));
             engine.Session.NameCustomer(copy.AccName);
             if (!copy.CardNo.isEmpty())
                 engine.Loyalty.FindLoyaltyCard(copy.CardNo.left(15));
@@ -368,7 +376,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
         GridSales()->setFocus();
         for (std::size_t i = 0; i < copy.Lines.size(); ++i) {
             const TRetailReceiptCopy::Line &row = copy.Lines[i];
-            TSaleLine *line = LineToFill(engine);
+            std::optional<TSaleLine> line = LineToFill(engine);
             if (!line)
                 break;
             TSalesRec &rec = line->rec;
@@ -406,6 +414,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
                 }
                 hasComponents = !line->components.isEmpty();
             }
+            PutFilledLine(engine, *line);
             if (!hasComponents)
                 ++m_recalledWithoutComponents;
             if (hasComponents && rec.Kind == SaleLineKind::Discount && i > 0) {
@@ -416,7 +425,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
                 const double discount = rec.Price * rec.Quantity;
                 if (std::fabs(sold) > 0.0001) {
                     const double percent = RoundHalfEven((100.0 - (sold - discount) / (sold / 100.0)) * 10.0) / 10.0;
-                    SplitDiscountOverMaterials(engine.Receipt.Status.Receipt.SaleCount - 1, percent);
+                    SplitDiscountOverMaterials(engine.Receipt.Header().SaleCount - 1, percent);
                 }
             }
             CommitFilledLine(engine);
@@ -452,8 +461,8 @@ void TRetailGridTouchForm::ConvertSoldQuantities()
     TField &value = sales.FieldByName(QStringLiteral("IS_VALUE"));
     const TField &price = sales.FieldByName(QStringLiteral("IP_PRICE"));
     sales.DisableControls();
-    for (const auto &saleLine : engine.Receipt.SaleLines) {
-        TSaleLine &line = *saleLine;
+    for (std::size_t i = 0; i < engine.Receipt.Lines().size(); ++i) {
+        const TSaleLine &line = engine.Receipt.Lines()[i];
         if (!line.rec.Committed && &line != engine.Receipt.CurrentLine())
             continue;
         double remainder = line.rec.SignedQuantity - line.convertedQuantity;
@@ -473,10 +482,10 @@ void TRetailGridTouchForm::ConvertSoldQuantities()
                 quantity.SetComputedValue(rowQuantity - remainder);
                 value.SetComputedValue(price.AsFloat() * (rowQuantity - remainder));
                 sales.Post();
-                line.convertedQuantity = line.rec.SignedQuantity;
+                engine.Receipt.MarkConverted(i, line.rec.SignedQuantity);
                 remainder = 0.0;
             } else {
-                line.convertedQuantity += rowQuantity;
+                engine.Receipt.MarkConverted(i, line.convertedQuantity + rowQuantity);
                 remainder -= rowQuantity;
                 sales.Delete();
             }
@@ -493,7 +502,7 @@ void TRetailGridTouchForm::ConvertSoldQuantities()
 qint32 TRetailGridTouchForm::SaveReceiptAndSettleOrder(const QString &text)
 {
     T_Retail &engine = Engine();
-    const bool voided = engine.Receipt.Status.Receipt.VoidMark != 0;
+    const bool voided = engine.Receipt.Header().VoidMark != 0;
     const qint32 answer = TRetailGridForm::GridRequest(text, R::SaveReceipt);
     const TRememberedOrder order = m_rememberedOrder;
     if (answer != 1 || voided || order.RcId == 0 || !DataMod)

@@ -218,8 +218,8 @@ bool T_RetailForm::Ask(QString &text, qint32)
 bool T_RetailForm::InputText(const T_RMessage &message, QString &text, qint32 kind)
 {
     if (kind == 3)
-        return TRetailUnLockForm::Ask(m_engine, this, m_engine->Receipt.Status.ClerkCode.text(),
-                                      m_engine->Receipt.Status.ClerkName.text(), text);
+        return TRetailUnLockForm::Ask(m_engine, this, m_engine->Receipt.StatusRecord().ClerkCode.text(),
+                                      m_engine->Receipt.StatusRecord().ClerkName.text(), text);
     return TRetailInputDataForm::Ask(m_engine, this, message.Line1, message.Line2, message.Text, text);
 }
 
@@ -253,7 +253,7 @@ bool T_RetailForm::GetTransactionData(qint32 &kind)
         double percent = 0.0;
         if (!ParseNumber(text, percent))
             return false;
-        m_engine->Receipt.Status.Receipt.CustomerDiscount = percent;
+        m_engine->Receipt.SetCustomerDiscount(percent);
     }
     return true;
 }
@@ -352,7 +352,7 @@ qint32 T_RetailForm::ScreenDisplayLine(qint32 line, const QString &code, double 
         m_screenLinesShown = 0;
     if (!m_driver)
         return 1;
-    const TReceiptRec &receipt = m_engine->Receipt.Status.Receipt;
+    const TReceiptRec &receipt = m_engine->Receipt.Header();
     const TSaleLine *current = code.isEmpty() ? nullptr : m_engine->Receipt.CurrentLine();
     const qint32 kind = current ? qint32(current->rec.Kind) : 0;
     try {
@@ -365,16 +365,16 @@ qint32 T_RetailForm::ScreenDisplayLine(qint32 line, const QString &code, double 
 
 void T_RetailForm::ShowNewLinesOnScreenDisplay()
 {
-    const auto &lines = m_engine->Receipt.SaleLines;
+    const TSaleLinesView lines = m_engine->Receipt.Lines();
     // Committed lines stay in their receipt and the line opening now is not one
     // of them: fewer lines than were shown means a new receipt.
     if (std::size_t(m_screenLinesShown) >= lines.size())
         m_screenLinesShown = 0;
     if (!m_driver)
         return;
-    const TReceiptRec &receipt = m_engine->Receipt.Status.Receipt;
-    while (std::size_t(m_screenLinesShown) < lines.size() && lines[std::size_t(m_screenLinesShown)]->rec.Committed) {
-        const TSalesRec &line = lines[std::size_t(m_screenLinesShown)]->rec;
+    const TReceiptRec &receipt = m_engine->Receipt.Header();
+    while (std::size_t(m_screenLinesShown) < lines.size() && lines[std::size_t(m_screenLinesShown)].rec.Committed) {
+        const TSalesRec &line = lines[std::size_t(m_screenLinesShown)].rec;
         ++m_screenLinesShown;
         try {
             m_driver->ShowLineOnScreenDisplay(m_screenLinesShown, qint32(line.Kind), line.Description.text(),
@@ -616,9 +616,9 @@ bool T_RetailForm::StateChanged(RetailState old)
     }
     // A session begins (a log-in, or a receipt recovered with its operator).
     if ((old == S::Unknown || old == S::Closed) && state != S::Unknown && state != S::Closed && state != S::Locked)
-        SetStatusPanel(3, m_engine->Receipt.Status.ClerkName.text());
+        SetStatusPanel(3, m_engine->Receipt.StatusRecord().ClerkName.text());
     if (state == S::Closed || state == S::Free || state == S::Change) {
-        const TReceiptRec &receipt = m_engine->Receipt.Status.Receipt;
+        const TReceiptRec &receipt = m_engine->Receipt.Header();
         m_idleTimer->start(receipt.Paid > receipt.Total + 0.0001 ? m_idleLongMs : m_idleShortMs);
     }
     return true;

@@ -122,8 +122,8 @@ void tillPress(TRetailGridForm &form, Qt::Key key)
 QStringList openReceiptLines(const T_Retail &engine)
 {
     QStringList lines;
-    for (const auto &line : engine.Receipt.SaleLines) {
-        const TSalesRec &r = line->rec;
+    for (const auto &line : engine.Receipt.Lines()) {
+        const TSalesRec &r = line.rec;
         if (r.Committed)
             lines << QStringLiteral("%1 x %2 = %3 - %4 (%5%)")
                          .arg(r.Code.text())

@@ -5,6 +5,16 @@
 
 #include <functional>
 
+// A test arranges the receipt's state record as it needs it: a copy changed and
+// put back the way the journal's read-back puts one.
+template <typename Change>
+void ArrangeStatus(TRetailReceipt &receipt, Change change)
+{
+    TStatusRec status = receipt.StatusRecord();
+    change(status);
+    receipt.RestoreStatus(status);
+}
+
 // Stands in front of the sales window as the engine's host while a test needs
 // it: a hook that is set takes its calls, every other call goes on to the
 // window (Below()).

@@ -129,14 +129,14 @@ TEST_F(GridWindowTest, TheHeaderShowsTheCardWithItsNextVisit)
     card.Visits = 41;
     card.Category = 3;
     card.CategoryColor = 0xFF0000;
-    std::memcpy(engine.Receipt.Status.Customer, &card, sizeof card);
+    engine.Receipt.SetCardCustomer(card);
     engine.Request(R::HeaderChanged);
     EXPECT_EQ(form->LabelLoyCode->text(), QStringLiteral("7700123 - 00042"));
     EXPECT_TRUE(form->LabelLoyCode->font().bold());
     EXPECT_EQ(form->LabelLoyCode->palette().color(QPalette::WindowText), ColorFromNumber(0xFF0000));
 
     card.CategoryOff = 1;
-    std::memcpy(engine.Receipt.Status.Customer, &card, sizeof card);
+    engine.Receipt.SetCardCustomer(card);
     engine.Request(R::HeaderChanged);
     EXPECT_FALSE(form->LabelLoyCode->font().bold());
     EXPECT_EQ(form->LabelLoyCode->palette().color(QPalette::WindowText), QColor(Qt::black));
@@ -219,18 +219,18 @@ TEST_F(GridWindowTest, EnterAfterACodeEndsTheLineOrMovesToTheNextEditableColumn)
     T_Retail &engine = form->Engine();
     type(QStringLiteral("1001\n"));
     ASSERT_EQ(engine.State(), S::Sales);
-    ASSERT_FALSE(engine.Receipt.SaleLines.empty());
-    EXPECT_TRUE(engine.Receipt.SaleLines.front()->rec.Committed) << "the line ended";
+    ASSERT_FALSE(engine.Receipt.Lines().empty());
+    EXPECT_TRUE(engine.Receipt.Lines().front().rec.Committed) << "the line ended";
     EXPECT_EQ(columnName(), QStringLiteral("IT_BARCODE"));
     EXPECT_EQ(engine.InputMode, 1);
 
     TdxMemData &sales = form->Lines().SalesMDS();
     sales.FieldByName(QStringLiteral("IS_QUANT")).SetReadOnly(false);
-    const std::size_t committed = engine.Receipt.SaleLines.size() - (engine.Receipt.SaleLines.back()->rec.Committed ? 0 : 1);
+    const std::size_t committed = engine.Receipt.Lines().size() - (engine.Receipt.Lines().back().rec.Committed ? 0 : 1);
     type(QStringLiteral("2002\n"));
-    ASSERT_EQ(engine.Receipt.SaleLines.size(), committed + 1) << "the line stays open";
-    EXPECT_FALSE(engine.Receipt.SaleLines.back()->rec.Committed);
-    EXPECT_EQ(engine.Receipt.SaleLines.back()->rec.Code.text(), QStringLiteral("2002"));
+    ASSERT_EQ(engine.Receipt.Lines().size(), committed + 1) << "the line stays open";
+    EXPECT_FALSE(engine.Receipt.Lines().back().rec.Committed);
+    EXPECT_EQ(engine.Receipt.Lines().back().rec.Code.text(), QStringLiteral("2002"));
     EXPECT_EQ(columnName(), QStringLiteral("IS_QUANT")) << "the description is read-only and skipped";
     EXPECT_EQ(engine.InputMode, 3);
 }
@@ -305,7 +305,7 @@ TEST_F(GridWindowTest, ADiscountIsSpreadOverTheMaterialsOfItsLine)
     ASSERT_TRUE(form->Activate());
     T_Retail &engine = form->Engine();
     type(QStringLiteral("2002\n1001\n"));
-    ASSERT_GE(engine.Receipt.SaleLines.size(), 2u);
+    ASSERT_GE(engine.Receipt.Lines().size(), 2u);
     engine.Request(R::MaterialLine, QStringLiteral("0"));
     engine.Request(R::MaterialLine, QStringLiteral("1"));
     TdxMemData &materials = form->SalesMDS3();
@@ -360,8 +360,8 @@ TEST_F(GridWindowTest, AWaitingLineStartsTheNextReceipt)
     EXPECT_TRUE(form->SalesMDS2().IsEmpty());
     EXPECT_FALSE(form->PanelTransaction->isVisibleTo(form.get()));
     bool found = false;
-    for (const auto &line : engine.Receipt.SaleLines)
-        found = found || (line->rec.Code.text() == u"2002" && line->rec.Committed && line->rec.Quantity == 1.0);
+    for (const auto &line : engine.Receipt.Lines())
+        found = found || (line.rec.Code.text() == u"2002" && line.rec.Committed && line.rec.Quantity == 1.0);
     EXPECT_TRUE(found) << "the waiting line is a line of the new receipt";
     EXPECT_TRUE(form->LabelTotal1->isVisibleTo(form.get()));
 }
@@ -377,11 +377,11 @@ TEST_F(GridWindowTest, TheLineListsMirrorTheEngineAndRefuseOtherEdits)
     TdxMemData &sales = form->Lines().SalesMDS();
     ASSERT_EQ(sales.State(), dsInsert) << "the open line's row";
     sales.FieldByName(QStringLiteral("IT_BARCODE")).SetValue(QStringLiteral("1002"));
-    EXPECT_EQ(engine.Receipt.SaleLines.back()->rec.Code.text(), QStringLiteral("1002"));
-    EXPECT_FALSE(engine.Receipt.SaleLines.back()->rec.Committed);
+    EXPECT_EQ(engine.Receipt.Lines().back().rec.Code.text(), QStringLiteral("1002"));
+    EXPECT_FALSE(engine.Receipt.Lines().back().rec.Committed);
     sales.Cancel();
-    ASSERT_EQ(engine.Receipt.SaleLines.size(), 2u);
-    EXPECT_TRUE(engine.Receipt.SaleLines.back()->rec.Committed) << "the open line went with its row";
+    ASSERT_EQ(engine.Receipt.Lines().size(), 2u);
+    EXPECT_TRUE(engine.Receipt.Lines().back().rec.Committed) << "the open line went with its row";
 
     sales.First();
     EXPECT_THROW(sales.Edit(), EAbort);
@@ -435,11 +435,11 @@ TEST_F(GridWindowTest, KeysTypedIntoTheShownWindowSellTheCode)
     QCoreApplication::processEvents();
     for (const MessageRequest &box : boxes)
         ADD_FAILURE() << box.text.toStdString();
-    ASSERT_FALSE(engine.Receipt.SaleLines.empty());
-    EXPECT_EQ(engine.Receipt.SaleLines.front()->rec.Code.text(), QStringLiteral("2002"));
-    EXPECT_TRUE(engine.Receipt.SaleLines.front()->rec.Committed);
+    ASSERT_FALSE(engine.Receipt.Lines().empty());
+    EXPECT_EQ(engine.Receipt.Lines().front().rec.Code.text(), QStringLiteral("2002"));
+    EXPECT_TRUE(engine.Receipt.Lines().front().rec.Committed);
     TdxMemData &sales = form->Lines().SalesMDS();
-    EXPECT_EQ(sales.RecordCount(), int(engine.Receipt.SaleLines.size()));
+    EXPECT_EQ(sales.RecordCount(), int(engine.Receipt.Lines().size()));
     EXPECT_EQ(columnName(), QStringLiteral("IT_BARCODE"));
 }
 
@@ -471,15 +471,15 @@ TEST_P(GridScan, TheFirstScanAfterOpeningKeepsTheWholeCode)
         press(c.unicode());
     press(Qt::Key_Return);
     const auto committed = [&engine] {
-        return std::any_of(engine.Receipt.SaleLines.begin(), engine.Receipt.SaleLines.end(),
-                           [](const auto &line) { return line->rec.Committed != 0; });
+        return std::any_of(engine.Receipt.Lines().begin(), engine.Receipt.Lines().end(),
+                           [](const auto &line) { return line.rec.Committed != 0; });
     };
     for (int i = 0; i < 50 && !committed(); ++i)
         QTest::qWait(20);
     for (const MessageRequest &box : boxes)
         ADD_FAILURE() << box.text.toStdString();
     ASSERT_TRUE(committed());
-    EXPECT_EQ(engine.Receipt.SaleLines.front()->rec.Code.text(), code);
+    EXPECT_EQ(engine.Receipt.Lines().front().rec.Code.text(), code);
     EXPECT_EQ(ShownLineCodes(*form), QStringList{code});
     form->hide();
 }
@@ -669,7 +669,7 @@ TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)
     ClearRecord(card);
     card.CardNo.setText(QStringLiteral("7700123"));
     card.Points = 120;
-    std::memcpy(form->Engine().Receipt.Status.Customer, &card, sizeof card);
+    form->Engine().Receipt.SetCardCustomer(card);
     form->QueueCommand(QStringLiteral("[SUBTOTAL]"));
     form->FeedQueue();
     form->resize(1024, 768);

@@ -92,8 +92,8 @@ protected:
 
     bool holdsCommittedLine(const QString &code) const
     {
-        for (const auto &line : form->Engine().Receipt.SaleLines)
-            if (line->rec.Code.text() == code && line->rec.Committed)
+        for (const auto &line : form->Engine().Receipt.Lines())
+            if (line.rec.Code.text() == code && line.rec.Committed)
                 return true;
         return false;
     }
@@ -110,7 +110,7 @@ TEST_F(NextReceiptTest, TheWaitingDocumentOpensTheNextReceiptWithItsCustomerCard
     setDefaultCustomer(QStringLiteral("999999999"));
     openGrid();
     T_Retail &engine = form->Engine();
-    EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("999999999"))
+    EXPECT_EQ(engine.Receipt.Header().TransCustomerAfm.text(), QStringLiteral("999999999"))
         << "the default customer is looked up by its tax id";
     EXPECT_EQ(engine.Session.CustomerName(), QStringLiteral("ΠΕΛΑΤΗΣ ΛΙΑΝΙΚΗΣ"));
     EXPECT_EQ(engine.Session.CustomerId(), 900);
@@ -126,7 +126,7 @@ TEST_F(NextReceiptTest, TheWaitingDocumentOpensTheNextReceiptWithItsCustomerCard
     payAndStartNext(QStringLiteral("2.50"));
     for (const MessageRequest &box : boxes)
         ADD_FAILURE() << box.text.toStdString();
-    const TReceiptRec &receipt = engine.Receipt.Status.Receipt;
+    const TReceiptRec &receipt = engine.Receipt.Header();
     EXPECT_EQ(receipt.TransType, 2) << "the second transaction type";
     EXPECT_EQ(receipt.TransSeries, 51);
     EXPECT_EQ(receipt.TransCustomerAfm.text(), QStringLiteral("123456789")) << "the waiting receipt's customer";
@@ -140,8 +140,8 @@ TEST_F(NextReceiptTest, TheWaitingDocumentOpensTheNextReceiptWithItsCustomerCard
     EXPECT_DOUBLE_EQ(receipt.Total, 10.0);
 
     payAndStartNext(QStringLiteral("10.00"));
-    EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 1) << "the follow-up happens once";
-    EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("999999999"));
+    EXPECT_EQ(engine.Receipt.Header().TransType, 1) << "the follow-up happens once";
+    EXPECT_EQ(engine.Receipt.Header().TransCustomerAfm.text(), QStringLiteral("999999999"));
     EXPECT_EQ(engine.Session.CustomerId(), 900);
     EXPECT_TRUE(ReceiptCard(engine).CardNo.text().isEmpty());
     EXPECT_FALSE(holdsCommittedLine(QStringLiteral("3003")));
@@ -158,21 +158,21 @@ TEST_F(NextReceiptTest, AnEarlierReceiptsCustomerIsNotCarriedIntoALaterFollowUp)
     setDefaultCustomer(QString());
     openGrid();
     T_Retail &engine = form->Engine();
-    EXPECT_TRUE(engine.Receipt.Status.Receipt.TransCustomerAfm.text().isEmpty());
+    EXPECT_TRUE(engine.Receipt.Header().TransCustomerAfm.text().isEmpty());
 
     typeKeys(QStringLiteral("1001\n"));
     selectCustomer(QStringLiteral("123456789"));
     payAndStartNext(QStringLiteral("2.50"));
-    EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 1);
+    EXPECT_EQ(engine.Receipt.Header().TransType, 1);
     EXPECT_EQ(engine.Session.CustomerId(), 900);
 
     typeKeys(QStringLiteral("1001\n3003\n"));
     ASSERT_TRUE(form->WaitingDocument());
     payAndStartNext(QStringLiteral("2.50"));
-    EXPECT_EQ(engine.Receipt.Status.Receipt.TransType, 2);
+    EXPECT_EQ(engine.Receipt.Header().TransType, 2);
     EXPECT_TRUE(holdsCommittedLine(QStringLiteral("3003")));
     EXPECT_EQ(engine.Session.CustomerId(), 900) << "this receipt's customer was the default one";
-    EXPECT_TRUE(engine.Receipt.Status.Receipt.TransCustomerAfm.text().isEmpty());
+    EXPECT_TRUE(engine.Receipt.Header().TransCustomerAfm.text().isEmpty());
 }
 
 // The price check closed and opened again before the first one is deleted:

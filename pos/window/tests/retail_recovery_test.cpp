@@ -27,8 +27,8 @@ namespace {
 QStringList EngineLines(const T_Retail &engine)
 {
     QStringList out;
-    for (const auto &line : engine.Receipt.SaleLines) {
-        const TSalesRec &r = line->rec;
+    for (const auto &line : engine.Receipt.Lines()) {
+        const TSalesRec &r = line.rec;
         if (!r.Committed)
             continue;
         out << QStringLiteral("%1 k%2 x %3 = %4 - %5 (%6%)")
@@ -163,15 +163,15 @@ TYPED_TEST(WindowRecovery, AKilledTillGetsItsOpenReceiptBackWhole)
         before = EngineLines(form->Engine());
         // Three item lines and the discount line of the third.
         ASSERT_EQ(before.size(), 4) << before.join(u'\n').toStdString();
-        ASSERT_DOUBLE_EQ(form->Engine().Receipt.SaleLines[0]->rec.Quantity, 3.0);
-        ASSERT_EQ(form->Engine().Receipt.SaleLines[3]->rec.Kind, SaleLineKind::Discount);
-        ASSERT_EQ(form->Engine().Receipt.SaleLines[3]->rec.DiscountOf, 3);
+        ASSERT_DOUBLE_EQ(form->Engine().Receipt.Lines()[0].rec.Quantity, 3.0);
+        ASSERT_EQ(form->Engine().Receipt.Lines()[3].rec.Kind, SaleLineKind::Discount);
+        ASSERT_EQ(form->Engine().Receipt.Lines()[3].rec.DiscountOf, 3);
         // What the disk holds at the moment of the kill; the process ends with
         // no word to the engine, so nothing it does on the way out counts.
         onDisk = JournalFiles();
         ASSERT_TRUE(onDisk.contains(QStringLiteral("tmprec.dat")));
-        openedAt = TRetailBaseRequests::FromDayNumber(form->Engine().Receipt.Status.Receipt.ReceiptDate);
-        number = form->Engine().Receipt.Status.Receipt.ReceiptNo.text();
+        openedAt = TRetailBaseRequests::FromDayNumber(form->Engine().Receipt.Header().ReceiptDate);
+        number = form->Engine().Receipt.Header().ReceiptNo.text();
     }
     RestoreFiles(onDisk);
     // The paid receipt before it carries the same number and time, as a device
@@ -194,7 +194,7 @@ TYPED_TEST(WindowRecovery, AKilledTillGetsItsOpenReceiptBackWhole)
     EXPECT_EQ(EngineLines(engine).join(u'\n').toStdString(), before.join(u'\n').toStdString());
     EXPECT_TRUE(QFile::exists(engine.Journal.Path())) << "the journal stays while the receipt is open";
     EXPECT_EQ(ShownLineCodes(*form).join(u' ').toStdString(), "1001 1002 1003 1003") << "the discount line names its item";
-    EXPECT_NEAR(engine.Receipt.Status.Receipt.Total, 3 * 2.5 + 4.0 + 7.5 - 0.75, 0.005);
+    EXPECT_NEAR(engine.Receipt.Header().Total, 3 * 2.5 + 4.0 + 7.5 - 0.75, 0.005);
 
     // The cashier goes on with the receipt where it stopped.
     form->QueueCommand(QStringLiteral("1002[ENTER]"));
@@ -215,7 +215,7 @@ TYPED_TEST(WindowRecovery, TheRecoveredCashierIsTheOneShownAndLoggedIn)
     {
         auto form = this->template openWindow<TypeParam>(QStringLiteral("1"));
         ASSERT_TRUE(form->Activate());
-        cashier = form->Engine().Receipt.Status.ClerkName.text();
+        cashier = form->Engine().Receipt.StatusRecord().ClerkName.text();
         ASSERT_FALSE(cashier.isEmpty());
         ASSERT_EQ(form->StatusPanel(3), cashier);
         form->QueueCommand(QStringLiteral("1001[ENTER]"));
@@ -242,7 +242,7 @@ TYPED_TEST(WindowRecovery, TheRecoveredCashierIsTheOneShownAndLoggedIn)
     ASSERT_EQ(engine.State(), S::Free);
     EXPECT_EQ(form->StatusPanel(3).toStdString(), cashier.toStdString()) << "paid: the cashier goes on";
     EXPECT_NE(form->StatusPanel(6).toStdString(), closed.toStdString());
-    EXPECT_EQ(engine.Receipt.Status.ClerkName.text().toStdString(), cashier.toStdString());
+    EXPECT_EQ(engine.Receipt.StatusRecord().ClerkName.text().toStdString(), cashier.toStdString());
 
     form->QueueCommand(QStringLiteral("[LOGOUT]"));
     form->FeedQueue();
@@ -281,7 +281,7 @@ TEST_F(PosWindowTest, TheStationWithoutDeviceStoresTheRecoveredReceiptUnderItsSh
         form->QueueCommand(QStringLiteral("1001[ENTER]"));
         form->FeedQueue();
         ASSERT_EQ(form->Engine().State(), S::Sales);
-        shown = form->Engine().Receipt.Status.Receipt.ReceiptNo.text();
+        shown = form->Engine().Receipt.Header().ReceiptNo.text();
         ASSERT_EQ(shown, QStringLiteral("000002"));
         // The kill: what the disk and the device hold now is all the next run finds.
         onDisk = JournalFiles();
@@ -296,7 +296,7 @@ TEST_F(PosWindowTest, TheStationWithoutDeviceStoresTheRecoveredReceiptUnderItsSh
     form->ConnectRetailClient = [&demo] { return demo.get(); };
     ASSERT_TRUE(form->Activate());
     ASSERT_EQ(form->Engine().State(), S::Sales) << "the receipt comes back";
-    EXPECT_EQ(form->Engine().Receipt.Status.Receipt.ReceiptNo.text(), shown);
+    EXPECT_EQ(form->Engine().Receipt.Header().ReceiptNo.text(), shown);
     form->QueueCommand(cash);
     form->FeedQueue();
     EXPECT_EQ(StoredNumbers(), QStringLiteral("000001 000002")) << "stored under the number shown";
@@ -367,7 +367,7 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
         form->QueueCommand(QStringLiteral("1001[ENTER]"));
         form->FeedQueue();
         ASSERT_EQ(engine.State(), S::Sales);
-        shown = engine.Receipt.Status.Receipt.ReceiptNo.text();
+        shown = engine.Receipt.Header().ReceiptNo.text();
         ASSERT_EQ(shown, QStringLiteral("000007"));
         if (point == SeriesKillPoint::AfterTheFirstLine) {
             killed = true;
@@ -404,7 +404,7 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
         break;
     }
     if (point != SeriesKillPoint::AfterTheStore) {
-        EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), shown);
+        EXPECT_EQ(engine.Receipt.Header().ReceiptNo.text(), shown);
         form->QueueCommand(PaidInCash());
         form->FeedQueue();
     }
@@ -416,7 +416,7 @@ TEST_P(SeriesNumberedKill, TheReceiptIsStoredUnderTheNumberShownWithoutGaps)
     engine.SetState(S::Free);
     form->QueueCommand(QStringLiteral("1001[ENTER]"));
     form->FeedQueue();
-    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000009"));
+    EXPECT_EQ(engine.Receipt.Header().ReceiptNo.text(), QStringLiteral("000009"));
     form->QueueCommand(PaidInCash());
     form->FeedQueue();
     ExpectOnlyTypeChoices(boxes);
@@ -460,7 +460,7 @@ TEST_P(RecoveredNumberShown, TheRecoveredReceiptShowsItsNumberWithItsSeries)
         form->FeedQueue();
         ASSERT_EQ(form->Engine().State(), S::Sales);
         shown = form->LabelDocNo->text();
-        ASSERT_EQ(shown, QStringLiteral("ΑΛΠ") + form->Engine().Receipt.Status.Receipt.ReceiptNo.text());
+        ASSERT_EQ(shown, QStringLiteral("ΑΛΠ") + form->Engine().Receipt.Header().ReceiptNo.text());
         ASSERT_EQ(shown.size(), 9) << shown.toStdString();
         onDisk = JournalFiles();
         demo->StateReached = nullptr;

@@ -161,7 +161,7 @@ TEST_P(PosCashLimit, TheMessageShowsAtANewReceiptOnlyAboveTheLimitWithShifts)
                         "PT_TIME, ACC_ID) VALUES (900, 900, 1, 41, 1, 123.45, 123.45, CURRENT_DATE, CURRENT_TIME, 0)"));
     auto form = openWindow(QStringLiteral("1"));
     ASSERT_TRUE(form->Activate());
-    ASSERT_EQ(form->Engine().Receipt.Status.UserId, 1);
+    ASSERT_EQ(form->Engine().Receipt.StatusRecord().UserId, 1);
     boxes.clear();
     EXPECT_EQ(form->Engine().Request(R::ClearReceiptViews), 1);
     const auto shown = std::count_if(boxes.cbegin(), boxes.cend(), [](const MessageRequest &box) {
@@ -195,7 +195,7 @@ TEST_F(PosWindowTest, EveryReceiptEventReachesTheMonitorAndTheDriverGetsTodaysPa
     EXPECT_EQ(events[0].Description, QStringLiteral("ΕΙΔΟΣ 1001"));
     EXPECT_DOUBLE_EQ(events[0].Value, 2.5);
     EXPECT_EQ(events[0].DocumentKind, QStringLiteral("Λιανική")) << "the transaction's name";
-    EXPECT_EQ(events[0].Cashier, form->Engine().Receipt.Status.ClerkName.text());
+    EXPECT_EQ(events[0].Cashier, form->Engine().Receipt.StatusRecord().ClerkName.text());
     EXPECT_EQ(events[0].UserId, QStringLiteral("1")) << "the site";
     EXPECT_TRUE(QDateTime::fromString(events[0].DateTime, QStringLiteral("dd/MM/yyyy HH:mm:ss")).isValid())
         << events[0].DateTime.toStdString();
@@ -311,7 +311,7 @@ TEST_F(PosWindowTest, TheMenuOpensTheTillThroughTheDeviceRegistry)
     ASSERT_NE(registry.RetailClient, nullptr);
     EXPECT_NE(dynamic_cast<TTestPosDM *>(form->Driver()), nullptr);
     EXPECT_EQ(form->Engine().State(), S::Free) << "the menu's user code logged the operator in";
-    EXPECT_EQ(form->Engine().Receipt.Status.UserId, 1);
+    EXPECT_EQ(form->Engine().Receipt.StatusRecord().UserId, 1);
     for (const MessageRequest &box : boxes)
         ADD_FAILURE() << box.text.toStdString();
 
@@ -338,7 +338,7 @@ TEST_F(PosWindowTest, SearchItemQueuesTheChosenCodeAsAPluAndNothingWhenCancelled
     EXPECT_TRUE(form->InputQueue().Text().contains(QStringLiteral("1002[PLU]")));
     form->FeedQueue();
     ASSERT_EQ(form->Engine().State(), S::Sales);
-    EXPECT_EQ(form->Engine().Receipt.SaleLines[0]->rec.Code.text(), QStringLiteral("1002")) << "the chosen item is sold";
+    EXPECT_EQ(form->Engine().Receipt.Lines()[0].rec.Code.text(), QStringLiteral("1002")) << "the chosen item is sold";
 
     answer.clear();
     EXPECT_EQ(form->Engine().Request(R::SearchItem, QStringLiteral("x")), 1);
@@ -369,7 +369,7 @@ TEST_F(PosWindowTest, EnterWritesTheChosenAddOnsOfTheLine)
     EXPECT_EQ(engine.Request(R::EnterHook), 1) << "a kept line that is gone changes nothing";
     form->Requests().UseKeptLine = false;
     type(*form, QStringLiteral("1001\n"));
-    TSaleLine &line = *engine.Receipt.SaleLines[0];
+    TSaleLine &line = engine.Receipt.ChangeLine(0);
     line.addOnExtras = QList<TLineAddOn>{{7, 30001, QStringLiteral("1"), QStringLiteral("Τυρί"), true},
                                          {8, 30001, QStringLiteral("1"), QStringLiteral("Μπέικον"), false},
                                          {300, 30001, QStringLiteral("1"), QStringLiteral("Σάλτσα"), true}};
@@ -399,15 +399,15 @@ TEST_F(PosWindowTest, ItemSellerGoesToTheLastItemLineAndIsStoredWithIt)
     T_Retail &engine = form->Engine();
     EXPECT_LT(engine.Request(R::ItemSeller, QStringLiteral("7")), 0) << "no item line yet";
     type(*form, QStringLiteral("1001\n"));
-    ASSERT_EQ(engine.Receipt.SaleLines.size(), 2u) << "the sold line and the empty one being typed";
+    ASSERT_EQ(engine.Receipt.Lines().size(), 2u) << "the sold line and the empty one being typed";
     EXPECT_LT(engine.Request(R::ItemSeller, QStringLiteral("6")), 0) << "an inactive seller";
     EXPECT_LT(engine.Request(R::ItemSeller, QStringLiteral("99")), 0) << "an unknown seller";
-    EXPECT_EQ(engine.Receipt.SaleLines[0]->rec.SellerId, 0);
+    EXPECT_EQ(engine.Receipt.Lines()[0].rec.SellerId, 0);
     EXPECT_EQ(engine.Request(R::ItemSeller, QStringLiteral("7")), 1);
-    EXPECT_EQ(engine.Receipt.SaleLines[0]->rec.SellerId, 11);
-    EXPECT_EQ(engine.Receipt.SaleLines[0]->rec.SellerCode.text(), QStringLiteral("7"));
-    EXPECT_EQ(engine.Receipt.SaleLines[0]->rec.SellerName.text(), QStringLiteral("Γιάννης"));
-    EXPECT_EQ(engine.Receipt.SaleLines[1]->rec.SellerId, 0);
+    EXPECT_EQ(engine.Receipt.Lines()[0].rec.SellerId, 11);
+    EXPECT_EQ(engine.Receipt.Lines()[0].rec.SellerCode.text(), QStringLiteral("7"));
+    EXPECT_EQ(engine.Receipt.Lines()[0].rec.SellerName.text(), QStringLiteral("Γιάννης"));
+    EXPECT_EQ(engine.Receipt.Lines()[1].rec.SellerId, 0);
 
     // Without a code the active sellers are offered; a cancelled choice is refused.
     QStringList offered;
@@ -440,8 +440,8 @@ TEST_F(PosWindowTest, CouponPrintWritesTheStationTemplateFilledFromTheOpenReceip
     QString text;
     for (const char byte : file.readAll())
         text += SingleByteCodec::cp1253().decode(byte);
-    const QString expected = QStringLiteral("ΚΟΥΠΟΝΙ ") + form->Store().SeriesCode + form->Engine().Receipt.Status.Receipt.ReceiptNo.text()
-                             + u' ' + form->Engine().Receipt.Status.ClerkName.text() + QStringLiteral(" ταμείο 1 ποσό 6.5 @7");
+    const QString expected = QStringLiteral("ΚΟΥΠΟΝΙ ") + form->Store().SeriesCode + form->Engine().Receipt.Header().ReceiptNo.text()
+                             + u' ' + form->Engine().Receipt.StatusRecord().ClerkName.text() + QStringLiteral(" ταμείο 1 ποσό 6.5 @7");
     EXPECT_TRUE(text.contains(expected)) << text.toStdString() << " / " << expected.toStdString();
     RemoveProgramFiles(QStringLiteral("CReceipt*.txt"));
 
@@ -486,15 +486,15 @@ TEST_F(PosWindowTest, ARecalledReceiptBringsItsLinesAndIsReferredTo)
     boxes.clear();
     scan(QStringLiteral("R99999999900000701"));
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_TRUE(engine.Receipt.SaleLines.empty() || !engine.Receipt.SaleLines[0]->rec.Committed);
+    EXPECT_TRUE(engine.Receipt.Lines().empty() || !engine.Receipt.Lines()[0].rec.Committed);
 
     scan(QStringLiteral("R99999999900000700"));
     for (const MessageRequest &box : boxes)
         ADD_FAILURE() << box.text.toStdString();
     ASSERT_EQ(engine.State(), S::Sales);
-    ASSERT_GE(engine.Receipt.SaleLines.size(), 2u);
-    const TSalesRec &first = engine.Receipt.SaleLines[0]->rec;
-    const TSalesRec &second = engine.Receipt.SaleLines[1]->rec;
+    ASSERT_GE(engine.Receipt.Lines().size(), 2u);
+    const TSalesRec &first = engine.Receipt.ChangeLine(0).rec;
+    const TSalesRec &second = engine.Receipt.ChangeLine(1).rec;
     EXPECT_TRUE(first.Committed);
     EXPECT_EQ(first.Code.text(), QStringLiteral("1001"));
     EXPECT_EQ(first.Description.text(), QStringLiteral("ΕΙΔΟΣ 1001"));
@@ -503,7 +503,7 @@ TEST_F(PosWindowTest, ARecalledReceiptBringsItsLinesAndIsReferredTo)
     EXPECT_EQ(first.VatCode, 'A');
     EXPECT_DOUBLE_EQ(first.VatRate, 24.0);
     EXPECT_EQ(second.Kind, SaleLineKind::Sale) << "a kind of 20 or more is entered as a sale";
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.Total, 8.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 8.0);
     EXPECT_EQ(engine.ReferenceDocument, QStringLiteral("ΑΛΠ000077"));
 
     form->QueueCommand(QStringLiteral("[SUBTOTAL]8,00[CASH]"));

@@ -123,8 +123,8 @@ TEST_F(ServiceDialogsTest, AnUnknownBarcodeBecomesANewItemAndJoinsTheReceipt)
         << "the chosen category gives its VAT code";
     EXPECT_EQ(Value(QStringLiteral("SELECT DP_NO FROM ITEMPRICE WHERE IT_BARCODE = '5555'")).toInt(), 3);
     bool sold = false;
-    for (const auto &line : engine.Receipt.SaleLines)
-        sold = sold || (line->rec.Committed && line->rec.Code.text() == u"5555" && line->rec.Price == 3.2);
+    for (const auto &line : engine.Receipt.Lines())
+        sold = sold || (line.rec.Committed && line.rec.Code.text() == u"5555" && line.rec.Price == 3.2);
     EXPECT_TRUE(sold) << "Yes adds the new item to the receipt";
     engine.SetState(S::Free);
 }
@@ -210,7 +210,7 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     auto window = openWindow();
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
-    engine.Receipt.Status.Receipt.SaleCount = 2;
+    engine.Receipt.PointAtLine(2);
     engine.Session.TakeCustomer(900);
     QString name;
     whenShown<TRetailPhoneCallForm>([&](TRetailPhoneCallForm &form) {
@@ -223,7 +223,7 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     EXPECT_EQ(Value(QStringLiteral("SELECT ACC_FLOOR FROM ACCOUNT WHERE ACC_ID = 901")).toString(), QStringLiteral("3"));
     EXPECT_TRUE(texts().contains(QStringLiteral("Υπάρχει πελάτης λιανικής. Να αλλάξει;")));
     EXPECT_EQ(engine.Session.CustomerId(), 901);
-    EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
+    EXPECT_EQ(engine.Receipt.Header().TransCustomerAfm.text(), QStringLiteral("099999999"));
     EXPECT_EQ(Count(QStringLiteral("ACCOUNT WHERE ACC_TYPE = 2")), 2) << "the known customer is updated, not added";
     const TCustomerDetailsRec &details = engine.Session.CustomerDetails();
     EXPECT_EQ(details.Id, 901);
@@ -232,7 +232,7 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     EXPECT_EQ(details.Phone1.text(), QStringLiteral("6944111222"));
     EXPECT_EQ(details.Address1.text(), QStringLiteral("ΕΡΜΟΥ 1"));
     EXPECT_EQ(details.Floor.text(), QStringLiteral("3"));
-    engine.Receipt.Status.Receipt.SaleCount = 0;
+    engine.Receipt.PointAtLine(0);
 
     // The next receipt starts with no customer details and the default customer.
     engine.Session.SetDefaultCustomer(5);
@@ -252,7 +252,7 @@ TEST_F(ServiceDialogsTest, AnUnchangedCallerDuringASaleBringsTheLoyaltyCardChose
     auto window = openWindow();
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
-    engine.Receipt.Status.Receipt.SaleCount = 2;
+    engine.Receipt.PointAtLine(2);
     int listedCards = 0;
     whenShown<TRetailPhoneCallForm>([&](TRetailPhoneCallForm &form) {
         whenShown<T_RetListForm>([&](T_RetListForm &list) {
@@ -266,10 +266,10 @@ TEST_F(ServiceDialogsTest, AnUnchangedCallerDuringASaleBringsTheLoyaltyCardChose
     EXPECT_EQ(engine.Session.CustomerId(), 901);
     EXPECT_EQ(engine.Session.CustomerName(), QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
     TCardRec card;
-    std::memcpy(static_cast<void *>(&card), engine.Receipt.Status.Customer, sizeof card);
+    std::memcpy(static_cast<void *>(&card), engine.Receipt.StatusRecord().Customer, sizeof card);
     EXPECT_EQ(card.CardNo.text(), QStringLiteral("C100")) << texts().join(u'|').toStdString();
     EXPECT_EQ(engine.Loyalty.LastCardResult(), 1);
-    engine.Receipt.Status.Receipt.SaleCount = 0;
+    engine.Receipt.PointAtLine(0);
 }
 
 // The customer chooser over a search that matches thousands of customers opens
@@ -342,7 +342,7 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
     Grab(caller, QStringLiteral("pos_caller.png"));
 
     // Two calls on line 2 during a sale: shown and logged, no card.
-    engine.Receipt.Status.Receipt.SaleCount = 3;
+    engine.Receipt.PointAtLine(3);
     now = now.addSecs(60);
     engine.Host().CallerId(QStringLiteral("2105555555"), 2);
     now = now.addSecs(60);
@@ -355,7 +355,7 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
     openCard();
     caller.ClickLine(1);
     EXPECT_EQ(cardsOpened.last(), QStringLiteral("6944111222"));
-    engine.Receipt.Status.Receipt.SaleCount = 0;
+    engine.Receipt.PointAtLine(0);
 
     // Today's call list in the chooser, latest first.
     QList<QStringList> listed;

@@ -483,7 +483,7 @@ TEST_F(LoginDialogTest, TheOperatorLogsInThroughTheSalesKeyboardAndTabActsAsEnte
     // dialog and answers 0; the dialog itself answers 1.
     EXPECT_EQ(answers, (QList<qint32>{0, 1})) << boxes.join(u'|').toStdString();
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_EQ(engine.Receipt.Status.ClerkCode.text(), u"20"_s);
+    EXPECT_EQ(engine.Receipt.StatusRecord().ClerkCode.text(), u"20"_s);
     EXPECT_EQ(openDialog(), nullptr);
 }
 
@@ -513,7 +513,7 @@ TEST_F(LoginDialogTest, PickingTheNameAsksForThePasswordAndOkEntersIt)
         QApplication::processEvents();
     EXPECT_EQ(answers, QList<qint32>{1}) << boxes.join(u'|').toStdString();
     EXPECT_EQ(engine.State(), S::Free);
-    EXPECT_EQ(engine.Receipt.Status.ClerkCode.text(), u"20"_s);
+    EXPECT_EQ(engine.Receipt.StatusRecord().ClerkCode.text(), u"20"_s);
 }
 
 TEST_F(LoginDialogTest, ClearBackspaceAndCancelRequests)

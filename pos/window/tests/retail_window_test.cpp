@@ -504,12 +504,12 @@ TEST_F(PosWindowTest, TheDeliveredQuantityKeyAndAScanSellTheTypedQuantity)
     for (const MessageRequest &box : boxes)
         ADD_FAILURE() << box.text.toStdString();
     const T_Retail &engine = form->Engine();
-    ASSERT_GE(engine.Receipt.SaleLines.size(), 2u);
-    EXPECT_EQ(engine.Receipt.SaleLines[0]->rec.Code.text(), QStringLiteral("1001"));
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[0]->rec.Quantity, 3.0);
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[0]->rec.Value, 7.5);
-    EXPECT_EQ(engine.Receipt.SaleLines[1]->rec.Code.text(), QStringLiteral("1002"));
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[1]->rec.Quantity, 1.0);
+    ASSERT_GE(engine.Receipt.Lines().size(), 2u);
+    EXPECT_EQ(engine.Receipt.Lines()[0].rec.Code.text(), QStringLiteral("1001"));
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[0].rec.Quantity, 3.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[0].rec.Value, 7.5);
+    EXPECT_EQ(engine.Receipt.Lines()[1].rec.Code.text(), QStringLiteral("1002"));
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[1].rec.Quantity, 1.0);
 }
 
 // However its VAT category is written (Latin or Greek letter, digit) and however
@@ -625,14 +625,14 @@ TEST_F(PosWindowTest, AReceiptVoidedWhileOpenGivesItsSeriesNumberToTheNext)
     ASSERT_TRUE(form->Activate());
     T_Retail &engine = form->Engine();
     type(*form, QStringLiteral("1001\n"));
-    ASSERT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000006"));
+    ASSERT_EQ(engine.Receipt.Header().ReceiptNo.text(), QStringLiteral("000006"));
     ASSERT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(), 6);
     form->QueueCommand(QStringLiteral("[VOIDRECEIPT]"));
     form->FeedQueue();
     ASSERT_EQ(engine.State(), S::Free);
     EXPECT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(), 5);
     type(*form, QStringLiteral("1001\n"));
-    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000006"));
+    EXPECT_EQ(engine.Receipt.Header().ReceiptNo.text(), QStringLiteral("000006"));
     form->QueueCommand(QStringLiteral("[SUBTOTAL]2,50[CASH]"));
     form->FeedQueue();
     EXPECT_EQ(Value(QStringLiteral("SELECT LIST(RC_NO) FROM RECEIPT")).toString(), QStringLiteral("000006"));
@@ -662,7 +662,7 @@ TEST_F(PosWindowTest, ShiftRulesCashLimitAndRecallGoThroughTheWindow)
     Exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, "
                         "RC_VATFLAG, RC_PRINTED, PA_ID, RC_OPERATOR, RC_VALUE, RC_NO) VALUES (900, 1, 1, CURRENT_DATE, "
                         "'09:15:00', 46, 50, 0, 0, 1, 'T', 0, :USER, 20, '000900')"),
-         {{QStringLiteral("USER"), QVariant(engine.Receipt.Status.UserId)}});
+         {{QStringLiteral("USER"), QVariant(engine.Receipt.StatusRecord().UserId)}});
     Exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_CURRVALUE, PT_DATE, "
                         "PT_TIME, ACC_ID) VALUES (900, 900, 1, 2, 1, 20, 20, CURRENT_DATE, CURRENT_TIME, 0)"));
     TStrList lines;
@@ -705,8 +705,8 @@ TEST_F(PosWindowTest, SellerAndCourierByCodeReachTheReceipt)
     EXPECT_EQ(engine.Request(RetailRequest::Seller, QStringLiteral("7")), 1);
     ShortString<5> code;
     ShortString<39> name;
-    std::memcpy(static_cast<void *>(&code), engine.Receipt.Status.Receipt.Seller, sizeof code);
-    std::memcpy(static_cast<void *>(&name), engine.Receipt.Status.Receipt.Seller + sizeof code, sizeof name);
+    std::memcpy(static_cast<void *>(&code), engine.Receipt.Header().Seller, sizeof code);
+    std::memcpy(static_cast<void *>(&name), engine.Receipt.Header().Seller + sizeof code, sizeof name);
     EXPECT_EQ(code.text(), QStringLiteral("7"));
     EXPECT_EQ(name.text(), QStringLiteral("Γιάννης"));
     EXPECT_LT(engine.Request(RetailRequest::Seller, QStringLiteral("6")), 0);
@@ -737,8 +737,8 @@ TEST_F(PosWindowTest, TheCustomerSearchFillsTheRecordOrFallsBackToTheDefault)
     ASSERT_EQ(search(QStringLiteral("6944*"), record), 1);
     EXPECT_EQ(record.Id, 901);
     EXPECT_EQ(record.Name.text(), QStringLiteral("O'Brien"));
-    EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("099999999"));
-    EXPECT_DOUBLE_EQ(engine.Receipt.Status.Receipt.CustomerDiscount, 5.0);
+    EXPECT_EQ(engine.Receipt.Header().TransCustomerAfm.text(), QStringLiteral("099999999"));
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().CustomerDiscount, 5.0);
     engine.Session.TakeCustomer(901);
     EXPECT_EQ(search(QStringLiteral("6944"), record), 2) << "without a wildcard only the whole number matches";
     EXPECT_EQ(engine.Session.CustomerId(), form->Station().DefaultCustomerId);
@@ -760,14 +760,16 @@ protected:
         store->SiteNumber = 1;
         store->StationName = QStringLiteral("TILL1");
         store->LockRetryMs = 10;
-        TReceiptRec &receipt = engine.Receipt.Status.Receipt;
-        receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
-        receipt.TransSeries = 50;
-        receipt.Fiscal = 1;
-        receipt.Total = 10.0;
-        receipt.GrossByVat[0] = 10.0;
-        receipt.NetByVat[0] = 8.06;
-        receipt.ReceiptNo.setText(QStringLiteral("000042"));
+        ArrangeStatus(engine.Receipt, [](TStatusRec &s) {
+            TReceiptRec &receipt = s.Receipt;
+            receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+            receipt.TransSeries = 50;
+            receipt.Fiscal = 1;
+            receipt.Total = 10.0;
+            receipt.GrossByVat[0] = 10.0;
+            receipt.NetByVat[0] = 8.06;
+            receipt.ReceiptNo.setText(QStringLiteral("000042"));
+        });
         addLine(SaleLineKind::Sale, 10.0);
         TPayLineRec payment{};
         payment.Committed = 1;
@@ -776,7 +778,7 @@ protected:
         payment.CurrencyAmount = 10.0;
         payment.PmId = 1;
         payment.PayKind = 41;
-        engine.Receipt.PaymentLines.push_back(payment);
+        engine.Receipt.AddPayment(payment);
     }
 
     void addLine(SaleLineKind kind, double amount)
@@ -794,7 +796,7 @@ protected:
         line->rec.NetAmount = amount / 1.24;
         line->rec.VatCode = 'A';
         line->rec.VatRate = 24;
-        engine.Receipt.SaleLines.push_back(std::move(line));
+        engine.Receipt.AddLine(std::move(line));
     }
 
     void giveCard()
@@ -802,7 +804,7 @@ protected:
         TCardRec card;
         std::memset(static_cast<void *>(&card), 0, sizeof card);
         card.CardNo.setText(QStringLiteral("C100"));
-        std::memcpy(engine.Receipt.Status.Customer, &card, sizeof card);
+        engine.Receipt.SetCardCustomer(card);
         TPresentRec present;
         present.Id = 7;
         present.Mode = 1;
@@ -832,7 +834,7 @@ protected:
     QString shownNumber()
     {
         store->ReadSeriesNumber(1, 0);
-        return engine.Receipt.Status.Receipt.ReceiptNo.text();
+        return engine.Receipt.Header().ReceiptNo.text();
     }
 
     T_Retail engine;
@@ -844,7 +846,7 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
 {
     addLine(SaleLineKind::TotalDiscount, -1.0);
     addLine(SaleLineKind::Sale, 3.0);
-    engine.Receipt.SaleLines.back()->rec.Committed = 0;
+    engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1).rec.Committed = 0;
     giveCard();
     EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1);
@@ -857,9 +859,9 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT RC_TOTFV1 FROM RECEIPT")).toDouble(), 1.94);
     // Request 30 at start: the journal of a receipt that reached its end names
     // the stored row; one still open never does.
-    engine.Receipt.Status.EndKind = ReceiptEndKind::Finished;
+    engine.Receipt.EndAs(ReceiptEndKind::Finished);
     EXPECT_EQ(store->ReceiptExists(), 1);
-    engine.Receipt.Status.EndKind = ReceiptEndKind::Open;
+    engine.Receipt.EndAs(ReceiptEndKind::Open);
     EXPECT_EQ(store->ReceiptExists(), 0);
     EXPECT_DOUBLE_EQ(store->LastReceiptTotal, 10.0);
 }
@@ -922,8 +924,8 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
              engine.Session.SetTransactionCustomer(QStringLiteral("Πελάτης λιανικής με μακρύ όνομα"));
              engine.Session.TakeVehicle(QStringLiteral("ΙΚΑ1234"));
              engine.ReferenceDocument = QStringLiteral("ΔΑ 17");
-             engine.Receipt.SaleLines.front()->addOns = QByteArrayLiteral("1;2");
-             TPayLineRec &payment = engine.Receipt.PaymentLines.front();
+             engine.Receipt.SetLineAddOns(0, QByteArrayLiteral("1;2"));
+             TPayLineRec &payment = engine.Receipt.ChangePayment(0);
              payment.PayKind = 42;
              payment.CardNo.setText(QStringLiteral("4111111111111111"));
              payment.CardName.setText(QStringLiteral("VISA"));
@@ -949,7 +951,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
            "REC_VERSION=1"}},
         {"no device, numbered by its series",
          [this] {
-             engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+             engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
              addLine(SaleLineKind::Discount, -1.0);
          },
          {"RECEIPT: RC_ID=2; RC_POS=1; RC_DATE=2024-03-05; RC_TIME=10:30:00.000; RC_KIND=0; DS_ID=50; "
@@ -976,8 +978,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
-        engine.Receipt.SaleLines.clear();
-        engine.Receipt.PaymentLines.resize(1);
+        engine.Receipt.RestoreLines({}, {engine.Receipt.Payments().front()});
         addLine(SaleLineKind::Sale, 10.0);
         test.prepare();
         ASSERT_EQ(save().Answer(), 1);
@@ -1000,16 +1001,16 @@ TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
     for (const auto &c : cases) {
         SCOPED_TRACE(
             testing::Message() << c.given << (c.ownLine ? " on a discount line" : " inside the sale line"));
-        engine.Receipt.SaleLines.clear();
+        engine.Receipt.RestoreLines({}, engine.Receipt.Payments());
         addLine(SaleLineKind::Sale, 10.0);
         if (c.ownLine)
             addLine(SaleLineKind::Discount, c.given);
         else
-            engine.Receipt.SaleLines.front()->rec.DiscountAmount = -c.given;
-        for (qint32 n = 1; n <= qint32(engine.Receipt.SaleLines.size()); ++n)
+            engine.Receipt.ChangeLine(0).rec.DiscountAmount = -c.given;
+        for (qint32 n = 1; n <= qint32(engine.Receipt.Lines().size()); ++n)
             engine.RecalcSaleLine(n);
         // Each receipt the device's next number.
-        engine.Receipt.Status.Receipt.ReceiptNo.setText(FormatDocNumber(100 + (&c - cases)));
+        engine.Receipt.SetReceiptNo(FormatDocNumber(100 + (&c - cases)));
         ASSERT_EQ(save().Answer(), 1);
         DataMod->IBTransaction.commitRetaining();
         const QString lines = QStringLiteral("FROM ITEMSALE WHERE RC_ID = %1 AND IS_POS = 1").arg(store->ReceiptId());
@@ -1028,22 +1029,22 @@ TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
 TEST_F(ReceiptStoreTest, OnlyAPackingTypeWithoutDeviceFoldsTheLinesBeforeTheSave)
 {
     addLine(SaleLineKind::Void, -10.0);
-    engine.Receipt.SaleLines.back()->rec.Quantity = -1;
+    engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1).rec.Quantity = -1;
     addLine(SaleLineKind::Sale, 10.0);
-    engine.Receipt.Status.Receipt.Packing = 1;
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::Immediate;
+    ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Packing = 1; });
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate);
     ASSERT_EQ(store->BeginReceiptSave(), 1);
-    EXPECT_EQ(engine.Receipt.SaleLines.size(), 3u) << "a fiscal device gets every line";
+    EXPECT_EQ(engine.Receipt.Lines().size(), 3u) << "a fiscal device gets every line";
 
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
-    engine.Receipt.Status.Receipt.Packing = 0;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Packing = 0; });
     ASSERT_EQ(store->BeginReceiptSave(), 1);
-    EXPECT_EQ(engine.Receipt.SaleLines.size(), 3u);
+    EXPECT_EQ(engine.Receipt.Lines().size(), 3u);
 
-    engine.Receipt.Status.Receipt.Packing = 1;
+    ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Packing = 1; });
     ASSERT_EQ(store->BeginReceiptSave(), 1);
-    ASSERT_EQ(engine.Receipt.SaleLines.size(), 1u) << "the voided sale went with its void";
-    EXPECT_DOUBLE_EQ(engine.Receipt.SaleLines[0]->rec.Amount, 10.0);
+    ASSERT_EQ(engine.Receipt.Lines().size(), 1u) << "the voided sale went with its void";
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[0].rec.Amount, 10.0);
 }
 
 TEST_F(ReceiptStoreTest, TheSeriesCopiesPrintByTheirModeFormAndCount)
@@ -1108,10 +1109,10 @@ TEST_F(ReceiptStoreTest, TheSeriesCopiesPrintByTheirModeFormAndCount)
 
 TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
 {
-    engine.Receipt.Status.EndKind = ReceiptEndKind::Voided;
+    engine.Receipt.EndAs(ReceiptEndKind::Voided);
     EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
-    engine.Receipt.Status.EndKind = ReceiptEndKind::Open;
+    engine.Receipt.EndAs(ReceiptEndKind::Open);
     const TReceiptSaveResult unopened = store->SaveReceipt();
     EXPECT_EQ(unopened.Answer(), -1) << "no row was opened by request 57";
     EXPECT_EQ(unopened.Error, QStringLiteral("Η απόδειξη δεν έχει κλειδί εγγραφής: δεν αποθηκεύτηκε"));
@@ -1120,8 +1121,8 @@ TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
 
 TEST_F(ReceiptStoreTest, WithoutFiscalDeviceASeriesThatIsGoneIsNamedAndNothingIsStored)
 {
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
-    engine.Receipt.Status.Receipt.TransSeries = 999;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.TransSeries = 999; });
     const TReceiptSaveResult result = save();
     EXPECT_EQ(result.Answer(), -1);
     EXPECT_EQ(result.Error, QStringLiteral("Η σειρά 999 δεν βρέθηκε"));
@@ -1134,7 +1135,7 @@ TEST_F(ReceiptStoreTest, AnErrorAtThePaymentLeavesNoRowAtAll)
     Exec(QStringLiteral("CREATE TRIGGER PAYMENT_REFUSED FOR PAYMENT ACTIVE BEFORE INSERT POSITION 9 AS "
                         "BEGIN EXCEPTION E_NO_PAYMENT; END"));
     giveCard();
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
     const TReceiptSaveResult failed = save();
     EXPECT_EQ(failed.Answer(), -1);
     EXPECT_TRUE(failed.Error.contains(QStringLiteral("no payment"))) << failed.Error.toStdString();
@@ -1146,7 +1147,7 @@ TEST_F(ReceiptStoreTest, AnErrorAtThePaymentLeavesNoRowAtAll)
 
 TEST_F(ReceiptStoreTest, WithoutFiscalDeviceAFailedPrintRemovesTheDocumentAndGivesTheNumberBack)
 {
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
     giveCard();
     store->PrintDocument = [] { return false; };
     EXPECT_EQ(save().Answer(), 0);
@@ -1188,13 +1189,13 @@ TEST_P(ReceiptStoreCardVisit, AFailedPrintTakesBackWhatTheStoredDocumentAddedToT
          {{QStringLiteral("ACDF"), c.countsForCard}});
     Exec(QStringLiteral("INSERT INTO CARDTOTAL (CD_CODE, CD_POS, CTL_DEBIT1, CTL_DEBIT2, CTL_CREDIT1, CTL_CREDIT2, "
                         "CTL_COUNTER) VALUES ('C100', 1, 40, 0, 0, 0, 3)"));
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
-    engine.Receipt.Status.Receipt.Fiscal = c.fiscal;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Fiscal = c.fiscal; });
     giveCard();
     TCardRec card;
-    std::memcpy(static_cast<void *>(&card), engine.Receipt.Status.Customer, sizeof card);
+    std::memcpy(static_cast<void *>(&card), engine.Receipt.StatusRecord().Customer, sizeof card);
     card.Earned[0] = 12;
-    std::memcpy(engine.Receipt.Status.Customer, &card, sizeof card);
+    engine.Receipt.SetCardCustomer(card);
 
     const auto visits = [] {
         return Value(QStringLiteral("SELECT CTL_COUNTER FROM CARDTOTAL WHERE CD_CODE = 'C100' AND CD_POS = 1")).toInt();
@@ -1224,7 +1225,7 @@ INSTANTIATE_TEST_SUITE_P(States, ReceiptStoreCardVisit,
 
 TEST_F(ReceiptStoreTest, AGiveBackNeverReturnsANumberAnotherStationTook)
 {
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
     store->PrintDocument = [] {
         // Another station takes the next number while this one prints.
         anotherStationTakesANumber();
@@ -1262,7 +1263,7 @@ class ReceiptStoreHeldNumber : public ReceiptStoreTest, public ::testing::WithPa
 TEST_P(ReceiptStoreHeldNumber, TheNumberShownIsTheNumberStored)
 {
     const HeldNumberCase &c = GetParam();
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
     ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
     EXPECT_EQ(seriesNumber(), 6) << "taken from the series as it is shown";
     EXPECT_EQ(store->HeldNumber(50), 6);
@@ -1302,7 +1303,7 @@ INSTANTIATE_TEST_SUITE_P(Between, ReceiptStoreHeldNumber,
 // receipt does not show the number a stored receipt already took.
 TEST_F(ReceiptStoreTest, ASnapshotTransactionNeverShowsAHoldThatWentWithAStoredReceipt)
 {
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
     ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
     fb::Transaction snapshot(&DataMod->IBase);
     snapshot.setParams({ QStringLiteral("concurrency"), QStringLiteral("nowait") });
@@ -1319,7 +1320,7 @@ TEST_F(ReceiptStoreTest, ASnapshotTransactionNeverShowsAHoldThatWentWithAStoredR
     next.StationName = QStringLiteral("TILL1");
     next.LockRetryMs = 10;
     next.ReadSeriesNumber(1, 0);
-    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000007"))
+    EXPECT_EQ(engine.Receipt.Header().ReceiptNo.text(), QStringLiteral("000007"))
         << "6 is the stored receipt's";
     EXPECT_EQ(seriesNumber(), 7);
     EXPECT_EQ(store->HeldNumber(50), 7);
@@ -1344,17 +1345,17 @@ class ReceiptStoreCancelledHold : public ReceiptStoreTest, public ::testing::Wit
 TEST_P(ReceiptStoreCancelledHold, TheNextReceiptTakesTheNumberOfTheCancelledOne)
 {
     const CancelledHoldCase &c = GetParam();
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
     ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
     ASSERT_EQ(seriesNumber(), 6);
     if (c.anotherStationTakesANumber)
         anotherStationTakesANumber();
-    engine.Receipt.Status.EndKind = ReceiptEndKind::Voided;
+    engine.Receipt.EndAs(ReceiptEndKind::Voided);
     ASSERT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
     EXPECT_EQ(seriesNumber(), c.seriesAfterCancel);
 
-    engine.Receipt.Status.EndKind = ReceiptEndKind::Open;
+    engine.Receipt.EndAs(ReceiptEndKind::Open);
     EXPECT_EQ(shownNumber(), QStringLiteral("000006"));
     ASSERT_EQ(save().Answer(), 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000006"));
@@ -1372,21 +1373,22 @@ INSTANTIATE_TEST_SUITE_P(Cancel, ReceiptStoreCancelledHold,
 TEST_F(ReceiptStoreTest, WithoutDeviceEachStationKeepsTheNumberItShowed)
 {
     T_Retail second;
-    second.Receipt.Status = engine.Receipt.Status;
-    second.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
-    second.Receipt.SaleLines.push_back(std::make_unique<TSaleLine>(*engine.Receipt.SaleLines.front()));
-    second.Receipt.PaymentLines = engine.Receipt.PaymentLines;
+    second.Receipt.RestoreStatus(engine.Receipt.StatusRecord());
+    second.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    second.Receipt.AddLine(std::make_unique<TSaleLine>(engine.Receipt.Lines().front()));
+    for (const TPayLineRec &payment : engine.Receipt.Payments())
+        second.Receipt.AddPayment(payment);
     fb::Transaction secondWindow(&DataMod->IBase);
     secondWindow.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     TRetailReceiptStore secondStore(secondWindow, second);
     secondStore.SiteNumber = 1;
     secondStore.StationName = QStringLiteral("TILL2");
     secondStore.LockRetryMs = 10;
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
 
     ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
     secondStore.ReadSeriesNumber(1, 0);
-    ASSERT_EQ(second.Receipt.Status.Receipt.ReceiptNo.text(), QStringLiteral("000007"));
+    ASSERT_EQ(second.Receipt.Header().ReceiptNo.text(), QStringLiteral("000007"));
     ASSERT_EQ(secondStore.BeginReceiptSave(), 1);
     ASSERT_EQ(secondStore.SaveReceipt().Answer(), 1);
     secondWindow.commit();
@@ -1401,8 +1403,8 @@ TEST_F(ReceiptStoreTest, WithoutDeviceEachStationKeepsTheNumberItShowed)
 // series and shows none; the receipts' numbering goes on as if it were not there.
 TEST_F(ReceiptStoreTest, WithoutDeviceAnOrderTakesNoNumber)
 {
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
-    engine.Receipt.Status.Receipt.Fiscal = 0;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Fiscal = 0; });
     EXPECT_EQ(shownNumber(), QString());
     ASSERT_EQ(save().Answer(), 1);
     EXPECT_EQ(seriesNumber(), 5);
@@ -1417,7 +1419,7 @@ TEST_F(ReceiptStoreTest, WithoutDeviceASeriesNumberedByItsSecondSeriesHoldsThatN
     Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
                         "VALUES (52, 'ΚΟΙ', 'Κοινή αρίθμηση', 0, 'T', 20, 1)"));
     Exec(QStringLiteral("UPDATE DOCSERIES SET DS_FLAG = 1, DS2_ID = 52 WHERE DS_ID = 50"));
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
     EXPECT_EQ(shownNumber(), QStringLiteral("000021"));
     EXPECT_EQ(store->HeldNumber(50), 21);
     ASSERT_EQ(save().Answer(), 1);
@@ -1435,11 +1437,11 @@ TEST_F(ReceiptStoreTest, WithoutDeviceAReceiptNeverAskedPrintsUnderItsOwnSeriesA
         "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
         "VALUES (52, 'ΚΟΙ', 'Κοινή αρίθμηση', 0, 'T', 20, 1)"));
     Exec(QStringLiteral("UPDATE DOCSERIES SET DS_FLAG = 1, DS2_ID = 52 WHERE DS_ID = 50"));
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
     QString title;
     qint32 printedSeries = -1;
     store->PrintDocument = [&] {
-        title = store->SeriesCode + engine.Receipt.Status.Receipt.ReceiptNo.text();
+        title = store->SeriesCode + engine.Receipt.Header().ReceiptNo.text();
         printedSeries = store->CurrentSeriesId;
         return true;
     };
@@ -1577,7 +1579,7 @@ class ReceiptStoreMovesPast : public ReceiptStoreTest, public ::testing::WithPar
 TEST_P(ReceiptStoreMovesPast, TheCounterGivesANumberTheSeriesDoesNotHold)
 {
     const MovesPastCase &c = GetParam();
-    engine.Receipt.Status.FiscalMode = ReceiptFiscalMode::NoDevice;
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
     int id = 900;
     for (const auto &[number, site] : c.before)
         StoredDocument(id++, 50, site, QString::fromLatin1(number), QDate(c.yearBefore, 2, 1));
@@ -1586,7 +1588,7 @@ TEST_P(ReceiptStoreMovesPast, TheCounterGivesANumberTheSeriesDoesNotHold)
         StoredDocument(id++, 50, 1, QString::fromLatin1(c.between), QDate(2024, 3, 5));
     ASSERT_EQ(save().Answer(), 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT WHERE RC_ID < 900")).toString(), QString::fromLatin1(c.stored));
-    EXPECT_EQ(engine.Receipt.Status.Receipt.ReceiptNo.text(), QString::fromLatin1(c.stored)) << "shown as stored";
+    EXPECT_EQ(engine.Receipt.Header().ReceiptNo.text(), QString::fromLatin1(c.stored)) << "shown as stored";
     EXPECT_EQ(seriesNumber(), c.seriesAfter);
     EXPECT_EQ(store->HeldNumber(50), 0);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM (SELECT RC_NO FROM RECEIPT WHERE DS_ID = 50 AND RC_POS = 1 "

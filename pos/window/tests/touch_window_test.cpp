@@ -884,8 +884,8 @@ TEST_P(TouchOrderKeys, TheTouchedOrderRowAndTheTouchedKeyMakeTheOrderTheSale)
         EXPECT_EQ(toSell, QStringList({ QStringLiteral("1001"), QStringLiteral("1002") }))
             << "the order's rows to sell from";
         touch(TTouchArea::Items, 201);
-        ASSERT_FALSE(form->Engine().Receipt.SaleLines.empty());
-        EXPECT_EQ(form->Engine().Receipt.SaleLines.front()->rec.Code.text(), QStringLiteral("1001"));
+        ASSERT_FALSE(form->Engine().Receipt.Lines().empty());
+        EXPECT_EQ(form->Engine().Receipt.Lines().front().rec.Code.text(), QStringLiteral("1001"));
         EXPECT_EQ(form->Engine().State(), RetailState::Sales);
     }
     form->hide();
@@ -975,9 +975,9 @@ TEST_F(TouchOrderTest, AReceiptFoundByNumberIsShownAndIssuedAgain)
     T_Retail &engine = form->Engine();
     EXPECT_EQ(engine.Session.CustomerId(), 900);
     EXPECT_EQ(engine.ReferenceDocument, QStringLiteral("ΑΛΠ555"));
-    ASSERT_GE(engine.Receipt.SaleLines.size(), 2u);
-    EXPECT_EQ(engine.Receipt.SaleLines[1]->rec.SellerCode.text(), QStringLiteral("05"));
-    EXPECT_EQ(engine.Receipt.Status.Receipt.TransCustomerAfm.text(), QStringLiteral("094019245"));
+    ASSERT_GE(engine.Receipt.Lines().size(), 2u);
+    EXPECT_EQ(engine.Receipt.Lines()[1].rec.SellerCode.text(), QStringLiteral("05"));
+    EXPECT_EQ(engine.Receipt.Header().TransCustomerAfm.text(), QStringLiteral("094019245"));
     EXPECT_EQ(engine.Request(RetailRequest::TransformReceipt), -1) << "nothing is kept to issue again";
 
     run(*form, QStringLiteral("[SUBTOTAL]") + amount("7", "50") + QStringLiteral("[CASH]"));
@@ -1018,8 +1018,8 @@ TEST_F(TouchWindowTest, AddOnsChosenOnTheScreenReachTheStoredLine)
     form->FeedQueue();
     EXPECT_EQ(form->Engine().State(), RetailState::Sales);
     const QByteArray chosen("\x0C\x00\x00\x00\xF1\xFF\xFF\xFF", 8);
-    EXPECT_EQ(form->Engine().Receipt.SaleLines[0]->addOns, chosen);
-    EXPECT_TRUE(form->Engine().Receipt.SaleLines[1]->addOns.isEmpty());
+    EXPECT_EQ(form->Engine().Receipt.Lines()[0].addOns, chosen);
+    EXPECT_TRUE(form->Engine().Receipt.Lines()[1].addOns.isEmpty());
 
     // Opened again the line shows both keys green; a change left on a move to
     // another line is kept only when the question is answered Yes.
@@ -1035,7 +1035,7 @@ TEST_F(TouchWindowTest, AddOnsChosenOnTheScreenReachTheStoredLine)
         return request.buttons.contains(mrNo) ? int(mrNo) : int(mrOk);
     }};
     sales.Next();
-    EXPECT_EQ(form->Engine().Receipt.SaleLines[0]->addOns, chosen) << "answered No: the line keeps what it had";
+    EXPECT_EQ(form->Engine().Receipt.Lines()[0].addOns, chosen) << "answered No: the line keeps what it had";
     screen->ToggleKey(15);
     {
         MessageAnswerer yes{[this](const MessageRequest &request) {
@@ -1044,7 +1044,7 @@ TEST_F(TouchWindowTest, AddOnsChosenOnTheScreenReachTheStoredLine)
         }};
         sales.First();
     }
-    EXPECT_EQ(form->Engine().Receipt.SaleLines[1]->addOns, QByteArray("\x0F\x00\x00\x00", 4)) << "answered Yes: written";
+    EXPECT_EQ(form->Engine().Receipt.Lines()[1].addOns, QByteArray("\x0F\x00\x00\x00", 4)) << "answered Yes: written";
     form->QueueCommand(QStringLiteral("[CANCEL]"));
     form->FeedQueue();
 
@@ -1441,7 +1441,7 @@ TEST_P(TouchTransactionKeys, TheTypesNumberLeavesNothingInTheCodeCell)
     ASSERT_NE(key(*form, TTouchArea::Control, place), nullptr);
     press(*form, TTouchArea::Control, place);
     form->grab().save(ProgramFolder() + QStringLiteral("/touch_transaction_%1.png").arg(place));
-    EXPECT_EQ(form->Engine().Receipt.Status.Receipt.TransType, place == 32 ? 2 : 3);
+    EXPECT_EQ(form->Engine().Receipt.Header().TransType, place == 32 ? 2 : 3);
     EXPECT_EQ(TypedCellText().toStdString(), "") << "the type's number stays in the code cell";
     for (const int no : { 9, 13, 13, 9 }) // 1 0 0 1
         press(*form, TTouchArea::Keypad, no);

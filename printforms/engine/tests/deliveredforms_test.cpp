@@ -386,20 +386,23 @@ int StoreTillReceipt(const std::function<void(const QString &)> &exec, int serie
         line->rec.Price = sale.Price;
         line->rec.VatCode = VatCodeByte(QString::fromUtf8(sale.Vat).at(0));
         line->rec.VatRate = sale.Rate;
-        till.Receipt.SaleLines.push_back(std::move(line));
+        till.Receipt.AddLine(std::move(line));
     }
-    TReceiptRec &receipt = till.Receipt.Status.Receipt;
-    receipt.TransSeries = 201;
-    receipt.Fiscal = 1;
-    receipt.ReceiptNo.setText(QStringLiteral("000077"));
+    // The receipt's header as the journal's read-back would put it.
+    TStatusRec status = till.Receipt.StatusRecord();
+    status.Receipt.TransSeries = 201;
+    status.Receipt.Fiscal = 1;
+    status.Receipt.ReceiptNo.setText(QStringLiteral("000077"));
+    till.Receipt.RestoreStatus(status);
     till.RecalcReceiptTotals();
+    const TReceiptRec &receipt = till.Receipt.Header();
     EXPECT_DOUBLE_EQ(receipt.Total, 39.13);
     TPayLineRec payment {};
     payment.Committed = 1;
     payment.Value = payment.Amount = payment.CurrencyAmount = receipt.Total;
     payment.PmId = 1;
     payment.PayKind = 41;
-    till.Receipt.PaymentLines.push_back(payment);
+    till.Receipt.AddPayment(payment);
 
     fb::Transaction own(&DataMod->IBase);
     TRetailReceiptStore store(own, till);
