@@ -27,6 +27,12 @@ QString ItemListSelectSQL();
 // index and the first screen comes at once, however many items there are.
 QString ItemListOrder();
 
+// The rows of a page of the item list's dataset: it holds its rows in pages
+// (TFIBDataSet::SetRowPages), so its memory does not grow with the rows scrolled
+// through. Its run order is a unique key of its rows: an item's code is unique, and
+// the price join gives an item one row a barcode.
+constexpr int ItemListPageRows = 256;
+
 // The empty-list condition of the item list.
 QString ItemListNullFilter();
 
