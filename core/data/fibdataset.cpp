@@ -408,15 +408,18 @@ bool TFIBDataSet::UseRunOrder(const QString &sql, QString &reshaped) const
 
 void TFIBDataSet::ExecuteSelect(bool runOrder)
 {
-    fb::Transaction *transaction = ReadTransaction();
-    m->readsSnapshot = transaction == m->snapshot.get();
-    if (m->readsSnapshot) {
-        // A new snapshot each time the statement runs: the list shows the database as it is now.
+    if (m->pageRows > 0) {
+        // Nothing reads the snapshot in use any more: a new one each time the
+        // statement runs, so the list shows the database as it is now.
         StopListening();
         if (m->select.isOpen())
             m->select.close();
         if (m->page.isOpen())
             m->page.close();
+    }
+    fb::Transaction *transaction = ReadTransaction();
+    m->readsSnapshot = transaction == m->snapshot.get();
+    if (m->readsSnapshot) {
         if (transaction->isActive())
             transaction->commit();
         transaction->start();
