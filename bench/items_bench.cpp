@@ -1,6 +1,6 @@
 // The item list of the item master over 100,000 items (HESTOVA_BENCH_ITEMS) with two
 // barcodes each, read by the list dataset as the item window sets it up (its
-// statement and run order):
+// statement, run order and pages of rows):
 // - the first screen (40 rows, every field read) against the bare client layer
 //   fetching the same 40 rows' item and price columns by a plain statement in the
 //   order of the IT_CODE index; target: at most 3x;
@@ -64,12 +64,14 @@ ItemListDatabase &database()
     return instance;
 }
 
-// The list dataset as the item window sets it up, on the bench transaction.
+// The list dataset as the item window sets it up, on the bench transaction (it reads
+// in a snapshot of its own on the same connection).
 void SetUpList(TFIBDataSet &items, fb::Transaction &transaction)
 {
     items.SetTransaction(&transaction);
     items.SetSelectSQL(ItemListSelectSQL());
     items.SetRunOrder(ItemListOrder());
+    items.SetRowPages(ItemListPageRows);
 }
 
 // Opens the item list and reads every field of its first screen the way a grid

@@ -183,7 +183,7 @@ void TDataSet::Open()
         return;
     DoEvent(BeforeOpen);
     ++d->openSerial;
-    d->rows.clear();
+    d->rows.SetPaging(0, 0, {}, nullptr);
     d->deleted.clear();
     d->nextId = 0;
     d->allFetched = false;
@@ -234,7 +234,7 @@ void TDataSet::Close()
         return;
     DoEvent(BeforeClose);
     InternalClose();
-    d->rows.clear();
+    d->rows.SetPaging(0, 0, {}, nullptr);
     d->allFetched = true;
     d->deleted.clear();
     d->editBuffer.clear();
@@ -307,7 +307,7 @@ int TDataSet::SlotCount() const
     return d->slotCount();
 }
 
-void TDataSet::AddRecord(TRecordValues &&values)
+TRecord TDataSet::MakeRecord(TRecordValues &&values) const
 {
     values.resize(d->slots.size());
     TRecord record;
@@ -316,8 +316,36 @@ void TDataSet::AddRecord(TRecordValues &&values)
         record.packed = TPackedRecord::Pack(values);
     if (!record.IsPacked())
         record.values = std::move(values);
+    return record;
+}
+
+void TDataSet::AddRecord(TRecordValues &&values)
+{
+    TRecord record = MakeRecord(std::move(values));
     record.id = ++d->nextId;
     d->rows.push_back(std::move(record));
+}
+
+void TDataSet::HoldRecordsInPages(int pageRows, int heldPages, std::vector<int> keySlots)
+{
+    d->rows.SetPaging(pageRows, heldPages, std::move(keySlots), [this](const TRecordValues &firstKey, int count) {
+        std::vector<TRecordValues> values = InternalReadPage(firstKey, count);
+        std::vector<TRecord> records;
+        records.reserve(values.size());
+        for (TRecordValues &record : values)
+            records.push_back(MakeRecord(std::move(record)));
+        return records;
+    });
+}
+
+std::vector<TRecordValues> TDataSet::InternalReadPage(const TRecordValues &, int)
+{
+    return {};
+}
+
+int TDataSet::HeldRecordCount() const
+{
+    return d->rows.HeldCount();
 }
 
 int TDataSet::FieldSlot(const TField &field) const
@@ -540,9 +568,7 @@ int TDataSet::FindBookmark(TBookmark bookmark)
     // the last handed out belongs to a record not read yet.
     while (bookmark > d->nextId && !d->allFetched)
         RecordsRead(ReadOn(d->count() + d->batchSize));
-    const auto it = std::find_if(d->rows.begin(), d->rows.end(),
-                                 [bookmark](const TRecord &r) { return r.id == bookmark; });
-    return it == d->rows.end() ? -1 : static_cast<int>(it - d->rows.begin());
+    return d->rows.FindId(bookmark);
 }
 
 void TDataSet::GotoBookmark(TBookmark bookmark)

@@ -14,6 +14,7 @@ class TDataSource;
 class TField;
 class TParam;
 class TParams;
+struct TRecord;
 
 // The record source behind every form, grid and look-up: typed fields, the states
 // inactive/browse/edit/insert, navigation with bookmarks, editing with optional
@@ -154,6 +155,9 @@ public:
     int FetchedCount() const;
     bool FetchTo(int count);
     bool FetchMore();
+    // The records held in memory now: all those read, but for a list that holds
+    // them in pages (TFIBDataSet::SetRowPages).
+    int HeldRecordCount() const;
     int BatchSize() const;
     void SetBatchSize(int records);
     static int DefaultBatchSize();
@@ -204,6 +208,16 @@ protected:
     void EndFetching();
     // Reads until count records are held or none are left, quietly; the number added.
     int ReadOn(int count);
+    // From now until it closes, the dataset holds its records in pages of pageRows,
+    // at most heldPages of them held unless pinned (an edited, inserted or deleted
+    // record's page); a page given up is read back by InternalReadPage. keySlots are
+    // the slots of the order key, which must be unique among the records. Called
+    // from InternalOpen, before any record is added.
+    void HoldRecordsInPages(int pageRows, int heldPages, std::vector<int> keySlots);
+    // Reads back count records in order from the one whose order key (the slots
+    // given to HoldRecordsInPages) is firstKey, as they were read before; the
+    // default has none.
+    virtual std::vector<TRecordValues> InternalReadPage(const TRecordValues &firstKey, int count);
     // Tells the data sources that added records were read on.
     void RecordsRead(int added);
     virtual void InternalClose() {}
@@ -234,6 +248,7 @@ protected:
 private:
     friend class TField;
     friend class TDataSource;
+    TRecord MakeRecord(TRecordValues &&values) const;
     QVariant FieldValue(const TField &field) const;
     QVariant FieldOldValue(const TField &field) const;
     void SetFieldValue(TField &field, const QVariant &value);

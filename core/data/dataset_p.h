@@ -7,6 +7,7 @@
 #include "field.h"
 #include "packedrecord.h"
 #include "params.h"
+#include "recordlist.h"
 
 #include <QPointer>
 
@@ -14,50 +15,6 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
-
-// What a cached change remembers of its record.
-struct TRecordChange
-{
-    quint64 seq = 0;                        // order of the first change since the last commit
-    std::optional<TRecordValues> committed; // the record at the last CommitUpdates; none for a new record
-    std::optional<TRecordValues> sent;      // the record as the transaction holds it (valid when isSent)
-    bool isSent = false;
-    bool dirty = true;                      // changed since it was last sent
-
-    const std::optional<TRecordValues> &base() const { return isSent ? sent : committed; }
-};
-
-// A record read from the database stays packed (one block, a fraction of the size
-// of a value list) until something asks for its values to change them; reading a
-// value leaves it packed.
-struct TRecord
-{
-    TRecordValues values; // empty while the record is packed
-    TPackedRecord packed;
-    TBookmark id = 0;
-    bool calcValid = false;
-    std::unique_ptr<TRecordChange> change;
-
-    bool IsPacked() const { return !packed.IsEmpty(); }
-    // The value of a slot; null past the last one.
-    QVariant Value(int slot) const
-    {
-        if (IsPacked())
-            return packed.Value(slot);
-        return slot >= 0 && slot < static_cast<int>(values.size()) ? values[static_cast<size_t>(slot)] : QVariant();
-    }
-    // The values to change (or to point a reader at): a packed record is unpacked for good.
-    TRecordValues &Values()
-    {
-        if (IsPacked()) {
-            values = packed.Unpack();
-            packed = {};
-        }
-        return values;
-    }
-    // A copy of the values; a packed record stays packed.
-    TRecordValues Copy() const { return IsPacked() ? packed.Unpack() : values; }
-};
 
 // Field names match whatever their case: a hash and an equality that fold case as
 // they go, without a folded copy of the name.
@@ -110,7 +67,7 @@ struct TDataSet::Private
     std::unordered_map<QString, std::vector<TField *>, TFoldedNameHash, TFoldedNameEqual> declaredByName;
     std::unordered_set<QString, TFoldedNameHash, TFoldedNameEqual> boundNames;
 
-    std::vector<TRecord> rows;
+    TRecordList rows;
     bool allFetched = true;
     int batchSize = 0;
     std::vector<TDeletedRecord> deleted;

@@ -194,7 +194,7 @@ void TDataSet::BeginInsert(bool append)
     TRecord record;
     record.id = ++d->nextId;
     record.values.resize(d->slots.size());
-    d->rows.insert(d->rows.begin() + position, std::move(record));
+    d->rows.insert(position, std::move(record));
     d->cur = position;
     d->bof = d->eof = false;
     d->editBuffer.assign(d->slots.size(), QVariant());
@@ -204,7 +204,7 @@ void TDataSet::BeginInsert(bool append)
         DoEvent(OnNewRecord);
         CalculateFields(d->editBuffer);
     } catch (...) {
-        d->rows.erase(d->rows.begin() + position);
+        d->rows.take(position);
         d->cur = std::min(position, d->count() - 1);
         d->bof = d->eof = d->rows.empty();
         d->editBuffer.clear();
@@ -230,6 +230,8 @@ void TDataSet::Edit()
     if (!CanModify())
         throw DataSetError(tr("Cannot modify a read-only dataset"));
     DoEvent(BeforeEdit);
+    // The record edited keeps its page held: its pending and posted values live there.
+    d->rows.Pin(d->cur);
     EnsureCalculated(d->cur);
     d->editBuffer = d->rows[static_cast<size_t>(d->cur)].Copy();
     SetState(dsEdit);
@@ -274,9 +276,7 @@ void TDataSet::Post()
     d->modified = false;
     const int position = PostedPosition(d->cur);
     if (position != d->cur) {
-        TRecord moved = std::move(d->rows[static_cast<size_t>(d->cur)]);
-        d->rows.erase(d->rows.begin() + d->cur);
-        d->rows.insert(d->rows.begin() + position, std::move(moved));
+        d->rows.insert(position, d->rows.take(d->cur));
         d->cur = position;
     }
     DataEvent(deUpdateState);
@@ -302,7 +302,7 @@ void TDataSet::Cancel()
     const bool inserting = d->state == dsInsert;
     if (inserting) {
         DoEvent(BeforeScroll);
-        d->rows.erase(d->rows.begin() + d->cur);
+        d->rows.take(d->cur);
         ReadOn(d->cur + 1);
         d->cur = std::min(d->cur, d->count() - 1);
         d->bof = d->eof = d->rows.empty();
@@ -332,9 +332,11 @@ void TDataSet::Delete()
     DoEvent(BeforeScroll);
     if (!d->cachedUpdates)
         BeforeSend();
+    d->rows.Pin(d->cur);
     TRecord &record = d->rows[static_cast<size_t>(d->cur)];
     if (!d->cachedUpdates) {
         ApplyRecord(ukDelete, &record.Values(), nullptr);
+        d->rows.take(d->cur);
     } else if (!record.change || record.change->base()) {
         if (!record.change) {
             record.change = std::make_unique<TRecordChange>();
@@ -342,9 +344,10 @@ void TDataSet::Delete()
             record.change->committed = record.Values();
         }
         record.change->dirty = true;
-        d->deleted.push_back({std::move(record), d->cur});
+        d->deleted.push_back({d->rows.take(d->cur), d->cur});
+    } else {
+        d->rows.take(d->cur);
     }
-    d->rows.erase(d->rows.begin() + d->cur);
     ReadOn(d->cur + 1);
     d->cur = std::min(d->cur, d->count() - 1);
     d->bof = d->eof = d->rows.empty();
@@ -364,8 +367,7 @@ void TDataSet::Refresh()
     CheckBrowseMode();
     DoEvent(BeforeRefresh);
     InternalRefresh();
-    for (TRecord &record : d->rows)
-        record.calcValid = false;
+    d->rows.ForEachHeld([](int, TRecord &record) { record.calcValid = false; });
     DataEvent(deDataSetChange);
     DoEvent(AfterRefresh);
 }

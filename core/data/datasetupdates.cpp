@@ -152,15 +152,19 @@ bool TDataSet::UpdatesPending() const
 {
     if (!d->deleted.empty())
         return true;
-    return std::any_of(d->rows.begin(), d->rows.end(), [](const TRecord &r) { return r.change != nullptr; });
+    // A changed record's page is pinned: the records held are all that may have changes.
+    bool pending = false;
+    d->rows.ForEachHeld([&pending](int, TRecord &record) { pending = pending || record.change != nullptr; });
+    return pending;
 }
 
 std::vector<int> TDataSet::ChangedRows() const
 {
     std::vector<int> rows;
-    for (size_t i = 0; i < d->rows.size(); ++i)
-        if (d->rows[i].change)
-            rows.push_back(static_cast<int>(i));
+    d->rows.ForEachHeld([&rows](int row, TRecord &record) {
+        if (record.change)
+            rows.push_back(row);
+    });
     return rows;
 }
 
@@ -186,9 +190,10 @@ void TDataSet::ApplyUpdates()
         bool deleted;
     };
     std::vector<Pending> pending;
-    for (TRecord &record : d->rows)
+    d->rows.ForEachHeld([&pending](int, TRecord &record) {
         if (record.change)
             pending.push_back({&record, false});
+    });
     for (TDeletedRecord &deleted : d->deleted)
         pending.push_back({&deleted.record, true});
     std::sort(pending.begin(), pending.end(),
@@ -237,8 +242,7 @@ void TDataSet::ApplyUpdates()
 
 void TDataSet::CommitUpdates()
 {
-    for (TRecord &record : d->rows)
-        record.change.reset();
+    d->rows.ForEachHeld([](int, TRecord &record) { record.change.reset(); });
     d->deleted.clear();
 }
 
@@ -251,8 +255,7 @@ void TDataSet::UnapplyUpdates()
         record.change->sent.reset();
         record.change->dirty = true;
     };
-    for (TRecord &record : d->rows)
-        unsend(record);
+    d->rows.ForEachHeld([&unsend](int, TRecord &record) { unsend(record); });
     for (TDeletedRecord &deleted : d->deleted)
         unsend(deleted.record);
 }
@@ -266,32 +269,37 @@ void TDataSet::CancelUpdates()
     if (!UpdatesPending())
         return;
     const TBookmark current = Bookmark();
-    std::vector<TRecord> rows;
-    rows.reserve(d->rows.size() + d->deleted.size());
-    for (TRecord &record : d->rows) {
+    // Records inserted since the last commit go, changed ones take their committed
+    // values back, then the deleted ones return to where they stood, the last first.
+    std::vector<int> inserted;
+    d->rows.ForEachHeld([&inserted](int row, TRecord &record) {
+        if (record.change && !record.change->committed) {
+            inserted.push_back(row);
+            return;
+        }
         if (record.change) {
-            if (!record.change->committed)
-                continue;
+            record.packed = {};
             record.values = std::move(*record.change->committed);
             record.change.reset();
         }
         record.calcValid = false;
-        rows.push_back(std::move(record));
-    }
+    });
+    for (auto row = inserted.rbegin(); row != inserted.rend(); ++row)
+        d->rows.take(*row);
     for (auto it = d->deleted.rbegin(); it != d->deleted.rend(); ++it) {
         TDeletedRecord &deleted = *it;
         if (!deleted.record.change->committed)
             continue;
+        deleted.record.packed = {};
         deleted.record.values = std::move(*deleted.record.change->committed);
         deleted.record.change.reset();
         deleted.record.calcValid = false;
-        const auto at = std::min(static_cast<size_t>(std::max(deleted.position, 0)), rows.size());
-        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(deleted.record));
+        const int at = std::min(std::max(deleted.position, 0), d->count());
+        d->rows.insert(at, std::move(deleted.record));
     }
-    d->rows = std::move(rows);
     d->deleted.clear();
-    const auto it = std::find_if(d->rows.begin(), d->rows.end(), [current](const TRecord &r) { return r.id == current; });
-    d->cur = it != d->rows.end() ? static_cast<int>(it - d->rows.begin()) : std::min(std::max(d->cur, 0), d->count() - 1);
+    const int row = d->rows.FindId(current);
+    d->cur = row >= 0 ? row : std::min(std::max(d->cur, 0), d->count() - 1);
     d->bof = d->eof = d->rows.empty();
     DataEvent(deDataSetChange);
 }

@@ -142,10 +142,85 @@ int compareAsServer(const QVariant &a, const QVariant &b)
     return order == QPartialOrdering::Less ? -1 : order == QPartialOrdering::Greater ? 1 : 0;
 }
 
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// The select statement with "<lead> >= :PAGE_FIRST_KEY" joined to the conditions of
+// its outermost level (its WHERE, or a WHERE of its own before the last ORDER BY).
+// Empty when that level has a clause the condition cannot simply be joined to
+// (grouping, a union, a plan, a row limit, a common table expression) or no ORDER BY.
+QString pagedSql(const QString &sql, const QString &lead)
+{
+    static const QStringList refused{QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("UNION"),
+                                     QStringLiteral("PLAN"), QStringLiteral("ROWS"), QStringLiteral("FIRST"),
+                                     QStringLiteral("SKIP"), QStringLiteral("WITH"), QStringLiteral("WINDOW"),
+                                     QStringLiteral("OFFSET"), QStringLiteral("FETCH"), QStringLiteral("FOR")};
+    qsizetype where = -1;
+    qsizetype order = -1;
+    int depth = 0;
+    const qsizetype size = sql.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < size ? sql.at(i + 1) : QChar();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            if (end < 0)
+                return {};
+            i = end;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0)
+                return {};
+            i = end + 1;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            if (end < 0)
+                return {};
+            i = end;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && isWordChar(c) && (i == 0 || !isWordChar(sql.at(i - 1)))) {
+            qsizetype end = i;
+            while (end < size && isWordChar(sql.at(end)))
+                ++end;
+            const QString word = sql.mid(i, end - i).toUpper();
+            if (word == u"WHERE")
+                where = i;
+            else if (word == u"ORDER")
+                order = i;
+            else if (refused.contains(word))
+                return {};
+            i = end - 1;
+        }
+    }
+    if (order < 0 || (where >= 0 && where > order))
+        return {};
+    const QString condition = lead + QStringLiteral(" >= :PAGE_FIRST_KEY ");
+    if (where < 0)
+        return sql.left(order) + QStringLiteral(" WHERE ") + condition + sql.mid(order);
+    return sql.left(where + 5) + QStringLiteral(" (") + sql.mid(where + 5, order - where - 5) + QStringLiteral(") AND ")
+           + condition + sql.mid(order);
+}
+
 } // namespace
 
 struct TFIBDataSet::Impl
 {
+    // Rows held in pages read in this snapshot; declared first, so it outlives the queries reading in it.
+    std::unique_ptr<fb::Transaction> snapshot;
+    int pageRows = 0;
+    int heldPages = 32;
+    // The select statement in use reads that snapshot.
+    bool readsSnapshot = false;
+    // The statement in use with a condition on the run order's first column, and the query reading pages back.
+    QString pageSql;
+    QString pageSqlOf; // the statement pageSql was made from
+    fb::Query page;
+
     fb::Connection *database = nullptr;
     fb::Transaction *transaction = nullptr;
     fb::Query select;
@@ -289,6 +364,35 @@ QString TFIBDataSet::RunOrder() const
 void TFIBDataSet::SetRunOrder(const QString &order)
 {
     m->runOrder = order;
+    m->pageSqlOf.clear();
+}
+
+void TFIBDataSet::SetRowPages(int pageRows, int heldPages)
+{
+    m->pageRows = std::max(pageRows, 0);
+    m->heldPages = std::max(heldPages, 2);
+}
+
+int TFIBDataSet::RowPages() const
+{
+    return m->pageRows;
+}
+
+fb::Transaction *TFIBDataSet::ReadTransaction()
+{
+    fb::Transaction *transaction = RequireTransaction();
+    if (m->pageRows <= 0)
+        return transaction;
+    if (!m->snapshot) {
+        m->snapshot = std::make_unique<fb::Transaction>();
+        m->snapshot->setParams({QStringLiteral("concurrency"), QStringLiteral("nowait"), QStringLiteral("read")});
+    }
+    if (m->snapshot->connection() != transaction->connection()) {
+        if (m->snapshot->isActive())
+            m->snapshot->commit();
+        m->snapshot->setConnection(transaction->connection());
+    }
+    return m->snapshot.get();
 }
 
 bool TFIBDataSet::UseRunOrder(const QString &sql, QString &reshaped) const
@@ -304,7 +408,22 @@ bool TFIBDataSet::UseRunOrder(const QString &sql, QString &reshaped) const
 
 void TFIBDataSet::ExecuteSelect(bool runOrder)
 {
-    fb::Transaction *transaction = RequireTransaction();
+    if (m->pageRows > 0) {
+        // Nothing reads the snapshot in use any more: a new one each time the
+        // statement runs, so the list shows the database as it is now.
+        StopListening();
+        if (m->select.isOpen())
+            m->select.close();
+        if (m->page.isOpen())
+            m->page.close();
+    }
+    fb::Transaction *transaction = ReadTransaction();
+    m->readsSnapshot = transaction == m->snapshot.get();
+    if (m->readsSnapshot) {
+        if (transaction->isActive())
+            transaction->commit();
+        transaction->start();
+    }
     QString reshaped;
     m->runActive = runOrder && UseRunOrder(m->selectSql, reshaped);
     const QString &sql = m->runActive ? reshaped : m->selectSql;
@@ -351,6 +470,16 @@ void TFIBDataSet::InternalOpen()
                 m->runSlots.push_back(index);
         }
     }
+    const bool paged = m->pageRows > 0 && m->runActive && m->runLeadSlot >= 0;
+    if (paged && m->pageSqlOf != m->select.sql()) {
+        m->pageSqlOf = m->select.sql();
+        m->pageSql = pagedSql(m->pageSqlOf, m->runOrder.section(QLatin1Char(','), 0, 0).trimmed());
+    }
+    if (paged && !m->pageSql.isEmpty()) {
+        std::vector<int> keySlots{m->runLeadSlot};
+        keySlots.insert(keySlots.end(), m->runSlots.begin(), m->runSlots.end());
+        HoldRecordsInPages(m->pageRows, m->heldPages, std::move(keySlots));
+    }
 }
 
 bool TFIBDataSet::MoreToRead() const
@@ -358,11 +487,9 @@ bool TFIBDataSet::MoreToRead() const
     return m->select.isOpen() || !m->run.empty();
 }
 
-int TFIBDataSet::FlushRun()
+void TFIBDataSet::SortRun(std::vector<TRecordValues> &run) const
 {
-    if (m->run.empty())
-        return 0;
-    std::stable_sort(m->run.begin(), m->run.end(), [this](const TRecordValues &a, const TRecordValues &b) {
+    std::stable_sort(run.begin(), run.end(), [this](const TRecordValues &a, const TRecordValues &b) {
         for (const int slot : m->runSlots) {
             const int order = compareAsServer(a[static_cast<size_t>(slot)], b[static_cast<size_t>(slot)]);
             if (order != 0)
@@ -370,6 +497,13 @@ int TFIBDataSet::FlushRun()
         }
         return false;
     });
+}
+
+int TFIBDataSet::FlushRun()
+{
+    if (m->run.empty())
+        return 0;
+    SortRun(m->run);
     const int count = static_cast<int>(m->run.size());
     for (TRecordValues &values : m->run)
         AddRecord(std::move(values));
@@ -429,6 +563,64 @@ void TFIBDataSet::TransactionEnds(bool lost)
     StopListening();
 }
 
+std::vector<TRecordValues> TFIBDataSet::InternalReadPage(const TRecordValues &firstKey, int count)
+{
+    // From the first row whose run-order column is the page's, the runs put in order
+    // as they were when read, up to the page's first record and on for count records.
+    const bool fromStart = firstKey.empty() || firstKey.front().isNull();
+    const QString &sql = fromStart ? m->select.sql() : m->pageSql;
+    fb::Query &query = m->page;
+    if (query.isOpen())
+        query.close();
+    if (query.sql() != sql)
+        query.setSql(sql);
+    query.setTransaction(m->snapshot.get());
+    for (int i = 0; i < Params().Count(); ++i)
+        query.setParam(Params().Items(i).Name(), Params().Items(i).Value());
+    if (!fromStart)
+        query.setParam(QStringLiteral("PAGE_FIRST_KEY"), firstKey.front());
+    query.execute();
+    std::vector<int> keySlots{m->runLeadSlot};
+    keySlots.insert(keySlots.end(), m->runSlots.begin(), m->runSlots.end());
+    const auto isFirst = [&](const TRecordValues &values) {
+        for (size_t k = 0; k < keySlots.size() && k < firstKey.size(); ++k)
+            if (compareAsServer(values[static_cast<size_t>(keySlots[k])], firstKey[k]) != 0)
+                return false;
+        return true;
+    };
+    const size_t wanted = static_cast<size_t>(std::max(count, 0));
+    const size_t lead = static_cast<size_t>(m->runLeadSlot);
+    const size_t slots = static_cast<size_t>(SlotCount());
+    const int columns = query.columnCount();
+    std::vector<TRecordValues> rows;
+    std::vector<TRecordValues> run;
+    bool found = false;
+    const auto flush = [&] {
+        SortRun(run);
+        for (TRecordValues &values : run) {
+            found = found || isFirst(values);
+            if (found && rows.size() < wanted)
+                rows.push_back(std::move(values));
+        }
+        run.clear();
+    };
+    while (rows.size() < wanted) {
+        if (!query.next()) {
+            flush();
+            break;
+        }
+        TRecordValues values(slots);
+        for (int i = 0; i < columns; ++i)
+            values[static_cast<size_t>(i)] = query.value(i);
+        if (!run.empty() && compareAsServer(run.front()[lead], values[lead]) != 0)
+            flush();
+        run.push_back(std::move(values));
+    }
+    if (query.isOpen())
+        query.close();
+    return rows;
+}
+
 void TFIBDataSet::InternalClose()
 {
     StopListening();
@@ -436,6 +628,10 @@ void TFIBDataSet::InternalClose()
     m->sentKeys.clear();
     if (m->select.isOpen())
         m->select.close();
+    if (m->page.isOpen())
+        m->page.close();
+    if (m->snapshot && m->snapshot->isActive())
+        m->snapshot->commit();
 }
 
 const std::vector<int> &TFIBDataSet::KeySlots()
@@ -477,7 +673,7 @@ void TFIBDataSet::BeforeSend()
 {
     // A change the server makes while the cursor is open may come back as a record
     // not read yet: without a key to know it by, read the rest first.
-    if (m->select.isOpen() && KeySlots().empty())
+    if (m->select.isOpen() && !m->readsSnapshot && KeySlots().empty())
         FetchAll();
 }
 
@@ -486,6 +682,8 @@ void TFIBDataSet::InternalRefresh()
     if (!m->refreshSql.trimmed().isEmpty()) {
         if (d->cur < 0)
             return;
+        // Values read now differ from the snapshot's: the record's page stays held.
+        d->rows.Pin(d->cur);
         TRecordValues &values = d->rows[static_cast<size_t>(d->cur)].Values();
         fb::Query &query = RunStatement(3, &values, &values);
         if (query.isSelect() && query.next()) {
@@ -548,7 +746,8 @@ void TFIBDataSet::ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, 
         action = OnUpdateRecord(TFIBUpdate(*this, kind, oldValues, newValues));
     if (action == TUpdateAction::RunStatement)
         RunStatement(static_cast<int>(kind), oldValues, newValues);
-    if (kind != ukDelete && newValues && m->select.isOpen() && !KeySlots().empty())
+    // A list reading a snapshot of its own never reads a change sent in another transaction.
+    if (kind != ukDelete && newValues && m->select.isOpen() && !m->readsSnapshot && !KeySlots().empty())
         m->sentKeys.insert(KeyOf(*newValues));
 }
 

@@ -148,6 +148,21 @@ public:
     QString RunOrder() const;
     void SetRunOrder(const QString &order);
 
+    // Rows held in pages, for long lists read in the run order (the item list): with
+    // pageRows above 0 the dataset reads its statement in a read-only snapshot
+    // transaction of its own, started as it opens or refreshes and ended as it
+    // closes, so that a row read again is the row read before, whatever other
+    // transactions commit meanwhile. Changes still go through Transaction(); the
+    // dataset shows them in its own records, never by reading rows again. While the
+    // run order is in use and its columns are a unique key of the rows, the records
+    // are held in pages of pageRows, at most heldPages of them held besides those
+    // pinned by a change (TDataSet::HoldRecordsInPages); a page given up is read
+    // back by the statement with a condition on the run order's first column. 0 (the
+    // default) reads in Transaction() and holds every record. Takes effect as the
+    // dataset opens.
+    void SetRowPages(int pageRows, int heldPages = 32);
+    int RowPages() const;
+
 protected:
     void InternalOpen() override;
     void InternalClose() override;
@@ -155,6 +170,7 @@ protected:
     void ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues) override;
     bool InternalFetch(int count) override;
     void BeforeSend() override;
+    std::vector<TRecordValues> InternalReadPage(const TRecordValues &firstKey, int count) override;
 
 private:
     friend class TFIBUpdate;
@@ -163,6 +179,11 @@ private:
     void ExecuteSelect(bool runOrder = true);
     bool UseRunOrder(const QString &sql, QString &reshaped) const;
     int FlushRun();
+    // Puts a run of records with equal first run-order column in order by the other columns.
+    void SortRun(std::vector<TRecordValues> &run) const;
+    // The transaction the select statement reads in: the snapshot of its own for rows
+    // held in pages, else Transaction().
+    fb::Transaction *ReadTransaction();
     bool MoreToRead() const;
     void StopListening();
     void TransactionEnds(bool lost);

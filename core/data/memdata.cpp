@@ -82,10 +82,11 @@ void TdxMemData::Sort()
     CheckBrowseMode();
     const TBookmark current = Bookmark();
     const int slot = FieldSlot(*field);
-    std::stable_sort(d->rows.begin(), d->rows.end(), [this, slot](const TRecord &a, const TRecord &b) {
+    std::vector<TRecord> &rows = d->rows.Whole();
+    std::stable_sort(rows.begin(), rows.end(), [this, slot](const TRecord &a, const TRecord &b) {
         return Before(a.Value(slot), b.Value(slot));
     });
-    const auto it = std::find_if(d->rows.begin(), d->rows.end(), [current](const TRecord &r) { return r.id == current; });
-    d->cur = it == d->rows.end() ? d->cur : static_cast<int>(it - d->rows.begin());
+    const int row = d->rows.FindId(current);
+    d->cur = row < 0 ? d->cur : row;
     NotifyDataSetChanged();
 }

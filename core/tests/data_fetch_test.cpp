@@ -9,7 +9,7 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
-#include <testsupport/testdatabase.h>
+#include "connecteddatabase.h"
 
 #include <QSignalSpy>
 
@@ -24,16 +24,12 @@ constexpr int kRows = 23;
 
 // FETCHROW: kRows rows with codes "R01".."R23" in groups of three (GRP), and a
 // NOTE table of three notes for each of the first six rows.
-class FetchTest : public DatabaseTest
+class FetchTest : public ConnectedDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        connection.setDatabaseName(db.path());
-        connection.setParams({QStringLiteral("user_name=SYSDBA")});
-        connection.open();
-        transaction.setConnection(&connection);
-        transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+        ConnectedDatabaseTest::SetUp();
         exec(QStringLiteral("CREATE TABLE FETCHROW (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(10), GRP INTEGER,"
                             " NAME VARCHAR(30))"));
         exec(QStringLiteral("CREATE INDEX FETCHROW_CODE ON FETCHROW (CODE)"));
@@ -95,8 +91,6 @@ protected:
 
     static QString code(int id) { return QStringLiteral("R%1").arg(id, 2, 10, QLatin1Char('0')); }
 
-    fb::Connection connection;
-    fb::Transaction transaction;
 };
 
 TEST_F(FetchTest, NavigationCountAndBookmarksReadOnAsFarAsTheyMust)

@@ -109,6 +109,7 @@ void TItemForm::DeclareItem()
     ItemFDS->SetSelectSQL(ItemListSelectSQL());
     ItemFDS->SetNullFilter(ItemListNullFilter());
     ItemFDS->SetRunOrder(ItemListOrder());
+    ItemFDS->SetRowPages(ItemListPageRows);
     QStringList columns = Names(ItemColumns);
     ItemFDS->SetInsertSQL(InsertStatement(QStringLiteral("ITEM"), columns));
     columns.append(QStringLiteral("IT_LOCAL"));

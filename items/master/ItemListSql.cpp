@@ -64,7 +64,7 @@ QString ItemListSelectSQL()
 
 QString ItemListOrder()
 {
-    return QStringLiteral("IT.IT_CODE, IP.IT_BARCODE");
+    return QStringLiteral("IT.IT_CODE, IP.IT_BARCODE, IT.IT_ID");
 }
 
 std::span<const TItemFeatureColumn> ItemFeatureColumns()

@@ -22,10 +22,18 @@ struct TItemFeatureColumn
 // rows is a left outer join whose words stand between "/*p1*/" and "/*p2*/".
 QString ItemListSelectSQL();
 
-// The order of the item list, items by code and each item's rows by barcode. The
-// list dataset runs it as its run order: the server reads the items by the IT_CODE
-// index and the first screen comes at once, however many items there are.
+// The order of the item list, items by code and each item's rows by barcode, then
+// by item: a database from before the unique item codes may hold two items of one
+// code, and the list's rows need a unique order to be read back by pages. The list
+// dataset runs it as its run order: the server reads the items by the IT_CODE index
+// and the first screen comes at once, however many items there are.
 QString ItemListOrder();
+
+// The rows of a page of the item list's dataset: it holds its rows in pages
+// (TFIBDataSet::SetRowPages), so its memory does not grow with the rows scrolled
+// through. Its run order is a unique key of its rows: the price join gives an item
+// one row a barcode.
+constexpr int ItemListPageRows = 256;
 
 // The empty-list condition of the item list.
 QString ItemListNullFilter();

@@ -82,18 +82,23 @@ protected:
         return rows;
     }
 
+    // The first columns of the current record, as serverRows gives them.
+    static QStringList currentRow(TDataSet &items, int columns)
+    {
+        QStringList row;
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = items.Field(i)->Value();
+            row.append(value.isNull() ? QStringLiteral("<null>") : value.toString());
+        }
+        return row;
+    }
+
     // The same columns of every record the dataset holds, read on to the end.
     static QList<QStringList> listRows(TDataSet &items, int columns)
     {
         QList<QStringList> rows;
-        for (items.First(); !items.Eof(); items.Next()) {
-            QStringList row;
-            for (int i = 0; i < columns; ++i) {
-                const QVariant value = items.Field(i)->Value();
-                row.append(value.isNull() ? QStringLiteral("<null>") : value.toString());
-            }
-            rows.append(row);
-        }
+        for (items.First(); !items.Eof(); items.Next())
+            rows.append(currentRow(items, columns));
         return rows;
     }
 
@@ -117,6 +122,33 @@ TEST_P(ItemListTest, ReadByTheCodeIndexTheListGivesTheRowsOfItsWholeOrder)
     EXPECT_LT(items.FetchedCount(), expected.size()) << "the list shows its first rows before reading the rest";
     const int columns = static_cast<int>(expected.first().size());
     EXPECT_EQ(listRows(items, columns), expected);
+}
+
+// Held in pages of two rows, two pages at most, the list reads its pages back by its
+// own statement with each search's condition: the rows, their order and values are
+// the server's, items of one code included, and the list holds only a few of them.
+TEST_P(ItemListTest, InPagesTheListReadsBackTheRowsOfItsWholeOrder)
+{
+    // Pairs of items of one code without price rows: rows alike but for their item.
+    for (int pair = 0; pair < 3; ++pair) {
+        addItem(40 + 2 * pair, QStringLiteral("C0%1").arg(4 + 2 * pair));
+        addItem(41 + 2 * pair, QStringLiteral("C0%1").arg(4 + 2 * pair));
+    }
+    TItemForm &f = open(1);
+    TFIBDataSet &items = *f.ItemFDS;
+    EXPECT_EQ(items.RowPages(), ItemListPageRows);
+    items.SetRowPages(2, 2);
+    f.Controller()->SetFilter(QString::fromUtf8(GetParam()));
+    ASSERT_TRUE(items.Active());
+    const QList<QStringList> expected = serverRows(items.SelectSQL());
+    ASSERT_GT(expected.size(), 8);
+    const int columns = static_cast<int>(expected.first().size());
+    EXPECT_EQ(listRows(items, columns), expected);
+    EXPECT_LE(items.HeldRecordCount(), 8) << "of " << items.FetchedCount();
+    QList<QStringList> upwards;
+    for (items.Last(); !items.Bof(); items.Prior())
+        upwards.prepend(currentRow(items, columns));
+    EXPECT_EQ(upwards, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Searches, ItemListTest,
