@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleFactory>
 
 namespace {
 
@@ -38,6 +39,8 @@ void takeMovedItem(QComboBox &combo)
 class TDropDownStyle final : public QProxyStyle
 {
 public:
+    using QProxyStyle::QProxyStyle;
+
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
@@ -49,10 +52,10 @@ public:
 
 QStyle *dropDownStyle()
 {
-    // Follows the application's style (no base of its own); lives as long as the application.
+    // Over the style the application draws with; lives as long as the application.
     static QPointer<TDropDownStyle> style;
     if (!style) {
-        style = new TDropDownStyle;
+        style = new TDropDownStyle(QStyleFactory::create(QApplication::style()->name()));
         style->setParent(qApp);
     }
     return style;
