@@ -335,9 +335,14 @@ bool TDBGrid::OpenLookupList()
     if (!combo)
         return false;
     // A click on another cell while the list is open closes the list and moves there.
-    combo->view()->window()->installEventFilter(this);
-    if (!combo->view()->isVisible())
+    QWidget *list = combo->view()->window();
+    list->installEventFilter(this);
+    if (!combo->view()->isVisible()) {
         combo->showPopup();
+        // Opened by a press on the cell: the release of that press, which the open list
+        // receives, is no click outside it that would close it again.
+        m_listOpenedByPress = QApplication::mouseButtons() != Qt::NoButton ? list : nullptr;
+    }
     return true;
 }
 
@@ -446,8 +451,14 @@ bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto *list = static_cast<QWidget *>(watched);
+        if (list == m_listOpenedByPress)
+            m_listOpenedByPress = nullptr;
         if (list->isWindow() && list->windowType() == Qt::Popup)
             ClickPastList(list, *static_cast<QMouseEvent *>(event));
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_listOpenedByPress) {
+        m_listOpenedByPress = nullptr;
+        return true;
     }
     if (watched == m_committing && event->type() == QEvent::DeferredDelete) {
         m_deleteAfterCommit = true;

@@ -4,6 +4,7 @@
 
 #include <core/forms/DataControl.h>
 
+#include <QPointer>
 #include <QTableView>
 
 #include <functional>
@@ -131,5 +132,7 @@ private:
     bool m_focusInEditor = false;
     bool m_takingFocusBack = false;
     QWidget *m_committing = nullptr;
+    // The list a press on its cell opened, until that press's button is released.
+    QPointer<QWidget> m_listOpenedByPress;
     bool m_deleteAfterCommit = false;
 };

@@ -12,8 +12,54 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 
 namespace {
+
+// Set on a look-up cell's list once the user moved in it with the keys; cleared as the list
+// opens, by Escape in it, and when the cell's item changes.
+constexpr char ListMoved[] = "hestovaListMoved";
+
+// The item the user moved to with the keys in a look-up cell's list becomes the cell's
+// choice, however the list was left (Tab, a click on another cell, OK, Insert); the list's own
+// first highlight is no choice, and Escape in the list leaves the cell as it was.
+void takeMovedItem(QComboBox &combo)
+{
+    const QAbstractItemView *list = combo.view();
+    const QModelIndex chosen = list->currentIndex();
+    if (list->property(ListMoved).toBool() && chosen.isValid() && chosen.row() != combo.currentIndex())
+        combo.setCurrentIndex(chosen.row());
+}
+
+// A look-up cell's list drops below its cell, as a grid's drop-down does, never over the row
+// (as some styles lay a list out over its box): the row's other cells stay in sight, and a
+// click on one of them moves there instead of picking whatever item lay over it.
+class TDropDownStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *dropDownStyle()
+{
+    // Over the style the application draws with; lives as long as the application.
+    static QPointer<TDropDownStyle> style;
+    if (!style) {
+        style = new TDropDownStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);
+    }
+    return style;
+}
 
 bool isDate(const TField &field)
 {
@@ -29,9 +75,12 @@ QComboBox *lookupEditor(const TField &field, QWidget *parent, QObject *delegate)
     if (!key || !text)
         return nullptr;
     auto *combo = new QComboBox(parent);
+    combo->setStyle(dropDownStyle());
     for (int row = 0; row < list->RecordCount(); ++row)
         combo->addItem(list->DisplayTextAt(row, *text), list->ValueAt(row, *key));
-    combo->view()->installEventFilter(delegate);
+    QAbstractItemView *view = combo->view();
+    view->installEventFilter(delegate);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, view, [view] { view->setProperty(ListMoved, false); });
     return combo;
 }
 
@@ -48,24 +97,26 @@ bool TFieldDelegate::eventFilter(QObject *editor, QEvent *event)
     // leave the list to the cell, which walks on as from any other cell.
     if (auto *list = qobject_cast<QAbstractItemView *>(editor)) {
         auto *owner = list->parentWidget() ? qobject_cast<QComboBox *>(list->parentWidget()->parentWidget()) : nullptr;
-        static constexpr char Moved[] = "hestovaListMoved";
         if (owner && event->type() == QEvent::Show)
-            list->setProperty(Moved, false);
+            list->setProperty(ListMoved, false);
         if (owner && event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
             const bool enter =
                 (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+            // Insert is the window's (a new row), which the list has no use for: it leaves the
+            // list as Tab does, so the window sees it with the item taken.
             const bool leaves = enter || (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
-                                || (key->key() == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier);
+                                || (key->key() == Qt::Key_Backtab && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier)
+                                || (key->key() == Qt::Key_Insert && modifiers == Qt::NoModifier);
             if (!leaves)
-                list->setProperty(Moved, true);
+                list->setProperty(ListMoved, key->key() != Qt::Key_Escape);
             if (leaves) {
                 // Enter takes the highlighted item as the list itself would; then, as Tab, it
                 // reaches the cell, so the grid walks on from it as from any cell.
-                const QModelIndex chosen = list->currentIndex();
-                if ((enter || list->property(Moved).toBool()) && chosen.isValid() && chosen.row() != owner->currentIndex())
-                    owner->setCurrentIndex(chosen.row());
+                if (enter)
+                    list->setProperty(ListMoved, true);
+                takeMovedItem(*owner);
                 owner->hidePopup();
                 QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
                 QApplication::sendEvent(owner, &again);
@@ -144,6 +195,7 @@ void TFieldDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
 void TFieldDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        takeMovedItem(*combo);
         if (combo->currentIndex() >= 0 && !VariantsEqual(combo->currentData(), index.data(TDataSetModel::KeyRole)))
             model->setData(index, combo->currentData(), TDataSetModel::KeyRole);
     } else if (auto *date = qobject_cast<QDateEdit *>(editor)) {

@@ -22,7 +22,8 @@ public:
 protected:
     // Up and Down in a look-up cell's closed list move the grid's row, as in any other
     // cell: the cell is taken first. Opened, the list takes them; Tab and Backtab in the
-    // open list take the item moved to and walk on from the cell.
+    // open list take the item moved to and walk on from the cell, Insert takes it and goes
+    // on to the window.
     bool eventFilter(QObject *editor, QEvent *event) override;
 
 private:

@@ -58,6 +58,17 @@ bool Numeric(const TField &field)
     return field.DataType() != ftString;
 }
 
+// The list of a look-up cell that the generic rows choose an item of by its first letter;
+// null for other cells and for a list with nothing to choose.
+TDataSet *ChosenFrom(const TField &field)
+{
+    TDataSet *list = field.LookupDataSet();
+    if (!list || Typed(field) || !list->Active() || list->RecordCount() == 0
+        || !list->FindField(field.LookupResultField()))
+        return nullptr;
+    return list;
+}
+
 // The grid's columns that take typing, in the order Tab walks them.
 QList<int> WalkedColumns(TDBGrid &grid)
 {
@@ -82,7 +93,7 @@ QString Compared(const TField &field, const QString &shown)
 }
 
 // One row as typed: the cells up to the last typed or picked one (walked ones empty), and the
-// row as compared (its typed cells).
+// row as compared (its typed cells, and the first letter of each item picked).
 struct TGenericRow
 {
     QStringList Cells;
@@ -104,13 +115,13 @@ TGenericRow RowFor(TDBGrid &grid, const QList<int> &columns, int mark)
     for (qsizetype i = 0; i <= lastTyped; ++i) {
         const TField &field = *grid.Model().FieldAt(columns.at(i));
         QString value;
-        if (TDataSet *list = field.LookupDataSet(); list && !Typed(field)) {
+        if (TDataSet *list = ChosenFrom(field)) {
             // A look-up cell takes an item by its first letter: the seed the list's first, the
             // typed rows its last. A table that allows one row of a kind (one base currency)
             // lists that kind first, so the rows typed never make a second.
-            const TField *text = list->FindField(field.LookupResultField());
-            if (list->Active() && text && list->RecordCount() > 0)
-                value = list->DisplayTextAt(mark == 0 ? 0 : list->RecordCount() - 1, *text).left(1);
+            const TField &text = *list->FindField(field.LookupResultField());
+            value = list->DisplayTextAt(mark == 0 ? 0 : list->RecordCount() - 1, text).left(1);
+            compared << value;
         } else if (Typed(field)) {
             value = Numeric(field) ? QString::number(11 + mark)
                                    : QString(QString(QChar(u'A' + mark)) + QString::number(mark + 1)).left(std::max(field.Size(), 1));
@@ -137,8 +148,11 @@ QString ShownRows(const QString &className)
         QStringList cells;
         for (int column : WalkedColumns(grid)) {
             const TField &field = *grid.Model().FieldAt(column);
+            const QString shown = grid.model()->index(row, column).data().toString();
             if (Typed(field))
-                cells << Compared(field, grid.model()->index(row, column).data().toString());
+                cells << Compared(field, shown);
+            else if (ChosenFrom(field))
+                cells << shown.left(1);
         }
         rows << cells.join(u'/');
     }
@@ -267,38 +281,6 @@ void Restore(const QString &table, const TStoredRow &row)
     DataMod->IBTransaction.commitRetaining();
 }
 
-// The cases that still lose or move a value on some table: the grid's faults found by this
-// table, open to mend. Each pair is left out (and listed in the run's output) until it is
-// mended; every other case runs on every table.
-struct TKnownFault
-{
-    const char *Case;
-    const char *Window;
-    const char *Seen;
-};
-
-constexpr TKnownFault KnownFaults[] = {
-    // Insert from a stored row's cell: the keys of the new row land one cell off.
-    { "InsertStartsARowEvenFromAStoredRowsCell", "TDepartMentForm", "'C3' typed into a number cell" },
-    { "InsertStartsARowEvenFromAStoredRowsCell", "TStockUnitsForm", "row 3's last cell holds a list's letter" },
-    { "InsertStartsARowEvenFromAStoredRowsCell", "TCurrencyForm", "a list's letter typed into a number cell" },
-    { "InsertStartsARowEvenFromAStoredRowsCell", "TTransportForm", "row 3's last cell holds a list's letter" },
-    { "InsertStartsARowEvenFromAStoredRowsCell", "TWhouseForm", "row 3's cells shifted" },
-    { "InsertStartsARowEvenFromAStoredRowsCell", "TScaleForm", "a row refused for its empty kind" },
-    // A click between the keys of a row whose look-up cell is required: the row is refused.
-    { "AClickBetweenKeysMovesTheCursorThere", "TWhouseForm", "refused: Ανεπαρκή στοιχεία: Υποκατάστημα" },
-    { "AClickBetweenKeysMovesTheCursorThere", "TScaleForm", "refused: Ανεπαρκή στοιχεία: Τύπος" },
-};
-
-const TKnownFault *KnownFault(const char *caseName, const QString &className)
-{
-    for (const TKnownFault &fault : KnownFaults) {
-        if (qstrcmp(fault.Case, caseName) == 0 && className == QLatin1String(fault.Window))
-            return &fault;
-    }
-    return nullptr;
-}
-
 class EveryCodeTable : public DataModTest, public testing::WithParamInterface<TGridCase>
 {
 protected:
@@ -359,8 +341,7 @@ protected:
 
 TEST_P(EveryCodeTable, TheRowsAnotherWindowShowsAreTheRowsTyped)
 {
-    // HESTOVA_CODE_TABLES="TClass ..." types only those windows, their open pairs too (a short
-    // run while mending).
+    // HESTOVA_CODE_TABLES="TClass ..." types only those windows (a short run while mending).
     QStringList classes = CodeTableClasses();
     ASSERT_FALSE(classes.isEmpty());
     if (const QString only = qEnvironmentVariable("HESTOVA_CODE_TABLES"); !only.isEmpty()) {
@@ -369,15 +350,8 @@ TEST_P(EveryCodeTable, TheRowsAnotherWindowShowsAreTheRowsTyped)
     }
     int typed = 0;
     QStringList kept, untyped;
-    QStringList leftOut;
     for (const QString &className : classes) {
         SCOPED_TRACE(className.toStdString());
-        // Chosen by name, a table runs its open pairs too (a run while mending them).
-        const TKnownFault *fault = KnownFault(GetParam().Name, className);
-        if (fault && !qEnvironmentVariableIsSet("HESTOVA_CODE_TABLES")) {
-            leftOut << className + u": " + QString::fromUtf8(fault->Seen);
-            continue;
-        }
         if (!emptied(className)) {
             kept << className;
             continue;
@@ -460,7 +434,7 @@ TEST_P(EveryCodeTable, TheRowsAnotherWindowShowsAreTheRowsTyped)
     }
     std::cerr << GetParam().Name << ": " << typed << " code tables typed into; rows kept in "
               << kept.join(u' ').toStdString() << "; not typed generically:\n  " << untyped.join(u"\n  ").toStdString()
-              << "\nleft out, open to mend:\n  " << leftOut.join(u"\n  ").toStdString() << "\n";
+              << "\n";
     RecordProperty("tables", typed);
     RecordProperty("kept", kept.join(u' ').toStdString());
     EXPECT_GT(typed, qEnvironmentVariableIsSet("HESTOVA_CODE_TABLES") ? 0 : 2) << "typed " << typed << "; rows kept in " << kept.join(u' ').toStdString();

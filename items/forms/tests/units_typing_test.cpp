@@ -55,8 +55,9 @@ INSTANTIATE_TEST_SUITE_P(CodeTables, UnitsTableTyping, testing::ValuesIn(GridCas
     [](const testing::TestParamInfo<TGridCase> &info) { return std::string(info.param.Name); });
 
 // Tab from Περιγραφή stops on MyData of the same row with its list open, on a stored row
-// and on a new one: a letter picks from the list and Tab takes it and walks on; a
-// stored row's MyData cell stays within reach of a click.
+// and on a new one: a letter picks from the list and Tab takes it and walks on; Escape
+// after a letter leaves the cell as it was, and a stored row's MyData cell stays within
+// reach of a click.
 TEST_F(UnitsTyping, TabFromTheDescriptionOpensTheSameRowsMyDataList)
 {
     T_AuxForm &form = opened();
@@ -78,7 +79,7 @@ TEST_F(UnitsTyping, TabFromTheDescriptionOpensTheSameRowsMyDataList)
     EXPECT_TRUE(listOpen());
     EXPECT_EQ(grid.model()->rowCount(), 2);
 
-    input.Keys(QStringLiteral("{Esc}")).Click([&grid] {
+    input.Keys(QStringLiteral("Λ{Esc}")).Click([&grid] {
         return std::pair<QWidget *, QPoint>(grid.viewport(), grid.visualRect(grid.model()->index(0, 2)).center());
     }).Play();
     EXPECT_EQ(at(grid).toStdString(), "0:MSU_NAME");
