@@ -86,7 +86,10 @@ TReceiptForm::TReceiptForm(int docType, bool massRows, QWidget *parent)
     // and before the document is saved, so that the header's total is theirs.
     const auto basePost = FormAction().BeforePost;
     FormAction().BeforePost = [this, basePost](bool &result) {
-        LeaveRows();
+        if (!LeaveRows()) {
+            result = false;
+            return;
+        }
         if (basePost)
             basePost(result);
     };
@@ -434,19 +437,22 @@ void TReceiptForm::PaymentAfterPost()
     RecalcTotals(1, true);
 }
 
-void TReceiptForm::LeaveRows()
+bool TReceiptForm::LeaveRows()
 {
     if (!Editing() || !PaymentFDS->Active() || m_totalsRunning)
-        return;
+        return true;
     TDataSet &row = *PaymentFDS;
-    if (row.State() == dsEdit || row.State() == dsInsert) {
-        // A row without a kind is no payment: it is dropped, as when the rows are left.
-        if (row.FieldByName(QStringLiteral("PK_ID")).IsNull())
-            row.Cancel();
-        else
-            row.Post();
-    }
-    RecalcTotals(1, true);
+    // A refusal is shown where it arises; the row stays as it was for the user.
+    return TFieldDataLink::Run([this, &row] {
+        if (row.State() == dsEdit || row.State() == dsInsert) {
+            // A row without a kind is no payment: it is dropped, as when the rows are left.
+            if (row.FieldByName(QStringLiteral("PK_ID")).IsNull())
+                row.Cancel();
+            else
+                row.Post();
+        }
+        RecalcTotals(1, true);
+    });
 }
 
 void TReceiptForm::PaymentAfterDelete()

@@ -72,8 +72,9 @@ private:
     void PropagateDate();
     void PaymentAfterPost();
     // The lines are left (the focus went elsewhere in the window, or the document is saved):
-    // the row being typed is posted (dropped without a kind) and the totals recounted.
-    void LeaveRows();
+    // the row being typed is posted (dropped without a kind) and the totals recounted; false
+    // when the row's post was refused (its message shown).
+    bool LeaveRows();
     void PaymentAfterDelete();
     bool Editing() const;
 

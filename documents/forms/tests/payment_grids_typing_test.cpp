@@ -79,6 +79,8 @@ const TPaymentCase PaymentCases[] = {
     { "AClickBetweenKeysMovesTheCursorThere", "{A1}{@L.PM_CODE}{M1}{Enter}{Down}{A2}{@L.PM_CODE}{M2}{Enter}", "{Enter}",
         false, "1 2" },
     { "AClickOnAStoredRowEditsThatRow", "{R1}{@0.PT_CURRVALUE}{A2}{Enter}", "{Enter}", false, "X" },
+    // Insert is the payment window's own key (the document saved, the next one started); the
+    // analysis takes it as no key of its own. Either way the row typed is stored once.
     { "InsertKeepsTheRowTyped", "{R1}{Ins}", "{Enter}", false, "1" },
     { "DeleteDeletesThatRowOnly", "{R1}{Down}{R2}{@0.PT_CURRVALUE}{Del}", "{Enter}", false, "2" },
     { "EscapeDropsARowBeingTyped", "{R1}{Down}{A2}{Enter}{Esc}", "{Enter}", false, "1" },
