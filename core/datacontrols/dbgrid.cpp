@@ -317,6 +317,17 @@ bool TDBGrid::DropEmptyRow()
     return dataSet->State() != dsInsert;
 }
 
+bool TDBGrid::PutRowBack()
+{
+    const bool typed = CancelEdit();
+    TDataSet *dataSet = m_model->DataSet();
+    if (!dataSet || !dataSet->Active() || (dataSet->State() != dsInsert && dataSet->State() != dsEdit))
+        return typed;
+    TFieldDataLink::Run([dataSet] { dataSet->Cancel(); });
+    setFocus();
+    return true;
+}
+
 bool TDBGrid::OpenLookupList()
 {
     // Only where the user works: not while the grid follows the dataset's cursor (a reset

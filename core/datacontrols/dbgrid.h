@@ -74,6 +74,10 @@ public:
     bool CancelEdit();
     // Drops the current row when it is an empty new one (RowIsEmpty); true when it did.
     bool DropEmptyRow();
+    // Puts the row being typed back (Escape): the open cell's editor closes unread, a new
+    // row is dropped and an edited one gets back what it held. True when there was
+    // something to put back.
+    bool PutRowBack();
     // Opens the look-up list of the current cell, its editor opened first in the cursor's
     // row; false when the cell has no list, the focus is not in the grid or the grid is
     // following its dataset's cursor (a move that is not the user's).

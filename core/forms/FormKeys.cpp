@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -153,7 +154,11 @@ bool handleTabOrEnter(TKeyRules rules, bool isTab, QWidget *focused, TDataContro
     bool handled = false;
     if (control && kind == TDataControl::DbGrid) {
         const TField *field = control->DataControlField();
-        const bool hasList = field && field->LookupDataSet();
+        // A cell whose editor is a plain text box (a code looked up when it is taken) has no
+        // list to open: Tab there takes the cell and walks on.
+        const bool textEditor =
+            qobject_cast<QLineEdit *>(focused) && !qobject_cast<QComboBox *>(focused->parentWidget());
+        const bool hasList = field && field->LookupDataSet() && !textEditor;
         if (rules == TKeyRules::Modal) {
             if (isTab && !control->DataControlReadOnly() && hasList) {
                 resendListKey(focused);

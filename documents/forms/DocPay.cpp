@@ -11,7 +11,6 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fbquery.h>
-#include <core/forms/FormKeys.h>
 #include <core/forms/FormOptions.h>
 #include <core/numbers/Rounding.h>
 #include <core/settings/MainState.h>
@@ -208,7 +207,9 @@ bool TDocPaymentForm::CanEnterColumn(int column) const
     // The grid's columns are the declared ones or, without a declaration, the dataset's.
     const TDataSet &payments = Payments();
     const TField *field = GridPayments->Model().FieldAt(column);
-    if (!field || GridPayments->isColumnHidden(column) || field->ReadOnly() || GridPayments->ReadOnly())
+    // A calculated column (the row's number) is shown, never typed into.
+    if (!field || GridPayments->isColumnHidden(column) || field->ReadOnly() || field->FieldKind() == fkCalculated
+        || GridPayments->ReadOnly())
         return false;
     const QString name = field->FieldName();
     const TField *currValue = payments.FindField(PT_CURRVALUE);
@@ -229,14 +230,12 @@ void TDocPaymentForm::GridPaymentsColEnter(int row, int column)
     m_lastColumn = column;
     if (CanEnterColumn(column)) {
         m_tried.clear();
-        // An entered look-up column opens its pick list as a blank and a Tab would.
+        // An entered look-up column opens its pick list at once, in the cursor's row, as the
+        // code tables' look-up cells do: a key typed next lands in the list, never in a cell
+        // that a list opened later would have taken it from.
         const TField *field = GridPayments->Model().FieldAt(column);
-        QWidget *focused = QApplication::focusWidget();
-        if (field && field->FieldKind() == fkLookup && field->LookupDataSet() && !m_modePending && KeyboardMap
-            && focused && (focused == GridPayments || GridPayments->isAncestorOf(focused))) {
-            ResendKey(focused, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            ResendKey(focused, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
-        }
+        if (field && field->FieldKind() == fkLookup && field->LookupDataSet() && !m_modePending && KeyboardMap)
+            GridPayments->OpenLookupList();
         return;
     }
     m_tried.insert(column);
@@ -351,14 +350,29 @@ void TDocPaymentForm::MenuDeleteDetailClick()
         payments.Delete();
 }
 
+void TDocPaymentForm::DoEscape()
+{
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused && (focused == GridPayments || GridPayments->isAncestorOf(focused)) && GridPayments->PutRowBack())
+        return;
+    T_ModalForm::DoEscape();
+}
+
 void TDocPaymentForm::closeEvent(QCloseEvent *event)
 {
+    // The value typed into the open cell is taken first; a refused one keeps the dialog open on it.
+    if (!GridPayments->TakeEdit()) {
+        event->ignore();
+        return;
+    }
     GridPaymentsExit();
     T_ModalForm::closeEvent(event);
 }
 
 void TDocPaymentForm::done(int result)
 {
+    if (!GridPayments->TakeEdit())
+        return;
     GridPaymentsExit();
     T_ModalForm::done(result);
 }

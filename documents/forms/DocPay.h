@@ -65,9 +65,13 @@ public:
 
     // Deletes the current payment row.
     void MenuDeleteDetailClick();
+    // Escape in the grid puts the row being typed back (a new one dropped, an edited one
+    // restored); with nothing to put back it passes the focus on as in any dialog.
+    void DoEscape() override;
     // Opens the card dialog; replaceable for tests (returns the modal result).
     virtual int RunCardDialog(TDataSet &payments);
-    // Leaving the dialog leaves the grid: a row without kind is dropped, an edited one summed.
+    // Leaving the dialog leaves the grid: the open cell is taken (a refused value keeps the
+    // dialog open), a row without kind is dropped, an edited one summed.
     void done(int result) override;
 
 protected:

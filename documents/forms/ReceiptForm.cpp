@@ -15,6 +15,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/fielddatalink.h>
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/db/fbquery.h>
 #include <core/forms/FormOptions.h>
@@ -81,6 +82,24 @@ TReceiptForm::TReceiptForm(int docType, bool massRows, QWidget *parent)
     connect(DetailSource, &TDataSource::recordChanged, this, &TReceiptForm::PaymentFieldChanged);
     m_baseDefaults = FormAction().OnDefaultValues;
     FormAction().OnDefaultValues = [this](TDataSet &row) { DefaultValues(row); };
+    // The rows are left when the focus goes from the lines to another control of the window,
+    // and before the document is saved, so that the header's total is theirs.
+    const auto basePost = FormAction().BeforePost;
+    FormAction().BeforePost = [this, basePost](bool &result) {
+        if (!LeaveRows()) {
+            result = false;
+            return;
+        }
+        if (basePost)
+            basePost(result);
+    };
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const auto inGrid = [this](QWidget *widget) {
+            return widget && (widget == DetailGrid || DetailGrid->isAncestorOf(widget));
+        };
+        if (inGrid(old) && now && !inGrid(now) && now->window() == window())
+            LeaveRows();
+    });
     CardDialog = [](TReceiptForm &form) {
         TPaymentCardForm dialog(*form.PaymentFDS, form.IBTransaction(), GetWorkingDate().date(), &form);
         return dialog.exec() == QDialog::Accepted;
@@ -145,6 +164,7 @@ void TReceiptForm::DeclarePayments()
     // Every row belongs to the header and has its key from the start, which also numbers it.
     PaymentFDS->OnNewRecord = [this](TDataSet &row) {
         row.FieldByName(QStringLiteral("PT_ID")).SetAsLargeInt(fb::GeneratorValue(IBTransaction(), QStringLiteral("PAYMENT_SEQ")));
+        m_typedRowKey = row.FieldByName(QStringLiteral("PT_ID")).Value();
         row.FieldByName(QStringLiteral("RC_ID")).SetValue(DocumentFDS->FieldByName(QStringLiteral("RC_ID")).Value());
         row.FieldByName(QStringLiteral("PT_POS")).SetValue(DocumentFDS->FieldByName(QStringLiteral("RC_POS")).Value());
     };
@@ -173,6 +193,15 @@ void TReceiptForm::DeclarePayments()
     grid << TDBGrid::TColumn{QStringLiteral("PT_CARDNAME"), tr("Αιτιολογία"), 100, false}
          << TDBGrid::TColumn{QStringLiteral("PT_CHECKDATE"), tr("Ημ/νία Λήξης"), 80, false};
     DetailGrid->SetColumns(grid);
+    // The row added last is the one being typed until the cursor leaves it.
+    connect(DetailGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (m_typedRowKey.isNull() || (previous.isValid() && current.row() == previous.row()))
+                    return;
+                if (!PaymentFDS->Active() || PaymentFDS->IsEmpty()
+                    || PaymentFDS->FieldByName(QStringLiteral("PT_ID")).Value() != m_typedRowKey)
+                    m_typedRowKey.clear();
+            });
 }
 
 void TReceiptForm::BuildReceiptHeader()
@@ -408,6 +437,24 @@ void TReceiptForm::PaymentAfterPost()
     RecalcTotals(1, true);
 }
 
+bool TReceiptForm::LeaveRows()
+{
+    if (!Editing() || !PaymentFDS->Active() || m_totalsRunning)
+        return true;
+    TDataSet &row = *PaymentFDS;
+    // A refusal is shown where it arises; the row stays as it was for the user.
+    return TFieldDataLink::Run([this, &row] {
+        if (row.State() == dsEdit || row.State() == dsInsert) {
+            // A row without a kind is no payment: it is dropped, as when the rows are left.
+            if (row.FieldByName(QStringLiteral("PK_ID")).IsNull())
+                row.Cancel();
+            else
+                row.Post();
+        }
+        RecalcTotals(1, true);
+    });
+}
+
 void TReceiptForm::PaymentAfterDelete()
 {
     if (Deleting())
@@ -432,10 +479,15 @@ void TReceiptForm::PaymentFieldChanged(TField *field)
             modes->Close();
             modes->Open();
             modes->First();
-            if (!modes->IsEmpty() && modes->FieldByName(QStringLiteral("PM_CODE")).AsInteger() != 0)
+            if (!modes->IsEmpty() && modes->FieldByName(QStringLiteral("PM_CODE")).AsInteger() != 0) {
+                const QScopedValueRollback<bool> proposing(m_proposingMode, true);
                 row.FieldByName(QStringLiteral("PM_CODE")).SetValue(modes->FieldByName(QStringLiteral("PM_CODE")).Value());
+            }
         }
     } else if (name == u"PM_CODE") {
+        // A code the user gave finishes the row: Escape keeps it from now on.
+        if (!m_proposingMode)
+            m_typedRowKey.clear();
         TakePaymentMode();
     } else if (name == u"PM_ID") {
         if (!m_modePending) {
@@ -548,6 +600,16 @@ void TReceiptForm::DoEscape()
         return;
     }
     TDataSet &row = *PaymentFDS;
+    // The row being typed is put back: a new one dropped, an edited one restored.
+    if (DetailGrid->PutRowBack())
+        return;
+    // A new row the window posted once its amount had a mode is still being typed until the
+    // cursor leaves it.
+    if (!m_typedRowKey.isNull() && !row.IsEmpty() && row.FieldByName(QStringLiteral("PT_ID")).Value() == m_typedRowKey) {
+        m_typedRowKey.clear();
+        TFieldDataLink::Run([&row] { row.Delete(); });
+        return;
+    }
     if (row.IsEmpty() && !IsModified()) {
         close();
         return;
@@ -556,23 +618,10 @@ void TReceiptForm::DoEscape()
         BtnOK->setFocus();
         return;
     }
-    switch (row.State()) {
-    case dsEdit:
-        row.Post();
-        break;
-    case dsInsert:
-        row.Post();
-        row.Append();
-        DetailGrid->setCurrentIndex(DetailGrid->model()->index(DetailGrid->currentIndex().row(), 0));
-        break;
-    default: {
-        const int before = row.RecNo();
-        row.Last();
-        if (row.RecNo() == before)
-            BtnOK->setFocus();
-        break;
-    }
-    }
+    const int before = row.RecNo();
+    row.Last();
+    if (row.RecNo() == before)
+        BtnOK->setFocus();
 }
 
 TReceiptSupplierForm::TReceiptSupplierForm(QWidget *parent)

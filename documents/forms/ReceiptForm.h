@@ -3,6 +3,7 @@
 #include "DocForm.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -70,6 +71,10 @@ private:
     void TakePaymentMode();
     void PropagateDate();
     void PaymentAfterPost();
+    // The lines are left (the focus went elsewhere in the window, or the document is saved):
+    // the row being typed is posted (dropped without a kind) and the totals recounted; false
+    // when the row's post was refused (its message shown).
+    bool LeaveRows();
     void PaymentAfterDelete();
     bool Editing() const;
 
@@ -81,6 +86,10 @@ private:
     bool m_modePending = false;
     bool m_settingMode = false;
     TFormAction::TDataSetEvent m_baseDefaults;
+    // The key of the row added last while the cursor has not left it and its mode's code is
+    // still the one the window proposed (Escape drops it).
+    QVariant m_typedRowKey;
+    bool m_proposingMode = false;
 };
 
 // "Πληρωμές": supplier payments.

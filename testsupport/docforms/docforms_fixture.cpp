@@ -1,6 +1,7 @@
 #include "docforms_fixture.h"
 
 #include <documents/forms/DocumentsRegistration.h>
+#include <documents/forms/SalesDocForm.h>
 
 #include <framework/login/LoginSession.h>
 
@@ -11,6 +12,11 @@
 
 #include <testsupport/fiscalyear.h>
 #include <testsupport/storedrows.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 void DocFormsTest::SetUp()
 {
@@ -87,4 +93,17 @@ QStringList DocFormsTest::LastDocumentRows(const QDate &today)
     QStringList rows = StoredDocumentRows(DataMod->IBTransaction, rcId.toInt(), rcPos.toInt(), clock);
     rows.replaceInStrings(today.toString(Qt::ISODate), QStringLiteral("<today>"));
     return rows;
+}
+
+TDocumentForm &DocFormsTest::openedSales(int series)
+{
+    auto *window = new TSalesDocForm;
+    windows.append(window);
+    window->DefaultSeries = series;
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    window->NoBalanceNotice = true;
+    QApplication::processEvents();
+    return *window;
 }

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QStringList>
 
+class TDocumentForm;
+
 // The fixture of the item side windows (a private database with DataMod, a
 // registry of the test's own, message boxes answered from a queue and logged,
 // windows closed at the end) with the document windows registered as well.
@@ -25,6 +27,8 @@ protected:
     void addPurchaseGoods();
     // Fiscal year 1 of today's year with its twelve monthly periods (FP_ID = month).
     void addFiscalYear(const QDate &today);
+    // A sales window on series, shown and active, the party's balance notice off.
+    TDocumentForm &openedSales(int series);
     // Every stored row (StoredDocumentRows) of the document stored last, the date given
     // shown as "<today>" and the times of the clock (RC_TIME, IS_TIME, PT_TIME) as "<set>".
     static QStringList LastDocumentRows(const QDate &today);

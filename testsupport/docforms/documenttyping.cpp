@@ -1,7 +1,5 @@
 #include "documenttyping.h"
 
-#include <documents/forms/SalesDocForm.h>
-
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbtransaction.h>
@@ -34,17 +32,4 @@ void DocumentTypingTest::useSalesSeries(int id)
 {
     SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), id);
     DataMod->IBTransaction.commitRetaining();
-}
-
-TDocumentForm &DocumentTypingTest::openedSales(int series)
-{
-    auto *window = new TSalesDocForm;
-    windows.append(window);
-    window->DefaultSeries = series;
-    window->show();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-    window->NoBalanceNotice = true;
-    QApplication::processEvents();
-    return *window;
 }

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-class TDocumentForm;
-
 // The fixture of the tests that type a document into its window: a document session,
 // the goods B11 and B12 (addPurchaseGoods), the supplier S001 and the customer C001
 // (ACC_ID 10). Each test adds the series it types on.
@@ -18,6 +16,4 @@ protected:
     void addSalesSeries(int id, const QString &code, const QString &description, int kind, int number);
     // The series a new sales window opens on, committed for the windows to read.
     void useSalesSeries(int id);
-    // A sales window on series, shown and active, the party's balance notice off.
-    TDocumentForm &openedSales(int series);
 };

@@ -10,6 +10,7 @@
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/forms/FormOptions.h>
 #include <core/ModalResult.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -339,6 +341,72 @@ TEST_F(PaymentDialogsTest, ChoosingAModeRefusesAnOverPayment)
     EXPECT_TRUE(rows->FieldByName(QStringLiteral("PM_ID")).IsNull());
     rows->Cancel();
     EXPECT_EQ(rows->RecordCount(), 2);
+    dialog.done(mrOk);
+}
+
+} // namespace
+
+namespace {
+
+// A column that shows a look-up (the mode's description by PM_ID) opens its list as the cursor
+// enters it, before the next key: Down and Enter typed at once choose in the list, as the code
+// tables' look-up cells do, and reach neither the grid nor another row.
+TEST_F(PaymentDialogsTest, AnEnteredLookupColumnTakesTheNextKeysInItsList)
+{
+    const QScopedValueRollback<bool> enterAsTab(KeyboardMap, true);
+    TdxMemData modes;
+    modes.AddField(QStringLiteral("PM_ID"), ftInteger);
+    modes.AddField(QStringLiteral("PM_DESC"), ftString, 20);
+    modes.Open();
+    for (const auto &[id, text] : {std::pair{8, "Μετρητά"}, std::pair{9, "Κάρτα"}}) {
+        modes.Append();
+        modes.FieldByName(QStringLiteral("PM_ID")).SetValue(id);
+        modes.FieldByName(QStringLiteral("PM_DESC")).SetValue(QString::fromUtf8(text));
+        modes.Post();
+    }
+    TdxMemData payments;
+    for (const char *name : {"PM_ID", "PK_ID", "PM_FLAG", "PK_CC_F", "PM_REQUEST", "PT_INSTALMENT"})
+        payments.AddField(QLatin1String(name), ftInteger);
+    payments.AddField(QStringLiteral("PT_CURRVALUE"), ftFloat);
+    payments.AddField(QStringLiteral("PT_VALUE"), ftFloat);
+    payments.AddField(QStringLiteral("PT_CARDNO"), ftString, 19);
+    payments.AddField(QStringLiteral("PT_CARDNAME"), ftString, 19);
+    payments.AddLookupField(QStringLiteral("PM_DESC"), ftString, 20, QStringLiteral("PM_ID"), &modes,
+                            QStringLiteral("PM_ID"), QStringLiteral("PM_DESC"));
+    payments.Open();
+    payments.Append();
+    payments.FieldByName(QStringLiteral("PT_CURRVALUE")).SetValue(10.0);
+    payments.FieldByName(QStringLiteral("PT_VALUE")).SetValue(10.0);
+    payments.FieldByName(QStringLiteral("PK_ID")).SetValue(41);
+    payments.FieldByName(QStringLiteral("PM_FLAG")).SetValue(1);
+    payments.FieldByName(QStringLiteral("PM_ID")).SetValue(8);
+    payments.Post();
+    TdxMemData header;
+    header.AddField(QStringLiteral("DOC_PAYMENT"), ftFloat);
+    header.Open();
+    TDataSource headerSource;
+    headerSource.SetDataSet(&header);
+    TestOwner owner(payments, headerSource);
+    TestPaymentForm dialog(owner);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.activateWindow();
+    Wait(20);
+    TDBGrid &grid = *dialog.GridPayments;
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    Wait(20);
+    ASSERT_EQ(grid.SelectedField()->FieldName(), QStringLiteral("PT_CURRVALUE"));
+
+    // Tab to the description, then Down and Enter before the event loop runs.
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    Wait(50);
+    EXPECT_EQ(payments.RecordCount(), 1);
+    payments.First();
+    EXPECT_EQ(payments.FieldByName(QStringLiteral("PM_ID")).AsInteger(), 9) << texts().join(u'|').toStdString();
     dialog.done(mrOk);
 }
 
