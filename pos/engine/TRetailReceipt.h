@@ -75,13 +75,6 @@ private:
 class TRetailReceipt
 {
 public:
-    // The fields below are reached directly only by the line entry (and the
-    // engine's fiscal mode for its fiscal requests), until the line entry is walled;
-    // everyone else goes through the methods.
-    TStatusRec Status{};
-    std::vector<std::unique_ptr<TSaleLine>> SaleLines;
-    std::vector<TPayLineRec> PaymentLines;
-
     // --- Reading.
     const TStatusRec &StatusRecord() const { return Status; }
     // The receipt's header: its number, date, totals, transaction type, counters.
@@ -195,6 +188,11 @@ public:
     // The state record read back, without the slots the journal does not keep.
     void RestoreStatus(const TStatusRec &status);
     void RestoreLines(std::vector<std::unique_ptr<TSaleLine>> lines, std::vector<TPayLineRec> payments);
+
+private:
+    TStatusRec Status{};
+    std::vector<std::unique_ptr<TSaleLine>> SaleLines;
+    std::vector<TPayLineRec> PaymentLines;
 };
 
 // Packs the lines of a document the program prints itself: every void or
