@@ -228,7 +228,7 @@ bool TRetailLineEntry::AskLinePrice(TSaleLine &line)
 
 bool TRetailLineEntry::CheckSaleLine()
 {
-    TSaleLine *current = m_receipt.CurrentLine();
+    TSaleLine *current = m_receipt.OpenLineForEntry();
     if (!current)
         return false;
     TSaleLine &line = *current;
@@ -319,7 +319,7 @@ bool TRetailLineEntry::CheckSaleLine()
 
 bool TRetailLineEntry::CommitSaleLine()
 {
-    TSaleLine *current = m_receipt.CurrentLine();
+    TSaleLine *current = m_receipt.OpenLineForEntry();
     if (!current)
         return false;
     TSaleLine &line = *current;
@@ -531,7 +531,7 @@ void TRetailLineEntry::ReleaseGiftsOfLine(qint32 index)
 
 void TRetailLineEntry::QueueDiscount(const QString &code, double value)
 {
-    if (TSaleLine *line = m_receipt.CurrentLine())
+    if (TSaleLine *line = m_receipt.OpenLineForEntry())
         line->rec.Kind = SaleLineKind::Discount;
     m_engine.DropTypedKeys();
     m_engine.ReplayKeys(QString::number(RoundToDigits(m_settings.CurrencyDecimals, value), 'f', m_settings.CurrencyDecimals)
@@ -540,7 +540,7 @@ void TRetailLineEntry::QueueDiscount(const QString &code, double value)
 
 void TRetailLineEntry::QueuePresent(const QString &code)
 {
-    if (TSaleLine *line = m_receipt.CurrentLine())
+    if (TSaleLine *line = m_receipt.OpenLineForEntry())
         line->rec.Kind = SaleLineKind::Present;
     m_engine.DropTypedKeys();
     m_engine.ReplayKeys(QStringLiteral("[PRESENT]") + code + QStringLiteral("[ITEMCODE]"));
@@ -548,7 +548,7 @@ void TRetailLineEntry::QueuePresent(const QString &code)
 
 void TRetailLineEntry::QueueGiftDiscount(const QString &code, double value)
 {
-    if (TSaleLine *line = m_receipt.CurrentLine())
+    if (TSaleLine *line = m_receipt.OpenLineForEntry())
         line->rec.Kind = SaleLineKind::GiftDiscount;
     m_engine.DropTypedKeys();
     m_engine.ReplayKeys(QString::number(RoundToDigits(m_settings.CurrencyDecimals, value), 'f', m_settings.CurrencyDecimals)
@@ -589,7 +589,7 @@ QString TRetailLineEntry::BuildCouponText(const QString &title, const QString &t
 
 bool TRetailLineEntry::CommitLine(bool force)
 {
-    TSaleLine *current = m_receipt.CurrentLine();
+    TSaleLine *current = m_receipt.OpenLineForEntry();
     if (!current)
         return false;
     if (!LineCommitMode) {
@@ -618,7 +618,7 @@ bool TRetailLineEntry::CommitLine(bool force)
     }
     m_engine.AskWindowInCallback(RetailRequest::LineCommitted);
     CommitSaleLine();
-    const TSaleLine *committed = m_receipt.CurrentLine();
+    const TSaleLine *committed = m_receipt.OpenLineForEntry();
     if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && m_engine.WindowAnswers(RetailHostCall::PrintCoupon)
         && (m_settings.DeviceOptions & RetailDeviceOption::VoidsCoupons)
         && !(m_settings.DeviceOptions & RetailDeviceOption::VoidsCouponsAtEnd)) {

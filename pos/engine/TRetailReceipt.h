@@ -89,7 +89,7 @@ public:
     const std::vector<TPayLineRec> &Payments() const { return PaymentLines; }
 
     // The line being entered (the receipt's SaleCount-th), null when there is none.
-    TSaleLine *CurrentLine() const;
+    const TSaleLine *CurrentLine() const;
     // True once a line of the receipt has been committed.
     bool SaleHasLines() const;
     // The quantity of the item code over all the receipt's lines.
@@ -148,6 +148,9 @@ public:
     void OpenLine();
     // The open line (not committed) dropped; the receipt stands at its last line.
     void DropOpenLine();
+    // The line being entered, to fill in place; for the line entry and the engine
+    // only, everyone else reads it through CurrentLine().
+    TSaleLine *OpenLineForEntry();
     // A line appended as it stands.
     void AddLine(std::unique_ptr<TSaleLine> line);
     // The n-th line (from 0) to change in place: its computation, its checks, its
