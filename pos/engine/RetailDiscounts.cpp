@@ -41,11 +41,11 @@ bool TRetailLineEntry::DiscountFits(const TSalesRec &line, bool percent, double 
 
 qint32 TRetailLineEntry::FindDiscountTarget(const QString &code, bool percent, double value) const
 {
-    const qint32 count = qint32(m_receipt.SaleLines.size());
+    const qint32 count = qint32(m_receipt.Lines().size());
     const auto hasQuantity = [](const TSalesRec &r) { return SignWithTolerance(r.Quantity - r.VoidedQuantity) > 0; };
     if (!code.isEmpty()) {
         for (qint32 i = count - 1; i >= 1; --i) {
-            const TSalesRec &r = m_receipt.SaleLines[std::size_t(i - 1)]->rec;
+            const TSalesRec &r = m_receipt.Lines()[std::size_t(i - 1)].rec;
             if (!r.Committed || r.Kind != SaleLineKind::Sale || r.Code.text() != code || !hasQuantity(r)
                 || !DiscountFits(r, percent, value))
                 continue;
@@ -60,7 +60,7 @@ qint32 TRetailLineEntry::FindDiscountTarget(const QString &code, bool percent, d
     qint32 named = 0;
     bool passedDiscounts = false;
     for (qint32 i = count; i >= 1; --i) {
-        const TSalesRec &r = m_receipt.SaleLines[std::size_t(i - 1)]->rec;
+        const TSalesRec &r = m_receipt.Lines()[std::size_t(i - 1)].rec;
         if (!r.Committed)
             continue;
         if (r.Kind == SaleLineKind::Sale) {
@@ -83,12 +83,12 @@ qint32 TRetailLineEntry::FindDiscountTarget(const QString &code, bool percent, d
 
 void TRetailLineEntry::ApplyDiscount(qint32 mode)
 {
-    const bool totalScope = mode >= 21 || (mode <= 3 && m_receipt.Status.State == S::Subtotal);
+    const bool totalScope = mode >= 21 || (mode <= 3 && m_receipt.State() == S::Subtotal);
     if (mode <= 3)
         DiscountInProgress = true;
     bool backToSubtotal = false;
-    if (m_receipt.Status.State != S::Sales) {
-        if (m_receipt.Status.State == S::Subtotal && DiscountInProgress && m_lineSettings.BackToSubtotal)
+    if (m_receipt.State() != S::Sales) {
+        if (m_receipt.State() == S::Subtotal && DiscountInProgress && m_lineSettings.BackToSubtotal)
             backToSubtotal = true;
         m_engine.MoveToState(S::Sales);
         if (m_engine.WindowAnswers(RetailHostCall::SendKeys))
@@ -101,7 +101,7 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
     const auto run = [&](qint32 &target, double &percent) -> bool {
         if (!m_receipt.CurrentLine())
             m_engine.OpenNewLine();
-        TSaleLine *current = m_receipt.CurrentLine();
+        TSaleLine *current = m_receipt.OpenLineForEntry();
         if (!current)
             return false;
         const TSalesRec pending = current->rec;
@@ -111,7 +111,7 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
         TSalesRec &r = current->rec;
         const bool percentMode = mode % 10 == 3;
         if (totalScope) {
-            const double total = m_receipt.Status.Receipt.Total;
+            const double total = m_receipt.Header().Total;
             if (m_settings.ZeroTotalForbidden && SignWithTolerance(total) == 0) {
                 m_engine.TellCashier(tr("Μηδενικό σύνολο"), tr("ΜΗΔΕΝΙΚΟ ΣΥΝΟΛΟ"), QString(), 1);
                 return false;
@@ -161,20 +161,20 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
             }
             r.Description.setText(QString(description + title).left(39));
             r.Kind = SaleLineKind::TotalDiscount;
-            UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, pending);
+            UpdateSaleLine(m_receipt.Header().SaleCount, pending);
             return v != 0.0;
         }
         if (!r.Committed && IsPendingDiscountKind(r.Kind)) {
             const qint32 n = FindDiscountTarget(KeyCodesToText(m_engine.TypedKeys()), pending.IsPercent, pending.Price);
             const bool zeroValue = n > 0 && !pending.IsPercent
-                && SignWithTolerance(m_receipt.SaleLines[std::size_t(n - 1)]->rec.Value) == 0;
+                && SignWithTolerance(m_receipt.Lines()[std::size_t(n - 1)].rec.Value) == 0;
             if (n == -1 || zeroValue) {
                 refuse();
                 m_engine.RedrawReceipt();
                 m_engine.PromptForState();
                 return false;
             }
-            const TSaleLine &line = *m_receipt.SaleLines[std::size_t(n - 1)];
+            const TSaleLine &line = m_receipt.Lines()[std::size_t(n - 1)];
             r = line.rec;
             current->giftLinks.clear();
             current->color = line.color;
@@ -196,7 +196,7 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
             r.DiscountOf = n;
             r.Kind = CompletedKind(pending.Kind);
             target = n;
-            UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, pending);
+            UpdateSaleLine(m_receipt.Header().SaleCount, pending);
             return true;
         }
         if (m_engine.TypedKeys().isEmpty())
@@ -211,7 +211,7 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
             : mode == 6         ? K::PendingGiftDiscount
                                 : K::PendingDiscount;
         m_engine.PromptForState();
-        UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, pending);
+        UpdateSaleLine(m_receipt.Header().SaleCount, pending);
         return false;
     };
     qint32 target = 0;
@@ -220,7 +220,7 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
         if (totalScope) {
             if (m_engine.WindowAnswers(RetailHostCall::SplitDiscount))
                 m_engine.Window().SplitDiscount(-1, percent);
-        } else if (target > 0 && !m_receipt.SaleLines[std::size_t(target - 1)]->components.isEmpty() && m_engine.WindowAnswers(RetailHostCall::SplitDiscount)) {
+        } else if (target > 0 && !m_receipt.Lines()[std::size_t(target - 1)].components.isEmpty() && m_engine.WindowAnswers(RetailHostCall::SplitDiscount)) {
             T_RMessage question;
             SetMessage(tr("Να γίνει επιμερισμός της έκπτωσης στα υλικά; "), QString(), QString(), 1, question);
             if (!m_lineSettings.AskSplitDiscount || m_engine.AskCashier(question, 2))

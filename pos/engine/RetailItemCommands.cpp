@@ -40,7 +40,7 @@ qint32 PendingDiscountMode(SaleLineKind kind)
 
 void TRetailLineEntry::LeaveSubtotalForLine()
 {
-    if (m_receipt.Status.State != S::Subtotal)
+    if (m_receipt.State() != S::Subtotal)
         return;
     const QString input = m_engine.TypedKeys();
     m_engine.MoveToState(S::Sales);
@@ -50,7 +50,7 @@ void TRetailLineEntry::LeaveSubtotalForLine()
 
 void TRetailLineEntry::RunEnter()
 {
-    switch (m_receipt.Status.State) {
+    switch (m_receipt.State()) {
     case S::Closed:
         if (!m_engine.TypedKeys().isEmpty())
             m_session.OperatorDialog();
@@ -65,15 +65,15 @@ void TRetailLineEntry::RunEnter()
         } else {
             m_engine.AskWindow(RetailRequest::Enter, m_engine.TypedKeys());
             // A line the window filled in its own editor is committed.
-            const TSaleLine *line = m_receipt.CurrentLine();
+            const TSaleLine *line = m_receipt.OpenLineForEntry();
             if (line && !line->rec.Committed && line->rec.Code.length > 0)
                 CommitLine(false);
         }
         break;
     case S::Subtotal:
     case S::Payment:
-        if (m_engine.CurrentInputMode() == 6 && !m_receipt.PaymentLines.empty())
-            m_payments.Pay(m_receipt.PaymentLines.back().PmCode);
+        if (m_engine.CurrentInputMode() == 6 && !m_receipt.Payments().empty())
+            m_payments.Pay(m_receipt.Payments().back().PmCode);
         else
             m_engine.AskWindow(RetailRequest::Enter, m_engine.TypedKeys());
         break;
@@ -100,18 +100,18 @@ void TRetailLineEntry::RunEnter()
 
 void TRetailLineEntry::RunItemCode()
 {
-    if (m_receipt.Status.State == S::VerifyPrice) {
+    if (m_receipt.State() == S::VerifyPrice) {
         RunVerifyPrice();
         return;
     }
-    if (m_receipt.Status.State == S::Subtotal) {
+    if (m_receipt.State() == S::Subtotal) {
         m_engine.MoveToState(S::Sales);
         if (GridWindow)
             m_engine.AskWindow(RetailRequest::ItemCode, m_engine.TypedKeys());
     }
     if (!m_receipt.CurrentLine())
         m_engine.OpenNewLine();
-    TSaleLine *line = m_receipt.CurrentLine();
+    TSaleLine *line = m_receipt.OpenLineForEntry();
     if (!line)
         return;
     if (!line->rec.Committed && line->rec.Kind == SaleLineKind::Void) {
@@ -128,7 +128,7 @@ void TRetailLineEntry::RunItemCode()
     QString code;
     if (!(m_engine.Window().GetEditorCode(found, code) && found))
         code = KeyCodesToText(m_engine.TypedKeys());
-    const qint32 result = SellCode(code, qint32(m_receipt.SaleLines.size()));
+    const qint32 result = SellCode(code, qint32(m_receipt.Lines().size()));
     if (result == 2) {
         m_engine.RedrawReceipt();
         return;
@@ -139,8 +139,8 @@ void TRetailLineEntry::RunItemCode()
         m_engine.CancelCommand();
         return;
     }
-    TSaleLine *filled = m_receipt.CurrentLine();
-    if (m_receipt.Status.State == S::GiftCode) {
+    TSaleLine *filled = m_receipt.OpenLineForEntry();
+    if (m_receipt.State() == S::GiftCode) {
         if (!filled || !IsItemInGiftGroup(*filled, m_loyalty.GiftGroupInProgress())) {
             m_engine.TellCashier(tr("Το είδος δεν βρέθηκε στα δώρα."), tr("ΤΟ ΕΙΔΟΣ ΔΕΝ ΒΡΕΘΗΚΕ"), tr("ΣΤΑ ΔΩΡΑ"), 1);
             m_engine.CancelCommand();
@@ -149,18 +149,18 @@ void TRetailLineEntry::RunItemCode()
         if (m_loyalty.GiftTypeInProgress() == 4) {
             const TSalesRec backup = filled->rec;
             filled->rec.Price = 0.01;
-            UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, backup);
+            UpdateSaleLine(m_receipt.Header().SaleCount, backup);
         }
     }
-    const bool inGiftSelection = m_receipt.Status.State == S::GiftCode;
-    const qint32 sold = m_receipt.Status.Receipt.SaleCount;
+    const bool inGiftSelection = m_receipt.State() == S::GiftCode;
+    const qint32 sold = m_receipt.Header().SaleCount;
     if (!CommitLine(false)) {
-        if (!LineHeldByWindow && !m_receipt.SaleLines.empty() && m_receipt.SaleLines.back().get() == filled && !filled->rec.Committed)
+        if (!LineHeldByWindow && !m_receipt.Lines().empty() && &m_receipt.Lines().back() == filled && !filled->rec.Committed)
             m_engine.RedrawReceipt();
         return;
     }
     AfterItemSold(sold);
-    const TSalesRec &r = m_receipt.SaleLines[std::size_t(sold - 1)]->rec;
+    const TSalesRec &r = m_receipt.Lines()[std::size_t(sold - 1)].rec;
     if (inGiftSelection && r.IsGiftLine)
         FinishGiftLine(sold);
     else if (r.Kind == SaleLineKind::Sale && !GiftsOff)
@@ -169,7 +169,7 @@ void TRetailLineEntry::RunItemCode()
 
 void TRetailLineEntry::FinishGiftLine(qint32 n)
 {
-    const TSalesRec line = m_receipt.SaleLines[std::size_t(n - 1)]->rec;
+    const TSalesRec line = m_receipt.Lines()[std::size_t(n - 1)].rec;
     if (m_loyalty.GiftTypeInProgress() == 3) {
         const bool saved = GiftsOff;
         GiftsOff = true;
@@ -186,9 +186,9 @@ void TRetailLineEntry::FinishGiftLine(qint32 n)
 
 void TRetailLineEntry::AfterItemSold(qint32 n)
 {
-    if (n < 1 || std::size_t(n) > m_receipt.SaleLines.size())
+    if (n < 1 || std::size_t(n) > m_receipt.Lines().size())
         return;
-    const TSalesRec sold = m_receipt.SaleLines[std::size_t(n - 1)]->rec;
+    const TSalesRec sold = m_receipt.Lines()[std::size_t(n - 1)].rec;
     const QString code = sold.Code.text();
     TItemRec item;
     if (m_engine.Window().FindItem(code, 1, item) != 1)
@@ -212,8 +212,7 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
         QueueDiscount(code,
             (item.Price - item.StickerPrice) * sold.Quantity * item.CatalogueDiscount / 100.0);
     }
-    TCardRec card;
-    std::memcpy(static_cast<void *>(&card), m_receipt.Status.Customer, sizeof card);
+    const TCardRec card = m_receipt.CardCustomer();
     if (card.CardNo.length > 0) {
         const QDateTime now = QDateTime::currentDateTime();
         const QString weekday = QString::number(now.date().dayOfWeek());
@@ -251,7 +250,7 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
         else if (!single)
             macro = number(sold.Quantity) + QStringLiteral("[QUANTITY]");
         macro += item.LinkCode + QStringLiteral("[ENTER]");
-        if (TSaleLine *current = m_receipt.CurrentLine(); current && !current->rec.Committed) {
+        if (TSaleLine *current = m_receipt.OpenLineForEntry(); current && !current->rec.Committed) {
             current->rec.Kind = sold.Kind;
             current->rec.DiscountOf = n;
         }
@@ -272,12 +271,12 @@ void TRetailLineEntry::RunQuantity(bool weight)
     }
     LeaveSubtotalForLine();
     if (m_engine.TypedKeys().isEmpty()) {
-        TSaleLine *current = m_receipt.CurrentLine();
-        const qint32 n = m_receipt.Status.Receipt.SaleCount;
-        if (m_receipt.SaleLines.size() < 2 || !current || n < 2 || current->rec.Committed || current->rec.ItemId != 0
+        TSaleLine *current = m_receipt.OpenLineForEntry();
+        const qint32 n = m_receipt.Header().SaleCount;
+        if (m_receipt.Lines().size() < 2 || !current || n < 2 || current->rec.Committed || current->rec.ItemId != 0
             || !current->rec.Code.text().isEmpty())
             return;
-        const TSaleLine &previous = *m_receipt.SaleLines[std::size_t(n - 2)];
+        const TSaleLine &previous = m_receipt.Lines()[std::size_t(n - 2)];
         if (previous.rec.Kind != SaleLineKind::Sale || !previous.rec.Committed)
             return;
         const TSalesRec backup = current->rec;
@@ -297,16 +296,16 @@ void TRetailLineEntry::RunQuantity(bool weight)
     }
     double quantity = 0.0;
     const bool read = ParseKeysNumber(m_engine.TypedKeys(), quantity);
-    if (m_receipt.SaleLines.size() < 2)
+    if (m_receipt.Lines().size() < 2)
         m_engine.OpenNewLine();
-    TSaleLine *current = m_receipt.CurrentLine();
+    TSaleLine *current = m_receipt.OpenLineForEntry();
     if (!read || !current || current->rec.Committed) {
         m_engine.TellCashier(tr("Σφάλμα στην ανάγνωση ποσότητας"), tr("ΛΑΘΟΣ ΠΟΣΟΤΗΤΑ"), QString(), 2);
         return;
     }
     const TSalesRec backup = current->rec;
     current->rec.Quantity = quantity;
-    UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, backup);
+    UpdateSaleLine(m_receipt.Header().SaleCount, backup);
     const bool fraction = std::fabs(quantity - std::round(quantity)) > 0.00001;
     m_engine.ShowFirstDisplayLine((weight ? tr("ΒΑΡΟΣ   :") : tr("ΠΟΣΟΤΗΤΑ:")) + FormatNumber(11, fraction ? 3 : 0, quantity));
     m_engine.AskWindow(RetailRequest::Quantity);
@@ -325,7 +324,7 @@ void TRetailLineEntry::RunQuantity2()
     double quantity = 0.0;
     if (!ParseNumber(text, quantity))
         quantity = 0.0;
-    if (TSaleLine *current = m_receipt.CurrentLine())
+    if (TSaleLine *current = m_receipt.OpenLineForEntry())
         current->rec.SecondQuantity = quantity;
 }
 
@@ -338,14 +337,14 @@ void TRetailLineEntry::RunPrice()
     LeaveSubtotalForLine();
     double price = 0.0;
     const bool read = ParseKeysNumber(m_engine.TypedKeys(), price);
-    TSaleLine *current = m_receipt.CurrentLine();
+    TSaleLine *current = m_receipt.OpenLineForEntry();
     if (!read || !current || current->rec.Committed) {
         m_engine.TellCashier(tr("Σφάλμα στην ανάγνωση τιμής"), tr("ΛΑΘΟΣ ΤΙΜΗ"), QString(), 2);
         return;
     }
     const TSalesRec backup = current->rec;
     current->rec.Price = price;
-    UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, backup);
+    UpdateSaleLine(m_receipt.Header().SaleCount, backup);
     m_engine.ShowFirstDisplayLine(tr("ΤΙΜΗ:") + FormatNumber(15, m_settings.CurrencyDecimals, price));
     m_engine.AskWindow(RetailRequest::Price);
 }
@@ -356,7 +355,7 @@ void TRetailLineEntry::RunRefund()
     const bool typed = !m_engine.TypedKeys().isEmpty();
     if (!typed)
         m_engine.RedrawReceipt();
-    TSaleLine *current = m_receipt.CurrentLine();
+    TSaleLine *current = m_receipt.OpenLineForEntry();
     if (current && !current->rec.Committed) {
         current->rec.Kind = SaleLineKind::Refund;
         const double q = current->rec.Quantity;
@@ -365,7 +364,7 @@ void TRetailLineEntry::RunRefund()
     if (typed) {
         RunItemCode();
     } else {
-        m_engine.ComputeSaleLine(m_receipt.Status.Receipt.SaleCount);
+        m_engine.ComputeSaleLine(m_receipt.Header().SaleCount);
         m_engine.PromptForState();
     }
 }
@@ -373,7 +372,7 @@ void TRetailLineEntry::RunRefund()
 void TRetailLineEntry::RunVoid()
 {
     LeaveSubtotalForLine();
-    TSaleLine *current = m_receipt.CurrentLine();
+    TSaleLine *current = m_receipt.OpenLineForEntry();
     if (!current)
         return;
     const auto refuse = [this] {
@@ -381,10 +380,10 @@ void TRetailLineEntry::RunVoid()
         m_engine.CancelCommand();
     };
     if (current->rec.Committed) {
-        const qint32 n = m_receipt.Status.Receipt.SaleCount;
+        const qint32 n = m_receipt.Header().SaleCount;
         qint32 lastCommitted = 0;
-        for (std::size_t i = m_receipt.SaleLines.size(); i > 0; --i) {
-            if (m_receipt.SaleLines[i - 1]->rec.Committed) {
+        for (std::size_t i = m_receipt.Lines().size(); i > 0; --i) {
+            if (m_receipt.Lines()[i - 1].rec.Committed) {
                 lastCommitted = qint32(i);
                 break;
             }
@@ -401,19 +400,19 @@ void TRetailLineEntry::RunVoid()
         QString code;
         if (!(m_engine.Window().GetEditorCode(found, code) && found))
             code = KeyCodesToText(m_engine.TypedKeys());
-        if (SellCode(code, qint32(m_receipt.SaleLines.size())) != 1) {
+        if (SellCode(code, qint32(m_receipt.Lines().size())) != 1) {
             m_engine.CancelCommand();
             return;
         }
-        current = m_receipt.CurrentLine();
+        current = m_receipt.OpenLineForEntry();
         if (!current)
             return;
     }
     const QString code = current->rec.Code.text();
     const double toVoid = bare ? 0.0 : std::fabs(current->rec.Quantity);
     qint32 target = 0;
-    for (std::size_t i = m_receipt.SaleLines.size(); i > 0; --i) {
-        const TSalesRec &r = m_receipt.SaleLines[i - 1]->rec;
+    for (std::size_t i = m_receipt.Lines().size(); i > 0; --i) {
+        const TSalesRec &r = m_receipt.Lines()[i - 1].rec;
         if (!r.Committed || r.IsGiftLine || r.Kind != SaleLineKind::Sale
             || (!code.isEmpty() && r.Code.text() != code))
             continue;
@@ -425,7 +424,7 @@ void TRetailLineEntry::RunVoid()
     }
     const double quantity = current->rec.Quantity;
     if (target != 0) {
-        const TSaleLine &found = *m_receipt.SaleLines[std::size_t(target - 1)];
+        const TSaleLine &found = m_receipt.Lines()[std::size_t(target - 1)];
         current->rec = found.rec;
         current->color = found.color;
         current->size = found.size;
@@ -437,11 +436,11 @@ void TRetailLineEntry::RunVoid()
     current->rec.IsGiftLine = 0;
     current->giftLinks.clear();
     if (bare) {
-        m_engine.ComputeSaleLine(m_receipt.Status.Receipt.SaleCount);
+        m_engine.ComputeSaleLine(m_receipt.Header().SaleCount);
         m_engine.PromptForState();
         return;
     }
-    qint32 n = m_receipt.Status.Receipt.SaleCount;
+    qint32 n = m_receipt.Header().SaleCount;
     m_engine.Window().SaleLineChanged(n);
     if (target == 0) {
         refuse();
@@ -464,7 +463,7 @@ void TRetailLineEntry::RunVoidReceipt()
 void TRetailLineEntry::RunVerifyPrice()
 {
     const QString typed = KeyCodesToText(m_engine.TypedKeys());
-    if (m_receipt.Status.State != S::VerifyPrice) {
+    if (m_receipt.State() != S::VerifyPrice) {
         m_engine.EnterState(S::VerifyPrice);
         m_engine.Window().ScreenDisplayLine(-1, QString(), 0, 0, 0.0, 0, 0, QString());
     }
@@ -476,7 +475,7 @@ void TRetailLineEntry::RunVerifyPrice()
         const QString code = LastCheckedCode;
         LastCheckedCode.clear();
         m_engine.LeaveState();
-        const RetailState state = m_receipt.Status.State;
+        const RetailState state = m_receipt.State();
         if (state == S::Free || state == S::Sales || state == S::Subtotal || state == S::VerifyPrice) {
             if (state == S::Free)
                 m_engine.OpenNewLine();

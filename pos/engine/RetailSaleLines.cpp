@@ -157,12 +157,12 @@ bool TRetailLineEntry::NextRetryCode(QString &code, qint32 attempt)
 
 void TRetailLineEntry::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double weight, double value)
 {
-    if (m_receipt.SaleLines.empty())
+    if (m_receipt.Lines().empty())
         m_engine.OpenNewLine();
-    if (m_receipt.SaleLines.empty())
+    if (m_receipt.Lines().empty())
         return;
-    const qint32 number = n > 0 && std::size_t(n) <= m_receipt.SaleLines.size() ? n : qint32(m_receipt.SaleLines.size());
-    TSaleLine &line = *m_receipt.SaleLines[std::size_t(number - 1)];
+    const qint32 number = n > 0 && std::size_t(n) <= m_receipt.Lines().size() ? n : qint32(m_receipt.Lines().size());
+    TSaleLine &line = m_receipt.ChangeLine(std::size_t(number - 1));
     TSalesRec &r = line.rec;
     r.PriceId = item.PriceId;
     r.ItemId = item.ItemId;
@@ -221,19 +221,19 @@ bool TRetailLineEntry::AskLinePrice(TSaleLine &line)
         }
         const TSalesRec backup = line.rec;
         line.rec.Price = price;
-        UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, backup);
+        UpdateSaleLine(m_receipt.Header().SaleCount, backup);
         return true;
     }
 }
 
 bool TRetailLineEntry::CheckSaleLine()
 {
-    TSaleLine *current = m_receipt.CurrentLine();
+    TSaleLine *current = m_receipt.OpenLineForEntry();
     if (!current)
         return false;
     TSaleLine &line = *current;
     TSalesRec &r = line.rec;
-    m_engine.ComputeSaleLine(m_receipt.Status.Receipt.SaleCount);
+    m_engine.ComputeSaleLine(m_receipt.Header().SaleCount);
     const auto refuse = [this](const QString &text, const QString &line1) {
         m_engine.TellCashier(text, line1, QString(), 2);
         return false;
@@ -278,7 +278,7 @@ bool TRetailLineEntry::CheckSaleLine()
     }
     const bool zeroKind
         = r.Kind == SaleLineKind::Sale || (m_lineSettings.SafetyLimitMode == 0 && r.Kind == SaleLineKind::Refund);
-    if (SignWithTolerance(r.Value) == 0 && (m_receipt.Status.State == S::Free || m_receipt.Status.State == S::Sales) && zeroKind) {
+    if (SignWithTolerance(r.Value) == 0 && (m_receipt.State() == S::Free || m_receipt.State() == S::Sales) && zeroKind) {
         if (m_lineSettings.PriceFlags & 1) {
             if (m_lineSettings.ZeroValueForbidden)
                 return refuse(tr("Μηδενική Αξία Πώλησης"), tr("ΜΗΔΕΝΙΚΗ ΠΩΛΗΣΗ"));
@@ -287,17 +287,17 @@ bool TRetailLineEntry::CheckSaleLine()
         }
     }
     if (r.PriceId != 0) {
-        const qint32 kind = m_receipt.Status.Receipt.ReceiptKind;
+        const qint32 kind = m_receipt.Header().ReceiptKind;
         const bool ok = r.ItemType == 3 ? (kind == 49 || kind == 149) : kind != 49;
         if (!ok) {
             if (m_settings.SecondTransaction >= 1)
-                m_engine.AskWindow(RetailRequest::WaitingLine, QString::number(m_receipt.Status.Receipt.SaleCount - 1));
+                m_engine.AskWindow(RetailRequest::WaitingLine, QString::number(m_receipt.Header().SaleCount - 1));
             else
                 refuse(tr("Δεν έχει ορισθεί δεύτερος τύπος συναλλαγής."), tr("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"));
             return false;
         }
     }
-    std::copy(std::begin(m_receipt.Status.Receipt.GrossByVat), std::end(m_receipt.Status.Receipt.GrossByVat), GrossBeforeLine.begin());
+    std::copy(std::begin(m_receipt.Header().GrossByVat), std::end(m_receipt.Header().GrossByVat), GrossBeforeLine.begin());
     T_RMessage message;
     const bool receiptOk = m_engine.CheckReceiptTrustingCommitted(message);
     if (!receiptOk) {
@@ -307,11 +307,11 @@ bool TRetailLineEntry::CheckSaleLine()
     // A line the journal cannot keep is not taken.
     if (!m_journal.JournalReady())
         return false;
-    if (m_receipt.Status.State == S::Free && !m_engine.OpenReceiptOnDevice())
+    if (m_receipt.State() == S::Free && !m_engine.OpenReceiptOnDevice())
         return false;
     if (!r.Committed) {
         m_engine.ShowChangedSaleLine(line);
-        if (!m_journal.JournalThenSend(JournalRecord::SaleLine, m_receipt.Status.Receipt.SaleCount - 1, RetailRequest::SendSaleLine))
+        if (!m_journal.JournalThenSend(JournalRecord::SaleLine, m_receipt.Header().SaleCount - 1, RetailRequest::SendSaleLine))
             return false;
     }
     return true;
@@ -319,7 +319,7 @@ bool TRetailLineEntry::CheckSaleLine()
 
 bool TRetailLineEntry::CommitSaleLine()
 {
-    TSaleLine *current = m_receipt.CurrentLine();
+    TSaleLine *current = m_receipt.OpenLineForEntry();
     if (!current)
         return false;
     TSaleLine &line = *current;
@@ -336,7 +336,7 @@ bool TRetailLineEntry::CommitSaleLine()
         else if (line.rec.Kind == SaleLineKind::Sale)
             BuildGiftLinks(line);
     }
-    const qint32 index = m_receipt.Status.Receipt.SaleCount - 1;
+    const qint32 index = m_receipt.Header().SaleCount - 1;
     m_journal.WriteCommitted(JournalRecord::SaleLine, index, m_journal.TakeJournaledPosition(JournalRecord::SaleLine, index));
     m_engine.MoveToState(S::Sales);
     return true;
@@ -344,9 +344,10 @@ bool TRetailLineEntry::CommitSaleLine()
 
 bool TRetailLineEntry::DropOpenSaleLine()
 {
-    if (!m_receipt.SaleLines.empty() && !m_receipt.SaleLines.back()->rec.Committed && CanDropSaleLine())
-        m_receipt.SaleLines.pop_back();
-    m_receipt.Status.Receipt.SaleCount = qint32(m_receipt.SaleLines.size());
+    if (!m_receipt.Lines().empty() && !m_receipt.Lines().back().rec.Committed && CanDropSaleLine())
+        m_receipt.DropOpenLine();
+    else
+        m_receipt.PointAtLine(qint32(m_receipt.Lines().size()));
     return true;
 }
 
@@ -360,9 +361,9 @@ bool TRetailLineEntry::UpdateSaleLine(qint32 n, const TSalesRec &)
 
 bool TRetailLineEntry::ChangeSaleLine(qint32 n, const TSaleLineEdit &edit)
 {
-    if (n <= 0 || std::size_t(n) > m_receipt.SaleLines.size())
+    if (n <= 0 || std::size_t(n) > m_receipt.Lines().size())
         return false;
-    TSalesRec &line = m_receipt.SaleLines[std::size_t(n - 1)]->rec;
+    TSalesRec &line = m_receipt.ChangeLine(std::size_t(n - 1)).rec;
     const TSalesRec backup = line;
     line.Code.setText(edit.Code.left(25));
     line.Description.setText(edit.Description.left(39));
@@ -379,16 +380,16 @@ bool TRetailLineEntry::ChangeSaleLine(qint32 n, const TSaleLineEdit &edit)
 
 bool TRetailLineEntry::SetCurrentSaleLine(qint32 n)
 {
-    m_receipt.Status.Receipt.SaleCount = n != 0 ? n : qint32(m_receipt.SaleLines.size());
+    m_receipt.PointAtLine(n != 0 ? n : qint32(m_receipt.Lines().size()));
     return true;
 }
 
 void TRetailLineEntry::SellComponents(qint32 n)
 {
-    if (n >= 1 && std::size_t(n) <= m_receipt.SaleLines.size() && !m_receipt.SaleLines[std::size_t(n - 1)]->components.isEmpty()) {
+    if (n >= 1 && std::size_t(n) <= m_receipt.Lines().size() && !m_receipt.Lines()[std::size_t(n - 1)].components.isEmpty()) {
         // A copy: the replayed lines may drop the line that owns the list.
-        const QList<TLineComponent> components = m_receipt.SaleLines[std::size_t(n - 1)]->components;
-        const double quantity = m_receipt.SaleLines[std::size_t(n - 1)]->rec.Quantity;
+        const QList<TLineComponent> components = m_receipt.Lines()[std::size_t(n - 1)].components;
+        const double quantity = m_receipt.Lines()[std::size_t(n - 1)].rec.Quantity;
         LineCommitMode = true;
         m_engine.DropTypedKeys();
         for (const TLineComponent &component : components) {
@@ -433,9 +434,9 @@ void TRetailLineEntry::BuildGiftLinks(TSaleLine &line)
 void TRetailLineEntry::VoidOneLine(qint32 n, double quantity)
 {
     m_engine.OpenNewLine();
-    TSaleLine &current = *m_receipt.SaleLines.back();
-    m_receipt.Status.Receipt.SaleCount = qint32(m_receipt.SaleLines.size());
-    const TSaleLine &voided = *m_receipt.SaleLines[std::size_t(n - 1)];
+    m_receipt.PointAtLine(qint32(m_receipt.Lines().size()));
+    TSaleLine &current = m_receipt.ChangeLine(m_receipt.Lines().size() - 1);
+    const TSaleLine &voided = m_receipt.Lines()[std::size_t(n - 1)];
     current.rec = voided.rec;
     current.giftLinks.clear();
     current.text5 = voided.text5;
@@ -451,26 +452,26 @@ void TRetailLineEntry::VoidOneLine(qint32 n, double quantity)
     r.VoidedQuantity = 0.0;
     r.DiscountedValue = 0.0;
     r.Kind = VoidingKind(r.Kind);
-    UpdateSaleLine(m_receipt.Status.Receipt.SaleCount, voided.rec);
+    UpdateSaleLine(m_receipt.Header().SaleCount, voided.rec);
     if (!CommitLine(true))
         DropOpenSaleLine();
 }
 
 void TRetailLineEntry::VoidSaleLine(qint32 n, double quantity)
 {
-    if (n < 1 || std::size_t(n) > m_receipt.SaleLines.size())
+    if (n < 1 || std::size_t(n) > m_receipt.Lines().size())
         return;
-    for (qint32 i = qint32(m_receipt.SaleLines.size()); i > n; --i) {
-        const TSalesRec &r = m_receipt.SaleLines[std::size_t(i - 1)]->rec;
+    for (qint32 i = qint32(m_receipt.Lines().size()); i > n; --i) {
+        const TSalesRec &r = m_receipt.Lines()[std::size_t(i - 1)].rec;
         if (r.Committed && !r.IsGiftLine && (r.Kind == SaleLineKind::Sale || IsItemDiscountKind(r.Kind))
             && r.DiscountOf == n)
             VoidOneLine(i, r.Quantity);
     }
-    TSalesRec &target = m_receipt.SaleLines[std::size_t(n - 1)]->rec;
+    TSalesRec &target = m_receipt.ChangeLine(std::size_t(n - 1)).rec;
     if (!target.IsGiftLine) {
         target.VoidingQuantity = std::fabs(quantity);
         ReleaseGiftsOfLine(n - 1);
-        m_receipt.SaleLines[std::size_t(n - 1)]->rec.VoidingQuantity = 0.0;
+        m_receipt.ChangeLine(std::size_t(n - 1)).rec.VoidingQuantity = 0.0;
         m_loyalty.RestartGiftScans();
     }
     VoidOneLine(n, quantity);
@@ -485,10 +486,10 @@ qint32 TRetailLineEntry::RemainingQuantity(const TSaleLine &line, double x) cons
 
 void TRetailLineEntry::ReleaseGiftsOfLine(qint32 index)
 {
-    if (index < 0 || std::size_t(index) >= m_receipt.SaleLines.size())
+    if (index < 0 || std::size_t(index) >= m_receipt.Lines().size())
         return;
-    const std::size_t count = m_receipt.SaleLines.size();
-    TSaleLine &line = *m_receipt.SaleLines[std::size_t(index)];
+    const std::size_t count = m_receipt.Lines().size();
+    TSaleLine &line = m_receipt.ChangeLine(std::size_t(index));
     // Links and quantities of the earlier lines change: the gift scans start over.
     m_loyalty.RestartGiftScans();
     for (TGiftLink &link : line.giftLinks) {
@@ -496,14 +497,14 @@ void TRetailLineEntry::ReleaseGiftsOfLine(qint32 index)
             continue;
         link.Used = 0;
         for (std::size_t g = std::size_t(index) + 1; g < count; ++g) {
-            TSaleLine &gift = *m_receipt.SaleLines[g];
+            TSaleLine &gift = m_receipt.ChangeLine(g);
             if (!gift.rec.IsGiftLine)
                 continue;
             for (TGiftLink &given : gift.giftLinks) {
                 if (given.RuleId != link.RuleId)
                     continue;
                 if (given.LineIndex >= 0 && std::size_t(given.LineIndex) < count) {
-                    for (TGiftLink &source : m_receipt.SaleLines[std::size_t(given.LineIndex)]->giftLinks) {
+                    for (TGiftLink &source : m_receipt.ChangeLine(std::size_t(given.LineIndex)).giftLinks) {
                         if (source.RuleId == given.RuleId && source.GroupId == given.GroupId) {
                             source.Quantity -= given.Quantity;
                             if (source.Quantity <= 0)
@@ -517,8 +518,8 @@ void TRetailLineEntry::ReleaseGiftsOfLine(qint32 index)
         }
     }
     m_loyalty.EvaluateGifts();
-    for (std::size_t g = std::size_t(index) + 1; g < m_receipt.SaleLines.size(); ++g) {
-        const TSaleLine &gift = *m_receipt.SaleLines[g];
+    for (std::size_t g = std::size_t(index) + 1; g < m_receipt.Lines().size(); ++g) {
+        const TSaleLine &gift = m_receipt.Lines()[g];
         if (!gift.rec.IsGiftLine || !gift.rec.Committed || gift.giftLinks.isEmpty() || gift.giftLinks.first().Used
             || SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0)
             continue;
@@ -530,7 +531,7 @@ void TRetailLineEntry::ReleaseGiftsOfLine(qint32 index)
 
 void TRetailLineEntry::QueueDiscount(const QString &code, double value)
 {
-    if (TSaleLine *line = m_receipt.CurrentLine())
+    if (TSaleLine *line = m_receipt.OpenLineForEntry())
         line->rec.Kind = SaleLineKind::Discount;
     m_engine.DropTypedKeys();
     m_engine.ReplayKeys(QString::number(RoundToDigits(m_settings.CurrencyDecimals, value), 'f', m_settings.CurrencyDecimals)
@@ -539,7 +540,7 @@ void TRetailLineEntry::QueueDiscount(const QString &code, double value)
 
 void TRetailLineEntry::QueuePresent(const QString &code)
 {
-    if (TSaleLine *line = m_receipt.CurrentLine())
+    if (TSaleLine *line = m_receipt.OpenLineForEntry())
         line->rec.Kind = SaleLineKind::Present;
     m_engine.DropTypedKeys();
     m_engine.ReplayKeys(QStringLiteral("[PRESENT]") + code + QStringLiteral("[ITEMCODE]"));
@@ -547,7 +548,7 @@ void TRetailLineEntry::QueuePresent(const QString &code)
 
 void TRetailLineEntry::QueueGiftDiscount(const QString &code, double value)
 {
-    if (TSaleLine *line = m_receipt.CurrentLine())
+    if (TSaleLine *line = m_receipt.OpenLineForEntry())
         line->rec.Kind = SaleLineKind::GiftDiscount;
     m_engine.DropTypedKeys();
     m_engine.ReplayKeys(QString::number(RoundToDigits(m_settings.CurrencyDecimals, value), 'f', m_settings.CurrencyDecimals)
@@ -578,7 +579,7 @@ QString TRetailLineEntry::BuildCouponText(const QString &title, const QString &t
     QString text = tr("ΚΑΤ.:") + m_settings.StoreCode.leftJustified(5, u' ') + u' '
         + QLocale::system().toString(now.date(), QLocale::ShortFormat) + u' ' + now.toString(QStringLiteral("hh:mm:ss"))
         + QStringLiteral("\r\n") + QStringLiteral("POS: ") + PadInteger(-5, m_settings.PosNo) + tr("      ΧΕΙΡΙΣΤΗΣ:")
-        + PadInteger(4, m_receipt.Status.ClerkNo) + QStringLiteral("\r\n") + framed + QStringLiteral("\r\n");
+        + PadInteger(4, m_receipt.StatusRecord().ClerkNo) + QStringLiteral("\r\n") + framed + QStringLiteral("\r\n");
     for (const QString &extra : {text1, text2}) {
         if (!extra.isEmpty())
             text += extra.left(m_settings.LineWidth) + QStringLiteral("\r\n");
@@ -588,7 +589,7 @@ QString TRetailLineEntry::BuildCouponText(const QString &title, const QString &t
 
 bool TRetailLineEntry::CommitLine(bool force)
 {
-    TSaleLine *current = m_receipt.CurrentLine();
+    TSaleLine *current = m_receipt.OpenLineForEntry();
     if (!current)
         return false;
     if (!LineCommitMode) {
@@ -597,12 +598,12 @@ bool TRetailLineEntry::CommitLine(bool force)
             LineCommitKind = m_lineSettings.ComponentsCommitSecond ? 2 : 1;
     }
     if (LineCommitKind == 1 && !LineCommitMode) {
-        SellComponents(m_receipt.Status.Receipt.SaleCount);
+        SellComponents(m_receipt.Header().SaleCount);
         m_engine.RedrawReceipt();
         return false;
     }
     if (LineCommitKind == 2 && LineCommitMode) {
-        m_engine.AskWindow(RetailRequest::MaterialLine, QString::number(m_receipt.Status.Receipt.SaleCount - 1));
+        m_engine.AskWindow(RetailRequest::MaterialLine, QString::number(m_receipt.Header().SaleCount - 1));
         m_engine.RedrawReceipt();
         return false;
     }
@@ -617,7 +618,7 @@ bool TRetailLineEntry::CommitLine(bool force)
     }
     m_engine.AskWindowInCallback(RetailRequest::LineCommitted);
     CommitSaleLine();
-    const TSaleLine *committed = m_receipt.CurrentLine();
+    const TSaleLine *committed = m_receipt.OpenLineForEntry();
     if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && m_engine.WindowAnswers(RetailHostCall::PrintCoupon)
         && (m_settings.DeviceOptions & RetailDeviceOption::VoidsCoupons)
         && !(m_settings.DeviceOptions & RetailDeviceOption::VoidsCouponsAtEnd)) {
@@ -627,7 +628,7 @@ bool TRetailLineEntry::CommitLine(bool force)
         PrintCouponRetry(text, description);
         m_engine.AskWindow(RetailRequest::InputEnabled);
     }
-    const qint32 committedNo = m_receipt.Status.Receipt.SaleCount;
+    const qint32 committedNo = m_receipt.Header().SaleCount;
     m_engine.OpenNewLine();
     if (m_lineSettings.BeepAfterLine)
         m_engine.AskWindow(RetailRequest::Beep);
@@ -653,8 +654,8 @@ void TRetailLineEntry::RepriceLines()
     RepricingGuard = true;
     bool changed = false;
     bool voidsChanged = false;
-    for (std::size_t i = 0; i < m_receipt.SaleLines.size(); ++i) {
-        TSalesRec &r = m_receipt.SaleLines[i]->rec;
+    for (std::size_t i = 0; i < m_receipt.Lines().size(); ++i) {
+        TSalesRec &r = m_receipt.ChangeLine(i).rec;
         if (r.VoidedQuantity == r.VoidCheck && r.DiscountedValue == r.DiscountCheck)
             continue;
         voidsChanged = voidsChanged || r.VoidedQuantity != r.VoidCheck;

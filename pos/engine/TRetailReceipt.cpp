@@ -7,13 +7,19 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
-TSaleLine *TRetailReceipt::CurrentLine() const
+const TSaleLine *TRetailReceipt::CurrentLine() const
 {
     const qint32 n = Status.Receipt.SaleCount;
     if (n < 1 || std::size_t(n) > SaleLines.size())
         return nullptr;
     return SaleLines[std::size_t(n - 1)].get();
+}
+
+TSaleLine *TRetailReceipt::OpenLineForEntry()
+{
+    return const_cast<TSaleLine *>(std::as_const(*this).CurrentLine());
 }
 
 bool TRetailReceipt::SaleHasLines() const

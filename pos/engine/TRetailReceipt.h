@@ -75,13 +75,6 @@ private:
 class TRetailReceipt
 {
 public:
-    // The fields below are reached directly only by the line entry (and the
-    // engine's fiscal mode for its fiscal requests), until the line entry is walled;
-    // everyone else goes through the methods.
-    TStatusRec Status{};
-    std::vector<std::unique_ptr<TSaleLine>> SaleLines;
-    std::vector<TPayLineRec> PaymentLines;
-
     // --- Reading.
     const TStatusRec &StatusRecord() const { return Status; }
     // The receipt's header: its number, date, totals, transaction type, counters.
@@ -96,7 +89,7 @@ public:
     const std::vector<TPayLineRec> &Payments() const { return PaymentLines; }
 
     // The line being entered (the receipt's SaleCount-th), null when there is none.
-    TSaleLine *CurrentLine() const;
+    const TSaleLine *CurrentLine() const;
     // True once a line of the receipt has been committed.
     bool SaleHasLines() const;
     // The quantity of the item code over all the receipt's lines.
@@ -155,6 +148,9 @@ public:
     void OpenLine();
     // The open line (not committed) dropped; the receipt stands at its last line.
     void DropOpenLine();
+    // The line being entered, to fill in place; for the line entry and the engine
+    // only, everyone else reads it through CurrentLine().
+    TSaleLine *OpenLineForEntry();
     // A line appended as it stands.
     void AddLine(std::unique_ptr<TSaleLine> line);
     // The n-th line (from 0) to change in place: its computation, its checks, its
@@ -195,6 +191,11 @@ public:
     // The state record read back, without the slots the journal does not keep.
     void RestoreStatus(const TStatusRec &status);
     void RestoreLines(std::vector<std::unique_ptr<TSaleLine>> lines, std::vector<TPayLineRec> payments);
+
+private:
+    TStatusRec Status{};
+    std::vector<std::unique_ptr<TSaleLine>> SaleLines;
+    std::vector<TPayLineRec> PaymentLines;
 };
 
 // Packs the lines of a document the program prints itself: every void or

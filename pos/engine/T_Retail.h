@@ -190,7 +190,7 @@ private:
     void DeviceError(qint32 &error, QString &text) override;
     void LogDeviceError(const QString &text) override;
     void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) override;
-    ReceiptFiscalMode FiscalMode() const override { return Receipt.Status.FiscalMode; }
+    ReceiptFiscalMode FiscalMode() const override { return Receipt.FiscalMode(); }
     // The journal's face.
     bool RecoveredReceiptStored() override;
     void ReceiptRecovered() override;
