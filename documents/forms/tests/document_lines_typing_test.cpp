@@ -66,11 +66,14 @@ const TLinesCase LinesCases[] = {
         "{B1}{@L.IS_PRICE}{P1}{Enter}{@L.IS_QUANT}{Q1}{Enter}{Down}{B2}{@L.IS_QUANT}{Q2}{Enter}{P2}{Enter}", "{Enter}",
         "1 2" },
     { "AClickOnAStoredLineEditsThatLine", "{L1}{Down}{L2}{@0.IS_QUANT}{Q3}{Enter}", "{Enter}", "1q3 2" },
+    { "AClickOnAStoredLineKeepsTheLineBeingTyped", "{L1}{Down}{B2}{Enter}{Q2}{Enter}{P2}{@0.IS_QUANT}{Q3}{Enter}",
+        "{Enter}", "1q3 2" },
+    { "DeleteOfTheLineBeingTypedKeepsTheOthers", "{L1}{Down}{B2}{Enter}{Del}", "{Enter}", "1" },
     { "DeleteDeletesThatLineOnly", "{L1}{Down}{L2}{Down}{L3}{@1.IS_QUANT}{Del}", "{Enter}", "1 3" },
     // Escape in an open cell puts the cell back; a barcode put back leaves no line.
     { "EscapeDropsABarcodeBeingTyped", "{L1}{Down}{B2}{Esc}", "{Enter}", "1", TLinesCase::ClickOk,
-        "Escape in the barcode's open editor does not put the barcode back: the item is taken and a line of "
-        "quantity 1 and price 0 is stored" },
+        "Escape in the barcode's open editor walks to the discount box (the line has no item yet), and the focus "
+        "leaving the grid commits the barcode: the item is taken and a line of quantity 1 and price 0 is stored" },
     { "EscapePutsACellBeingEditedBack", "{L1}{@0.IS_QUANT}{Q3}{Esc}", "{Enter}", "1" },
     // Escape on a line that has its item keeps the line and walks on.
     { "EscapeKeepsALineWithItsItem", "{L1}{Down}{L2}{Esc}", "{Tab}", "1 2" },
@@ -78,7 +81,8 @@ const TLinesCase LinesCases[] = {
     { "TheCellTabbedToLastIsTakenByAClickOnOk", "{L1}{Down}{B2}{Tab}{Q2}{Tab}{P2}", "{Tab}", "1 2" },
     { "TheCellTypedLastIsTakenByInsert", "{L1}{Down}{B2}{Enter}{Q2}{Enter}{P2}", "{Enter}", "1 2",
         TLinesCase::InsertKey,
-        "Insert saves with the grid's editor still open: the price typed in it is lost and 0 is stored" },
+        "Insert is taken by the window's key handling, which saves while the grid's editor is still open and "
+        "nothing commits it first: the price typed in it is lost and 0 is stored" },
     { "TheLinesTypedAreSavedByInsert", "{L1}{Down}{L2}", "{Tab}", "1 2", TLinesCase::InsertKey },
 };
 
