@@ -65,6 +65,7 @@ const TLinesCase LinesCases[] = {
     { "AClickBetweenKeysMovesTheCursorThere",
         "{B1}{@L.IS_PRICE}{P1}{Enter}{@L.IS_QUANT}{Q1}{Enter}{Down}{B2}{@L.IS_QUANT}{Q2}{Enter}{P2}{Enter}", "{Enter}",
         "1 2" },
+    { "AClickFromAnOpenBarcodeOfTheSecondLine", "{L1}{Down}{B2}{@L.IS_QUANT}{Q2}{Tab}{P2}{Tab}", "{Tab}", "1 2" },
     { "AClickOnAStoredLineEditsThatLine", "{L1}{Down}{L2}{@0.IS_QUANT}{Q3}{Enter}", "{Enter}", "1q3 2" },
     { "AClickOnAStoredLineKeepsTheLineBeingTyped", "{L1}{Down}{B2}{Enter}{Q2}{Enter}{P2}{@0.IS_QUANT}{Q3}{Enter}",
         "{Enter}", "1q3 2" },
