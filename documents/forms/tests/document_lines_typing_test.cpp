@@ -81,9 +81,7 @@ const TLinesCase LinesCases[] = {
     { "TheCellTypedLastIsTakenByAClickOnOk", "{L1}{Down}{B2}{Enter}{Q2}{Enter}{P2}", "{Enter}", "1 2" },
     { "TheCellTabbedToLastIsTakenByAClickOnOk", "{L1}{Down}{B2}{Tab}{Q2}{Tab}{P2}", "{Tab}", "1 2" },
     { "TheCellTypedLastIsTakenByInsert", "{L1}{Down}{B2}{Enter}{Q2}{Enter}{P2}", "{Enter}", "1 2",
-        TLinesCase::InsertKey,
-        "Insert is taken by the window's key handling, which saves while the grid's editor is still open and "
-        "nothing commits it first: the price typed in it is lost and 0 is stored" },
+        TLinesCase::InsertKey },
     { "TheLinesTypedAreSavedByInsert", "{L1}{Down}{L2}", "{Tab}", "1 2", TLinesCase::InsertKey },
 };
 
