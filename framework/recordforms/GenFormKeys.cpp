@@ -271,6 +271,12 @@ bool T_GenForm::FormKeyDown(QKeyEvent *event)
         break;
     case Qt::Key_Insert:
         if (modifiers == Qt::NoModifier && !memo) {
+            // A cell still being typed is taken first, as leaving the grid for OK takes it; a
+            // value the cell refuses keeps the cursor there and nothing is saved.
+            QWidget *controlWidget = nullptr;
+            FindDataControl(focused, &controlWidget);
+            if (auto *grid = qobject_cast<TDBGrid *>(controlWidget); grid && !grid->TakeEdit())
+                return true;
             m_controller->RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
             FocusFirstInTabOrder();
             if (GetState() == T_GenBase::fsBrowse)

@@ -3,6 +3,7 @@
 // window refuses. The payment rows stored afterwards and the total the window showed
 // are compared with what was typed. The grids: the lines of "Αποδείξεις Είσπραξης" and
 // "Αποδείξεις Πληρωμής", and a sales document's payment analysis.
+#include <testsupport/docforms/gridscript.h>
 #include <testsupport/docforms/paymentwindowtyping.h>
 
 #include <documents/forms/DocPay.h>
@@ -21,7 +22,6 @@
 
 #include <testsupport/pacedinput.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -134,58 +134,6 @@ protected:
             .replace(QStringLiteral("{M2}"), QLatin1String(grid.Mode2));
     }
 
-    // Plays script into grid, 30 ms a key; {Del} triggers the menu's delete of the grid's window.
-    void Play(TDBGrid &grid, const QString &script)
-    {
-        const auto cellOf = [&grid](const QString &at) -> std::pair<QWidget *, QPoint> {
-            const QStringList parts = at.split(u'.');
-            const int row = parts.value(0) == u"L" ? grid.model()->rowCount() - 1 : parts.value(0).toInt();
-            for (int column = 0; column < grid.model()->columnCount(); ++column) {
-                const TField *field = grid.Model().FieldAt(column);
-                if (!field || field->FieldName() != parts.value(1))
-                    continue;
-                const QModelIndex cell = grid.model()->index(row, column);
-                grid.scrollTo(cell);
-                return { grid.viewport(), grid.visualRect(cell).center() };
-            }
-            ADD_FAILURE() << "no column " << parts.value(1).toStdString();
-            return { nullptr, QPoint() };
-        };
-        qsizetype from = 0;
-        while (from < script.size()) {
-            TPacedInput input;
-            qsizetype next = from;
-            while (next < script.size()) {
-                const qsizetype click = script.indexOf(QStringLiteral("{@"), next);
-                const qsizetype del = script.indexOf(QStringLiteral("{Del}"), next);
-                if (click < 0 && del < 0) {
-                    input.Keys(script.mid(next));
-                    next = script.size();
-                    break;
-                }
-                if (del >= 0 && (click < 0 || del < click)) {
-                    input.Keys(script.mid(next, del - next));
-                    next = del;
-                    break;
-                }
-                input.Keys(script.mid(next, click - next));
-                const qsizetype end = script.indexOf(u'}', click);
-                const QString at = script.mid(click + 2, end - click - 2);
-                input.Click([cellOf, at] { return cellOf(at); });
-                next = end + 1;
-            }
-            input.Play();
-            from = next;
-            if (script.mid(from, 5) == u"{Del}") {
-                QAction *remove = grid.window()->findChild<QAction *>(QStringLiteral("MenuDeleteDetail"));
-                ASSERT_NE(remove, nullptr);
-                remove->trigger();
-                QTest::qWait(30);
-                from += 5;
-            }
-        }
-    }
-
     // The stored payment rows, "amount/code" in the order they were added.
     QString StoredRows()
     {
@@ -220,7 +168,7 @@ protected:
         if (!c.PartyLate)
             start.Keys(QLatin1String(grid.Party) + QStringLiteral("{Enter}"));
         start.Click(lines.viewport(), QPoint(lines.viewport()->width() / 2, lines.viewport()->height() / 2)).Play();
-        Play(lines, Script(grid, c));
+        PlayGridScript(lines, Script(grid, c));
         // Insert is the window's: it saved the document and started the next one.
         if (!StoredRows().isEmpty())
             return;
@@ -253,7 +201,7 @@ protected:
             dialog.GridPayments->setFocus();
             QApplication::processEvents();
             if (analyses++ == 0)
-                Play(*dialog.GridPayments, Script(grid, c));
+                PlayGridScript(*dialog.GridPayments, Script(grid, c));
             dialog.accept();
             QApplication::processEvents();
             EXPECT_FALSE(dialog.isVisible()) << texts().join(u'|').toStdString();
