@@ -1860,6 +1860,10 @@ void TDocumentForm::DoEscape()
             StrnFDS->Append();
         } else if (hasItem && StrnFDS->RecNo() < StrnFDS->RecordCount()) {
             StrnFDS->Last();
+        } else if (focused != DetailGrid && DetailGrid->CancelEdit()) {
+            // A code typed and not yet taken is put back, and the line it would have started
+            // goes with it; the cursor stays in the grid.
+            DetailGrid->DropEmptyRow();
         } else {
             DiscPEdt->setFocus();
         }

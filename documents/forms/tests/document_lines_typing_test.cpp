@@ -72,9 +72,7 @@ const TLinesCase LinesCases[] = {
     { "DeleteOfTheLineBeingTypedKeepsTheOthers", "{L1}{Down}{B2}{Enter}{Del}", "{Enter}", "1" },
     { "DeleteDeletesThatLineOnly", "{L1}{Down}{L2}{Down}{L3}{@1.IS_QUANT}{Del}", "{Enter}", "1 3" },
     // Escape in an open cell puts the cell back; a barcode put back leaves no line.
-    { "EscapeDropsABarcodeBeingTyped", "{L1}{Down}{B2}{Esc}", "{Enter}", "1", TLinesCase::ClickOk,
-        "Escape in the barcode's open editor walks to the discount box (the line has no item yet), and the focus "
-        "leaving the grid commits the barcode: the item is taken and a line of quantity 1 and price 0 is stored" },
+    { "EscapeDropsABarcodeBeingTyped", "{L1}{Down}{B2}{Esc}", "{Enter}", "1" },
     { "EscapePutsACellBeingEditedBack", "{L1}{@0.IS_QUANT}{Q3}{Esc}", "{Enter}", "1" },
     // Escape on a line that has its item keeps the line and walks on.
     { "EscapeKeepsALineWithItsItem", "{L1}{Down}{L2}{Esc}", "{Tab}", "1 2" },
