@@ -21,6 +21,8 @@
 #include <testsupport/pacedinput.h>
 #include <testsupport/testdatabase.h>
 
+#include "connecteddatabase.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -818,16 +820,12 @@ TEST_F(DataControlsTest, SecretColumnsNeverShowInAGrid)
 }
 
 // A data source over a Firebird dataset: typed text reaches the table and comes back.
-class DataControlsDatabaseTest : public DatabaseTest
+class DataControlsDatabaseTest : public ConnectedDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        connection.setDatabaseName(db.path());
-        connection.setParams({QStringLiteral("user_name=SYSDBA")});
-        connection.open();
-        transaction.setConnection(&connection);
-        transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+        ConnectedDatabaseTest::SetUp();
         fb::Query(&transaction, QStringLiteral("CREATE TABLE DCNOTE (DN_ID INTEGER NOT NULL PRIMARY KEY, DN_TEXT VARCHAR(30))"))
             .execute();
         transaction.commitRetaining();
@@ -851,8 +849,6 @@ protected:
         return edit;
     }
 
-    fb::Connection connection;
-    fb::Transaction transaction;
 };
 
 TEST_F(DataControlsDatabaseTest, TypedTextIsStoredAndShownAfterReopening)
