@@ -524,6 +524,25 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     }
 }
 
+namespace {
+
+// The line the free till opened for what is typed next, while it holds no item (only the
+// typed text, which the command takes or drops): gone from the window and the receipt; the
+// next key typed opens another.
+void DropEmptyLine(T_Retail &engine)
+{
+    const TSaleLine *line = engine.Receipt.CurrentLine();
+    if (!line || line->rec.Committed || line->rec.PriceId != 0)
+        return;
+    engine.InCallback = true;
+    engine.Request(RetailRequest::ReceiptRefreshed);
+    engine.InCallback = false;
+    engine.Receipt.DropOpenLine();
+    engine.RecalcReceiptTotals();
+}
+
+} // namespace
+
 bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
 {
     const quint8 state = quint8(Receipt.State());
@@ -537,8 +556,14 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
         }
         if (Receipt.State() == S::Change)
             SetState(S::Free);
-        if (Receipt.State() == S::Free)
-            BeginNewLine();
+        if (Receipt.State() == S::Free) {
+            // A receipt's command opens the first line; a command of the free till alone (a report,
+            // a cash movement, the log-out) leaves no empty line behind the window it shows.
+            if (mask == 0 || (mask & (1u << quint8(S::Sales))) != 0)
+                BeginNewLine();
+            else
+                DropEmptyLine(*this);
+        }
         return answer;
     }
     if (Receipt.State() == S::External)
