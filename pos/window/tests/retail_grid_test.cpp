@@ -80,29 +80,21 @@ protected:
         DataModTest::TearDown();
     }
 
-    void type(const QString &keys)
+    // Types keys into the window's queue and feeds them to the engine; paced, each key reaches
+    // the window, the engine and the grid before the next, as at a user's pace.
+    void type(const QString &keys, bool paced = false)
     {
         for (const QChar c : keys) {
             if (c == u'\n')
                 QTest::keyClick(form.get(), Qt::Key_Return);
             else
                 QTest::keyClick(form.get(), c.toLatin1());
+            if (paced) {
+                form->FeedQueue();
+                QCoreApplication::processEvents();
+            }
         }
         form->FeedQueue();
-    }
-
-    // Types keys at a user's pace: each key reaches the window, the engine and the grid before
-    // the next.
-    void typePaced(const QString &keys)
-    {
-        for (const QChar c : keys) {
-            if (c == u'\n')
-                QTest::keyClick(form.get(), Qt::Key_Return);
-            else
-                QTest::keyClick(form.get(), c.toLatin1());
-            form->FeedQueue();
-            QCoreApplication::processEvents();
-        }
     }
 
     QString columnName() const
@@ -618,7 +610,7 @@ TEST_F(GridWindowTest, F12WithAReceiptOpenListsTheReceiptsFunctions)
     for (const char *freeTill : {"007", "008", "041"})
         EXPECT_FALSE(offered.contains(QLatin1String(freeTill))) << freeTill << " in " << offered.join(u' ').toStdString();
     boxes.clear();
-    typePaced(QStringLiteral("008"));
+    type(QStringLiteral("008"), true);
     QTest::keyClick(form.get(), Qt::Key_F12);
     form->FeedQueue();
     QCoreApplication::processEvents();
@@ -656,7 +648,7 @@ TEST_F(GridWindowTest, AFunctionsCodeLeavesNoRowBehindTheReportWindow)
         }
     });
     close.start();
-    typePaced(QStringLiteral("007"));
+    type(QStringLiteral("007"), true);
     QTest::keyClick(form.get(), Qt::Key_F12);
     form->FeedQueue();
     QCoreApplication::processEvents();
