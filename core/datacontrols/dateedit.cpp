@@ -130,24 +130,21 @@ bool TDateEdit::IsOtherSeparator(const QKeyEvent &event)
 
 namespace {
 
-// The box was entered and no digit has been typed into it since.
+// The box was entered (or clicked) and no digit has been typed into it since.
 constexpr char Entered[] = "hestovaEntered";
-// The box took the focus from a click, which goes on to the box after it.
-constexpr char ClickFocus[] = "hestovaClickFocus";
 
 } // namespace
 
-void TDateEdit::MarkEntered(QDateEdit &edit, Qt::FocusReason reason)
+void TDateEdit::MarkEntered(QDateEdit &edit, Qt::FocusReason)
 {
     edit.setProperty(Entered, true);
-    edit.setProperty(ClickFocus, reason == Qt::MouseFocusReason);
 }
 
 void TDateEdit::MarkClicked(QDateEdit &edit)
 {
-    if (!edit.property(ClickFocus).toBool())
-        edit.setProperty(Entered, false);
-    edit.setProperty(ClickFocus, false);
+    // Also in a box that has the focus already (Tab stays in a dialog's box): a click, then a
+    // date typed, is a date typed anew.
+    edit.setProperty(Entered, true);
 }
 
 void TDateEdit::TypeFromTheDay(QDateEdit &edit, const QKeyEvent &event)

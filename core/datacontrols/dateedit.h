@@ -37,12 +37,13 @@ public:
     static bool IsOtherSeparator(const QKeyEvent &event);
     // The box was entered (or its date taken): the first digit typed next starts the date.
     static void MarkEntered(QDateEdit &edit, Qt::FocusReason reason = Qt::OtherFocusReason);
-    // A click inside the box that already has the focus: the user chose where to type.
+    // A click into the box's text, also where the box has the focus already: as MarkEntered.
     static void MarkClicked(QDateEdit &edit);
-    // Before a key goes to the editor: the first digit typed after the box was entered, with
-    // no part of the date selected (a click leaves the cursor where it fell, and the editor
-    // would type into that part or past the year and drop the digits), types the date from
-    // its day; a move between the parts lets the user type into the part chosen.
+    // Before a key goes to the editor: the first digit typed after the box was entered or
+    // clicked, with no part of the date selected (a click leaves the cursor where it fell, and
+    // the editor would type into that part or past the year and drop the digits), types the
+    // date from its day; a part the user selected takes the digits, and a move with the arrow
+    // keys lets the user type into the part moved to.
     static void TypeFromTheDay(QDateEdit &edit, const QKeyEvent &event);
     // A year typed with two digits ("15/12/26") is the year of that ending nearest to this
     // one (2000-2076 and 1977-1999 in 2026); taken when the date is (Enter, Tab, leaving).

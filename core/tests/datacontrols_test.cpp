@@ -783,6 +783,8 @@ const TTypedDate TypedDates[] = {
     {"ATwoDigitYearOfTheLastCentury", 0, "01/02/98{Enter}", QDate(1998, 2, 1)},
     {"UpOnTheDay", 0, "{Up}{Up}{Enter}", QDate(2026, 1, 17)},
     {"DownOnTheDay", 0, "{Down}{Enter}", QDate(2026, 1, 14)},
+    // A click into the box that has the focus already (Tab stays in a dialog's box) types the date anew.
+    {"DigitsAfterASecondClick", 0, "{Up}{Click}14122026{Enter}", QDate(2026, 12, 14)},
 };
 
 class DateTypingTest : public DataControlsTest, public ::testing::WithParamInterface<std::tuple<TTypedDate, bool>>
@@ -816,7 +818,16 @@ TEST_P(DateTypingTest, TheBoxHoldsTheDateTyped)
         date->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
-    input.Keys(QString::fromLatin1(typed.Keys)).Play();
+    // "{Click}" in the keys: a click into the box's text where the cursor falls in the month.
+    const QStringList parts = QString::fromLatin1(typed.Keys).split(QStringLiteral("{Click}"));
+    for (qsizetype part = 0; part < parts.size(); ++part) {
+        if (part > 0) {
+            QLineEdit *text = date->findChild<QLineEdit *>();
+            input.Click(text, QPoint(int(text->width() * 0.45), text->height() / 2));
+        }
+        input.Keys(parts.at(part));
+    }
+    input.Play();
     EXPECT_EQ(bound ? static_cast<TDBDateEdit *>(date)->Date() : date->date(), typed.Date)
         << "shows " << date->text().toStdString();
     if (bound) {
