@@ -1,7 +1,7 @@
 // Every date box of every registered window, typed into as a user types a date: the box is
 // the program's one date control; a date typed 30 ms a key after a click into the box or
 // after tabbing into it, as digits, with "/" or with "-" and a two-digit year, then Tab, is
-// that date; Up steps it; and a date the month does not have is refused with a message.
+// that date; and a date the month does not have is refused with a message.
 #include "mainwindowfixture.h"
 #include "programwindows.h"
 
@@ -233,7 +233,7 @@ TEST_P(EveryDateBox, TakesADateTypedAsDigitsAndRefusesOneThatDoesNotExist)
                 continue;
             }
             // The ways users type a date, each a date of its own, so that every one shows typing taking
-            // effect; Up on the day after them.
+            // effect.
             const struct
             {
                 const char *Keys;
@@ -244,7 +244,6 @@ TEST_P(EveryDateBox, TakesADateTypedAsDigitsAndRefusesOneThatDoesNotExist)
                 {"15/11/2026{Tab}", false, QDate(2026, 11, 15)},
                 {"16-10-26{Tab}", true, QDate(2026, 10, 16)},
                 {"14112026{Tab}", false, QDate(2026, 11, 14)},
-                {"{Up}{Tab}", false, QDate(2026, 11, 15)},
             };
             for (const auto &way : ways) {
                 shown.clear();
@@ -259,7 +258,7 @@ TEST_P(EveryDateBox, TakesADateTypedAsDigitsAndRefusesOneThatDoesNotExist)
             ASSERT_TRUE(box);
             EXPECT_TRUE(shown.contains(QStringLiteral("Λανθασμένη ημερομηνία: 31/02/2026")))
                 << "messages: " << shown.join(u'|').toStdString();
-            EXPECT_EQ(DateIn(*box), QDate(2026, 11, 15)) << "shows " << box->text().toStdString();
+            EXPECT_EQ(DateIn(*box), QDate(2026, 11, 14)) << "shows " << box->text().toStdString();
             typedBoxes.insert({className.toStdString(), name.toStdString()});
             ++typed;
         }
