@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -165,6 +166,17 @@ protected:
             QWidget *text = box.findChild<QLineEdit *>();
             if (!text)
                 return false;
+            // A dialog that a Tab (Enter there) accepted is opened again, as the user opens it again.
+            if (!box.window()->isVisible()) {
+                box.window()->show();
+                QApplication::processEvents();
+            }
+            // Scrolled into view first, as a user scrolls to a box before clicking it.
+            for (QWidget *outer = box.parentWidget(); outer; outer = outer->parentWidget()) {
+                if (auto *area = qobject_cast<QScrollArea *>(outer))
+                    area->ensureWidgetVisible(&box);
+            }
+            QApplication::processEvents();
             TPacedInput(30).Click(text).Play();
             if (QApplication::focusWidget() != &box)
                 return false;
