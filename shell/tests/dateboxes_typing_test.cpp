@@ -56,7 +56,6 @@ constexpr TNamedBox NamedBoxes[] = {
     {"TFiscalYearForm", "EdDate2", "the fiscal year's end"},
     {"TSalesDocForm", "EdDate", "the sales document's date"},
     {"TReceiptCustomerForm", "EdDate", "the customer receipt's date"},
-    {"TCustomerForm", "Από", "the start of the customer's statement"},
 };
 
 // A box that shows a date (a time-only box is no date field).
