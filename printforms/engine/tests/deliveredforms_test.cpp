@@ -16,11 +16,11 @@
 #include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
-#include <core/schema/ConvScript.h>
-#include <core/schema/TConvForm.h>
 #include <core/data/AppInfo.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
+
+#include <testsupport/upgradesection.h>
 
 #include <QDir>
 #include <QProcess>
@@ -498,36 +498,13 @@ TEST_P(VatCodeSetTest, EveryVatRowOfTheAnalysisShowsItsRate)
 INSTANTIATE_TEST_SUITE_P(Sites, VatCodeSetTest, ::testing::ValuesIn(VatCodeSets),
     [](const ::testing::TestParamInfo<VatCodeSet> &info) { return info.param.Name; });
 
-// The checkpoint before the upgrade step whose section holds marker.
-QString VersionBeforeTheStepWith(const QString &marker)
-{
-    QString version;
-    QString section;
-    for (const QString &raw : LoadConvData()) {
-        const QString line = TrimScriptLine(raw);
-        if (line.startsWith(u'#')) {
-            if (section.contains(marker))
-                return version;
-            version = line.mid(1);
-            section.clear();
-        } else {
-            section += line + u'\n';
-        }
-    }
-    return {};
-}
-
 // Runs the upgrade from the checkpoint before the step whose section holds marker.
 void UpgradeFromBeforeTheStepWith(const QString &marker)
 {
-    const QString before = VersionBeforeTheStepWith(marker);
+    const QString before = UpgradeSectionHolding(marker).Before;
     ASSERT_FALSE(before.isEmpty()) << "no upgrade step holds " << marker.toStdString();
-    fb::ExecuteWrite(DataMod->IBTransaction,
-        QStringLiteral("UPDATE APPINFO SET PRM_VALUE = '%1' WHERE PRM_NAME = 'DBVERSION'").arg(before));
-    TConvForm form;
-    ASSERT_TRUE(form.RunConversion()) << form.Messages.join(u'\n').toStdString();
-    if (!DataMod->IBTransaction.isActive())
-        DataMod->IBTransaction.start();
+    const QString failed = RunUpgradeFrom(before);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 
 // The invoice form's party: the whole address of the party (street and number, post
