@@ -117,6 +117,18 @@ bool TDateEdit::LeavesOnTab(const QDateEdit &edit)
     return !edit.property(TypedPast).toString().isEmpty() || (line && IsImpossibleDate(line->text()));
 }
 
+int TDateEdit::TabDirection(const QEvent &event)
+{
+    if (event.type() != QEvent::KeyPress)
+        return 0;
+    const auto &key = static_cast<const QKeyEvent &>(event);
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return 0;
+    if (key.key() == Qt::Key_Backtab || (key.key() == Qt::Key_Tab && (key.modifiers() & Qt::ShiftModifier)))
+        return -1;
+    return key.key() == Qt::Key_Tab ? 1 : 0;
+}
+
 void TDateEdit::StartFromToday(QDateEdit &edit)
 {
     edit.setDate(QDate::currentDate());
@@ -275,6 +287,20 @@ bool TDateEdit::eventFilter(QObject *watched, QEvent *event)
     if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress)
         MarkClicked(*this);
     return QDateEdit::eventFilter(watched, event);
+}
+
+bool TDateEdit::event(QEvent *event)
+{
+    // Qt would take Tab to the next part of the date while it is not in the year, and the box
+    // would keep a date stepped with Up on its day untaken.
+    if (const int direction = TabDirection(*event)) {
+        CompleteShortYear(*this);
+        if (QWidget::focusNextPrevChild(direction > 0)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDateEdit::event(event);
 }
 
 bool TDateEdit::focusNextPrevChild(bool next)

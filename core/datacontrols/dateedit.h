@@ -26,9 +26,12 @@ public:
     // after it here, as for a date that exists; true when the key was taken. The refusal comes
     // on Enter or on leaving the editor.
     static bool TypePastImpossible(QDateEdit &edit, const QKeyEvent &event);
-    // Tab leaves the editor (for the refusal) instead of moving to its next part while what
-    // is shown is an impossible date or one typed past it.
+    // A move to the editor's next part (Qt's, on a separator) leaves the editor instead, for the
+    // refusal, while what is shown is an impossible date or one typed past it.
     static bool LeavesOnTab(const QDateEdit &edit);
+    // A key press of Tab (1) or Backtab (-1) that leaves the box, as Tab leaves every field of
+    // the program, never only moving to the date's next part; else 0.
+    static int TabDirection(const QEvent &event);
     // A blank box takes its first digit as the start of a date from today's: today is shown with
     // its day part selected, so that the digits type over it from the day on (the blank text has
     // no parts, and the editor would leave the cursor where no digit goes in).
@@ -62,6 +65,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     // A click on the editor's text: where the user chose to type.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     // An impossible day stays as typed, for the refusal, never moved to the month's last.
     QValidator::State validate(QString &input, int &pos) const override;

@@ -147,6 +147,19 @@ bool TDBDateEdit::eventFilter(QObject *watched, QEvent *event)
     return QDateEdit::eventFilter(watched, event);
 }
 
+bool TDBDateEdit::event(QEvent *event)
+{
+    // As TDateEdit: Tab leaves the box, and the date is written back as it goes.
+    if (const int direction = TDateEdit::TabDirection(*event)) {
+        TDateEdit::CompleteShortYear(*this);
+        if (QWidget::focusNextPrevChild(direction > 0)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDateEdit::event(event);
+}
+
 bool TDBDateEdit::focusNextPrevChild(bool next)
 {
     TDateEdit::CompleteShortYear(*this);

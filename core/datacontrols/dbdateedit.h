@@ -26,6 +26,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     // A click on the editor's text: where the user chose to type.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     // Qt would move an impossible day to the month's last; it is left for the refusal.
     QValidator::State validate(QString &input, int &pos) const override;

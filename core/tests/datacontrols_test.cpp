@@ -783,6 +783,8 @@ const TTypedDate TypedDates[] = {
     {"ATwoDigitYearOfTheLastCentury", 0, "01/02/98{Enter}", QDate(1998, 2, 1)},
     {"UpOnTheDay", 0, "{Up}{Up}{Enter}", QDate(2026, 1, 17)},
     {"DownOnTheDay", 0, "{Down}{Enter}", QDate(2026, 1, 14)},
+    {"UpOnTheDayLeftByTab", 0, "{Up}{Tab}", QDate(2026, 1, 16)},
+    {"UpAfterAClickLeftByTab", 0.2, "{Up}{Tab}", QDate(2026, 1, 16)},
     // A click into the box that has the focus already (Tab stays in a dialog's box) types the date anew.
     {"DigitsAfterASecondClick", 0, "{Up}{Click}14122026{Enter}", QDate(2026, 12, 14)},
 };

@@ -56,6 +56,7 @@ constexpr TNamedBox NamedBoxes[] = {
     {"TFiscalYearForm", "EdDate2", "the fiscal year's end"},
     {"TSalesDocForm", "EdDate", "the sales document's date"},
     {"TReceiptCustomerForm", "EdDate", "the customer receipt's date"},
+    {"TCustomerForm", "Από", "the customer card's statement start"},
 };
 
 // A box that shows a date (a time-only box is no date field).
