@@ -233,13 +233,14 @@ TEST_P(EveryDateBox, TakesADateTypedAsDigitsAndRefusesOneThatDoesNotExist)
         for (const QPointer<QDateTimeEdit> &box : std::as_const(found)) {
             if (!box || !window)
                 continue;
+            // Its page brought forward first: the caption beside a box on a page not yet shown has no place.
+            BringForward(*box);
+            QApplication::processEvents();
             const QString name = box->objectName().isEmpty() ? CaptionOf(*box, *window) : box->objectName();
             const std::string where = className.toStdString() + " \"" + name.toStdString() + '"';
             SCOPED_TRACE(where);
             ++boxes;
             EXPECT_TRUE(IsTheDateControl(box)) << where << " is a plain " << box->metaObject()->className();
-            BringForward(*box);
-            QApplication::processEvents();
             if (!box->isVisible() || !box->isEnabled() || box->isReadOnly()) {
                 untyped << QString::fromStdString(where);
                 continue;
