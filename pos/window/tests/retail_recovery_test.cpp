@@ -590,22 +590,35 @@ TEST_P(NumberingSwitch, ANumberTheSeriesHoldsIsRefusedAsTheReceiptOpensAndNeverG
     const QString counter = c.device == DeviceKind::Demo
         ? QStringLiteral("Ο μετρητής αποδείξεων του σταθμού χωρίς ταμειακή μηχανή (DEMO)")
         : QStringLiteral("Ο μετρητής αποδείξεων της ταμειακής μηχανής");
-    ASSERT_EQ(boxes.size(), 1) << "one message";
-    EXPECT_EQ(boxes.first().text,
-              counter
+    const QString message = counter
                   + QStringLiteral(" δίνει στην απόδειξη τον αριθμό 000003, που η σειρά ΑΛΠ τον έχει ήδη στο "
                                    "παραστατικό ΑΛΠ000003 της %1.\r\nΗ απόδειξη δεν ανοίγει. Ο σταθμός χρειάζεται "
                                    "για τις αποδείξεις της μηχανής, στον τύπο συναλλαγής «Λιανική», σειρά που δεν "
                                    "έχει τους αριθμούς του μετρητή της, ή μετρητή που να έχει περάσει τους αριθμούς "
                                    "της σειράς ΑΛΠ.")
-                        .arg(stored.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+                        .arg(stored.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    ASSERT_EQ(boxes.size(), 1) << "one message";
+    EXPECT_EQ(boxes.first().text, message);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 3);
     if (c.device == DeviceKind::Demo) {
         EXPECT_EQ(kept.open, 0) << "the demonstration receipt is voided";
         EXPECT_EQ(kept.counter, 3) << "keeping the number it found taken";
     }
-    // A fiscal device keeps the number of the receipt it voided, or its receipt was
-    // never opened (at closing): the test's device is told to move on.
+    if (c.device == DeviceKind::Device && c.operation == 1) {
+        // At closing the fiscal device opened no receipt: its count has not moved
+        // and it gives the same number again, which is refused again as the receipt
+        // opens, until the station is set up as the message says.
+        boxes.clear();
+        nextDeviceNumber();
+        form->QueueCommand(QStringLiteral("1001[ENTER]"));
+        form->FeedQueue();
+        EXPECT_EQ(engine.State(), S::Free);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.first().text, message);
+        EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 3);
+    }
+    // A fiscal device keeps the number of the receipt it voided (line by line);
+    // at closing its count is moved past the series' numbers, as the message asks.
     ++deviceCount;
     boxes.clear();
     ASSERT_NO_FATAL_FAILURE(sell(*form, true));
