@@ -18,6 +18,7 @@
 
 #include <devices/fiscal/EftRecords.h>
 #include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/fiscal/TNonePosDM.h>
 #include <documents/model/DocumentTransmission.h>
 #include <items/labels/PrintVForm.h>
 
@@ -27,8 +28,6 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/settings/AppSettings.h>
-#include <devices/fiscal/TNonePosDM.h>
-
 #include <core/settings/FiscalYear.h>
 #include <core/settings/MainState.h>
 #include <core/settings/RegionalSettings.h>
