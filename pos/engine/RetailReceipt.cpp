@@ -169,8 +169,8 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
     Receipt.MarkDeviceReceiptOpen(false);
     Receipt.SendAllAtClosing();
     Journal.WriteJournal(JournalRecord::Status, -1, -1);
-    // A receipt that lost lines to damage is the cashier's to finish.
-    if (Receipt.State() == S::Payment && Journal.LostLines() == 0)
+    // A receipt the journal did not prove whole is the cashier's to finish.
+    if (Receipt.State() == S::Payment && Journal.ProvenWhole())
         CompleteReceipt();
 }
 
@@ -360,6 +360,8 @@ bool T_Retail::CompleteReceipt()
         || (state != S::Payment && state != S::Stored && state != S::DeviceClosed))
         return false;
     if (state == S::Payment) {
+        if (!Journal.MayEnd())
+            return false;
         if (WaitsForClosing(Receipt.FiscalMode()) && (!JournalTakesTheEnd() || !SendBatchedLines()))
             return false;
         if (Settings().DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
@@ -392,6 +394,8 @@ bool T_Retail::CloseReceipt()
 {
     const RetailState state = Receipt.State();
     if (state >= S::Sales && state <= S::Payment) {
+        if (!Journal.MayEnd())
+            return false;
         if (WaitsForClosing(Receipt.FiscalMode())) {
             if (!JournalTakesTheEnd() || !SendBatchedLines())
                 return false;

@@ -689,6 +689,14 @@ TEST_F(PosWindowTest, EachCardTransactionTakesTheNextReference)
     form->Engine().Request(RetailRequest::CardType9Transaction, QStringLiteral("10,00"));
     EXPECT_EQ(form->CardTerminalText(), QStringLiteral("43"));
     EXPECT_EQ(GetAppInfoInt(QStringLiteral("ECR_RF_NO"), 0), 43);
+    // A card payment's reference is taken ahead, for the journal to keep; the
+    // payment's request then goes to the terminal with it.
+    EXPECT_EQ(form->Engine().Request(RetailRequest::TakeCardReference), 44);
+    form->Engine().Request(RetailRequest::CardPayment, QStringLiteral("10,00"));
+    EXPECT_EQ(form->CardTerminalText(), QStringLiteral("44"));
+    form->Engine().Request(RetailRequest::CardPayment, QStringLiteral("10,00"));
+    EXPECT_EQ(form->CardTerminalText(), QStringLiteral("45")) << "a payment without one takes its own";
+    EXPECT_EQ(GetAppInfoInt(QStringLiteral("ECR_RF_NO"), 0), 45);
 }
 
 // SELLER and DELIVER by code put the seller and the courier on the receipt; an
