@@ -338,6 +338,8 @@ QString TRetailJournal::DamageText(const ReadBack &read, const QString &lost)
         text << tr("και άλλες %1 γραμμές και πληρωμές.").arg(items.size() - shown);
     if (!m_state.ProvenWhole())
         text << tr("Η απόδειξη δεν κλείνει μόνη της: ελέγξτε τις γραμμές και τις πληρωμές πριν την κλείσετε.");
+    if (EndWaits())
+        text << tr("Η απόδειξη είχε ήδη ολοκληρωθεί: κλείνει όπως ολοκληρώθηκε, χωρίς νέα πληρωμή, όταν την κλείσετε.");
     return text.join(QStringLiteral("\r\n"));
 }
 
@@ -380,6 +382,12 @@ bool TRetailJournal::MayEnd()
                    .arg(m_engine.AmountText(receipt.Paid).trimmed(), m_engine.AmountText(receipt.Total).trimmed()),
                tr("ΠΛΗΡΩΜΕΣ ΠΑΝΩ ΑΠΟ"), tr("ΤΟ ΣΥΝΟΛΟ"), 1, question);
     return m_engine.CashierConfirms(question);
+}
+
+bool TRetailJournal::EndWaits() const
+{
+    const ReceiptEndKind end = m_receipt.EndKind();
+    return !m_state.ProvenWhole() && (end == ReceiptEndKind::Finished || end == ReceiptEndKind::ClosedInCash);
 }
 
 bool TRetailJournal::ReloadOperatorSecrets()

@@ -117,7 +117,9 @@ void TRetailPayments::LeavePayment()
 
 void TRetailPayments::Pay(qint32 code)
 {
-    if (m_receipt.State() == S::Payment && SignWithTolerance(Remaining()) <= 0) {
+    // A receipt whose end the journal held when it was read back around damage
+    // takes no more money: the key ends it as it ended.
+    if ((m_receipt.State() == S::Payment && SignWithTolerance(Remaining()) <= 0) || m_journal.EndWaits()) {
         m_engine.CompleteWhenPaid();
         return;
     }

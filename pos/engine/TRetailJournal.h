@@ -135,6 +135,11 @@ public:
     // A receipt read back around damage whose payments exceed its total ends only
     // when the cashier says so; true for every other receipt.
     bool MayEnd();
+    // The receipt read back around damage already had its end in the journal
+    // (paid, or closed in cash: the device has all of it): it waits for the
+    // cashier, whose payment key or CLOSERECEIPT ends it as it ended, taking
+    // no more money.
+    bool EndWaits() const;
     void DeleteJournal();
     // The add-on texts of the committed lines, kept beside the journal (its line
     // record has no room for them) and rewritten whenever one changes.

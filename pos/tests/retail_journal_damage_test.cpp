@@ -38,6 +38,7 @@ using S = RetailState;
 enum class Receipt {
     PartlyPaid, // three lines (6,65), 1,00 by the card terminal and 2,00 in cash
     PaidInFull, // the same lines, 1,00 by the card terminal and 5,65 in cash; not yet ended
+    Ended,      // paid in full and its end journaled; neither stored nor closed on the device yet
 };
 
 struct DamageCase
@@ -238,17 +239,24 @@ void NamedLosses(const QString &box, int &lines, int &payments)
 }
 
 // The receipt's journal and every file of its till, as the till stood with
-// the receipt open in state 5.
+// the receipt in state 5: open, or (Ended) at the first request after its end
+// reached the journal.
 Folder OpenReceipt(const DamageCase &c, const QString &dir)
 {
     tillsim::TillOnFiles till(dir, c.mode);
     Folder last;
+    bool endTaken = false;
     tillsim::OnRequest() = [&](RetailRequest) {
+        if (endTaken)
+            return;
         const QByteArray journal = Snapshot(dir)[QStringLiteral("tmprec.dat")];
         const RetailJournalFormat::ReadBack read = RetailJournalFormat::ReadJournalBytes(journal);
-        if (read.haveStatus && read.status.State == S::Payment && read.status.EndKind == ReceiptEndKind::Open
-            && read.payments.size() == 2)
+        const ReceiptEndKind end = c.receipt == Receipt::Ended ? ReceiptEndKind::Finished : ReceiptEndKind::Open;
+        if (read.haveStatus && read.status.State == S::Payment && read.status.EndKind == end
+            && read.payments.size() == 2) {
             last = Snapshot(dir);
+            endTaken = end == ReceiptEndKind::Finished;
+        }
     };
     EXPECT_TRUE(till.engine.Start());
     till.LogIn();
@@ -364,6 +372,21 @@ protected:
             if (engine.State() != S::Change)
                 failures << QStringLiteral("paid %1 of %2 and not ended when the cashier said yes").arg(recovered.paid).arg(recovered.total);
         }
+        // A receipt whose end was journaled and that waits ends at the cashier's
+        // payment key as it stood, closed on the device and stored once, taking
+        // no more money.
+        if (c.receipt == Receipt::Ended) {
+            endOverpaid = true;
+            if (engine.State() == S::Payment || engine.State() == S::Subtotal)
+                engine.PlayMacro(QStringLiteral("[CASH]"));
+            const QList<tillsim::PrintedReceipt> printed = tillsim::PrintedReceipts(devicePath);
+            if (engine.State() != S::Change && engine.State() != S::Closed)
+                failures << QStringLiteral("an ended receipt did not end at the cashier's key (state %1)").arg(int(engine.State()));
+            if (tillsim::StoredCount(storePath) != storedBefore + 1)
+                failures << QStringLiteral("an ended receipt stored %1 times").arg(tillsim::StoredCount(storePath) - storedBefore);
+            if (printed.size() != 1 || printed[0].payments != QList<double>{1.00, 5.65})
+                failures << QStringLiteral("an ended receipt printed %1 times").arg(printed.size());
+        }
         return failures;
     }
 };
@@ -414,7 +437,10 @@ INSTANTIATE_TEST_SUITE_P(Receipts, RetailUnreadableJournal,
         DamageCase{"PartlyPaidPaymentsAtClosing", Receipt::PartlyPaid, ReceiptFiscalMode::PaymentsAtClosing},
         DamageCase{"PaidInFullLineByLine", Receipt::PaidInFull, ReceiptFiscalMode::Immediate},
         DamageCase{"PaidInFullAtClosing", Receipt::PaidInFull, ReceiptFiscalMode::AtClosing},
-        DamageCase{"PaidInFullPaymentsAtClosing", Receipt::PaidInFull, ReceiptFiscalMode::PaymentsAtClosing}),
+        DamageCase{"PaidInFullPaymentsAtClosing", Receipt::PaidInFull, ReceiptFiscalMode::PaymentsAtClosing},
+        DamageCase{"EndedLineByLine", Receipt::Ended, ReceiptFiscalMode::Immediate},
+        DamageCase{"EndedAtClosing", Receipt::Ended, ReceiptFiscalMode::AtClosing},
+        DamageCase{"EndedPaymentsAtClosing", Receipt::Ended, ReceiptFiscalMode::PaymentsAtClosing}),
     [](const ::testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
 
 // A payment that a whole later commit counts as paid, every record of which lost
@@ -437,12 +463,10 @@ class RetailPutBackPayment : public ::testing::TestWithParam<ChoiceCase>
 {
 };
 
-TEST_P(RetailPutBackPayment, IsBookedUnderThePayModeTheCashierChooses)
+// Zeroes the pay mode (code, id and name) in every record of the card payment;
+// answers how many records it zeroed.
+int ZeroCardPayMode(QByteArray &journal)
 {
-    const ChoiceCase c = GetParam();
-    QTemporaryDir first;
-    Folder files = OpenReceipt({"PartlyPaid", Receipt::PartlyPaid, ReceiptFiscalMode::Immediate}, first.path());
-    QByteArray &journal = files[QStringLiteral("tmprec.dat")];
     int zeroed = 0;
     for (qint64 at = 0; at + 8 <= journal.size();) {
         const qint32 type = IntAt(journal, at);
@@ -454,7 +478,15 @@ TEST_P(RetailPutBackPayment, IsBookedUnderThePayModeTheCashierChooses)
         }
         at += 8 + (type == 3 ? qint64(size) * 21 : size);
     }
-    ASSERT_GE(zeroed, 2) << "the card payment is written more than once";
+    return zeroed;
+}
+
+TEST_P(RetailPutBackPayment, IsBookedUnderThePayModeTheCashierChooses)
+{
+    const ChoiceCase c = GetParam();
+    QTemporaryDir first;
+    Folder files = OpenReceipt({"PartlyPaid", Receipt::PartlyPaid, ReceiptFiscalMode::Immediate}, first.path());
+    ASSERT_GE(ZeroCardPayMode(files[QStringLiteral("tmprec.dat")]), 2) << "the card payment is written more than once";
 
     QTemporaryDir dir;
     Restore(files, dir.path());
@@ -473,6 +505,31 @@ TEST_P(RetailPutBackPayment, IsBookedUnderThePayModeTheCashierChooses)
     const QString box = tillsim::DamageBox(till.host);
     EXPECT_TRUE(box.contains(QString::fromUtf8(c.told))) << box.toStdString();
     EXPECT_EQ(till.engine.State(), S::Payment) << "the receipt waits for the cashier";
+}
+
+// A receipt whose end was journaled, read back without a payment whose pay mode
+// the cashier did not choose: the payment key ends it as it ended on the device,
+// asking the customer for no more money.
+TEST(RetailPutBackPaymentOfAnEndedReceipt, LeftOutTakesNoMoreMoney)
+{
+    QTemporaryDir first;
+    Folder files = OpenReceipt({"Ended", Receipt::Ended, ReceiptFiscalMode::Immediate}, first.path());
+    ASSERT_GE(ZeroCardPayMode(files[QStringLiteral("tmprec.dat")]), 2);
+    QTemporaryDir dir;
+    Restore(files, dir.path());
+    tillsim::TillOnFiles till(dir.path(), ReceiptFiscalMode::Immediate);
+    till.host.OnInputText = [](const T_RMessage &, QString &, qint32) { return false; };
+    ASSERT_TRUE(till.engine.Start());
+    EXPECT_EQ(FromEngine(till.engine).payments, QStringList{QStringLiteral("1 5.65")});
+    ASSERT_EQ(till.engine.State(), S::Payment) << "the receipt waits for the cashier";
+    EXPECT_TRUE(tillsim::DamageBox(till.host).contains(QStringLiteral("χωρίς νέα πληρωμή")));
+
+    till.engine.PlayMacro(QStringLiteral("[CASH]"));
+    EXPECT_EQ(till.engine.State(), S::Change);
+    const QList<tillsim::PrintedReceipt> printed = tillsim::PrintedReceipts(dir.filePath(QStringLiteral("device.txt")));
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].payments, (QList<double>{1.00, 5.65})) << "the device's payments, and no other";
+    EXPECT_EQ(tillsim::StoredCount(dir.filePath(QStringLiteral("store.txt"))), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, RetailPutBackPayment,
