@@ -30,6 +30,7 @@ enum class RetailHostCall {
     SplitDiscount,
     GetItemStock,
     ShowItemPrice,
+    CashMachinePay, // a cash machine counts the cash in
 };
 
 // What the sales engine asks of the window it runs in. The sales windows
@@ -132,6 +133,9 @@ public:
     virtual bool RegisterCollection(const QString &, double) { return false; }
     virtual bool CloseEftBatch(qint32) { return true; }
     virtual bool CashMachinePay(double) { return true; }
+    // After CashMachinePay answered false: whether that is certain; false when
+    // the machine was asked and its answer never came (it may have the cash).
+    virtual bool CashMachineAnswered() { return true; }
     virtual bool CashMachineFinish() { return true; }
 };
 
@@ -224,6 +228,7 @@ public:
     }
     bool CloseEftBatch(qint32 terminal) override { return Below().CloseEftBatch(terminal); }
     bool CashMachinePay(double amount) override { return Below().CashMachinePay(amount); }
+    bool CashMachineAnswered() override { return Below().CashMachineAnswered(); }
     bool CashMachineFinish() override { return Below().CashMachineFinish(); }
 
 private:

@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -254,6 +255,13 @@ qint32 TRetailDBForm::TakeEftReference()
     return 0;
 }
 
+qint32 TRetailDBForm::TakeCardReference()
+{
+    TakeEftReference();
+    m_eftReferenceTaken = true;
+    return m_eftReference.toInt();
+}
+
 bool TRetailDBForm::CashAboveLimit(qint32 limit)
 {
     return ::CashAboveLimit(*m_transaction, m_values.ShiftsEnabled, Engine().Receipt.StatusRecord().UserId, limit);
@@ -278,7 +286,11 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::XReport:
     case R::ZReport:
         return StationDayReport(text, code == R::ZReport);
+    case R::TakeCardReference: return TakeCardReference();
     case R::CardPayment:
+        if (std::exchange(m_eftReferenceTaken, false))
+            return 0;
+        return TakeEftReference();
     case R::CardType9Transaction: return TakeEftReference();
     case R::Deliver: return SelectCourier(text);
     case R::SearchItem: return m_requests->SearchItem(text);

@@ -125,6 +125,9 @@ private:
     // Whether the transaction type a new receipt starts with (the station's default, else code 1) exists.
     bool HasReceiptTransactionType();
     qint32 TakeEftReference();
+    // A card payment's reference taken before the terminal is asked (the engine
+    // journals it), answered as a number; the payment's request then keeps it.
+    qint32 TakeCardReference();
     // The list chooser: the index of the chosen text, -1 when cancelled.
     int ChooseRow(const QStringList &texts);
     // The customer search of the engine's record: 1 found (id and name filled), 2 none, 3 error.
@@ -167,6 +170,7 @@ private:
     TRetailLineData *m_lines;
     QString m_providerKey;
     QString m_eftReference;
+    bool m_eftReferenceTaken = false; // taken for the card payment to come
     qint32 m_customerPriceList = 0;
     TRetailFollowUp m_followUp;
     bool m_touchWindow = false;
