@@ -213,7 +213,8 @@ public:
     std::thread IoThread;
 
 private:
-    void acceptBeyondLimit();
+    // Takes the next connection: into the rooms, or on the spare descriptor.
+    void acceptOne(bool beyondLimit);
     void pause();
 };
 
@@ -688,8 +689,13 @@ void TStoreHttpServerState::Accept()
         pause();
         return;
     }
+    acceptOne(false);
+}
+
+void TStoreHttpServerState::acceptOne(bool beyondLimit)
+{
     Accepting = true;
-    Acceptor.async_accept([this](const beast::error_code &error, tcp::socket socket) {
+    Acceptor.async_accept([this, beyondLimit](const beast::error_code &error, tcp::socket socket) {
         Accepting = false;
         if (Stopping || error == asio::error::operation_aborted)
             return;
@@ -697,16 +703,19 @@ void TStoreHttpServerState::Accept()
             // Out of descriptors (files opened elsewhere in the program): one
             // connection is taken on the spare one to be answered 503; then the
             // listener waits a little and goes on.
-            if (error == asio::error::no_descriptors && ReleaseSpare())
-                acceptBeyondLimit();
-            else
-                pause();
+            if (beyondLimit)
+                SpareBack();
+            else if (error == asio::error::no_descriptors && ReleaseSpare()) {
+                acceptOne(true);
+                return;
+            }
+            pause();
             return;
         }
         beast::error_code ignored;
         const std::string address = socket.remote_endpoint(ignored).address().to_string();
         socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<Session>(*this, std::move(socket), address, false)->Start();
+        std::make_shared<Session>(*this, std::move(socket), address, beyondLimit)->Start();
         Accept();
     });
 }
@@ -719,25 +728,6 @@ void TStoreHttpServerState::NextBody()
         if (!next->IsClosed())
             next->StartBody();
     }
-}
-
-void TStoreHttpServerState::acceptBeyondLimit()
-{
-    Accepting = true;
-    Acceptor.async_accept([this](const beast::error_code &error, tcp::socket socket) {
-        Accepting = false;
-        if (Stopping || error == asio::error::operation_aborted)
-            return;
-        if (error) {
-            SpareBack();
-            pause();
-            return;
-        }
-        beast::error_code ignored;
-        const std::string address = socket.remote_endpoint(ignored).address().to_string();
-        std::make_shared<Session>(*this, std::move(socket), address, true)->Start();
-        Accept();
-    });
 }
 
 void TStoreHttpServerState::pause()
