@@ -321,6 +321,11 @@ private:
     // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
     // and whether the device still has a receipt open.
     void ResolveRecoveredReceipt(bool deviceOpen);
+    // Ends a recovered receipt whose end (paid, or closed in cash) the journal
+    // holds: every line and payment reached the device before it, so at most the
+    // device's closing is sent, never the receipt again; then it is stored.
+    // False when the device does not close it.
+    bool FinishJournaledEnd(bool deviceOpen);
     // The receipt's end goes to the journal before the store or the device hear
     // of it (what the store's check of a recovered receipt relies on): the end
     // kind is written, or put back and the cashier told why the receipt waits.

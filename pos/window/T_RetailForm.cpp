@@ -191,6 +191,7 @@ bool T_RetailForm::Answers(RetailHostCall call) const
     case RetailHostCall::GetTransactionData:
     case RetailHostCall::PrintCoupon:
     case RetailHostCall::ShowItemPrice: return true;
+    case RetailHostCall::CashMachinePay: return m_driver && m_driver->CashMachine;
     default: return false;
     }
 }
@@ -330,6 +331,11 @@ bool T_RetailForm::CloseEftBatch(qint32 terminal)
 bool T_RetailForm::CashMachinePay(double amount)
 {
     return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->StartPayment(amount);
+}
+
+bool T_RetailForm::CashMachineAnswered()
+{
+    return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->PaymentOutcomeKnown();
 }
 
 bool T_RetailForm::CashMachineFinish()
