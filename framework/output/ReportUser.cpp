@@ -329,7 +329,8 @@ QString OwnReportUserName(fb::Connection &main)
 QString SiteReportUserName()
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]{0,30}$"));
-    const QString name = ConfiguredValue("HESTOVA_REPORT_USER", QStringLiteral("ReportUser"), QString()).trimmed().toUpper();
+    const QString name =
+        ConfiguredValue("HESTOVA_REPORT_USER", QStringLiteral("ReportUser"), QString()).trimmed().toUpper();
     if (!name.isEmpty() && !plain.match(name).hasMatch())
         throw fb::UsageError(QStringLiteral("ReportUser: ") + name);
     return name;

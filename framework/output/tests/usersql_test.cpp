@@ -264,7 +264,8 @@ TEST_F(UserSqlEngineTest, MonitoringUsersAndContextStayWithTheReportsOwnAttachme
     EXPECT_EQ(RunUserSql(session, u"SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = "_s + mainAttachment),
               QStringList{u"0"_s});
     const QStringList users = RunUserSql(session, u"SELECT TRIM(SEC$USER_NAME) FROM SEC$USERS"_s);
-    EXPECT_TRUE(users.isEmpty() || users == QStringList{UserSqlUserName(DataMod->IBase)}) << users.join(u',').toStdString();
+    EXPECT_TRUE(users.isEmpty() || users == QStringList{UserSqlUserName(DataMod->IBase)})
+        << users.join(u',').toStdString();
 
     EXPECT_EQ(RunUserSql(session, u"SELECT RDB$SET_CONTEXT('USER_SESSION', 'REPORT_MARK', 'x') FROM RDB$DATABASE"_s),
               QStringList{u"0"_s});
