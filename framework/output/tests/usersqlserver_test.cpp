@@ -58,11 +58,7 @@ protected:
     {
         fb::Transaction transaction(&connection);
         transaction.start();
-        fb::Query query(&transaction, sql);
-        for (auto it = params.cbegin(); it != params.cend(); ++it)
-            query.setParam(it.key(), it.value());
-        query.execute();
-        query.close();
+        fb::ExecuteWrite(transaction, sql, params)->close();
         transaction.commit();
     }
 
