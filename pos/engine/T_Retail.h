@@ -55,6 +55,13 @@ public:
 
     // State, dispatch and input.
     RetailState State() const { return Receipt.State(); }
+    // The special functions: the till's state they are for (its own, under the function list
+    // or a dialog standing in front of it), whether the list offers one there (its status
+    // digits and the state its command runs in), and why it cannot run there, in words
+    // (empty when it can).
+    RetailState FunctionsState() const;
+    bool FunctionOffered(const TRetailRight &function) const;
+    QString FunctionRefusal(const TRetailRight &function) const;
     bool SetState(RetailState newState);
     void ExecuteKeyMacro(qint32 key, const QString &text, bool echo);
     void ExecuteCommand(const QString &name);
@@ -293,6 +300,10 @@ private:
     };
     struct CommandEntry;
     static const CommandEntry *FindCommand(const QString &name);
+    // The state mask of a command name (0: any state); false for a name that is no command.
+    static bool FindCommandMask(const QString &name, quint32 &mask);
+    // The gate's refusal in this state: the receipt refreshed or the payment left first.
+    void RefuseCommandInState(const QString &reason = {});
 
     void RunData();
     void RunClear();
