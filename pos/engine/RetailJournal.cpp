@@ -10,6 +10,7 @@
 #include "RetailJournalFormat.h"
 
 #include "core/numbers/Rounding.h"
+#include "core/text/filelocks.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -704,18 +705,6 @@ void TRetailJournal::DeleteJournal()
         m_state.MarkBehind();
 }
 
-namespace {
-
-// "process <pid> (<name>)" as the system names it, or "process <pid>".
-QString ProcessText(qint64 pid)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
-    return name.isEmpty() ? tr("διεργασία %1").arg(pid) : tr("διεργασία %1 (%2)").arg(pid).arg(name);
-}
-
-} // namespace
-
 bool TRetailJournal::Claim()
 {
     m_refusal.clear();
@@ -723,6 +712,10 @@ bool TRetailJournal::Claim()
         return true;
     if (m_lock.Held())
         return true; // this till's already
+    // The journal is read and written where it really is, so that a name that
+    // leads to it (a link, "..") never becomes a journal of its own beside it.
+    if (const QString real = RetailJournalLock::RealPath(m_path); !real.isEmpty())
+        m_path = real;
     const QString refused = tr("Το ταμείο δεν ξεκινά.");
     if (!m_lock.Take(m_path)) {
         // Held by another till, in this process or in another one.

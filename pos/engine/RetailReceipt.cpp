@@ -185,6 +185,14 @@ bool T_Retail::OpenDeviceReceipt()
     }
     Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
     Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+    // A number the receipt's series holds already is told now, before anything is
+    // sold or paid; the device's receipt under it is voided and no receipt opens.
+    if (const QString taken = Host().TakenReceiptNumber(); !taken.isEmpty()) {
+        Notify(taken, tr("ΑΡΙΘΜΟΣ ΑΠΟΔΕΙΞΗΣ"), tr("ΥΠΑΡΧΕΙ ΗΔΗ"), 2);
+        if (Receipt.DeviceReceiptOpen() && Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt))
+            Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+        return false;
+    }
     if (Receipt.DeviceReceiptOpen())
         SetState(S::Sales);
     return result;

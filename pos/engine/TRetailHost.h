@@ -117,6 +117,10 @@ public:
     virtual void UseGiftVoucher(qint32) { }
     virtual double GetCashTotal(qint32) { return 0.0; }
     virtual qint32 GetCashState(qint32) { return 0; }
+    // As a receipt opens, with the number the device gave it: why the receipt may
+    // not open, when the series it is stored in holds that number already; empty
+    // when it may. The number found taken is spent: the device never gives it again.
+    virtual QString TakenReceiptNumber() { return {}; }
     // Reads an operator's stored password key and salt from USERS by USER_ID; the
     // journal never keeps them, so a recovered receipt gets them back from here.
     virtual bool LoadUserSecrets(qint32, QString &, QString &) { return false; }
@@ -207,6 +211,7 @@ public:
     void UseGiftVoucher(qint32 voucherId) override { Below().UseGiftVoucher(voucherId); }
     double GetCashTotal(qint32 user) override { return Below().GetCashTotal(user); }
     qint32 GetCashState(qint32 kind) override { return Below().GetCashState(kind); }
+    QString TakenReceiptNumber() override { return Below().TakenReceiptNumber(); }
     bool LoadUserSecrets(qint32 userId, QString &key, QString &salt) override
     {
         return Below().LoadUserSecrets(userId, key, salt);

@@ -18,6 +18,7 @@
 
 #include <devices/fiscal/EftRecords.h>
 #include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/fiscal/TNonePosDM.h>
 #include <documents/model/DocumentTransmission.h>
 #include <items/labels/PrintVForm.h>
 
@@ -316,9 +317,37 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
 
 qint32 TRetailDBForm::TellNumberRefusal(qint32 answer)
 {
-    if (!m_store->NumberRefusal().isEmpty())
+    if (!m_store->NumberRefusal().isEmpty()) {
+        SpendDeviceNumber();
         ShowMessageKind(m_store->NumberRefusal(), QString(), MessageIcon::Warning);
+    }
     return answer;
+}
+
+QString TRetailDBForm::TakenReceiptNumber()
+{
+    if (!m_store || Engine().Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice)
+        return {};
+    auto *demo = qobject_cast<TNonePosDM *>(Driver());
+    QString counter = demo ? tr("Ο μετρητής αποδείξεων του σταθμού χωρίς ταμειακή μηχανή (DEMO)")
+                           : tr("Ο μετρητής αποδείξεων της ταμειακής μηχανής");
+    if (!demo && Driver() && !Driver()->ModelName.trimmed().isEmpty())
+        counter += QStringLiteral(" «%1»").arg(Driver()->ModelName.trimmed());
+    QString taken;
+    try {
+        taken = m_store->TakenGivenNumber(counter);
+    } catch (const std::exception &) {
+        // Not known now: the store checks the number again when it stores the receipt.
+    }
+    if (!taken.isEmpty())
+        SpendDeviceNumber();
+    return taken;
+}
+
+void TRetailDBForm::SpendDeviceNumber()
+{
+    if (auto *demo = qobject_cast<TNonePosDM *>(Driver()))
+        demo->SpendReceiptNumber();
 }
 
 qint32 TRetailDBForm::PrintDailyReport(const QString &kind)

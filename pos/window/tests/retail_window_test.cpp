@@ -1503,6 +1503,8 @@ TEST_P(ReceiptStoreGivenNumber, TheSeriesStoresADevicesNumberOnce)
     // Stored by another station between this receipt's requests 57 and 58.
     ASSERT_EQ(store->BeginReceiptSave(), 1);
     StoredDocument(900, c.series, c.site, QStringLiteral("000042"), c.date);
+    EXPECT_EQ(store->TakenGivenNumber(QStringLiteral("Ο μετρητής")).isEmpty(), !c.refused)
+        << "found as a receipt opens as the store finds it";
     const TReceiptSaveResult saved = store->SaveReceipt();
     EXPECT_EQ(saved.Answer(), c.refused ? -1 : 1) << saved.Error.toStdString();
     EXPECT_EQ(store->NumberRefusal(), c.refused ? refusal : QString());
@@ -1510,9 +1512,15 @@ TEST_P(ReceiptStoreGivenNumber, TheSeriesStoresADevicesNumberOnce)
     EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), c.refused ? 0 : 1);
     EXPECT_EQ(Count(QStringLiteral("PAYMENT")), c.refused ? 0 : 1);
 
-    // A next receipt with that number is refused before its device ends it: the
-    // series holds it now, unless the series checks no uniqueness.
+    // A next receipt with that number is refused as it opens and again before its
+    // device ends it: the series holds it now, unless the series checks no uniqueness.
     const bool checks = QLatin1String(c.docUnique) != QLatin1String("F");
+    const QString taken = store->TakenGivenNumber(QStringLiteral("Ο μετρητής"));
+    EXPECT_EQ(taken.startsWith(QStringLiteral("Ο μετρητής δίνει στην απόδειξη τον αριθμό 000042, που η σειρά ΑΛΠ τον "
+                                              "έχει ήδη στο παραστατικό ΑΛΠ000042 της ")),
+              checks)
+        << taken.toStdString();
+    EXPECT_EQ(taken.isEmpty(), !checks) << taken.toStdString();
     EXPECT_EQ(store->BeginReceiptSave(), checks ? -1 : 1);
     EXPECT_EQ(store->NumberRefusal(), checks ? refusal : QString());
 }
