@@ -239,7 +239,7 @@ void TRetailReceiptStore::FillReceiptHeader()
     set("RC_PTCRED", card.Spent[0]);
     set("RC_PTCRED2", card.Spent[1]);
     set("WH_ID", m_warehouseId);
-    set("RC_REFDOC", NullIfEmpty(m_engine.ReferenceDocument.left(15)));
+    set("RC_REFDOC", NullIfEmpty(m_engine.ReferenceDocument().left(15)));
     set("RC_BARCODE", DocumentBarcode(m_receiptId, SiteNumber));
     const QString number = fiscalType ? receipt.ReceiptNo.text() : QString();
     set("RC_NO", NullIfEmpty(number));

@@ -181,7 +181,7 @@ TEST_F(RetailReceipt, TypingInTheFreeTillOpensOneNewLine)
     EXPECT_EQ(engine.Receipt.Lines().size(), 1u);
     EXPECT_EQ(engine.Receipt.Header().SaleCount, 1);
     EXPECT_EQ(count(RetailRequest::NewLineOpened), 1);
-    EXPECT_EQ(engine.InputMode, 1);
+    EXPECT_EQ(engine.CurrentInputMode(), 1);
 
     engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1).rec.Committed = 1;
     engine.Receipt.AddLine(std::make_unique<TSaleLine>());
@@ -189,7 +189,7 @@ TEST_F(RetailReceipt, TypingInTheFreeTillOpensOneNewLine)
     ASSERT_EQ(engine.Receipt.Lines().size(), 2u) << "the uncommitted line is dropped and a fresh one opened";
     EXPECT_TRUE(engine.Receipt.Lines()[0].rec.Committed);
     EXPECT_FALSE(engine.Receipt.Lines()[1].rec.Committed);
-    EXPECT_FALSE(engine.InCallback);
+    EXPECT_FALSE(engine.InsideCallback());
 }
 
 TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)

@@ -309,8 +309,8 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::NewLineOpened:
         m_lines->NewLineOpened();
         // The new row is where the operator types: the engine's input is a new line.
-        if (!Engine().InCallback)
-            Engine().InputMode = 1;
+        if (!Engine().InsideCallback())
+            Engine().SetInputMode(1);
         return 1;
     case R::LineCommitted: m_lines->LineCommitted(); return 1;
     case R::ReceiptRefreshed: m_lines->ReceiptRefreshed(); return 1;
@@ -498,7 +498,7 @@ qint32 TRetailDBForm::ClearReceiptViews()
     engine.Session.ClearCustomerDetails();
     engine.Session.TakeCustomer(m_values.DefaultCustomerId);
     engine.Session.SetDefaultCustomer(m_values.DefaultCustomerId);
-    engine.ReferenceDocument.clear();
+    engine.SetReferenceDocument(QString());
     engine.Receipt.SetTransactionType(RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId));
     for (const TRetailTransType &type : engine.Session.TransTypes()) {
         if (type.Id == engine.Receipt.Header().TransType) {

@@ -79,11 +79,11 @@ TEST_F(PosWindowTest, TypedKeysReachTheEngineInOrderAndSecretsStayOutOfTheTrace)
     form->Engine().SetState(S::GetUnlock);
     form->QueueKey(55, false);
     EXPECT_EQ(form->KeyTrace().last(), QStringLiteral("Child(*)")) << "a password key is masked";
-    form->Engine().InputMode = 11;
+    form->Engine().SetInputMode(11);
     form->Engine().SetState(S::Free);
     form->QueueKey(56, false);
     EXPECT_EQ(form->KeyTrace().last(), QStringLiteral("Child(*)"));
-    form->Engine().InputMode = 0;
+    form->Engine().SetInputMode(0);
     form->QueueKey(57, false);
     EXPECT_EQ(form->KeyTrace().last(), QStringLiteral("Child(57)"));
 
@@ -496,7 +496,7 @@ TEST_F(PosWindowTest, TheDeliveredQuantityKeyAndAScanSellTheTypedQuantity)
     QTest::keyClick(form.get(), Qt::Key_3);
     QTest::keyClick(form.get(), Qt::Key_Asterisk, Qt::KeypadModifier);
     form->FeedQueue();
-    ASSERT_EQ(form->Engine().InputMode, 3) << "the quantity waits for the item";
+    ASSERT_EQ(form->Engine().CurrentInputMode(), 3) << "the quantity waits for the item";
     form->ScannerData(QStringLiteral("1001"));
     form->FeedQueue();
     form->ScannerData(QStringLiteral("1002"));
@@ -931,7 +931,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
              giveCard();
              engine.Session.SetTransactionCustomer(QStringLiteral("Πελάτης λιανικής με μακρύ όνομα"));
              engine.Session.TakeVehicle(QStringLiteral("ΙΚΑ1234"));
-             engine.ReferenceDocument = QStringLiteral("ΔΑ 17");
+             engine.SetReferenceDocument(QStringLiteral("ΔΑ 17"));
              engine.Receipt.SetLineAddOns(0, QByteArrayLiteral("1;2"));
              TPayLineRec &payment = engine.Receipt.ChangePayment(0);
              payment.PayKind = 42;
