@@ -182,5 +182,10 @@ private:
     double Remaining() const;
     bool AskCarrier(TPayLineRec &line, const TPayModeRec &mode);
     bool CheckPaymentData(TPayLineRec &line);
+    // The voucher of a coupon payment checked and held for the line, or the cashier
+    // told why not.
+    bool HoldGiftVoucher(TPayLineRec &line);
+    // A line that is dropped or taken again gives back the voucher it held.
+    void GiveBackGiftVoucher(TPayLineRec &line);
     bool RunElectronicPayment(TPayLineRec &line);
 };
