@@ -225,6 +225,7 @@ TEST_F(GiftVoucherTest, EachStatusShowsItsText)
         shown << Form->BarcodeFDS->FieldByName(u"STATUS_TEXT"_s).AsString();
     }
     EXPECT_EQ(shown, (QStringList{u"Ελεύθερο"_s, u"Εξαργυρώθηκε"_s, u"Υπολείπεται"_s, u"Δεσμευμένο"_s}));
+    Shot(u"vouchers_states"_s);
 }
 
 TEST_F(GiftVoucherTest, AStoreServerPriceListImportsItsBarcodes)

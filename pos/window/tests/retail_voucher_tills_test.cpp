@@ -275,7 +275,8 @@ private:
 
 // The site database on the test server, with the voucher campaigns, their pay
 // mode, the item 1003 at 10.00 and coupons K001 .. K200 of the campaign valid
-// today (GVB_ID 101 ..), each worth 5.00.
+// today (GVB_ID 101 ..), each worth 5.00: the even ones free, the odd ones part
+// used with a balance of 5.00 kept.
 class VoucherTills : public PosWindowTest
 {
 protected:
@@ -288,20 +289,16 @@ protected:
         AddVoucherPayMode(0);
         Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER_BARCODE (GV_ID, GVB_ID, GVB_BARCODE, GVB_BALANCE, GVB_STATUS, "
                             "REC_VERSION) WITH RECURSIVE N (I) AS (SELECT 1 FROM RDB$DATABASE UNION ALL "
-                            "SELECT I + 1 FROM N WHERE I < 200) SELECT 1, 100 + I, 'K' || LPAD(I, 3, '0'), 0, 0, 0 FROM N"));
+                            "SELECT I + 1 FROM N WHERE I < 200) SELECT 1, 100 + I, 'K' || LPAD(I, 3, '0'), "
+                            "5 * MOD(I, 2), 2 * MOD(I, 2), 0 FROM N"));
     }
 
     QString databasePath() const override { return TestDatabase::serverPrefix() + u':' + db.path(); }
 
     static QString Coupon(int n) { return QStringLiteral("K%1").arg(n, 3, 10, QChar(u'0')); }
     static qint32 CouponId(int n) { return 100 + n; }
-    // The stored payments the coupon made (its number is the payment's card number).
-    static int PaymentsBy(const QString &coupon)
-    {
-        return Value(QStringLiteral("SELECT COUNT(*) FROM PAYMENT WHERE PT_CARDNO = :CODE"),
-                     {{QStringLiteral("CODE"), coupon}})
-            .toInt();
-    }
+    // A coupon free again: its status before it was held ("0" free, "2" part used).
+    static QString Free(int n) { return n % 2 ? QStringLiteral("2") : QStringLiteral("0"); }
     QString Station() const { return GetPCName().toUpper(); }
     QString Folder(const QString &name) const { return db.folder() + u'/' + name; }
 };
@@ -368,19 +365,10 @@ TEST_F(VoucherTills, OneVoucherAtTwoTillsPaysOnce)
 
 // ---- A till killed on the way ------------------------------------------------
 
-// A receipt of 10.00 paid 5.00 by a coupon and ended one way, in one device mode.
-struct KillCase
-{
-    const char *name;
-    int mode; // PTR_OPERATION: 0 line by line, 1 at closing, 3 no device
-    const char *end;
-    bool stored; // the end stores the receipt (else it voids it)
-};
-
-class VoucherTillKills : public VoucherTills, public ::testing::WithParamInterface<KillCase>
+class VoucherTillKills : public VoucherTills, public ::testing::WithParamInterface<VoucherRoad>
 {
 protected:
-    static QStringList Script(const QString &coupon, const KillCase &c)
+    static QStringList Script(const QString &coupon, const VoucherRoad &c)
     {
         return {QStringLiteral("CODE ") + coupon, QStringLiteral("KEYS 1003[ENTER][SUBTOTAL]5,00[PAYMENT5]"),
                 QStringLiteral("KEYS ") + QString::fromUtf8(c.end)};
@@ -412,10 +400,14 @@ protected:
     // coupon is used when a stored receipt paid with it, held when the open receipt
     // holds it, free otherwise; the receipt then ended its way, the coupon is used
     // exactly when the stored receipt paid with it.
-    void RestartAndCheck(const QString &folder, int n, long step, const KillCase &c)
+    void RestartAndCheck(const QString &folder, int n, long step, const VoucherRoad &c)
     {
         const QString coupon = Coupon(n);
-        const QString previous = ProgramFolder();
+        struct RestoreFolder
+        {
+            const QString previous = ProgramFolder();
+            ~RestoreFolder() { SetProgramFolder(previous); }
+        } restore;
         SetProgramFolder(folder);
         {
             Till till(folder);
@@ -428,7 +420,7 @@ protected:
             EXPECT_FALSE(stored && holds) << "killed at step " << step;
             EXPECT_EQ(VoucherState(CouponId(n)), stored ? QStringLiteral("1")
                                                  : holds ? QStringLiteral("3 ") + Station()
-                                                         : QStringLiteral("0"))
+                                                         : Free(n))
                 << "killed at step " << step << ", recovered in state " << int(state) << ": "
                 << BoxTexts(boxes).toStdString();
             if (open) {
@@ -441,17 +433,16 @@ protected:
             EXPECT_EQ(storedAfter, stored + (holds && c.stored ? 1 : 0))
                 << "killed at step " << step << ", recovered in state " << int(state) << ": "
                 << BoxTexts(boxes).toStdString();
-            EXPECT_EQ(VoucherState(CouponId(n)), storedAfter == 1 ? QStringLiteral("1") : QStringLiteral("0"))
+            EXPECT_EQ(VoucherState(CouponId(n)), storedAfter == 1 ? QStringLiteral("1") : Free(n))
                 << "killed at step " << step << ", ended in state " << int(till.Engine().State());
             EXPECT_EQ(HoldRows(), 0) << "killed at step " << step;
         }
-        SetProgramFolder(previous);
     }
 };
 
 TEST_P(VoucherTillKills, AKillAtEachStepLeavesTheVoucherAsWhatHoldsSays)
 {
-    const KillCase &c = GetParam();
+    const VoucherRoad &c = GetParam();
     Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = :MODE WHERE PTR_ID = 1"),
          {{QStringLiteral("MODE"), c.mode}});
     int n = 1;
@@ -465,7 +456,7 @@ TEST_P(VoucherTillKills, AKillAtEachStepLeavesTheVoucherAsWhatHoldsSays)
         const std::optional<TillAnswer> answer = till.RunAll(Script(Coupon(n), c));
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->state, c.stored ? S::Change : S::Free) << answer->boxes.toStdString();
-        EXPECT_EQ(VoucherState(CouponId(n)), c.stored ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(VoucherState(CouponId(n)), c.stored ? QStringLiteral("1") : Free(n));
         first = answer->firstCheck;
         last = answer->steps;
         ASSERT_GT(first, 0);
@@ -493,16 +484,7 @@ TEST_P(VoucherTillKills, AKillAtEachStepLeavesTheVoucherAsWhatHoldsSays)
               << " receipts stored with their voucher, " << Count(QStringLiteral("RECEIPT")) << " receipts" << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, VoucherTillKills,
-    ::testing::Values(KillCase{"CompletedLineByLine", 0, "5,00[CASH]", true},
-                      KillCase{"CompletedAtClosing", 1, "5,00[CASH]", true},
-                      KillCase{"CompletedWithoutDevice", 3, "5,00[CASH]", true},
-                      KillCase{"CloseReceiptLineByLine", 0, "[CLOSERECEIPT]", true},
-                      KillCase{"CloseReceiptAtClosing", 1, "[CLOSERECEIPT]", true},
-                      KillCase{"CloseReceiptWithoutDevice", 3, "[CLOSERECEIPT]", true},
-                      KillCase{"VoidedLineByLine", 0, "[VOIDRECEIPT]", false},
-                      KillCase{"VoidedAtClosing", 1, "[VOIDRECEIPT]", false},
-                      KillCase{"VoidedWithoutDevice", 3, "[VOIDRECEIPT]", false}),
-    [](const ::testing::TestParamInfo<KillCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Roads, VoucherTillKills, ::testing::ValuesIn(VoucherRoads),
+    [](const ::testing::TestParamInfo<VoucherRoad> &info) { return std::string(info.param.name); });
 
 } // namespace

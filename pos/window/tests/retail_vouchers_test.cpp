@@ -112,6 +112,11 @@ struct WorthCase
     double worth;
 };
 
+void PrintTo(const WorthCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class GiftVoucherWorth : public GiftVoucherStore, public ::testing::WithParamInterface<WorthCase>
 {
 };
@@ -230,6 +235,11 @@ struct EndCase
     bool voided;     // the receipt voided, else stored and removed again after a failed print
 };
 
+void PrintTo(const EndCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class GiftVoucherReceiptGone : public GiftVoucherStore, public ::testing::WithParamInterface<EndCase>
 {
 };
@@ -304,124 +314,114 @@ TEST_F(GiftVoucherStore, AVoucherWhoseHoldWentIsUsedWhenFreeAndToldWhenTaken)
 
 // ---- At the till -------------------------------------------------------------
 
+// The sales window on the test device (or device), the item 1003 of 10.00 rung up
+// and keys run after it; the coupons' numbers are the next of codes.
+struct VoucherTill
+{
+    void Run(const QString &keys)
+    {
+        form->QueueCommand(keys);
+        form->FeedQueue();
+    }
+    RetailState State() const { return form->Engine().State(); }
+    QString HeldHere() const { return QStringLiteral("3 ") + form->Store().StationName; }
+
+    std::unique_ptr<TRetailDBForm> form;
+    std::unique_ptr<CouponCodes> coupons; // before the window goes, so before the engine
+};
+
+class GiftVoucherAtTheTill : public GiftVoucherStore
+{
+protected:
+    VoucherTill open(const QStringList &codes, const QString &keys, T_PointOfSalesDM *device = nullptr)
+    {
+        VoucherTill till{openWindow(QStringLiteral("1")), nullptr};
+        if (device)
+            till.form->ConnectRetailClient = [device] { return device; };
+        EXPECT_TRUE(till.form->Activate());
+        till.coupons = std::make_unique<CouponCodes>(till.form->Engine());
+        till.coupons->codes = codes;
+        type(*till.form, QStringLiteral("1003\n"));
+        till.Run(keys);
+        return till;
+    }
+};
+
 // Each way a receipt paid in part by a voucher ends, in the three device modes:
 // completed or closed without more payment it is stored with the voucher used,
 // and the next receipt is refused the voucher; voided, the voucher is free and
 // the next receipt takes it.
-struct TillEndCase
-{
-    const char *name;
-    int mode; // PTR_OPERATION: 0 line by line, 1 at closing, 3 no device
-    const char *end;
-    bool stored;
-};
-
-class GiftVoucherTillEnds : public GiftVoucherStore, public ::testing::WithParamInterface<TillEndCase>
+class GiftVoucherTillEnds : public GiftVoucherAtTheTill, public ::testing::WithParamInterface<VoucherRoad>
 {
 };
 
 TEST_P(GiftVoucherTillEnds, TheVoucherIsUsedWithTheStoredReceiptOnly)
 {
-    const TillEndCase &c = GetParam();
+    const VoucherRoad &c = GetParam();
     AddVoucherPayMode(c.mode);
-    auto form = openWindow(QStringLiteral("1"));
-    ASSERT_TRUE(form->Activate());
-    CouponCodes coupons(form->Engine());
-    coupons.codes = {QStringLiteral("GV1"), QStringLiteral("GV1")};
-    type(*form, QStringLiteral("1003\n"));
-    form->QueueCommand(QStringLiteral("[SUBTOTAL]5,00[PAYMENT5]"));
-    form->FeedQueue();
-    ASSERT_EQ(form->Engine().State(), S::Payment) << BoxTexts(boxes).toStdString();
-    EXPECT_EQ(VoucherState(1), QStringLiteral("3 ") + form->Store().StationName) << "held from its check on";
-    form->QueueCommand(QString::fromUtf8(c.end));
-    form->FeedQueue();
-    EXPECT_EQ(form->Engine().State(), c.stored ? S::Change : S::Free) << BoxTexts(boxes).toStdString();
+    VoucherTill till = open({QStringLiteral("GV1"), QStringLiteral("GV1")}, QStringLiteral("[SUBTOTAL]5,00[PAYMENT5]"));
+    ASSERT_EQ(till.State(), S::Payment) << BoxTexts(boxes).toStdString();
+    EXPECT_EQ(VoucherState(1), till.HeldHere()) << "held from its check on";
+    till.Run(QString::fromUtf8(c.end));
+    EXPECT_EQ(till.State(), c.stored ? S::Change : S::Free) << BoxTexts(boxes).toStdString();
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), c.stored ? 1 : 0);
     EXPECT_EQ(VoucherState(1), c.stored ? QStringLiteral("1") : QStringLiteral("0"));
     EXPECT_EQ(HoldRows(), 0);
 
     boxes.clear();
-    type(*form, QStringLiteral("1003\n"));
-    form->QueueCommand(QStringLiteral("[SUBTOTAL]5,00[PAYMENT5]"));
-    form->FeedQueue();
+    type(*till.form, QStringLiteral("1003\n"));
+    till.Run(QStringLiteral("[SUBTOTAL]5,00[PAYMENT5]"));
     if (c.stored) {
         EXPECT_EQ(BoxTexts(boxes), QStringLiteral("Το κουπόνι δεν είναι έγκυρο"));
-        EXPECT_EQ(form->Engine().State(), S::Subtotal);
+        EXPECT_EQ(till.State(), S::Subtotal);
     } else {
-        EXPECT_EQ(form->Engine().State(), S::Payment) << BoxTexts(boxes).toStdString();
-        EXPECT_EQ(VoucherState(1), QStringLiteral("3 ") + form->Store().StationName);
+        EXPECT_EQ(till.State(), S::Payment) << BoxTexts(boxes).toStdString();
+        EXPECT_EQ(VoucherState(1), till.HeldHere());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, GiftVoucherTillEnds,
-    ::testing::Values(TillEndCase{"CompletedLineByLine", 0, "5,00[CASH]", true},
-                      TillEndCase{"CompletedAtClosing", 1, "5,00[CASH]", true},
-                      TillEndCase{"CompletedWithoutDevice", 3, "5,00[CASH]", true},
-                      TillEndCase{"CloseReceiptLineByLine", 0, "[CLOSERECEIPT]", true},
-                      TillEndCase{"CloseReceiptAtClosing", 1, "[CLOSERECEIPT]", true},
-                      TillEndCase{"CloseReceiptWithoutDevice", 3, "[CLOSERECEIPT]", true},
-                      TillEndCase{"VoidedLineByLine", 0, "[VOIDRECEIPT]", false},
-                      TillEndCase{"VoidedAtClosing", 1, "[VOIDRECEIPT]", false},
-                      TillEndCase{"VoidedWithoutDevice", 3, "[VOIDRECEIPT]", false}),
-    [](const ::testing::TestParamInfo<TillEndCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, GiftVoucherTillEnds, ::testing::ValuesIn(VoucherRoads),
+    [](const ::testing::TestParamInfo<VoucherRoad> &info) { return std::string(info.param.name); });
 
 // Whatever a void does: a void the device refuses leaves the receipt open with
 // its voucher held, and the voucher is used when the receipt is then completed,
 // or free when a second void goes through.
-TEST_F(GiftVoucherStore, AVoidTheDeviceRefusesLeavesTheVoucherHeldForItsReceipt)
+TEST_F(GiftVoucherAtTheTill, AVoidTheDeviceRefusesLeavesTheVoucherHeldForItsReceipt)
 {
     AddVoucherPayMode(0);
     for (const bool completed : {true, false}) {
         KeptDevice device(db.folder() + (completed ? QStringLiteral("/completed.txt") : QStringLiteral("/voided.txt")));
-        auto form = openWindow(QStringLiteral("1"));
-        form->ConnectRetailClient = [&device] { return &device; };
-        ASSERT_TRUE(form->Activate());
-        CouponCodes coupons(form->Engine());
         const QString code = completed ? QStringLiteral("GV1") : QStringLiteral("GV2");
         const qint32 id = completed ? 1 : 2;
-        coupons.codes = {code};
-        type(*form, QStringLiteral("1003\n"));
-        form->QueueCommand(QStringLiteral("[SUBTOTAL]5,00[PAYMENT5]"));
-        form->FeedQueue();
-        ASSERT_EQ(form->Engine().State(), S::Payment) << BoxTexts(boxes).toStdString();
+        VoucherTill till = open({code}, QStringLiteral("[SUBTOTAL]5,00[PAYMENT5]"), &device);
+        ASSERT_EQ(till.State(), S::Payment) << BoxTexts(boxes).toStdString();
         boxes.clear();
         device.RefuseVoid = true;
-        form->QueueCommand(QStringLiteral("[VOIDRECEIPT]"));
-        form->FeedQueue();
+        till.Run(QStringLiteral("[VOIDRECEIPT]"));
         EXPECT_TRUE(BoxTexts(boxes).contains(QStringLiteral("Η απόδειξη δεν ακυρώθηκε"))) << BoxTexts(boxes).toStdString();
-        EXPECT_EQ(form->Engine().State(), S::Payment);
-        EXPECT_EQ(VoucherState(id), QStringLiteral("3 ") + form->Store().StationName) << "the receipt still holds it";
+        EXPECT_EQ(till.State(), S::Payment);
+        EXPECT_EQ(VoucherState(id), till.HeldHere()) << "the receipt still holds it";
         device.RefuseVoid = false;
-        form->QueueCommand(completed ? QStringLiteral("5,00[CASH]") : QStringLiteral("[VOIDRECEIPT]"));
-        form->FeedQueue();
-        EXPECT_EQ(form->Engine().State(), completed ? S::Change : S::Free) << BoxTexts(boxes).toStdString();
+        till.Run(completed ? QStringLiteral("5,00[CASH]") : QStringLiteral("[VOIDRECEIPT]"));
+        EXPECT_EQ(till.State(), completed ? S::Change : S::Free) << BoxTexts(boxes).toStdString();
         EXPECT_EQ(VoucherState(id), completed ? QStringLiteral("1") : QStringLiteral("0"));
-        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM PAYMENT WHERE PT_CARDNO = :CODE"),
-                        {{QStringLiteral("CODE"), code}})
-                      .toInt(),
-                  completed ? 1 : 0);
+        EXPECT_EQ(PaymentsBy(code), completed ? 1 : 0);
     }
 }
 
 // A voucher offered for more than it is worth is refused with its value; the
 // cashier takes it for its value and the rest another way.
-TEST_F(GiftVoucherStore, TheTillRefusesAVoucherForMoreThanItIsWorth)
+TEST_F(GiftVoucherAtTheTill, TheTillRefusesAVoucherForMoreThanItIsWorth)
 {
     AddVoucherPayMode(0);
-    auto form = openWindow(QStringLiteral("1"));
-    ASSERT_TRUE(form->Activate());
-    CouponCodes coupons(form->Engine());
-    coupons.codes = {QStringLiteral("GV1"), QStringLiteral("GV1")};
-    type(*form, QStringLiteral("1003\n"));
-    form->QueueCommand(QStringLiteral("[SUBTOTAL][PAYMENT5][PAYMENT5]"));
-    form->FeedQueue();
+    VoucherTill till = open({QStringLiteral("GV1"), QStringLiteral("GV1")},
+                            QStringLiteral("[SUBTOTAL][PAYMENT5][PAYMENT5]"));
     EXPECT_EQ(BoxTexts(boxes), QStringLiteral("Η πληρωμή υπερβαίνει την αξία του κουπονιού (5,00)"));
-    EXPECT_EQ(form->Engine().State(), S::Subtotal);
+    EXPECT_EQ(till.State(), S::Subtotal);
     EXPECT_EQ(VoucherState(1), QStringLiteral("0"));
     boxes.clear();
-    form->QueueCommand(QStringLiteral("5,00[PAYMENT5]5,00[CASH]"));
-    form->FeedQueue();
-    EXPECT_EQ(form->Engine().State(), S::Change) << BoxTexts(boxes).toStdString();
+    till.Run(QStringLiteral("5,00[PAYMENT5]5,00[CASH]"));
+    EXPECT_EQ(till.State(), S::Change) << BoxTexts(boxes).toStdString();
     EXPECT_EQ(Value(QStringLiteral("SELECT LIST(PT_VALUE, ' ') FROM (SELECT PT_VALUE FROM PAYMENT ORDER BY PT_ID)"))
                   .toString(),
               QStringLiteral("5.000 5.000"));

@@ -8,8 +8,20 @@
 
 #include <QFile>
 #include <QSaveFile>
-
 #include <QStringList>
+
+#include <ostream>
+
+// Test messages show texts as they read and the till's states by number.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(RetailState state, std::ostream *out)
+{
+    *out << "state " << int(state);
+}
 
 // The gift vouchers of a site database: a campaign valid today worth 5.00 (GV_ID
 // 1) with the free coupons GV1, GV2 and GV3 (GVB_ID 1 to 3), and one that ended
@@ -141,6 +153,35 @@ struct CouponCodes final : TRetailHostOverlay
     }
     QStringList codes;
 };
+
+// The stored payments a coupon made (its number is the payment's card number).
+inline int PaymentsBy(const QString &coupon)
+{
+    return Value(QStringLiteral("SELECT COUNT(*) FROM PAYMENT WHERE PT_CARDNO = :CODE"), {{QStringLiteral("CODE"), coupon}})
+        .toInt();
+}
+
+// A receipt of 10.00 paid 5.00 by a coupon and ended one way, in one device mode.
+struct VoucherRoad
+{
+    const char *name;
+    int mode;        // PTR_OPERATION: 0 line by line, 1 at closing, 3 no device
+    const char *end; // the keys that end it
+    bool stored;     // the end stores the receipt, else it voids it
+};
+
+inline const VoucherRoad VoucherRoads[] = {
+    {"CompletedLineByLine", 0, "5,00[CASH]", true},      {"CompletedAtClosing", 1, "5,00[CASH]", true},
+    {"CompletedWithoutDevice", 3, "5,00[CASH]", true},   {"CloseReceiptLineByLine", 0, "[CLOSERECEIPT]", true},
+    {"CloseReceiptAtClosing", 1, "[CLOSERECEIPT]", true}, {"CloseReceiptWithoutDevice", 3, "[CLOSERECEIPT]", true},
+    {"VoidedLineByLine", 0, "[VOIDRECEIPT]", false},      {"VoidedAtClosing", 1, "[VOIDRECEIPT]", false},
+    {"VoidedWithoutDevice", 3, "[VOIDRECEIPT]", false},
+};
+
+inline void PrintTo(const VoucherRoad &road, std::ostream *out)
+{
+    *out << road.name;
+}
 
 // The message boxes' texts, one a line.
 inline QString BoxTexts(const QList<MessageRequest> &boxes)
