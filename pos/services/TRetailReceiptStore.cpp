@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QSysInfo>
 
 #include <cmath>
 #include <cstring>
@@ -476,7 +477,8 @@ void TRetailReceiptStore::KeepGiftVouchers(const QList<qint32> &kept)
 
 QString TRetailReceiptStore::VoucherHolder() const
 {
-    const QByteArray journal
-        = QCryptographicHash::hash(m_engine.Journal.Path().toUtf8(), QCryptographicHash::Sha256).toHex().left(8);
-    return StationName.left(40) + u'#' + QString::fromLatin1(journal);
+    // One till to a journal (its lock), so the computer and the journal name the till.
+    const QByteArray till = QSysInfo::machineUniqueId() + '\n' + m_engine.Journal.Path().toUtf8();
+    return StationName.left(40) + u'#'
+        + QString::fromLatin1(QCryptographicHash::hash(till, QCryptographicHash::Sha256).toHex().left(8));
 }

@@ -122,9 +122,10 @@ public:
     void ReleaseGiftVoucher(qint32 id);
     // Every voucher this till holds but those in kept goes back.
     void KeepGiftVouchers(const QList<qint32> &kept);
-    // This till's name on the vouchers it holds: the station and, since a computer
-    // may run a till from each of several program folders, its journal's path
-    // ("<station>#<8 hex digits>"); a till restarted on its journal has the same.
+    // This till's name on the vouchers it holds: the station, then 8 hex digits of
+    // the computer's id and the journal's path ("<station>#<digits>"), since two
+    // computers may share a name and one computer may run a till from each of several
+    // program folders; a till started again on its journal has the same.
     QString VoucherHolder() const;
 
     // The number this station took last (DS_NUMBER after its +1), 0 none.
