@@ -115,6 +115,13 @@ void TRetailPayments::LeavePayment()
     PreparePaymentLine();
 }
 
+void TRetailPayments::DropPayments()
+{
+    for (std::size_t i = 0; i < m_receipt.Payments().size(); ++i)
+        GiveBackGiftVoucher(m_receipt.ChangePayment(i));
+    m_receipt.DropPayments();
+}
+
 void TRetailPayments::Pay(qint32 code)
 {
     if (m_receipt.State() == S::Payment && SignWithTolerance(Remaining()) <= 0) {
@@ -444,7 +451,7 @@ void TRetailPayments::PrePay(const QString &command)
         terminal = 0;
     const QString name = parts.value(2);
     const auto finish = [this] {
-        m_receipt.DropPayments();
+        DropPayments();
     };
     if (!m_engine.WindowAnswers(RetailHostCall::RegisterCollection)) {
         finish();

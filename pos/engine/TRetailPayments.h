@@ -117,6 +117,8 @@ public:
     bool CommitPayment(bool force);
     void PreparePaymentLine();
     void LeavePayment();
+    // Drops every payment line; the vouchers they held go back.
+    void DropPayments();
     void RecalcPaid();
     // Payment line n (1 to the number of lines) takes what the cashier typed
     // into its row when the window accepts the change (PaymentLineChanged);

@@ -263,7 +263,8 @@ TEST_F(RetailPayments, CarrierAndCouponGoIntoTheLine)
 }
 
 // A voucher is held by its line from the check on: a line dropped before its
-// commit gives it back, and so does a line the next payment key takes again.
+// commit gives it back, also with the payments a new subtotal drops, and so does
+// a line the next payment key takes again.
 TEST_F(RetailPayments, AVoucherGoesBackWithTheLineThatHeldIt)
 {
     cardNumber = QStringLiteral("GV-123");
@@ -274,11 +275,19 @@ TEST_F(RetailPayments, AVoucherGoesBackWithTheLineThatHeldIt)
     EXPECT_EQ(committedPayments(), 0);
 
     host.answers.remove(R::SendPaymentLine);
-    released.clear();
     host.answers[R::MayCommitPayment] = 0;
-    play(QStringLiteral("6[PAYMENT5]"));
-    ASSERT_EQ(engine.Receipt.Payments().back().VoucherId, 77) << "the window keeps the line uncommitted";
-    EXPECT_TRUE(released.isEmpty());
+    const auto holdUncommitted = [&] {
+        released.clear();
+        play(QStringLiteral("6[PAYMENT5]"));
+        ASSERT_EQ(engine.Receipt.Payments().back().VoucherId, 77) << "the window keeps the line uncommitted";
+        EXPECT_TRUE(released.isEmpty());
+    };
+    holdUncommitted();
+    play(QStringLiteral("[CLEAR][SUBTOTAL]"));
+    EXPECT_EQ(released, QList<qint32>{77}) << "back to the sales, the next subtotal drops the line";
+    EXPECT_TRUE(engine.Receipt.HeldVouchers().isEmpty());
+
+    holdUncommitted();
     host.answers.remove(R::MayCommitPayment);
     play(QStringLiteral("10[CASH]"));
     EXPECT_EQ(released, QList<qint32>{77}) << "the line paid in cash holds no voucher";
