@@ -190,7 +190,6 @@ private:
     void RecalcTotalsTrustingCommitted();
     bool InitDevice();
     bool OpenDeviceReceipt();
-    void UseGiftVouchers();
     const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
     qint32 CountTableEntries(qint32 type, qint32 number) const;
     // Input keys and the function list.
@@ -331,7 +330,7 @@ private:
     void ShowLastSaleLine();
     void ShowLastPaymentLine();
     bool AskVoidAfterDeviceError(bool &voided);
-    void FinishCompletion(bool markVouchers);
+    void FinishCompletion(bool byPayment);
     // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
     // and whether the device still has a receipt open.
     void ResolveRecoveredReceipt(bool deviceOpen);

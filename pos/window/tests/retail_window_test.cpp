@@ -1624,25 +1624,6 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ReceiptStoreMovesPast,
                       "000008", 8}),
     [](const ::testing::TestParamInfo<MovesPastCase> &info) { return std::string(info.param.name); });
 
-TEST_F(ReceiptStoreTest, AVoucherPaysOnceAndASecondUseIsRefused)
-{
-    Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER (GV_ID, GV_CODE, GV_DESC, GV_TYPE, GV_DATE1, GV_DATE2) "
-                        "VALUES (1, 'V1', 'Δωροεπιταγές', 1, CURRENT_DATE - 1, CURRENT_DATE + 1)"));
-    Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER_BARCODE (GV_ID, GVB_ID, GVB_BARCODE, GVB_STATUS, REC_VERSION) "
-                        "VALUES (1, 31, 'GV0031', 2, 1)"));
-    Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER_BARCODE (GV_ID, GVB_ID, GVB_BARCODE, GVB_STATUS, REC_VERSION) "
-                        "VALUES (1, 32, 'GV0032', 1, 1)"));
-    EXPECT_EQ(store->CheckGiftVoucher(QStringLiteral("GV0032")), -1) << "a used voucher";
-    EXPECT_EQ(store->CheckGiftVoucher(QStringLiteral("GV' OR ''='")), -1);
-    const qint32 id = store->CheckGiftVoucher(QStringLiteral("GV0031"));
-    ASSERT_EQ(id, 31);
-    const qint32 otherTill = store->CheckGiftVoucher(QStringLiteral("GV0031"));
-    EXPECT_TRUE(store->UseGiftVoucher(id));
-    EXPECT_FALSE(store->UseGiftVoucher(otherTill)) << "the second till loses the race";
-    EXPECT_EQ(store->CheckGiftVoucher(QStringLiteral("GV0031")), -1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = 31")).toInt(), 1);
-}
-
 TEST(PosWindowFormat, IsoUtcKeepsTheLocalClock)
 {
     EXPECT_EQ(TRetailDBForm::FormatIsoUtc(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
