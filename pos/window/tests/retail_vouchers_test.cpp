@@ -390,7 +390,8 @@ TEST_F(GiftVoucherAtTheTill, AVoidTheDeviceRefusesLeavesTheVoucherHeldForItsRece
 {
     AddVoucherPayMode(0);
     for (const bool completed : {true, false}) {
-        KeptDevice device(db.folder() + (completed ? QStringLiteral("/completed.txt") : QStringLiteral("/voided.txt")));
+        // One device for both receipts: its count goes on past the first one stored.
+        KeptDevice device(db.folder() + QStringLiteral("/device.txt"));
         const QString code = completed ? QStringLiteral("GV1") : QStringLiteral("GV2");
         const qint32 id = completed ? 1 : 2;
         VoucherTill till = open({code}, QStringLiteral("[SUBTOTAL]5,00[PAYMENT5]"), &device);
