@@ -184,6 +184,11 @@ void TFieldDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
         const QVariant value = index.data(TDataSetModel::ValueRole);
         date->setDate(value.isNull() ? QDate::currentDate() : value.toDate());
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        // What the user typed stays until it is taken or put back: a change of the row meanwhile
+        // (the record going into edit, a value the window works out) repaints the row, never
+        // the text being typed.
+        if (edit->isModified())
+            return;
         // The cell's text selected: a value typed over it replaces it, as Enter or Tab opened it.
         edit->setText(index.data(Qt::EditRole).toString());
         edit->selectAll();

@@ -1,0 +1,214 @@
+// "Κατηγορίες ΦΠΑ" under generated sequences of keys, clicks and commands, compared with the
+// model of a code table's grid: a few seeds here, thousands in the long run; the sequences the
+// runs found, shrunk to their shortest, are kept as cases.
+#include <framework/recordforms/VatForm.h>
+
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <testsupport/datamodfixture.h>
+#include <testsupport/gridfuzz/codetablegrid.h>
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <csignal>
+#include <iostream>
+
+namespace {
+
+// A VAT code of the accepted form: its first character 1 to 8, A to H, a to h, Α to Θ or α to θ.
+bool VatCodeForm(const QString &code)
+{
+    if (code.isEmpty())
+        return true;
+    const char16_t c = code.at(0).unicode();
+    return (c >= u'1' && c <= u'8') || (c >= u'A' && c <= u'H') || (c >= u'a' && c <= u'h') || (c >= u'Α' && c <= u'Θ')
+           || (c >= u'α' && c <= u'θ');
+}
+
+QList<TModelColumn> VatColumns()
+{
+    return { { QStringLiteral("VAT_CODE"), TModelColumn::Text, 1 }, { QStringLiteral("VAT_DATA"), TModelColumn::Number },
+        { QStringLiteral("VAT_DATA2"), TModelColumn::Number, 0, true } };
+}
+
+// The rows the window opens on, the rule of its codes and the codes typed: some of the form,
+// some not, some in use.
+std::unique_ptr<TGridModel> VatModel()
+{
+    TCodeTableRules rules;
+    rules.Seed = { { QStringLiteral("1"), QStringLiteral("24"), QStringLiteral("17") },
+        { QStringLiteral("2"), QStringLiteral("13"), QStringLiteral("9") },
+        { QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("4") } };
+    rules.Refusal = [](const std::vector<TModelRow> &rows, int row, int column, const QString &text) -> QString {
+        if (column != 0)
+            return {};
+        if (!VatCodeForm(text))
+            return QStringLiteral("Μη αποδεκτός κωδικός ΦΠΑ");
+        for (int other = 0; other < static_cast<int>(rows.size()); ++other) {
+            if (other != row && rows.at(other).Cells.at(0) == text)
+                return QStringLiteral("Ο κωδικός υπάρχει ήδη");
+        }
+        return {};
+    };
+    rules.Values = { QStringList { QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                         QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("A"),
+                         QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("H"), QStringLiteral("I"),
+                         QStringLiteral("Z") } };
+    return std::make_unique<TCodeTableModel>(VatColumns(), rules);
+}
+
+class VatGridFuzz : public DataModTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        grid = std::make_unique<TCodeTableUnderTest>(
+            QStringLiteral("Κατηγορίες ΦΠΑ"), [] { return new TVatForm; },
+            [] {
+                fb::ExecuteWrite(DataMod->IBTransaction, QStringLiteral("DELETE FROM VAT"));
+                for (const char *row : { "'1', 24, 17", "'2', 13, 9", "'3', 6, 4" })
+                    fb::ExecuteWrite(DataMod->IBTransaction,
+                        QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) "
+                                       "VALUES (GEN_ID(VAT_SEQ, 1), %1)")
+                            .arg(QLatin1String(row)));
+                DataMod->IBTransaction.commitRetaining();
+            },
+            [] {
+                return ReadStoredRows(
+                    QStringLiteral("SELECT VAT_CODE, VAT_DATA, VAT_DATA2 FROM VAT ORDER BY VAT_ID"), VatColumns());
+            },
+            VatModel, answers);
+    }
+
+    void TearDown() override
+    {
+        grid.reset();
+        answers.Stop();
+        DataModTest::TearDown();
+    }
+
+    TScriptedAnswers answers { mrYes };
+    std::unique_ptr<TCodeTableUnderTest> grid;
+};
+
+TEST_F(VatGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
+{
+    const TFuzzSeeds seeds = GridFuzzSeeds(1, 12, 16);
+    ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
+}
+
+// The sequences the generated runs failed on, shrunk to their shortest (model columns: 0 the
+// code, 1 the rate, 2 the islands' rate), with the walk that first showed the fault.
+class VatKeptSequences : public VatGridFuzz, public testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(VatKeptSequences, StoreWhatTheModelSays)
+{
+    const TSequenceResult result = RunSequence(*grid, ParseSteps(QString::fromUtf8(GetParam())));
+    EXPECT_TRUE(result.Ambiguity.isEmpty()) << result.Ambiguity.toStdString();
+    EXPECT_FALSE(result.Failed()) << result.Failure.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences,
+    testing::Values(
+        // Μεταβολή, row 3's last cell, two rows typed, Insert, a third row typed, Αποδοχή.
+        "{Edit}{@2.2}{Tab}4{Tab}0{Tab}0{Down}5{Tab}1{Tab}1{Ins}6{Tab}2{Tab}2{Ok}"));
+
+} // namespace
+
+namespace {
+TEST_F(VatGridFuzz, DebugTmp)
+{
+    const TSequenceResult result = RunSequence(*grid, ParseSteps(qEnvironmentVariable("GRID_STEPS")));
+    std::cerr << "ambiguity " << result.Ambiguity.toStdString() << "\nfailure " << result.Failure.toStdString() << "\n";
+}
+} // namespace
+
+namespace {
+TEST_F(VatGridFuzz, DebugTmp2)
+{
+    grid->Open();
+    TDBGrid &g = grid->Grid();
+    auto *form = qobject_cast<T_AForm *>(g.window());
+    TDataSet *data = g.Model().DataSet();
+    const auto show = [&](const char *what) {
+        std::cerr << what << ": state " << data->State() << " form " << form->GetState() << " row0 "
+                  << data->DisplayTextAt(0, *data->FindField(QStringLiteral("VAT_CODE"))).toStdString() << " editor "
+                  << (g.indexWidget(g.currentIndex()) != nullptr) << " focus "
+                  << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "-")
+                  << " modified " << form->IsModified();
+        if (auto *line = qobject_cast<QLineEdit *>(g.indexWidget(g.currentIndex())))
+            std::cerr << " text " << line->text().toStdString() << " typed " << line->isModified() << " editor@" << line;
+        std::cerr << "\n";
+    };
+    show("start");
+    QObject::connect(g.model(), &QAbstractItemModel::modelReset, [] { std::cerr << "  model reset\n"; });
+    QObject::connect(g.selectionModel(), &QItemSelectionModel::currentChanged, [](const QModelIndex &c) { std::cerr << "  current " << c.row() << "," << c.column() << "\n"; });
+    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget *o, QWidget *n) { std::cerr << "  focus " << (o ? o->metaObject()->className() : "-") << " -> " << (n ? n->metaObject()->className() : "-") << "\n"; });
+    QObject::connect(g.model(), &QAbstractItemModel::dataChanged, [](const QModelIndex &a, const QModelIndex &b) { std::cerr << "  changed " << a.row() << "," << a.column() << " - " << b.row() << "," << b.column() << "\n"; });
+    TPacedInput input(5);
+    for (const QString &part : qEnvironmentVariable("KEYS", QStringLiteral("7")).split(u' ')) {
+        input.Keys(part).Play();
+        show("after keys");
+    }
+    if (qEnvironmentVariableIsSet("TAKE")) {
+        std::cerr << "take " << g.TakeEdit() << "\n";
+        show("after take");
+    }
+    if (qEnvironmentVariableIsSet("FOCUSOK")) {
+        form->BtnOK->setFocus();
+        QApplication::processEvents();
+        show("after focus ok");
+    }
+    if (qEnvironmentVariableIsSet("EDIT")) {
+        input.Click(form->ToolEdit).Play();
+        show("after edit");
+        std::cerr << "grid visible " << g.isVisible() << " state " << form->GetState() + 0 << "\n";
+    }
+    input.Click(form->BtnOK).Play();
+    show("after ok");
+}
+} // namespace
+
+namespace {
+TEST_F(VatGridFuzz, DebugTmp4)
+{
+    grid->Open();
+    auto *form = qobject_cast<T_AForm *>(grid->Grid().window());
+    TPacedInput input(5);
+    input.Keys(qEnvironmentVariable("KEYS")).Play();
+    std::cerr << "state " << int(form->GetState()) << " modified " << form->IsModified() << "\n";
+    std::raise(SIGTRAP);
+    form->close();
+    std::cerr << "visible " << form->isVisible() << "\n";
+}
+} // namespace
+
+namespace {
+TEST_F(VatGridFuzz, DebugTmp5)
+{
+    grid->Open();
+    auto *form = qobject_cast<T_AForm *>(grid->Grid().window());
+    TDataSet *data = grid->Grid().Model().DataSet();
+    const auto show = [&](const char *what) {
+        std::cerr << what << ": form " << int(form->GetState()) << " modified " << form->IsModified() << " ds " << int(data->State())
+                  << " pending " << data->UpdatesPending() << " rows " << data->RecordCount() << "\n";
+    };
+    TPacedInput input(5);
+    input.Click(form->ToolDelete).Play();
+    show("delete 1");
+    input.Click(form->ToolDelete).Play();
+    show("delete 2");
+    input.Keys(QStringLiteral("4")).Play();
+    show("typed 4");
+    input.Click(form->ToolDelete).Play();
+    show("delete 3");
+    input.Click(form->BtnOK).Play();
+    std::cerr << "texts " << answers.Texts().join(u'|').toStdString() << "\n";
+}
+} // namespace
