@@ -31,7 +31,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <functional>
 
 namespace {
@@ -357,54 +356,4 @@ TEST_P(PaymentKeptSequences, StoreWhatTheModelSays)
 
 INSTANTIATE_TEST_SUITE_P(Found, PaymentKeptSequences, testing::ValuesIn(KeptPaymentSequences));
 
-} // namespace
-
-namespace {
-TEST_F(PaymentGridFuzz, DebugTmp)
-{
-    std::unique_ptr<TReceiptWindowUnderTest> grid = Receipts(PaymentFuzzGrids[qEnvironmentVariableIntValue("GRID")]);
-    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget *o, QWidget *n) { std::cerr << "  focus " << (o ? o->metaObject()->className() : "-") << " -> " << (n ? n->metaObject()->className() : "-") << "\n"; });
-    const TSequenceResult result = RunSequence(*grid, ParseSteps(qEnvironmentVariable("GRID_STEPS")));
-    std::cerr << "ambiguity " << result.Ambiguity.toStdString() << "\nfailure " << result.Failure.toStdString() << "\n";
-}
-} // namespace
-
-namespace {
-TEST_F(PaymentGridFuzz, DebugTmp2)
-{
-    std::unique_ptr<TReceiptWindowUnderTest> grid = Receipts(PaymentFuzzGrids[2]);
-    grid->Open();
-    std::cerr << "OPENED\n";
-    std::raise(SIGTRAP);
-    TPacedInput input(5);
-    input.Keys(QStringLiteral("2")).Play();
-}
-} // namespace
-
-namespace {
-TEST_F(PaymentGridFuzz, DebugTmp3)
-{
-    std::unique_ptr<TReceiptWindowUnderTest> grid = Receipts(PaymentFuzzGrids[qEnvironmentVariableIntValue("GRIDIDX")]);
-    grid->Open();
-    auto *form = qobject_cast<TReceiptForm *>(grid->Grid().window());
-    TDataSet &rows = *form->PaymentFDS;
-    const auto show = [&](const char *what) {
-        std::cerr << what << ": state " << int(rows.State()) << " active " << rows.ActiveRow() << " fetched " << rows.FetchedCount() << " values";
-        for (int r = 0; r < rows.FetchedCount(); ++r)
-            std::cerr << " " << rows.ValueAt(r, rows.FieldByName(QStringLiteral("PT_VALUE"))).toDouble();
-        std::cerr << " payable " << form->EdPayable->text().toStdString() << " RC_VALUE " << form->DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat();
-        TDBGrid &g = grid->Grid();
-        const QModelIndex c = g.currentIndex();
-        std::cerr << " at " << c.row() << "." << (c.isValid() ? g.Model().FieldAt(c.column())->FieldName().toStdString() : "-");
-        if (auto *line = qobject_cast<QLineEdit *>(g.indexWidget(c)))
-            std::cerr << " editor " << line->text().toStdString();
-        std::cerr << " focus " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "-") << "\n";
-    };
-    show("open");
-    for (const QString &part : qEnvironmentVariable("KEYS").split(u' ')) {
-        TPacedInput input(5);
-        input.Keys(part).Play();
-        show(part.toLatin1().constData());
-    }
-}
 } // namespace

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 namespace {
 
 const TCodeTable VatTable { "Vat", "1/24/17", { QStringLiteral("2"), QStringLiteral("13"), QStringLiteral("9") },
@@ -51,48 +49,4 @@ TEST_P(VatTableTyping, TheRowsStoredAreTheRowsTyped)
 INSTANTIATE_TEST_SUITE_P(CodeTables, VatTableTyping, testing::ValuesIn(GridCases),
     [](const testing::TestParamInfo<TGridCase> &info) { return std::string(info.param.Name); });
 
-} // namespace
-
-namespace {
-class VatReproTmp : public DataModTest
-{
-protected:
-    void TearDown() override
-    {
-        delete form;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        answers.Stop();
-        DataModTest::TearDown();
-    }
-    QPointer<TVatForm> form;
-    TScriptedAnswers answers { mrYes };
-};
-
-TEST_F(VatReproTmp, WalkedSequence)
-{
-    for (const char *row : {"1, 24, 17", "2, 13, 9", "3, 6, 4"}) {
-        fb::Query insert(&DataMod->IBTransaction,
-            QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (GEN_ID(VAT_SEQ, 1), %1)")
-                .arg(QString::fromLatin1(row).replace(QStringLiteral("1, 24"), QStringLiteral("'1', 24")).replace(QStringLiteral("2, 13"), QStringLiteral("'2', 13")).replace(QStringLiteral("3, 6"), QStringLiteral("'3', 6"))));
-        insert.execute();
-    }
-    DataMod->IBTransaction.commitRetaining();
-    form = new TVatForm;
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    TDBGrid &grid = *form->MasterGrid;
-    const int pause = qEnvironmentVariableIntValue("REPRO_PAUSE") ? qEnvironmentVariableIntValue("REPRO_PAUSE") : 30;
-    TPacedInput input(pause);
-    input.Click(form->ToolEdit);
-    input.Click([&grid]() -> std::pair<QWidget *, QPoint> { return {grid.viewport(), grid.visualRect(grid.model()->index(2, 3)).center()}; });
-    input.Keys(QString::fromUtf8(qgetenv("REPRO_KEYS").isEmpty() ? "{Tab}4{Tab}0{Tab}0{Down}5{Tab}1{Tab}1{Ins}6{Tab}2{Tab}2" : qgetenv("REPRO_KEYS").constData()));
-    input.Play();
-    std::cerr << "asked: " << answers.Texts().join(u'|').toStdString() << "\n";
-    answers = { mrYes };
-    form->AFormOKClick();
-    QApplication::processEvents();
-    std::cerr << "asked: " << answers.Texts().join(u'|').toStdString() << "\n";
-    EXPECT_EQ(committed(QString::fromUtf8(VatTable.Stored)).toString().toStdString(), "1/24/17 2/13/9 3/6/4 4/0/0 5/1/1 6/2/2");
-}
 } // namespace

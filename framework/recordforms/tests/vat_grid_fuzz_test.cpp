@@ -12,10 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
-#include <csignal>
-#include <iostream>
-
 namespace {
 
 // A VAT code of the accepted form: its first character 1 to 8, A to H, a to h, Α to Θ or α to θ.
@@ -119,96 +115,4 @@ INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences,
         // Μεταβολή, row 3's last cell, two rows typed, Insert, a third row typed, Αποδοχή.
         "{Edit}{@2.2}{Tab}4{Tab}0{Tab}0{Down}5{Tab}1{Tab}1{Ins}6{Tab}2{Tab}2{Ok}"));
 
-} // namespace
-
-namespace {
-TEST_F(VatGridFuzz, DebugTmp)
-{
-    const TSequenceResult result = RunSequence(*grid, ParseSteps(qEnvironmentVariable("GRID_STEPS")));
-    std::cerr << "ambiguity " << result.Ambiguity.toStdString() << "\nfailure " << result.Failure.toStdString() << "\n";
-}
-} // namespace
-
-namespace {
-TEST_F(VatGridFuzz, DebugTmp2)
-{
-    grid->Open();
-    TDBGrid &g = grid->Grid();
-    auto *form = qobject_cast<T_AForm *>(g.window());
-    TDataSet *data = g.Model().DataSet();
-    const auto show = [&](const char *what) {
-        std::cerr << what << ": state " << data->State() << " form " << form->GetState() << " row0 "
-                  << data->DisplayTextAt(0, *data->FindField(QStringLiteral("VAT_CODE"))).toStdString() << " editor "
-                  << (g.indexWidget(g.currentIndex()) != nullptr) << " focus "
-                  << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "-")
-                  << " modified " << form->IsModified();
-        if (auto *line = qobject_cast<QLineEdit *>(g.indexWidget(g.currentIndex())))
-            std::cerr << " text " << line->text().toStdString() << " typed " << line->isModified() << " editor@" << line;
-        std::cerr << "\n";
-    };
-    show("start");
-    QObject::connect(g.model(), &QAbstractItemModel::modelReset, [] { std::cerr << "  model reset\n"; });
-    QObject::connect(g.selectionModel(), &QItemSelectionModel::currentChanged, [](const QModelIndex &c) { std::cerr << "  current " << c.row() << "," << c.column() << "\n"; });
-    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget *o, QWidget *n) { std::cerr << "  focus " << (o ? o->metaObject()->className() : "-") << " -> " << (n ? n->metaObject()->className() : "-") << "\n"; });
-    QObject::connect(g.model(), &QAbstractItemModel::dataChanged, [](const QModelIndex &a, const QModelIndex &b) { std::cerr << "  changed " << a.row() << "," << a.column() << " - " << b.row() << "," << b.column() << "\n"; });
-    TPacedInput input(5);
-    for (const QString &part : qEnvironmentVariable("KEYS", QStringLiteral("7")).split(u' ')) {
-        input.Keys(part).Play();
-        show("after keys");
-    }
-    if (qEnvironmentVariableIsSet("TAKE")) {
-        std::cerr << "take " << g.TakeEdit() << "\n";
-        show("after take");
-    }
-    if (qEnvironmentVariableIsSet("FOCUSOK")) {
-        form->BtnOK->setFocus();
-        QApplication::processEvents();
-        show("after focus ok");
-    }
-    if (qEnvironmentVariableIsSet("EDIT")) {
-        input.Click(form->ToolEdit).Play();
-        show("after edit");
-        std::cerr << "grid visible " << g.isVisible() << " state " << form->GetState() + 0 << "\n";
-    }
-    input.Click(form->BtnOK).Play();
-    show("after ok");
-}
-} // namespace
-
-namespace {
-TEST_F(VatGridFuzz, DebugTmp4)
-{
-    grid->Open();
-    auto *form = qobject_cast<T_AForm *>(grid->Grid().window());
-    TPacedInput input(5);
-    input.Keys(qEnvironmentVariable("KEYS")).Play();
-    std::cerr << "state " << int(form->GetState()) << " modified " << form->IsModified() << "\n";
-    std::raise(SIGTRAP);
-    form->close();
-    std::cerr << "visible " << form->isVisible() << "\n";
-}
-} // namespace
-
-namespace {
-TEST_F(VatGridFuzz, DebugTmp5)
-{
-    grid->Open();
-    auto *form = qobject_cast<T_AForm *>(grid->Grid().window());
-    TDataSet *data = grid->Grid().Model().DataSet();
-    const auto show = [&](const char *what) {
-        std::cerr << what << ": form " << int(form->GetState()) << " modified " << form->IsModified() << " ds " << int(data->State())
-                  << " pending " << data->UpdatesPending() << " rows " << data->RecordCount() << "\n";
-    };
-    TPacedInput input(5);
-    input.Click(form->ToolDelete).Play();
-    show("delete 1");
-    input.Click(form->ToolDelete).Play();
-    show("delete 2");
-    input.Keys(QStringLiteral("4")).Play();
-    show("typed 4");
-    input.Click(form->ToolDelete).Play();
-    show("delete 3");
-    input.Click(form->BtnOK).Play();
-    std::cerr << "texts " << answers.Texts().join(u'|').toStdString() << "\n";
-}
 } // namespace

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 
 namespace {
 
@@ -97,12 +96,4 @@ INSTANTIATE_TEST_SUITE_P(Found, UnitsKeptSequences,
         // fourth row typed, the window closed with Ναι.
         "{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}{Close:Yes}"));
 
-} // namespace
-
-namespace {
-TEST_F(UnitsGridFuzz, DebugTmp)
-{
-    const TSequenceResult result = RunSequence(*grid, ParseSteps(qEnvironmentVariable("GRID_STEPS")));
-    std::cerr << "ambiguity " << result.Ambiguity.toStdString() << "\nfailure " << result.Failure.toStdString() << "\n";
-}
 } // namespace

@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 namespace {
 
 const TCodeTable UnitsTable { "StockUnits", "ΤΕΜ/Τεμάχια", { QStringLiteral("KG"), QStringLiteral("Κιλά") },
@@ -94,29 +92,4 @@ TEST_F(UnitsTyping, TabFromTheDescriptionOpensTheSameRowsMyDataList)
         "ΤΕΜ/3 KG/-");
 }
 
-} // namespace
-
-namespace {
-TEST_F(UnitsTyping, ReproTmp)
-{
-    execute(QStringLiteral("INSERT INTO STOCKUNIT (SU_ID, SU_CODE, SU_DESC, MSU_CODE) "
-                           "VALUES (GEN_ID(STOCKUNIT_SEQ, 1), 'KG', 'Κιλά', '2')"));
-    T_AuxForm &form = opened();
-    TDBGrid &grid = *form.MasterGrid;
-    grid.setFocus();
-    QApplication::processEvents();
-    const int pause = qEnvironmentVariableIntValue("REPRO_PAUSE") ? qEnvironmentVariableIntValue("REPRO_PAUSE") : 30;
-    TPacedInput input(pause);
-    input.Click([&grid]() -> std::pair<QWidget *, QPoint> { return {grid.viewport(), grid.visualRect(grid.model()->index(1, 1)).center()}; });
-    input.Keys(QString::fromUtf8(qgetenv("REPRO_KEYS").isEmpty() ? "{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}" : qgetenv("REPRO_KEYS").constData()));
-    input.Play();
-    std::cerr << "asked: " << texts().join(u'|').toStdString() << " at " << at(grid).toStdString() << "\n";
-    answers = { mrYes };
-    form.close();
-    QApplication::processEvents();
-    std::cerr << "asked: " << texts().join(u'|').toStdString() << "\n";
-    EXPECT_EQ(committed(QStringLiteral("SELECT LIST(R, ' ') FROM (SELECT SU_CODE || '/' || COALESCE(SU_DESC, '') || '/' || COALESCE(MSU_CODE, '-') AS R "
-                                       "FROM STOCKUNIT ORDER BY SU_ID)")).toString().toStdString(),
-        "ΤΕΜ/Τεμάχια/1 KG/Κιλά/2 3/Litra/? 4/Gramma/-");
-}
 } // namespace
