@@ -171,7 +171,6 @@ void BM_SaveReceipt(benchmark::State &state)
     receipt.Total = 25.0;
     receipt.GrossByVat[0] = 25.0;
     receipt.NetByVat[0] = 20.16;
-    receipt.ReceiptNo.setText(QStringLiteral("000001"));
     engine.Receipt.RestoreStatus(status);
     for (int i = 1; i <= 20; ++i) {
         auto line = std::make_unique<TSaleLine>();
@@ -201,7 +200,7 @@ void BM_SaveReceipt(benchmark::State &state)
         "INSERT INTO RECEIPT (RC_ID, RC_DATE, RC_TIME, RC_POS, CA_POS, RC_KIND, RC_OPERATOR, RC_CURRENCY, RC_VALUE, "
         "DS_ID, RC_BARCODE, RC_NO, RC_PRINTED, RC_STATE, ACC_ID, PA_ID, SD_ID, RC_VATFLAG, RC_DISC, RC_TOTNV1, "
         "RC_TOTFV1) VALUES (GEN_ID(RECEIPT_SEQ,1), CURRENT_DATE, CURRENT_TIME, 1, 1, 0, 0, 0, 25, 50, 'R', "
-        "'000001', 'T', 0, 0, 0, 0, 1, 0, 20.16, 4.84) RETURNING RC_ID"));
+        ":NO, 'T', 0, 0, 0, 0, 1, 0, 20.16, 4.84) RETURNING RC_ID"));
     fb::Query line(&db.transaction, QStringLiteral(
         "INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IP_ID, IT_BARCODE, IS_KIND, IS_QUANT, IS_PRICE, IS_VALUE, "
         "IS_NETVALUE, IS_DISC, IS_DISCP, VAT_CODE, VAT_DATA, IS_QUANT2, IS_QUANT3, IS_DATE, IS_TIME, ACC_ID) "
@@ -210,12 +209,19 @@ void BM_SaveReceipt(benchmark::State &state)
     fb::Query pay(&db.transaction, QStringLiteral(
         "INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PT_VALUE, PT_CURRVALUE, PM_ID, PK_ID, PT_DATE, PT_TIME, ACC_ID) "
         "VALUES (GEN_ID(PAYMENT_SEQ,1), :RC_ID, 1, 25, 25, 1, 41, CURRENT_DATE, CURRENT_TIME, 0)"));
+    // Each save stores a number of its own: a series refuses a number it already
+    // holds, and a refused save is not the path measured. The plain rows take
+    // numbers from 500001 on, the store's from 1.
+    int saved = 0;
     RunRatio(state,
              [&] {
                  store.BeginReceiptSave();
-                 return store.SaveReceipt().Answer();
+                 const qint32 answer = store.SaveReceipt().Answer();
+                 saved += answer == 1 ? 1 : 0;
+                 return answer;
              },
              [&] {
+                 header.setParam(QStringLiteral("NO"), QString::number(500001 + saved));
                  header.execute();
                  const qint64 id = header.next() ? header.asInt64(0) : 0;
                  header.close();
@@ -229,7 +235,10 @@ void BM_SaveReceipt(benchmark::State &state)
                  pay.execute();
                  db.transaction.commitRetaining();
                  return id;
-             });
+             },
+             [&] { engine.Receipt.SetReceiptNo(QStringLiteral("%1").arg(saved + 1, 6, 10, QChar(u'0'))); });
+    if (saved != static_cast<int>(state.iterations()))
+        state.SkipWithError("the store refused a receipt: the ratio would time its refusal");
     if (db.transaction.isActive())
         db.transaction.commit();
     ShowSize(state, "items", kItems);

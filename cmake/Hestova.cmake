@@ -102,7 +102,14 @@ endfunction()
 # (GoogleTest's own sharding). A test still gets its own database copy and its
 # hooks back, and a failure is reported by its GoogleTest name in the group's
 # output. Run one test alone with `<binary> --gtest_filter=Suite.Name`.
+# The tests that type at a user's pace, keys tens of milliseconds apart, spend their
+# time waiting for the event loop; they run in groups of their own (label "paced"),
+# which scripts/test runs beside the others, beyond the core count. A test that types
+# that way takes "Typing" into its suite's name, or joins this GoogleTest filter.
 set(HESTOVA_TESTS_PER_PROCESS 40 CACHE STRING "About how many tests one test process runs")
+set(HESTOVA_PACED_TESTS "*Typing*:*EveryCodeTable.*:*EveryDateBox.*"
+    CACHE STRING "GoogleTest filter of the tests that type at a user's pace")
+set(HESTOVA_PACED_TESTS_PER_PROCESS 2 CACHE STRING "About how many paced tests one test process runs")
 function(hestova_tests name)
   if(NOT HESTOVA_TESTS)
     return()
@@ -120,6 +127,8 @@ function(hestova_tests name)
 "set(HESTOVA_SHARD_BINARY [==[$<TARGET_FILE:${name}>]==])
 set(HESTOVA_SHARD_NAME ${name})
 set(HESTOVA_SHARD_SIZE ${HESTOVA_TESTS_PER_PROCESS})
+set(HESTOVA_SHARD_PACED [==[${HESTOVA_PACED_TESTS}]==])
+set(HESTOVA_SHARD_PACED_SIZE ${HESTOVA_PACED_TESTS_PER_PROCESS})
 set(HESTOVA_SHARD_TIMEOUT 1500)
 include([==[${PROJECT_SOURCE_DIR}/cmake/TestShards.cmake]==])
 ")

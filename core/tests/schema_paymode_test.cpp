@@ -1,9 +1,8 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
-#include <core/schema/ConvScript.h>
-#include <core/schema/TConvForm.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/upgradesection.h>
 
 #include <QStringList>
 
@@ -29,35 +28,13 @@ class SupplierPayModeTest : public DataModTest
 protected:
     static void exec(const QString &sql) { DataMod->ExecSQL(sql, true); }
 
-    // The checkpoint before the step that adds the supplier pay mode.
-    static QString versionBeforeTheStep()
-    {
-        QString version;
-        QString section;
-        for (const QString &raw : LoadConvData()) {
-            const QString line = TrimScriptLine(raw);
-            if (line.startsWith(u'#')) {
-                if (section.contains(u"INSERT INTO PAYMODE"_s))
-                    return version;
-                version = line.mid(1);
-                section.clear();
-            } else {
-                section += line + u'\n';
-            }
-        }
-        return {};
-    }
-
     // Runs the upgrade again from the checkpoint before the step.
     static void upgradeFromBeforeTheStep()
     {
-        const QString before = versionBeforeTheStep();
+        const QString before = UpgradeSectionHolding(u"INSERT INTO PAYMODE"_s).Before;
         ASSERT_FALSE(before.isEmpty()) << "no upgrade step adds a pay mode";
-        exec(u"UPDATE APPINFO SET PRM_VALUE = '%1' WHERE PRM_NAME = 'DBVERSION'"_s.arg(before));
-        TConvForm form;
-        ASSERT_TRUE(form.RunConversion()) << form.Messages.join(u'\n').toStdString();
-        if (!DataMod->IBTransaction.isActive())
-            DataMod->IBTransaction.start();
+        const QString failed = RunUpgradeFrom(before);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     }
 };
 

@@ -1,8 +1,11 @@
 #include "RetailStationZ.h"
 
+#include <core/data/dataseterror.h>
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace {
@@ -19,6 +22,72 @@ QString Row(const QString &label, const QString &value, int width)
     return label + QString(gap, u' ') + value;
 }
 
+// The sales receipts of the station (:POS) that no Z report has counted.
+const QString Uncounted = QStringLiteral(
+    " FROM RECEIPT R "
+    "JOIN DOCSERIES DS ON R.DS_ID = DS.DS_ID "
+    "JOIN DOCKIND DK ON DS.DK_ID = DK.DK_ID "
+    "WHERE R.CA_POS = :POS AND DK.DK_TYPE = 2 AND R.RC_STATE = 0 "
+    "AND NOT EXISTS (SELECT 1 FROM ZREPORTRECEIPT C WHERE C.RC_ID = R.RC_ID AND C.RC_POS = R.RC_POS)");
+
+// The receipts the Z report :ZR counted.
+const QString CountedBy = QStringLiteral(
+    " FROM ZREPORTRECEIPT C "
+    "JOIN RECEIPT R ON R.RC_ID = C.RC_ID AND R.RC_POS = C.RC_POS "
+    "JOIN DOCSERIES DS ON R.DS_ID = DS.DS_ID "
+    "JOIN DOCKIND DK ON DS.DK_ID = DK.DK_ID "
+    "WHERE C.ZR_ID = :ZR");
+
+// The count, the latest time and the sums by VAT category, with the sales
+// monitors' sign factors, of the receipts that from picks.
+QString SumsOf(const QString &from)
+{
+    QString sums;
+    for (int n = 1; n <= 8; ++n)
+        sums += QStringLiteral(", SUM(R.RC_TOTNV%1 * DK.DK_ST_OVF * DK.DK_CANC_F), "
+                               "SUM(R.RC_TOTFV%1 * DK.DK_ST_OVF * DK.DK_CANC_F)")
+                    .arg(n);
+    return QStringLiteral("SELECT COUNT(*), MAX(R.RC_DATE + R.RC_TIME)") + sums + from;
+}
+
+// Reads the sums into totals; Until moves to the latest receipt when that is later.
+void ReadSums(fb::Query &sums, TStationZTotals &totals)
+{
+    sums.execute();
+    if (!sums.next())
+        return;
+    totals.Receipts = qint32(sums.asInt64(0));
+    // A receipt stamped by a clock ahead of now is still inside the report.
+    if (!sums.isNull(1) && sums.asDateTime(1) > totals.Until)
+        totals.Until = sums.asDateTime(1);
+    for (int n = 0; n < 8; ++n) {
+        totals.Net[std::size_t(n)] = sums.isNull(2 + 2 * n) ? 0.0 : sums.asDouble(2 + 2 * n);
+        totals.Vat[std::size_t(n)] = sums.isNull(3 + 2 * n) ? 0.0 : sums.asDouble(3 + 2 * n);
+    }
+}
+
+// The Z report row's time and values, as parameters of a statement naming them.
+void BindTotals(fb::Query &statement, const TStationZTotals &totals)
+{
+    statement.setParam(QStringLiteral("ZDATE"), totals.Until.date());
+    statement.setParam(QStringLiteral("ZTIME"), totals.Until.time());
+    for (int n = 1; n <= 8; ++n) {
+        statement.setParam(QStringLiteral("TV%1").arg(n), totals.Net[std::size_t(n - 1)]);
+        statement.setParam(QStringLiteral("FV%1").arg(n), totals.Vat[std::size_t(n - 1)]);
+    }
+}
+
+// What a second Z report of the station meets: its number taken, a receipt another
+// one counted, or their rows while that one is still open.
+bool TakenMeanwhile(const fb::DatabaseError &error)
+{
+    constexpr long uniqueKeyViolation = 335544665; // isc_unique_key_violation
+    if (error.holds(uniqueKeyViolation))
+        return error.message().contains(QLatin1String("UNQ_ZREPORT_NO"))
+            || error.message().contains(QLatin1String("PK_ZREPORTRECEIPT"));
+    return IsLockConflict(error);
+}
+
 } // namespace
 
 double TStationZTotals::Total() const
@@ -27,6 +96,14 @@ double TStationZTotals::Total() const
     for (std::size_t n = 0; n < Net.size(); ++n)
         total += Net[n] + Vat[n];
     return total;
+}
+
+EStationZTaken::EStationZTaken(qint32 pos)
+    : std::runtime_error(QCoreApplication::translate("RetailStationZ",
+                             "Την ίδια στιγμή εκδόθηκε άλλο Z για το ταμείο %1. Αυτό το Z δεν καταχωρήθηκε.")
+                             .arg(pos)
+                             .toStdString())
+{
 }
 
 TStationZTotals ReadStationZTotals(fb::Transaction &transaction, qint32 pos, const QDateTime &now)
@@ -46,55 +123,57 @@ TStationZTotals ReadStationZTotals(fb::Transaction &transaction, qint32 pos, con
                 totals.Since = last.asDateTime(1);
         }
     }
-    QString sums;
-    for (int n = 1; n <= 8; ++n)
-        sums += QStringLiteral(", SUM(R.RC_TOTNV%1 * DK.DK_ST_OVF * DK.DK_CANC_F), "
-                               "SUM(R.RC_TOTFV%1 * DK.DK_ST_OVF * DK.DK_CANC_F)")
-                    .arg(n);
-    fb::Query receipts(&transaction,
-        QStringLiteral("SELECT COUNT(*), MAX(R.RC_DATE + R.RC_TIME)") + sums
-            + QStringLiteral(" FROM RECEIPT R "
-                             "JOIN DOCSERIES DS ON R.DS_ID = DS.DS_ID "
-                             "JOIN DOCKIND DK ON DS.DK_ID = DK.DK_ID "
-                             "WHERE R.CA_POS = :POS AND DK.DK_TYPE = 2 AND R.RC_STATE = 0 "
-                             "AND R.RC_DATE + R.RC_TIME > :SINCE"));
+    fb::Query receipts(&transaction, SumsOf(Uncounted));
     receipts.setParam(QStringLiteral("POS"), pos);
-    receipts.setParam(QStringLiteral("SINCE"),
-        totals.Since.isValid() ? totals.Since : QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
-    receipts.execute();
-    if (receipts.next()) {
-        totals.Receipts = qint32(receipts.asInt64(0));
-        // A receipt stamped by a finer clock than now is still inside the report.
-        if (!receipts.isNull(1) && receipts.asDateTime(1) > totals.Until)
-            totals.Until = receipts.asDateTime(1);
-        for (int n = 0; n < 8; ++n) {
-            totals.Net[std::size_t(n)] = receipts.isNull(2 + 2 * n) ? 0.0 : receipts.asDouble(2 + 2 * n);
-            totals.Vat[std::size_t(n)] = receipts.isNull(3 + 2 * n) ? 0.0 : receipts.asDouble(3 + 2 * n);
-        }
-    }
+    ReadSums(receipts, totals);
     return totals;
 }
 
-void StoreStationZReport(fb::Transaction &transaction, const TStationZTotals &totals)
+void StoreStationZReport(fb::Transaction &transaction, TStationZTotals &totals)
 {
-    QString columns;
-    QString values;
-    for (int n = 1; n <= 8; ++n) {
-        columns += QStringLiteral(", ZR_TV%1, ZR_FV%1").arg(n);
-        values += QStringLiteral(", :TV%1, :FV%1").arg(n);
+    try {
+        // The number first: a second Z report of the station waits here for the first.
+        const qint64 id = fb::GeneratorValue(transaction, QStringLiteral("ZREPORT_SEQ"));
+        QString columns;
+        QString values;
+        QString assignments;
+        for (int n = 1; n <= 8; ++n) {
+            columns += QStringLiteral(", ZR_TV%1, ZR_FV%1").arg(n);
+            values += QStringLiteral(", :TV%1, :FV%1").arg(n);
+            assignments += QStringLiteral(", ZR_TV%1 = :TV%1, ZR_FV%1 = :FV%1").arg(n);
+        }
+        fb::Query insert(&transaction,
+            QStringLiteral("INSERT INTO ZREPORT (ZR_ID, ZR_POS, ZR_NO, ZR_DATE, ZR_TIME") + columns
+                + QStringLiteral(") VALUES (:ZR, :POS, :NO, :ZDATE, :ZTIME") + values + u')');
+        insert.setParam(QStringLiteral("ZR"), id);
+        insert.setParam(QStringLiteral("POS"), totals.Pos);
+        insert.setParam(QStringLiteral("NO"), totals.ZNo);
+        BindTotals(insert, totals);
+        insert.execute();
+
+        fb::Query count(&transaction,
+            QStringLiteral("INSERT INTO ZREPORTRECEIPT (RC_ID, RC_POS, ZR_ID) SELECT R.RC_ID, R.RC_POS, :ZR")
+                + Uncounted);
+        count.setParam(QStringLiteral("ZR"), id);
+        count.setParam(QStringLiteral("POS"), totals.Pos);
+        count.execute();
+
+        fb::Query counted(&transaction, SumsOf(CountedBy));
+        counted.setParam(QStringLiteral("ZR"), id);
+        ReadSums(counted, totals);
+        counted.close();
+
+        fb::Query update(&transaction,
+            QStringLiteral("UPDATE ZREPORT SET ZR_DATE = :ZDATE, ZR_TIME = :ZTIME") + assignments
+                + QStringLiteral(" WHERE ZR_ID = :ZR"));
+        update.setParam(QStringLiteral("ZR"), id);
+        BindTotals(update, totals);
+        update.execute();
+    } catch (const fb::DatabaseError &error) {
+        if (TakenMeanwhile(error))
+            throw EStationZTaken(totals.Pos);
+        throw;
     }
-    fb::Query insert(&transaction,
-        QStringLiteral("INSERT INTO ZREPORT (ZR_ID, ZR_POS, ZR_NO, ZR_DATE, ZR_TIME") + columns
-            + QStringLiteral(") VALUES (GEN_ID(ZREPORT_SEQ, 1), :POS, :NO, :ZDATE, :ZTIME") + values + u')');
-    insert.setParam(QStringLiteral("POS"), totals.Pos);
-    insert.setParam(QStringLiteral("NO"), totals.ZNo);
-    insert.setParam(QStringLiteral("ZDATE"), totals.Until.date());
-    insert.setParam(QStringLiteral("ZTIME"), totals.Until.time());
-    for (int n = 1; n <= 8; ++n) {
-        insert.setParam(QStringLiteral("TV%1").arg(n), totals.Net[std::size_t(n - 1)]);
-        insert.setParam(QStringLiteral("FV%1").arg(n), totals.Vat[std::size_t(n - 1)]);
-    }
-    insert.execute();
 }
 
 TReportLines StationZReportLines(const TStationZTotals &totals, bool zReport, int width)

@@ -5,14 +5,17 @@
 #include <QDateTime>
 
 #include <array>
+#include <stdexcept>
 
 namespace fb {
 class Transaction;
 }
 
 // The day totals that a station without a fiscal device keeps for itself: the
-// receipts it stored since its last Z report, by VAT category, and the Z report
-// rows (ZREPORT) that close its days.
+// sales receipts no Z report of it has counted yet, by VAT category, and the Z
+// report rows (ZREPORT) that close its days. Which receipts a Z report counted is
+// kept beside it (ZREPORTRECEIPT, one row per receipt), never read from the
+// clocks, so that each receipt is in one Z report whatever the clocks said.
 struct TStationZTotals
 {
     qint32 Pos = 0;
@@ -28,13 +31,25 @@ struct TStationZTotals
     double Total() const;
 };
 
-// The station's sales receipts after its last Z report. Until is now, or the
-// time of the latest of them when that is later: a Z report taken at Until
-// covers every one of them and the next day starts after it.
+// Another Z report of the station was stored while this one was taken: this one
+// stored nothing. what() holds the words for the cashier (UTF-8).
+class EStationZTaken final : public std::runtime_error
+{
+public:
+    explicit EStationZTaken(qint32 pos);
+};
+
+// The station's sales receipts that no Z report of it has counted. Until is now,
+// or the time of the latest of them when that is later.
 TStationZTotals ReadStationZTotals(fb::Transaction &transaction, qint32 pos, const QDateTime &now);
 
-// Stores the totals as the station's Z report number ZNo, taken at Until.
-void StoreStationZReport(fb::Transaction &transaction, const TStationZTotals &totals);
+// Stores the station's Z report number totals.ZNo in the transaction, with every
+// sales receipt of the station that no Z report has counted (those the totals were
+// read from and any stored since) counted by it; totals become the sums of the
+// receipts it counted. When another transaction stored a Z report of the station
+// meanwhile (the same number, or one of the same receipts), it waits for that
+// transaction and throws EStationZTaken once it committed; the caller rolls back.
+void StoreStationZReport(fb::Transaction &transaction, TStationZTotals &totals);
 
 // The totals as the lines of an X report (running totals) or a Z report.
 TReportLines StationZReportLines(const TStationZTotals &totals, bool zReport, int width);

@@ -124,17 +124,23 @@ TEST_F(RegistersTest, TheConnectionRunsTheConfiguredCommandWithTheDatabasePath)
     EXPECT_EQ(arguments, QStringList{u"srv:/data/desk1.fdb"_s});
 }
 
+// The Z totals window over every desk's Z reports, a new one of the desk's number entered.
+void EnterZ(TZTotalForm &form, int pos, int number)
+{
+    form.ZrFDS->Close();
+    form.ZrFDS->SetFiltersOn(false);
+    form.ZrFDS->Open();
+    form.ZrFDS->Append();
+    form.ZrFDS->FieldByName(u"ZR_POS"_s).SetAsInteger(pos);
+    form.ZrFDS->FieldByName(u"ZR_NO"_s).SetAsInteger(number);
+}
+
 TEST_F(RegistersTest, AZValueGetsTheVatOfItsCategoryAndTheFormsTotal)
 {
     Execute(u"INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (3, 'B', 13, 13)"_s);
     Execute(u"DELETE FROM VAT WHERE VAT_ID = 2"_s);
     TOpenForm<TZTotalForm> form;
-    form->ZrFDS->Close();
-    form->ZrFDS->SetFiltersOn(false);
-    form->ZrFDS->Open();
-    form->ZrFDS->Append();
-    form->ZrFDS->FieldByName(u"ZR_POS"_s).SetAsInteger(1001);
-    form->ZrFDS->FieldByName(u"ZR_NO"_s).SetAsInteger(12);
+    EnterZ(*form.Window, 1001, 12);
     form->ZrFDS->FieldByName(u"ZR_TV2"_s).SetAsFloat(100.0);
     form->ZrFDS->FieldByName(u"ZR_TV3"_s).SetAsFloat(50.0);
     EXPECT_NEAR(form->ZrFDS->FieldByName(u"ZR_FV2"_s).AsFloat(), 13.0, 1e-9);
@@ -143,6 +149,20 @@ TEST_F(RegistersTest, AZValueGetsTheVatOfItsCategoryAndTheFormsTotal)
     EXPECT_NEAR(form->ZrFDS->FieldByName(u"ZR_TOTVAL"_s).AsFloat(), 163.0, 1e-9);
     EXPECT_NEAR(form->ZrFDS->FieldByName(u"ZR_TOTNVAL"_s).AsFloat(), 150.0, 1e-9);
     form.Window->grab().save(ProgramFolder() + u"/hestova-ztotal.png"_s);
+}
+
+// A desk holds each Z number once: the Z totals window is refused a number the desk
+// has, in the database's words, and stores nothing.
+TEST_F(RegistersTest, AZNumberTheDeskHasIsRefused)
+{
+    Execute(u"INSERT INTO ZREPORT (ZR_ID, ZR_POS, ZR_NO, ZR_TV1) VALUES (100, 1001, 12, 10)"_s);
+    TOpenForm<TZTotalForm> form;
+    EnterZ(*form.Window, 1001, 12);
+    form->ZrFDS->FieldByName(u"ZR_TV1"_s).SetAsFloat(5.0);
+    form->ZrFDS->Post();
+    form->SaveRecord();
+    EXPECT_EQ(Messages().join(u'|').toStdString(), "Να καταχωρηθούν οι μεταβολές;|Η εγγραφή υπάρχει στο αρχείο");
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM ZREPORT"_s).toInt(), 1);
 }
 
 // The desk's Z list shows the net sum as its total.

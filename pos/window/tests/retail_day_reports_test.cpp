@@ -8,8 +8,10 @@
 #include "poswindowfixture.h"
 
 #include <core/appfolder.h>
+#include <core/settings/MainState.h>
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -142,6 +144,31 @@ TEST_F(StationDayReportTest, F12OffersXAndZOnAFreeTillAndTheyGiveTheStationsOwnT
     EXPECT_EQ(shownLine(2, QStringLiteral("ΣΥΝΟΛΟ:")), QStringLiteral("ΣΥΝΟΛΟ: 2,50"));
     EXPECT_EQ(shownLine(2, QStringLiteral("Z:")), QStringLiteral("Z: 2"));
     EXPECT_EQ(Count(QStringLiteral("ZREPORT")), 1);
+}
+
+// The working date moved back a day between two Z reports: the next Z report
+// after the empty one counts only what was sold after it, whatever the times say.
+TEST_F(StationDayReportTest, AZReportAfterTheWorkingDateMovedBackCountsOnlyWhatIsNew)
+{
+    const auto restore = qScopeGuard([offset = MainState().DateOffset] { MainState().DateOffset = offset; });
+    const auto takeZ = [this]() -> QString {
+        type(*form, QStringLiteral("008"));
+        QTest::keyClick(form.get(), Qt::Key_F12);
+        form->FeedQueue();
+        return shownLine(int(shown.size()) - 1, QStringLiteral("Z:")) + u'/'
+            + shownLine(int(shown.size()) - 1, QStringLiteral("ΣΥΝΟΛΟ:"));
+    };
+    sell(QStringLiteral("1001"), QStringLiteral("2,50"));
+    EXPECT_EQ(takeZ().toStdString(), "Z: 1/ΣΥΝΟΛΟ: 2,50");
+    ASSERT_TRUE(SetWorkingDate(GetWorkingDate().date().addDays(-1)));
+    EXPECT_EQ(takeZ().toStdString(), "Z: 2/ΣΥΝΟΛΟ: 0,00");
+    sell(QStringLiteral("1002"), QStringLiteral("4"));
+    EXPECT_EQ(takeZ().toStdString(), "Z: 3/ΣΥΝΟΛΟ: 4,00");
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(ZR_NO || '=' || CAST(ZR_TV1 + ZR_FV1 AS NUMERIC(18,2)), ' ') FROM "
+                                   "(SELECT ZR_NO, ZR_TV1, ZR_FV1 FROM ZREPORT ORDER BY ZR_NO)"))
+                  .toString()
+                  .toStdString(),
+        "1=2.50 2=0.00 3=4.00");
 }
 
 // The X and Z reports of the station without a device open in the report

@@ -16,11 +16,11 @@
 #include <core/appfolder.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
-#include <core/schema/ConvScript.h>
-#include <core/schema/TConvForm.h>
 #include <core/data/AppInfo.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
+
+#include <testsupport/upgradesection.h>
 
 #include <QDir>
 #include <QProcess>
@@ -531,34 +531,12 @@ protected:
             .toString();
     }
 
-    // The checkpoint before the step that mends the delivered invoice form.
-    static QString versionBeforeTheStep()
-    {
-        QString version;
-        QString section;
-        for (const QString &raw : LoadConvData()) {
-            const QString line = TrimScriptLine(raw);
-            if (line.startsWith(u'#')) {
-                if (section.contains(QStringLiteral("UPDATE VFORM SET VF_MEMO")))
-                    return version;
-                version = line.mid(1);
-                section.clear();
-            } else {
-                section += line + u'\n';
-            }
-        }
-        return {};
-    }
-
     static void upgradeFromBeforeTheStep()
     {
-        const QString before = versionBeforeTheStep();
+        const QString before = UpgradeSectionHolding(QStringLiteral("UPDATE VFORM SET VF_MEMO")).Before;
         ASSERT_FALSE(before.isEmpty()) << "no upgrade step mends the invoice form";
-        exec(QStringLiteral("UPDATE APPINFO SET PRM_VALUE = '%1' WHERE PRM_NAME = 'DBVERSION'").arg(before));
-        TConvForm form;
-        ASSERT_TRUE(form.RunConversion()) << form.Messages.join(u'\n').toStdString();
-        if (!DataMod->IBTransaction.isActive())
-            DataMod->IBTransaction.start();
+        const QString failed = RunUpgradeFrom(before);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     }
 };
 
