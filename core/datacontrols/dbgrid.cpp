@@ -381,6 +381,9 @@ void TDBGrid::KeepRefused(QWidget *editor)
     m_refusedValue = EditorValue(editor);
     if (!editor->hasFocus())
         editor->setFocus();
+    // Selected: the value typed next replaces it, a move of the caret edits it.
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->selectAll();
 }
 
 bool TDBGrid::CancelEdit()

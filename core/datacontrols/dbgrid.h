@@ -155,7 +155,7 @@ private:
     // The editor whose value was refused last, with that value, until it is typed into or closed.
     QPointer<QWidget> m_refusedEditor;
     QVariant m_refusedValue;
-    // Keeps editor open on the value it was refused with.
+    // Keeps editor open on the value it was refused with, selected, the focus in it.
     void KeepRefused(QWidget *editor);
     // editor still holds the value it was refused with (nothing typed since).
     bool StillRefused(const QWidget *editor) const;

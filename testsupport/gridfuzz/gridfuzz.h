@@ -75,7 +75,7 @@ TFuzzReport FuzzGrid(TGridUnderTest &grid, unsigned from, int count, int length,
 
 // The seeds a test of a grid runs: its own few (from, count, length), or a long run's where
 // HESTOVA_GRID_FUZZ is "from:count" or "from:count:length" (the long run beside the fuzz
-// targets, fuzz/grids/README.md), which also reports each sequence on the standard error.
+// targets, fuzz/README.md), which also reports each sequence on the standard error.
 struct TFuzzSeeds
 {
     unsigned From = 1;

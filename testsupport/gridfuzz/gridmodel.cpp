@@ -208,8 +208,9 @@ bool TGridModel::TakeCell()
     }
     const QString refused = Refusal(m_row, m_column, m_text);
     if (!refused.isEmpty()) {
+        // The value stays, selected: a key typed next replaces it.
         Shown << refused;
-        m_fresh = false;
+        m_fresh = true;
         return false;
     }
     m_rows[m_row].Cells[m_column] = Normalised(m_column, m_text);

@@ -338,8 +338,9 @@ void PrintTo(const TKeptPaymentSequence &kept, std::ostream *out)
 }
 
 const TKeptPaymentSequence KeptPaymentSequences[] = {
-    // The printed document's first row changed to 4 and saved with the first Αποδοχή.
-    { PaymentFuzzGrids[2], "{@0.0}4{Ok}" },
+    // The printed document's first row (the cursor on its amount) changed to 4, the change
+    // confirmed and saved with the first Αποδοχή.
+    { PaymentFuzzGrids[2], "4{Ok}" },
 };
 
 class PaymentKeptSequences : public PaymentGridFuzz, public testing::WithParamInterface<TKeptPaymentSequence>
@@ -352,6 +353,11 @@ TEST_P(PaymentKeptSequences, StoreWhatTheModelSays)
     const TSequenceResult result = RunSequence(*grid, ParseSteps(QString::fromUtf8(GetParam().Steps)));
     EXPECT_TRUE(result.Ambiguity.isEmpty()) << result.Ambiguity.toStdString();
     EXPECT_FALSE(result.Failed()) << result.Failure.toStdString();
+    // A printed document is changed only once the clerk has said so, in the window's own words.
+    if (GetParam().Grid.Stored) {
+        EXPECT_TRUE(answers.Texts().contains(QStringLiteral("Το παραστατικό έχει εκτυπωθεί. Επιβεβαίωση μεταβολής")))
+            << answers.Texts().join(u'|').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Found, PaymentKeptSequences, testing::ValuesIn(KeptPaymentSequences));
