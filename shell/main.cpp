@@ -3,6 +3,23 @@
 #include "ProgramComposition.h"
 
 #include <shell/mainwindow/ProgramStart.h>
+#include <shell/mainwindow/TerminationSignals.h>
+
+namespace {
+
+void HandleTerminationSignalsFirst()
+{
+    InstallTerminationSignals();
+}
+
+} // namespace
+
+// The termination signals are handled from the program's first instruction,
+// before anything can hold a database or a port: the program's pre-initialisers
+// run once its libraries are loaded, before any of them (or the program's own
+// static objects) is initialised, which takes a good part of a second.
+[[gnu::used, gnu::section(".preinit_array")]] static void (*const HandleSignalsAtPreinit)() =
+    HandleTerminationSignalsFirst;
 
 int main(int argc, char **argv)
 {

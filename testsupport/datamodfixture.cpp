@@ -42,3 +42,16 @@ QVariant DataModTest::committed(const QString &sql) const
     read.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     return fb::SelectValue(read, sql);
 }
+
+void DropServerUsers(const QStringList &users)
+{
+    if (!DataMod)
+        return;
+    for (const QString &user : users) {
+        try {
+            DataMod->ExecSQL(QStringLiteral("DROP USER ") + user, true);
+        } catch (const std::exception &) {
+            // Never made.
+        }
+    }
+}

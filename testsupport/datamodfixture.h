@@ -3,6 +3,7 @@
 #include "testdatabase.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -38,4 +39,44 @@ protected:
 
 private:
     std::unique_ptr<ScopedDataMod> m_dataMod;
+};
+
+// Drops the server's users through DataMod's connection (as its administrator);
+// one never made is passed over.
+void DropServerUsers(const QStringList &users);
+
+// A DataMod fixture Base over the test server when overServer() says so (skipped
+// when no server runs), else embedded. The server's users the test made
+// (madeUsers(), asked while DataMod lives) are dropped at its end: every test
+// that runs against the server shares them.
+template <class Base>
+class ServerOrEmbeddedTest : public Base
+{
+protected:
+    virtual bool overServer() const = 0;
+    virtual QStringList madeUsers() const { return {}; }
+
+    void SetUp() override
+    {
+        if (overServer() && TestDatabase::serverPrefix().isEmpty())
+            GTEST_SKIP() << "HESTOVA_FB_SERVER is not set";
+        Base::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (overServer() && !this->IsSkipped()) {
+            try {
+                DropServerUsers(madeUsers());
+            } catch (const std::exception &) {
+                // It made none.
+            }
+        }
+        Base::TearDown();
+    }
+
+    QString databasePath() const override
+    {
+        return overServer() ? TestDatabase::serverPrefix() + u':' + this->db.path() : this->db.path();
+    }
 };

@@ -13,6 +13,37 @@ QString LongCatalogueProductSql()
                           "RDB$RELATION_FIELDS B, RDB$RELATION_FIELDS C");
 }
 
+namespace {
+
+// Some 22 million rows: the catalogue's columns twice over, ten times.
+const QString Product = QStringLiteral(
+    "FROM RDB$RELATION_FIELDS A, RDB$RELATION_FIELDS B, (SELECT FIRST 10 1 AS X FROM RDB$TYPES) C");
+
+} // namespace
+
+QString LongSortedProductSql()
+{
+    return QStringLiteral("SELECT A.RDB$FIELD_ID AS IT_CODE, B.RDB$FIELD_ID AS IT_DESC ") + Product
+        + QStringLiteral(" ORDER BY 1 DESC, 2");
+}
+
+QList<TLongStatement> LongStatementKinds()
+{
+    const QString &product = Product;
+    return {
+        {"Count", LongCatalogueProductSql()},
+        {"Sorted", LongSortedProductSql()},
+        {"Grouped", QStringLiteral("SELECT A.RDB$FIELD_ID AS IT_CODE, COUNT(*) AS IT_DESC ") + product
+                        + QStringLiteral(" GROUP BY A.RDB$FIELD_ID, B.RDB$FIELD_ID")},
+        {"Union", QStringLiteral("SELECT A.RDB$FIELD_ID AS IT_CODE, B.RDB$FIELD_ID AS IT_DESC ") + product
+                      + QStringLiteral(" UNION SELECT 0, 0 FROM RDB$DATABASE")},
+        {"Recursive",
+         QStringLiteral("WITH RECURSIVE R (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT R.N + 1 FROM R, "
+                        "(SELECT FIRST 2 1 AS X FROM RDB$TYPES) T WHERE R.N < 40) "
+                        "SELECT N AS IT_CODE, -N AS IT_DESC FROM R ORDER BY 2")},
+    };
+}
+
 TEventLoopWatch::TEventLoopWatch()
 {
     m_timer.setInterval(20);
@@ -54,8 +85,10 @@ TStatementWatchdog::TStatementWatchdog(const QString &database, const QStringLis
             connection.open();
             fb::Transaction transaction(&connection);
             transaction.start();
-            fb::Query stop(&transaction, QStringLiteral("DELETE FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
-                                                        "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+            fb::Query stop(&transaction,
+                           QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                          "AND MON$ATTACHMENT_ID IN (SELECT MON$ATTACHMENT_ID FROM MON$STATEMENTS "
+                                          "WHERE MON$STATE = 1)"));
             stop.execute();
             transaction.commit();
         } catch (const std::exception &) {

@@ -16,6 +16,23 @@
 // columns IT_CODE and IT_DESC.
 QString LongCatalogueProductSql();
 
+// A sorted product of some 22 million rows, as the report columns IT_CODE and
+// IT_DESC: half a minute of sorting on a server before its first row, which the
+// server's cancel does not reach.
+QString LongSortedProductSql();
+
+// Statements of each kind a report may be that run for half a minute or more,
+// over a server too, as the report columns IT_CODE and IT_DESC: the count of a
+// product, a sorted product, a grouped one, a UNION over one, and a recursive
+// one whose rows are sorted. A server's cancel does not reach the sort of the
+// sorting ones before it has ended.
+struct TLongStatement
+{
+    const char *Kind;
+    QString Sql;
+};
+QList<TLongStatement> LongStatementKinds();
+
 // How free the UI thread stays while something runs: a tick of the event loop
 // every 20 ms, and the longest time between two ticks (a blocked thread shows as
 // one long gap).
@@ -36,10 +53,11 @@ private:
     int m_ticks = 0;
 };
 
-// After seconds, stops every statement that other attachments of the database
-// run (deleting their MON$STATEMENTS rows as the administrator of params), so
-// that a test of a run that should have stopped earlier ends instead of running
-// for minutes. Ends (without stopping anything) when destroyed earlier.
+// After seconds, ends every other attachment of the database that runs a
+// statement (deleting its MON$ATTACHMENTS row as the administrator of params,
+// which stops a sort too), so that a test of a run that should have stopped
+// earlier ends instead of running for minutes. Ends (without stopping anything)
+// when destroyed earlier.
 class TStatementWatchdog final
 {
 public:

@@ -38,4 +38,8 @@ public:
     // Set when a connection failed because the server rejected the file's on-disk
     // structure; never cleared.
     bool OdsRejected = false;
+    // Set when the last connection failed because another program holds the
+    // database file (the embedded engine opens a file for one program only);
+    // cleared by the next attempt.
+    bool HeldElsewhere = false;
 };

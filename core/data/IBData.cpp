@@ -19,6 +19,9 @@ constexpr int SupportedOdsMajor = 12;
 
 // The server's error code for a file whose on-disk structure it does not support.
 constexpr long WrongOdsCode = 335544379;
+// isc_already_opened: the file is open in another engine's process, whose lock
+// on it keeps every other engine out.
+constexpr long AlreadyOpenedCode = 335545107;
 
 } // namespace
 
@@ -97,6 +100,7 @@ void TIBData::SetConnected(bool value)
                         || DatabasePath.startsWith(QLatin1String("LOCALHOST:")))));
         EventsEnabled = false;
     }
+    HeldElsewhere = false;
     try {
         if (value)
             IBase.open();
@@ -106,6 +110,7 @@ void TIBData::SetConnected(bool value)
         LastError.clear();
         if (error.gdsCode() == WrongOdsCode)
             OdsRejected = true;
+        HeldElsewhere = error.holds(AlreadyOpenedCode);
     } catch (const fb::UsageError &) {
         LastError.clear();
     }

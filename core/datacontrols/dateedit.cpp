@@ -11,6 +11,7 @@
 TDateEdit::TDateEdit(QWidget *parent) : QDateEdit(parent)
 {
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    lineEdit()->installEventFilter(this);
 }
 
 bool TDateEdit::IsImpossibleDate(const QString &text)
@@ -116,10 +117,88 @@ bool TDateEdit::LeavesOnTab(const QDateEdit &edit)
     return !edit.property(TypedPast).toString().isEmpty() || (line && IsImpossibleDate(line->text()));
 }
 
+int TDateEdit::TabDirection(const QEvent &event)
+{
+    if (event.type() != QEvent::KeyPress)
+        return 0;
+    const auto &key = static_cast<const QKeyEvent &>(event);
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return 0;
+    if (key.key() == Qt::Key_Backtab || (key.key() == Qt::Key_Tab && (key.modifiers() & Qt::ShiftModifier)))
+        return -1;
+    return key.key() == Qt::Key_Tab ? 1 : 0;
+}
+
 void TDateEdit::StartFromToday(QDateEdit &edit)
 {
     edit.setDate(QDate::currentDate());
     edit.setSelectedSection(QDateTimeEdit::DaySection);
+}
+
+bool TDateEdit::IsOtherSeparator(const QKeyEvent &event)
+{
+    return event.text() == u"-" || event.text() == u".";
+}
+
+namespace {
+
+// The box was entered (or clicked) and no digit has been typed into it since.
+constexpr char Entered[] = "hestovaEntered";
+
+} // namespace
+
+void TDateEdit::MarkEntered(QDateEdit &edit, Qt::FocusReason)
+{
+    edit.setProperty(Entered, true);
+}
+
+void TDateEdit::MarkClicked(QDateEdit &edit)
+{
+    // Also in a box that has the focus already (Tab stays in a dialog's box): a click, then a
+    // date typed, is a date typed anew.
+    edit.setProperty(Entered, true);
+}
+
+void TDateEdit::TypeFromTheDay(QDateEdit &edit, const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End: edit.setProperty(Entered, false); return;
+    default: break;
+    }
+    const QString typed = event.text();
+    if (typed.size() != 1 || !typed.at(0).isDigit())
+        return;
+    const QLineEdit *line = edit.findChild<QLineEdit *>();
+    if (edit.property(Entered).toBool() && line && !line->hasSelectedText())
+        edit.setSelectedSection(QDateTimeEdit::DaySection);
+    edit.setProperty(Entered, false);
+}
+
+void TDateEdit::CompleteShortYear(QDateEdit &edit)
+{
+    QLineEdit *line = edit.findChild<QLineEdit *>();
+    if (!line)
+        return;
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{1,2})\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(line->text());
+    if (!match.hasMatch())
+        return;
+    const int now = QDate::currentDate().year();
+    int year = now - now % 100 + match.captured(3).toInt();
+    if (year > now + 50)
+        year -= 100;
+    const QDate date(year, match.captured(2).toInt(), match.captured(1).toInt());
+    if (date.isValid()) {
+        edit.setDate(date);
+        // The text too: the editor may still hold the two digits it was typed with.
+        line->setText(date.toString(edit.displayFormat()));
+    } else {
+        // Whole, for the refusal that names it.
+        line->setText(QStringLiteral("%1/%2/%3").arg(match.captured(1), match.captured(2)).arg(year));
+    }
 }
 
 void TDateEdit::SetBlankAllowed(bool on)
@@ -156,19 +235,30 @@ bool ShowsBlank(const QDateEdit &edit)
 
 void TDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (IsOtherSeparator(*event)) {
+        QKeyEvent slash(QEvent::KeyPress, Qt::Key_Slash, event->modifiers(), QStringLiteral("/"));
+        keyPressEvent(&slash);
+        event->accept();
+        return;
+    }
     // A blank box has no day, month or year to type into: the first digit starts from
     // today's date, typed over from its day on.
     const QString typed = event->text();
     if ((m_blankAllowed || ShowsBlank(*this)) && date() == minimumDate() && typed.size() == 1 && typed.at(0).isDigit()) {
         StartFromToday(*this);
     }
+    TypeFromTheDay(*this, *event);
     if (IsSpentSeparator(*this, *event)) {
         event->accept();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !AcceptTyped()) {
-        event->accept();
-        return;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        CompleteShortYear(*this);
+        if (!AcceptTyped()) {
+            event->accept();
+            return;
+        }
+        MarkEntered(*this);
     }
     if (TypePastImpossible(*this, *event)) {
         event->accept();
@@ -180,17 +270,41 @@ void TDateEdit::keyPressEvent(QKeyEvent *event)
 void TDateEdit::focusInEvent(QFocusEvent *event)
 {
     m_entered = date();
+    MarkEntered(*this, event->reason());
     QDateEdit::focusInEvent(event);
 }
 
 void TDateEdit::focusOutEvent(QFocusEvent *event)
 {
     setProperty(TypedPast, QString());
+    CompleteShortYear(*this);
     AcceptTyped();
     QDateEdit::focusOutEvent(event);
 }
 
+bool TDateEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress)
+        MarkClicked(*this);
+    return QDateEdit::eventFilter(watched, event);
+}
+
+bool TDateEdit::event(QEvent *event)
+{
+    // Qt would take Tab to the next part of the date while it is not in the year, and the box
+    // would keep a date stepped with Up on its day untaken.
+    if (const int direction = TabDirection(*event)) {
+        CompleteShortYear(*this);
+        if (QWidget::focusNextPrevChild(direction > 0)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDateEdit::event(event);
+}
+
 bool TDateEdit::focusNextPrevChild(bool next)
 {
+    CompleteShortYear(*this);
     return LeavesOnTab(*this) ? QWidget::focusNextPrevChild(next) : QDateEdit::focusNextPrevChild(next);
 }

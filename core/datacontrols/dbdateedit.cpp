@@ -52,6 +52,7 @@ TDBDateEdit::TDBDateEdit(QWidget *parent) : QDateEdit(parent), TFieldBinding(new
             m_link->SetModified();
     });
     setReadOnly(true);
+    lineEdit()->installEventFilter(this);
 }
 
 QDate TDBDateEdit::Date() const
@@ -61,9 +62,18 @@ QDate TDBDateEdit::Date() const
 
 void TDBDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (TDateEdit::IsOtherSeparator(*event)) {
+        QKeyEvent slash(QEvent::KeyPress, Qt::Key_Slash, event->modifiers(), QStringLiteral("/"));
+        keyPressEvent(&slash);
+        event->accept();
+        return;
+    }
     // Enter would put the last valid date back before the refusal could be seen.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        TDateEdit::CompleteShortYear(*this);
         WriteBack();
+        TDateEdit::MarkEntered(*this);
+    }
     if (event->key() == Qt::Key_Escape && m_link->Modified()) {
         m_link->Reset();
         event->accept();
@@ -81,6 +91,7 @@ void TDBDateEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    TDateEdit::TypeFromTheDay(*this, *event);
     if (TDateEdit::IsSpentSeparator(*this, *event)) {
         event->accept();
         return;
@@ -115,15 +126,43 @@ void TDBDateEdit::fixup(QString &input) const
         QDateEdit::fixup(input);
 }
 
+void TDBDateEdit::focusInEvent(QFocusEvent *event)
+{
+    TDateEdit::MarkEntered(*this, event->reason());
+    QDateEdit::focusInEvent(event);
+}
+
 void TDBDateEdit::focusOutEvent(QFocusEvent *event)
 {
     setProperty("hestovaTypedPast", QString());
+    TDateEdit::CompleteShortYear(*this);
     WriteBack();
     QDateEdit::focusOutEvent(event);
 }
 
+bool TDBDateEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress)
+        TDateEdit::MarkClicked(*this);
+    return QDateEdit::eventFilter(watched, event);
+}
+
+bool TDBDateEdit::event(QEvent *event)
+{
+    // As TDateEdit: Tab leaves the box, and the date is written back as it goes.
+    if (const int direction = TDateEdit::TabDirection(*event)) {
+        TDateEdit::CompleteShortYear(*this);
+        if (QWidget::focusNextPrevChild(direction > 0)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDateEdit::event(event);
+}
+
 bool TDBDateEdit::focusNextPrevChild(bool next)
 {
+    TDateEdit::CompleteShortYear(*this);
     return TDateEdit::LeavesOnTab(*this) ? QWidget::focusNextPrevChild(next) : QDateEdit::focusNextPrevChild(next);
 }
 

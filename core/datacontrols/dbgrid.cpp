@@ -625,7 +625,8 @@ void TDBGrid::LayColumns()
         const TColumn &column = columns.at(i);
         setColumnHidden(i, !shown(i));
         if (column.Width > 0) {
-            setColumnWidth(i, column.Width);
+            // A declared width is the column's least: its whole title stays readable.
+            setColumnWidth(i, std::max(column.Width, titleWidth(i)));
         } else if (const TField *field = m_model->FieldAt(i)) {
             const int characters = std::max(field->DisplayWidth(), static_cast<int>(m_model->headerData(i, Qt::Horizontal).toString().size()));
             // Wide enough for the values and for the whole title as the header draws it.

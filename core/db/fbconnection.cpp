@@ -51,6 +51,17 @@ struct Connection::Impl
         return buffer;
     }
 
+    // fb_cancel_operation of the given kind, from any thread.
+    bool cancel(int kind)
+    {
+        Firebird::IAttachment *current = attachment;
+        if (!current)
+            return false;
+        Status status;
+        current->cancelOperation(&status, kind);
+        return !status.failed();
+    }
+
     int integerInfo(unsigned char item)
     {
         const QByteArray buffer = info({item, isc_info_end});
@@ -142,12 +153,12 @@ bool Connection::isConnected() const
 
 bool Connection::cancelOperation()
 {
-    Firebird::IAttachment *attachment = d->attachment;
-    if (!attachment)
-        return false;
-    Status status;
-    attachment->cancelOperation(&status, fb_cancel_raise);
-    return !status.failed();
+    return d->cancel(fb_cancel_raise);
+}
+
+bool Connection::abortOperation()
+{
+    return d->cancel(fb_cancel_abort);
 }
 
 quint64 Connection::generation() const

@@ -40,6 +40,12 @@ public:
     // (isc_cancelled, CancelledCode). False when nothing ran or the server refused.
     bool cancelOperation();
     static constexpr long CancelledCode = 335544794;
+    // Ends the attachment from any thread, whatever it runs (fb_cancel_abort): over
+    // a server the link is closed at once and the server, finding it closed, ends
+    // the attachment and its statement, sorts included, which a cancel may leave
+    // running; the embedded engine shuts the attachment down. The running call
+    // fails; close() then releases what is left. False when nothing was attached.
+    bool abortOperation();
     // Increases at every successful open; prepared statements use it to notice
     // that their handles belong to an earlier attachment.
     quint64 generation() const;

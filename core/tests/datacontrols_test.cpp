@@ -179,7 +179,9 @@ TEST_F(DataControlsTest, GridCellEditRoundTripsThroughTheDelegate)
     form.show();
     EXPECT_EQ(grid.model()->columnCount(), 4);
     EXPECT_TRUE(grid.isColumnHidden(3));
-    EXPECT_EQ(grid.columnWidth(0), 60);
+    // The declared width, or the title's where the title needs more: a title is never cut.
+    EXPECT_GE(grid.columnWidth(0), 60);
+    EXPECT_GE(grid.columnWidth(0), grid.horizontalHeader()->sectionSizeHint(0));
     EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Κωδικός"));
     EXPECT_EQ(grid.model()->index(2, 2).data().toString(), QStringLiteral("1.234,50"));
 
@@ -755,6 +757,92 @@ TEST_F(DataControlsTest, EveryKindOfDateBoxTakesADateTypedAsDigits)
     }
     form.hide();
 }
+
+// A date as users type it, into a box they tabbed into or clicked into (the cursor left
+// where the click fell: in the month, or past the year), whole as digits, with "/", "-" or
+// "." and with a two-digit year; the unbound and the bound editor alike. Up and Down still
+// step the part chosen.
+struct TTypedDate
+{
+    const char *Name;
+    // Where the user entered the box: 0 by Tab, else a click at that share of its text's width.
+    double ClickAt;
+    const char *Keys;
+    QDate Date;
+};
+
+const TTypedDate TypedDates[] = {
+    {"DigitsAfterTab", 0, "14122026{Enter}", QDate(2026, 12, 14)},
+    {"DigitsAfterAClickInTheMonth", 0.45, "14122026{Enter}", QDate(2026, 12, 14)},
+    {"DigitsAfterAClickPastTheYear", 0.97, "14122026{Enter}", QDate(2026, 12, 14)},
+    {"SlashesAfterAClick", 0.45, "14/12/2026{Enter}", QDate(2026, 12, 14)},
+    {"ShortPartsWithSlashes", 0.2, "1/7/2026{Enter}", QDate(2026, 7, 1)},
+    {"DashesAndATwoDigitYear", 0.45, "14-12-26{Enter}", QDate(2026, 12, 14)},
+    {"DashesAndATwoDigitYearLeftByTab", 0.45, "14-12-26{Tab}", QDate(2026, 12, 14)},
+    {"DotsAfterTab", 0, "14.12.2026{Tab}", QDate(2026, 12, 14)},
+    {"ATwoDigitYearOfTheLastCentury", 0, "01/02/98{Enter}", QDate(1998, 2, 1)},
+    {"UpOnTheDay", 0, "{Up}{Up}{Enter}", QDate(2026, 1, 17)},
+    {"DownOnTheDay", 0, "{Down}{Enter}", QDate(2026, 1, 14)},
+    {"UpOnTheDayLeftByTab", 0, "{Up}{Tab}", QDate(2026, 1, 16)},
+    {"UpAfterAClickLeftByTab", 0.2, "{Up}{Tab}", QDate(2026, 1, 16)},
+    // A click into the box that has the focus already (Tab stays in a dialog's box) types the date anew.
+    {"DigitsAfterASecondClick", 0, "{Up}{Click}14122026{Enter}", QDate(2026, 12, 14)},
+};
+
+class DateTypingTest : public DataControlsTest, public ::testing::WithParamInterface<std::tuple<TTypedDate, bool>>
+{
+};
+
+TEST_P(DateTypingTest, TheBoxHoldsTheDateTyped)
+{
+    const auto &[typed, bound] = GetParam();
+    auto *other = new QLineEdit(&form);
+    QDateEdit *date = nullptr;
+    if (bound) {
+        date = bind<TDBDateEdit>(QStringLiteral("SOLD"));
+        ds.Edit();
+        field(QStringLiteral("SOLD")).SetValue(QDate(2026, 1, 15));
+    } else {
+        date = new TDateEdit(&form);
+        date->setDate(QDate(2026, 1, 15));
+    }
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    other->setFocus();
+    QApplication::processEvents();
+    TPacedInput input(0);
+    if (typed.ClickAt > 0) {
+        QLineEdit *text = date->findChild<QLineEdit *>();
+        ASSERT_NE(text, nullptr);
+        input.Click(text, QPoint(int(text->width() * typed.ClickAt), text->height() / 2));
+    } else {
+        date->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+    // "{Click}" in the keys: a click into the box's text where the cursor falls in the month.
+    const QStringList parts = QString::fromLatin1(typed.Keys).split(QStringLiteral("{Click}"));
+    for (qsizetype part = 0; part < parts.size(); ++part) {
+        if (part > 0) {
+            QLineEdit *text = date->findChild<QLineEdit *>();
+            input.Click(text, QPoint(int(text->width() * 0.45), text->height() / 2));
+        }
+        input.Keys(parts.at(part));
+    }
+    input.Play();
+    EXPECT_EQ(bound ? static_cast<TDBDateEdit *>(date)->Date() : date->date(), typed.Date)
+        << "shows " << date->text().toStdString();
+    if (bound) {
+        EXPECT_EQ(field(QStringLiteral("SOLD")).AsDate(), typed.Date);
+        ds.Cancel();
+    }
+    form.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DateTypingTest, ::testing::Combine(::testing::ValuesIn(TypedDates), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<TTypedDate, bool>> &info) {
+        return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) ? "_Bound" : "_Unbound");
+    });
 
 // A record window puts its dataset in insert as it opens: the first date typed, at a user's
 // pace, into the bound box still empty from the new record is the date the field takes, whether

@@ -32,4 +32,5 @@ struct TEFTReplyRec
     QString Signature;       // at most 150 characters
     QString TerminalId;      // at most 15 characters
     QString TransactionId;   // at most 150 characters
+    bool NoReply = false;    // not approved because no answer came: whether it charged is not known
 };

@@ -313,6 +313,17 @@ bool T_PointOfSalesDM::EftType9Transaction(qint32 terminal, const TEFTInput &inp
     return runEftTransaction(terminal, 2, input, reply);
 }
 
+TEftTransaction T_PointOfSalesDM::eftTerminal(qint32 terminal) const
+{
+    const QString &settings = terminal == 2 ? Eft2Params : EftParams;
+    TEftTransaction transaction;
+    transaction.Host = ExtractRSField(settings, 1);
+    transaction.Port = ExtractRSField(settings, 2).trimmed().toInt();
+    transaction.TerminalType = ExtractRSField(settings, 3);
+    transaction.TimeoutSeconds = ExtractRSField(settings, 5).trimmed().toInt();
+    return transaction;
+}
+
 bool T_PointOfSalesDM::runEftTransaction(qint32 terminal, qint32 mode, const TEFTInput &input, TEFTReplyRec &reply)
 {
     reply = TEFTReplyRec();
@@ -323,20 +334,17 @@ bool T_PointOfSalesDM::runEftTransaction(qint32 terminal, qint32 mode, const TEF
         LastError.Text = tr("Η πληρωμή με κάρτα δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση");
         return false;
     }
-    const QString &settings = terminal == 2 ? Eft2Params : EftParams;
-    TEftTransaction transaction;
-    transaction.Host = ExtractRSField(settings, 1);
-    transaction.Port = ExtractRSField(settings, 2).trimmed().toInt();
-    transaction.TerminalType = ExtractRSField(settings, 3);
-    transaction.TimeoutSeconds = ExtractRSField(settings, 5).trimmed().toInt();
+    TEftTransaction transaction = eftTerminal(terminal);
     transaction.ProviderText1 = input.ProviderText1;
     transaction.ProviderText2 = input.ProviderText2;
     transaction.ProviderText3 = input.ProviderText3;
     transaction.Amount = input.Amount;
     transaction.Mode = mode;
     const TEftOutcome outcome = dialog(transaction);
-    if (!outcome.Approved)
+    if (!outcome.Approved) {
+        reply.NoReply = outcome.NoReply;
         return false;
+    }
     reply.CardDigits = outcome.CardNumber.mid(11, 5);
     reply.TransactionText =
         QString(outcome.Timestamp + u'/' + outcome.ReceiptNumber + u'/' + outcome.RetrievalReference).left(100);
@@ -345,6 +353,14 @@ bool T_PointOfSalesDM::runEftTransaction(qint32 terminal, qint32 mode, const TEF
     reply.TerminalId = outcome.TerminalId.left(15);
     reply.TransactionId = outcome.TransactionId.left(150);
     return true;
+}
+
+TEftLookup T_PointOfSalesDM::EftTransactionTaken(qint32 terminal, const QString &reference)
+{
+    const auto &lookup = PeripheralRegistry().EftLookup;
+    if (!lookup || reference.isEmpty())
+        return TEftLookup::Unknown;
+    return lookup(eftTerminal(terminal), reference);
 }
 
 void T_PointOfSalesDM::SendToMonitor(qint32 eventCode, const TFiscCmdRec &line, const TFiscSaleRec &sale,

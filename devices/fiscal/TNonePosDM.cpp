@@ -31,8 +31,10 @@ bool TNonePosDM::ReadFiscalNumber()
 bool TNonePosDM::ReadReceiptNumbers()
 {
     ReceiptOpen = DemoReceiptOpen != 0 ? 1 : 0;
-    // A document without a number shows none, not the last receipt's.
-    NextReceiptNo = DemoReceiptOpen == 2 ? QString() : QString::number(DemoReceiptCounter);
+    // A document without a number shows none, not the last receipt's; an open
+    // receipt shows its own number, else the number the next receipt takes.
+    NextReceiptNo = DemoReceiptOpen == 2 ? QString()
+                                         : QString::number(DemoReceiptCounter + (DemoReceiptOpen == 1 ? 0 : 1));
     return true;
 }
 
@@ -58,6 +60,7 @@ bool TNonePosDM::OpenReceipt(const QString &, const QString &, const QString &)
 {
     if (DemoReceiptOpen != 0)
         return false;
+    m_numberSpent = false;
     if (PrintMode == 0) {
         DemoReceiptOpen = 1;
         ++DemoReceiptCounter;
@@ -96,9 +99,22 @@ bool TNonePosDM::CloseReceiptCash()
 
 bool TNonePosDM::CancelReceipt()
 {
-    if (DemoReceiptOpen == 1 && DemoReceiptCounter > 0)
+    if (DemoReceiptOpen == 1 && DemoReceiptCounter > 0 && !m_numberSpent)
         --DemoReceiptCounter;
     DemoReceiptOpen = 0;
+    m_numberSpent = false;
     Reached();
     return true;
+}
+
+void TNonePosDM::SpendReceiptNumber()
+{
+    if (DemoReceiptOpen == 1) {
+        m_numberSpent = true;
+        return;
+    }
+    if (DemoReceiptOpen == 0) {
+        ++DemoReceiptCounter;
+        Reached();
+    }
 }

@@ -32,8 +32,13 @@ public:
 
     // The number of the last receipt taken (since creation, or since the count a
     // holder gave). Only fiscal receipts (PrintMode 0) take a number; a receipt
-    // cancelled while open gives its number back, since nothing of it is kept.
+    // cancelled while open gives its number back, since nothing of it is kept,
+    // unless its number was spent.
     qint32 DemoReceiptCounter = 0;
+    // The number of the open receipt, or the next one when none is open, may never
+    // be given (the series the receipts are stored in holds it already): the open
+    // receipt keeps it when it is cancelled, else the count moves past it.
+    void SpendReceiptNumber();
     // What is open: 0 nothing, 1 a receipt with its number (DemoReceiptCounter),
     // 2 a document without a number.
     quint8 DemoReceiptOpen = 0;
@@ -45,4 +50,6 @@ public:
 
 private:
     void Reached();
+
+    bool m_numberSpent = false; // the open receipt's number stays taken when it is cancelled
 };

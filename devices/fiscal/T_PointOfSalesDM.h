@@ -26,6 +26,8 @@ class T_KeyboardDM;
 class T_ModemDM;
 class T_MonitorDM;
 class T_ScanerDM;
+struct TEftTransaction;
+enum class TEftLookup;
 
 // The link state of a driver.
 enum class PosDriverState : quint8 {
@@ -327,6 +329,9 @@ public:
     // when approved.
     bool EftPayment(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply);
     bool EftType9Transaction(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply);
+    // Asks card terminal 1 or 2 whether the transaction of the reference (the
+    // one the payment was sent with) was made; Unknown without an answer.
+    TEftLookup EftTransactionTaken(qint32 terminal, const QString &reference);
     void SendToMonitor(qint32 eventCode, const TFiscCmdRec &line, const TFiscSaleRec &sale, const TFiscPayRec &payment);
     bool ShowLineOnScreenDisplay(qint32 line, qint32 kind, const QString &description, const QString &code,
                                  const QString &header, double total, double value, double price, double quantity);
@@ -448,6 +453,8 @@ public:
 
 private:
     bool runEftTransaction(qint32 terminal, qint32 mode, const TEFTInput &input, TEFTReplyRec &reply);
+    // The connection settings of card terminal 1 or 2, as the dialog and the look-up take them.
+    TEftTransaction eftTerminal(qint32 terminal) const;
 
     // The displays that take part in the display operations: attached and in
     // a state other than closed (0) and port error (2).

@@ -43,6 +43,16 @@ struct TEftOutcome
     QString TerminalId;
     QString Signature;
     QString TransactionId;
+    // The request went out and no answer came (the reply time-out passed, the
+    // terminal went silent): whether it charged is not known.
+    bool NoReply = false;
+};
+
+// What a card terminal says of a transaction asked of it before, by its reference.
+enum class TEftLookup {
+    Unknown,  // no answer, or one that does not say
+    Taken,    // the transaction was made
+    NotTaken, // the terminal never had it, or it ended without charging
 };
 
 // The peripheral drivers a POS driver attaches, by kind and model code. The
@@ -72,6 +82,9 @@ struct TPeripheralRegistry
     std::map<int, std::function<std::unique_ptr<QWidget>(const QString &settings)>> Advertisers; // type 1
     // Shows the card-terminal dialog modally and reports how the transaction ended.
     std::function<TEftOutcome(const TEftTransaction &transaction)> EftDialog;
+    // Asks the card terminal of the transaction's settings whether the
+    // transaction of the reference was made (its amount and texts unused).
+    std::function<TEftLookup(const TEftTransaction &terminal, const QString &reference)> EftLookup;
     // Shows the card-terminal wait window with the amount, on top and not modal,
     // while the fiscal device handles the card itself; it closes when released.
     std::function<std::unique_ptr<QWidget>(double amount)> EftWaitWindow;

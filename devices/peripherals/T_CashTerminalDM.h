@@ -16,6 +16,10 @@ public:
     virtual void GetDeviceInfo(QString &deviceName, QString &model, QString &serialNumber);
     virtual bool StartPayment(double amount);
     virtual bool CancelPayment();
+    // Whether the last StartPayment that answered false did so for certain:
+    // false when the machine was asked to take the amount and its answer never
+    // came, so that it may have taken the cash.
+    virtual bool PaymentOutcomeKnown() const { return true; }
     virtual bool OpenTerminal();
     virtual bool CloseTerminal();
 

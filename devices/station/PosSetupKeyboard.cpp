@@ -402,7 +402,8 @@ void TPosSetupForm::deleteGroupKeys(TFIBDataSet &keys, const std::function<bool(
 
 void TPosSetupForm::ButtonDefaultClick()
 {
-    if (!confirm(tr("Επιβεβαίωση")))
+    if (!confirm(tr("Επιβεβαίωση: να πάρουν τα πλήκτρα της ομάδας τις αρχικές ρυθμίσεις του πληκτρολογίου;\n"
+                    "Οι εντολές που έχουν δοθεί στα πλήκτρα θα χαθούν.")))
         return;
     deleteGroupKeys(*PosKeyFDS, [](const TDataSet &) { return true; });
     const TField *field = PosSetupFDS->FindField(QStringLiteral("PS_KEYBOARD"));
@@ -419,7 +420,7 @@ void TPosSetupForm::ButtonDefaultClick()
 
 void TPosSetupForm::ButtonClearClick()
 {
-    if (!confirm(tr("Επιβεβαίωση")))
+    if (!confirm(tr("Επιβεβαίωση: να καθαριστούν οι εντολές των πλήκτρων της ομάδας;")))
         return;
     deleteGroupKeys(*PosKeyFDS, [](const TDataSet &row) {
         return row.FieldByName(QStringLiteral("PK_ID")).AsInteger() <= KeptKeyCodeAbove;

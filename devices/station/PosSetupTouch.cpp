@@ -345,7 +345,8 @@ void TPosSetupForm::clearTouchPart(bool leftPart)
 
 void TPosSetupForm::TouchClearClick(bool leftPart)
 {
-    if (!confirm(tr("Επιβεβαίωση")))
+    if (!confirm(leftPart ? tr("Επιβεβαίωση: να καθαριστούν τα πλήκτρα δεδομένων και λειτουργιών της ομάδας;")
+                          : tr("Επιβεβαίωση: να καθαριστούν τα πλήκτρα ειδών της ομάδας;")))
         return;
     clearTouchPart(leftPart);
     SetModified(true);
@@ -354,7 +355,10 @@ void TPosSetupForm::TouchClearClick(bool leftPart)
 
 void TPosSetupForm::TouchDefaultClick(bool leftPart)
 {
-    if (!confirm(tr("Επιβεβαίωση")))
+    if (!confirm(leftPart ? tr("Επιβεβαίωση: να πάρουν τα πλήκτρα δεδομένων και λειτουργιών της ομάδας τις αρχικές "
+                               "ρυθμίσεις;\nΤα πλήκτρα που έχουν οριστεί εκεί θα χαθούν.")
+                          : tr("Επιβεβαίωση: να πάρουν τα πλήκτρα ειδών της ομάδας τις αρχικές ρυθμίσεις;\n"
+                               "Τα πλήκτρα ειδών που έχουν οριστεί θα χαθούν.")))
         return;
     clearTouchPart(leftPart);
     for (const TTouchKey &key : DefaultKeys(leftPart)) {

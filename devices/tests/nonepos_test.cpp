@@ -14,7 +14,7 @@ TEST(TNonePosDM, StartsWithDemoIdentity)
     EXPECT_EQ(driver.Capabilities, 44);
 
     ASSERT_TRUE(driver.ReadReceiptNumbers());
-    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("0"));
+    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("1")) << "the number the first receipt takes";
     EXPECT_EQ(driver.ReceiptOpen, 0);
 
     EXPECT_TRUE(driver.Connect({}, {}, {}, {}, {}, {}, {}));
@@ -65,7 +65,7 @@ TEST(TNonePosDM, CountsReceiptsAndRefusesASecondOpenReceipt)
     EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("2")) << "the voided receipt gave its number back";
     EXPECT_TRUE(driver.FinishReceiptInCash());
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("2"));
+    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("3")) << "receipt 2 is closed: the next one takes 3";
     EXPECT_EQ(driver.ReceiptOpen, 0);
 }
 
@@ -110,6 +110,30 @@ TEST(TNonePosDM, OnlyReceiptsTakeNumbersAndAnOpenReceiptOutlivesTheDriver)
     ASSERT_TRUE(restarted.BeginReceipt({}, {}, {}));
     restarted.ReadReceiptNumbers();
     EXPECT_EQ(restarted.NextReceiptNo, QStringLiteral("8")) << "sent again, the receipt keeps its number";
+}
+
+// A number the receipts' series holds already is spent: the open receipt keeps it
+// when it is voided, and with none open the count moves past it; the holder is told.
+TEST(TNonePosDM, ASpentNumberIsNeverGivenAgain)
+{
+    TNonePosDM driver;
+    QList<QPair<qint32, quint8>> told;
+    driver.StateReached = [&told](qint32 counter, quint8 open) { told.append({ counter, open }); };
+    driver.DemoReceiptCounter = 2;
+    ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
+    driver.SpendReceiptNumber();
+    ASSERT_TRUE(driver.VoidReceipt());
+    driver.ReadReceiptNumbers();
+    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("4")) << "3 was spent";
+
+    driver.SpendReceiptNumber();
+    driver.ReadReceiptNumbers();
+    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("5")) << "4 was spent before it was opened";
+    ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
+    ASSERT_TRUE(driver.VoidReceipt());
+    driver.ReadReceiptNumbers();
+    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("5")) << "an unspent number still goes back";
+    EXPECT_EQ(told, (QList<QPair<qint32, quint8>> { { 3, 1 }, { 3, 0 }, { 4, 0 }, { 5, 1 }, { 4, 0 } }));
 }
 
 TEST(TNonePosDM, KeepsTheBaseAnswersItDoesNotOverride)

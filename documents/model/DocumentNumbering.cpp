@@ -44,19 +44,28 @@ qint64 TakeSeriesNumber(fb::Transaction &transaction, int counterSeries)
     return update.asInt64(0);
 }
 
-bool SeriesHoldsNumber(fb::Transaction &transaction, const TSeriesNumbers &series, const QString &number)
+std::optional<QDateTime> SeriesNumberHolder(fb::Transaction &transaction, const TSeriesNumbers &series,
+                                            const QString &number)
 {
     const int year = series.Date.isValid() ? series.Date.year() : QDate::currentDate().year();
     // Found through the series' index (DS_ID, RC_NO); the year is an expression so
     // that the date's index, a whole year of rows, is not scanned beside it.
-    return fb::SelectValue(transaction,
-               QStringLiteral("SELECT FIRST 1 1 FROM RECEIPT WHERE DS_ID = :DS_ID AND RC_NO = :RC_NO "
-                              "AND RC_POS = :RC_POS AND EXTRACT(YEAR FROM RC_DATE) = :YEAR"),
-               {{QStringLiteral("DS_ID"), series.DsId},
-                {QStringLiteral("RC_NO"), number},
-                {QStringLiteral("RC_POS"), series.Site},
-                {QStringLiteral("YEAR"), year}})
-        .isValid();
+    auto rows = fb::SelectRows(transaction,
+        QStringLiteral("SELECT FIRST 1 RC_DATE, RC_TIME FROM RECEIPT WHERE DS_ID = :DS_ID AND RC_NO = :RC_NO "
+                       "AND RC_POS = :RC_POS AND EXTRACT(YEAR FROM RC_DATE) = :YEAR"),
+        {{QStringLiteral("DS_ID"), series.DsId},
+         {QStringLiteral("RC_NO"), number},
+         {QStringLiteral("RC_POS"), series.Site},
+         {QStringLiteral("YEAR"), year}});
+    if (!rows->next())
+        return std::nullopt;
+    const QTime time = rows->value(1).toTime();
+    return QDateTime(rows->value(0).toDate(), time.isValid() ? time : QTime(0, 0));
+}
+
+bool SeriesHoldsNumber(fb::Transaction &transaction, const TSeriesNumbers &series, const QString &number)
+{
+    return SeriesNumberHolder(transaction, series, number).has_value();
 }
 
 qint64 FirstFreeNumber(fb::Transaction &transaction, const TSeriesNumbers &series, qint64 last)

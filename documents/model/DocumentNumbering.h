@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 namespace fb {
 class Transaction;
@@ -40,6 +43,10 @@ struct TSeriesNumbers
 
 // The series holds number (as stored in RC_NO) on a document.
 bool SeriesHoldsNumber(fb::Transaction &transaction, const TSeriesNumbers &series, const QString &number);
+// The date and time of the document on which the series holds number; nullopt
+// when it holds it on none.
+std::optional<QDateTime> SeriesNumberHolder(fb::Transaction &transaction, const TSeriesNumbers &series,
+                                            const QString &number);
 
 // The first number after last that the series does not hold.
 qint64 FirstFreeNumber(fb::Transaction &transaction, const TSeriesNumbers &series, qint64 last);

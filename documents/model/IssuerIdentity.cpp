@@ -1,19 +1,26 @@
 #include "IssuerIdentity.h"
 
 #include <core/data/AppInfo.h>
+#include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
 
 #include <QCoreApplication>
 
 #include <set>
-#include <utility>
 
 namespace {
 
-std::set<std::pair<int, int>> &ToldDocuments()
+// The databases whose user has been told, for the run of the program.
+std::set<QString> &ToldDatabases()
 {
-    static std::set<std::pair<int, int>> told;
+    static std::set<QString> told;
     return told;
+}
+
+QString DatabaseOf(fb::Transaction &transaction)
+{
+    return transaction.connection() ? transaction.connection()->databaseName() : QString();
 }
 
 } // namespace
@@ -44,9 +51,10 @@ bool WarnMissingIssuerTaxId(fb::Transaction &transaction, int rcId, int rcPos,
 {
     if (!GetAppInfoValue(QStringLiteral("COMPANY_AFM"), QString()).trimmed().isEmpty())
         return false;
-    if (ToldDocuments().count({rcId, rcPos}) || !IsFiscalDocument(transaction, rcId, rcPos))
+    const QString database = DatabaseOf(transaction);
+    if (ToldDatabases().count(database) || !IsFiscalDocument(transaction, rcId, rcPos))
         return false;
-    ToldDocuments().insert({rcId, rcPos});
+    ToldDatabases().insert(database);
     if (tell)
         tell(MissingIssuerTaxIdText());
     return true;
@@ -54,5 +62,5 @@ bool WarnMissingIssuerTaxId(fb::Transaction &transaction, int rcId, int rcPos,
 
 void ResetIssuerTaxIdWarnings()
 {
-    ToldDocuments().clear();
+    ToldDatabases().clear();
 }

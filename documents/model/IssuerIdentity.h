@@ -18,10 +18,11 @@ QString MissingIssuerTaxIdText();
 bool IsFiscalDocument(fb::Transaction &transaction, int rcId, int rcPos);
 
 // Tells MissingIssuerTaxIdText() through tell when the company's tax number is
-// empty and the document is fiscal, once per document for the whole run of the
-// program (its print and its two sends share it). Whether it told.
+// empty and the document is fiscal, once for the run of the program on the
+// transaction's database: the first fiscal document printed or sent tells, the
+// documents after it go without a word. Whether it told.
 bool WarnMissingIssuerTaxId(fb::Transaction &transaction, int rcId, int rcPos,
                             const std::function<void(const QString &text)> &tell);
 
-// Forgets the documents already told about (tests).
+// Forgets the databases already told about (tests).
 void ResetIssuerTaxIdWarnings();

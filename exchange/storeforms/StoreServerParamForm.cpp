@@ -272,11 +272,13 @@ void TStoreServerParamForm::DeleteTerminalClick()
     OpenTerminals();
 }
 
-TStoreDeviceApproval TStoreServerParamForm::ApproveDevice(const QString &deviceId)
+TStoreDeviceApproval TStoreServerParamForm::ApproveDevice(const QString &deviceId, const QString &address)
 {
-    Q_UNUSED(deviceId);
     TStoreDeviceApproval answer;
-    if (AskQuestion(tr("Να προστεθεί το τερματικό;"), QString(), mrYes) != mrYes)
+    // The id and the address let the operator tell the device in hand from others asking.
+    const QString question = tr("Να προστεθεί το τερματικό;") + QStringLiteral("\n\n")
+        + tr("Κωδικός τερματικού: %1").arg(deviceId) + u'\n' + tr("Διεύθυνση: %1").arg(address);
+    if (AskQuestion(question, QString(), mrYes) != mrYes)
         return answer;
     // A cancelled name box answers its default text, so the device is added as "Τερματικό".
     const QString name = AskDeviceName(this).value_or(tr("Τερματικό"));

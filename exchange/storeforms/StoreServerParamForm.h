@@ -36,8 +36,9 @@ public:
     void LoadParams() override;
     void SaveParams() override;
 
-    // Asks the operator whether the device may be added and under which name.
-    TStoreDeviceApproval ApproveDevice(const QString &deviceId) override;
+    // Asks the operator whether the device, named by its id and the address it
+    // asked from, may be added and under which name.
+    TStoreDeviceApproval ApproveDevice(const QString &deviceId, const QString &address) override;
     // A device was added: the terminal list is read again.
     void DeviceAdded() override;
     // Appends a line of the server's log; an empty line only after some text.

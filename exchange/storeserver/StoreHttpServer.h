@@ -69,14 +69,20 @@ struct TStoreHttpLimits
 //
 // The connections held are budgeted: at most MaxConnections, and never more than
 // half of the files the process may open less a small waiting room, so that the
-// database, the devices and the files keep theirs. A connection past the budget
-// or past its address's cap is taken into the waiting room (oldest out first
-// when it is full) until its head has arrived: a real request then takes the
-// place of the oldest idle connection (one still in its handshake or head) of
-// its address, or of the server, which is closed; with no idle connection to
-// close it is answered 503 with Retry-After, as is a connection that sent no
-// whole head within two seconds. So the listener accepts whatever comes and a
-// crowd of idle peers never holds up a request.
+// database, the devices and the files keep theirs. Where each connection stands
+// and which gives way is TStoreConnectionRooms': a connection past the budget or
+// past its address's cap waits in the waiting room until its head shows whether
+// it is a real request, which then takes the place of a connection that costs
+// its peer nothing (silent, slow past the head's patience, or answered a while
+// ago) or is answered 503 with Retry-After at once, as is a connection that sent
+// no whole head within two seconds. With every place taken by peers that speak
+// in time, the listener takes no more: the system's queue of the listening
+// socket keeps the newcomers until a place comes free. Past the last descriptor
+// the process may open, one connection at a time is taken on a descriptor kept
+// spare to be answered 503. Every answer is followed by the end of the TLS
+// session and the rest of what the peer sends, read and dropped until it closes
+// (two seconds at most), so that no close resets a peer before it has read its
+// answer. A few bodies are read at once, the others wait their turn.
 class TStoreHttpServer final
 {
 public:

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QScopeGuard>
 #include <QThread>
 #include <QUrl>
 #include <QVersionNumber>
@@ -22,6 +21,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -110,7 +110,10 @@ struct MainThreadCall
 
 } // namespace
 
-TStoreServer::TStoreServer(TStoreServerSettings settings, QObject *parent) : QObject(parent), m_settings(std::move(settings))
+TStoreServer::TStoreServer(TStoreServerSettings settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(std::move(settings))
+    , m_questions(static_cast<std::size_t>(std::max(m_settings.QueuedQuestions, 1)), m_settings.RefusedDevicePause)
 {
     m_settings.Database.Log = [this](const QString &text) { Log(text); };
     if (const auto print = m_settings.Database.PrintLabel) {
@@ -261,14 +264,19 @@ void TStoreServer::AttachLogWindow(T_StoreServerWindow *window)
 void TStoreServer::AttachApprovalWindow(T_StoreServerWindow *window)
 {
     m_approvalWindow = window;
+    m_approvalAttached = window != nullptr;
 }
 
 void TStoreServer::DetachWindow(T_StoreServerWindow *window)
 {
     if (m_logWindow == window)
         m_logWindow = nullptr;
-    if (m_approvalWindow == window)
+    if (m_approvalWindow == window) {
         m_approvalWindow = nullptr;
+        m_approvalAttached = false;
+        const std::lock_guard lock(m_questionsMutex);
+        m_questions.Clear();
+    }
 }
 
 bool TStoreServer::callOnMainThread(const std::function<void()> &call)
@@ -319,53 +327,67 @@ bool TStoreServer::checkCredentials(const TStoreHttpRequest &request)
     return authenticated;
 }
 
-bool TStoreServer::approveDevice(const QString &deviceId)
+void TStoreServer::queueQuestion(const QString &deviceId, const QString &address)
 {
-    const QString key = deviceId.toLower();
+    if (!m_approvalAttached)
+        return;
     {
-        const std::lock_guard lock(m_devicesMutex);
-        const auto now = std::chrono::steady_clock::now();
-        std::erase_if(m_refusedDevices, [now](const auto &refused) { return refused.second <= now; });
-        // A question about this device is open, or was answered no a moment ago.
-        if (m_askedDevices.count(key) > 0 || m_refusedDevices.count(key) > 0)
-            return false;
-        m_askedDevices.insert(key);
+        const std::lock_guard lock(m_questionsMutex);
+        if (!m_questions.Offer(deviceId, address, std::chrono::steady_clock::now()) || m_questionPosted)
+            return;
+        m_questionPosted = true;
     }
-    // The question stays open until the device is listed, so that no request
-    // asks again in between.
-    const auto closeQuestion = qScopeGuard([this, &key] {
-        const std::lock_guard lock(m_devicesMutex);
-        m_askedDevices.erase(key);
-    });
-    // Each waiting request reads the answer given for its own device id.
-    TStoreDeviceApproval approval;
-    bool asked = false;
-    callOnMainThread([&] {
-        if (m_approvalWindow) {
-            asked = true;
-            approval = m_approvalWindow->ApproveDevice(deviceId);
-        }
-    });
-    if (!approval.Approved) {
-        if (asked) {
-            const std::lock_guard lock(m_devicesMutex);
-            m_refusedDevices[key] = std::chrono::steady_clock::now() + m_settings.RefusedDevicePause;
-        }
-        return false;
-    }
+    QMetaObject::invokeMethod(this, [this] { askNextQuestion(); }, Qt::QueuedConnection);
+}
+
+void TStoreServer::askNextQuestion()
+{
+    std::optional<TStoreDeviceQuestion> question;
     {
-        TStoreDatabase database(m_settings.Database);
-        database.AddDevice(deviceId, approval.DeviceName, approval.DeviceType);
+        const std::lock_guard lock(m_questionsMutex);
+        m_questionPosted = false;
+        // The question on the screen goes on with the queue once it is answered.
+        if (m_asking)
+            return;
+        if (!m_approvalWindow || m_stopping) {
+            m_questions.Clear();
+            return;
+        }
+        question = m_questions.Next();
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_approvalWindow)
-                m_approvalWindow->DeviceAdded();
-        },
-        Qt::QueuedConnection);
-    Log(QStringLiteral("Device added"));
-    return true;
+    if (!question)
+        return;
+    m_asking = true;
+    const TStoreDeviceApproval approval = m_approvalWindow->ApproveDevice(question->DeviceId, question->Address);
+    m_asking = false;
+    bool added = false;
+    if (approval.Approved && m_active && !m_stopping) {
+        try {
+            TStoreDatabase database(m_settings.Database);
+            database.AddDevice(question->DeviceId, approval.DeviceName, approval.DeviceType);
+            added = true;
+        } catch (const fb::DatabaseError &e) {
+            Log(QStringLiteral("*** Server Exception: ") + e.message());
+        } catch (const std::exception &e) {
+            Log(QStringLiteral("*** Server Exception: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    bool more = false;
+    {
+        const std::lock_guard lock(m_questionsMutex);
+        // A device that could not be listed is asked about again at its next request.
+        m_questions.Answered(question->DeviceId, !approval.Approved, std::chrono::steady_clock::now());
+        more = m_questions.Size() > 0 && !m_questionPosted;
+        m_questionPosted = m_questionPosted || more;
+    }
+    if (added) {
+        if (m_approvalWindow)
+            m_approvalWindow->DeviceAdded();
+        Log(QStringLiteral("Device added"));
+    }
+    // Through the event loop, so that one question ends before the next is shown.
+    if (more)
+        QMetaObject::invokeMethod(this, [this] { askNextQuestion(); }, Qt::QueuedConnection);
 }
 
 bool TStoreServer::admit(const TStoreHttpRequest &request, TStoreHttpAnswer &refusal)
@@ -380,9 +402,10 @@ bool TStoreServer::admit(const TStoreHttpRequest &request, TStoreHttpAnswer &ref
         refusal = DefaultHttpAnswer(400, "Bad Request");
         return false;
     }
-    // The device check comes first: an unlisted device is refused (403) whatever
-    // its credentials. Only a request with the service account may ask the
-    // operator to approve its device; a stranger's never reaches the window.
+    // The device check comes first: an unlisted device is refused (403) at once
+    // whatever its credentials. Only a request with the service account has the
+    // operator asked about its device (later, on the main thread: the request
+    // does not wait for the answer); a stranger's never reaches the window.
     bool authenticated = false;
     try {
         QStringList ids;
@@ -390,17 +413,15 @@ bool TStoreServer::admit(const TStoreHttpRequest &request, TStoreHttpAnswer &ref
             TStoreDatabase database(m_settings.Database);
             ids = database.GetDeviceIds();
         }
-        if (ids.contains(device, Qt::CaseInsensitive)) {
-            Log(QStringLiteral("Device authenticated"));
-            authenticated = checkCredentials(request);
-        } else {
-            authenticated = checkCredentials(request);
-            if (!authenticated || !approveDevice(device)) {
-                Log(QStringLiteral("Device rejected"));
-                refusal = DefaultHttpAnswer(403, "Forbidden");
-                return false;
-            }
+        if (!ids.contains(device, Qt::CaseInsensitive)) {
+            if (checkCredentials(request))
+                queueQuestion(device, FromStd(request.RemoteAddress));
+            Log(QStringLiteral("Device rejected"));
+            refusal = DefaultHttpAnswer(403, "Forbidden");
+            return false;
         }
+        Log(QStringLiteral("Device authenticated"));
+        authenticated = checkCredentials(request);
     } catch (const fb::DatabaseError &e) {
         Log(QStringLiteral("*** Server Exception: ") + e.message());
         refusal = DefaultHttpAnswer(500, "Internal Server Error");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StoreDatabase.h"
+#include "StoreDeviceQuestions.h"
 
 #include <QObject>
 #include <QString>
@@ -8,10 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 
 class TStoreConnectionPool;
@@ -55,14 +54,18 @@ struct TStoreServerSettings
     int KeptAttachments = 4;
     // How long a device the operator refused is refused without asking again.
     std::chrono::milliseconds RefusedDevicePause{60000};
+    // Questions about unlisted devices waiting for the operator; a full queue
+    // lets its oldest go.
+    int QueuedQuestions = 16;
     TStoreDatabaseSetup Database;
 };
 
 // The HTTPS endpoint of the store handhelds on the workstation named in
 // STORE_PCNAME. Lives on the main thread; its connections are held by one I/O
 // thread (TStoreHttpServer) and each request's steps run on a worker with a
-// TStoreDatabase of its own. Device approval, the log and label printing are
-// handed to the main thread.
+// TStoreDatabase of its own. The log and label printing are handed to the main
+// thread; an unlisted device is refused at once and the operator is asked about
+// it there, one question at a time, while the requests go on.
 class TStoreServer final : public QObject
 {
     Q_OBJECT
@@ -92,7 +95,7 @@ public:
 
     void AttachLogWindow(T_StoreServerWindow *window);
     void AttachApprovalWindow(T_StoreServerWindow *window);
-    // Detaches the window from both roles (and forgets any pending approval).
+    // Detaches the window from both roles (and forgets the questions not yet asked).
     void DetachWindow(T_StoreServerWindow *window);
 
     quint32 RequestCount() const { return m_requestCount.load(); }
@@ -105,10 +108,12 @@ private:
     // headers before the body is read; false with the refusal in it.
     bool admit(const TStoreHttpRequest &request, TStoreHttpAnswer &refusal);
     void dispatch(const TStoreHttpRequest &request, const std::string &body, TStoreHttpAnswer &answer);
-    // The device check of an unlisted device whose request carries the service
-    // account: one question per device at a time, none for a device refused a
-    // moment ago; false with the request refused.
-    bool approveDevice(const QString &deviceId);
+    // Queues the question about an unlisted device whose request carries the
+    // service account, while an approval window is attached (any thread).
+    void queueQuestion(const QString &deviceId, const QString &address);
+    // Asks the approval window about the oldest queued device and lists it when
+    // approved; then goes on with the next, one question at a time (main thread).
+    void askNextQuestion();
     // Runs the call on the main thread and waits for it; false when the server
     // stopped before the call ran.
     bool callOnMainThread(const std::function<void()> &call);
@@ -123,14 +128,16 @@ private:
     int m_boundPort = 0;
     int m_connectionBudget = 0;
     bool m_active = false;
-    // The unlisted devices being asked about, and those refused until a time;
-    // by device id in lower case.
-    std::mutex m_devicesMutex;
-    std::set<QString> m_askedDevices;
-    std::map<QString, std::chrono::steady_clock::time_point> m_refusedDevices;
-    // Main-thread state: the settings window's two roles.
+    // The questions about unlisted devices; whether a call of askNextQuestion is
+    // on its way to the main thread.
+    std::mutex m_questionsMutex;
+    TStoreDeviceQuestions m_questions;
+    bool m_questionPosted = false;
+    std::atomic<bool> m_approvalAttached{false};
+    // Main-thread state: the settings window's two roles; a question is shown.
     T_StoreServerWindow *m_logWindow = nullptr;
     T_StoreServerWindow *m_approvalWindow = nullptr;
+    bool m_asking = false;
 };
 
 // Whether this site works with the OK Markets bridge, as the program's store

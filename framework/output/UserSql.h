@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class TDataSet;
 
@@ -57,7 +58,8 @@ bool IsQueryAllowed(const QString &text);
 // PIN in, as TABLE.COLUMN (packed settings texts and records included): the
 // operators' hashes and salts, the FTP passwords, the e-shop's Authorization, the
 // connectors' settings records, the station's cash machine and advertising screen
-// texts, and the settings. The report role reads none of their tables; reports
+// texts, the ids the listed handhelds present to the store server, and the
+// settings. The report role reads none of their tables; reports
 // read each through the view SecretFreeView(table), its other columns.
 const QStringList &SecretColumns();
 // The view a table of SecretColumns() is read through by reports: TABLE_REPORT;
@@ -71,17 +73,27 @@ TUserSqlRefusal CheckUserSqlText(const QString &text);
 // The role that holds what a report may read (granted by the upgrade script).
 inline const QString UserSqlRole = QStringLiteral("HESTOVA_REPORTS");
 
-// The database user user statements run as: the setting HESTOVA_REPORT_USER /
-// "ReportUser" (default "HESTOVA_REPORT") in capitals. Throws fb::UsageError
-// when it is not a plain name (letters, digits, "_" and "$", up to 31).
-QString UserSqlUserName();
+// The database user a database's reports run as: the site's own setting
+// HESTOVA_REPORT_USER / "ReportUser" when one is set, in capitals, else the
+// database's own report user, "HESTOVA_RPT_" and twelve hexadecimal digits drawn
+// at random, kept in the settings row REPORT_USER_NAME with the database's file
+// name as the server knows it. A server's users serve all its databases, so no
+// two databases share one: the first station that needs it makes it, and a
+// database whose file name is no longer the one kept (a copy, a file moved) makes
+// a new one with a new password. Making one takes the role, in this database
+// only, from the report users it had before; the shared user every database once
+// had (HESTOVA_REPORT) is dropped as well when it still logs in with the password
+// this database had made for it, which then no other database used. Throws
+// fb::UsageError when the setting is not a plain name (letters, digits, "_" and
+// "$", up to 31) or no name could be kept.
+QString UserSqlUserName(fb::Connection &main);
 
 // The report user's password over a server, never logged or shown: the site's own
 // setting HESTOVA_REPORT_PASSWORD / "ReportPassword" when one is set (the
 // published default "rpt-read" counts as none), else the password the program
-// made, long and random, kept scrambled in the settings row REPORT_USER_PASSWORD,
-// which only the program's own connection reads; the first station that needs it
-// makes and stores it.
+// made for the database's report user, long and random, kept scrambled in the
+// settings row REPORT_USER_PASSWORD, which only the program's own connection
+// reads; the first station that needs it makes and stores it.
 QString ReportUserPassword(fb::Connection &main);
 
 // What a station's start did about the report user.
@@ -95,16 +107,17 @@ enum class TReportUserRenewal {
 
 // At a station's start, over a server: the report user logs in with
 // ReportUserPassword() afterwards, when the main connection has the rights to
-// create the user or change its password. Rights refused are traced, not thrown.
+// create the user or change its password, and no report user the database had
+// before holds the role in it. Rights refused are traced, not thrown.
 TReportUserRenewal RenewReportUser(fb::Connection &main);
 
 // The attachment and read-only transaction user statements run in, for one
-// window. The attachment is opened at the first Transaction(): the main
-// connection's database, as UserSqlUserName() in UserSqlRole; over a server with
-// ReportUserPassword(). The main connection grants the role to the user when it
-// lacks it and, over a server whose security database does not know the user,
-// creates it (both need its administrator's rights). An attachment that can read
-// the operators is not used: it throws.
+// window. The attachment is opened at the first Transaction(), and again after a
+// stop: the main connection's database, as UserSqlUserName() in UserSqlRole; over
+// a server with ReportUserPassword(). The main connection grants the role to the
+// user when it lacks it and, over a server whose security database does not know
+// the user, creates it (both need its administrator's rights). An attachment that
+// can read the operators is not used: it throws.
 class TUserSqlSession final
 {
 public:
@@ -115,7 +128,8 @@ public:
     TUserSqlSession &operator=(const TUserSqlSession &) = delete;
 
     // The read-only transaction (read committed, record versions, wait; rolled
-    // back when it ends), started.
+    // back when it ends), started. The object stays the same for the session's
+    // life, whatever attachment it runs on.
     fb::Transaction &Transaction();
     // Throws the server's error unless it reads sql as one query expression (what
     // a sub-query may hold): no EXECUTE BLOCK, no other statement.
@@ -128,19 +142,31 @@ public:
     // keeps handling its events; returns when that has ended. The dataset's
     // controls hear nothing meanwhile and are told once at the end; nothing else
     // may touch the dataset or this session until then. True when done; false
-    // when Cancel() stopped it: the dataset is closed and the transaction rolled
-    // back, so nothing stays open. The server's other errors are rethrown here,
-    // the dataset closed.
+    // when Cancel() stopped it, whatever the statement did meanwhile: the dataset
+    // is closed and the attachment ended, so nothing stays open on the server and
+    // the next statement runs on a fresh attachment. The server's other errors
+    // are rethrown here, the dataset closed.
     bool OpenOffThread(TDataSet &dataSet, bool readAll);
-    // Asks the server to stop what OpenOffThread runs (any thread, at any time).
+    // Stops what OpenOffThread runs (any thread, while it runs): the server is
+    // asked to cancel the statement, again every StopStep, and when it has not
+    // ended within StopGrace (a sort is not stopped by a cancel) the attachment
+    // is ended, which stops it on the server at once.
     void Cancel();
     bool Running() const { return m_running; }
 
+    static constexpr int StopStep = 50;   // ms
+    static constexpr int StopGrace = 300; // ms
+
 private:
     void open();
+    void pressStop();
+    void endAttachment();
     fb::Connection *m_main;
     std::unique_ptr<fb::Connection> m_connection;
     std::unique_ptr<fb::Transaction> m_transaction;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_cancelAsked{false};
+    std::atomic<bool> m_aborted{false};
+    std::atomic<qint64> m_stopAskedAt{0}; // ms of the steady clock, 0 before a stop
+    std::mutex m_stopLock;                // a stop and the attachment's end, one at a time
 };

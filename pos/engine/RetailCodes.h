@@ -121,6 +121,9 @@ enum class RetailRequest : quint8 {
     CallHistory = 111,
     CardPayment = 112,      // text: the amount
     CardType9Transaction = 113,
+    // Numbers of this program beyond the protocol's:
+    TakeCardReference = 114, // the reference of the next card payment, taken before the terminal is asked; the answer is it (above 0)
+    CardPaymentTaken = 115,  // text: a card payment's reference; 1 the terminal made it, 2 it did not, 0 it cannot tell
 };
 
 // The engine's state, the byte the recovery journal keeps. States 23 to 31 are

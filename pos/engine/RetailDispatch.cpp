@@ -202,6 +202,10 @@ const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
         {u"ITEM CODE", u"ITEMCODE"},       {u"VOID RECEIPT", u"VOIDRECEIPT"}, {u"CLOSE RECEIPT", u"CLOSERECEIPT"},
         {u"VERIFY PRICE", u"VERIFYPRICE"}, {u"SEARCH ORDER", u"SEARCHORDER"}, {u"PHONE CALL", u"PHONECALL"},
         {u"CALL HISTORY", u"CALLHISTORY"}, {u"OPEN", u"CASHOPEN"},
+        // The built-in special functions' commands, as the functions' window writes them.
+        {u"LOYALTY CARD", u"LOYALTYCARD"}, {u"TOTAL DISCOUNT%", u"TOTALDISCOUNT%"},
+        {u"TOTAL DISCOUNT", u"TOTALDISCOUNT"}, {u"CASH OPEN", u"CASHOPEN"}, {u"CASH IN", u"CASHIN"},
+        {u"CASH OUT", u"CASHOUT"}, {u"CASH CLOSE", u"CASHCLOSE"},
     };
     QString key = name;
     for (const auto &[alias, command] : aliases) {
@@ -220,6 +224,15 @@ const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
             return &table[i];
     }
     return nullptr;
+}
+
+bool T_Retail::FindCommandMask(const QString &name, quint32 &mask)
+{
+    const CommandEntry *command = FindCommand(name);
+    if (!command)
+        return false;
+    mask = command->mask;
+    return true;
 }
 
 void T_Retail::ExecuteKeyMacro(qint32 key, const QString &text, bool echo)
@@ -511,6 +524,25 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     }
 }
 
+namespace {
+
+// The line the free till opened for what is typed next, while it holds no item (only the
+// typed text, which the command takes or drops): gone from the window and the receipt; the
+// next key typed opens another.
+void DropEmptyLine(T_Retail &engine)
+{
+    const TSaleLine *line = engine.Receipt.CurrentLine();
+    if (!line || line->rec.Committed || line->rec.PriceId != 0)
+        return;
+    engine.InCallback = true;
+    engine.Request(RetailRequest::ReceiptRefreshed);
+    engine.InCallback = false;
+    engine.Receipt.DropOpenLine();
+    engine.RecalcReceiptTotals();
+}
+
+} // namespace
+
 bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
 {
     const quint8 state = quint8(Receipt.State());
@@ -524,18 +556,29 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
         }
         if (Receipt.State() == S::Change)
             SetState(S::Free);
-        if (Receipt.State() == S::Free)
-            BeginNewLine();
+        if (Receipt.State() == S::Free) {
+            // A receipt's command opens the first line; a command of the free till alone (a report,
+            // a cash movement, the log-out) leaves no empty line behind the window it shows.
+            if (mask == 0 || (mask & (1u << quint8(S::Sales))) != 0)
+                BeginNewLine();
+            else
+                DropEmptyLine(*this);
+        }
         return answer;
     }
     if (Receipt.State() == S::External)
         return false;
+    RefuseCommandInState();
+    return false;
+}
+
+void T_Retail::RefuseCommandInState(const QString &reason)
+{
     if (Receipt.State() == S::Sales)
         RefreshReceipt();
     else if (Receipt.State() == S::Payment)
         Payments.LeavePayment();
-    RefuseInState();
-    return false;
+    RefuseInState(reason);
 }
 
 void T_Retail::RefuseInState(const QString &reason)

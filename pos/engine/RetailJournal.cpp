@@ -10,88 +10,30 @@
 #include "RetailJournalFormat.h"
 
 #include "core/numbers/Rounding.h"
+#include "core/text/filelocks.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using RetailTexts::tr;
-using RetailJournalFormat::AllWithin;
 using RetailJournalFormat::AppendInt;
 using RetailJournalFormat::AppendPayment;
 using RetailJournalFormat::AppendSaleLine;
 using RetailJournalFormat::CloseCommit;
-using RetailJournalFormat::Fits;
 using RetailJournalFormat::ReadBack;
 using RetailJournalFormat::ReadJournalBytes;
-using RetailJournalFormat::Within;
-using RetailJournalFormat::maxAmount;
-using RetailJournalFormat::maxQuantity;
 using RetailJournalFormat::statusSize;
 
 namespace {
-
-// Writes the bytes of a damaged journal to "<name>-damaged-<date and time>[-n].<suffix>"
-// beside it, never over another file, so they stay for inspection. The new
-// file's name, or an empty text when it could not be written.
-QString KeepDamagedJournal(const QString &path, const QByteArray &bytes)
-{
-    const QFileInfo info(path);
-    const QString stem = info.completeBaseName() + QStringLiteral("-damaged-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    for (int n = 1; n < 100; ++n) {
-        const QString name = stem + (n == 1 ? QString() : u'-' + QString::number(n)) + suffix;
-        const QByteArray target = QFile::encodeName(info.dir().filePath(name));
-        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return QString();
-        }
-        const bool ok = RetailJournalFile::WriteAll(fd, bytes.constData(), bytes.size(), 0) && ::fsync(fd) == 0;
-        ::close(fd);
-        if (ok)
-            return name;
-        ::unlink(target.constData());
-        return QString();
-    }
-    return QString();
-}
-
-// The add-ons file: for each committed line with add-ons, int32 the line's
-// journal position, int32 the text's size, then the text. Read back up to the
-// first entry that does not fit the file.
-QMap<qint32, QByteArray> ParseAddOns(const QByteArray &bytes)
-{
-    QMap<qint32, QByteArray> entries;
-    qint64 at = 0;
-    while (at + 8 <= bytes.size()) {
-        qint32 position = 0;
-        qint32 size = 0;
-        std::memcpy(&position, bytes.constData() + at, sizeof position);
-        std::memcpy(&size, bytes.constData() + at + 4, sizeof size);
-        if (position < statusSize + 8 || size <= 0 || size % 4 != 0 || size > bytes.size() - at - 8)
-            break;
-        entries.insert(position, bytes.mid(at + 8, size));
-        at += 8 + size;
-    }
-    return entries;
-}
 
 // While the journal writes the line or payment numbered index as committed, the
 // receipt shows it so: the line or payment committed (a new line without the
@@ -187,14 +129,15 @@ void TRetailJournal::WriteJournalAddOns()
 // state in the file is always the one its records lead to.
 bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 position)
 {
-    if (m_path.isEmpty())
+    if (m_path.isEmpty() || m_reading)
         return true;
     // While a line or payment written ahead waits for its commit (a dialog's
     // state popped while the terminal charges), every commit shows it committed,
     // in the state it leads to.
     std::optional<CommittedView> ahead;
     if (m_state.HasAhead())
-        ahead.emplace(m_receipt, m_payments, m_state.AheadType(), m_state.AheadIndex(), StateAfterCommit(m_state.AheadType()));
+        ahead.emplace(m_receipt, m_payments, m_state.AheadType(), m_state.AheadIndex(),
+                      StateAfterCommit(m_state.AheadType(), m_state.AheadAsked()));
     if (!QFile::exists(m_path)) {
         // A new receipt's journal: add-ons of an earlier one are no longer its.
         QFile::remove(AddOnsJournalPath());
@@ -214,6 +157,9 @@ bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 posit
     }
     QByteArray bytes;
     const qint32 at = position >= 0 ? position : qint32(end);
+    // A record at a new place adds to what the journal holds; one that takes the
+    // place of an earlier one does not.
+    TJournalCounts holds = m_state.Counts();
     if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < m_receipt.Lines().size()) {
         TSaleLine &line = m_receipt.ChangeLine(std::size_t(index));
         line.rec.JournalPos = at;
@@ -222,14 +168,17 @@ bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 posit
         if (!line.addOns.isEmpty() || !m_state.AddOns().isEmpty())
             WriteJournalAddOns();
         AppendSaleLine(bytes, line);
+        holds.lines += position < 0 ? 1 : 0;
     } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < m_receipt.Payments().size()) {
         TPayLineRec &payment = m_receipt.ChangePayment(std::size_t(index));
         payment.JournalPos = at;
         AppendPayment(bytes, payment);
+        holds.payments += position < 0 ? 1 : 0;
     }
-    CloseCommit(bytes, 0, m_receipt.StatusRecord());
+    CloseCommit(bytes, 0, m_receipt.StatusRecord(), holds);
     if (!file.Append(bytes, end))
         return StepFailed(type, file.ErrorText());
+    m_state.SetCounts(holds);
     return true;
 }
 
@@ -260,7 +209,7 @@ bool TRetailJournal::OverwriteLastState()
     const qint64 stateAt = read.goodEnd - 8 - statusSize;
     QByteArray commit = bytes.mid(read.lastCommitAt, stateAt - read.lastCommitAt);
     const qint64 records = commit.size();
-    CloseCommit(commit, 0, m_receipt.StatusRecord());
+    CloseCommit(commit, 0, m_receipt.StatusRecord(), TJournalCounts{qint32(read.sales.size()), qint32(read.payments.size())});
     if (!RetailJournalFile(m_path).Overwrite(commit.mid(records), stateAt))
         return false;
     m_state.Written();
@@ -317,18 +266,21 @@ bool TRetailJournal::WriteWhole(QString &error)
     // The line or payment written ahead is in the journal as committed.
     std::optional<CommittedView> ahead;
     if (m_state.HasAhead())
-        ahead.emplace(m_receipt, m_payments, m_state.AheadType(), m_state.AheadIndex(), StateAfterCommit(m_state.AheadType()));
+        ahead.emplace(m_receipt, m_payments, m_state.AheadType(), m_state.AheadIndex(),
+                      StateAfterCommit(m_state.AheadType(), m_state.AheadAsked()));
     // The state record first, then one commit of every committed line and
     // payment in the receipt's order, each record at its new journal position.
     QByteArray bytes;
-    CloseCommit(bytes, 0, m_receipt.StatusRecord());
+    CloseCommit(bytes, 0, m_receipt.StatusRecord(), TJournalCounts{});
     const qint64 first = bytes.size();
+    TJournalCounts holds;
     for (std::size_t i = 0; i < m_receipt.Lines().size(); ++i) {
         TSaleLine &line = m_receipt.ChangeLine(i);
         if (!line.rec.Committed)
             continue;
         line.rec.JournalPos = qint32(bytes.size());
         AppendSaleLine(bytes, line);
+        ++holds.lines;
     }
     for (std::size_t i = 0; i < m_receipt.Payments().size(); ++i) {
         TPayLineRec &payment = m_receipt.ChangePayment(i);
@@ -336,9 +288,10 @@ bool TRetailJournal::WriteWhole(QString &error)
             continue;
         payment.JournalPos = qint32(bytes.size());
         AppendPayment(bytes, payment);
+        ++holds.payments;
     }
     if (bytes.size() > first)
-        CloseCommit(bytes, first, m_receipt.StatusRecord());
+        CloseCommit(bytes, first, m_receipt.StatusRecord(), holds);
     ahead.reset();
     WriteJournalAddOns();
     RetailJournalFile file(m_path);
@@ -347,6 +300,7 @@ bool TRetailJournal::WriteWhole(QString &error)
         return false;
     }
     m_state.Written();
+    m_state.SetCounts(holds);
     if (m_state.HasAhead()) {
         const qint32 index = m_state.AheadIndex();
         const bool sale = m_state.AheadType() == JournalRecord::SaleLine;
@@ -400,13 +354,49 @@ bool TRetailJournal::JournalThenSend(JournalRecord type, qint32 index, RetailReq
     return JournalAhead(type, index, send);
 }
 
-bool TRetailJournal::JournalThenTake(JournalRecord type, qint32 index, const std::function<bool()> &take)
+bool TRetailJournal::JournalAsked(qint32 index)
 {
-    if (m_state.AheadAt(type, index) < 0)
+    if (m_state.AheadAt(JournalRecord::Payment, index) < 0)
         m_state.ForgetAhead();
-    if (m_path.isEmpty())
-        return take();
-    return JournalAhead(type, index, take);
+    if (m_path.isEmpty() || index < 0 || std::size_t(index) >= m_receipt.Payments().size())
+        return true;
+    qint32 earlier = -1;
+    return WriteAhead(JournalRecord::Payment, index, true, earlier);
+}
+
+bool TRetailJournal::JournalAnswered(qint32 index)
+{
+    const qint32 position = m_state.AheadAt(JournalRecord::Payment, index);
+    if (m_path.isEmpty() || position < 0)
+        return true;
+    m_state.Answered();
+    CommittedView view(m_receipt, m_payments, JournalRecord::Payment, index, StateAfterCommit(JournalRecord::Payment));
+    return WriteJournal(JournalRecord::Payment, index, position);
+}
+
+bool TRetailJournal::WriteAhead(JournalRecord type, qint32 index, bool asked, qint32 &earlier)
+{
+    earlier = m_state.AheadAt(type, index);
+    const QFileInfo before(m_path);
+    const bool existed = before.exists();
+    const qint64 size = existed ? before.size() : 0;
+    const bool rewritten = m_state.Behind();
+    const TJournalCounts counts = m_state.Counts();
+    bool journaled = false;
+    {
+        // Written as the device will have it: committed, in the state it leads to.
+        CommittedView view(m_receipt, m_payments, type, index, StateAfterCommit(type, asked));
+        journaled = WriteJournal(type, index, earlier);
+    }
+    if (!journaled)
+        return false;
+    const qint32 position = type == JournalRecord::SaleLine ? m_receipt.Lines()[std::size_t(index)].rec.JournalPos
+                                                             : m_receipt.Payments()[std::size_t(index)].JournalPos;
+    if (earlier < 0)
+        m_state.WrittenAhead(type, index, position, existed, rewritten ? -1 : size, asked, counts);
+    else
+        m_state.MovedAhead(position);
+    return true;
 }
 
 bool TRetailJournal::JournalAhead(JournalRecord type, qint32 index, const std::function<bool()> &act)
@@ -416,28 +406,12 @@ bool TRetailJournal::JournalAhead(JournalRecord type, qint32 index, const std::f
                                             : std::size_t(index) < m_receipt.Payments().size());
     if (!valid)
         return act();
-    const qint32 earlier = m_state.AheadAt(type, index);
-    const QFileInfo before(m_path);
-    const bool existed = before.exists();
-    const qint64 size = existed ? before.size() : 0;
-    const bool rewritten = m_state.Behind();
-    bool journaled = false;
-    {
-        // Written as the device will have it: committed, in the state it leads to.
-        CommittedView view(m_receipt, m_payments, type, index, StateAfterCommit(type));
-        journaled = WriteJournal(type, index, earlier);
-    }
-    if (!journaled) {
-        // What the journal cannot keep never reaches the device nor takes money;
-        // a line or payment it keeps already, from a write before this one, goes on.
+    qint32 earlier = -1;
+    if (!WriteAhead(type, index, false, earlier)) {
+        // What the journal cannot keep never reaches the device; a line or
+        // payment it keeps already, from a write before this one, goes on.
         return earlier >= 0 && act();
     }
-    const qint32 position = type == JournalRecord::SaleLine ? m_receipt.Lines()[std::size_t(index)].rec.JournalPos
-                                                             : m_receipt.Payments()[std::size_t(index)].JournalPos;
-    if (earlier < 0)
-        m_state.WrittenAhead(type, index, position, existed, rewritten ? -1 : size);
-    else
-        m_state.MovedAhead(position);
     if (act())
         return true;
     // Refused: the journal goes back to what it held before the record. A record
@@ -453,6 +427,7 @@ void TRetailJournal::UndoAhead()
         return;
     const bool existed = m_state.AheadExisted();
     const qint64 size = m_state.AheadSizeBefore();
+    const TJournalCounts counts = m_state.AheadCountsBefore();
     m_state.ForgetAhead();
     if (!existed) {
         DeleteJournal();
@@ -462,6 +437,8 @@ void TRetailJournal::UndoAhead()
         RewriteJournal();
     } else if (RetailJournalFile file(m_path); !file.Truncate(size)) {
         JournalWriteFailed(file.ErrorText());
+    } else {
+        m_state.SetCounts(counts);
     }
     WriteJournalAddOns();
 }
@@ -477,12 +454,12 @@ void TRetailJournal::DropAhead(JournalRecord type, qint32 index)
         UndoAhead();
 }
 
-RetailState TRetailJournal::StateAfterCommit(JournalRecord type) const
+RetailState TRetailJournal::StateAfterCommit(JournalRecord type, bool asked) const
 {
     const RetailState state = m_receipt.State();
     if (type == JournalRecord::SaleLine && state == RetailState::Free)
         return RetailState::Sales;
-    if (type == JournalRecord::Payment && state == RetailState::Subtotal)
+    if (type == JournalRecord::Payment && state == RetailState::Subtotal && !asked)
         return RetailState::Payment;
     return state;
 }
@@ -496,198 +473,6 @@ void TRetailJournal::WriteCommitted(JournalRecord type, qint32 index, qint32 pos
 qint32 TRetailJournal::TakeJournaledPosition(JournalRecord type, qint32 index)
 {
     return m_state.TakeAhead(type, index);
-}
-
-bool TRetailJournal::ReadJournal()
-{
-    QFile file(m_path);
-    if (m_path.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
-
-    m_state.SetLostLines(0);
-    ReadBack read = ReadJournalBytes(bytes);
-    const bool damaged = read.damaged;
-    const bool haveStatus = read.haveStatus;
-    bool obsolete = false;
-    if (haveStatus) {
-        m_receipt.RestoreStatus(read.status);
-        obsolete = m_engine.RecoveredReceiptStored();
-    }
-    if (obsolete) {
-        DeleteJournal();
-        m_receipt.ClearAll();
-        m_engine.CloseTill();
-        return false;
-    }
-    // A damaged journal is copied aside for inspection. Once the copy is safe, the
-    // journal keeps only what was recovered: a log is written again whole from the
-    // receipt recovered, a journal of the older layout keeps its records before
-    // the damage byte for byte; a journal without a state record goes. A commit
-    // cut off at the end is no damage: it is cut away.
-    QString keptAs;
-    bool writeWhole = false;
-    if (damaged) {
-        keptAs = KeepDamagedJournal(m_path, bytes);
-        if (!keptAs.isEmpty()) {
-            if (!haveStatus)
-                DeleteJournal();
-            else if (read.log)
-                writeWhole = true;
-            else if (RetailJournalFile kept(m_path); !kept.Replace(bytes.left(read.goodEnd)))
-                m_state.MarkBehind();
-        }
-    } else if (read.cutOff) {
-        if (RetailJournalFile kept(m_path); !kept.Truncate(read.goodEnd))
-            m_state.MarkBehind();
-    }
-    const auto tellDamage = [&](const QString &consequence) {
-        QString text = tr("Το αρχείο ανάκτησης της απόδειξης είναι κατεστραμμένο.") + QStringLiteral("\r\n")
-            + consequence;
-        if (!keptAs.isEmpty())
-            text += QStringLiteral("\r\n") + tr("Το αρχείο φυλάχθηκε ως %1").arg(keptAs);
-        m_engine.TellCashier(text, tr("ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΑΡΧΕΙΟ"), tr("ΑΝΑΚΤΗΣΗΣ ΑΠΟΔΕΙΞΗΣ"), 1);
-    };
-    if (!haveStatus) {
-        if (!damaged)
-            DeleteJournal();
-        m_receipt.ClearAll();
-        m_engine.CloseTill();
-        if (damaged)
-            tellDamage(tr("Η απόδειξη δεν ανακτήθηκε."));
-        return false;
-    }
-    m_receipt.RestoreLines(std::move(read.sales), std::move(read.payments));
-    const QString told = damaged && read.log ? RecoverAroundDamage(read.lostSales, read.lostPayments, read.unreadable,
-                                                                   read.paidBeyond, read.damageAt)
-                                             : QString();
-    // A journal of the older in-place layout is written again as a log before
-    // the receipt's next commit follows it.
-    if (!read.log && (!damaged || !keptAs.isEmpty()))
-        m_state.MarkBehind();
-    // The add-ons of the lines recovered; an entry of a line that never reached
-    // the journal is dropped from the file.
-    m_state.SetAddOns({});
-    QFile addOnsFile(AddOnsJournalPath());
-    if (addOnsFile.open(QIODevice::ReadOnly)) {
-        m_state.SetAddOns(addOnsFile.readAll());
-        addOnsFile.close();
-        const QMap<qint32, QByteArray> addOns = ParseAddOns(m_state.AddOns());
-        for (std::size_t i = 0; i < m_receipt.Lines().size(); ++i) {
-            TSaleLine &line = m_receipt.ChangeLine(i);
-            line.addOns = addOns.value(line.rec.JournalPos);
-        }
-    }
-    m_receipt.PointAtLine(qint32(m_receipt.Lines().size()));
-    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
-    // What was paid is what the payment lines recovered hold, whatever amount
-    // the state record was written with.
-    m_engine.ReceiptRecovered();
-    ReloadOperatorSecrets();
-    // Written whole quietly: a failure leaves the journal behind, and the next
-    // line or payment tells the cashier.
-    QString error;
-    if (!writeWhole)
-        WriteJournalAddOns();
-    else if (!WriteWhole(error)) {
-        m_state.MarkBehind();
-        WriteJournalAddOns();
-    }
-    if (damaged)
-        tellDamage(read.log ? told : tr("Ανακτήθηκαν μόνο οι γραμμές πριν από τη βλάβη."));
-    return true;
-}
-
-QString TRetailJournal::RecoverAroundDamage(const std::map<qint32, TSalesRec> &lostSales,
-                                            const std::map<qint32, TPayLineRec> &lostPayments, bool unreadable,
-                                            double paidBeyond, qint32 damageAt)
-{
-    const auto amount = [this](double value) { return m_engine.AmountText(value).trimmed(); };
-    QStringList lost;
-    for (const auto &[place, line] : lostSales) {
-        if (Fits(line.Description) && AllWithin({line.Quantity}, maxQuantity)
-            && AllWithin({line.Price, line.Value}, maxAmount))
-            lost << tr("γραμμή \"%1\" %2 x %3 = %4")
-                        .arg(line.Description.text().trimmed(), QString::number(line.Quantity), amount(line.Price),
-                             amount(line.Value));
-        else
-            lost << tr("μια γραμμή που δεν διαβάζεται");
-    }
-    // The pay mode of a payment record read through damage: the station's pay mode
-    // on which at least two of its code, id and name agree.
-    const auto payModeOf = [this](const TPayLineRec &payment) -> const TPayModeRec * {
-        for (const TPayModeRec &mode : m_payments.PayModes()) {
-            const int votes = int(payment.PmCode == mode.Code) + int(payment.PmId == mode.Id)
-                + int(Fits(payment.Name) && payment.Name.text() == mode.Name);
-            if (votes >= 2)
-                return &mode;
-        }
-        return nullptr;
-    };
-    // A payment whose record was lost, though a whole commit after it counts it
-    // as paid, is paid: it is put back with that amount and the pay mode its
-    // record still tells, so the till never asks for it again.
-    const double missing = RoundToDigits(m_engine.CurrencyDecimals(), paidBeyond);
-    QString restored;
-    const TPayLineRec *only = lostPayments.size() == 1 ? &lostPayments.begin()->second : nullptr;
-    for (const auto &[place, payment] : lostPayments) {
-        if (missing > 0 && &payment == only)
-            continue;
-        const TPayModeRec *mode = payModeOf(payment);
-        const QString name = mode ? mode->Name : Fits(payment.Name) ? payment.Name.text().trimmed() : QString();
-        if (!name.isEmpty() && Within(payment.Amount, maxAmount))
-            lost << tr("πληρωμή %1 %2").arg(name, amount(payment.Amount));
-        else
-            lost << tr("μια πληρωμή που δεν διαβάζεται");
-    }
-    if (missing > 0) {
-        TPayLineRec payment;
-        ClearRecord(payment);
-        const TPayModeRec *mode = only ? payModeOf(*only) : nullptr;
-        const TPayModeRec *cash = m_payments.FindPayMode(-1);
-        m_payments.ApplyPayMode(payment, mode ? mode->Code : cash ? cash->Code : 0);
-        payment.Committed = 1;
-        payment.Amount = missing;
-        payment.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals(), missing * payment.Rate);
-        double counted = 0;
-        for (const TPayLineRec &p : m_receipt.Payments())
-            counted += p.Committed ? p.Value : 0.0;
-        payment.Value = std::min(missing, std::max(0.0, m_receipt.Header().Total - counted));
-        payment.JournalPos = only ? lostPayments.begin()->first : damageAt;
-        m_receipt.InsertPaymentByJournalPos(payment);
-        restored = tr("Η πληρωμή %1 %2 μετρά ως εισπραγμένη: τη μετρά νεότερη εγγραφή του αρχείου.")
-                       .arg(payment.Name.text(), amount(missing));
-        if (!mode)
-            restored += QStringLiteral(" ") + tr("Ο τρόπος πληρωμής της δεν διαβάζεται· καταχωρείται ως %1.")
-                                                  .arg(payment.Name.text());
-    }
-    m_state.SetLostLines(qint32(lostSales.size()));
-
-    QStringList text;
-    if (!lost.isEmpty())
-        text << tr("Χάθηκαν με τη βλάβη:") << lost;
-    if (unreadable)
-        text << tr("Μέρος του αρχείου δεν διαβάζεται.");
-    if (lost.isEmpty() && !unreadable)
-        text << tr("Δεν χάθηκε γραμμή ή πληρωμή.");
-    if (!restored.isEmpty())
-        text << restored;
-    if (!lostSales.empty())
-        text << tr("Οι γραμμές που χάθηκαν δεν είναι στην απόδειξη· η απόδειξη δεν κλείνει μόνη της.");
-    text << tr("Ανακτήθηκαν οι γραμμές και οι πληρωμές πριν και μετά από τη βλάβη.");
-    return text.join(QStringLiteral("\r\n"));
-}
-
-bool TRetailJournal::ReloadOperatorSecrets()
-{
-    m_receipt.SetOperatorSecrets(QString(), QString());
-    QString key;
-    QString salt;
-    if (m_receipt.StatusRecord().UserId == 0 || !m_engine.LoadUserSecrets(m_receipt.StatusRecord().UserId, key, salt))
-        return false;
-    m_receipt.SetOperatorSecrets(key, salt);
-    return true;
 }
 
 void TRetailJournal::DeleteJournal()
@@ -704,18 +489,6 @@ void TRetailJournal::DeleteJournal()
         m_state.MarkBehind();
 }
 
-namespace {
-
-// "process <pid> (<name>)" as the system names it, or "process <pid>".
-QString ProcessText(qint64 pid)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
-    return name.isEmpty() ? tr("διεργασία %1").arg(pid) : tr("διεργασία %1 (%2)").arg(pid).arg(name);
-}
-
-} // namespace
-
 bool TRetailJournal::Claim()
 {
     m_refusal.clear();
@@ -723,6 +496,10 @@ bool TRetailJournal::Claim()
         return true;
     if (m_lock.Held())
         return true; // this till's already
+    // The journal is read and written where it really is, so that a name that
+    // leads to it (a link, "..") never becomes a journal of its own beside it.
+    if (const QString real = RetailJournalLock::RealPath(m_path); !real.isEmpty())
+        m_path = real;
     const QString refused = tr("Το ταμείο δεν ξεκινά.");
     if (!m_lock.Take(m_path)) {
         // Held by another till, in this process or in another one.

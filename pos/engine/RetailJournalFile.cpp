@@ -1,15 +1,18 @@
 #include "RetailJournalFile.h"
 
+#include <core/text/filelocks.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -189,42 +192,34 @@ bool RetailJournalFile::Writable()
     return true;
 }
 
-namespace {
-
-// The process holding a flock on the file of device and inode, as the kernel
-// lists it in /proc/locks ("1: FLOCK  ADVISORY  WRITE <pid> <maj>:<min>:<inode> 0 EOF");
-// 0 when it does not say.
-qint64 FlockHolder(dev_t device, ino_t inode)
-{
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return 0;
-    const QString file = QStringLiteral("%1:%2:%3")
-                             .arg(::major(device), 2, 16, QLatin1Char('0'))
-                             .arg(::minor(device), 2, 16, QLatin1Char('0'))
-                             .arg(qulonglong(inode));
-    const QStringList rows = QString::fromLatin1(locks.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString &row : rows) {
-        const QStringList fields = row.simplified().split(u' ');
-        // A waiting lock is listed with "->" after the number.
-        if (fields.size() < 6 || fields.value(1) != u"FLOCK" || fields.value(3) != u"WRITE")
-            continue;
-        if (fields.value(5).compare(file, Qt::CaseInsensitive) == 0)
-            return fields.value(4).toLongLong();
-    }
-    return 0;
-}
-
-} // namespace
-
 RetailJournalLock::~RetailJournalLock()
 {
     Release();
 }
 
-QString RetailJournalLock::LockPath(const QString &journalPath)
+QString RetailJournalLock::RealPath(const QString &journalPath)
 {
-    return journalPath + QStringLiteral(".lock");
+    // Made absolute without cleaning: "link/.." is where the system takes it,
+    // not where the text would.
+    QByteArray name = QFile::encodeName(journalPath);
+    if (!name.startsWith('/'))
+        name = QFile::encodeName(QDir::currentPath()) + '/' + name;
+    // A link to a link is followed as the system follows it, as far as it would.
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX];
+        const ssize_t size = ::readlink(name.constData(), target, sizeof target);
+        if (size <= 0 || size >= ssize_t(sizeof target))
+            break;
+        const QByteArray link(target, qsizetype(size));
+        name = link.startsWith('/') ? link : name.left(name.lastIndexOf('/') + 1) + link;
+    }
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? name.left(slash) : QByteArrayLiteral("/");
+    char resolved[PATH_MAX];
+    if (!::realpath(folder.constData(), resolved))
+        return QString();
+    const QString real = QFile::decodeName(resolved);
+    return (real.endsWith(u'/') ? real : real + u'/') + QFile::decodeName(name.mid(slash + 1));
 }
 
 bool RetailJournalLock::Take(const QString &journalPath)
@@ -232,12 +227,15 @@ bool RetailJournalLock::Take(const QString &journalPath)
     Release();
     m_holder = 0;
     m_error = 0;
-    const QByteArray path = QFile::encodeName(LockPath(journalPath));
-    // Opened for reading only: a lock needs no more, and a file open for
-    // writing would keep its file system from turning read-only.
-    int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const QString real = RealPath(journalPath);
+    if (real.isEmpty()) {
+        m_error = errno != 0 ? errno : ENOENT;
+        return false;
+    }
+    // Opened for reading only: a lock needs no more, the folder need not be
+    // writable, and nothing is created in it.
+    const QByteArray folder = QFile::encodeName(QFileInfo(real).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         m_error = errno;
         return false;
@@ -246,7 +244,7 @@ bool RetailJournalLock::Take(const QString &journalPath)
         const int error = errno;
         struct stat info;
         if (error == EWOULDBLOCK && ::fstat(fd, &info) == 0)
-            m_holder = FlockHolder(info.st_dev, info.st_ino);
+            m_holder = FileLockHolder(info.st_dev, info.st_ino, true);
         else
             m_error = error;
         ::close(fd);

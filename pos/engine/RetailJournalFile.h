@@ -65,9 +65,15 @@ private:
 };
 
 // The lock that makes a journal one till's for as long as the till runs: an
-// exclusive flock on a file beside the journal, which the kernel drops when the
-// process ends however it ends. A second holder, in another process or in the
-// same one (each open of the file is a lock of its own), is refused.
+// exclusive flock on the folder the journal really lives in, which the kernel
+// drops when the process ends however it ends. The folder is what stays of the
+// journal: the journal itself is written whole by rename and deleted between
+// receipts, and a file beside it can be deleted or replaced under a running
+// till, but the folder's device and inode stay whatever happens to the files in
+// it, and every path to it (a symbolic link, "..", a bind mount) reaches the same
+// lock. A second holder, in another process or in the same one (each open of the
+// folder is a lock of its own), is refused. One journal to a folder: the tills
+// keep theirs in their program folder, each under the same name.
 class RetailJournalLock final
 {
 public:
@@ -77,17 +83,20 @@ public:
     RetailJournalLock &operator=(const RetailJournalLock &) = delete;
 
     // Takes the lock of the journal at journalPath without waiting. False when
-    // another holds it (Holder() names it where the system says) or the lock
-    // file cannot be opened (Error()).
+    // another holds it (Holder() names it where the system says) or the folder
+    // cannot be opened (Error()).
     bool Take(const QString &journalPath);
     void Release();
     bool Held() const { return m_fd >= 0; }
 
-    // The lock file of the journal at journalPath.
-    static QString LockPath(const QString &journalPath);
+    // Where the journal at journalPath really is: the canonical path of its folder
+    // and its name, the name followed while it is a symbolic link (also one that
+    // names no file yet: the journal another till would write there). Empty when
+    // the folder does not exist.
+    static QString RealPath(const QString &journalPath);
     // The process holding the lock of the last refusal, 0 when not known.
     qint64 Holder() const { return m_holder; }
-    // The system's error when the lock file could not be opened, 0 otherwise.
+    // The system's error when the folder could not be opened or locked, 0 otherwise.
     int Error() const { return m_error; }
 
 private:

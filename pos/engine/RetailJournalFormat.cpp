@@ -91,8 +91,21 @@ void AppendRecord(QByteArray &bytes, const T &record)
 
 // Marks a state record written by a journal kept as a log of commits; the file
 // format leaves the byte unused, and a journal of the older in-place layout
-// holds 0 there.
+// holds 0 there. The first logs marked 1; since their state records declare
+// what the journal holds (TJournalCounts, in bytes the format leaves unused)
+// they mark 2.
 constexpr quint8 commitLogMark = 1;
+constexpr quint8 countedLogMark = 2;
+
+bool IsLogMark(quint8 mark)
+{
+    return mark == commitLogMark || mark == countedLogMark;
+}
+
+quint8 MarkOf(const QByteArray &bytes, qint64 statusAt)
+{
+    return quint8(bytes[statusAt + 8 + qint64(offsetof(TStatusRec, unused702))]);
+}
 constexpr qint64 checksumAt = 8 + offsetof(TStatusRec, unused704); // within the state record's bytes
 
 // The check of the commit bytes[from, to), which ends with its state record:
@@ -219,8 +232,7 @@ Parsed ParseCommit(const QByteArray &bytes, qint64 start, qint64 limit, qint64 m
             return parsed;
         commit.records.push_back(record);
         if (record.type == JournalRecord::Status) {
-            if (quint8(bytes[at + 8 + qint64(offsetof(TStatusRec, unused702))]) != commitLogMark
-                || StoredChecksum(bytes, end) != CommitChecksum(bytes, start, end))
+            if (!IsLogMark(MarkOf(bytes, at)) || StoredChecksum(bytes, end) != CommitChecksum(bytes, start, end))
                 return Parsed::Damaged;
             commit.end = end;
             return Parsed::Whole;
@@ -257,6 +269,7 @@ ReadBack ReadInPlaceLayout(const QByteArray &bytes, qint64 maxLines)
     ReadBack r;
     const qint64 limit = bytes.size();
     r.damaged = limit == 0; // a journal always starts with the state record
+    r.whole = !r.damaged;
     std::optional<JournalRecord> previous;
     TSaleLine *lastSale = nullptr;
     for (qint64 at = 0; at < limit;) {
@@ -286,6 +299,7 @@ ReadBack ReadInPlaceLayout(const QByteArray &bytes, qint64 maxLines)
         at = end;
         r.goodEnd = at;
     }
+    r.whole = !r.damaged;
     return r;
 }
 
@@ -384,7 +398,7 @@ ReadBack ReadLog(const QByteArray &bytes, qint64 maxLines)
                 if (r.damageAt >= 0 && commit.start > r.damageAt) {
                     double paid = 0;
                     for (const auto &entry : payments)
-                        paid += entry.second.Committed ? entry.second.Amount : 0.0;
+                        paid += entry.second.Committed && entry.second.AskedAt == 0 ? entry.second.Amount : 0.0;
                     r.paidBeyond = std::max(r.paidBeyond, r.status.Receipt.Paid - paid);
                 }
                 break;
@@ -444,6 +458,17 @@ ReadBack ReadLog(const QByteArray &bytes, qint64 maxLines)
         }
     }
 
+    if (!commits.empty() && MarkOf(bytes, commits.back().end - 8 - statusSize) == countedLogMark)
+        r.declared = TJournalCounts{r.status.Receipt.JournalLines, r.status.Receipt.JournalPayments};
+    if (r.declared) {
+        r.unreadLines = std::max(0, r.declared->lines - qint32(sales.size() + r.lostSales.size()));
+        r.unreadPayments = std::max(0, r.declared->payments - qint32(payments.size() + r.lostPayments.size()));
+    }
+    r.tailUnread = !damage.empty() && damage.back().second == limit;
+    r.whole = r.haveStatus && !r.tailUnread
+        && (r.declared ? r.declared->lines == qint32(sales.size()) && r.declared->payments == qint32(payments.size())
+                       : !r.damaged);
+
     RenumberAround(sales, r.lostSales);
     for (auto &entry : sales)
         r.sales.push_back(std::move(entry.second));
@@ -469,13 +494,15 @@ void AppendInt(QByteArray &bytes, qint32 value)
     bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
-void CloseCommit(QByteArray &bytes, qint64 from, const TStatusRec &status)
+void CloseCommit(QByteArray &bytes, qint64 from, const TStatusRec &status, TJournalCounts holds)
 {
     TStatusRec copy = status;
     std::memset(static_cast<void *>(&copy.UserKey), 0, sizeof copy.UserKey);
     std::memset(static_cast<void *>(&copy.UserSalt), 0, sizeof copy.UserSalt);
     copy.Receipt.TransTextSlot = 0;
-    copy.unused702 = commitLogMark;
+    copy.Receipt.JournalLines = holds.lines;
+    copy.Receipt.JournalPayments = holds.payments;
+    copy.unused702 = countedLogMark;
     std::memset(copy.unused704, 0, sizeof copy.unused704);
     AppendInt(bytes, qint32(JournalRecord::Status));
     AppendInt(bytes, statusSize);
@@ -523,8 +550,7 @@ ReadBack ReadJournalBytes(const QByteArray &bytes)
     bool log = limit > 0 && ParseCommit(bytes, 0, limit, maxLines, first) == Parsed::Whole;
     if (!log && limit >= firstRecordAt && IntAt(bytes, 0) == qint32(JournalRecord::Status)
         && IntAt(bytes, 4) == statusSize)
-        log = quint8(bytes[8 + qint64(offsetof(TStatusRec, unused702))]) == commitLogMark
-            || FindCommit(bytes, 1, limit, maxLines) >= 0;
+        log = IsLogMark(MarkOf(bytes, 0)) || FindCommit(bytes, 1, limit, maxLines) >= 0;
     else if (!log && limit > 0)
         log = FindCommit(bytes, 1, limit, maxLines) >= 0;
     ReadBack read = log ? ReadLog(bytes, maxLines) : ReadInPlaceLayout(bytes, maxLines);

@@ -7,7 +7,17 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
+
+// The sale lines and payments a journal holds: the places of their records,
+// each counted once however often it was written again. Every state record of
+// a log declares them for the journal its commit closes.
+struct TJournalCounts
+{
+    qint32 lines = 0;
+    qint32 payments = 0;
+};
 
 // The recovery journal's bytes: a commit is its records closed by a marked state
 // record that carries the commit's checksum; a journal is read back record by
@@ -38,8 +48,9 @@ bool Fits(const ShortString<N> &text)
 void AppendInt(QByteArray &bytes, qint32 value);
 // Closes the commit that bytes holds from offset from: the state record as the
 // file keeps it (no password key or salt, no memory references), marked, with
-// the checksum of the commit's records and itself.
-void CloseCommit(QByteArray &bytes, qint64 from, const TStatusRec &status);
+// what the journal holds once the commit is in it and the checksum of the
+// commit's records and itself.
+void CloseCommit(QByteArray &bytes, qint64 from, const TStatusRec &status, TJournalCounts holds);
 // A sale line's record as the file keeps it, its gift links after it.
 void AppendSaleLine(QByteArray &bytes, const TSaleLine &line);
 // A payment's record as the file keeps it: the card number masked, no expiry.
@@ -67,6 +78,17 @@ struct ReadBack
     // The amount a whole commit after the damage counts as paid beyond the
     // payments recovered: paid, though its payment record was lost.
     double paidBeyond = 0;
+    // What the last whole state record of a log declares the journal holds;
+    // none in a log of the first layout (its records declare nothing).
+    std::optional<TJournalCounts> declared;
+    // Of what it declares, the lines and payments neither read nor named by the
+    // damaged records: their records could not be read at all.
+    qint32 unreadLines = 0;
+    qint32 unreadPayments = 0;
+    bool tailUnread = false; // damage after the last whole commit: what it held is not known
+    // The lines and payments read are all the journal held: no damage, or damage
+    // before a whole commit that declares what was read.
+    bool whole = false;
 };
 
 // Reads a journal's bytes. A journal is a log of commits when its first commit

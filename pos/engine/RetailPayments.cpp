@@ -31,7 +31,8 @@ void TRetailPayments::RecalcPaid()
 {
     double paid = 0.0;
     for (const TPayLineRec &line : m_receipt.Payments()) {
-        if (line.Committed)
+        // A payment asked of a card terminal or cash machine counts once taken.
+        if (line.Committed && line.AskedAt == 0)
             paid += RoundToDigits(m_engine.CurrencyDecimals(), line.Amount);
     }
     m_receipt.SetPaid(paid);
@@ -116,7 +117,9 @@ void TRetailPayments::LeavePayment()
 
 void TRetailPayments::Pay(qint32 code)
 {
-    if (m_receipt.State() == S::Payment && SignWithTolerance(Remaining()) <= 0) {
+    // A receipt whose end the journal held when it was read back around damage
+    // takes no more money: the key ends it as it ended.
+    if ((m_receipt.State() == S::Payment && SignWithTolerance(Remaining()) <= 0) || m_journal.EndWaits()) {
         m_engine.CompleteWhenPaid();
         return;
     }
@@ -184,11 +187,12 @@ void TRetailPayments::Pay(qint32 code)
         LeavePayment();
         return;
     }
-    // Money is taken only once the journal holds the payment: a till stopped after
-    // the terminal charged, or the cash machine counted in, never asks for it again.
+    // Money is asked for only once the journal holds its payment as asked: a till
+    // stopped while the terminal decides, or after it charged, never counts it as
+    // paid nor asks for it again without finding out which.
     if (line.PayKind == RetailPayKind::Card && line.EnablePos) {
-        const bool charged = m_journal.JournalThenTake(JournalRecord::Payment, qint32(index),
-            [&] { return RunElectronicPayment(m_receipt.ChangePayment(index)); });
+        m_receipt.ChangePayment(index).CardReference = std::max(0, m_engine.AskWindow(RetailRequest::TakeCardReference));
+        const bool charged = TakePayment(index, [&] { return RunElectronicPayment(m_receipt.ChangePayment(index)); });
         if (!charged) {
             LeavePayment();
             return;
@@ -205,14 +209,16 @@ void TRetailPayments::Pay(qint32 code)
             m_fiscal.DeviceRequest(RetailRequest::CloseCollection);
         }
     }
-    if (line.PayKind == RetailPayKind::Cash) {
-        bool refused = false;
-        const bool counted = m_journal.JournalThenTake(JournalRecord::Payment, qint32(index), [&] {
-            refused = !m_engine.Window().CashMachinePay(line.Amount);
-            return !refused;
+    if (line.PayKind == RetailPayKind::Cash && m_engine.WindowAnswers(RetailHostCall::CashMachinePay)) {
+        bool asked = false;
+        const bool counted = TakePayment(index, [&] {
+            asked = true;
+            if (m_engine.Window().CashMachinePay(line.Amount))
+                return TPaymentAnswer::Taken;
+            return m_engine.Window().CashMachineAnswered() ? TPaymentAnswer::NotTaken : TPaymentAnswer::Unknown;
         });
         if (!counted) {
-            if (refused)
+            if (asked)
                 m_engine.Window().CashMachineFinish();
             LeavePayment();
             return;
@@ -309,7 +315,7 @@ bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
     return ok;
 }
 
-bool TRetailPayments::RunElectronicPayment(TPayLineRec &line)
+TPaymentAnswer TRetailPayments::RunElectronicPayment(TPayLineRec &line)
 {
     m_lastCardPayment = {};
     m_eftTerminal = line.EftTerminal;
@@ -317,14 +323,68 @@ bool TRetailPayments::RunElectronicPayment(TPayLineRec &line)
         m_engine.TellCashier(tr("Το αίτημα υπογραφής από τον πάροχο για την  πληρωμή απέτυχε."), tr("ΛΑΝΘΑΣΜΕΝΟΣ"),
             tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
         m_eftTerminal = RetailEftTerminal::None;
-        return false;
+        return TPaymentAnswer::NotTaken;
     }
     const bool ok = m_fiscal.DeviceRequest(RetailRequest::CardPayment,
         QString::number(RoundToDigits(m_engine.CurrencyDecimals(), line.CurrencyAmount), 'f', m_engine.CurrencyDecimals()));
     if (ok)
         m_lastCardPayment.CopyTo(line);
     m_eftTerminal = RetailEftTerminal::None;
-    return ok;
+    return ok ? TPaymentAnswer::Taken : m_lastCardPayment.NoReply ? TPaymentAnswer::Unknown : TPaymentAnswer::NotTaken;
+}
+
+bool TRetailPayments::TakePayment(std::size_t index, const std::function<TPaymentAnswer()> &take)
+{
+    m_receipt.ChangePayment(index).AskedAt = quint32(QDateTime::currentSecsSinceEpoch());
+    // Nothing is asked for that the journal cannot keep as asked.
+    if (!m_journal.JournalAsked(qint32(index))) {
+        m_receipt.ChangePayment(index).AskedAt = 0;
+        return false;
+    }
+    TPaymentAnswer answer = take();
+    if (answer == TPaymentAnswer::Unknown)
+        answer = SettleAsked(m_receipt.Payments()[index]) ? TPaymentAnswer::Taken : TPaymentAnswer::NotTaken;
+    m_receipt.ChangePayment(index).AskedAt = 0;
+    if (answer != TPaymentAnswer::Taken) {
+        m_journal.DropAhead(JournalRecord::Payment, qint32(index));
+        return false;
+    }
+    m_journal.JournalAnswered(qint32(index));
+    return true;
+}
+
+bool TRetailPayments::SettleAsked(const TPayLineRec &payment)
+{
+    const bool card = payment.PayKind == RetailPayKind::Card && payment.EnablePos;
+    const QString amount = m_engine.AmountText(payment.Amount).trimmed();
+    const QString when = QDateTime::fromSecsSinceEpoch(payment.AskedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    const QString named = card
+        ? tr("Η πληρωμή %1 %2 ζητήθηκε από το τερματικό καρτών %3 στις %4 και η απάντησή του δεν είναι γνωστή.")
+              .arg(payment.Name.text().trimmed(), amount)
+              .arg(payment.EftTerminal)
+              .arg(when)
+        : tr("Η πληρωμή %1 %2 ζητήθηκε από το μηχάνημα μετρητών στις %3 και η απάντησή του δεν είναι γνωστή.")
+              .arg(payment.Name.text().trimmed(), amount, when);
+    // The card terminal tells by the payment's reference, where it can.
+    if (card && payment.CardReference > 0) {
+        m_eftTerminal = payment.EftTerminal;
+        const qint32 told = m_engine.AskWindow(RetailRequest::CardPaymentTaken, QString::number(payment.CardReference));
+        m_eftTerminal = RetailEftTerminal::None;
+        if (told == 1 || told == 2) {
+            m_engine.TellCashier(named + QStringLiteral("\r\n")
+                    + (told == 1 ? tr("Το τερματικό απαντά ότι η πληρωμή έγινε: μετρά ως εισπραγμένη.")
+                                 : tr("Το τερματικό απαντά ότι η πληρωμή δεν έγινε: δεν μετρά στην απόδειξη.")),
+                tr("ΠΛΗΡΩΜΗ ΚΑΡΤΑΣ"), told == 1 ? tr("ΕΓΙΝΕ") : tr("ΔΕΝ ΕΓΙΝΕ"), 1);
+            return told == 1;
+        }
+    }
+    T_RMessage question;
+    SetMessage(named + QStringLiteral("\r\n")
+            + (card ? tr("Δείχνει η απόδειξη του τερματικού ότι η πληρωμή έγινε;")
+                    : tr("Δείχνει το μηχάνημα μετρητών ότι εισπράχθηκαν τα χρήματα;"))
+            + QStringLiteral("\r\n") + tr("Ναι: μετρά ως εισπραγμένη. Όχι: δεν μετρά και ζητείται ξανά το υπόλοιπο."),
+        tr("ΕΓΙΝΕ Η ΠΛΗΡΩΜΗ;"), payment.Name.text().trimmed().left(12) + u' ' + amount, 1, question);
+    return m_engine.CashierConfirms(question);
 }
 
 bool TRetailPayments::CommitPayment(bool force)

@@ -130,20 +130,11 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
     switch (Receipt.EndKind()) {
     case ReceiptEndKind::Finished:
     case ReceiptEndKind::ClosedInCash:
-        // Paid, and every line and payment reached the device before the end kind
-        // was written: at most the device's closing is missing, never sent again.
-        if (deviceOpen) {
-            const RetailRequest close = Receipt.EndKind() == ReceiptEndKind::Finished
-                ? RetailRequest::FinishDeviceReceipt
-                : RetailRequest::CloseReceiptInCash;
-            if (!Fiscal.FiscalRequest(close)) {
-                Notify(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
-                return;
-            }
-        }
-        SetState(S::DeviceClosed);
-        FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
-        SetState(S::Closed);
+        // Read back around damage, it is stored only at the cashier's key.
+        if (Journal.EndWaits())
+            return;
+        if (FinishJournaledEnd(deviceOpen))
+            SetState(S::Closed);
         return;
     case ReceiptEndKind::Voided:
         // Voided on the device already unless the device still has it open.
@@ -169,9 +160,25 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
     Receipt.MarkDeviceReceiptOpen(false);
     Receipt.SendAllAtClosing();
     Journal.WriteJournal(JournalRecord::Status, -1, -1);
-    // A receipt that lost lines to damage is the cashier's to finish.
-    if (Receipt.State() == S::Payment && Journal.LostLines() == 0)
+    // A receipt the journal did not prove whole is the cashier's to finish.
+    if (Receipt.State() == S::Payment && Journal.ProvenWhole())
         CompleteReceipt();
+}
+
+bool T_Retail::FinishJournaledEnd(bool deviceOpen)
+{
+    if (deviceOpen) {
+        const RetailRequest close = Receipt.EndKind() == ReceiptEndKind::Finished
+            ? RetailRequest::FinishDeviceReceipt
+            : RetailRequest::CloseReceiptInCash;
+        if (!Fiscal.FiscalRequest(close)) {
+            Notify(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
+            return false;
+        }
+    }
+    SetState(S::DeviceClosed);
+    FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
+    return true;
 }
 
 bool T_Retail::OpenDeviceReceipt()
@@ -185,6 +192,14 @@ bool T_Retail::OpenDeviceReceipt()
     }
     Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
     Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+    // A number the receipt's series holds already is told now, before anything is
+    // sold or paid; the device's receipt under it is voided and no receipt opens.
+    if (const QString taken = Host().TakenReceiptNumber(); !taken.isEmpty()) {
+        Notify(taken, tr("ΑΡΙΘΜΟΣ ΑΠΟΔΕΙΞΗΣ"), tr("ΥΠΑΡΧΕΙ ΗΔΗ"), 2);
+        if (Receipt.DeviceReceiptOpen() && Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt))
+            Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+        return false;
+    }
     if (Receipt.DeviceReceiptOpen())
         SetState(S::Sales);
     return result;
@@ -356,10 +371,17 @@ void T_Retail::FinishCompletion(bool markVouchers)
 bool T_Retail::CompleteReceipt()
 {
     const RetailState state = Receipt.State();
+    if (state >= S::Sales && state <= S::Payment && Journal.EndWaits()) {
+        if (!Journal.MayEnd() || !FinishJournaledEnd(Request(RetailRequest::DeviceReceiptOpen) > 0))
+            return false;
+        return Receipt.State() == S::Change;
+    }
     if (SignWithTolerance(Receipt.Header().Paid - Receipt.Header().Total) < 0
         || (state != S::Payment && state != S::Stored && state != S::DeviceClosed))
         return false;
     if (state == S::Payment) {
+        if (!Journal.MayEnd())
+            return false;
         if (WaitsForClosing(Receipt.FiscalMode()) && (!JournalTakesTheEnd() || !SendBatchedLines()))
             return false;
         if (Settings().DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
@@ -391,7 +413,11 @@ bool T_Retail::CompleteReceipt()
 bool T_Retail::CloseReceipt()
 {
     const RetailState state = Receipt.State();
+    if (state >= S::Sales && state <= S::Payment && Journal.EndWaits())
+        return CompleteReceipt();
     if (state >= S::Sales && state <= S::Payment) {
+        if (!Journal.MayEnd())
+            return false;
         if (WaitsForClosing(Receipt.FiscalMode())) {
             if (!JournalTakesTheEnd() || !SendBatchedLines())
                 return false;

@@ -70,7 +70,11 @@ struct TReceiptRec
     ShortString<20> TransCustomerAfm;
     char unused286[4];
     double CustomerDiscount;
-    char unused298[39];
+    // In the journal's state records: the sale lines and payments the journal
+    // holds with the commit that record closes; not kept in memory.
+    qint32 JournalLines;
+    qint32 JournalPayments;
+    char unused306[31];
     char Seller[46];
     quint32 TransTextSlot;
     char unused387[4];
@@ -268,7 +272,12 @@ struct TPayLineRec
     ShortString<150> PrvTransactionId;
     ShortString<15> PrvTerminalId;
     qint32 VoucherId; // the accepted gift voucher bar code; 0 = none
-    char reserved[8];
+    // The card terminal's reference of the payment's request (ECR_RF_NO); 0 none.
+    qint32 CardReference;
+    // While the answer of the card terminal or cash machine that was asked for
+    // the payment is due: when it was asked, seconds since 1970 (UTC); 0 once
+    // the answer is in (or nothing was asked).
+    quint32 AskedAt;
     qint32 JournalPos;
     quint8 EnablePos;
     qint32 EftTerminal; // 1 or 2: the payment goes through that card terminal
@@ -297,6 +306,8 @@ struct TCardPaymentResult
     QString ProviderTransactionId;
     QString Signature;
     QString ProviderTerminalId;
+    // The terminal was asked and no answer came: whether it charged is not known.
+    bool NoReply = false;
 
     void CopyTo(TPayLineRec &line) const
     {
@@ -314,6 +325,7 @@ static_assert(offsetof(TReceiptRec, Total) == 148);
 static_assert(offsetof(TReceiptRec, ReceiptDate) == 156);
 static_assert(offsetof(TReceiptRec, TransName) == 216);
 static_assert(offsetof(TReceiptRec, TransCustomerAfm) == 265);
+static_assert(offsetof(TReceiptRec, JournalLines) == 298);
 static_assert(offsetof(TReceiptRec, Seller) == 337);
 static_assert(sizeof(TStatusRec) == 707);
 static_assert(offsetof(TStatusRec, UserLevel) == 122);
@@ -342,6 +354,8 @@ static_assert(offsetof(TPayLineRec, CardExpiry) == 136);
 static_assert(offsetof(TPayLineRec, TerminalInfo) == 248);
 static_assert(offsetof(TPayLineRec, PrvTerminalId) == 601);
 static_assert(offsetof(TPayLineRec, VoucherId) == 617);
+static_assert(offsetof(TPayLineRec, CardReference) == 621);
+static_assert(offsetof(TPayLineRec, AskedAt) == 625);
 static_assert(offsetof(TPayLineRec, JournalPos) == 629);
 static_assert(offsetof(TPayLineRec, EftTerminal) == 634);
 

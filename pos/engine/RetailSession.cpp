@@ -310,7 +310,8 @@ void TRetailSession::TransactionCommand(qint32 flag)
         code = -1;
     if (m_receipt.State() == S::Transaction)
         m_engine.LeaveState();
-    m_engine.ForgetInput();
+    // The typed number was the command's, whatever comes of it: it leaves the cell it was typed in.
+    m_engine.ClearInput();
     const TRetailTransType *type = nullptr;
     for (const TRetailTransType &t : m_transTypes) {
         if (t.Id == code) {

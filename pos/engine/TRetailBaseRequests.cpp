@@ -9,6 +9,7 @@
 #include "core/text/singlebytecodec.h"
 #include "devices/fiscal/FiscRecords.h"
 #include "devices/fiscal/T_PointOfSalesDM.h"
+#include "devices/peripherals/PeripheralRegistry.h"
 #include "devices/peripherals/T_CashScaleDM.h"
 
 #include <cmath>
@@ -185,6 +186,8 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
     case R::CardPayment:
     case R::CardType9Transaction:
         return CardTransaction(text, code == R::CardPayment);
+    case R::CardPaymentTaken:
+        return CardPaymentTaken(text);
     default:
         return DeviceAnswer(text, code, line);
     }
@@ -390,8 +393,14 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     TEFTReplyRec reply;
     const bool ok = sale ? m_driver->EftPayment(terminal, input, reply)
                          : m_driver->EftType9Transaction(terminal, input, reply);
-    if (!ok)
+    if (!ok) {
+        if (reply.NoReply) {
+            TCardPaymentResult silent;
+            silent.NoReply = true;
+            m_engine.Payments.TakeCardPaymentResult(silent);
+        }
         return -1;
+    }
     TCardPaymentResult result = m_engine.Payments.CardPaymentResult();
     result.CardNo = reply.CardDigits.left(6);
     result.TerminalInfo = reply.TerminalIdSlash.left(50);
@@ -408,4 +417,17 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     }
     m_engine.Payments.TakeCardPaymentResult(result);
     return 1;
+}
+
+qint32 TRetailBaseRequests::CardPaymentTaken(const QString &reference)
+{
+    const qint32 terminal = m_engine.Payments.EftTerminal();
+    if (!IsEftTerminal(terminal) || !m_driver)
+        return 0;
+    switch (m_driver->EftTransactionTaken(terminal, reference)) {
+    case TEftLookup::Taken: return 1;
+    case TEftLookup::NotTaken: return 2;
+    case TEftLookup::Unknown: return 0;
+    }
+    return 0;
 }

@@ -43,6 +43,9 @@ private:
     qint32 OpenReceipt();
     // A card payment (sale) or a transaction of type 9 on the card terminal of the payment.
     qint32 CardTransaction(const QString &amount, bool sale);
+    // Whether the card payment of the reference was made, as the payment's card
+    // terminal tells: 1 made, 2 not made, 0 it cannot tell.
+    qint32 CardPaymentTaken(const QString &reference);
     qint32 Result(bool ok, bool clearQueue = false);
     // A receipt event for the sales monitor after a device request succeeded;
     // its failures are ignored.

@@ -30,6 +30,7 @@ enum class RetailHostCall {
     SplitDiscount,
     GetItemStock,
     ShowItemPrice,
+    CashMachinePay, // a cash machine counts the cash in
 };
 
 // What the sales engine asks of the window it runs in. The sales windows
@@ -117,6 +118,10 @@ public:
     virtual void UseGiftVoucher(qint32) { }
     virtual double GetCashTotal(qint32) { return 0.0; }
     virtual qint32 GetCashState(qint32) { return 0; }
+    // As a receipt opens, with the number the device gave it: why the receipt may
+    // not open, when the series it is stored in holds that number already; empty
+    // when it may. The number found taken is spent: the device never gives it again.
+    virtual QString TakenReceiptNumber() { return {}; }
     // Reads an operator's stored password key and salt from USERS by USER_ID; the
     // journal never keeps them, so a recovered receipt gets them back from here.
     virtual bool LoadUserSecrets(qint32, QString &, QString &) { return false; }
@@ -128,6 +133,9 @@ public:
     virtual bool RegisterCollection(const QString &, double) { return false; }
     virtual bool CloseEftBatch(qint32) { return true; }
     virtual bool CashMachinePay(double) { return true; }
+    // After CashMachinePay answered false: whether that is certain; false when
+    // the machine was asked and its answer never came (it may have the cash).
+    virtual bool CashMachineAnswered() { return true; }
     virtual bool CashMachineFinish() { return true; }
 };
 
@@ -207,6 +215,7 @@ public:
     void UseGiftVoucher(qint32 voucherId) override { Below().UseGiftVoucher(voucherId); }
     double GetCashTotal(qint32 user) override { return Below().GetCashTotal(user); }
     qint32 GetCashState(qint32 kind) override { return Below().GetCashState(kind); }
+    QString TakenReceiptNumber() override { return Below().TakenReceiptNumber(); }
     bool LoadUserSecrets(qint32 userId, QString &key, QString &salt) override
     {
         return Below().LoadUserSecrets(userId, key, salt);
@@ -219,6 +228,7 @@ public:
     }
     bool CloseEftBatch(qint32 terminal) override { return Below().CloseEftBatch(terminal); }
     bool CashMachinePay(double amount) override { return Below().CashMachinePay(amount); }
+    bool CashMachineAnswered() override { return Below().CashMachineAnswered(); }
     bool CashMachineFinish() override { return Below().CashMachineFinish(); }
 
 private:

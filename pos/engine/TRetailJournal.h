@@ -15,6 +15,7 @@
 class TRetailFiscal;
 class TRetailPayments;
 class TRetailReceipt;
+struct TPayModeRec;
 
 // What the journal needs of the engine besides the receipt it keeps, the fiscal
 // requests and the pay modes it is built with. The engine implements it.
@@ -31,6 +32,11 @@ public:
     virtual void CloseTill() = 0;
     // The cashier told: a message box of text, and the display's two lines.
     virtual void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) = 0;
+    // Yes or no from the cashier.
+    virtual bool CashierConfirms(const T_RMessage &question) = 0;
+    // A line of text asked of the cashier; false when the cashier cancels.
+    virtual bool AskText(const QString &text, const QString &caption, const QString &line2, qint32 kind,
+                         QString &answer) = 0;
     virtual QString AmountText(double value) const = 0;
     virtual qint32 CurrencyDecimals() const = 0;
     // The operator's password key and salt, from the store.
@@ -96,10 +102,14 @@ public:
     // record in place (TakeJournaledPosition).
     bool JournalThenSend(JournalRecord type, qint32 index, RetailRequest request);
     // Journal first, money second: the payment numbered index is written to the
-    // journal as committed before take takes the money (the card terminal
-    // charges, the cash machine counts the cash in). Without that write nothing
-    // is taken; take refusing puts the journal back as it was.
-    bool JournalThenTake(JournalRecord type, qint32 index, const std::function<bool()> &take);
+    // journal as asked, its answer due, before its card terminal or cash machine
+    // is asked to take the money. False, with nothing to ask, when the journal
+    // cannot keep it. A refusal takes it out again (DropAhead).
+    bool JournalAsked(qint32 index);
+    // The payment numbered index, asked, was taken: the journal keeps it so, and
+    // counts it as paid. Once taken it stays on the receipt whatever the journal
+    // does: a write that fails is told, and a stop recovers it as asked.
+    bool JournalAnswered(qint32 index);
     // The line or payment numbered index is in the journal, written ahead of
     // its commit; once money was taken for it, it is kept whatever the journal
     // does next.
@@ -118,9 +128,18 @@ public:
     bool ReadJournal();
     // The cashier's text of the journal's last failure; empty once it is written.
     const QString &Error() const { return m_state.Error(); }
-    // Sale lines the last recovery lost to a damaged record: the receipt is
-    // left to the cashier rather than closed on its own.
-    qint32 LostLines() const { return m_state.LostLines(); }
+    // Whether the last recovery read the receipt back whole (what the journal's
+    // state records declare, lines and payments, is what was read): only such a
+    // receipt ends on its own at recovery.
+    bool ProvenWhole() const { return m_state.ProvenWhole(); }
+    // A receipt read back around damage whose payments exceed its total ends only
+    // when the cashier says so; true for every other receipt.
+    bool MayEnd();
+    // The receipt read back around damage already had its end in the journal
+    // (paid, or closed in cash: the device has all of it): it waits for the
+    // cashier, whose payment key or CLOSERECEIPT ends it as it ended, taking
+    // no more money.
+    bool EndWaits() const;
     void DeleteJournal();
     // The add-on texts of the committed lines, kept beside the journal (its line
     // record has no room for them) and rewritten whenever one changes.
@@ -144,17 +163,29 @@ private:
     bool HoldsReceipt(const std::vector<std::unique_ptr<TSaleLine>> &sales, const std::vector<TPayLineRec> &payments) const;
     // Writes the line or payment numbered index ahead of act, as committed.
     bool JournalAhead(JournalRecord type, qint32 index, const std::function<bool()> &act);
+    // Writes the line or payment numbered index ahead of its commit, as committed
+    // (a payment asked: its answer due); earlier is where an earlier version was
+    // written ahead, -1 none. False when the journal could not be written.
+    bool WriteAhead(JournalRecord type, qint32 index, bool asked, qint32 &earlier);
     // The record written ahead goes: the journal is put back as it was before it.
     void UndoAhead();
     // The receipt read back around damage: what the damaged commits held is
     // named for the cashier, and a payment a whole later commit counts as paid
     // is put back. Answers the text that tells the cashier.
-    QString RecoverAroundDamage(const std::map<qint32, TSalesRec> &lostSales,
-                                const std::map<qint32, TPayLineRec> &lostPayments, bool unreadable, double paidBeyond,
-                                qint32 damageAt);
+    QString RecoverAroundDamage(const RetailJournalFormat::ReadBack &read);
+    // The cashier's text of a damaged journal: what was lost or could not be
+    // read (named), then what was read back, and whether the receipt ends on its own.
+    QString DamageText(const RetailJournalFormat::ReadBack &read, const QString &lost);
+    // The pay mode of a payment put back whose own cannot be read, as the cashier
+    // chooses it; null when the cashier chooses none.
+    const TPayModeRec *ChoosePayMode(double amount);
+    // Payments read back as asked, their answer never in the journal: each is
+    // settled (the card terminal, else the cashier, answers whether it was
+    // taken); a payment taken joins the receipt, one not taken is dropped.
+    void SettleAskedPayments(std::vector<TPayLineRec> asked);
     // The state a committed sale line or payment leads to: a receipt's first line
-    // opens its sales, a payment ends its subtotal.
-    RetailState StateAfterCommit(JournalRecord type) const;
+    // opens its sales, a payment taken ends its subtotal (one asked does not).
+    RetailState StateAfterCommit(JournalRecord type, bool asked = false) const;
     // Puts the operator's password key and salt back into the receipt's state record after recovery.
     bool ReloadOperatorSecrets();
     // A journal write failed: the cashier is told the first time.
@@ -170,4 +201,8 @@ private:
     TRetailJournalState m_state;
     RetailJournalLock m_lock;
     QString m_refusal;
+    // While the receipt is read back nothing is written to the journal: a question
+    // to the cashier meanwhile pushes and pops a dialog's state, which would write
+    // that state into a file not yet resolved.
+    bool m_reading = false;
 };

@@ -19,7 +19,8 @@ void TRetailJournalState::Clear()
     Written();
     m_addOns.clear();
     m_ahead = {};
-    m_lostLines = 0;
+    m_counts = {};
+    m_provenWhole = true;
 }
 
 qint32 TRetailJournalState::TakeAhead(JournalRecord type, qint32 index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RetailJournalFormat.h"
 #include "RetailRecords.h"
 
 #include <QByteArray>
@@ -30,12 +31,19 @@ public:
 
     // The record of the line or payment numbered index of the type, written to
     // the journal ahead of its device request or of the money it takes, at
-    // position; existed and size say what the journal was before it, so that it
-    // can be put back (size -1: written whole since, it is written again).
-    void WrittenAhead(JournalRecord type, qint32 index, qint32 position, bool existed, qint64 size)
+    // position; existed, size and counts say what the journal was before it, so
+    // that it can be put back (size -1: written whole since, it is written
+    // again). asked: a payment whose card terminal or cash machine is asked,
+    // its answer not yet in the journal.
+    void WrittenAhead(JournalRecord type, qint32 index, qint32 position, bool existed, qint64 size, bool asked,
+                      TJournalCounts counts)
     {
-        m_ahead = {type, index, position, existed, size};
+        m_ahead = {type, index, position, existed, size, asked, counts};
     }
+    // The payment written ahead has its answer: it was taken.
+    void Answered() { m_ahead.asked = false; }
+    bool AheadAsked() const { return m_ahead.index >= 0 && m_ahead.asked; }
+    TJournalCounts AheadCountsBefore() const { return m_ahead.countsBefore; }
     // The record written ahead was written again, at position.
     void MovedAhead(qint32 position) { m_ahead.position = position; }
     // The journal was written whole: the size before the record no longer puts it back.
@@ -56,9 +64,15 @@ public:
     bool AheadExisted() const { return m_ahead.existed; }
     qint64 AheadSizeBefore() const { return m_ahead.sizeBefore; }
 
-    // Sale lines a damaged journal lost at the last recovery.
-    qint32 LostLines() const { return m_lostLines; }
-    void SetLostLines(qint32 lost) { m_lostLines = lost; }
+    // What the file holds.
+    TJournalCounts Counts() const { return m_counts; }
+    void SetCounts(TJournalCounts counts) { m_counts = counts; }
+
+    // The last recovery read back the receipt whole (what the journal's state
+    // records declare is what was read); cleared by a receipt read around damage
+    // until that receipt ends.
+    bool ProvenWhole() const { return m_provenWhole; }
+    void SetProvenWhole(bool whole) { m_provenWhole = whole; }
 
     // What the add-ons file beside the journal holds.
     const QByteArray &AddOns() const { return m_addOns; }
@@ -72,10 +86,13 @@ private:
         qint32 position = -1;
         bool existed = false;
         qint64 sizeBefore = -1;
+        bool asked = false;
+        TJournalCounts countsBefore;
     };
     bool m_behind = false;
     QString m_error;
     Ahead m_ahead;
-    qint32 m_lostLines = 0;
+    TJournalCounts m_counts;
+    bool m_provenWhole = true;
     QByteArray m_addOns;
 };

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,13 @@ struct TPosTableEntry
     qint32 Type = 0;
     QString Code;
     QString Description;
+};
+
+// What a card terminal or cash machine asked for a payment answered.
+enum class TPaymentAnswer {
+    Taken,    // charged, or the cash counted in
+    NotTaken, // refused, or nothing done
+    Unknown,  // no answer came: it may have taken the money
 };
 
 class TRetailFiscal;
@@ -122,6 +130,12 @@ public:
     // into its row when the window accepts the change (PaymentLineChanged);
     // refused, it stays as it was and false is returned.
     bool ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit);
+    // A payment whose card terminal or cash machine was asked and whose answer
+    // never came (it went silent, the till stopped while it decided), named for
+    // the cashier with its pay mode, amount, terminal and time: the card terminal
+    // is asked by the payment's reference where it can tell; else the cashier
+    // answers from the terminal's slip or the cash machine. True when taken.
+    bool SettleAsked(const TPayLineRec &payment);
 
     // Till cash and day closing.
     void CashFunction(qint32 kind);
@@ -182,5 +196,9 @@ private:
     double Remaining() const;
     bool AskCarrier(TPayLineRec &line, const TPayModeRec &mode);
     bool CheckPaymentData(TPayLineRec &line);
-    bool RunElectronicPayment(TPayLineRec &line);
+    TPaymentAnswer RunElectronicPayment(TPayLineRec &line);
+    // Asks the card terminal or cash machine for the payment numbered index with
+    // take: the journal holds the payment as asked first and the answer after;
+    // an answer that never came is settled. True when the money was taken.
+    bool TakePayment(std::size_t index, const std::function<TPaymentAnswer()> &take);
 };

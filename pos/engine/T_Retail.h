@@ -55,6 +55,13 @@ public:
 
     // State, dispatch and input.
     RetailState State() const { return Receipt.State(); }
+    // The special functions: the till's state they are for (its own, under the function list
+    // or a dialog standing in front of it), whether the list offers one there (its status
+    // digits and the state its command runs in), and why it cannot run there, in words
+    // (empty when it can).
+    RetailState FunctionsState() const;
+    bool FunctionOffered(const TRetailRight &function) const;
+    QString FunctionRefusal(const TRetailRight &function) const;
     bool SetState(RetailState newState);
     void ExecuteKeyMacro(qint32 key, const QString &text, bool echo);
     void ExecuteCommand(const QString &name);
@@ -293,6 +300,10 @@ private:
     };
     struct CommandEntry;
     static const CommandEntry *FindCommand(const QString &name);
+    // The state mask of a command name (0: any state); false for a name that is no command.
+    static bool FindCommandMask(const QString &name, quint32 &mask);
+    // The gate's refusal in this state: the receipt refreshed or the payment left first.
+    void RefuseCommandInState(const QString &reason = {});
 
     void RunData();
     void RunClear();
@@ -310,6 +321,11 @@ private:
     // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
     // and whether the device still has a receipt open.
     void ResolveRecoveredReceipt(bool deviceOpen);
+    // Ends a recovered receipt whose end (paid, or closed in cash) the journal
+    // holds: every line and payment reached the device before it, so at most the
+    // device's closing is sent, never the receipt again; then it is stored.
+    // False when the device does not close it.
+    bool FinishJournaledEnd(bool deviceOpen);
     // The receipt's end goes to the journal before the store or the device hear
     // of it (what the store's check of a recovered receipt relies on): the end
     // kind is written, or put back and the cashier told why the receipt waits.

@@ -268,27 +268,52 @@ void TRetailReceiptStore::ReadReceiptSeries()
     }
 }
 
-QString TRetailReceiptStore::GivenNumberRefusal()
+TRetailReceiptStore::TGivenNumberHolder TRetailReceiptStore::GivenNumberHolder()
 {
     const TReceiptRec &receipt = m_engine.Receipt.Header();
-    const QString number = receipt.ReceiptNo.text();
-    if (!TakesNumber(receipt) || number.isEmpty())
-        return {};
+    TGivenNumberHolder holder;
+    holder.Number = receipt.ReceiptNo.text();
+    if (!TakesNumber(receipt) || holder.Number.isEmpty())
+        return holder;
     auto series = fb::SelectRows(m_transaction,
         QStringLiteral("SELECT DS_CODE, DS_DOCUNIQUE FROM DOCSERIES WHERE DS_ID = :DS_ID"),
         { { QStringLiteral("DS_ID"), receipt.TransSeries } });
     if (!series->next())
-        return {};
-    const QString code = series->asString(0).trimmed();
+        return holder;
+    holder.Code = series->asString(0).trimmed();
     // A series whose uniqueness check is off stores what the device numbers (a
     // device that starts its count again).
     const bool unique = series->isNull(1) || series->asString(1).trimmed() != QLatin1String("F");
     series->close();
-    if (!unique || !SeriesHoldsNumber(m_transaction, SeriesNumbers(), number))
+    if (unique)
+        holder.Stored = SeriesNumberHolder(m_transaction, SeriesNumbers(), holder.Number);
+    return holder;
+}
+
+QString TRetailReceiptStore::GivenNumberRefusal()
+{
+    const TGivenNumberHolder holder = GivenNumberHolder();
+    if (!holder.Stored)
         return {};
     return QCoreApplication::translate("TRetailReceiptStore",
         "Ο αριθμός %1%2 υπάρχει ήδη σε άλλο παραστατικό της σειράς: η απόδειξη δεν καταχωρήθηκε.")
-        .arg(code, number);
+        .arg(holder.Code, holder.Number);
+}
+
+QString TRetailReceiptStore::TakenGivenNumber(const QString &counter)
+{
+    const TGivenNumberHolder holder = GivenNumberHolder();
+    if (!holder.Stored)
+        return {};
+    return QCoreApplication::translate("TRetailReceiptStore",
+               "%1 δίνει στην απόδειξη τον αριθμό %2, που η σειρά %3 τον έχει ήδη στο παραστατικό %3%2 της %4.")
+               .arg(counter, holder.Number, holder.Code, holder.Stored->toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+        + QStringLiteral("\r\n")
+        + QCoreApplication::translate("TRetailReceiptStore",
+              "Η απόδειξη δεν ανοίγει. Ο σταθμός χρειάζεται για τις αποδείξεις της μηχανής, στον τύπο συναλλαγής "
+              "«%1», σειρά που δεν έχει τους αριθμούς του μετρητή της, ή μετρητή που να έχει περάσει τους αριθμούς "
+              "της σειράς %2.")
+              .arg(m_engine.Receipt.Header().TransName.text().trimmed(), holder.Code);
 }
 
 bool TRetailReceiptStore::ClaimGivenNumber()

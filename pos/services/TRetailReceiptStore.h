@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class T_Retail;
@@ -86,6 +88,13 @@ public:
     // Why the last request 57 or 58 refused the receipt's number, for the cashier;
     // empty when it did not.
     const QString &NumberRefusal() const { return m_refusal; }
+    // As the receipt opens, with the number the device gave it (counter names the
+    // device's counter, for the cashier): why the receipt may not open, when the
+    // receipt's series holds that number already on a stored document and checks
+    // uniqueness: which counter gave which number, which document holds it and
+    // what the station needs; empty when the number is free. Only the cashier is
+    // told here: the store checks the number again under the series' lock.
+    QString TakenGivenNumber(const QString &counter);
     // Reads the receipt's series (SeriesCode, CurrentSeriesId) without touching its
     // number: a receipt recovered from the journal shows and prints under it.
     void ReadReceiptSeries();
@@ -139,6 +148,15 @@ private:
     TNumbering NumberingOf(qint32 seriesId) const;
     // The numbers the receipt's series holds at this site in the receipt's year.
     TSeriesNumbers SeriesNumbers() const;
+    // The document of the receipt's series that holds the number the receipt
+    // carries (a device's), when the series checks uniqueness.
+    struct TGivenNumberHolder
+    {
+        QString Number;
+        QString Code; // DS_CODE of the receipt's series
+        std::optional<QDateTime> Stored; // the holder's date and time; none holds it
+    };
+    TGivenNumberHolder GivenNumberHolder();
     // Why the number the receipt carries (a device's) may not be stored: its
     // series checks uniqueness and holds it on another document; empty when it may.
     QString GivenNumberRefusal();

@@ -67,6 +67,7 @@ struct FakeRetailHost : TRetailHost
         case RetailHostCall::SplitDiscount: return bool(OnSplitDiscount);
         case RetailHostCall::GetItemStock: return bool(OnGetItemStock);
         case RetailHostCall::ShowItemPrice: return bool(OnShowItemPrice);
+        case RetailHostCall::CashMachinePay: return bool(OnCashMachinePay);
         }
         return false;
     }
@@ -158,6 +159,7 @@ struct FakeRetailHost : TRetailHost
     }
     bool CloseEftBatch(qint32 t) override { return FAKE_HOOK(OnCloseEftBatch, CloseEftBatch, t); }
     bool CashMachinePay(double a) override { return FAKE_HOOK(OnCashMachinePay, CashMachinePay, a); }
+    bool CashMachineAnswered() override { return FAKE_HOOK(OnCashMachineAnswered, CashMachineAnswered); }
     bool CashMachineFinish() override { return FAKE_HOOK(OnCashMachineFinish, CashMachineFinish); }
 #undef FAKE_HOOK
 
@@ -250,5 +252,6 @@ struct FakeRetailHost : TRetailHost
     std::function<bool(const QString &, double)> OnRegisterCollection;
     std::function<bool(qint32)> OnCloseEftBatch;
     std::function<bool(double)> OnCashMachinePay;
+    std::function<bool()> OnCashMachineAnswered;
     std::function<bool()> OnCashMachineFinish;
 };

@@ -48,20 +48,6 @@ void PrintTo(const ChargeCase &c, std::ostream *os)
     *os << c.name;
 }
 
-// Runs body in a child process; answers how it ended.
-template <typename Body>
-int Life(Body body)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        body();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
-}
-
 QByteArray ReadAll(const QString &path)
 {
     QFile file(path);
@@ -84,7 +70,7 @@ protected:
         if (c.how != Unwritable::FileSizeLimit && (!diskfault::PrivateMounts() || !diskfault::MountSmall(folder)))
             return {QStringLiteral("skip: no mount namespace here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))};
 
-        const int first = Life([&] {
+        const int first = tillsim::InChild([&] {
             tillsim::TillOnFiles till(dir, c.mode, journal);
             if (!till.engine.Start())
                 ::_exit(5);
@@ -149,7 +135,7 @@ protected:
             QFile::remove(folder + QStringLiteral("/filler"));
         else if (c.how == Unwritable::ReadOnlyFolder)
             diskfault::ReadOnly(folder, false);
-        const int second = Life([&] {
+        const int second = tillsim::InChild([&] {
             tillsim::TillOnFiles till(dir, c.mode, journal);
             if (!till.engine.Start())
                 ::_exit(5);
@@ -172,11 +158,7 @@ protected:
                             .arg(store.done.isEmpty() ? QString() : store.done[0].Encode());
         tillsim::ReceiptFile device{dir + QStringLiteral("/device.txt")};
         device.Load();
-        QList<tillsim::PrintedReceipt> printed;
-        for (const tillsim::PrintedReceipt &r : std::as_const(device.done)) {
-            if (r.end != u"voided")
-                printed << r;
-        }
+        const QList<tillsim::PrintedReceipt> printed = tillsim::PrintedReceipts(device.path);
         if (device.open || printed.size() != 1 || printed[0].payments != QList<double>{3.30})
             problems << QStringLiteral("printed %1 receipts%2").arg(printed.size()).arg(device.open ? QStringLiteral(", one open") : QString());
         if (QFile::exists(journal))

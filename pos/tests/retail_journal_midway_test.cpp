@@ -134,11 +134,7 @@ TEST_P(RetailJournalDamageMidway, EveryWholeCommitIsKeptAndAPaidPaymentIsNotAske
     }
     EXPECT_EQ(modes, (QList<qint32>{3, 1})) << "the card payment keeps its pay mode and place";
 
-    QString told;
-    for (const T_RMessage &box : std::as_const(till.host.boxes)) {
-        if (box.Text.startsWith(QStringLiteral("Το αρχείο ανάκτησης της απόδειξης είναι κατεστραμμένο.")))
-            told = box.Text;
-    }
+    const QString told = tillsim::DamageBox(till.host);
     ASSERT_FALSE(told.isEmpty()) << "the cashier is told of the damage";
     const char *named = c.what == Damaged::SecondLine ? "γραμμή \"ΕΙΔΟΣ 1002\" 1 x 2,20 = 2,20"
         : c.what == Damaged::CardPayment          ? "Η πληρωμή ΚΑΡΤΑ POS 1,00 μετρά ως εισπραγμένη"
@@ -163,11 +159,7 @@ TEST_P(RetailJournalDamageMidway, EveryWholeCommitIsKeptAndAPaidPaymentIsNotAske
     EXPECT_EQ(store.done[0].payments.size(), 3);
     tillsim::ReceiptFile device{dir.filePath(QStringLiteral("device.txt"))};
     device.Load();
-    QList<tillsim::PrintedReceipt> printed;
-    for (const tillsim::PrintedReceipt &r : std::as_const(device.done)) {
-        if (r.end != u"voided")
-            printed << r;
-    }
+    const QList<tillsim::PrintedReceipt> printed = tillsim::PrintedReceipts(device.path);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_FALSE(device.open);
     EXPECT_EQ(printed[0].lines, store.done[0].lines);

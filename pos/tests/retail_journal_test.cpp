@@ -111,13 +111,15 @@ protected:
 };
 
 // The journal is a log of commits: the state record, then every commit's
-// records closed by the state record they lead to, marked, with the CRC-32 of
-// the commit in its last three unused bytes.
+// records closed by the state record they lead to, marked, declaring the sale
+// lines and payments the journal holds with it, with the CRC-32 of the commit in
+// its last three unused bytes.
 TEST_F(RetailJournal, FileLayoutOfAFixtureReceipt)
 {
     WriteFixtureReceipt(engine, host);
     const QByteArray bytes = file();
     QList<qint32> types;
+    QList<std::pair<qint32, qint32>> declared;
     qint64 commitStart = 0;
     qint64 payment = -1;
     qint64 line2 = -1;
@@ -129,7 +131,8 @@ TEST_F(RetailJournal, FileLayoutOfAFixtureReceipt)
         ASSERT_LE(end, bytes.size());
         if (type == 0) {
             EXPECT_EQ(size, 707);
-            EXPECT_EQ(quint8(bytes[at + 8 + 702]), 1) << "the mark of a log";
+            EXPECT_EQ(quint8(bytes[at + 8 + 702]), 2) << "the mark of a log whose state records declare what it holds";
+            declared.append({IntAt(bytes, at + 8 + 308 + 298), IntAt(bytes, at + 8 + 308 + 302)});
             QByteArray commit = bytes.mid(commitStart, end - commitStart);
             const QByteArray stored = commit.mid(commit.size() - 3, 3);
             commit[commit.size() - 3] = commit[commit.size() - 2] = commit[commit.size() - 1] = 0;
@@ -145,6 +148,8 @@ TEST_F(RetailJournal, FileLayoutOfAFixtureReceipt)
     }
     // Sales (the journal's start); line 1; line 2 with its links; Subtotal; Payment; the payment.
     EXPECT_EQ(types, (QList<qint32>{0, 1, 0, 1, 3, 0, 0, 0, 2, 0}));
+    EXPECT_EQ(declared, (QList<std::pair<qint32, qint32>>{{0, 0}, {1, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 1}}))
+        << "the sale lines and payments each state record declares";
     EXPECT_EQ(commitStart, bytes.size()) << "the last commit is closed";
     const qint64 last = bytes.size() - 715;
     EXPECT_EQ(quint8(bytes[last + 8 + 699]), 5) << "the last state record carries the last state";

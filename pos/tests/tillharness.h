@@ -15,7 +15,9 @@
 #include "devices/fiscal/T_PointOfSalesDM.h"
 #include "devices/peripherals/PeripheralRegistry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -23,6 +25,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tillsim {
@@ -44,6 +47,20 @@ struct KillSwitch
 };
 
 inline KillSwitch killSwitch;
+
+// The reference of the last card-terminal request taken, from the file the store keeps it in.
+inline QString CardReference(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+// Runs at every request that reaches the store, before it is answered.
+inline std::function<void(RetailRequest)> &OnRequest()
+{
+    static std::function<void(RetailRequest)> hook;
+    return hook;
+}
 
 // A receipt as the device printed it or the store keeps it.
 struct PrintedReceipt
@@ -269,11 +286,15 @@ protected:
     qint32 HandleRequest(const QString &, RetailRequest code, const TRetailRequestLine *) override
     {
         killSwitch.Tick(false);
+        if (OnRequest())
+            OnRequest()(code);
         switch (code) {
         case R::MayCommitLine:
         case R::MayCommitPayment:
         case R::StoreReceipt:
             return 1;
+        case R::TakeCardReference:
+            return TakeCardReference();
         case R::SaveReceipt:
             if (m_engine.Receipt.EndKind() != ReceiptEndKind::Voided) {
                 m_store.done << Stored();
@@ -302,6 +323,18 @@ protected:
     }
 
 private:
+    // The running reference of card-terminal requests, kept beside the store as
+    // the database keeps it; the terminal is given the last one taken.
+    qint32 TakeCardReference()
+    {
+        const QString path = QFileInfo(m_store.path).dir().filePath(QStringLiteral("eftref.txt"));
+        const qint32 next = CardReference(path).toInt() + 1;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(next)) < 0 || !file.commit())
+            ::_exit(4);
+        return next;
+    }
+
     PrintedReceipt Stored() const
     {
         PrintedReceipt r;
@@ -323,9 +356,57 @@ private:
     ReceiptFile m_store;
 };
 
+// A window whose card terminal is given the last reference the store took.
 class QuietWindow final : public TRetailWindow
 {
+public:
+    explicit QuietWindow(const QString &dir)
+        : m_dir(dir)
+    {
+    }
+    QString CardTerminalText() const override { return CardReference(m_dir + QStringLiteral("/eftref.txt")); }
+
+private:
+    QString m_dir;
 };
+
+// The receipts the device of the file printed and did not void.
+inline QList<PrintedReceipt> PrintedReceipts(const QString &devicePath)
+{
+    ReceiptFile device{devicePath};
+    device.Load();
+    QList<PrintedReceipt> printed;
+    for (const PrintedReceipt &r : std::as_const(device.done)) {
+        if (r.end != u"voided")
+            printed << r;
+    }
+    return printed;
+}
+
+// The text of the last box that told the cashier of a damaged journal; empty when none did.
+inline QString DamageBox(const FakeRetailHost &host)
+{
+    QString text;
+    for (const T_RMessage &box : std::as_const(host.boxes)) {
+        if (box.Text.startsWith(QStringLiteral("Το αρχείο ανάκτησης της απόδειξης είναι κατεστραμμένο.")))
+            text = box.Text;
+    }
+    return text;
+}
+
+// Runs body in a child process, as one life of a till; answers how it ended.
+template <typename Body>
+int InChild(Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
 
 // The items on sale and the lines of the k-th receipt of a run.
 inline const double prices[] = {1.10, 2.20, 3.35, 4.40, 5.55};
@@ -355,25 +436,54 @@ inline int StoredCount(const QString &path)
     return int(store.done.size());
 }
 
-// The card terminal of a till on files: every charge it approves is a line of
-// "terminal.txt" in the folder, written before it answers; OnCharge() runs
-// right after, while the till waits for the answer.
+// How the card terminal of a till on files answers a payment: approved; declined;
+// never answering, having charged nothing; or answering too late for the till,
+// having charged.
+enum class TerminalAnswer { Approve, Decline, NoAnswer, TimeOut };
+
+inline TerminalAnswer &TerminalAnswers()
+{
+    static TerminalAnswer answer = TerminalAnswer::Approve;
+    return answer;
+}
+
+// Whether the terminal, asked later by a payment's reference, tells whether it
+// charged it (else it does not answer the question).
+inline bool &TerminalTells()
+{
+    static bool tells = true;
+    return tells;
+}
+
+// The card terminal of a till on files: every charge it makes is a line of
+// "terminal.txt" in the folder ("amount reference"), written before it answers;
+// OnCharge() runs right after it decided, while the till waits for the answer.
 inline std::function<void()> &OnCharge()
 {
     static std::function<void()> hook;
     return hook;
 }
 
+// The charges of a terminal's or cash machine's file: the amount and the reference of each.
+inline QList<std::pair<double, QString>> ChargeRows(const QString &path)
+{
+    QList<std::pair<double, QString>> rows;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &row : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = row.split(' ');
+            if (!row.isEmpty())
+                rows.append({fields.value(0).toDouble(), QString::fromUtf8(fields.value(1))});
+        }
+    }
+    return rows;
+}
+
 inline QList<double> Charges(const QString &dir)
 {
     QList<double> charges;
-    QFile file(dir + QStringLiteral("/terminal.txt"));
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &row : file.readAll().split('\n')) {
-            if (!row.isEmpty())
-                charges << row.toDouble();
-        }
-    }
+    for (const auto &row : ChargeRows(dir + QStringLiteral("/terminal.txt")))
+        charges << row.first;
     return charges;
 }
 
@@ -385,6 +495,7 @@ struct TillOnFiles
 {
     TillOnFiles(const QString &dir, ReceiptFiscalMode mode, const QString &journalPath = QString())
         : device(dir + QStringLiteral("/device.txt"))
+        , window(dir)
         , top(engine, dir + QStringLiteral("/store.txt"), mode == ReceiptFiscalMode::NoDevice)
     {
         engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
@@ -432,23 +543,45 @@ struct TillOnFiles
         device.EftParams = QStringLiteral("loopback") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T1"
             + QChar(30) + u"30" + QChar(30);
         PeripheralRegistry().EftDialog = [dir](const TEftTransaction &transaction) {
-            QFile file(dir + QStringLiteral("/terminal.txt"));
-            if (!file.open(QIODevice::Append) || file.write(QByteArray::number(transaction.Amount, 'f', 2) + '\n') < 0)
-                ::_exit(4);
-            file.close();
+            const TerminalAnswer answer = TerminalAnswers();
+            if (answer == TerminalAnswer::Approve || answer == TerminalAnswer::TimeOut) {
+                QFile file(dir + QStringLiteral("/terminal.txt"));
+                if (!file.open(QIODevice::Append)
+                    || file.write(QByteArray::number(transaction.Amount, 'f', 2) + ' '
+                                  + transaction.ProviderText1.toUtf8() + '\n')
+                        < 0)
+                    ::_exit(4);
+                file.close();
+            }
             if (OnCharge())
                 OnCharge()();
             TEftOutcome outcome;
-            outcome.Approved = true;
-            outcome.CardNumber = QStringLiteral("############4321");
-            outcome.TerminalId = QStringLiteral("T1");
-            outcome.TransactionId = QStringLiteral("TX");
+            outcome.Approved = answer == TerminalAnswer::Approve;
+            outcome.NoReply = answer == TerminalAnswer::NoAnswer || answer == TerminalAnswer::TimeOut;
+            if (outcome.Approved) {
+                outcome.CardNumber = QStringLiteral("############4321");
+                outcome.TerminalId = QStringLiteral("T1");
+                outcome.TransactionId = QStringLiteral("TX");
+            }
             return outcome;
+        };
+        PeripheralRegistry().EftLookup = [dir](const TEftTransaction &, const QString &reference) {
+            if (!TerminalTells())
+                return TEftLookup::Unknown;
+            for (const auto &row : ChargeRows(dir + QStringLiteral("/terminal.txt"))) {
+                if (row.second == reference)
+                    return TEftLookup::Taken;
+            }
+            return TEftLookup::NotTaken;
         };
         top.SetLowerLayer(&base);
         host.layer = &top;
     }
-    ~TillOnFiles() { PeripheralRegistry().EftDialog = nullptr; }
+    ~TillOnFiles()
+    {
+        PeripheralRegistry().EftDialog = nullptr;
+        PeripheralRegistry().EftLookup = nullptr;
+    }
     TillOnFiles(const TillOnFiles &) = delete;
     TillOnFiles &operator=(const TillOnFiles &) = delete;
 

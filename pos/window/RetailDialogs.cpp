@@ -649,21 +649,11 @@ bool T_RetListForm::ChooseRow(T_Retail *engine, QWidget *parent, const QString &
 
 QList<TRetailFunctionRow> OfferedFunctions(const T_Retail &engine)
 {
-    const bool deviceReceipt = engine.Receipt.DeviceReceiptOpen() != 0;
-    const bool locked
-        = engine.State() == RetailState::Locked || engine.Session.StateBeforeLock() != RetailState::Unknown;
-    const bool loggedIn = !engine.NoReceipt;
     QList<TRetailFunctionRow> rows;
     qint32 number = 0;
     for (const TRetailRight &right : engine.Settings().Rights) {
         ++number;
-        if (right.FnMode <= 0)
-            continue;
-        const QString &status = right.FnStatus;
-        const bool allowed = (status.contains(u'0') && loggedIn && !locked && !deviceReceipt)
-            || (status.contains(u'1') && deviceReceipt && !locked && loggedIn)
-            || (status.contains(u'2') && locked && loggedIn) || (status.contains(u'3') && engine.NoReceipt);
-        if (allowed)
+        if (engine.FunctionOffered(right))
             rows.append({ number, right.FnCode, right.Description });
     }
     return rows;

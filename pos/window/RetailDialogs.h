@@ -194,9 +194,10 @@ struct TRetailFunctionRow
     QString Desc;
 };
 
-// The special functions the list offers in the engine's present situation, by
-// their status digits: 0 free till, 1 receipt open on the device, 2 locked, 3
-// nobody logged in; numbered by their place in the engine's function list.
+// The special functions the list offers in the engine's present situation
+// (T_Retail::FunctionOffered: their status digits, 0 free till, 1 receipt open, 2
+// locked, 3 nobody logged in, and the states their command runs in); numbered by
+// their place in the engine's function list.
 QList<TRetailFunctionRow> OfferedFunctions(const T_Retail &engine);
 
 // "Ειδικές Λειτουργίες": the special functions (ID, Code, Desc) and the code

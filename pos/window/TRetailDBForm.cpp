@@ -18,6 +18,7 @@
 
 #include <devices/fiscal/EftRecords.h>
 #include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/fiscal/TNonePosDM.h>
 #include <documents/model/DocumentTransmission.h>
 #include <items/labels/PrintVForm.h>
 
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -253,6 +255,13 @@ qint32 TRetailDBForm::TakeEftReference()
     return 0;
 }
 
+qint32 TRetailDBForm::TakeCardReference()
+{
+    TakeEftReference();
+    m_eftReferenceTaken = true;
+    return m_eftReference.toInt();
+}
+
 bool TRetailDBForm::CashAboveLimit(qint32 limit)
 {
     return ::CashAboveLimit(*m_transaction, m_values.ShiftsEnabled, Engine().Receipt.StatusRecord().UserId, limit);
@@ -277,7 +286,11 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::XReport:
     case R::ZReport:
         return StationDayReport(text, code == R::ZReport);
+    case R::TakeCardReference: return TakeCardReference();
     case R::CardPayment:
+        if (std::exchange(m_eftReferenceTaken, false))
+            return 0;
+        return TakeEftReference();
     case R::CardType9Transaction: return TakeEftReference();
     case R::Deliver: return SelectCourier(text);
     case R::SearchItem: return m_requests->SearchItem(text);
@@ -316,9 +329,37 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
 
 qint32 TRetailDBForm::TellNumberRefusal(qint32 answer)
 {
-    if (!m_store->NumberRefusal().isEmpty())
+    if (!m_store->NumberRefusal().isEmpty()) {
+        SpendDeviceNumber();
         ShowMessageKind(m_store->NumberRefusal(), QString(), MessageIcon::Warning);
+    }
     return answer;
+}
+
+QString TRetailDBForm::TakenReceiptNumber()
+{
+    if (!m_store || Engine().Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice)
+        return {};
+    auto *demo = qobject_cast<TNonePosDM *>(Driver());
+    QString counter = demo ? tr("Ο μετρητής αποδείξεων του σταθμού χωρίς ταμειακή μηχανή (DEMO)")
+                           : tr("Ο μετρητής αποδείξεων της ταμειακής μηχανής");
+    if (!demo && Driver() && !Driver()->ModelName.trimmed().isEmpty())
+        counter += QStringLiteral(" «%1»").arg(Driver()->ModelName.trimmed());
+    QString taken;
+    try {
+        taken = m_store->TakenGivenNumber(counter);
+    } catch (const std::exception &) {
+        // Not known now: the store checks the number again when it stores the receipt.
+    }
+    if (!taken.isEmpty())
+        SpendDeviceNumber();
+    return taken;
+}
+
+void TRetailDBForm::SpendDeviceNumber()
+{
+    if (auto *demo = qobject_cast<TNonePosDM *>(Driver()))
+        demo->SpendReceiptNumber();
 }
 
 qint32 TRetailDBForm::PrintDailyReport(const QString &kind)

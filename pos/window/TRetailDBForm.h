@@ -78,6 +78,8 @@ public:
     bool CashReportLines(TStrList &lines, qint32 kind);
     // 1 a receipt, 2 unknown, 3 a receipt is under way, 4 another kind of document.
     qint32 FindReceiptByBarcode(const QString &barcode) override;
+    // The device's number of a receipt opening, when its series holds it already.
+    QString TakenReceiptNumber() override;
     // "yyyy-mm-ddThh:nn:ssZ" without a time-zone conversion.
     static QString FormatIsoUtc(const QDateTime &dateTime);
     // Requests 92, 101, 103, 104, 109 and the bonus exclusions (after the engine started).
@@ -123,6 +125,9 @@ private:
     // Whether the transaction type a new receipt starts with (the station's default, else code 1) exists.
     bool HasReceiptTransactionType();
     qint32 TakeEftReference();
+    // A card payment's reference taken before the terminal is asked (the engine
+    // journals it), answered as a number; the payment's request then keeps it.
+    qint32 TakeCardReference();
     // The list chooser: the index of the chosen text, -1 when cancelled.
     int ChooseRow(const QStringList &texts);
     // The customer search of the engine's record: 1 found (id and name filled), 2 none, 3 error.
@@ -132,6 +137,10 @@ private:
     qint32 SelectSeller(const QString &code);
     // Shows the cashier why the store refused the receipt's number, if it did; answer passes through.
     qint32 TellNumberRefusal(qint32 answer);
+    // The device's number of the receipt, found taken, is never given again: the
+    // station's count without a device moves past it (a fiscal device keeps the
+    // number of a receipt it voids by itself).
+    void SpendDeviceNumber();
     // The daily cash report of the kind the request's text names (1 to 10; 255 for any other).
     qint32 PrintDailyReport(const QString &kind);
     // Requests 49 and 50 on a station without a fiscal device: its day totals from
@@ -161,6 +170,7 @@ private:
     TRetailLineData *m_lines;
     QString m_providerKey;
     QString m_eftReference;
+    bool m_eftReferenceTaken = false; // taken for the card payment to come
     qint32 m_customerPriceList = 0;
     TRetailFollowUp m_followUp;
     bool m_touchWindow = false;

@@ -394,6 +394,12 @@ qint32 TRetailGridForm::GridRequest(const QString &text, RetailRequest code)
         // showed it as typed closes, so it does not stay in the next payment row.
         CloseTypedCell();
         break;
+    case R::Clear:
+        // The engine dropped what was typed (a command took it as its number, or
+        // refused it): the cell that showed it closes once the typed keys have
+        // reached it, whichever command ran on the way.
+        CloseTypedCell();
+        break;
     default: break;
     }
     return LowerRequest(text, code);

@@ -191,6 +191,7 @@ bool T_RetailForm::Answers(RetailHostCall call) const
     case RetailHostCall::GetTransactionData:
     case RetailHostCall::PrintCoupon:
     case RetailHostCall::ShowItemPrice: return true;
+    case RetailHostCall::CashMachinePay: return m_driver && m_driver->CashMachine;
     default: return false;
     }
 }
@@ -330,6 +331,11 @@ bool T_RetailForm::CloseEftBatch(qint32 terminal)
 bool T_RetailForm::CashMachinePay(double amount)
 {
     return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->StartPayment(amount);
+}
+
+bool T_RetailForm::CashMachineAnswered()
+{
+    return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->PaymentOutcomeKnown();
 }
 
 bool T_RetailForm::CashMachineFinish()
@@ -530,8 +536,13 @@ void T_RetailForm::ScaleStatusBar(double x, double y)
 
 void T_RetailForm::SetStatusPanel(int n, const QString &text)
 {
-    if (n >= 1 && n <= 9)
-        m_panels[std::size_t(n - 1)]->setText(text);
+    if (n < 1 || n > 9)
+        return;
+    QLabel *panel = m_panels[std::size_t(n - 1)];
+    panel->setText(text);
+    // Its share of the bar is the least a panel takes: a text wider than that (the device's
+    // model name) widens it, so that what it says is never cut while the bar has room.
+    panel->setMinimumWidth(text.isEmpty() ? 0 : panel->sizeHint().width());
 }
 
 void T_RetailForm::ShowDisplay(const QString &line1, const QString &line2)

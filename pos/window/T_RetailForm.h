@@ -131,6 +131,7 @@ public:
                              const QString &description) override;
     bool CloseEftBatch(qint32 terminal) override;
     bool CashMachinePay(double amount) override;
+    bool CashMachineAnswered() override;
     bool CashMachineFinish() override;
     // The window shows the state the engine changed to from old.
     bool StateChanged(RetailState old) override;

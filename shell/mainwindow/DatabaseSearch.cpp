@@ -1,7 +1,9 @@
 #include "DatabaseSearch.h"
 
 #include <core/data/DataMod.h>
+#include <core/db/DatabasePath.h>
 #include <core/forms/DbaseNameForm.h>
+#include <core/text/filelocks.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCoreApplication>
@@ -23,6 +25,7 @@ bool TDatabaseSearch::Run(const QString &dbaseArgument, const QString &programFo
     int attempt = 1;
     QString path;
     QString lastTried;
+    QString held; // the first path another program was found holding
     bool connected = false;
     while (!connected) {
         if (OdsRejected()) {
@@ -43,6 +46,11 @@ bool TDatabaseSearch::Run(const QString &dbaseArgument, const QString &programFo
             path = settingsPath;
             break;
         default:
+            if (!held.isEmpty()) {
+                TellHeld(held);
+                ShowStatusText(QString());
+                return false;
+            }
             path = lastTried;
             if (!AskPath(path)) {
                 ShowStatusText(QString());
@@ -55,6 +63,8 @@ bool TDatabaseSearch::Run(const QString &dbaseArgument, const QString &programFo
             lastTried = path;
             m_attempts.append(path);
             connected = Connect(path);
+            if (!connected && held.isEmpty() && HeldElsewhere())
+                held = path;
         }
         if (!connected) {
             if (attempt == 1)
@@ -78,6 +88,34 @@ bool TDataModSearch::Connect(const QString &path)
 bool TDataModSearch::OdsRejected() const
 {
     return DataMod->OdsRejected;
+}
+
+bool TDataModSearch::HeldElsewhere() const
+{
+    return DataMod->HeldElsewhere;
+}
+
+void TDataModSearch::TellHeld(const QString &path)
+{
+    DatabaseProtocol protocol = DatabaseProtocol::Local;
+    QString server;
+    QString file;
+    ParseDatabasePath(path, protocol, server, file);
+    // The program holding a file of this computer is the one the kernel lists
+    // with a lock on it.
+    const bool here = protocol == DatabaseProtocol::Local
+        || (protocol == DatabaseProtocol::TCP && server.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0);
+    const qint64 holder = here ? FileLockHolder(file, false) : 0;
+    const QString heldBy = holder > 0
+        ? translate("Η βάση δεδομένων %1 είναι ανοιχτή σε άλλο πρόγραμμα: %2.").arg(path, ProcessText(holder))
+        : translate("Η βάση δεδομένων %1 είναι ανοιχτή σε άλλο πρόγραμμα.").arg(path);
+    ShowMessageKind(heldBy + QStringLiteral("\r\n")
+                        + translate("Ένα αρχείο βάσης που ανοίγει απευθείας το χρησιμοποιεί ένα πρόγραμμα κάθε φορά. "
+                                    "Για περισσότερους σταθμούς ή προγράμματα στην ίδια βάση, όλα την ανοίγουν μέσω "
+                                    "του Firebird server: /DBASE:LocalHost:%1")
+                              .arg(file)
+                        + QStringLiteral("\r\n") + translate("Η εφαρμογή διακόπτεται."),
+                    QString(), MessageIcon::Error);
 }
 
 bool TDataModSearch::AskPath(QString &path)

@@ -10,6 +10,9 @@
 // folder, the same through "LocalHost:", the path of the user's settings, then
 // a warning and the location dialog until a path opens or the user cancels. A
 // file the server refuses for its on-disk structure stops the search at once.
+// A file found held by another program is no missing file: where the search
+// would ask for another path it says so instead and ends, offering nothing that
+// would change the station's database.
 class TDatabaseSearch
 {
 public:
@@ -25,6 +28,11 @@ protected:
     virtual bool Connect(const QString &path) = 0;
     // The last attempt failed because the file's on-disk structure is refused.
     virtual bool OdsRejected() const = 0;
+    // The last attempt failed because another program holds the file.
+    virtual bool HeldElsewhere() const = 0;
+    // Tells that another program holds the database at path, and what several
+    // stations on one database need; the program ends after it.
+    virtual void TellHeld(const QString &path) = 0;
     // Warning "Δεν βρέθηκε το αρχείο: " with the last path, then the location
     // dialog pre-filled with it: true with the path chosen, false on cancel.
     virtual bool AskPath(QString &path) = 0;
@@ -43,6 +51,8 @@ class TDataModSearch : public TDatabaseSearch
 protected:
     bool Connect(const QString &path) override;
     bool OdsRejected() const override;
+    bool HeldElsewhere() const override;
+    void TellHeld(const QString &path) override;
     bool AskPath(QString &path) override;
     void ShowError(const QString &text) override;
 };

@@ -3,6 +3,7 @@
 #include "DatabaseSearch.h"
 #include "LogoForm.h"
 #include "StatusPanels.h"
+#include "TerminationSignals.h"
 
 #include <framework/recordforms/ProjClss.h>
 
@@ -284,7 +285,9 @@ void T_MainForm::showEvent(QShowEvent *event)
 
 void T_MainForm::ActivateOnce()
 {
-    if (Activated)
+    // A signal that came meanwhile ends the program (TTerminationSignals) before
+    // it opens the database.
+    if (Activated || TerminationRequested())
         return;
     if (!FirstActivation()) {
         QCoreApplication::processEvents();

@@ -15,6 +15,8 @@
 
 int RunProgram(int argc, char **argv, const QString &version, const std::function<void()> &compose)
 {
+    InstallTerminationSignals();
+    fb::LeaveTerminationSignalsToTheProgram();
     RaiseOpenFilesLimit();
     THestovaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hestova"));
@@ -22,6 +24,10 @@ int RunProgram(int argc, char **argv, const QString &version, const std::functio
     QApplication::setApplicationDisplayName(QStringLiteral("Orvanta Kestrano - Retail NetWork Hestova"));
     ApplyProgramLanguage(EnglishRequested(QCoreApplication::arguments().mid(1)));
 
+    // A signal that came before the program had a window ends it here, before
+    // anything holds a database or a port.
+    if (TerminationRequested())
+        return 0;
     int result = 1;
     {
         compose();
@@ -65,6 +71,6 @@ int RunProgramLoop(TParentForm &mainForm)
     const int code = QApplication::exec();
     // A signal ends the program well at every stage: a start-up dialog it
     // closed ends the start-up as a refusal would, whose exit code is not the
-    // program's.
-    return signalled ? 0 : code;
+    // program's; one that came as the loop ended was not read any more.
+    return signalled || TerminationRequested() ? 0 : code;
 }

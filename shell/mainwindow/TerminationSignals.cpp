@@ -10,12 +10,14 @@ namespace {
 
 // The pipe's two ends: the handler writes, the notifier reads.
 int g_pipe[2] = {-1, -1};
-const int Watched[] = {SIGTERM, SIGINT};
+volatile std::sig_atomic_t g_received = 0;
+const int Watched[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Async-signal-safe: one write of one byte, errno kept.
+// Async-signal-safe: a flag and one write of one byte, errno kept.
 void OnSignal(int number)
 {
     const int saved = errno;
+    g_received = 1;
     const char byte = static_cast<char>(number);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
     errno = saved;
@@ -23,34 +25,37 @@ void OnSignal(int number)
 
 } // namespace
 
-TTerminationSignals::TTerminationSignals(QObject *parent) : QObject(parent)
+bool InstallTerminationSignals()
 {
-    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &TTerminationSignals::readPipe);
+    if (g_pipe[0] >= 0)
+        return true;
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
+        return false;
+    }
     struct sigaction action {};
     action.sa_handler = OnSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (const int number : Watched)
         ::sigaction(number, &action, nullptr);
+    return true;
 }
 
-TTerminationSignals::~TTerminationSignals()
+bool TerminationRequested()
 {
-    if (!m_notifier)
-        return;
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int number : Watched)
-        ::sigaction(number, &action, nullptr);
-    m_notifier.reset();
-    ::close(g_pipe[0]);
-    ::close(g_pipe[1]);
-    g_pipe[0] = g_pipe[1] = -1;
+    return g_received != 0;
 }
+
+TTerminationSignals::TTerminationSignals(QObject *parent) : QObject(parent)
+{
+    if (!InstallTerminationSignals())
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &TTerminationSignals::readPipe);
+}
+
+TTerminationSignals::~TTerminationSignals() = default;
 
 void TTerminationSignals::readPipe()
 {

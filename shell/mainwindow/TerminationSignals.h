@@ -6,10 +6,21 @@
 
 class QSocketNotifier;
 
-// SIGTERM and SIGINT as a signal of the user-interface thread: the handler only
-// writes the signal's number into a pipe, which a socket notifier reads on the
-// thread that made this object. Handlers are installed while it lives; one
-// object at a time.
+// SIGTERM, SIGINT and SIGHUP end the program as a service manager expects, from
+// the first instruction of main to the end: the handler only notes that one came
+// and writes its number into a pipe, which the program reads on its UI thread once
+// it has one (TTerminationSignals). Call first thing in main; later calls do
+// nothing. The handlers stay for the process's life. False when the pipe could
+// not be made (the signals then keep their default).
+bool InstallTerminationSignals();
+
+// Whether one of those signals has come since InstallTerminationSignals().
+bool TerminationRequested();
+
+// Those signals as a signal of the user-interface thread: a socket notifier reads
+// the pipe on the thread that made this object, a signal that came before it
+// included (told at the first turn of the event loop). Installs the handlers when
+// main has not. One object at a time.
 class TTerminationSignals final : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // Every date box of every registered window, typed into as a user types a date: the box is
-// the program's one date control, digits typed 30 ms apart then Tab give that date, and a
-// date the month does not have is refused with a message.
+// the program's one date control; a date typed 30 ms a key after a click into the box or
+// after tabbing into it, as digits, with "/" or with "-" and a two-digit year, then Tab, is
+// that date; and a date the month does not have is refused with a message.
 #include "mainwindowfixture.h"
 #include "programwindows.h"
 
@@ -23,8 +24,10 @@
 #include <QDialog>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -51,6 +54,9 @@ constexpr TNamedBox NamedBoxes[] = {
     {"TUpdate2Form", "έως", "the ERP file update's end date"},
     {"TFiscalYearForm", "EdDate1", "the fiscal year's start"},
     {"TFiscalYearForm", "EdDate2", "the fiscal year's end"},
+    {"TSalesDocForm", "EdDate", "the sales document's date"},
+    {"TReceiptCustomerForm", "EdDate", "the customer receipt's date"},
+    {"TCustomerForm", "Από", "the customer card's statement start"},
 };
 
 // A box that shows a date (a time-only box is no date field).
@@ -150,11 +156,33 @@ protected:
         return window.data();
     }
 
-    // Types script into box as a user who tabbed into it; false when the box cannot take the focus.
-    bool type(QDateTimeEdit &box, const QString &script)
+    // Types script into box as a user who tabbed into it, or who clicked into its text (the
+    // cursor left where the click fell); false when the box cannot take the focus.
+    bool type(QDateTimeEdit &box, const QString &script, bool click = false)
     {
         box.window()->activateWindow();
         QApplication::setActiveWindow(box.window());
+        if (click) {
+            QWidget *text = box.findChild<QLineEdit *>();
+            if (!text)
+                return false;
+            // A dialog that a Tab (Enter there) accepted is opened again, as the user opens it again.
+            if (!box.window()->isVisible()) {
+                box.window()->show();
+                QApplication::processEvents();
+            }
+            // Scrolled into view first, as a user scrolls to a box before clicking it.
+            for (QWidget *outer = box.parentWidget(); outer; outer = outer->parentWidget()) {
+                if (auto *area = qobject_cast<QScrollArea *>(outer))
+                    area->ensureWidgetVisible(&box);
+            }
+            QApplication::processEvents();
+            TPacedInput(30).Click(text).Play();
+            if (QApplication::focusWidget() != &box)
+                return false;
+            TPacedInput(30).Keys(script).Play();
+            return true;
+        }
         box.setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         if (QApplication::focusWidget() != &box)
@@ -189,13 +217,14 @@ TEST_P(EveryDateBox, TakesADateTypedAsDigitsAndRefusesOneThatDoesNotExist)
 {
     const std::vector<std::string> classes = ProgramWindowClasses();
     std::set<std::pair<std::string, std::string>> typedBoxes;
-    int boxes = 0, typed = 0;
+    int windows = 0, boxes = 0, typed = 0;
     QStringList untyped;
     for (size_t i = GetParam(); i < classes.size(); i += Groups) {
         const QString className = QString::fromStdString(classes.at(i));
         QPointer<QWidget> window = open(className);
         if (!window)
             continue;
+        ++windows;
         QList<QPointer<QDateTimeEdit>> found;
         for (QDateTimeEdit *edit : window->findChildren<QDateTimeEdit *>()) {
             if (ShowsADate(*edit))
@@ -204,32 +233,45 @@ TEST_P(EveryDateBox, TakesADateTypedAsDigitsAndRefusesOneThatDoesNotExist)
         for (const QPointer<QDateTimeEdit> &box : std::as_const(found)) {
             if (!box || !window)
                 continue;
+            // Its page brought forward first: the caption beside a box on a page not yet shown has no place.
+            BringForward(*box);
+            QApplication::processEvents();
             const QString name = box->objectName().isEmpty() ? CaptionOf(*box, *window) : box->objectName();
             const std::string where = className.toStdString() + " \"" + name.toStdString() + '"';
             SCOPED_TRACE(where);
             ++boxes;
             EXPECT_TRUE(IsTheDateControl(box)) << where << " is a plain " << box->metaObject()->className();
-            BringForward(*box);
-            QApplication::processEvents();
             if (!box->isVisible() || !box->isEnabled() || box->isReadOnly()) {
                 untyped << QString::fromStdString(where);
                 continue;
             }
-            // Two dates, so that a box that already showed the first still shows typing taking effect.
-            for (const QDate &date : {QDate(2026, 11, 14), QDate(2026, 12, 15)}) {
+            // The ways users type a date, each a date of its own, so that every one shows typing taking
+            // effect.
+            const struct
+            {
+                const char *Keys;
+                bool Click;
+                QDate Date;
+            } ways[] = {
+                {"14122026{Tab}", true, QDate(2026, 12, 14)},
+                {"15/11/2026{Tab}", false, QDate(2026, 11, 15)},
+                {"16-10-26{Tab}", true, QDate(2026, 10, 16)},
+                {"14112026{Tab}", false, QDate(2026, 11, 14)},
+            };
+            for (const auto &way : ways) {
                 shown.clear();
-                ASSERT_TRUE(type(*box, date.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral("{Tab}")));
+                ASSERT_TRUE(type(*box, QString::fromLatin1(way.Keys), way.Click)) << way.Keys;
                 ASSERT_TRUE(box);
-                EXPECT_EQ(DateIn(*box), date) << "typed " << date.toString(QStringLiteral("ddMMyyyy")).toStdString()
-                                              << ", shows " << box->text().toStdString();
+                EXPECT_EQ(DateIn(*box), way.Date) << "typed " << way.Keys << (way.Click ? " after a click" : "")
+                                                  << ", shows " << box->text().toStdString();
             }
             // A date the month does not have is refused, and the last date stays.
             shown.clear();
-            ASSERT_TRUE(type(*box, QStringLiteral("31022026{Tab}")));
+            ASSERT_TRUE(type(*box, QStringLiteral("31022026{Tab}"), true));
             ASSERT_TRUE(box);
             EXPECT_TRUE(shown.contains(QStringLiteral("Λανθασμένη ημερομηνία: 31/02/2026")))
                 << "messages: " << shown.join(u'|').toStdString();
-            EXPECT_EQ(DateIn(*box), QDate(2026, 12, 15)) << "shows " << box->text().toStdString();
+            EXPECT_EQ(DateIn(*box), QDate(2026, 11, 14)) << "shows " << box->text().toStdString();
             typedBoxes.insert({className.toStdString(), name.toStdString()});
             ++typed;
         }
@@ -243,8 +285,9 @@ TEST_P(EveryDateBox, TakesADateTypedAsDigitsAndRefusesOneThatDoesNotExist)
             EXPECT_TRUE(typedBoxes.count({named.Window, named.Box})) << named.What << " was not typed into";
         }
     }
-    std::cerr << "group " << GetParam() << ": " << boxes << " date boxes, " << typed << " typed into; not typeable as opened: "
-              << untyped.join(QStringLiteral(", ")).toStdString() << "\n";
+    std::cerr << "group " << GetParam() << ": " << windows << " windows, " << boxes << " date boxes, " << typed
+              << " typed into; not typeable as opened: " << untyped.join(QStringLiteral(", ")).toStdString() << "\n";
+    RecordProperty("windows", windows);
     RecordProperty("boxes", boxes);
     RecordProperty("typed", typed);
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,3 +59,44 @@ private:
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };
+
+// One client of a storm: its address and its whole request (head and body).
+struct TStormClient
+{
+    std::string From;
+    std::shared_ptr<const std::string> Request;
+};
+
+// What a storm's clients got, by kind: answers by status (503 only with
+// Retry-After), connections reset (also after an answer), closed or let go in
+// the handshake without an answer, and run out of time. A client that this
+// machine held back so long after connecting that the server took it for a
+// silent peer is counted apart when it was cut off.
+struct TStormAnswers
+{
+    std::map<int, int> Statuses;
+    int WithoutRetryAfter = 0;
+    int Resets = 0;
+    int CutWhileSilent = 0;
+    int Unanswered = 0;
+    int TimedOut = 0;
+    std::string Text() const;
+};
+
+struct TStormResult
+{
+    // The first attempts, and every attempt.
+    TStormAnswers First;
+    TStormAnswers All;
+    // Clients that ended with an answer other than 503.
+    int Served = 0;
+    std::chrono::milliseconds Took {};
+};
+
+// Every client sends its request at the same moment, on a connection of its
+// own, and reads the answer until the server closes; one that sent nothing for
+// silentFor after connecting counts as silent. A client answered 503
+// with Retry-After waits that long and asks again; one reset or left without
+// an answer asks again at once; each at most attempts times.
+TStormResult RunStorm(int port, const std::vector<TStormClient> &clients, int attempts,
+                      std::chrono::milliseconds silentFor);

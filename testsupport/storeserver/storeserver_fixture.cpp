@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -64,7 +65,17 @@ TRawTlsPeer::~TRawTlsPeer()
         ::close(m_socket);
 }
 
-bool TRawTlsPeer::Connect(int port, bool handshake, const char *from)
+void TRawTlsPeer::noteFailure(int result)
+{
+    const int error = SSL_get_error(m_ssl, result);
+    if (error == SSL_ERROR_SYSCALL || error == SSL_ERROR_SSL) {
+        m_reset = m_reset || errno == ECONNRESET || errno == EPIPE;
+        m_timedOut = m_timedOut || errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    ERR_clear_error();
+}
+
+bool TRawTlsPeer::Connect(int port, bool handshake, const char *from, std::chrono::milliseconds limit)
 {
     // The peer writes to connections the server may have closed.
     static const bool pipeIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
@@ -82,22 +93,41 @@ bool TRawTlsPeer::Connect(int port, bool handshake, const char *from)
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     // A server that does not take the connection lets the peer go after a while.
-    timeval limit { 3, 0 };
-    ::setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    if (::connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-        return false;
-    bool connected = true;
+    timeval bound { static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>(limit.count() % 1000 * 1000) };
+    ::setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    // TLS is made ready before the connection, so that the first bytes follow it
+    // at once, as a handheld sends them; when they went out is noted.
     if (handshake) {
         m_context = SSL_CTX_new(TLS_client_method());
         m_ssl = SSL_new(m_context);
         SSL_set_fd(m_ssl, m_socket);
-        connected = SSL_connect(m_ssl) == 1;
+        SSL_set_msg_callback_arg(m_ssl, this);
+        SSL_set_msg_callback(m_ssl, [](int writing, int, int, const void *, size_t, SSL *, void *peer) {
+            auto *self = static_cast<TRawTlsPeer *>(peer);
+            if (writing && self->m_firstSent == std::chrono::steady_clock::time_point())
+                self->m_firstSent = std::chrono::steady_clock::now();
+        });
+    }
+    // The connection is made no sooner than this.
+    m_connected = std::chrono::steady_clock::now();
+    if (::connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        m_reset = errno == ECONNREFUSED || errno == ECONNRESET;
+        m_timedOut = errno == ETIMEDOUT || errno == EINPROGRESS || errno == EAGAIN;
+        return false;
+    }
+    bool connected = true;
+    if (handshake) {
+        errno = 0;
+        const int result = SSL_connect(m_ssl);
+        connected = result == 1;
+        if (!connected)
+            noteFailure(result);
         ERR_clear_error();
     }
-    limit = {};
-    ::setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    // Reads wait by poll; a write that the server does not take within the limit fails.
+    const timeval none {};
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
     return connected;
 }
 
@@ -107,10 +137,11 @@ bool TRawTlsPeer::Send(const std::string &bytes)
         return false;
     size_t sent = 0;
     while (sent < bytes.size()) {
+        errno = 0;
         const int n = SSL_write(
             m_ssl, bytes.data() + sent, static_cast<int>(std::min<size_t>(bytes.size() - sent, 1 << 16)));
         if (n <= 0) {
-            ERR_clear_error();
+            noteFailure(n);
             return false;
         }
         sent += static_cast<size_t>(n);
@@ -134,10 +165,15 @@ std::string TRawTlsPeer::ReadUntilClosed(std::chrono::milliseconds limit)
             if (::poll(&wanted, 1, static_cast<int>(left.count())) <= 0)
                 break;
         }
+        errno = 0;
         const int n = m_ssl ? SSL_read(m_ssl, buffer, sizeof buffer)
                             : static_cast<int>(::recv(m_socket, buffer, sizeof buffer, 0));
         if (n <= 0) {
             m_ended = true;
+            if (m_ssl)
+                noteFailure(n);
+            else
+                m_reset = m_reset || (n < 0 && errno == ECONNRESET);
             break;
         }
         received.append(buffer, static_cast<size_t>(n));
@@ -171,11 +207,14 @@ bool TRawTlsPeer::IsOpen()
     return !m_ended;
 }
 
-TStoreDeviceApproval TTestStoreWindow::ApproveDevice(const QString &deviceId)
+TStoreDeviceApproval TTestStoreWindow::ApproveDevice(const QString &deviceId, const QString &address)
 {
     Asked.append(deviceId);
+    AskedFrom.append(address);
+    MostOpenQuestions = std::max(MostOpenQuestions, ++OpenQuestions);
     if (WhileAsking)
         WhileAsking(deviceId);
+    --OpenQuestions;
     TStoreDeviceApproval answer;
     const auto it = Names.find(deviceId);
     if (it != Names.end()) {

@@ -61,30 +61,51 @@ public:
 
     // Connects to the loopback port from the given loopback address (any of
     // 127.0.0.0/8); with handshake false the peer stays silent before TLS.
-    // False when the connection or the handshake failed or took over 3 s.
-    bool Connect(int port, bool handshake = true, const char *from = "127.0.0.1");
+    // False when the connection or the handshake failed or took longer than
+    // limit, which also bounds each write later.
+    bool Connect(int port, bool handshake = true, const char *from = "127.0.0.1",
+                 std::chrono::milliseconds limit = std::chrono::seconds(3));
     bool Send(const std::string &bytes);
     // What the server sends until it closes the connection or the limit passes.
     std::string ReadUntilClosed(std::chrono::milliseconds limit);
     // True while the server keeps the connection open and has sent no data
     // (what it sent is kept for ReadUntilClosed).
     bool IsOpen();
+    // The server reset the connection (seen by a write or a read), or the
+    // handshake or a write ran out of time.
+    bool WasReset() const { return m_reset; }
+    bool TimedOut() const { return m_timedOut; }
+    // How long after it began to connect its first bytes went out (a busy
+    // machine may hold a client back); zero when none did.
+    std::chrono::milliseconds SilentAfterConnect() const
+    {
+        return m_firstSent < m_connected ? std::chrono::milliseconds(0)
+                                         : std::chrono::duration_cast<std::chrono::milliseconds>(m_firstSent - m_connected);
+    }
 
 private:
+    // Notes what ended a failed read or write of the TLS session.
+    void noteFailure(int result);
+
     int m_socket = -1;
     ssl_ctx_st *m_context = nullptr;
     ssl_st *m_ssl = nullptr;
     // The server ended the connection (or the TLS session) as seen by a read.
     bool m_ended = false;
+    bool m_reset = false;
+    bool m_timedOut = false;
+    std::chrono::steady_clock::time_point m_connected;
+    std::chrono::steady_clock::time_point m_firstSent;
     // What IsOpen read of the server's data.
     std::string m_received;
 };
 
-// The settings window as a test plays it: answers by device id, records the log.
+// The settings window as a test plays it: answers by device id, records the
+// questions and the log.
 class TTestStoreWindow final : public T_StoreServerWindow
 {
 public:
-    TStoreDeviceApproval ApproveDevice(const QString &deviceId) override;
+    TStoreDeviceApproval ApproveDevice(const QString &deviceId, const QString &address) override;
     void DeviceAdded() override { ++AddedCount; }
     void AppendLogLine(const QString &line) override;
 
@@ -92,7 +113,12 @@ public:
     std::map<QString, QString> Names;
     // Runs while the question is open, before it is answered.
     std::function<void(const QString &deviceId)> WhileAsking;
+    // The device ids asked about and the addresses the questions named, in order.
     QStringList Asked;
+    QStringList AskedFrom;
+    // Questions open at once now, and at most so far.
+    int OpenQuestions = 0;
+    int MostOpenQuestions = 0;
     QStringList Lines;
     int AddedCount = 0;
 };

@@ -209,13 +209,18 @@ bool TCashMaticDataModule::StartPayment(double amount)
     display->ShowRequested(amount);
     display->ShowStatus(QStringLiteral("Connecting"), TCashStatusColour::Plain);
 
+    m_outcomeKnown = true;
     if (!Login())
         return errorEnd(*display);
     m_token = ReadValue(QStringLiteral("token"));
+    // From the request on, a payment that ends without the machine's own answer
+    // may have taken the cash.
+    m_outcomeKnown = false;
     if (!StartPaymentRequest(amount * 100.0))
         return errorEnd(*display);
     const QString code = ReadValue(QStringLiteral("code"));
     if (code != u"0") {
+        m_outcomeKnown = true;
         display->ShowStatus(code + QStringLiteral(" - ") + ReadValue(QStringLiteral("message")),
                             TCashStatusColour::Red);
         wait(3000);
@@ -243,6 +248,7 @@ bool TCashMaticDataModule::StartPayment(double amount)
     }
 
     if (display->CancelRequested()) {
+        m_outcomeKnown = true;
         display->ShowStatus(QStringLiteral("canceled"), TCashStatusColour::Red);
         wait(3000);
         return false;
@@ -254,6 +260,7 @@ bool TCashMaticDataModule::StartPayment(double amount)
         display->ShowStatus(QStringLiteral("not Dispensed"), TCashStatusColour::Teal);
     else
         display->ShowStatus(QStringLiteral("completed"), TCashStatusColour::Blue);
+    m_outcomeKnown = true;
     wait(1000);
     return true;
 }

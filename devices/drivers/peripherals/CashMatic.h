@@ -60,6 +60,10 @@ public:
     bool StartPayment(double amount) override;
     // Asks the machine to cancel, with the token of the last login.
     bool CancelPayment() override;
+    // False after a payment that failed once the machine was asked to take the
+    // amount, without its refusal or the cashier's cancel: no reply, a poll or
+    // the last transaction that failed or could not be read.
+    bool PaymentOutcomeKnown() const override { return m_outcomeKnown; }
     // Reads the settings text: 1 host, 2 port, 5 user name, 6 password; false
     // when the port is not a number.
     bool OpenTerminal() override;
@@ -108,4 +112,5 @@ private:
 
     std::unique_ptr<THttpsClient> m_client;
     QString m_token;
+    bool m_outcomeKnown = true;
 };

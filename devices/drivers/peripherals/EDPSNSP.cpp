@@ -106,6 +106,7 @@ TEDPSNSP::~TEDPSNSP() = default;
 bool TEDPSNSP::Exchange(const QString &request, QString &reply)
 {
     reply.clear();
+    m_sent = false;
     if (m_client->state() != QAbstractSocket::ConnectedState)
         return false;
     QByteArray received;
@@ -117,6 +118,7 @@ bool TEDPSNSP::Exchange(const QString &request, QString &reply)
     RunOnWorkerThread(
         [&] {
             if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(0)) {
+                m_sent = true;
                 socket->write(bytes);
                 socket->waitForBytesWritten(timeoutMs);
                 QDeadlineTimer deadline(timeoutMs);
@@ -201,6 +203,18 @@ QString TEDPSNSP::ResultName(const QString &resultCode)
             return QLatin1String(name);
     }
     return {};
+}
+
+TEftLookup TEDPSNSP::LookupVerdict(const QString &resultCode)
+{
+    if (resultCode == u"00")
+        return TEftLookup::Taken;
+    static const char *const notMade[] = {"76", "C1", "C2", "C3", "C4"};
+    for (const char *code : notMade) {
+        if (resultCode == QLatin1String(code))
+            return TEftLookup::NotTaken;
+    }
+    return TEftLookup::Unknown;
 }
 
 void TEDPSNSP::DecodeResult(const QString &reply, TPOSErrorRec &error)

@@ -2,6 +2,8 @@
 
 #include "NSP.h"
 
+#include <devices/peripherals/PeripheralRegistry.h>
+
 #include <QString>
 
 #include <functional>
@@ -50,9 +52,16 @@ public:
     // arrived, data that cannot start one, or the reply time-out. False
     // without a connection, with data already waiting, or without a reply.
     bool Exchange(const QString &request, QString &reply);
+    // Whether the last exchange wrote its request: a terminal that was not
+    // connected, or had data waiting, was sent nothing.
+    bool RequestSent() const { return m_sent; }
     // Result code, its name and the raw reply into the record's first, second and fifth texts.
     static void DecodeResult(const QString &reply, TPOSErrorRec &error);
     static QString ResultName(const QString &resultCode);
+    // What the result code of a look-up (GetTransaction) says of the transaction:
+    // "00" made, "76" unknown to the terminal and the card's refusals (C1 to C4)
+    // not made; anything else, or no reply, does not say.
+    static TEftLookup LookupVerdict(const QString &resultCode);
     // The request text of a transaction (members in the terminal's order, empty texts left out).
     QString TransactionRequest(const QString &referenceNumber, const QString &transactionType, double amount,
                                const QString &signature, const QString &input) const;
@@ -69,6 +78,7 @@ private:
     void writeExchangeFile(const QString &request, const QString &reply) const;
 
     std::unique_ptr<QTcpSocket> m_client;
+    bool m_sent = false;
 };
 
 // Whether the provider and card-terminal logs are on ("/DEBUG" or "/PROVIDER");

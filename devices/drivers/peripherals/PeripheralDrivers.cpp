@@ -4,6 +4,7 @@
 #include "CashMatic.h"
 #include "CheckoutScales.h"
 #include "CustomerDisplays.h"
+#include "EDPSNSP.h"
 #include "Scanners.h"
 #include "StoreOrder.h"
 #include "VideoOverlay.h"
@@ -39,6 +40,17 @@ void RegisterPeripheralDrivers(std::function<void(const QString &text)> showErro
     RegisterScaleDrivers(registry);
     registry.Monitors[1] = [](T_PointOfSalesDM &) { return std::make_unique<TCleverEyeDataModule>(); };
     registry.CashMachines[1] = [](T_PointOfSalesDM &) { return std::make_unique<TCashMaticDataModule>(); };
+    // Whether a card payment whose answer never came was made: the terminal is
+    // asked by the payment's reference.
+    registry.EftLookup = [](const TEftTransaction &terminal, const QString &reference) {
+        if (terminal.TerminalType != u"1")
+            return TEftLookup::Unknown;
+        TEDPSNSP provider(terminal.Host, terminal.TimeoutSeconds, terminal.Port);
+        QString resultCode;
+        provider.GetTransaction(reference, resultCode);
+        provider.Disconnect();
+        return TEDPSNSP::LookupVerdict(resultCode);
+    };
 
     // A missing or unreadable order file gives no documents, which is no error.
     ReadPalmOrderFile() = [](const QString &fileName, QList<TTerminalOrder> &orders, QString &) {

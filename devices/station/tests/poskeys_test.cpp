@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextCursor>
@@ -36,6 +37,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -121,6 +124,53 @@ TEST_F(PosKeysTest, ClearKeepsHighCodesWhileDefaultsReplaceEveryRow)
     form.PosKeyFDS->Open();
     form.ButtonDefaultClick();
     EXPECT_EQ(form.PosKeyFDS->RecordCount(), 1) << "No keeps the map";
+}
+
+// Each button that replaces or clears a group's keys asks what it is about to do, not a
+// bare "Επιβεβαίωση"; No leaves the keys as they are.
+TEST_F(PosKeysTest, TheKeyButtonsAskWhatTheyAreAboutToDo)
+{
+    TPosSetupForm &form = groupOne();
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Click;
+        const char *Says;
+    } buttons[] = {
+        {"keyboard defaults", [&form] { form.ButtonDefaultClick(); }, "αρχικές ρυθμίσεις του πληκτρολογίου"},
+        {"keyboard clear", [&form] { form.ButtonClearClick(); }, "να καθαριστούν οι εντολές των πλήκτρων"},
+        {"touch keypad defaults", [&form] { form.TouchDefaultClick(true); }, "πλήκτρα δεδομένων και λειτουργιών"},
+        {"touch item defaults", [&form] { form.TouchDefaultClick(false); }, "πλήκτρα ειδών της ομάδας τις αρχικές"},
+        {"touch keypad clear", [&form] { form.TouchClearClick(true); }, "να καθαριστούν τα πλήκτρα δεδομένων"},
+        {"touch item clear", [&form] { form.TouchClearClick(false); }, "να καθαριστούν τα πλήκτρα ειδών"},
+    };
+    for (const auto &button : buttons) {
+        const qsizetype before = texts().size();
+        answers = {mrNo};
+        button.Click();
+        ASSERT_EQ(texts().size(), before + 1) << button.Name;
+        const QString asked = texts().last();
+        EXPECT_NE(asked, QStringLiteral("Επιβεβαίωση")) << button.Name;
+        EXPECT_TRUE(asked.startsWith(QStringLiteral("Επιβεβαίωση: ")) && asked.contains(u';')
+                    && asked.contains(QString::fromUtf8(button.Says)))
+            << button.Name << ": " << asked.toStdString();
+    }
+}
+
+// The transaction types' page shows each column's whole title at 1024 x 768.
+TEST_F(PosKeysTest, TheTransactionPageShowsItsTitlesWhole)
+{
+    TPosSetupForm &form = groupOne();
+    form.resize(1024, 700);
+    QApplication::processEvents();
+    auto *grid = form.findChild<TDBGrid *>(QStringLiteral("TransactionGrid"));
+    ASSERT_NE(grid, nullptr);
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        if (grid->isColumnHidden(column))
+            continue;
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column)) << title.toStdString();
+    }
 }
 
 TEST_F(PosKeysTest, KeyPressedOnTheKeyboardPageOpensItsDialogEvenWithoutAPictureKey)

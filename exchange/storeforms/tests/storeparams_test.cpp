@@ -79,7 +79,7 @@ TEST_F(StoreParamsTest, ResettingTheCounterStartsTheHandheldNumbersAgain)
     EXPECT_EQ(value(QStringLiteral("SELECT GEN_ID(STORE_TERMINAL_DOC_SEQ, 1) FROM DUAL")).toInt(), 1);
 }
 
-TEST_F(StoreParamsTest, ApprovalAsksTheOperatorAndNamesTheDevice)
+TEST_F(StoreParamsTest, ApprovalAsksTheOperatorNamingTheDeviceAndItsAddress)
 {
     struct Case
     {
@@ -97,12 +97,15 @@ TEST_F(StoreParamsTest, ApprovalAsksTheOperatorAndNamesTheDevice)
     for (const Case &c : cases) {
         Answers = {c.answer};
         form->AskDeviceName = [&c](QWidget *) { return c.name; };
-        const TStoreDeviceApproval answer = form->ApproveDevice(QStringLiteral("dev"));
+        const TStoreDeviceApproval answer = form->ApproveDevice(QStringLiteral("dev"), QStringLiteral("10.1.2.3"));
         EXPECT_EQ(answer.Approved, c.approved) << c.deviceName.toStdString();
         EXPECT_EQ(answer.DeviceName, c.deviceName);
         EXPECT_EQ(answer.DeviceType, 0);
     }
-    EXPECT_TRUE(Answers.Texts().contains(QStringLiteral("Να προστεθεί το τερματικό;")));
+    // The question names the device and the address it asked from, so that the
+    // operator can tell the handheld in hand from others asking.
+    EXPECT_EQ(Answers.Texts().value(0),
+              QStringLiteral("Να προστεθεί το τερματικό;\n\nΚωδικός τερματικού: dev\nΔιεύθυνση: 10.1.2.3"));
 }
 
 TEST_F(StoreParamsTest, DeletingATerminalAsksAndRefreshesTheList)

@@ -28,13 +28,17 @@ TEST_F(StoreServerTest, TheOpenSettingsWindowApprovesDevicesAndShowsTheLog)
     drainEvents();
     EXPECT_TRUE(form->LogMemo->toPlainText().contains(QStringLiteral(" : Server started.")));
 
+    // Not yet approved, the device is refused at once; the operator is asked,
+    // and the device is served at its next request.
     TClientRequest request = authorised("GET", "users");
     request.DeviceId = "HH-9";
-    EXPECT_EQ(fetch(request).Status, 200);
+    EXPECT_EQ(fetch(request).Status, 403);
     drainEvents();
-    EXPECT_TRUE(answers.Texts().contains(QStringLiteral("Να προστεθεί το τερματικό;")));
+    EXPECT_EQ(answers.Texts(),
+              QStringList { QStringLiteral("Να προστεθεί το τερματικό;\n\nΚωδικός τερματικού: HH-9\nΔιεύθυνση: 127.0.0.1") });
     EXPECT_TRUE(form->TerminalsFDS->Locate(QStringLiteral("ST_NAME"), QStringLiteral("Shelf 9")));
     EXPECT_TRUE(form->LogMemo->toPlainText().contains(QStringLiteral(" : Device added")));
+    EXPECT_EQ(fetch(request).Status, 200);
 
     // Closed, the window approves nothing more: an unlisted device is refused.
     delete form.data();

@@ -1,11 +1,14 @@
 // The store server's connections under a crowd: idle and slow peers that
 // cannot hold up a real request, the budget of connections and the cap per
 // address (a real request takes an idle connection's place or is answered 503
-// with Retry-After), a desktop session's limit of 1,024 open files, and a stop
+// with Retry-After), a desktop session's limit of 1,024 open files with storms
+// of real requests past the budget and past the last descriptor, and a stop
 // within five seconds with 3,000 connections held and a statement under way.
 #include <testsupport/storeserver/storeserver_crowd.h>
 
 #include <testsupport/childtest.h>
+
+#include <exchange/storeserver/StoreConnectionRooms.h>
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
@@ -18,10 +21,13 @@
 #include <QEventLoop>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <future>
 #include <iostream>
 
@@ -53,6 +59,48 @@ const std::string UsersRequest = StoreRequestHead("GET", "users", StoreCredentia
 
 // What the program prints once its store server listens: the port and the budget.
 const QByteArray DesktopReady = QByteArrayLiteral("DESKTOP-SERVER:");
+// What it prints once no descriptor is left to it, and once they are given back.
+const QByteArray NoneLeft = QByteArrayLiteral("NONE-LEFT:");
+const QByteArray GivenBack = QByteArrayLiteral("GIVEN-BACK:");
+
+// Starts the server as a desktop session runs it (1,024 open files at most) in
+// a child process playing the named test; its port and budget, or 0 when it did not start.
+std::pair<int, int> StartDesktopServer(QProcess &program, const char *test, const QByteArray &ready, QByteArray &output,
+                                       QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
+{
+    if (!StartChildTest(program, test, environment))
+        return {};
+    QByteArray figures;
+    ReadMarkedLine(program, ready, QDeadlineTimer(std::chrono::minutes(1)), output, figures);
+    return { figures.split(' ').value(0).toInt(), figures.split(' ').value(1).toInt() };
+}
+
+// Serves the main thread's events until the standard input closes; each line
+// read before runs onLine on the main thread.
+void ServeUntilInputCloses(const std::function<void()> &onLine = {})
+{
+    std::atomic<bool> inputClosed { false };
+    std::thread reader([&] {
+        char byte;
+        while (::read(STDIN_FILENO, &byte, 1) > 0) {
+            if (byte == '\n' && onLine)
+                QMetaObject::invokeMethod(QCoreApplication::instance(), onLine, Qt::QueuedConnection);
+        }
+        inputClosed = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    while (!inputClosed)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    reader.join();
+}
+
+void LimitOpenFilesTo1024()
+{
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+}
 
 } // namespace
 
@@ -89,9 +137,12 @@ protected:
         DataMod->IBTransaction.rollback();
         DataMod->IBTransaction.start();
     }
-    static std::string putRequest(int document)
+    // A PUT of the document; a padded body of at least the given size.
+    static std::string putRequest(int document, std::size_t size = 0)
     {
-        const std::string body = "{\"sd_name\":\"x\"}";
+        std::string body = "{\"sd_name\":\"x\"}";
+        if (body.size() < size)
+            body = "{\"sd_name\":\"x\",\"pad\":\"" + std::string(size, 'x') + "\"}";
         return StoreRequestHead("PUT", "documents?docid=" + std::to_string(document),
                                 "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
                                     + "\r\n" + StoreCredentialsLine())
@@ -229,6 +280,15 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     EXPECT_LT(took, 1s);
     std::printf("[ figures  ] %s: a real request with all at work answered \"%s\" in %lld ms\n", c.what,
                 StatusLine(refused).c_str(), static_cast<long long>(took.count()));
+    // So is one whose body is still coming, and the close that follows resets nothing.
+    {
+        TRawTlsPeer sending;
+        ASSERT_TRUE(sending.Connect(port, true, from(6).c_str()));
+        sending.Send(putRequest(documents[0], 2 << 20));
+        const std::string answer = sending.ReadUntilClosed(5s);
+        EXPECT_TRUE(IsRefusal(answer)) << answer;
+        EXPECT_FALSE(sending.WasReset());
+    }
     const std::string other = Ask(port, "127.0.0.10", UsersRequest);
     if (c.othersServed)
         EXPECT_EQ(StatusLine(other), "HTTP/1.1 200 OK") << other;
@@ -253,24 +313,31 @@ INSTANTIATE_TEST_SUITE_P(Scopes, StoreServerLimitTest,
 // input closes.
 TEST_F(StoreServerCrowdTest, DISABLED_ServesWithADesktopLimitOfOpenFiles)
 {
-    rlimit limit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-    limit.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    LimitOpenFilesTo1024();
     // The budget is reckoned with the limit in force when the server starts.
     startServer();
     std::cout << DesktopReady.constData() << server->Port() << ' ' << server->ConnectionBudget() << std::endl;
-    std::atomic<bool> inputClosed { false };
-    std::thread reader([&] {
-        char byte;
-        while (::read(STDIN_FILENO, &byte, 1) > 0) {
-        }
-        inputClosed = true;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
-    });
-    while (!inputClosed)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    reader.join();
+    ServeUntilInputCloses();
+}
+
+// As above, but every descriptor the process may still open is taken, as by
+// files opened elsewhere in the program, until a line on the standard input
+// gives them back.
+TEST_F(StoreServerCrowdTest, DISABLED_ServesWithNoDescriptorLeft)
+{
+    LimitOpenFilesTo1024();
+    startServer();
+    std::vector<int> taken;
+    const auto giveBack = [&] {
+        for (const int fd : taken)
+            ::close(fd);
+        taken.clear();
+        std::cout << GivenBack.constData() << std::endl;
+    };
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    std::cout << NoneLeft.constData() << server->Port() << ' ' << taken.size() << std::endl;
+    ServeUntilInputCloses(giveBack);
 }
 
 TEST(StoreServerDesktopLimit, ACrowdOfIdleAndSlowPeersDoesNotHoldUpARealRequest)
@@ -279,13 +346,9 @@ TEST(StoreServerDesktopLimit, ACrowdOfIdleAndSlowPeersDoesNotHoldUpARealRequest)
     if (!AllowDescriptors(4096))
         GTEST_SKIP() << "this machine lets a process open fewer than 4,096 files";
     QProcess program;
-    ASSERT_TRUE(StartChildTest(program, "StoreServerCrowdTest.DISABLED_ServesWithADesktopLimitOfOpenFiles"))
-        << program.errorString().toStdString();
     QByteArray output;
-    QByteArray figures;
-    ReadMarkedLine(program, DesktopReady, QDeadlineTimer(std::chrono::minutes(1)), output, figures);
-    const int port = figures.split(' ').value(0).toInt();
-    const int budget = figures.split(' ').value(1).toInt();
+    const auto [port, budget] = StartDesktopServer(
+        program, "StoreServerCrowdTest.DISABLED_ServesWithADesktopLimitOfOpenFiles", DesktopReady, output);
     ASSERT_GT(port, 0) << "the server did not start:\n" << output.toStdString();
     const QString descriptors = QStringLiteral("/proc/%1/fd").arg(program.processId());
     const auto openFiles = [&] {
@@ -335,6 +398,128 @@ TEST(StoreServerDesktopLimit, ACrowdOfIdleAndSlowPeersDoesNotHoldUpARealRequest)
     // more are the program's own or a connection being accepted in its place.
     EXPECT_LE(during - before, 512 + 8);
     ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+}
+
+// Storms of real requests past the budget of a desktop session (1,024 open
+// files: 448 held and 56 waiting): every request is answered, none reset or
+// closed unanswered; what the server cannot take now is answered 503 with
+// Retry-After (a body past the limit 413), and clients that wait as told are
+// all served. The suite sends bodies of 64 KiB to a server that takes 64 KiB;
+// HESTOVA_STORE_FULL_STORMS sends 1 MiB to the server as it is set up.
+struct StormCase
+{
+    const char *what;
+    int clients;
+    // Whether each client PUTs a body as large as the server takes (a GET
+    // without one otherwise); every eighth sends one byte more.
+    bool bodies;
+    // Clients from one address (behind one NAT), else ten from each address.
+    bool oneAddress;
+};
+
+void PrintTo(const StormCase &c, std::ostream *out)
+{
+    *out << c.what;
+}
+
+class StoreServerStormTest : public ::testing::TestWithParam<StormCase>
+{
+};
+
+TEST_P(StoreServerStormTest, EveryRequestIsAnsweredAndThoseToldToWaitAreServed)
+{
+    const StormCase &c = GetParam();
+    if (!AllowDescriptors(4096))
+        GTEST_SKIP() << "this machine lets a process open fewer than 4,096 files";
+    const bool full = qEnvironmentVariableIsSet("HESTOVA_STORE_FULL_STORMS");
+    const std::size_t bodySize = !c.bodies ? 0 : full ? 1024 * 1024 : 64 * 1024;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (c.bodies)
+        environment.insert(QStringLiteral("HESTOVA_STORE_MAX_BODY_KB"), QString::number(bodySize / 1024));
+    QProcess program;
+    QByteArray output;
+    const auto [port, budget] = StartDesktopServer(
+        program, "StoreServerCrowdTest.DISABLED_ServesWithADesktopLimitOfOpenFiles", DesktopReady, output, environment);
+    ASSERT_GT(port, 0) << "the server did not start:\n" << output.toStdString();
+    ASSERT_LT(budget, c.clients);
+
+    const auto put = [](std::size_t size) {
+        // A document no one has: the statement changes nothing and answers 200.
+        std::string body = "{\"sd_name\":\"A\",\"pad\":\"";
+        body += std::string(size - body.size() - 2, 'x') + "\"}";
+        return std::make_shared<const std::string>(
+            StoreRequestHead("PUT", "documents?docid=999999",
+                             "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n"
+                                 + StoreCredentialsLine())
+            + body);
+    };
+    const auto request = !c.bodies ? std::make_shared<const std::string>(UsersRequest) : put(bodySize);
+    const auto tooLarge = !c.bodies ? request : put(bodySize + 1);
+    std::vector<TStormClient> clients;
+    for (int i = 0; i < c.clients; ++i)
+        clients.push_back({ LoopbackAddress(c.oneAddress ? 0 : i / 10), i % 8 == 7 ? tooLarge : request });
+    // A client held back silent past the quiet time may be taken for a silent
+    // peer and cut off when the server is full: that is counted apart.
+    const TStormResult storm = RunStorm(port, clients, 6, TStoreConnectionRooms::Limits().QuietTime);
+    program.closeWriteChannel();
+    const bool ended = program.waitForFinished(30000);
+    output += program.readAll();
+
+    std::printf("[ figures  ] %s%s against a budget of %d: first answers: %s; in all: %s; %d of %d served in %lld "
+                "ms\n",
+                c.what, !c.bodies ? "" : full ? " of 1 MiB" : " of 64 KiB", budget, storm.First.Text().c_str(),
+                storm.All.Text().c_str(), storm.Served, c.clients, static_cast<long long>(storm.Took.count()));
+    EXPECT_EQ(storm.All.Resets, 0);
+    EXPECT_EQ(storm.All.Unanswered, 0);
+    EXPECT_EQ(storm.All.TimedOut, 0);
+    EXPECT_EQ(storm.All.WithoutRetryAfter, 0);
+    EXPECT_EQ(storm.Served, c.clients);
+    std::map<int, int> finals = storm.All.Statuses;
+    finals.erase(503);
+    const int refusedBodies = !c.bodies ? 0 : c.clients / 8;
+    std::map<int, int> expected { { 200, c.clients - refusedBodies } };
+    if (refusedBodies > 0)
+        expected[413] = refusedBodies;
+    EXPECT_EQ(finals, expected);
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Storms, StoreServerStormTest,
+                         ::testing::Values(StormCase { "600 clients at once", 600, false, false },
+                                           StormCase { "600 clients at once from one address", 600, false, true },
+                                           StormCase { "480 clients sending bodies", 480, true, false }),
+                         [](const ::testing::TestParamInfo<StormCase> &info) {
+                             return std::string(info.param.bodies ? "Bodies" : info.param.oneAddress ? "OneAddress" : "Requests");
+                         });
+
+// Past the last descriptor the process may open the listener cannot take a
+// connection: one is taken on a descriptor kept spare, answered 503 with
+// Retry-After over TLS and closed, and the spare is kept again for the next.
+TEST(StoreServerDesktopLimit, PastTheLastDescriptorARequestIsAnswered503)
+{
+    QProcess program;
+    QByteArray output;
+    const auto [port, taken] = StartDesktopServer(
+        program, "StoreServerCrowdTest.DISABLED_ServesWithNoDescriptorLeft", NoneLeft, output);
+    ASSERT_GT(port, 0) << "the server did not start:\n" << output.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        TRawTlsPeer peer;
+        ASSERT_TRUE(peer.Connect(port)) << i;
+        ASSERT_TRUE(peer.Send(UsersRequest)) << i;
+        const std::string answer = peer.ReadUntilClosed(5s);
+        EXPECT_TRUE(IsRefusal(answer)) << i << ": " << answer;
+        EXPECT_FALSE(peer.WasReset()) << i;
+    }
+    // With descriptors again, requests are served.
+    program.write("\n");
+    QByteArray rest;
+    ASSERT_TRUE(ReadMarkedLine(program, GivenBack, QDeadlineTimer(std::chrono::seconds(30)), output, rest));
+    EXPECT_EQ(StatusLine(Ask(port, "127.0.0.1", UsersRequest)), "HTTP/1.1 200 OK");
+    std::printf("[ figures  ] with all %d free descriptors taken, two requests answered 503 with Retry-After\n", taken);
+    program.closeWriteChannel();
+    ASSERT_TRUE(program.waitForFinished(30000)) << output.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
 }
 

@@ -137,6 +137,44 @@ TEST_F(StoreServerPeersTest, BodiesAreRefusedFromTheHeadersBeforeTheyAreRead)
         fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT COUNT(*) FROM STORE_DOC")).toInt(), 0);
 }
 
+// Most clients send the body right behind the head. A request refused from its
+// headers is answered all the same, and what the peer still sends is read and
+// dropped before the close: closing with it unread would reset the connection,
+// and the peer would lose the answer.
+TEST_F(StoreServerPeersTest, ARefusalIsNotResetWhileTheBodyIsStillComing)
+{
+    listDevice(QStringLiteral("HH-1"));
+    struct Case
+    {
+        const char *what;
+        std::string head;
+        std::size_t body;
+        const char *status;
+    };
+    const auto sized = [](std::size_t size) {
+        return "Content-Type: application/json\r\nContent-Length: " + std::to_string(size) + "\r\n";
+    };
+    const std::string unlisted = "PUT /api.kestrano/v1/store/documents HTTP/1.1\r\nHost: localhost\r\ndeviceid: HH-X\r\n";
+    const Case cases[] = {
+        { "2 MiB past the limit", Head("PUT", "documents", sized(2 << 20) + Credentials()), 2 << 20,
+            "HTTP/1.1 413 Payload Too Large" },
+        { "256 KiB without credentials", Head("PUT", "documents", sized(256 << 10)), 256 << 10,
+            "HTTP/1.1 401 Unauthorized" },
+        { "256 KiB of an unlisted device", unlisted + sized(256 << 10) + Credentials() + "\r\n", 256 << 10,
+            "HTTP/1.1 403 Forbidden" },
+    };
+    for (const Case &c : cases) {
+        TRawTlsPeer peer;
+        ASSERT_TRUE(peer.Connect(server->Port())) << c.what;
+        EXPECT_TRUE(peer.Send(c.head + std::string(c.body, 'x'))) << c.what;
+        const std::string answer = peer.ReadUntilClosed(4s);
+        EXPECT_EQ(StatusLine(answer), c.status) << c.what;
+        EXPECT_FALSE(peer.WasReset()) << c.what;
+        EXPECT_FALSE(peer.IsOpen()) << c.what;
+    }
+    EXPECT_EQ(server->RequestCount(), 0u);
+}
+
 TEST_F(StoreServerPeersTest, AChunkedBodyIsReadUpToTheLimitOnly)
 {
     listDevice(QStringLiteral("HH-1"));

@@ -92,16 +92,17 @@ TEST_F(StoreServerTest, OnlyARequestWithTheServiceAccountMayAskForItsDevice)
         const char *device;
         const char *user;
         const char *password;
-        long status;
         bool asked;
+        // The status of the device's next request, once the operator has answered.
+        long next;
     };
-    // An unlisted device is refused (403) before anything else is said of its
-    // credentials; a stranger's request never reaches the operator.
+    // An unlisted device is refused (403) at once, before anything else is said
+    // of its credentials; a stranger's request never reaches the operator.
     const Case cases[] = {
-        { "HH-NEW", "", "", 403, false },
-        { "HH-NEW", ServiceUser, "wrong", 403, false },
-        { "HH-NO", ServiceUser, ServicePassword, 403, true },
-        { "HH-YES", ServiceUser, ServicePassword, 200, true },
+        { "HH-NEW", "", "", false, 403 },
+        { "HH-NEW", ServiceUser, "wrong", false, 403 },
+        { "HH-NO", ServiceUser, ServicePassword, true, 403 },
+        { "HH-YES", ServiceUser, ServicePassword, true, 200 },
     };
     for (const Case &c : cases) {
         window.Asked.clear();
@@ -109,34 +110,41 @@ TEST_F(StoreServerTest, OnlyARequestWithTheServiceAccountMayAskForItsDevice)
         request.DeviceId = c.device;
         request.User = c.user;
         request.Password = c.password;
-        EXPECT_EQ(fetch(request).Status, c.status) << c.device << " / " << c.password;
+        EXPECT_EQ(fetch(request).Status, 403) << c.device << " / " << c.password;
+        drainEvents();
         EXPECT_EQ(window.Asked, c.asked ? QStringList { QString::fromLatin1(c.device) } : QStringList())
             << c.device << " / " << c.password;
+        EXPECT_EQ(fetch(request).Status, c.next) << c.device << " / " << c.password;
     }
     EXPECT_EQ(ListedCount(QStringLiteral("HH-NEW")), 0);
     EXPECT_EQ(ListedCount(QStringLiteral("HH-NO")), 0);
     EXPECT_EQ(ListedCount(QStringLiteral("HH-YES")), 1);
     const QStringList texts = Texts(window.Lines);
-    EXPECT_EQ(texts.count(QStringLiteral("Device rejected")), 3);
+    EXPECT_EQ(texts.count(QStringLiteral("Device rejected")), 7);
     EXPECT_EQ(texts.count(QStringLiteral("Device added")), 1);
 }
 
-TEST_F(StoreServerTest, AnApprovedDeviceIsListedUnderItsNameAndTheRequestGoesOn)
+TEST_F(StoreServerTest, AnApprovedDeviceIsListedUnderItsNameAndServedAtItsNextRequest)
 {
     server->AttachLogWindow(&window);
     server->AttachApprovalWindow(&window);
     window.Names[QStringLiteral("HH-NEW")] = QStringLiteral("Αποθήκη 1");
     TClientRequest request = authorised("GET", "users");
     request.DeviceId = "HH-NEW";
-    const TClientAnswer answer = fetch(request);
-    EXPECT_EQ(answer.Status, 200);
-    EXPECT_NE(answer.Body.find("\"USER_ID\""), std::string::npos);
+    // Not yet approved: refused at once; the question names the device and its address.
+    EXPECT_EQ(fetch(request).Status, 403);
+    drainEvents();
+    EXPECT_EQ(window.Asked, QStringList { QStringLiteral("HH-NEW") });
+    EXPECT_EQ(window.AskedFrom, QStringList { QStringLiteral("127.0.0.1") });
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT ST_NAME FROM STORE_TERMINALS WHERE ST_GUID = 'HH-NEW'")),
               QVariant(QStringLiteral("Αποθήκη 1")));
     EXPECT_EQ(window.AddedCount, 1);
     EXPECT_TRUE(Texts(window.Lines).contains(QStringLiteral("Device added")));
 
-    // Listed now: the device id is matched without regard to case and not asked again.
+    // Listed now: served, the device id matched without regard to case, and not asked again.
+    const TClientAnswer answer = fetch(request);
+    EXPECT_EQ(answer.Status, 200);
+    EXPECT_NE(answer.Body.find("\"USER_ID\""), std::string::npos);
     request.DeviceId = "hh-new";
     EXPECT_EQ(fetch(request).Status, 200);
     EXPECT_EQ(window.Asked.size(), 1);
@@ -158,26 +166,26 @@ TEST_F(StoreServerTest, ADeviceIsAskedAboutOnceAtATimeAndAMissingIdNever)
     std::vector<TClientRequest> requests;
     for (int i = 0; i < 1100; ++i)
         requests.push_back(i % 11 == 10 ? none : device);
-    // The operator answers once every other request has been answered.
+    // The operator answers once every request has been answered.
     const int before = Answered;
     const QDeadlineTimer patience(std::chrono::seconds(60));
     QTimer tick;
     tick.start(100);
     window.WhileAsking = [&](const QString &) {
-        while (Answered - before < int(requests.size()) - 1 && !patience.hasExpired())
+        while (Answered - before < int(requests.size()) && !patience.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     std::map<std::pair<bool, long>, int> statuses;
     const std::vector<TClientAnswer> answers = fetchAll(requests);
+    drainEvents();
     for (size_t i = 0; i < answers.size(); ++i)
         ++statuses[{ requests[i].SendDeviceId, answers[i].Status }];
     EXPECT_EQ(window.Asked.join(u',').toStdString(), "HH-NEW");
-    EXPECT_EQ(statuses[std::make_pair(true, 200L)], 1);
-    EXPECT_EQ(statuses[std::make_pair(true, 403L)], 999);
+    EXPECT_EQ(statuses[std::make_pair(true, 403L)], 1000);
     EXPECT_EQ(statuses[std::make_pair(false, 400L)], 100);
-    EXPECT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses.size(), 2u);
     std::printf("[ figures  ] 1,000 requests of an unlisted device and 100 without an id: %lld question(s), "
-                "%d answered 403 while it was open, %d answered 400\n",
+                "%d answered 403, %d answered 400\n",
                 static_cast<long long>(window.Asked.size()), statuses[std::make_pair(true, 403L)],
                 statuses[std::make_pair(false, 400L)]);
     EXPECT_EQ(ListedCount(QStringLiteral("HH-NEW")), 1);
@@ -196,19 +204,22 @@ TEST_F(StoreServerTest, ARefusedDeviceIsNotAskedAboutAgainForAWhile)
     request.DeviceId = "HH-NO";
     for (const TClientAnswer &answer : fetchAll(std::vector<TClientRequest>(40, request)))
         EXPECT_EQ(answer.Status, 403);
+    drainEvents();
     // The same device in other letters is the same device.
     request.DeviceId = "hh-no";
     EXPECT_EQ(fetch(request).Status, 403);
+    drainEvents();
     EXPECT_EQ(window.Asked.join(u',').toStdString(), "HH-NO");
 
     // After the pause the operator is asked again.
     QThread::msleep(1600);
     EXPECT_EQ(fetch(request).Status, 403);
+    drainEvents();
     EXPECT_EQ(window.Asked.join(u',').toStdString(), "HH-NO,hh-no");
     EXPECT_EQ(ListedCount(QStringLiteral("HH-NO")), 0);
 }
 
-TEST_F(StoreServerTest, DevicesWaitingTogetherGetTheirOwnAnswers)
+TEST_F(StoreServerTest, DevicesAskedAboutTogetherGetTheirOwnAnswers)
 {
     server->AttachApprovalWindow(&window);
     window.Names[QStringLiteral("HH-A")] = QStringLiteral("Alpha");
@@ -219,12 +230,16 @@ TEST_F(StoreServerTest, DevicesWaitingTogetherGetTheirOwnAnswers)
         request.DeviceId = device;
         requests.push_back(request);
     }
+    for (const TClientAnswer &answer : fetchAll(requests))
+        EXPECT_EQ(answer.Status, 403);
+    drainEvents();
+    EXPECT_EQ(window.Asked.size(), 4);
+    EXPECT_EQ(window.MostOpenQuestions, 1);
     const std::vector<TClientAnswer> answers = fetchAll(requests);
     EXPECT_EQ(answers[0].Status, 200);
     EXPECT_EQ(answers[1].Status, 403);
     EXPECT_EQ(answers[2].Status, 200);
     EXPECT_EQ(answers[3].Status, 403);
-    EXPECT_EQ(window.Asked.size(), 4);
     const auto name = [](const char *device) {
         return fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT ST_NAME FROM STORE_TERMINALS WHERE ST_GUID = :G"),
                                {{QStringLiteral("G"), QString::fromLatin1(device)}});
@@ -233,6 +248,100 @@ TEST_F(StoreServerTest, DevicesWaitingTogetherGetTheirOwnAnswers)
     EXPECT_EQ(name("HH-C"), QVariant(QStringLiteral("Gamma")));
     EXPECT_FALSE(name("HH-B").isValid());
     EXPECT_FALSE(name("HH-D").isValid());
+}
+
+// Two hundred unlisted devices ask while the operator takes his time over each
+// question: every one is answered at once (403), a listed handheld is served
+// while a question is still open, the questions come one at a time from a
+// queue of the sixteen newest, each naming its device and address, and an
+// approved device is served at its next request.
+TEST_F(StoreServerTest, AListedDeviceIsServedWhileTheOperatorIsAskedAboutTwoHundredDevices)
+{
+    server->AttachApprovalWindow(&window);
+    listDevice(QStringLiteral("HH-1"));
+    const auto unlisted = [this](int n) {
+        TClientRequest request = authorised("GET", "users");
+        request.DeviceId = QStringLiteral("HH-Q-%1").arg(n, 3, 10, QLatin1Char('0')).toStdString();
+        return request;
+    };
+    window.Names[QStringLiteral("HH-Q-199")] = QStringLiteral("Νέο τερματικό");
+    std::vector<std::chrono::milliseconds> listedTook;
+    int listedServed = 0;
+    const auto askListed = [&] {
+        const auto asked = std::chrono::steady_clock::now();
+        listedServed += fetch(authorised("GET", "users")).Status == 200;
+        listedTook.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - asked));
+    };
+    std::map<long, int> stormStatuses;
+    int servedDuringFirstQuestion = 0;
+    window.WhileAsking = [&](const QString &deviceId) {
+        if (deviceId == QLatin1String("HH-Q-000")) {
+            // The first question stays open while 199 more devices ask, eight at
+            // a time and then the last sixteen one after another, and the
+            // listed handheld between them.
+            std::vector<TClientRequest> storm;
+            for (int n = 1; n < 184; ++n) {
+                storm.push_back(unlisted(n));
+                if (n % 20 == 0)
+                    storm.push_back(authorised("GET", "users"));
+            }
+            const std::vector<TClientAnswer> answers = fetchAll(storm);
+            for (size_t i = 0; i < storm.size(); ++i) {
+                if (storm[i].DeviceId == "HH-1")
+                    servedDuringFirstQuestion += answers[i].Status == 200;
+                else
+                    ++stormStatuses[answers[i].Status];
+            }
+            for (int n = 184; n < 200; ++n) {
+                ++stormStatuses[fetch(unlisted(n)).Status];
+                if (n % 4 == 0)
+                    askListed();
+            }
+        } else {
+            // A slow operator: the handheld is served while he reads.
+            askListed();
+            const QDeadlineTimer reading(std::chrono::milliseconds(50));
+            while (!reading.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    };
+    EXPECT_EQ(fetch(unlisted(0)).Status, 403);
+    const QDeadlineTimer patience(std::chrono::seconds(60));
+    while (window.Asked.size() < 17 && !patience.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    drainEvents();
+
+    EXPECT_EQ(stormStatuses, (std::map<long, int> { { 403, 199 } }));
+    EXPECT_EQ(servedDuringFirstQuestion, 9);
+    // Four times among the last sixteen devices, and once while each of their questions was open.
+    ASSERT_EQ(listedTook.size(), 20u);
+    EXPECT_EQ(listedServed, int(listedTook.size()));
+    // Every listed request was made while a question held the main thread, so
+    // none of them waited for the operator; how long they took is a figure.
+    const auto slowest = *std::max_element(listedTook.begin(), listedTook.end());
+    // One question at a time: the first, then the sixteen newest in the order they asked.
+    QStringList expected { QStringLiteral("HH-Q-000") };
+    for (int n = 184; n < 200; ++n)
+        expected.append(QStringLiteral("HH-Q-%1").arg(n));
+    EXPECT_EQ(window.Asked, expected);
+    EXPECT_EQ(window.AskedFrom, QStringList(expected.size(), QStringLiteral("127.0.0.1")));
+    EXPECT_EQ(window.MostOpenQuestions, 1);
+    std::printf("[ figures  ] 200 unlisted devices while the operator is asked: %d answered 403 at once; the listed "
+                "handheld answered %d of %d times (%d during the first question), the slowest in %lld ms; %lld "
+                "questions, one at a time\n",
+                stormStatuses[403] + 1, listedServed + servedDuringFirstQuestion,
+                int(listedTook.size()) + servedDuringFirstQuestion, servedDuringFirstQuestion,
+                static_cast<long long>(slowest.count()), static_cast<long long>(window.Asked.size()));
+
+    // The approved device is served; a refused one is refused without a question;
+    // one whose question the full queue let go is asked about when it asks again.
+    EXPECT_EQ(fetch(unlisted(199)).Status, 200);
+    EXPECT_EQ(fetch(unlisted(190)).Status, 403);
+    EXPECT_EQ(fetch(unlisted(50)).Status, 403);
+    drainEvents();
+    EXPECT_EQ(window.Asked.size(), 18);
+    EXPECT_EQ(window.Asked.last(), QStringLiteral("HH-Q-050"));
 }
 
 TEST_F(StoreServerTest, AFailingHandlerAnswers500AndKeepsTheMessageForTheLog)

@@ -14,6 +14,7 @@
 
 #include "usersqlattacks.h"
 
+#include <framework/output/UserSql.h>
 #include <framework/output/UserSqlRunBar.h>
 
 #include <testsupport/datamodfixture.h>
@@ -438,7 +439,8 @@ TEST_F(ReportListTest, ReportsReadingTheOperatorsAreRefusedByTheServer)
 struct StopCase
 {
     const char *name;
-    bool byKey; // Escape in the window, else a click on "Διακοπή"
+    bool byKey;      // Escape in the window, else a click on "Διακοπή"
+    bool overServer; // a sorted report on the test server, else a count embedded
 };
 
 void PrintTo(const StopCase &stop, std::ostream *out)
@@ -446,17 +448,21 @@ void PrintTo(const StopCase &stop, std::ostream *out)
     *out << stop.name;
 }
 
-class ReportListStopTest : public ReportListTest, public ::testing::WithParamInterface<StopCase>
+class ReportListStopTest : public ServerOrEmbeddedTest<ReportListTest>, public ::testing::WithParamInterface<StopCase>
 {
+protected:
+    bool overServer() const override { return GetParam().overServer; }
+    QStringList madeUsers() const override { return {UserSqlUserName(DataMod->IBase)}; }
 };
 
 // A report that would run for minutes runs off the UI thread: the list shows that
 // it runs and answers all along, the key or the button stops it on the server
-// within two seconds, nothing stays open (no statement, no transaction of the
-// report user), and the next report of the list runs.
+// within two seconds, also a sort on a server (which the server's cancel does not
+// reach), without a word, nothing stays open (no statement, no transaction of
+// the report user), and the next report of the list runs.
 TEST_P(ReportListStopTest, ALongReportStopsWithinTwoSecondsAndTheNextOneRuns)
 {
-    addReport(1, 0, LongCatalogueProductSql());
+    addReport(1, 0, GetParam().overServer ? LongSortedProductSql() : LongCatalogueProductSql());
     addReport(2, 0, QStringLiteral("select it.it_code, it.it_desc from item it where it.it_id = 5"));
     auto form = openList(0);
     form->show();
@@ -493,7 +499,7 @@ TEST_P(ReportListStopTest, ALongReportStopsWithinTwoSecondsAndTheNextOneRuns)
     EXPECT_FALSE(form->RunBar->isVisible());
     EXPECT_TRUE(form->GrdList->isEnabled());
     EXPECT_FALSE(form->IBQuery->Active());
-    EXPECT_EQ(OpenWorkOf(UserSqlUserName()), 0);
+    EXPECT_EQ(OpenWorkOf(UserSqlUserName(DataMod->IBase)), 0);
 
     form->ReportQry->SetRecNo(2);
     ASSERT_TRUE(form->RunReport()) << m_messages.join(u'|').toStdString();
@@ -501,7 +507,9 @@ TEST_P(ReportListStopTest, ALongReportStopsWithinTwoSecondsAndTheNextOneRuns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, ReportListStopTest,
-                         ::testing::Values(StopCase{"ByEscape", true}, StopCase{"ByTheButton", false}),
+                         ::testing::Values(StopCase{"ByEscape", true, false}, StopCase{"ByTheButton", false, false},
+                                           StopCase{"ASortOverTheServerByEscape", true, true},
+                                           StopCase{"ASortOverTheServerByTheButton", false, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Closing the list while a report runs stops the report and closes the list

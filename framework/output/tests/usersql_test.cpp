@@ -242,7 +242,7 @@ TEST_F(UserSqlEngineTest, ReportsOverWhatAReportMayReadRun)
     EXPECT_EQ(RunUserSql(session, u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ITEM'"_s),
               QStringList{u"1"_s});
     EXPECT_EQ(RunUserSql(session, u"SELECT CURRENT_USER, CURRENT_ROLE FROM RDB$DATABASE -- who\n"_s),
-              QStringList{UserSqlUserName() + u'|' + UserSqlRole});
+              QStringList{UserSqlUserName(DataMod->IBase) + u'|' + UserSqlRole});
     // The transaction writes nothing, whatever the privileges would allow.
     fb::Query write(&session.Transaction(), u"UPDATE ITEM SET IT_DESC = 'x' WHERE IT_ID = -1"_s);
     EXPECT_THROW(write.execute(), fb::DatabaseError);
@@ -260,11 +260,12 @@ TEST_F(UserSqlEngineTest, MonitoringUsersAndContextStayWithTheReportsOwnAttachme
     TUserSqlSession session;
     const QString own = RunUserSql(session, u"SELECT CURRENT_CONNECTION FROM RDB$DATABASE"_s).value(0);
     EXPECT_EQ(RunUserSql(session, u"SELECT MON$ATTACHMENT_ID || '|' || TRIM(MON$USER) FROM MON$ATTACHMENTS"_s),
-              QStringList{own + u'|' + UserSqlUserName()});
+              QStringList{own + u'|' + UserSqlUserName(DataMod->IBase)});
     EXPECT_EQ(RunUserSql(session, u"SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = "_s + mainAttachment),
               QStringList{u"0"_s});
     const QStringList users = RunUserSql(session, u"SELECT TRIM(SEC$USER_NAME) FROM SEC$USERS"_s);
-    EXPECT_TRUE(users.isEmpty() || users == QStringList{UserSqlUserName()}) << users.join(u',').toStdString();
+    EXPECT_TRUE(users.isEmpty() || users == QStringList{UserSqlUserName(DataMod->IBase)})
+        << users.join(u',').toStdString();
 
     EXPECT_EQ(RunUserSql(session, u"SELECT RDB$SET_CONTEXT('USER_SESSION', 'REPORT_MARK', 'x') FROM RDB$DATABASE"_s),
               QStringList{u"0"_s});

@@ -142,6 +142,11 @@ protected:
                                   .join(RS)
                               + RS));
              }},
+            {u"STORE_TERMINALS.ST_GUID"_s,
+             [this] {
+                 exec(u"INSERT INTO STORE_TERMINALS (ST_ID, ST_NAME, ST_GUID, ST_TYPE) VALUES (1, 'Φορητό 1', :V, 0)"_s,
+                      mark(u"DEVICE"_s));
+             }},
             {u"APPINFO.PRM_VALUE"_s,
              [this] {
                  for (const QString &key : {u"MAIL_PASSWORD"_s, u"PROVIDER_PASSWORD"_s, u"AFMINFO_PASSWORD"_s,
@@ -243,8 +248,8 @@ TEST_F(SecretCensusTest, NoRelationTheReportRoleReadsHoldsASecret)
     EXPECT_TRUE(leaks.isEmpty()) << leaks.join(u'\n').toStdString();
 }
 
-// A column whose name says it holds a password, key, token, secret, salt or PIN
-// is either in the census or named here with what it holds instead.
+// A column whose name says it holds a password, key, token, secret, salt, PIN or
+// a device's id is either in the census or named here with what it holds instead.
 TEST_F(DataModTest, EveryColumnNamedLikeASecretIsInTheCensus)
 {
     const QSet<QString> notSecrets{
@@ -257,7 +262,7 @@ TEST_F(DataModTest, EveryColumnNamedLikeASecretIsInTheCensus)
         u"VKEY.VK_KEY"_s,                   // a virtual key's name
     };
     static const QRegularExpression secretName(
-        u"PASSW|PWD|PSW|KEY|TOKEN|SECRET|SALT|AUTH|CREDENTIAL|(^|_)PIN($|_)|(^|_)PASS($|_)"_s);
+        u"PASSW|PWD|PSW|KEY|TOKEN|SECRET|SALT|AUTH|CREDENTIAL|GUID|DEVICE_?ID|(^|_)PIN($|_)|(^|_)PASS($|_)"_s);
     const QStringList columns = Names(
         u"SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
         u"JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "

@@ -12,11 +12,17 @@
 #include <testsupport/scopedusersettings.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 void PrintTo(TReportUserRenewal renewal, std::ostream *out)
 {
@@ -33,50 +39,64 @@ bool IsLoginRefused(const fb::DatabaseError &error)
     return error.gdsCode() == 335544472 || error.gdsCode() == 335545106;
 }
 
-// Reports over a database behind the test server, as a report user of the test's
-// own (the server's users are shared by every test that runs against it), dropped
-// again at the end.
-class ReportUserServerTest : public DataModTest
+// A database behind the test server with DataMod on it. The report user its
+// reports ran as is dropped again at the end (the server's users are shared by
+// every test that runs against it).
+class ServerDatabaseTest : public ServerOrEmbeddedTest<DataModTest>
 {
 protected:
-    void SetUp() override
+    bool overServer() const override { return true; }
+    QStringList madeUsers() const override { return {UserSqlUserName(DataMod->IBase)}; }
+
+    static QString serverPath(const TestDatabase &database)
     {
-        if (TestDatabase::serverPrefix().isEmpty())
-            GTEST_SKIP() << "HESTOVA_FB_SERVER is not set";
-        static int serial = 0;
-        m_user = u"HR_TEST_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++serial);
-        setting(u"ReportUser"_s, m_user);
-        DataModTest::SetUp();
+        return TestDatabase::serverPrefix() + u':' + database.path();
     }
 
-    void TearDown() override
+    // The administrator's statement, committed.
+    static void runOn(fb::Connection &connection, const QString &sql, const QVariantMap &params = {})
     {
-        if (DataMod) {
-            try {
-                DataMod->ExecSQL(u"DROP USER "_s + m_user, true);
-            } catch (const fb::DatabaseError &) {
-                // Never made.
-            }
-        }
-        DataModTest::TearDown();
+        fb::Transaction transaction(&connection);
+        transaction.start();
+        fb::ExecuteWrite(transaction, sql, params)->close();
+        transaction.commit();
     }
 
-    QString databasePath() const override { return TestDatabase::serverPrefix() + u':' + db.path(); }
-
-    static void setting(const QString &key, const QString &value)
+    static QVariant readOn(fb::Connection &connection, const QString &sql, const QVariantMap &params = {})
     {
-        UserSettings()->setValue(u"Settings/"_s + key, value);
+        fb::Transaction transaction(&connection);
+        transaction.setParams({u"read"_s, u"read_committed"_s, u"rec_version"_s});
+        transaction.start();
+        const QVariant value = fb::SelectValue(transaction, sql, params);
+        transaction.rollback();
+        return value;
     }
 
-    // Whether the server lets the report user in with password (its refusal is a
-    // false, any other failure throws).
-    bool logsIn(const QString &password) const
+    static void dropUser(fb::Connection &connection, const QString &user)
     {
-        fb::Connection connection;
-        connection.setDatabaseName(DataMod->IBase.databaseName());
-        connection.setParams({u"user_name="_s + m_user, u"password="_s + password, u"sql_role_name="_s + UserSqlRole});
         try {
-            connection.open();
+            runOn(connection, u"DROP USER "_s + user);
+        } catch (const fb::DatabaseError &) {
+            // Never made.
+        }
+    }
+
+    // A connection to the database of connection as user with password, in the role.
+    static void logInAs(fb::Connection &login, const fb::Connection &connection, const QString &user,
+                        const QString &password)
+    {
+        login.setDatabaseName(connection.databaseName());
+        login.setParams({u"user_name="_s + user, u"password="_s + password, u"sql_role_name="_s + UserSqlRole});
+        login.open();
+    }
+
+    // Whether the server lets user in to the database of connection with password
+    // (its refusal is a false, any other failure throws).
+    static bool logsIn(fb::Connection &connection, const QString &user, const QString &password)
+    {
+        fb::Connection probe;
+        try {
+            logInAs(probe, connection, user, password);
         } catch (const fb::DatabaseError &error) {
             if (IsLoginRefused(error))
                 return false;
@@ -84,6 +104,29 @@ protected:
         }
         return true;
     }
+
+    ScopedUserSettings m_settings;
+};
+
+// Reports over the test server as a report user the site names (the setting
+// "ReportUser"), one of the test's own.
+class ReportUserServerTest : public ServerDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        static int serial = 0;
+        m_user = u"HR_TEST_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++serial);
+        setting(u"ReportUser"_s, m_user);
+        ServerDatabaseTest::SetUp();
+    }
+
+    static void setting(const QString &key, const QString &value)
+    {
+        UserSettings()->setValue(u"Settings/"_s + key, value);
+    }
+
+    bool logsIn(const QString &password) const { return ServerDatabaseTest::logsIn(DataMod->IBase, m_user, password); }
 
     // The password the program keeps in the settings row, as typed.
     static QString storedPassword()
@@ -106,7 +149,6 @@ protected:
 
     QString expectedReportUser() const { return m_user + u'|' + UserSqlRole + u"|0"_s; }
 
-    ScopedUserSettings m_settings;
     QString m_user;
 };
 
@@ -189,6 +231,202 @@ TEST_F(ReportUserServerTest, TheFirstReportMakesTheUserThatReadsOnlyWhatAReportM
     } catch (const fb::DatabaseError &error) {
         EXPECT_EQ(error.sqlCode(), -551) << error.message().toStdString();
     }
+}
+
+// Two databases on one server, each with the report user of its own making (no
+// "ReportUser" setting), as a site's stations leave them.
+class OwnReportUserServerTest : public ServerDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_other.setDatabaseName(serverPath(m_otherFile));
+        m_other.setParams(DataMod->IBase.params());
+        m_other.open();
+        addCustomer(DataMod->IBase, u"Πελάτης Α"_s, u"111111111"_s, u"a@example.gr"_s);
+        addCustomer(m_other, u"Πελάτης Β"_s, u"222222222"_s, u"b@example.gr"_s);
+    }
+
+    void TearDown() override
+    {
+        if (m_other.isConnected()) {
+            try {
+                dropUser(m_other, UserSqlUserName(m_other));
+            } catch (const std::exception &) {
+                // None was kept.
+            }
+            m_other.close();
+        }
+        ServerDatabaseTest::TearDown();
+    }
+
+    static void addCustomer(fb::Connection &database, const QString &name, const QString &taxNumber,
+                            const QString &email)
+    {
+        runOn(database,
+              u"INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE, ACC_AFM, ACC_EMAIL) "
+              u"VALUES (7001, 'C1', :NAME, 1, :AFM, :EMAIL)"_s,
+              {{u"NAME"_s, name}, {u"AFM"_s, taxNumber}, {u"EMAIL"_s, email}});
+    }
+
+    // The customers a report of the session reads: names, tax numbers, e-mails.
+    static QString customers(TUserSqlSession &session)
+    {
+        session.Rollback();
+        return fb::SelectValue(session.Transaction(),
+                               u"SELECT LIST(ACC_NAME || ' ' || ACC_AFM || ' ' || ACC_EMAIL) FROM ACCOUNT"_s)
+            .toString();
+    }
+
+    // What user, logged in to the database of connection with password and the
+    // role, reads of its customers: their list, or the engine's refusal.
+    static QString readsAs(fb::Connection &connection, const QString &user, const QString &password)
+    {
+        fb::Connection intruder;
+        try {
+            logInAs(intruder, connection, user, password);
+            fb::Transaction transaction(&intruder);
+            transaction.setParams({u"read"_s, u"read_committed"_s, u"rec_version"_s});
+            transaction.start();
+            return fb::SelectValue(transaction, u"SELECT LIST(ACC_NAME || ' ' || ACC_AFM) FROM ACCOUNT"_s).toString();
+        } catch (const fb::DatabaseError &error) {
+            return IsLoginRefused(error) ? u"log-in refused"_s : u"SQLCODE %1"_s.arg(error.sqlCode());
+        }
+    }
+
+    static QStringList roleHolders(fb::Connection &connection)
+    {
+        fb::Transaction transaction(&connection);
+        transaction.setParams({u"read"_s, u"read_committed"_s, u"rec_version"_s});
+        transaction.start();
+        QStringList holders;
+        auto query = fb::SelectRows(transaction, u"SELECT TRIM(RDB$USER) FROM RDB$USER_PRIVILEGES WHERE "
+                                                 u"RDB$RELATION_NAME = :ROLE AND RDB$PRIVILEGE = 'M' ORDER BY 1"_s,
+                                    {{u"ROLE"_s, UserSqlRole}});
+        while (query->next())
+            holders << query->asString(0);
+        return holders;
+    }
+
+    static bool serverKnows(const QString &user)
+    {
+        return readOn(DataMod->IBase, u"SELECT 1 FROM SEC$USERS WHERE SEC$USER_NAME = :USR"_s, {{u"USR"_s, user}})
+            .isValid();
+    }
+
+    // A database as an earlier version left it: the role granted to the shared
+    // report user and the password it made for it kept scrambled.
+    static void leaveAsBefore(fb::Connection &database, const QString &password)
+    {
+        runOn(database, u"GRANT "_s + UserSqlRole + u" TO "_s + SharedUser);
+        runOn(database,
+              u"UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_VALUE) VALUES ('REPORT_USER_PASSWORD', :V)"_s,
+              {{u"V"_s, ScrambledPasswordText(password)}});
+    }
+
+    static inline const QString SharedUser = u"HESTOVA_REPORT"_s;
+    TestDatabase m_otherFile;
+    fb::Connection m_other;
+};
+
+// Each database makes a report user of its own at its first station's start; a
+// start of one database's station leaves the other's reports running, and one
+// database's user and password read nothing of the other's customers.
+TEST_F(OwnReportUserServerTest, EachDatabaseHasAReportUserWhosePasswordReadsItAlone)
+{
+    EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Created);
+    EXPECT_EQ(RenewReportUser(m_other), TReportUserRenewal::Created);
+    const QString userA = UserSqlUserName(DataMod->IBase);
+    const QString userB = UserSqlUserName(m_other);
+    const QRegularExpression made(u"^HESTOVA_RPT_[0-9A-F]{12}$"_s);
+    EXPECT_TRUE(made.match(userA).hasMatch()) << userA.toStdString();
+    EXPECT_TRUE(made.match(userB).hasMatch()) << userB.toStdString();
+    EXPECT_NE(userA, userB);
+    const QString passwordA = ReportUserPassword(DataMod->IBase);
+    const QString passwordB = ReportUserPassword(m_other);
+    EXPECT_NE(passwordA, passwordB);
+
+    // The first database's stations start again, and so do the other's.
+    EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Ready);
+    EXPECT_EQ(RenewReportUser(m_other), TReportUserRenewal::Ready);
+    EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Ready);
+    TUserSqlSession reportsA;
+    TUserSqlSession reportsB(&m_other);
+    EXPECT_EQ(customers(reportsA), u"Πελάτης Α 111111111 a@example.gr"_s);
+    EXPECT_EQ(customers(reportsB), u"Πελάτης Β 222222222 b@example.gr"_s);
+    EXPECT_EQ(roleHolders(DataMod->IBase), QStringList{userA});
+    EXPECT_EQ(roleHolders(m_other), QStringList{userB});
+
+    // Each user logs in anywhere on the server, but in the other database it
+    // holds no role and reads nothing.
+    EXPECT_EQ(readsAs(DataMod->IBase, userB, passwordB), u"SQLCODE -551"_s);
+    EXPECT_EQ(readsAs(m_other, userA, passwordA), u"SQLCODE -551"_s);
+    EXPECT_EQ(readsAs(m_other, userB, passwordA), u"log-in refused"_s);
+}
+
+// Two databases upgraded from a version whose report user all databases on a
+// server shared: each takes the role from the shared user in its own database
+// at its first start; the shared user stays while it serves the other database
+// (whose stations gave it their password last), and the last database that made
+// it a password drops it.
+TEST_F(OwnReportUserServerTest, UpgradedDatabasesLeaveTheSharedUserToTheOtherUntilTheLastDropsIt)
+{
+    const QString oldA = RandomString(32);
+    const QString oldB = RandomString(32);
+    runOn(DataMod->IBase, u"CREATE OR ALTER USER "_s + SharedUser + u" PASSWORD '"_s + oldB + u'\'');
+    leaveAsBefore(DataMod->IBase, oldA);
+    leaveAsBefore(m_other, oldB);
+    ASSERT_EQ(readsAs(m_other, SharedUser, oldB), u"Πελάτης Β 222222222"_s);
+
+    EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Created);
+    const QString userA = UserSqlUserName(DataMod->IBase);
+    EXPECT_EQ(roleHolders(DataMod->IBase), QStringList{userA});
+    EXPECT_NE(ReportUserPassword(DataMod->IBase), oldA);
+    // The other database's reports, on the shared user, go on; that user reads
+    // nothing of the upgraded database any more.
+    EXPECT_TRUE(serverKnows(SharedUser));
+    EXPECT_EQ(readsAs(m_other, SharedUser, oldB), u"Πελάτης Β 222222222"_s);
+    EXPECT_EQ(readsAs(DataMod->IBase, SharedUser, oldB), u"SQLCODE -551"_s);
+
+    EXPECT_EQ(RenewReportUser(m_other), TReportUserRenewal::Created);
+    const QString userB = UserSqlUserName(m_other);
+    EXPECT_EQ(roleHolders(m_other), QStringList{userB});
+    EXPECT_FALSE(serverKnows(SharedUser));
+    TUserSqlSession reportsA;
+    TUserSqlSession reportsB(&m_other);
+    EXPECT_EQ(customers(reportsA), u"Πελάτης Α 111111111 a@example.gr"_s);
+    EXPECT_EQ(customers(reportsB), u"Πελάτης Β 222222222 b@example.gr"_s);
+    dropUser(DataMod->IBase, SharedUser);
+}
+
+// A copy of a database on the same server (its settings rows and grants those of
+// the original) makes a report user and password of its own at its first start;
+// the original's user keeps reading the original and reads nothing of the copy.
+TEST_F(OwnReportUserServerTest, ACopyOfADatabaseMakesAReportUserOfItsOwn)
+{
+    EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Created);
+    const QString userA = UserSqlUserName(DataMod->IBase);
+    const QString passwordA = ReportUserPassword(DataMod->IBase);
+    for (const QString &key : {u"REPORT_USER_NAME"_s, u"REPORT_USER_PASSWORD"_s}) {
+        const QString sql = u"SELECT PRM_VALUE || '|' || COALESCE(PRM_DATA, '') FROM APPINFO WHERE PRM_NAME = :K"_s;
+        const QString row = readOn(DataMod->IBase, sql, {{u"K"_s, key}}).toString();
+        runOn(m_other, u"UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_VALUE, PRM_DATA) VALUES (:K, :V, :D)"_s,
+              {{u"K"_s, key}, {u"V"_s, row.section(u'|', 0, 0)}, {u"D"_s, row.section(u'|', 1)}});
+    }
+    runOn(m_other, u"GRANT "_s + UserSqlRole + u" TO "_s + userA);
+    ASSERT_EQ(readsAs(m_other, userA, passwordA), u"Πελάτης Β 222222222"_s);
+
+    EXPECT_EQ(RenewReportUser(m_other), TReportUserRenewal::Created);
+    const QString userB = UserSqlUserName(m_other);
+    EXPECT_NE(userB, userA);
+    EXPECT_NE(ReportUserPassword(m_other), passwordA);
+    EXPECT_EQ(roleHolders(m_other), QStringList{userB});
+    EXPECT_EQ(readsAs(m_other, userA, passwordA), u"SQLCODE -551"_s);
+    EXPECT_EQ(readsAs(DataMod->IBase, userA, passwordA), u"Πελάτης Α 111111111"_s);
+    EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Ready);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <core/data/EAbort.h>
 
 #include <QApplication>
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,13 @@ TEST_F(ItemSideTest, StockUnitIsInsertedSavedAndListedAgain)
     T_AuxForm &form = aux(open("TStockUnitsForm"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Μονάδες Μέτρησης"));
     ASSERT_TRUE(form.DataTable->Active());
+    // Every column's title reads whole ("Κωδικός", not "Κωδικό…").
+    for (int column = 0; column < form.MasterGrid->model()->columnCount(); ++column) {
+        if (!form.MasterGrid->isColumnHidden(column)) {
+            EXPECT_GE(form.MasterGrid->columnWidth(column), form.MasterGrid->horizontalHeader()->sectionSizeHint(column))
+                << form.MasterGrid->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+        }
+    }
     form.GoInsert();
     ASSERT_EQ(form.GetState(), T_GenBase::fsInsert);
     setText(*form.DataTable, "SU_CODE", QStringLiteral("ΤΕΜ"));

@@ -10,6 +10,8 @@
 #include "pos/engine/T_Retail.h"
 
 #include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
+#include "devices/fiscal/TNonePosDM.h"
+#include "devices/holders/DatabaseDeviceTables.h"
 #include "framework/recordforms/FDBGrid.h"
 #include "framework/recordforms/ProjClss.h"
 #include "items/forms/ProductionDocumentDriver.h"
@@ -78,13 +80,19 @@ protected:
         DataModTest::TearDown();
     }
 
-    void type(const QString &keys)
+    // Types keys into the window's queue and feeds them to the engine; paced, each key reaches
+    // the window, the engine and the grid before the next, as at a user's pace.
+    void type(const QString &keys, bool paced = false)
     {
         for (const QChar c : keys) {
             if (c == u'\n')
                 QTest::keyClick(form.get(), Qt::Key_Return);
             else
                 QTest::keyClick(form.get(), c.toLatin1());
+            if (paced) {
+                form->FeedQueue();
+                QCoreApplication::processEvents();
+            }
         }
         form->FeedQueue();
     }
@@ -572,6 +580,140 @@ TEST_F(GridWindowTest, TheFunctionListOffersWhatTheSituationAllows)
     EXPECT_EQ(offered, (QStringList{QStringLiteral("10"), QStringLiteral("50")}));
     QTimer::singleShot(0, [&] { engine.Request(R::Cancel); });
     EXPECT_EQ(engine.Request(R::Function), -1);
+}
+
+// F12 with a receipt open lists the receipt's own functions from the station's function
+// table, not the free till's; a free till's function typed by its code says why it cannot run.
+TEST_F(GridWindowTest, F12WithAReceiptOpenListsTheReceiptsFunctions)
+{
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QApplication::setActiveWindow(form.get());
+    T_Retail &engine = form->Engine();
+    type(QStringLiteral("1001\n"));
+    ASSERT_EQ(engine.State(), S::Sales);
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        if (auto *list = qobject_cast<TRetailFunction *>(QApplication::activeModalWidget())) {
+            for (int row = 0; row < list->Grid()->rowCount(); ++row)
+                offered << list->Grid()->item(row, 1)->text();
+            list->grab().save(ProgramFolder() + QStringLiteral("/grid_functions_receipt.png"));
+            list->reject();
+        }
+    });
+    QTest::keyClick(form.get(), Qt::Key_F12);
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    for (const char *own : {"005", "006", "012", "013"})
+        EXPECT_TRUE(offered.contains(QLatin1String(own))) << own << " in " << offered.join(u' ').toStdString();
+    for (const char *freeTill : {"007", "008", "041"})
+        EXPECT_FALSE(offered.contains(QLatin1String(freeTill))) << freeTill << " in " << offered.join(u' ').toStdString();
+    boxes.clear();
+    type(QStringLiteral("008"), true);
+    QTest::keyClick(form.get(), Qt::Key_F12);
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.front().text.endsWith(
+        QStringLiteral("Η εργασία «Z-Report» (008) δεν εκτελείται τώρα: υπάρχει ανοικτή απόδειξη.")))
+        << boxes.front().text.toStdString();
+    EXPECT_EQ(ShownLineCodes(*form), QStringList{QStringLiteral("1001")});
+}
+
+// On the station without a fiscal device, a report's code typed in the free till and F12
+// (007, the X report): no row of the sales grid stands behind the report window or stays
+// after it, and the next code sells as typed.
+TEST_F(GridWindowTest, AFunctionsCodeLeavesNoRowBehindTheReportWindow)
+{
+    TNonePosDM demo;
+    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
+    demo.Departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+    form->ConnectRetailClient = [&demo] { return &demo; };
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QApplication::setActiveWindow(form.get());
+    QCoreApplication::processEvents();
+    QStringList reports;
+    int rowsBehind = -1;
+    QTimer close;
+    close.setInterval(10);
+    QObject::connect(&close, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            reports << modal->windowTitle();
+            rowsBehind = form->Lines().SalesMDS().RecordCount();
+            form->grab().save(ProgramFolder() + QStringLiteral("/grid_behind_report.png"));
+            modal->close();
+        }
+    });
+    close.start();
+    type(QStringLiteral("007"), true);
+    QTest::keyClick(form.get(), Qt::Key_F12);
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    close.stop();
+    EXPECT_EQ(reports, QStringList{QStringLiteral("X-Report")});
+    EXPECT_EQ(rowsBehind, 0) << "a row stands behind the report window";
+    EXPECT_EQ(form->Lines().SalesMDS().RecordCount(), 0) << "a row stays after the report";
+    type(QStringLiteral("1001\n"));
+    EXPECT_EQ(ShownLineCodes(*form), QStringList{QStringLiteral("1001")});
+    form.reset(); // before the driver it holds
+}
+
+// A function's code typed at the payment grid and F12 (009, the subtotal) is the function's,
+// not an amount: no payment of 9 and no "9,00" in the grid's Είσπραξη cell.
+TEST_F(GridWindowTest, AFunctionsCodeTypedAtThePaymentGridIsNoAmount)
+{
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QApplication::setActiveWindow(form.get());
+    T_Retail &engine = form->Engine();
+    type(QStringLiteral("1001\n"));
+    form->QueueCommand(QStringLiteral("[SUBTOTAL]"));
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine.State(), S::Subtotal);
+    for (const char key : {'0', '0', '9'}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        form->FeedQueue();
+        QCoreApplication::processEvents();
+    }
+    QTest::keyClick(form.get(), Qt::Key_F12);
+    form->FeedQueue();
+    QCoreApplication::processEvents();
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+    TdxMemData &payments = form->Lines().PaymentsMDS();
+    const TField &typed = payments.FieldByName(QStringLiteral("PT_CURRVALUE"));
+    for (int row = 0; row < payments.RecordCount(); ++row)
+        EXPECT_EQ(payments.ValueAt(row, typed).toDouble(), 0.0) << "row " << row;
+    const auto *editor = qobject_cast<const QLineEdit *>(QApplication::focusWidget());
+    EXPECT_TRUE(!editor || editor->text().isEmpty()) << editor->text().toStdString();
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 0.0);
+}
+
+// The status bar at 1024 x 768 shows the device's model name whole, also the no-device
+// driver's long one.
+TEST_F(GridWindowTest, TheStatusBarShowsTheDevicesNameWhole)
+{
+    TNonePosDM demo;
+    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
+    form->ConnectRetailClient = [&demo] { return &demo; };
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QCoreApplication::processEvents();
+    const QString model = QStringLiteral("** Χωρίς σύνδεση / DEMO **");
+    const QLabel *panel = nullptr;
+    for (const QLabel *label : form->findChildren<QLabel *>())
+        if (label->text() == model && qobject_cast<QStatusBar *>(label->parentWidget()))
+            panel = label;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(model)) << panel->width();
+    form->grab().save(ProgramFolder() + QStringLiteral("/grid_statusbar_demo.png"));
+    form.reset(); // before the driver it holds
 }
 
 // The amount typed into the shown payment grid pays the receipt, with a comma or a point.

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The committed lines of the engine as "code kind x quantity = value - discount (percent)".
@@ -487,64 +489,156 @@ INSTANTIATE_TEST_SUITE_P(Numbering, RecoveredNumberShown, ::testing::Values(0, 3
 
 // The transaction type's numbering is switched between receipts, the till started
 // again after each switch: the device's count numbers the receipts of series 50
-// (last number 0), then the series, then the device, then the series again. The
-// series' counter moves past the numbers the device gave; the device's next number,
-// which the series holds already, is refused with a word to the cashier before the
-// device ends the receipt, which the cashier voids; every number is stored once and
-// as it was shown.
-TEST_F(PosWindowTest, SwitchingTheNumberingBetweenReceiptsStoresEveryNumberOnce)
+// (last number 0), then the series numbers one, then the device again, whose next
+// number the series holds now. That number is found as the receipt opens, before
+// any line or payment: one message names the device's counter, the stored document
+// that holds the number and what the station needs; the first line is not taken,
+// nothing is printed or stored, and the number found taken is never given again,
+// so the next receipt takes the device's next number. Every number is stored once
+// and as it was shown; through the test device, whose count the test keeps, and
+// the demonstration device, in the device's modes of line by line and at closing.
+enum class DeviceKind { Device, Demo };
+
+struct SwitchCase
 {
+    const char *name;
+    DeviceKind device;
+    int operation; // PTR_OPERATION of the device's receipts
+};
+
+void PrintTo(const SwitchCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NumberingSwitch : public PosWindowTest, public ::testing::WithParamInterface<SwitchCase>
+{
+protected:
+    // The device's count as a fiscal device keeps it: the number of its last
+    // receipt, a voided one's too.
+    int deviceCount = 0;
+};
+
+TEST_P(NumberingSwitch, ANumberTheSeriesHoldsIsRefusedAsTheReceiptOpensAndNeverGivenAgain)
+{
+    const SwitchCase &c = GetParam();
     Exec(QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = 0 WHERE DS_ID = 50"));
     KeptDemoDevice kept;
     QStringList shown;
-    const QString refusal =
-        QStringLiteral("Ο αριθμός ΑΛΠ000003 υπάρχει ήδη σε άλλο παραστατικό της σειράς: η απόδειξη δεν καταχωρήθηκε.");
-    // Sells and pays the receipts with the type's numbering set to operation.
-    const auto run = [&](int operation, int receipts, bool refusedFirst) {
+    // Opens the window with the type's numbering set to operation; the device's
+    // count, when the test keeps it, says the next receipt's number.
+    const auto open = [&](int operation, std::unique_ptr<TNonePosDM> &demo) {
         Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = :OP"), {{QStringLiteral("OP"), operation}});
-        std::unique_ptr<TNonePosDM> demo = kept.Start();
         auto form = openWindow<TRetailGridForm>(QStringLiteral("1"));
-        form->ConnectRetailClient = [&demo] { return demo.get(); };
-        ASSERT_TRUE(form->Activate());
-        T_Retail &engine = form->Engine();
-        if (refusedFirst) {
-            form->QueueCommand(QStringLiteral("1001[ENTER]") + PaidInCash());
-            form->FeedQueue();
-            ASSERT_EQ(engine.State(), S::Payment) << "the device has not ended the receipt";
-            EXPECT_EQ(Count(QStringLiteral("RECEIPT")), int(shown.size()));
-            ASSERT_FALSE(boxes.isEmpty());
-            EXPECT_EQ(boxes.first().text, refusal);
-            boxes.clear();
-            form->QueueCommand(QStringLiteral("[CANCEL][VOIDRECEIPT]"));
-            form->FeedQueue();
-            ASSERT_EQ(engine.State(), S::Free) << "the cashier voids the refused receipt";
-            boxes.clear();
+        if (c.device == DeviceKind::Demo) {
+            demo = kept.Start();
+            form->ConnectRetailClient = [&demo] { return demo.get(); };
         }
-        for (int i = 0; i < receipts; ++i) {
-            form->QueueCommand(QStringLiteral("1001[ENTER]"));
-            form->FeedQueue();
-            ASSERT_EQ(engine.State(), S::Sales);
-            shown << form->LabelDocNo->text();
-            form->QueueCommand(PaidInCash());
-            form->FeedQueue();
-            ASSERT_EQ(engine.State(), S::Change);
-            engine.SetState(S::Free);
-        }
-        demo->StateReached = nullptr;
+        return form;
     };
-    ASSERT_NO_FATAL_FAILURE(run(0, 2, false));
-    ASSERT_NO_FATAL_FAILURE(run(3, 1, false));
-    ASSERT_NO_FATAL_FAILURE(run(0, 0, true));
-    ASSERT_NO_FATAL_FAILURE(run(3, 1, false));
+    const auto nextDeviceNumber = [&] { driver.NextReceiptNo = QString::number(deviceCount + 1); };
+    const auto sell = [&](TRetailGridForm &form, bool byDevice) {
+        if (byDevice)
+            nextDeviceNumber();
+        form.QueueCommand(QStringLiteral("1001[ENTER]"));
+        form.FeedQueue();
+        ASSERT_EQ(form.Engine().State(), S::Sales);
+        shown << form.LabelDocNo->text();
+        form.QueueCommand(PaidInCash());
+        form.FeedQueue();
+        ASSERT_EQ(form.Engine().State(), S::Change);
+        form.Engine().SetState(S::Free);
+        if (byDevice)
+            ++deviceCount;
+    };
+    {
+        std::unique_ptr<TNonePosDM> demo;
+        auto form = open(c.operation, demo);
+        ASSERT_TRUE(form->Activate());
+        ASSERT_NO_FATAL_FAILURE(sell(*form, true));
+        ASSERT_NO_FATAL_FAILURE(sell(*form, true));
+        if (demo)
+            demo->StateReached = nullptr;
+    }
+    {
+        std::unique_ptr<TNonePosDM> demo;
+        auto form = open(3, demo);
+        ASSERT_TRUE(form->Activate());
+        ASSERT_NO_FATAL_FAILURE(sell(*form, false));
+        if (demo)
+            demo->StateReached = nullptr;
+    }
     ExpectOnlyTypeChoices(boxes);
+    boxes.clear();
+    ASSERT_EQ(StoredNumbers(), QStringLiteral("000001 000002 000003"));
+    const QDateTime stored(Value(QStringLiteral("SELECT RC_DATE FROM RECEIPT WHERE RC_NO = '000003'")).toDate(),
+                           Value(QStringLiteral("SELECT RC_TIME FROM RECEIPT WHERE RC_NO = '000003'")).toTime());
+
+    std::unique_ptr<TNonePosDM> demo;
+    auto form = open(c.operation, demo);
+    ASSERT_TRUE(form->Activate());
+    T_Retail &engine = form->Engine();
+    boxes.clear();
+    nextDeviceNumber();
+    form->QueueCommand(QStringLiteral("1001[ENTER]"));
+    form->FeedQueue();
+    EXPECT_EQ(engine.State(), S::Free) << "no receipt opens";
+    EXPECT_TRUE(std::none_of(engine.Receipt.Lines().begin(), engine.Receipt.Lines().end(),
+                             [](const auto &line) { return line.rec.Committed != 0; }))
+        << "the line is not taken";
+    EXPECT_FALSE(QFile::exists(QDir(ProgramFolder()).filePath(QStringLiteral("tmprec.dat"))));
+    const QString counter = c.device == DeviceKind::Demo
+        ? QStringLiteral("Ο μετρητής αποδείξεων του σταθμού χωρίς ταμειακή μηχανή (DEMO)")
+        : QStringLiteral("Ο μετρητής αποδείξεων της ταμειακής μηχανής");
+    const QString message = counter
+                  + QStringLiteral(" δίνει στην απόδειξη τον αριθμό 000003, που η σειρά ΑΛΠ τον έχει ήδη στο "
+                                   "παραστατικό ΑΛΠ000003 της %1.\r\nΗ απόδειξη δεν ανοίγει. Ο σταθμός χρειάζεται "
+                                   "για τις αποδείξεις της μηχανής, στον τύπο συναλλαγής «Λιανική», σειρά που δεν "
+                                   "έχει τους αριθμούς του μετρητή της, ή μετρητή που να έχει περάσει τους αριθμούς "
+                                   "της σειράς ΑΛΠ.")
+                        .arg(stored.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    ASSERT_EQ(boxes.size(), 1) << "one message";
+    EXPECT_EQ(boxes.first().text, message);
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 3);
+    if (c.device == DeviceKind::Demo) {
+        EXPECT_EQ(kept.open, 0) << "the demonstration receipt is voided";
+        EXPECT_EQ(kept.counter, 3) << "keeping the number it found taken";
+    }
+    if (c.device == DeviceKind::Device && c.operation == 1) {
+        // At closing the fiscal device opened no receipt: its count has not moved
+        // and it gives the same number again, which is refused again as the receipt
+        // opens, until the station is set up as the message says.
+        boxes.clear();
+        nextDeviceNumber();
+        form->QueueCommand(QStringLiteral("1001[ENTER]"));
+        form->FeedQueue();
+        EXPECT_EQ(engine.State(), S::Free);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.first().text, message);
+        EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 3);
+    }
+    // A fiscal device keeps the number of the receipt it voided (line by line);
+    // at closing its count is moved past the series' numbers, as the message asks.
+    ++deviceCount;
+    boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(sell(*form, true));
+    ExpectOnlyTypeChoices(boxes);
+    if (demo)
+        demo->StateReached = nullptr;
 
     EXPECT_EQ(StoredNumbers(), QStringLiteral("000001 000002 000003 000004"));
-    QStringList stored;
+    QStringList expected;
     for (const QString &number : StoredNumbers().split(u' '))
-        stored << QStringLiteral("ΑΛΠ") + number;
-    EXPECT_EQ(shown, stored) << "each shown as stored";
-    EXPECT_EQ(Value(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 50")).toInt(), 4);
+        expected << QStringLiteral("ΑΛΠ") + number;
+    EXPECT_EQ(shown, expected) << "each shown as stored";
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, NumberingSwitch,
+    ::testing::Values(SwitchCase{"DeviceLineByLine", DeviceKind::Device, 0},
+                      SwitchCase{"DeviceAtClosing", DeviceKind::Device, 1},
+                      SwitchCase{"DemoLineByLine", DeviceKind::Demo, 0},
+                      SwitchCase{"DemoAtClosing", DeviceKind::Demo, 1}),
+    [](const ::testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
 
 // An order takes no number: on the station without a device the header of the
 // window shows none while the order is open, whether the device's count or the

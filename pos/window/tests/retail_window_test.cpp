@@ -689,6 +689,14 @@ TEST_F(PosWindowTest, EachCardTransactionTakesTheNextReference)
     form->Engine().Request(RetailRequest::CardType9Transaction, QStringLiteral("10,00"));
     EXPECT_EQ(form->CardTerminalText(), QStringLiteral("43"));
     EXPECT_EQ(GetAppInfoInt(QStringLiteral("ECR_RF_NO"), 0), 43);
+    // A card payment's reference is taken ahead, for the journal to keep; the
+    // payment's request then goes to the terminal with it.
+    EXPECT_EQ(form->Engine().Request(RetailRequest::TakeCardReference), 44);
+    form->Engine().Request(RetailRequest::CardPayment, QStringLiteral("10,00"));
+    EXPECT_EQ(form->CardTerminalText(), QStringLiteral("44"));
+    form->Engine().Request(RetailRequest::CardPayment, QStringLiteral("10,00"));
+    EXPECT_EQ(form->CardTerminalText(), QStringLiteral("45")) << "a payment without one takes its own";
+    EXPECT_EQ(GetAppInfoInt(QStringLiteral("ECR_RF_NO"), 0), 45);
 }
 
 // SELLER and DELIVER by code put the seller and the courier on the receipt; an
@@ -1503,6 +1511,8 @@ TEST_P(ReceiptStoreGivenNumber, TheSeriesStoresADevicesNumberOnce)
     // Stored by another station between this receipt's requests 57 and 58.
     ASSERT_EQ(store->BeginReceiptSave(), 1);
     StoredDocument(900, c.series, c.site, QStringLiteral("000042"), c.date);
+    EXPECT_EQ(store->TakenGivenNumber(QStringLiteral("Ο μετρητής")).isEmpty(), !c.refused)
+        << "found as a receipt opens as the store finds it";
     const TReceiptSaveResult saved = store->SaveReceipt();
     EXPECT_EQ(saved.Answer(), c.refused ? -1 : 1) << saved.Error.toStdString();
     EXPECT_EQ(store->NumberRefusal(), c.refused ? refusal : QString());
@@ -1510,9 +1520,15 @@ TEST_P(ReceiptStoreGivenNumber, TheSeriesStoresADevicesNumberOnce)
     EXPECT_EQ(Count(QStringLiteral("ITEMSALE")), c.refused ? 0 : 1);
     EXPECT_EQ(Count(QStringLiteral("PAYMENT")), c.refused ? 0 : 1);
 
-    // A next receipt with that number is refused before its device ends it: the
-    // series holds it now, unless the series checks no uniqueness.
+    // A next receipt with that number is refused as it opens and again before its
+    // device ends it: the series holds it now, unless the series checks no uniqueness.
     const bool checks = QLatin1String(c.docUnique) != QLatin1String("F");
+    const QString taken = store->TakenGivenNumber(QStringLiteral("Ο μετρητής"));
+    EXPECT_EQ(taken.startsWith(QStringLiteral("Ο μετρητής δίνει στην απόδειξη τον αριθμό 000042, που η σειρά ΑΛΠ τον "
+                                              "έχει ήδη στο παραστατικό ΑΛΠ000042 της ")),
+              checks)
+        << taken.toStdString();
+    EXPECT_EQ(taken.isEmpty(), !checks) << taken.toStdString();
     EXPECT_EQ(store->BeginReceiptSave(), checks ? -1 : 1);
     EXPECT_EQ(store->NumberRefusal(), checks ? refusal : QString());
 }
@@ -1738,8 +1754,10 @@ public:
         ++cancels;
         return true;
     }
+    bool PaymentOutcomeKnown() const override { return known; }
 
     bool accept = false;
+    bool known = true;
     QList<double> paid;
     int cancels = 0;
 };
@@ -1775,6 +1793,48 @@ TEST_F(PosWindowTest, ACashPaymentGoesThroughTheAttachedCashMachine)
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1);
     for (const MessageRequest &box : boxes)
         ADD_FAILURE() << box.text.toStdString();
+}
+
+// A payment whose answer never came from the cash machine (it may have the cash)
+// is the cashier's to answer, from the machine: no leaves the line and cancels it
+// at the machine, yes counts it as paid.
+TEST_F(PosWindowTest, ACashMachinePaymentWithoutItsAnswerIsTheCashiersToAnswer)
+{
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    auto owned = std::make_unique<ScriptedCashMachine>();
+    ScriptedCashMachine &machine = *owned;
+    machine.known = false;
+    driver.CashMachine = std::move(owned);
+    QStringList questions;
+    int answer = mrNo;
+    const MessageAnswerer answerer([&questions, &answer](const MessageRequest &request) {
+        if (!request.buttons.contains(mrYes))
+            return int(mrOk);
+        questions << request.text;
+        return answer;
+    });
+    const auto press = [&form](Qt::Key key) {
+        QTest::keyClick(form.get(), key);
+        form->FeedQueue();
+    };
+    type(*form, QStringLiteral("1001\n1002\n"));
+    press(Qt::Key_F1);
+    type(*form, QStringLiteral("10"));
+    press(Qt::Key_F2);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("μηχάνημα μετρητών"))) << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("10,00"))) << questions[0].toStdString();
+    EXPECT_EQ(machine.cancels, 1);
+    EXPECT_EQ(form->Engine().State(), S::Subtotal) << "no: the payment line is left";
+
+    answer = mrYes;
+    type(*form, QStringLiteral("10"));
+    press(Qt::Key_F2);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(machine.cancels, 1);
+    EXPECT_EQ(form->Engine().State(), S::Change) << "yes: the payment counts and the receipt ends";
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1);
 }
 
 // The provider's payment request names the card terminal (its id and NSP code)

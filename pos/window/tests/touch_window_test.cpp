@@ -1436,13 +1436,18 @@ TEST_P(TouchTransactionKeys, TheTypesNumberLeavesNothingInTheCodeCell)
     form->resize(1024, 768);
     form->show();
     ASSERT_TRUE(form->Activate());
+    // Active, as the program's window is: the grid's cell editor then has the focus, and what it
+    // holds is what the cashier reads in the code cell.
+    QApplication::setActiveWindow(form.get());
     QCoreApplication::processEvents();
     press(*form, TTouchArea::Control, 45); // ΕΠΙΛΟΓΕΣ: page 1
     ASSERT_NE(key(*form, TTouchArea::Control, place), nullptr);
     press(*form, TTouchArea::Control, place);
     form->grab().save(ProgramFolder() + QStringLiteral("/touch_transaction_%1.png").arg(place));
     EXPECT_EQ(form->Engine().Receipt.Header().TransType, place == 32 ? 2 : 3);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(TypedCellText().toStdString(), "") << "the type's number stays in the code cell";
+    EXPECT_EQ(ShownLineCodes(*form).join(u'|').toStdString(), "") << "the type's number stays in a row";
     for (const int no : { 9, 13, 13, 9 }) // 1 0 0 1
         press(*form, TTouchArea::Keypad, no);
     press(*form, TTouchArea::Control, 35); // ENTER
@@ -1451,6 +1456,58 @@ TEST_P(TouchTransactionKeys, TheTypesNumberLeavesNothingInTheCodeCell)
 
 // 32 ΤΙΜΟΛΟΓΙΟ, 33 ΠΑΡΑΓΓΕΛΙΑ.
 INSTANTIATE_TEST_SUITE_P(OptionsPage, TouchTransactionKeys, ::testing::Values(32, 33));
+
+// ΕΠΙΛΟΓΕΣ, then ΤΙΜΟΛΟΓΙΟ or ΠΑΡΑΓΓΕΛΙΑ where the type is not taken: the question
+// "Συναλλαγή: ...;" answered No, or a station without such a type. The number typed by the
+// key was the command's all the same, and leaves neither the code cell nor a row.
+struct TUntakenType
+{
+    const char *Name;
+    int Place;
+    bool TypeExists;
+};
+
+class TouchUntakenTransactionKeys : public TouchPaymentTest, public ::testing::WithParamInterface<TUntakenType>
+{
+};
+
+TEST_P(TouchUntakenTransactionKeys, TheTypesNumberLeavesNothingInTheCodeCell)
+{
+    const TUntakenType &untaken = GetParam();
+    if (untaken.TypeExists) {
+        Exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+                            "PTR_REQDISC, PTR_OPERATION, PTR_ENABLEINVOICE, REC_VERSION) "
+                            "VALUES (%1, %1, 'Τύπος', 'T', 50, 0, 'F', 0, 'F', 1)")
+                 .arg(untaken.Place == 32 ? 2 : 3));
+    }
+    QStringList asked;
+    MessageAnswerer no([&asked](const MessageRequest &request) {
+        asked << request.text;
+        return request.buttons.contains(mrYes) ? int(mrNo) : int(mrOk);
+    });
+    auto form = openWindow();
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(form->Activate());
+    QApplication::setActiveWindow(form.get());
+    QCoreApplication::processEvents();
+    const auto typeBefore = form->Engine().Receipt.Header().TransType;
+    press(*form, TTouchArea::Control, 45); // ΕΠΙΛΟΓΕΣ: page 1
+    press(*form, TTouchArea::Control, untaken.Place);
+    EXPECT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+    EXPECT_EQ(form->Engine().Receipt.Header().TransType, typeBefore) << "the type stays";
+    EXPECT_EQ(TypedCellText().toStdString(), "") << "the type's number stays in the code cell";
+    EXPECT_EQ(ShownLineCodes(*form).join(u'|').toStdString(), "") << "the type's number stays in a row";
+}
+
+const TUntakenType UntakenTypes[] = {
+    {"InvoiceAnsweredNo", 32, true},
+    {"OrderAnsweredNo", 33, true},
+    {"NoSuchType", 33, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(OptionsPage, TouchUntakenTransactionKeys, ::testing::ValuesIn(UntakenTypes),
+    [](const ::testing::TestParamInfo<TUntakenType> &info) { return std::string(info.param.Name); });
 
 // On the station without a fiscal device, a function's code on the keypad and
 // FUNCTION (008: the Z report, read and closed): the code was the function's, and
@@ -1465,13 +1522,16 @@ TEST_F(TouchPaymentTest, AFunctionsCodeLeavesNoPendingRowBehindTheReportWindow)
     form->resize(1024, 768);
     form->show();
     ASSERT_TRUE(form->Activate());
+    QApplication::setActiveWindow(form.get());
     QCoreApplication::processEvents();
     QStringList reports;
+    QList<int> rowsBehind;
     QTimer close;
     close.setInterval(10);
-    QObject::connect(&close, &QTimer::timeout, [&reports] {
+    QObject::connect(&close, &QTimer::timeout, [&] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
             reports << modal->windowTitle();
+            rowsBehind << form->Lines().SalesMDS().RecordCount();
             modal->close();
         }
     });
@@ -1484,6 +1544,8 @@ TEST_F(TouchPaymentTest, AFunctionsCodeLeavesNoPendingRowBehindTheReportWindow)
     close.stop();
     form->grab().save(ProgramFolder() + QStringLiteral("/touch_function_z.png"));
     EXPECT_EQ(reports, QStringList { QStringLiteral("Z-Report") });
+    EXPECT_EQ(rowsBehind, QList<int> { 0 }) << "an empty row stands behind the report window";
+    EXPECT_EQ(form->Lines().SalesMDS().RecordCount(), 0) << "an empty row stays after the report";
     EXPECT_EQ(ShownLineCodes(*form).join(u'|').toStdString(), "") << "the code stays in a pending row";
     EXPECT_EQ(TypedCellText().toStdString(), "");
     // The same code and the keyboard's F12.

@@ -498,6 +498,15 @@ TEST_P(VatCodeSetTest, EveryVatRowOfTheAnalysisShowsItsRate)
 INSTANTIATE_TEST_SUITE_P(Sites, VatCodeSetTest, ::testing::ValuesIn(VatCodeSets),
     [](const ::testing::TestParamInfo<VatCodeSet> &info) { return info.param.Name; });
 
+// Runs the upgrade from the checkpoint before the step whose section holds marker.
+void UpgradeFromBeforeTheStepWith(const QString &marker)
+{
+    const QString before = UpgradeSectionHolding(marker).Before;
+    ASSERT_FALSE(before.isEmpty()) << "no upgrade step holds " << marker.toStdString();
+    const QString failed = RunUpgradeFrom(before);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+}
+
 // The invoice form's party: the whole address of the party (street and number, post
 // code and city, as the issuer's prints) under the title its document's kind gives it;
 // on a new database, and on one made before, whose delivered form the upgrade mends
@@ -531,13 +540,7 @@ protected:
             .toString();
     }
 
-    static void upgradeFromBeforeTheStep()
-    {
-        const QString before = UpgradeSectionHolding(QStringLiteral("UPDATE VFORM SET VF_MEMO")).Before;
-        ASSERT_FALSE(before.isEmpty()) << "no upgrade step mends the invoice form";
-        const QString failed = RunUpgradeFrom(before);
-        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    }
+    static void upgradeFromBeforeTheStep() { UpgradeFromBeforeTheStepWith(QStringLiteral("UPDATE VFORM SET VF_MEMO")); }
 };
 
 TEST_P(InvoiceFormHistoryTest, TheInvoicePrintsThePartysWholeAddressUnderItsTitle)
@@ -600,6 +603,56 @@ TEST_P(InvoiceFormHistoryTest, TheInvoicePrintsThePartysWholeAddressUnderItsTitl
 INSTANTIATE_TEST_SUITE_P(Databases, InvoiceFormHistoryTest, ::testing::ValuesIn(InvoiceFormHistories),
     [](const ::testing::TestParamInfo<InvoiceFormHistory> &info) { return std::string(info.param.Name); });
 
+// The receipt and payment form's party: street and number, post code and city, as the
+// invoice form prints them; on a new database, and on one made before, whose delivered
+// form the upgrade mends where the site left it as delivered.
+class PaymentFormHistoryTest : public DeliveredFormTest, public ::testing::WithParamInterface<InvoiceFormHistory>
+{
+};
+
+const InvoiceFormHistory PaymentFormHistories[] = {
+    {"NewDatabase", false, nullptr, "Διεύθυνση: Πατησίων 44 11257 Αθήνα"},
+    {"UpgradedFromTheOlderForm", true, nullptr, "Διεύθυνση: Πατησίων 44 11257 Αθήνα"},
+    {"UpgradedKeepsTheSitesOwnStreetLine", true, "&56:30", "Διεύθυνση: Πατησίων 11257 Αθήνα"},
+};
+
+TEST_P(PaymentFormHistoryTest, ThePaymentReceiptPrintsThePartysWholeAddress)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const InvoiceFormHistory &history = GetParam();
+    if (history.Older) {
+        // The party's lines as databases made before were given them.
+        exec(QStringLiteral("UPDATE VFORMDETAIL SET VFD_DATA = '%1', VFD_COMMENT = 'Διεύθυνση συναλλασσόμενου' "
+                            "WHERE VF_ID = 102 AND VFD_NO = 8")
+                 .arg(QString::fromUtf8(history.SitesStreet ? history.SitesStreet : "&56:50")));
+        exec(QStringLiteral("UPDATE VFORMDETAIL SET VFD_DATA = '&63:30', VFD_COMMENT = 'Πόλη συναλλασσόμενου' "
+                            "WHERE VF_ID = 102 AND VFD_NO = 19"));
+        // Twice: a run stopped inside the step runs it again.
+        UpgradeFromBeforeTheStepWith(QStringLiteral("WHERE VF_ID = 102 AND VFD_NO = 8"));
+        UpgradeFromBeforeTheStepWith(QStringLiteral("WHERE VF_ID = 102 AND VFD_NO = 8"));
+    }
+    exec(QStringLiteral("UPDATE ACCOUNT SET ACC_ADDR1 = 'Πατησίων', ACC_ADDR1NO = '44', ACC_ZIP = '11257', "
+                        "ACC_CITY = 'Αθήνα' WHERE ACC_ID = 101"));
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE) "
+                        "VALUES (201, 'ΑΠΕ', 'Απόδειξη Είσπραξης', 81, 0, 3)"));
+    exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                        "RC_STATE, RC_VATFLAG, RC_PRINTED, PA_ID, RC_VALUE) VALUES (9, 7, '2026-03-14', "
+                        "'10:20:30', 81, 201, '000077', 101, 0, 1, 'F', 0, 30)"));
+    exec(QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) "
+                        "VALUES (91, 9, 7, 41, 1, 30, '2026-03-14', '10:20:30', 101)"));
+    ASSERT_TRUE(PrintVForm({ &DataMod->IBTransaction, 4, 9, false, QStringLiteral("ΑΠΕ000077"), PaymentForm,
+        DeliveredPdfPrinter, 7 }));
+    const QDir invoices(QDir(ProgramFolder()).filePath(QStringLiteral("_Invoices")));
+    ASSERT_EQ(invoices.entryList(QDir::Files).size(), 1);
+    const QStringList lines = PdfLayoutText(invoices.filePath(invoices.entryList(QDir::Files).first())).split(u'\n');
+    EXPECT_EQ(LineWith(lines, QStringLiteral("Διεύθυνση:")).simplified(), QString::fromUtf8(history.Address))
+        << lines.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, PaymentFormHistoryTest, ::testing::ValuesIn(PaymentFormHistories),
+    [](const ::testing::TestParamInfo<InvoiceFormHistory> &info) { return std::string(info.param.Name); });
+
 // A series that names no form (a new series as the series window makes it, or one of
 // an existing database) prints with the delivered form of its kind: a payment on the
 // payment receipt, a retail receipt on the receipt, an invoice on the invoice form.
@@ -656,9 +709,10 @@ TEST_F(DeliveredFormTest, ASeriesWithoutAFormPrintsWithTheDeliveredFormOfItsKind
     EXPECT_TRUE(messages.filter(QStringLiteral("φόρμα")).isEmpty()) << messages.join(u'|').toStdString();
 }
 
-// A fiscal document printed while the company's tax number is empty warns once,
-// naming the window where it is set; a second print of it does not warn again, and a
-// document that is not fiscal (an order) never does.
+// A fiscal document printed while the company's tax number is empty warns once for the
+// run of the program, naming the window where it is set; a second print of it and the
+// next fiscal document do not warn again, and a document that is not fiscal (an order)
+// never does.
 TEST_F(DeliveredFormTest, AFiscalDocumentPrintedWithoutTheIssuersTaxNumberWarnsOnce)
 {
     ResetIssuerTaxIdWarnings();
@@ -677,6 +731,12 @@ TEST_F(DeliveredFormTest, AFiscalDocumentPrintedWithoutTheIssuersTaxNumberWarnsO
     EXPECT_TRUE(messages.filter(QStringLiteral("Α.Φ.Μ.")).isEmpty()) << messages.join(u'|').toStdString();
     ASSERT_TRUE(print(9));
     ASSERT_TRUE(print(9));
+    // Another fiscal document after it goes without a word: the user has been told.
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_FLAG, DS_PRINTMODE, PR_ID) "
+                        "VALUES (302, 'ΤΔ', 'Τιμολόγιο', 42, 0, 3, %1)")
+             .arg(DeliveredPdfPrinter));
+    addDocument(302, {{70, 1, 2.00, "1"}}, 302);
+    ASSERT_TRUE(print(302));
     const QStringList warned = messages.filter(QStringLiteral("Α.Φ.Μ."));
     ASSERT_EQ(warned.size(), 1) << messages.join(u'|').toStdString();
     EXPECT_EQ(warned.front(), MissingIssuerTaxIdText());

@@ -18,6 +18,7 @@
 #include <core/text/codepages.h>
 #include <core/ui/MessageAnswerer.h>
 
+#include <framework/output/UserSql.h>
 #include <framework/output/UserSqlRunBar.h>
 
 #include <testsupport/datamodfixture.h>
@@ -237,11 +238,23 @@ TEST_F(ReportDesignerTest, RefusedAndFailingQueriesAreToldInTheMessagePanelAndNo
 // A query that would run for minutes opens off the UI thread: the designer shows
 // that it runs and answers all along, Escape stops it on the server within two
 // seconds and says so, nothing stays open, and the next query runs.
-TEST_F(ReportDesignerTest, ALongQueryStopsWithinTwoSecondsOfEscapeAndTheNextOneRuns)
+// The designer embedded, or over the test server (the parameter).
+class ReportDesignerStopTest : public ServerOrEmbeddedTest<ReportDesignerTest>,
+                               public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool overServer() const override { return GetParam(); }
+    QStringList madeUsers() const override { return {UserSqlUserName(DataMod->IBase)}; }
+};
+
+// Escape stops a long query (a count embedded, a sort over the server, which the
+// server's cancel does not reach) within two seconds, without a box, and the
+// next one runs.
+TEST_P(ReportDesignerStopTest, ALongQueryStopsWithinTwoSecondsOfEscapeAndTheNextOneRuns)
 {
     form->activateWindow();
     form->GoInsert();
-    form->SqlEdit->setPlainText(LongCatalogueProductSql());
+    form->SqlEdit->setPlainText(GetParam() ? LongSortedProductSql() : LongCatalogueProductSql());
     QApplication::processEvents();
 
     bool barShown = false;
@@ -268,13 +281,18 @@ TEST_F(ReportDesignerTest, ALongQueryStopsWithinTwoSecondsOfEscapeAndTheNextOneR
     EXPECT_FALSE(form->RunBar->isVisible());
     EXPECT_TRUE(form->QueryPages->isEnabled());
     EXPECT_TRUE(form->isVisible()) << "Escape closed the designer";
-    EXPECT_EQ(OpenWorkOf(UserSqlUserName()), 0);
+    EXPECT_EQ(OpenWorkOf(UserSqlUserName(DataMod->IBase)), 0);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 
     form->SqlEdit->setPlainText(QStringLiteral("SELECT IT_CODE FROM ITEM ORDER BY IT_CODE"));
     ASSERT_TRUE(form->ExecuteQuery()) << form->MessageText().toStdString();
     EXPECT_EQ(form->ResultFDS->RecordCount(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, ReportDesignerStopTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "OverTheServer" : "Embedded");
+                         });
 
 TEST_F(ReportDesignerTest, DefinitionFileCarriesTheReportToAnotherRecordWithoutItsFtp)
 {

@@ -71,6 +71,8 @@ class FakeSearch final : public TDatabaseSearch
 public:
     QStringList opening;
     QString odsRejectedPath;
+    QStringList heldPaths; // held by another program
+    QStringList toldHeld;
     QStringList dialogAnswers;  // one per dialog; an empty text cancels
     QStringList dialogShownWith;
     QStringList errors;
@@ -80,9 +82,12 @@ protected:
     {
         if (path == odsRejectedPath)
             m_odsRejected = true;
+        m_held = heldPaths.contains(path);
         return opening.contains(path);
     }
     bool OdsRejected() const override { return m_odsRejected; }
+    bool HeldElsewhere() const override { return m_held; }
+    void TellHeld(const QString &path) override { toldHeld.append(path); }
     bool AskPath(QString &path) override
     {
         dialogShownWith.append(path);
@@ -98,6 +103,7 @@ protected:
 
 private:
     bool m_odsRejected = false;
+    bool m_held = false;
 };
 
 const QString FolderFile = QStringLiteral("/opt/hestova/HESTOVA.FDB");
@@ -166,6 +172,42 @@ TEST(DatabaseSearchTest, AnUnsupportedFileFormatStopsTheSearch)
         EXPECT_EQ(search.errors, QStringList{message});
         EXPECT_EQ(search.Attempts().last(), rejected);
         EXPECT_TRUE(search.dialogShownWith.isEmpty());
+    }
+}
+
+// A file held by another program is told where the search would ask for another
+// path, after the attempts that may still reach it (the server may be the holder),
+// and nothing is asked; a file that opens after all tells nothing.
+TEST(DatabaseSearchTest, AFileHeldByAnotherProgramIsToldNotAskedFor)
+{
+    struct Case
+    {
+        const char *name;
+        QString argument;
+        QStringList held;
+        QStringList opening;
+        QStringList attempts;
+        QStringList told;
+    };
+    const QString given = QStringLiteral("/data/SHOP.FDB");
+    const Case cases[] = {
+        {"the program folder's file", QString(), {FolderFile}, {}, {FolderFile, ThroughServer, SavedPath}, {FolderFile}},
+        {"held by the server, which opens it", QString(), {FolderFile}, {ThroughServer}, {FolderFile, ThroughServer},
+         {}},
+        {"the command line's file", given, {given}, {}, {given}, {given}},
+        {"the saved path, the folder's file missing", QString(), {SavedPath}, {},
+         {FolderFile, ThroughServer, SavedPath}, {SavedPath}},
+    };
+    for (const Case &c : cases) {
+        FakeSearch search;
+        search.heldPaths = c.held;
+        search.opening = c.opening;
+        search.dialogAnswers = {QStringLiteral("/other.fdb")};
+        EXPECT_EQ(search.Run(c.argument, FolderFile, SavedPath), !c.opening.isEmpty()) << c.name;
+        EXPECT_EQ(search.Attempts(), c.attempts) << c.name;
+        EXPECT_EQ(search.toldHeld, c.told) << c.name;
+        EXPECT_TRUE(search.dialogShownWith.isEmpty()) << c.name << ": no other database is offered";
+        EXPECT_TRUE(search.errors.isEmpty()) << c.name;
     }
 }
 

@@ -1,5 +1,5 @@
 // The program block's start and end: the limit of open files is raised at
-// start; SIGTERM and SIGINT end the program with status 0 at every stage of
+// start; SIGTERM, SIGINT and SIGHUP end the program with status 0 at every stage of
 // the start-up (the working date, the log-in) and in the main window, each in
 // a process of its own.
 #include <shell/mainwindow/ParentForm.h>
@@ -129,9 +129,14 @@ struct StageCase
     int signalNumber;
 };
 
+const char *SignalName(int number)
+{
+    return number == SIGTERM ? "SIGTERM" : number == SIGINT ? "SIGINT" : "SIGHUP";
+}
+
 void PrintTo(const StageCase &c, std::ostream *out)
 {
-    *out << c.stage << (c.signalNumber == SIGTERM ? " SIGTERM" : " SIGINT");
+    *out << c.stage << ' ' << SignalName(c.signalNumber);
 }
 
 class SignalAtEachStage : public ::testing::TestWithParam<StageCase>
@@ -164,8 +169,8 @@ TEST_P(SignalAtEachStage, EndsTheProgramWithStatusZero)
         program.waitForFinished();
     }
     ASSERT_TRUE(ended) << "the program runs on after the signal:\n" << output.toStdString();
-    std::printf("[ figures  ] %s at the %s stage: ended after %lld ms with status %d\n",
-                c.signalNumber == SIGTERM ? "SIGTERM" : "SIGINT", c.stage, static_cast<long long>(took.count()),
+    std::printf("[ figures  ] %s at the %s stage: ended after %lld ms with status %d\n", SignalName(c.signalNumber),
+                c.stage, static_cast<long long>(took.count()),
                 program.exitCode());
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
@@ -175,8 +180,8 @@ TEST_P(SignalAtEachStage, EndsTheProgramWithStatusZero)
 INSTANTIATE_TEST_SUITE_P(Stages, SignalAtEachStage,
                          ::testing::Values(StageCase { "date", SIGTERM }, StageCase { "date", SIGINT },
                                            StageCase { "login", SIGTERM }, StageCase { "login", SIGINT },
-                                           StageCase { "main", SIGTERM }, StageCase { "main", SIGINT }),
+                                           StageCase { "login", SIGHUP }, StageCase { "main", SIGTERM },
+                                           StageCase { "main", SIGINT }),
                          [](const ::testing::TestParamInfo<StageCase> &info) {
-                             return std::string(info.param.stage) + (info.param.signalNumber == SIGTERM ? "_SIGTERM"
-                                                                                                          : "_SIGINT");
+                             return std::string(info.param.stage) + '_' + SignalName(info.param.signalNumber);
                          });

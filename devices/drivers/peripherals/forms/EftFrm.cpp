@@ -110,6 +110,7 @@ void TEftForm::runOnActivation()
 {
     try {
         Succeeded = false;
+        NoReply = false;
         if (Mode == 1)
             Succeeded = RunPayment();
         else if (Mode == 2)
@@ -139,7 +140,7 @@ bool TEftForm::run(bool payment)
     ValueLbl->setText(QString::asprintf("%2.2f", Amount));
     if (ProviderType != u"1")
         return false;
-    std::unique_ptr<TNSP> provider = std::make_unique<TEDPSNSP>(Host, ReplyTimeoutSeconds, Port);
+    const auto provider = std::make_unique<TEDPSNSP>(Host, ReplyTimeoutSeconds, Port);
     SetStatus(tr("Αναμονή . . ."), StatusKind::Waiting);
     QString reply;
     TPOSErrorRec error;
@@ -157,6 +158,8 @@ bool TEftForm::run(bool payment)
         fillOutputs(reply);
     } else {
         SetStatus(u'[' + error.ResultCode + QStringLiteral("] ") + error.ResultName, StatusKind::Error);
+        // No reply, or one that names no result: what the terminal did is not known.
+        NoReply = provider->RequestSent() && (error.ResultCode == u"999" || error.ResultCode.isEmpty());
     }
     provider->Disconnect();
     return succeeded;

@@ -46,6 +46,8 @@ public:
 
     // Outputs, read after the dialog has closed.
     bool Succeeded = false;
+    // The request reached the terminal and no answer came: whether it charged is not known.
+    bool NoReply = false;
     QString TerminalReference;    // "tid" + "/"
     QString TransactionReference; // "ts" + "/" + "receipt" + "/" + "rrno"
     QString Timestamp;

@@ -31,6 +31,7 @@ void RegisterPeripheralForms(std::function<bool()> providerLogOn)
         form.exec();
         TEftOutcome outcome;
         outcome.Approved = form.Succeeded;
+        outcome.NoReply = form.NoReply;
         if (!form.Succeeded)
             return outcome;
         outcome.CardNumber = form.CardNumber;

@@ -127,6 +127,7 @@ struct TPaymentCase
     Colour colour;
     QStringList paths;
     std::vector<int> pauses;
+    bool outcomeKnown; // false: the machine was asked to take the amount and may have the cash
 };
 
 class CashMaticPaymentTest : public CashMaticTest, public ::testing::WithParamInterface<TPaymentCase>
@@ -142,6 +143,7 @@ TEST_P(CashMaticPaymentTest, EndsAsTheMachineAnswers)
     EXPECT_EQ(LastStatus(), std::make_pair(c.status, c.colour));
     EXPECT_EQ(Machine->Paths(), c.paths);
     EXPECT_EQ(Pauses, c.pauses);
+    EXPECT_EQ(Module.PaymentOutcomeKnown(), c.outcomeKnown);
 }
 
 const QStringList Started{"user/Login", "transaction/StartPayment"};
@@ -151,38 +153,40 @@ const QStringList Completed = PolledOnce + QStringList{"device/LastTransaction"}
 INSTANTIATE_TEST_SUITE_P(
     Scripts, CashMaticPaymentTest,
     ::testing::Values(
-        TPaymentCase{"IdleAtOnceGoesToTheLastTransaction", {}, true, "completed", Colour::Blue, Completed, {200, 1000}},
+        TPaymentCase{"IdleAtOnceGoesToTheLastTransaction", {}, true, "completed", Colour::Blue, Completed, {200, 1000}, true},
         TPaymentCase{"ChangeNotPaidOutStillPays",
                      {{"device/ActiveTransaction",
                        {{200, R"({"operation":"dispensing","requested":5010,"inserted":10000,"dispensed":4000,)"
                               R"("notDispensed":990})"}}},
                       {"device/LastTransaction",
                        {{200, R"({"requested":5010,"inserted":10000,"dispensed":4000,"notDispensed":990})"}}}},
-                     true, "not Dispensed", Colour::Teal, Completed, {200, 1000}},
+                     true, "not Dispensed", Colour::Teal, Completed, {200, 1000}, true},
         TPaymentCase{"MissingNotDispensedCountsAsZero",
                      {{"device/LastTransaction", {{200, R"({"requested":5010,"inserted":5010,"dispensed":0})"}}}},
-                     true, "completed", Colour::Blue, Completed, {200, 1000}},
+                     true, "completed", Colour::Blue, Completed, {200, 1000}, true},
         TPaymentCase{"RepliesThatAreOneJsonStringAreUnwrapped",
                      {{"user/Login", {{200, R"("{\"token\":\"tok-1\"}")"}}},
                       {"transaction/StartPayment", {{200, R"("{\"code\":\"0\",\"message\":\"OK\"}")"}}},
                       {"device/ActiveTransaction", {{200, R"("{\"operation\":\"idle\"}")"}}}},
-                     true, "completed", Colour::Blue, Completed, {200, 1000}},
+                     true, "completed", Colour::Blue, Completed, {200, 1000}, true},
         TPaymentCase{"RefusedLogin", {{"user/Login", {{401, R"({"error":"bad user"})"}}}}, false,
-                     "999 - HTTP/1.1 401 Unauthorized", Colour::Red, QStringList{"user/Login"}, {3000}},
+                     "999 - HTTP/1.1 401 Unauthorized", Colour::Red, QStringList{"user/Login"}, {3000}, true},
         TPaymentCase{"RefusedStart",
                      {{"transaction/StartPayment", {{200, R"({"code":"12","message":"Device busy"})"}}}}, false,
-                     "12 - Device busy", Colour::Red, Started, {3000}},
+                     "12 - Device busy", Colour::Red, Started, {3000}, true},
         TPaymentCase{"UnreadableNumberIsAnErrorEnd",
                      {{"device/ActiveTransaction",
                        {{200, R"({"operation":"payment","requested":"","inserted":0,"dispensed":0})"}}}},
-                     false, R"(999 - "requested" is not a number: '')", Colour::Red, PolledOnce, {200, 3000}},
+                     false, R"(999 - "requested" is not a number: '')", Colour::Red, PolledOnce, {200, 3000}, false},
         TPaymentCase{"UnreadableNumberInTheLastTransaction",
                      {{"device/LastTransaction", {{200, R"({"requested":5010,"inserted":"x1","dispensed":0})"}}}},
-                     false, R"(999 - "inserted" is not a number: 'x1')", Colour::Red, Completed, {200, 3000}},
+                     false, R"(999 - "inserted" is not a number: 'x1')", Colour::Red, Completed, {200, 3000}, false},
         TPaymentCase{"FailedPollEndsThePayment", {{"device/ActiveTransaction", {{500, "{}"}}}}, false,
-                     "999 - HTTP/1.1 500 Internal Server Error", Colour::Red, PolledOnce, {3000}},
+                     "999 - HTTP/1.1 500 Internal Server Error", Colour::Red, PolledOnce, {3000}, false},
+        TPaymentCase{"FailedStart", {{"transaction/StartPayment", {{500, "{}"}}}}, false,
+                     "999 - HTTP/1.1 500 Internal Server Error", Colour::Red, Started, {3000}, false},
         TPaymentCase{"FailedLastTransaction", {{"device/LastTransaction", {{503, "{}"}}}}, false,
-                     "999 - HTTP/1.1 503 Service Unavailable", Colour::Red, Completed, {200, 3000}}),
+                     "999 - HTTP/1.1 503 Service Unavailable", Colour::Red, Completed, {200, 3000}, false}),
     [](const ::testing::TestParamInfo<TPaymentCase> &info) { return std::string(info.param.name); });
 
 TEST_F(CashMaticTest, CancellingWhilePollingStopsWithoutAskingTheMachine)
@@ -195,6 +199,7 @@ TEST_F(CashMaticTest, CancellingWhilePollingStopsWithoutAskingTheMachine)
             Shown.Cancel = true;
     };
     EXPECT_FALSE(Module.StartPayment(50.10));
+    EXPECT_TRUE(Module.PaymentOutcomeKnown()) << "cancelled: the caller cancels at the machine";
     EXPECT_EQ(LastStatus(), std::make_pair(QStringLiteral("canceled"), Colour::Red));
     EXPECT_EQ(Machine->Paths(), (Started + QStringList{"device/ActiveTransaction", "device/ActiveTransaction"}));
     EXPECT_EQ(Pauses, (std::vector<int>{200, 200, 3000}));

@@ -1,6 +1,8 @@
 #include "LoopbackCardTerminal.h"
 
 #include <devices/drivers/peripherals/EDPSNSP.h>
+#include <devices/drivers/peripherals/PeripheralDrivers.h>
+#include <devices/peripherals/PeripheralRegistry.h>
 
 #include <core/appfolder.h>
 
@@ -133,6 +135,7 @@ TEST_F(EdpsProviderTest, NoReplyOrNoTerminalGives999)
         EXPECT_FALSE(provider->Payment(QStringLiteral("5"), QString(), 1.0, QString(), reply, error)) << reachable;
         EXPECT_EQ(error.ResultCode, QStringLiteral("999"));
         EXPECT_TRUE(error.ResultName.isEmpty());
+        EXPECT_EQ(provider->RequestSent(), reachable) << "a terminal that could not be reached was sent nothing";
     }
     EXPECT_EQ(Terminal.Requests.size(), 1);
 }
@@ -160,6 +163,59 @@ TEST_F(EdpsProviderTest, AReferenceThatIsNotAnIntegerThrowsBeforeSending)
                  std::invalid_argument);
     EXPECT_TRUE(Terminal.Requests.isEmpty());
 }
+
+// Whether a payment was made, asked of the terminal by its reference: what each
+// answer says, and that no answer says nothing.
+struct LookupCase
+{
+    const char *name;
+    QByteArray reply;
+    LoopbackCardTerminal::Answer answer;
+    TEftLookup verdict;
+};
+
+void PrintTo(const LookupCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EdpsLookup : public ::testing::TestWithParam<LookupCase>
+{
+protected:
+    LoopbackCardTerminal Terminal;
+};
+
+TEST_P(EdpsLookup, TheTerminalIsAskedByTheReferenceAndItsAnswerRead)
+{
+    const LookupCase &c = GetParam();
+    RegisterPeripheralDrivers([](const QString &) {});
+    ASSERT_TRUE(PeripheralRegistry().EftLookup);
+    Terminal.Script(c.reply, c.answer);
+    TEftTransaction terminal;
+    terminal.Host = QStringLiteral("127.0.0.1");
+    terminal.Port = Terminal.Port();
+    terminal.TerminalType = QStringLiteral("1");
+    terminal.TimeoutSeconds = 1;
+    EXPECT_EQ(PeripheralRegistry().EftLookup(terminal, QStringLiteral("0017")), c.verdict);
+    ASSERT_EQ(Terminal.Requests.size(), 1);
+    EXPECT_EQ(Terminal.Requests[0], QByteArray(R"({"msgType":"GetTxnRequest","ecrRefNo":"0017"})"));
+
+    terminal.TerminalType = QStringLiteral("2");
+    EXPECT_EQ(PeripheralRegistry().EftLookup(terminal, QStringLiteral("0017")), TEftLookup::Unknown)
+        << "another kind of terminal is not asked";
+    EXPECT_EQ(Terminal.Requests.size(), 1);
+    PeripheralRegistry().EftLookup = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EdpsLookup,
+    ::testing::Values(LookupCase{"Made", R"({"rc":"00"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::Taken},
+        LookupCase{"NotFound", R"({"rc":"76"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::NotTaken},
+        LookupCase{"Declined", R"({"rc":"C2"})", LoopbackCardTerminal::Answer::Split, TEftLookup::NotTaken},
+        LookupCase{"Aborted", R"({"rc":"C4"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::NotTaken},
+        LookupCase{"Busy", R"({"rc":"BZ"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::Unknown},
+        LookupCase{"HostUnreachable", R"({"rc":"Z1"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::Unknown},
+        LookupCase{"NoReply", {}, LoopbackCardTerminal::Answer::Silent, TEftLookup::Unknown}),
+    [](const ::testing::TestParamInfo<LookupCase> &info) { return std::string(info.param.name); });
 
 TEST_F(EdpsProviderTest, PairingAndSimpleRequests)
 {

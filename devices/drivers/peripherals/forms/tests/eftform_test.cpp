@@ -98,11 +98,44 @@ TEST_F(EftFormTest, FailuresShowTheirStatusInRed)
         form.show();
         loop.exec();
         EXPECT_FALSE(form.Succeeded) << qPrintable(c.status);
+        EXPECT_FALSE(form.NoReply) << "the terminal's answer is known";
         EXPECT_EQ(form.StatusLbl->text(), c.status);
         EXPECT_EQ(form.StatusLbl->palette().color(QPalette::WindowText), QColor(196, 0, 0));
         EXPECT_TRUE(form.CardNumber.isEmpty());
     }
     EXPECT_EQ(Terminal.Requests.size(), 2);
+}
+
+// A terminal that took the request and gave no answer, or none naming a
+// result: whether it charged is not known. One that could not be reached was
+// sent nothing.
+TEST_F(EftFormTest, ATerminalThatGaveNoAnswerLeavesItsOutcomeUnknown)
+{
+    const struct { LoopbackCardTerminal::Answer answer; QByteArray reply; bool reachable; bool noReply; } cases[] = {
+        {LoopbackCardTerminal::Answer::Silent, {}, true, true},
+        {LoopbackCardTerminal::Answer::Whole, R"({"tid":"T1"})", true, true},
+        {LoopbackCardTerminal::Answer::Silent, {}, false, false},
+    };
+    for (const auto &c : cases) {
+        TEftForm form;
+        form.ProviderType = QStringLiteral("1");
+        form.Host = QStringLiteral("127.0.0.1");
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        form.Port = c.reachable ? Terminal.Port() : closed.serverPort();
+        closed.close();
+        form.ReplyTimeoutSeconds = 1;
+        form.ReferenceNumber = QStringLiteral("5");
+        form.FailureHoldMs = 0;
+        form.ErrorHoldMs = 0;
+        Terminal.Script(c.reply, c.answer);
+        QEventLoop loop;
+        QObject::connect(&form, &QDialog::finished, &loop, &QEventLoop::quit);
+        form.show();
+        loop.exec();
+        EXPECT_FALSE(form.Succeeded);
+        EXPECT_EQ(form.NoReply, c.noReply) << c.reachable << ' ' << c.reply.constData();
+    }
 }
 
 TEST_F(EftFormTest, OtherProviderTypesSendNothingAndClose)

@@ -1,0 +1,547 @@
+// Damage the journal cannot read, as disks and copies leave it: bytes zeroed
+// (a record's kind and size, the middle of its payload, a whole commit), a
+// 512-byte block overwritten with other bytes, and the first 4 KiB zeroed. Each
+// pattern is laid on every commit of an open receipt's journal (the state alone,
+// a new sale line, a line written again, a payment asked, taken, written again),
+// for a receipt partly paid and one paid in full but not yet ended, in the three
+// device modes, and the restart is held against a model of what must hold:
+// - what is recovered was in the receipt (no line or payment from nowhere, no
+//   payment under a pay mode it did not have);
+// - a receipt that lost anything is neither printed nor stored at the restart,
+//   and the box lists what was read and says what was lost: every line and
+//   payment missing is named or counted, unless the box says that what came
+//   after the damage is not known;
+// - a receipt whose payments exceed its total after the damage does not end
+//   before the cashier says so;
+// - a receipt recovered whole that ends on its own ends as it was.
+
+#include "tillharness.h"
+
+#include "pos/engine/RetailJournalFormat.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+
+namespace {
+
+using S = RetailState;
+
+enum class Receipt {
+    PartlyPaid, // three lines (6,65), 1,00 by the card terminal and 2,00 in cash
+    PaidInFull, // the same lines, 1,00 by the card terminal and 5,65 in cash; not yet ended
+    Ended,      // paid in full and its end journaled; neither stored nor closed on the device yet
+};
+
+struct DamageCase
+{
+    const char *name;
+    Receipt receipt;
+    ReceiptFiscalMode mode;
+};
+
+void PrintTo(const DamageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+enum class Pattern { ZeroedHeader, ZeroedPayload, ZeroedCommit, OverwrittenBlock, ZeroedFirst4K };
+const char *const patternNames[] = {"zeroed kind and size", "zeroed payload", "zeroed commit", "overwritten block",
+                                    "zeroed first 4 KiB"};
+
+// A commit of the journal: where it is and what kind of record opens it.
+struct Commit
+{
+    qint64 from = 0;
+    qint64 to = 0;
+    QString kind;
+};
+
+qint32 IntAt(const QByteArray &bytes, qint64 at)
+{
+    qint32 value = 0;
+    std::memcpy(&value, bytes.constData() + at, sizeof value);
+    return value;
+}
+
+std::vector<Commit> Commits(const QByteArray &journal)
+{
+    std::vector<Commit> commits;
+    qint64 from = 0;
+    QString kind;
+    for (qint64 at = 0; at + 8 <= journal.size();) {
+        const qint32 type = IntAt(journal, at);
+        const qint32 size = IntAt(journal, at + 4);
+        if (kind.isEmpty()) {
+            const qint32 place = type == 1 ? IntAt(journal, at + 8 + 384) : type == 2 ? IntAt(journal, at + 8 + 629) : 0;
+            const bool asked = type == 2 && IntAt(journal, at + 8 + qint64(offsetof(TPayLineRec, AskedAt))) != 0;
+            kind = type == 0 ? QStringLiteral("state")
+                : type == 1  ? (place == at ? QStringLiteral("new line") : QStringLiteral("line again"))
+                : asked      ? QStringLiteral("payment asked")
+                             : (place == at ? QStringLiteral("new payment") : QStringLiteral("payment again"));
+        }
+        at += 8 + (type == 3 ? qint64(size) * 21 : size);
+        if (type == 0) {
+            commits.push_back({from, at, kind});
+            from = at;
+            kind.clear();
+        }
+    }
+    return commits;
+}
+
+QByteArray Damaged(QByteArray journal, Pattern pattern, const Commit &commit)
+{
+    const auto zero = [&journal](qint64 from, qint64 to) {
+        to = std::min<qint64>(to, journal.size());
+        if (from < to)
+            std::memset(journal.data() + from, 0, std::size_t(to - from));
+    };
+    switch (pattern) {
+    case Pattern::ZeroedHeader: zero(commit.from, commit.from + 8); break;
+    case Pattern::ZeroedPayload: zero(commit.from + 8 + 100, commit.from + 8 + 164); break;
+    case Pattern::ZeroedCommit: zero(commit.from, commit.to); break;
+    case Pattern::OverwrittenBlock: {
+        std::mt19937 random(quint32(commit.from));
+        const qint64 block = ((commit.from + commit.to) / 2) & ~qint64(511);
+        for (qint64 at = block; at < std::min<qint64>(block + 512, journal.size()); ++at)
+            journal[at] = char(random() & 0xFF);
+        break;
+    }
+    case Pattern::ZeroedFirst4K: zero(0, 4096); break;
+    }
+    return journal;
+}
+
+// The receipt as lines ("description = value") and payments ("code amount").
+struct Contents
+{
+    QStringList lines;
+    QStringList payments;
+    double total = 0;
+    double paid = 0;
+};
+
+QString LineText(const TSalesRec &line)
+{
+    return line.Description.text() + QStringLiteral(" = ") + QString::number(line.Value, 'f', 2);
+}
+
+QString PaymentText(qint32 code, double amount)
+{
+    return QString::number(code) + u' ' + QString::number(amount, 'f', 2);
+}
+
+Contents FromJournal(const QByteArray &journal)
+{
+    RetailJournalFormat::ReadBack read = RetailJournalFormat::ReadJournalBytes(journal);
+    Contents contents;
+    for (const auto &line : read.sales)
+        contents.lines << LineText(line->rec);
+    for (const TPayLineRec &payment : read.payments)
+        contents.payments << PaymentText(payment.PmCode, payment.Amount);
+    contents.total = read.status.Receipt.Total;
+    contents.paid = read.status.Receipt.Paid;
+    return contents;
+}
+
+Contents FromEngine(const T_Retail &engine)
+{
+    Contents contents;
+    for (const auto &line : engine.Receipt.Lines()) {
+        if (line.rec.Committed)
+            contents.lines << LineText(line.rec);
+    }
+    for (const TPayLineRec &payment : engine.Receipt.Payments()) {
+        if (payment.Committed)
+            contents.payments << PaymentText(payment.PmCode, payment.Amount);
+    }
+    contents.total = engine.Receipt.Header().Total;
+    contents.paid = engine.Receipt.Header().Paid;
+    return contents;
+}
+
+// Whether part is found in whole, in order, each of its entries once.
+bool InOrder(const QStringList &part, const QStringList &whole)
+{
+    qsizetype at = 0;
+    for (const QString &entry : part) {
+        while (at < whole.size() && whole[at] != entry)
+            ++at;
+        if (at++ >= whole.size())
+            return false;
+    }
+    return true;
+}
+
+bool Within(QStringList part, const QStringList &whole)
+{
+    for (const QString &entry : whole)
+        part.removeOne(entry);
+    return part.isEmpty();
+}
+
+// The files of a till's folder.
+using Folder = std::map<QString, QByteArray>;
+
+Folder Snapshot(const QString &dir)
+{
+    Folder files;
+    for (const QString &name : QDir(dir).entryList(QDir::Files)) {
+        QFile file(QDir(dir).filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            files[name] = file.readAll();
+    }
+    return files;
+}
+
+void Restore(const Folder &files, const QString &dir)
+{
+    for (const auto &[name, bytes] : files) {
+        QFile file(QDir(dir).filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+}
+
+int Printed(const QString &path)
+{
+    return int(tillsim::PrintedReceipts(path).size());
+}
+
+// How many of the box's entries under its heading of losses name a line, or a payment.
+void NamedLosses(const QString &box, int &lines, int &payments)
+{
+    lines = payments = 0;
+    bool listing = false;
+    for (const QString &row : box.split(QStringLiteral("\r\n"))) {
+        if (row == QStringLiteral("Χάθηκαν με τη βλάβη:")) {
+            listing = true;
+            continue;
+        }
+        if (!listing)
+            continue;
+        if (row.startsWith(QStringLiteral("γραμμή")) || row.startsWith(QStringLiteral("μια γραμμή")))
+            ++lines;
+        else if (row.startsWith(QStringLiteral("πληρωμή")) || row.startsWith(QStringLiteral("μια πληρωμή")))
+            ++payments;
+        else
+            listing = false;
+    }
+}
+
+// The receipt's journal and every file of its till, as the till stood with
+// the receipt in state 5: open, or (Ended) at the first request after its end
+// reached the journal.
+Folder OpenReceipt(const DamageCase &c, const QString &dir)
+{
+    tillsim::TillOnFiles till(dir, c.mode);
+    Folder last;
+    bool endTaken = false;
+    tillsim::OnRequest() = [&](RetailRequest) {
+        if (endTaken)
+            return;
+        const QByteArray journal = Snapshot(dir)[QStringLiteral("tmprec.dat")];
+        const RetailJournalFormat::ReadBack read = RetailJournalFormat::ReadJournalBytes(journal);
+        const ReceiptEndKind end = c.receipt == Receipt::Ended ? ReceiptEndKind::Finished : ReceiptEndKind::Open;
+        if (read.haveStatus && read.status.State == S::Payment && read.status.EndKind == end
+            && read.payments.size() == 2) {
+            last = Snapshot(dir);
+            endTaken = end == ReceiptEndKind::Finished;
+        }
+    };
+    EXPECT_TRUE(till.engine.Start());
+    till.LogIn();
+    for (int i = 0; i < 3; ++i)
+        till.engine.PlayMacro(tillsim::ItemCode(i) + QStringLiteral("[ENTER]"));
+    till.engine.PlayMacro(QStringLiteral("[SUBTOTAL]1,00[PAYMENT3]"));
+    till.engine.PlayMacro(c.receipt == Receipt::PartlyPaid ? QStringLiteral("2,00[CASH]") : QStringLiteral("5,65[CASH]"));
+    tillsim::OnRequest() = nullptr;
+    EXPECT_EQ(till.engine.State(), c.receipt == Receipt::PartlyPaid ? S::Payment : S::Change);
+    return c.receipt == Receipt::PartlyPaid ? Snapshot(dir) : last;
+}
+class RetailUnreadableJournal : public
+ ::testing::TestWithParam<DamageCase>
+{
+protected:
+    // Restarts the till on the folder with its journal damaged; what failed, one a line.
+    static QStringList Restart(const DamageCase &c, const Folder &before, const QByteArray &damaged, bool &waited)
+    {
+        QStringList failures;
+        const Contents truth = FromJournal(before.at(QStringLiteral("tmprec.dat")));
+        QTemporaryDir dir;
+        Folder files = before;
+        files[QStringLiteral("tmprec.dat")] = damaged;
+        Restore(files, dir.path());
+        const QString storePath = dir.filePath(QStringLiteral("store.txt"));
+        const QString devicePath = dir.filePath(QStringLiteral("device.txt"));
+        const int storedBefore = tillsim::StoredCount(storePath);
+        const int printedBefore = Printed(devicePath);
+
+        tillsim::TillOnFiles till(dir.path(), c.mode);
+        T_Retail &engine = till.engine;
+        // The cashier, asked for the pay mode of a payment put back, reads it from the slips.
+        till.host.OnInputText = [&truth](const T_RMessage &message, QString &answer, qint32) {
+            const QRegularExpressionMatch amount =
+                QRegularExpression(QStringLiteral("Η πληρωμή ([0-9]+,[0-9]+)")).match(message.Text);
+            for (const QString &payment : truth.payments) {
+                if (amount.hasMatch() && payment.section(u' ', 1) == amount.captured(1).replace(u',', u'.'))
+                    answer = payment.section(u' ', 0, 0);
+            }
+            return !answer.isEmpty();
+        };
+        bool endOverpaid = false;
+        QStringList overpaidQuestions;
+        till.host.OnConfirm = [&](const T_RMessage &question) {
+            if (question.Line1 != QStringLiteral("ΠΛΗΡΩΜΕΣ ΠΑΝΩ ΑΠΟ"))
+                return false;
+            overpaidQuestions << question.Text;
+            return endOverpaid;
+        };
+        if (!engine.Start())
+            return {QStringLiteral("the till did not start")};
+        const Contents recovered = FromEngine(engine);
+        const QString box = tillsim::DamageBox(till.host);
+        if (!InOrder(recovered.lines, truth.lines))
+            failures << QStringLiteral("lines [%1] were not all in the receipt [%2]")
+                            .arg(recovered.lines.join(u';'), truth.lines.join(u';'));
+        if (!Within(recovered.payments, truth.payments))
+            failures << QStringLiteral("payments [%1] were not all in the receipt [%2]")
+                            .arg(recovered.payments.join(u';'), truth.payments.join(u';'));
+        const bool lost = recovered.lines.size() < truth.lines.size() || recovered.payments.size() < truth.payments.size();
+        const bool ended = tillsim::StoredCount(storePath) > storedBefore || Printed(devicePath) > printedBefore;
+        waited = !ended;
+        if (lost) {
+            if (ended)
+                failures << QStringLiteral("a receipt that lost [%1] [%2] was printed or stored at the restart")
+                                .arg(recovered.lines.join(u';'), recovered.payments.join(u';'));
+            if (box.isEmpty()) {
+                failures << QStringLiteral("no box says what was lost");
+            } else if (engine.State() != S::Closed) {
+                for (const auto &line : engine.Receipt.Lines()) {
+                    if (line.rec.Committed && !box.contains(line.rec.Description.text()))
+                        failures << QStringLiteral("the box does not list %1, which was read").arg(line.rec.Description.text());
+                }
+                int namedLines = 0;
+                int namedPayments = 0;
+                NamedLosses(box, namedLines, namedPayments);
+                const QRegularExpressionMatch unread =
+                    QRegularExpression(QStringLiteral("Δεν διαβάζονται ακόμη γραμμές: (\\d+), πληρωμές: (\\d+)")).match(box);
+                const int unreadLines = unread.hasMatch() ? unread.captured(1).toInt() : 0;
+                const int unreadPayments = unread.hasMatch() ? unread.captured(2).toInt() : 0;
+                const bool afterUnknown = box.contains(QStringLiteral("δεν είναι γνωστό"));
+                const int missingLines = int(truth.lines.size() - recovered.lines.size());
+                const int missingPayments = int(truth.payments.size() - recovered.payments.size());
+                const auto told = [afterUnknown](int said, int missing) {
+                    return afterUnknown ? said <= missing : said == missing;
+                };
+                if (!told(namedLines + unreadLines, missingLines) || !told(namedPayments + unreadPayments, missingPayments)
+                    || (!afterUnknown && missingLines + missingPayments > 0 && namedLines + unreadLines + namedPayments + unreadPayments == 0))
+                    failures << QStringLiteral("%1 lines and %2 payments are missing; the box says: %3")
+                                    .arg(missingLines)
+                                    .arg(missingPayments)
+                                    .arg(box);
+            }
+        } else if (ended) {
+            tillsim::ReceiptFile store{storePath};
+            store.Load();
+            QStringList stored;
+            for (const QString &line : std::as_const(store.done.last().lines))
+                stored << line;
+            if (stored.size() != truth.lines.size())
+                failures << QStringLiteral("ended with lines [%1]").arg(stored.join(u';'));
+        }
+        // Paid beyond the total: the receipt ends only when the cashier says so.
+        const S state = engine.State();
+        if ((state == S::Payment || state == S::Subtotal) && recovered.paid > recovered.total + 0.001) {
+            engine.PlayMacro(QStringLiteral("[CASH]"));
+            if (overpaidQuestions.isEmpty())
+                failures << QStringLiteral("paid %1 of %2 and not asked").arg(recovered.paid).arg(recovered.total);
+            if (engine.State() == S::Change || tillsim::StoredCount(storePath) > storedBefore)
+                failures << QStringLiteral("paid %1 of %2 and ended though the cashier said no").arg(recovered.paid).arg(recovered.total);
+            endOverpaid = true;
+            engine.PlayMacro(QStringLiteral("[CASH]"));
+            if (engine.State() != S::Change)
+                failures << QStringLiteral("paid %1 of %2 and not ended when the cashier said yes").arg(recovered.paid).arg(recovered.total);
+        }
+        // A receipt whose end was journaled and that waits ends at the cashier's
+        // payment key as it stood, closed on the device and stored once, taking
+        // no more money.
+        if (c.receipt == Receipt::Ended) {
+            endOverpaid = true;
+            if (engine.State() == S::Payment || engine.State() == S::Subtotal)
+                engine.PlayMacro(QStringLiteral("[CASH]"));
+            const QList<tillsim::PrintedReceipt> printed = tillsim::PrintedReceipts(devicePath);
+            if (engine.State() != S::Change && engine.State() != S::Closed)
+                failures << QStringLiteral("an ended receipt did not end at the cashier's key (state %1)").arg(int(engine.State()));
+            if (tillsim::StoredCount(storePath) != storedBefore + 1)
+                failures << QStringLiteral("an ended receipt stored %1 times").arg(tillsim::StoredCount(storePath) - storedBefore);
+            if (printed.size() != 1 || printed[0].payments != QList<double>{1.00, 5.65})
+                failures << QStringLiteral("an ended receipt printed %1 times").arg(printed.size());
+        }
+        return failures;
+    }
+};
+
+TEST_P(RetailUnreadableJournal, NothingLostIsPassedOverAndNothingEndsOnItsOwnUnlessWhole)
+{
+    const DamageCase c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Folder before = OpenReceipt(c, dir.path());
+    ASSERT_TRUE(before.count(QStringLiteral("tmprec.dat")));
+    const QByteArray journal = before.at(QStringLiteral("tmprec.dat"));
+    const std::vector<Commit> commits = Commits(journal);
+    ASSERT_GE(commits.size(), 10u);
+
+    std::map<QString, int> byKind;
+    int cases = 0;
+    int waited = 0;
+    QStringList failures;
+    const auto run = [&](Pattern pattern, const Commit &commit, const QString &where) {
+        const QByteArray damaged = Damaged(journal, pattern, commit);
+        if (damaged == journal)
+            return;
+        bool wait = false;
+        for (const QString &failure : Restart(c, before, damaged, wait))
+            failures << QStringLiteral("%1 in %2: %3").arg(QLatin1String(patternNames[int(pattern)]), where, failure);
+        ++cases;
+        waited += wait ? 1 : 0;
+    };
+    for (std::size_t i = 0; i < commits.size(); ++i) {
+        ++byKind[commits[i].kind];
+        for (const Pattern pattern :
+             {Pattern::ZeroedHeader, Pattern::ZeroedPayload, Pattern::ZeroedCommit, Pattern::OverwrittenBlock})
+            run(pattern, commits[i], QStringLiteral("commit %1 (%2)").arg(i).arg(commits[i].kind));
+    }
+    run(Pattern::ZeroedFirst4K, commits.front(), QStringLiteral("the file"));
+    QStringList kinds;
+    for (const auto &[kind, n] : byKind)
+        kinds << QStringLiteral("%1 %2").arg(n).arg(kind);
+    std::printf("[ %s ] %d damaged journals over %zu commits (%s): %d waited for the cashier, %lld failed\n", c.name,
+                cases, commits.size(), qPrintable(kinds.join(QStringLiteral(", "))), waited, qlonglong(failures.size()));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Receipts, RetailUnreadableJournal,
+    ::testing::Values(DamageCase{"PartlyPaidLineByLine", Receipt::PartlyPaid, ReceiptFiscalMode::Immediate},
+        DamageCase{"PartlyPaidAtClosing", Receipt::PartlyPaid, ReceiptFiscalMode::AtClosing},
+        DamageCase{"PartlyPaidPaymentsAtClosing", Receipt::PartlyPaid, ReceiptFiscalMode::PaymentsAtClosing},
+        DamageCase{"PaidInFullLineByLine", Receipt::PaidInFull, ReceiptFiscalMode::Immediate},
+        DamageCase{"PaidInFullAtClosing", Receipt::PaidInFull, ReceiptFiscalMode::AtClosing},
+        DamageCase{"PaidInFullPaymentsAtClosing", Receipt::PaidInFull, ReceiptFiscalMode::PaymentsAtClosing},
+        DamageCase{"EndedLineByLine", Receipt::Ended, ReceiptFiscalMode::Immediate},
+        DamageCase{"EndedAtClosing", Receipt::Ended, ReceiptFiscalMode::AtClosing},
+        DamageCase{"EndedPaymentsAtClosing", Receipt::Ended, ReceiptFiscalMode::PaymentsAtClosing}),
+    [](const ::testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
+
+// A payment that a whole later commit counts as paid, every record of which lost
+// its pay mode (code, id and name zeroed): the cashier chooses the pay mode it is
+// put back under, or leaves it out; never cash on a guess.
+struct ChoiceCase
+{
+    const char *name;
+    QStringList typed;   // the cashier's answers to the pay mode's code; an empty one cancels
+    QStringList payments; // the receipt's payments after the restart, "code amount"
+    const char *told;    // what the box says of the payment
+};
+
+void PrintTo(const ChoiceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RetailPutBackPayment : public ::testing::TestWithParam<ChoiceCase>
+{
+};
+
+// Zeroes the pay mode (code, id and name) in every record of the card payment;
+// answers how many records it zeroed.
+int ZeroCardPayMode(QByteArray &journal)
+{
+    int zeroed = 0;
+    for (qint64 at = 0; at + 8 <= journal.size();) {
+        const qint32 type = IntAt(journal, at);
+        const qint32 size = IntAt(journal, at + 4);
+        if (type == 2 && IntAt(journal, at + 8 + qint64(offsetof(TPayLineRec, PmCode))) == 3) {
+            std::memset(journal.data() + at + 8 + offsetof(TPayLineRec, PmId), 0,
+                        offsetof(TPayLineRec, DeviceNo) - offsetof(TPayLineRec, PmId));
+            ++zeroed;
+        }
+        at += 8 + (type == 3 ? qint64(size) * 21 : size);
+    }
+    return zeroed;
+}
+
+TEST_P(RetailPutBackPayment, IsBookedUnderThePayModeTheCashierChooses)
+{
+    const ChoiceCase c = GetParam();
+    QTemporaryDir first;
+    Folder files = OpenReceipt({"PartlyPaid", Receipt::PartlyPaid, ReceiptFiscalMode::Immediate}, first.path());
+    ASSERT_GE(ZeroCardPayMode(files[QStringLiteral("tmprec.dat")]), 2) << "the card payment is written more than once";
+
+    QTemporaryDir dir;
+    Restore(files, dir.path());
+    tillsim::TillOnFiles till(dir.path(), ReceiptFiscalMode::Immediate);
+    QStringList typed = c.typed;
+    QStringList questions;
+    till.host.OnInputText = [&](const T_RMessage &message, QString &answer, qint32) {
+        questions << message.Text;
+        answer = typed.isEmpty() ? QString() : typed.takeFirst();
+        return !answer.isEmpty();
+    };
+    ASSERT_TRUE(till.engine.Start());
+    ASSERT_FALSE(questions.isEmpty()) << "the cashier is asked";
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("1 ΜΕΤΡΗΤΑ, 2 ΚΑΡΤΑ, 3 ΚΑΡΤΑ POS"))) << questions[0].toStdString();
+    EXPECT_EQ(FromEngine(till.engine).payments, c.payments);
+    const QString box = tillsim::DamageBox(till.host);
+    EXPECT_TRUE(box.contains(QString::fromUtf8(c.told))) << box.toStdString();
+    EXPECT_EQ(till.engine.State(), S::Payment) << "the receipt waits for the cashier";
+}
+
+// A receipt whose end was journaled, read back without a payment whose pay mode
+// the cashier did not choose: the payment key ends it as it ended on the device,
+// asking the customer for no more money.
+TEST(RetailPutBackPaymentOfAnEndedReceipt, LeftOutTakesNoMoreMoney)
+{
+    QTemporaryDir first;
+    Folder files = OpenReceipt({"Ended", Receipt::Ended, ReceiptFiscalMode::Immediate}, first.path());
+    ASSERT_GE(ZeroCardPayMode(files[QStringLiteral("tmprec.dat")]), 2);
+    QTemporaryDir dir;
+    Restore(files, dir.path());
+    tillsim::TillOnFiles till(dir.path(), ReceiptFiscalMode::Immediate);
+    till.host.OnInputText = [](const T_RMessage &, QString &, qint32) { return false; };
+    ASSERT_TRUE(till.engine.Start());
+    EXPECT_EQ(FromEngine(till.engine).payments, QStringList{QStringLiteral("1 5.65")});
+    ASSERT_EQ(till.engine.State(), S::Payment) << "the receipt waits for the cashier";
+    EXPECT_TRUE(tillsim::DamageBox(till.host).contains(QStringLiteral("χωρίς νέα πληρωμή")));
+
+    till.engine.PlayMacro(QStringLiteral("[CASH]"));
+    EXPECT_EQ(till.engine.State(), S::Change);
+    const QList<tillsim::PrintedReceipt> printed = tillsim::PrintedReceipts(dir.filePath(QStringLiteral("device.txt")));
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].payments, (QList<double>{1.00, 5.65})) << "the device's payments, and no other";
+    EXPECT_EQ(tillsim::StoredCount(dir.filePath(QStringLiteral("store.txt"))), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, RetailPutBackPayment,
+    ::testing::Values(
+        ChoiceCase{"TheCardTerminal", {QStringLiteral("3")}, {QStringLiteral("3 1.00"), QStringLiteral("1 2.00")},
+                   "Ο τρόπος πληρωμής της δεν διαβάζεται· καταχωρείται ως ΚΑΡΤΑ POS, όπως επιλέχθηκε."},
+        ChoiceCase{"AfterAnUnknownCode", {QStringLiteral("9"), QStringLiteral("2")},
+                   {QStringLiteral("2 1.00"), QStringLiteral("1 2.00")}, "καταχωρείται ως ΚΑΡΤΑ, όπως επιλέχθηκε."},
+        ChoiceCase{"NoneChosen", {}, {QStringLiteral("1 2.00")},
+                   "πληρωμή 1,00 που μετρά ως εισπραγμένη: ο τρόπος πληρωμής της δεν διαβάζεται και δεν επιλέχθηκε"},
+        ChoiceCase{"ThreeUnknownCodes", {QStringLiteral("9"), QStringLiteral("0"), QStringLiteral("x")},
+                   {QStringLiteral("1 2.00")}, "δεν επιλέχθηκε, δεν είναι στην απόδειξη"}),
+    [](const ::testing::TestParamInfo<ChoiceCase> &info) { return std::string(info.param.name); });
+
+} // namespace
