@@ -8,6 +8,7 @@
 #include <core/data/field.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QDateEdit>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -264,9 +266,17 @@ bool TDBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 void TDBGrid::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex clicked = indexAt(event->position().toPoint());
-    if (clicked.isValid() && clicked != currentIndex() && indexWidget(currentIndex()) && !TakeEdit()) {
-        event->accept();
-        return;
+    if (clicked.isValid() && clicked != currentIndex() && indexWidget(currentIndex())) {
+        // A value refused before this click (its message shown, nothing typed since) is left
+        // behind: the cell shows what it held and the click goes where it was aimed. One this
+        // press refused (the focus it took committed the cell) keeps the cursor.
+        const bool refusedByThisPress = std::exchange(m_refusedByPress, false);
+        if (StillRefused(indexWidget(currentIndex())) && !refusedByThisPress) {
+            CancelEdit();
+        } else if (!TakeEdit()) {
+            event->accept();
+            return;
+        }
     }
     QTableView::mousePressEvent(event);
 }
@@ -363,7 +373,7 @@ bool TDBGrid::TakeEdit()
     commitData(editor);
     if (m_model->LastChangeRefused()) {
         m_model->ClearRefusal();
-        KeepRefused(editor);
+        KeepRefused(editor, true);
         return false;
     }
     closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -375,8 +385,9 @@ bool TDBGrid::StillRefused(const QWidget *editor) const
     return editor && editor == m_refusedEditor && EditorValue(editor) == m_refusedValue;
 }
 
-void TDBGrid::KeepRefused(QWidget *editor)
+void TDBGrid::KeepRefused(QWidget *editor, bool fresh)
 {
+    m_refusedByPress = fresh && QGuiApplication::mouseButtons() != Qt::NoButton;
     m_refusedEditor = editor;
     m_refusedValue = EditorValue(editor);
     if (!editor->hasFocus())
@@ -531,8 +542,9 @@ void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hi
     if (hint != QAbstractItemDelegate::RevertModelCache && (m_model->LastChangeRefused() || StillRefused(editor))
         && editor && editor == indexWidget(currentIndex())) {
         // Refused: the value stays where the user typed it, and so does the cursor.
+        const bool fresh = m_model->LastChangeRefused();
         m_model->ClearRefusal();
-        KeepRefused(editor);
+        KeepRefused(editor, fresh);
         return;
     }
     if (editor == m_refusedEditor)

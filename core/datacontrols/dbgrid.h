@@ -102,7 +102,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     // The focus coming to the grid while the cursor's cell is open goes on into the cell.
     void focusInEvent(QFocusEvent *event) override;
-    // A click on another cell takes the open cell first: a refused value keeps the cursor.
+    // A click on another cell takes the open cell first: a refused value keeps the cursor. A
+    // value refused already and not typed into since is put back instead, and the click moves.
     void mousePressEvent(QMouseEvent *event) override;
     // A key that opens a cell of a row being browsed puts the row into edit first, as
     // typing into a record does: a refused edit (no right, a question answered No)
@@ -155,8 +156,12 @@ private:
     // The editor whose value was refused last, with that value, until it is typed into or closed.
     QPointer<QWidget> m_refusedEditor;
     QVariant m_refusedValue;
-    // Keeps editor open on the value it was refused with, selected, the focus in it.
-    void KeepRefused(QWidget *editor);
+    // The refusal kept last was this one's, made while a mouse button was down: the focus a
+    // press took committed the cell, and that press's click keeps the cursor.
+    bool m_refusedByPress = false;
+    // Keeps editor open on the value it was refused with, selected, the focus in it; fresh when
+    // the value was offered and refused just now (not one refused already, kept again).
+    void KeepRefused(QWidget *editor, bool fresh);
     // editor still holds the value it was refused with (nothing typed since).
     bool StillRefused(const QWidget *editor) const;
 };

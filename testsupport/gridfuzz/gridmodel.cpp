@@ -211,6 +211,8 @@ bool TGridModel::TakeCell()
         // The value stays, selected: a key typed next replaces it.
         Shown << refused;
         m_fresh = true;
+        m_refusedHeld = true;
+        m_refusedText = m_text;
         return false;
     }
     m_rows[m_row].Cells[m_column] = Normalised(m_column, m_text);
@@ -267,6 +269,8 @@ void TGridModel::CloseEditor()
     m_fresh = false;
     m_typed = false;
     m_text.clear();
+    m_refusedHeld = false;
+    m_refusedText.clear();
     m_listOpen = false;
     m_listHeld = false;
     m_moved = false;
@@ -471,7 +475,10 @@ void TCodeTableModel::ClickCell(int row, int column)
         m_caretPlaced = m_open;
         return;
     }
-    if (!TakeCell())
+    // A value refused already is put back; a value typed is taken first.
+    if (StillRefused())
+        CloseEditor();
+    else if (!TakeCell())
         return;
     if (row == m_row) {
         MoveTo(row, column);

@@ -112,6 +112,9 @@ protected:
     // The cursor moves to (row, column); the cell's editor or list opens as the grid opens it.
     virtual void MoveTo(int row, int column);
     void CloseEditor();
+    // The open cell still holds the text it was refused with (nothing typed since): a click on
+    // another cell puts it back instead of offering it again.
+    bool StillRefused() const { return m_open && m_refusedHeld && m_text == m_refusedText; }
     void Ambiguous(const QString &why);
 
     QList<TModelColumn> m_columns;
@@ -125,6 +128,9 @@ protected:
     bool m_fresh = false;
     bool m_typed = false;
     QString m_text;
+    // The text the open cell was refused with, while it is open.
+    bool m_refusedHeld = false;
+    QString m_refusedText;
     // An open look-up list, its highlighted item (-1 none) and whether the clerk moved in it.
     bool m_listOpen = false;
     int m_highlight = -1;

@@ -24,6 +24,9 @@ struct TGridStep
         Close,  // the window closed, the save question answered Yes (or No)
     };
 
+    TGridStep() = default;
+    TGridStep(TKind kind) : Kind(kind) {}
+
     TKind Kind = Type;
     QString Text;
     int Row = 0;

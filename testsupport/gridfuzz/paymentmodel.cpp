@@ -237,7 +237,10 @@ void TPaymentRowsModel::ClickCell(int row, int column)
         Ambiguous(QStringLiteral("a click on a cell the row does not open yet"));
         return;
     }
-    if (!Take())
+    // A value refused already is put back; a value typed is taken first.
+    if (StillRefused())
+        CloseEditor();
+    else if (!Take())
         return;
     if (row == m_row) {
         m_column = column;

@@ -113,6 +113,10 @@ TEST_P(VatKeptSequences, StoreWhatTheModelSays)
 INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences,
     testing::Values(
         // Μεταβολή, row 3's last cell, two rows typed, Insert, a third row typed, Αποδοχή.
-        "{Edit}{@2.2}{Tab}4{Tab}0{Tab}0{Down}5{Tab}1{Tab}1{Ins}6{Tab}2{Tab}2{Ok}"));
+        "{Edit}{@2.2}{Tab}4{Tab}0{Tab}0{Down}5{Tab}1{Tab}1{Ins}6{Tab}2{Tab}2{Ok}",
+        // A code the click refuses keeps the cursor; one refused before the click is put back
+        // and the click goes where it was aimed.
+        "I{@1.0}{Esc}{Ok}",
+        "I7{@1.0}{Tab}{Enter}{@0.2}8{Ok}"));
 
 } // namespace
