@@ -42,9 +42,10 @@ import os
 import re
 import sys
 
+from checktree import run_check, test_code, tree_files
+
 TABLES = ("RECEIPT", "ITEMSALE", "PAYMENT")
 OWNER = "documents/model/"
-TEST_FOLDERS = ("testsupport", "bench", "fuzz")
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cxx", ".cc")
 SQL_SUFFIXES = (".sql",)
 # The upgrade script, whose steps the upgrade runner carries as a resource.
@@ -237,44 +238,26 @@ def sql_breaches(relative, text):
 
 
 def excluded(relative):
-    parts = relative.split("/")
-    return parts[0] in TEST_FOLDERS or "tests" in parts[:-1] or relative.startswith(OWNER)
+    return test_code(relative) or relative.startswith(OWNER)
 
 
 def breaches(root):
     found = []
-    for folder, subfolders, files in os.walk(root):
-        subfolders[:] = sorted(
-            name for name in subfolders
-            if not name.startswith(".") and not os.path.exists(os.path.join(folder, name, "CMakeCache.txt")))
-        for name in sorted(files):
-            path = os.path.join(folder, name)
-            relative = os.path.relpath(path, root).replace(os.sep, "/")
-            if name.endswith(SOURCE_SUFFIXES):
-                read = cpp_breaches
-            elif name.endswith(SQL_SUFFIXES) or relative in UPGRADE_SCRIPTS:
-                read = sql_breaches
-            else:
-                continue
-            if excluded(relative):
-                continue
-            with open(path, encoding="utf-8", errors="replace") as source:
-                found.extend(read(relative, source.read()))
+    for relative in tree_files(root):
+        if relative.endswith(SOURCE_SUFFIXES):
+            read = cpp_breaches
+        elif relative.endswith(SQL_SUFFIXES) or relative in UPGRADE_SCRIPTS:
+            read = sql_breaches
+        else:
+            continue
+        if excluded(relative):
+            continue
+        with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as source:
+            found.extend(read(relative, source.read()))
     return found
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: CheckDocumentRows.py <source root>")
-    found = breaches(sys.argv[1])
-    for breach in found:
-        print(breach)
-    if found:
-        print("Document row check: %d statement(s) write RECEIPT, ITEMSALE or PAYMENT rows, or a table named "
-              "at run time, outside TDocumentRowWriter (documents/model/DocumentRowWriter.h)" % len(found))
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_check("CheckDocumentRows.py", breaches,
+                       "Document row check: %d statement(s) write RECEIPT, ITEMSALE or PAYMENT rows, or a table "
+                       "named at run time, outside TDocumentRowWriter (documents/model/DocumentRowWriter.h)"))

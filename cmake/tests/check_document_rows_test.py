@@ -5,12 +5,9 @@
 
 Each case writes one file into a small throwaway tree and runs
 cmake/CheckDocumentRows.py over it: a breach must stop the check with its file,
-line and statement, a case that is allowed must pass it.
+line and statement, a case that is allowed must pass it (checkcases.py).
 """
-import os
-import subprocess
-import sys
-import tempfile
+from checkcases import run_cases
 
 CASES = [
     # name, file, content, expected report line (None: the check passes)
@@ -123,38 +120,6 @@ CASES = [
 ]
 
 
-def run_check(source_root, root):
-    return subprocess.run([sys.executable, os.path.join(source_root, "cmake", "CheckDocumentRows.py"), root],
-                          capture_output=True, text=True)
-
-
-def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: check_document_rows_test.py <source root>")
-    source_root = sys.argv[1]
-    failures = 0
-    for name, path, content, expected in CASES:
-        with tempfile.TemporaryDirectory() as root:
-            os.makedirs(os.path.join(root, "build"))
-            open(os.path.join(root, "build", "CMakeCache.txt"), "w").close()
-            target = os.path.join(root, path)
-            os.makedirs(os.path.dirname(target), exist_ok=True)
-            with open(target, "w", encoding="utf-8") as out:
-                out.write(content)
-            result = run_check(source_root, root)
-            lines = result.stdout.splitlines()
-            if expected is None:
-                passed = result.returncode == 0 and not lines
-            else:
-                passed = result.returncode == 1 and lines[:1] == [expected] and len(lines) == 2
-            print("%s  %s" % ("ok     " if passed else "FAILED ", name))
-            if not passed:
-                print("  expected: %s\n  exit %d, output:\n%s%s" % (
-                    expected or "the check to pass", result.returncode, result.stdout, result.stderr))
-                failures += 1
-    if failures:
-        sys.exit("%d document row check case(s) failed" % failures)
-
-
 if __name__ == "__main__":
-    main()
+    run_cases("CheckDocumentRows.py", [(name, {path: content}, expected) for name, path, content, expected in CASES],
+              "document row check")

@@ -73,7 +73,8 @@ TGiftVoucherForm::TGiftVoucherForm(QWidget *parent)
     , BarcodeFDS(new TFIBDataSet(this))
     , VoucherTypes(CodeList(this, QStringLiteral("VoucherTypes"), {{1, tr("Κανονική")}, {2, tr("Προπληρωμένη")}}))
     , BarcodeStates(CodeList(this, QStringLiteral("BarcodeStates"),
-                             {{0, tr("Ελεύθερο")}, {1, tr("Εξαργυρώθηκε")}, {2, tr("Υπολείπεται")}}))
+                             {{0, tr("Ελεύθερο")}, {1, tr("Εξαργυρώθηκε")}, {2, tr("Υπολείπεται")},
+                              {3, tr("Δεσμευμένο")}}))
     , BarcodeSource(new TDataSource(this))
     , GridBarcodes(new TDBGrid(PanData))
     , BarcodeBar(new QToolBar(PanData))

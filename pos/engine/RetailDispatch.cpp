@@ -534,9 +534,9 @@ void DropEmptyLine(T_Retail &engine)
     const TSaleLine *line = engine.Receipt.CurrentLine();
     if (!line || line->rec.Committed || line->rec.PriceId != 0)
         return;
-    engine.InCallback = true;
+    engine.SetInsideCallback(true);
     engine.Request(RetailRequest::ReceiptRefreshed);
-    engine.InCallback = false;
+    engine.SetInsideCallback(false);
     engine.Receipt.DropOpenLine();
     engine.RecalcReceiptTotals();
 }

@@ -81,7 +81,7 @@ void TRetailLoyalty::SubtotalCommand()
     }
     if (!m_engine.MoveToState(S::Subtotal))
         return;
-    m_receipt.DropPayments();
+    m_payments.DropPayments();
     m_receipt.SetPaid(0.0);
     // A discount accepted at the subtotal leaves the receipt in the sales state.
     if (m_receipt.State() == S::Subtotal) {

@@ -108,11 +108,19 @@ void TRetailPayments::LeavePayment()
     m_engine.AskWindowInCallback(RetailRequest::LeavingPayment);
     if (!m_receipt.Payments().empty() && !m_receipt.Payments().back().Committed) {
         m_journal.DropAhead(JournalRecord::Payment, qint32(m_receipt.Payments().size() - 1));
+        GiveBackGiftVoucher(m_receipt.ChangePayment(m_receipt.Payments().size() - 1));
         m_receipt.DropLastPayment();
     }
     m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
     m_engine.AskWindow(RetailRequest::Cancel);
     PreparePaymentLine();
+}
+
+void TRetailPayments::DropPayments()
+{
+    for (std::size_t i = 0; i < m_receipt.Payments().size(); ++i)
+        GiveBackGiftVoucher(m_receipt.ChangePayment(i));
+    m_receipt.DropPayments();
 }
 
 void TRetailPayments::Pay(qint32 code)
@@ -140,6 +148,8 @@ void TRetailPayments::Pay(qint32 code)
         PreparePaymentLine();
     const std::size_t index = m_receipt.Payments().size() - 1;
     m_receipt.PointAtPayment(qint32(index + 1));
+    // A line taken again gives back the voucher it held: its check holds one again.
+    GiveBackGiftVoucher(m_receipt.ChangePayment(index));
     TPayLineRec line = m_receipt.Payments()[index];
     line.PmCode = mode.Code;
 
@@ -292,12 +302,7 @@ bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
             break;
         }
         case RetailPayRequest::CreditCoupon:
-            line.VoucherId = m_engine.Window().CheckGiftVoucher(line.CardNo.text());
-            if (line.VoucherId < 0) {
-                line.VoucherId = 0;
-                m_engine.TellCashier(tr("Το κουπόνι δεν είναι έγκυρο"), tr("ΜΗ ΑΠΟΔΕΚΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
-                ok = false;
-            }
+            ok = HoldGiftVoucher(line);
             break;
         default:
             ok = false;
@@ -313,6 +318,37 @@ bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
     qint32 n = m_receipt.Header().PaymentCount;
     m_engine.Window().PaymentLineChanged(n);
     return ok;
+}
+
+bool TRetailPayments::HoldGiftVoucher(TPayLineRec &line)
+{
+    const TGiftVoucherCheck check = m_engine.Window().CheckGiftVoucher(line.CardNo.text(), line.Amount);
+    line.VoucherId = check.Result == TGiftVoucherCheck::Outcome::Held && check.Id > 0 ? check.Id : 0;
+    if (line.VoucherId > 0)
+        return true;
+    switch (check.Result) {
+    case TGiftVoucherCheck::Outcome::InUse:
+        m_engine.TellCashier(tr("Το κουπόνι έχει δεσμευτεί για πληρωμή στο ταμείο %1").arg(check.Holder),
+            tr("ΚΟΥΠΟΝΙ ΣΕ ΧΡΗΣΗ"), QString(), 2);
+        break;
+    case TGiftVoucherCheck::Outcome::AboveWorth:
+        m_engine.TellCashier(
+            tr("Η πληρωμή υπερβαίνει την αξία του κουπονιού (%1)").arg(m_engine.AmountText(check.Worth).trimmed()),
+            tr("ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"), tr("ΑΞΙΑ        :") + m_engine.AmountText(check.Worth), 2);
+        break;
+    default:
+        m_engine.TellCashier(tr("Το κουπόνι δεν είναι έγκυρο"), tr("ΜΗ ΑΠΟΔΕΚΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
+        break;
+    }
+    return false;
+}
+
+void TRetailPayments::GiveBackGiftVoucher(TPayLineRec &line)
+{
+    if (line.VoucherId <= 0)
+        return;
+    m_engine.Window().ReleaseGiftVoucher(line.VoucherId);
+    line.VoucherId = 0;
 }
 
 TPaymentAnswer TRetailPayments::RunElectronicPayment(TPayLineRec &line)
@@ -475,7 +511,7 @@ void TRetailPayments::PrePay(const QString &command)
         terminal = 0;
     const QString name = parts.value(2);
     const auto finish = [this] {
-        m_receipt.DropPayments();
+        DropPayments();
     };
     if (!m_engine.WindowAnswers(RetailHostCall::RegisterCollection)) {
         finish();

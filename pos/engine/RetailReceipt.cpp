@@ -62,14 +62,25 @@ void T_Retail::Recover()
 {
     const bool deviceOpen = Request(RetailRequest::DeviceReceiptOpen) > 0;
     Recovering = true;
+    // Once the journal's receipt is resolved, the vouchers its payments hold stay
+    // held and every other voucher this till holds goes back: a payment taken
+    // before the kill that the journal never kept, a receipt the journal lost.
+    const auto finish = [this] {
+        Host().KeepGiftVouchers(Receipt.HeldVouchers());
+        Recovering = false;
+    };
     if (Journal.Path().isEmpty() || !QFile::exists(Journal.Path())) {
         if (deviceOpen && !Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt))
             Fiscal.DeviceRequest(RetailRequest::CloseReceiptInCash);
-        Recovering = false;
+        finish();
         return;
     }
     if (!Journal.ReadJournal()) {
-        Recovering = false;
+        // A journal still there was not read: its receipt keeps what it holds.
+        if (QFile::exists(Journal.Path()))
+            Recovering = false;
+        else
+            finish();
         return;
     }
     Request(RetailRequest::RecoveryKept);
@@ -97,7 +108,9 @@ void T_Retail::Recover()
         SetState(S::Closed);
         break;
     case S::DeviceClosed:
-        CompleteReceipt();
+        // The device closed it already, paid or in cash (CLOSERECEIPT, less paid
+        // than due): only the store and the end are left.
+        FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         SetState(S::Closed);
         break;
     case S::Locked:
@@ -122,7 +135,7 @@ void T_Retail::Recover()
         }
     }
     SendTillActivity();
-    Recovering = false;
+    finish();
 }
 
 void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
@@ -346,7 +359,7 @@ bool T_Retail::SendBatchedLines()
     return last;
 }
 
-void T_Retail::FinishCompletion(bool markVouchers)
+void T_Retail::FinishCompletion(bool byPayment)
 {
     if (Receipt.State() == S::DeviceClosed) {
         if (!ReceiptSaved)
@@ -358,12 +371,10 @@ void T_Retail::FinishCompletion(bool markVouchers)
     if (Receipt.State() == S::Stored) {
         Request(RetailRequest::InputDisabled);
         Request(RetailRequest::InputEnabled);
-        if (markVouchers)
-            UseGiftVouchers();
         Journal.DeleteJournal();
         Receipt.MarkDeviceReceiptOpen(false);
         SetState(S::Change);
-        if (markVouchers)
+        if (byPayment)
             Session.ClearOrderConversions();
     }
 }
@@ -519,14 +530,6 @@ bool T_Retail::FinishStore(bool must)
             2);
     }
     return stored;
-}
-
-void T_Retail::UseGiftVouchers()
-{
-    for (const TPayLineRec &payment : Receipt.Payments()) {
-        if (payment.Committed && payment.VoucherId > 0)
-            Host().UseGiftVoucher(payment.VoucherId);
-    }
 }
 
 const TPosTableEntry *T_Retail::FindTableEntry(qint32 type, qint32 number, const QString &code) const

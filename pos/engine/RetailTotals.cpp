@@ -1,4 +1,4 @@
-#include "T_Retail.h"
+#include "TRetailTotals.h"
 #include "RetailTexts.h"
 
 #include "RetailConvert.h"

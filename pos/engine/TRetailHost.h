@@ -3,6 +3,7 @@
 #include "RetailCodes.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -12,6 +13,21 @@ struct T_RMessage;
 struct TItemRec;
 struct TPayLineRec;
 struct TRetailRequestLine;
+
+// The answer to a gift voucher offered as a payment: held for the receipt, or why not.
+struct TGiftVoucherCheck
+{
+    enum class Outcome {
+        Held,       // held for this receipt's payment: no other payment takes it meanwhile
+        Invalid,    // unknown, used, of another campaign or the campaign not valid today
+        InUse,      // held for a payment of another receipt (Holder, the till's station)
+        AboveWorth, // the amount is more than the voucher is worth (Worth)
+    };
+    Outcome Result = Outcome::Invalid;
+    qint32 Id = -1;     // GVB_ID of the voucher held
+    double Worth = 0.0; // what it pays at most: its kept balance, else its campaign's value
+    QString Holder;
+};
 
 // The calls whose absence the engine notices: without the host's answer it skips
 // the step around them (the prompt and state of a dialog, the typed key, the
@@ -113,9 +129,16 @@ public:
     // An order by its number: 1 found, 0 not found; -1 no order search.
     virtual qint32 FindOrder(const QString &, QByteArray &) { return -1; }
     virtual qint32 LoadOrder(const QString &, QByteArray &) { return 0; }
-    // A gift voucher's id, -1 when it cannot be used.
-    virtual qint32 CheckGiftVoucher(const QString &) { return -1; }
-    virtual void UseGiftVoucher(qint32) { }
+    // Checks the gift voucher of a code for a payment of the amount (local
+    // currency) and holds it for the receipt at once. The store uses the vouchers
+    // the receipt's payments hold when it stores the receipt (request 58) and gives
+    // them back when it is voided.
+    virtual TGiftVoucherCheck CheckGiftVoucher(const QString &, double) { return {}; }
+    // Gives back the voucher held for a payment line that was dropped.
+    virtual void ReleaseGiftVoucher(qint32) { }
+    // At start, once the journal's receipt is resolved: the vouchers its payments
+    // hold; every other voucher this till holds is given back.
+    virtual void KeepGiftVouchers(const QList<qint32> &) { }
     virtual double GetCashTotal(qint32) { return 0.0; }
     virtual qint32 GetCashState(qint32) { return 0; }
     // As a receipt opens, with the number the device gave it: why the receipt may
@@ -211,8 +234,12 @@ public:
     qint32 FindReceiptByBarcode(const QString &barcode) override { return Below().FindReceiptByBarcode(barcode); }
     qint32 FindOrder(const QString &text, QByteArray &record) override { return Below().FindOrder(text, record); }
     qint32 LoadOrder(const QString &text, QByteArray &record) override { return Below().LoadOrder(text, record); }
-    qint32 CheckGiftVoucher(const QString &barcode) override { return Below().CheckGiftVoucher(barcode); }
-    void UseGiftVoucher(qint32 voucherId) override { Below().UseGiftVoucher(voucherId); }
+    TGiftVoucherCheck CheckGiftVoucher(const QString &barcode, double amount) override
+    {
+        return Below().CheckGiftVoucher(barcode, amount);
+    }
+    void ReleaseGiftVoucher(qint32 voucherId) override { Below().ReleaseGiftVoucher(voucherId); }
+    void KeepGiftVouchers(const QList<qint32> &voucherIds) override { Below().KeepGiftVouchers(voucherIds); }
     double GetCashTotal(qint32 user) override { return Below().GetCashTotal(user); }
     qint32 GetCashState(qint32 kind) override { return Below().GetCashState(kind); }
     QString TakenReceiptNumber() override { return Below().TakenReceiptNumber(); }

@@ -125,6 +125,8 @@ public:
     bool CommitPayment(bool force);
     void PreparePaymentLine();
     void LeavePayment();
+    // Drops every payment line; the vouchers they held go back.
+    void DropPayments();
     void RecalcPaid();
     // Payment line n (1 to the number of lines) takes what the cashier typed
     // into its row when the window accepts the change (PaymentLineChanged);
@@ -201,4 +203,9 @@ private:
     // take: the journal holds the payment as asked first and the answer after;
     // an answer that never came is settled. True when the money was taken.
     bool TakePayment(std::size_t index, const std::function<TPaymentAnswer()> &take);
+    // The voucher of a coupon payment checked and held for the line, or the cashier
+    // told why not.
+    bool HoldGiftVoucher(TPayLineRec &line);
+    // A line that is dropped or taken again gives back the voucher it held.
+    void GiveBackGiftVoucher(TPayLineRec &line);
 };

@@ -278,6 +278,16 @@ void TRetailReceipt::InsertPaymentByJournalPos(const TPayLineRec &payment)
     PaymentLines.insert(at, payment);
 }
 
+QList<qint32> TRetailReceipt::HeldVouchers() const
+{
+    QList<qint32> held;
+    for (const TPayLineRec &payment : PaymentLines) {
+        if (payment.VoucherId > 0)
+            held << payment.VoucherId;
+    }
+    return held;
+}
+
 void TRetailReceipt::DropLastPayment()
 {
     PaymentLines.pop_back();

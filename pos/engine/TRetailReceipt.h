@@ -2,6 +2,7 @@
 
 #include "RetailRecords.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -87,6 +88,8 @@ public:
     TCardRec CardCustomer() const;
     TSaleLinesView Lines() const { return TSaleLinesView(SaleLines); }
     const std::vector<TPayLineRec> &Payments() const { return PaymentLines; }
+    // The gift vouchers the payment lines hold (committed or not), by GVB_ID.
+    QList<qint32> HeldVouchers() const;
 
     // The line being entered (the receipt's SaleCount-th), null when there is none.
     const TSaleLine *CurrentLine() const;

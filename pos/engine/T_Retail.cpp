@@ -104,6 +104,18 @@ qint32 T_Retail::AskWindowInCallback(RetailRequest code)
     return answer;
 }
 
+void T_Retail::ExecuteNestedKeyMacro(const QString &text)
+{
+    // A command inside another is refused unless it runs as a replay; the guard
+    // of the command under way is put back as it was.
+    const bool replay = KeyCodeReplay;
+    const bool running = MacroRunning;
+    KeyCodeReplay = true;
+    ExecuteKeyMacro(0, text, true);
+    KeyCodeReplay = replay;
+    MacroRunning = running;
+}
+
 const TPosTableEntry *T_Retail::CodeTableEntry(qint32 id) const
 {
     for (const TPosTableEntry &entry : m_settings.PosTables) {

@@ -118,14 +118,11 @@ public:
     // The operator's session, the receipt's transaction type, customer and orders, the reports.
     TRetailSession Session{*this, Receipt, Fiscal, Journal, Payments};
     QString InputText;
-    quint8 InputMode = 0;
     QString PendingInput;
     QString InputEcho;
     bool CalcMode = false;
     T_RMessage DisplayMsg;
     T_RMessage SavedDisplayMsg;
-    bool KeyCodeReplay = false;
-    bool MacroRunning = false;
     bool NoReceipt = true;
     bool Recovering = false;
     bool LockedAtRecovery = false;
@@ -133,7 +130,6 @@ public:
     QString CommentText;
     quint32 ReceiptFlags = 0;
     bool TrainingMode = false;
-    bool InCallback = false;
     bool AddOnsSelecting = false;
     quint8 StateDepth = 0;
 
@@ -145,13 +141,33 @@ public:
 
     // The receipt's phone call and recalled document.
     bool PhoneCallActive = false;   // set while the phone order form is open
-    QString ReferenceDocument;      // the recalled document (series code and number), RC_REFDOC of the receipt
+    // The recalled document (series code and number), RC_REFDOC of the receipt.
+    const QString &ReferenceDocument() const { return m_referenceDocument; }
+    void SetReferenceDocument(const QString &document) { m_referenceDocument = document; }
+
+    // The input line's sub-state (1 a new sale line, 10 the clerk, 11 the password).
+    quint8 CurrentInputMode() const override { return InputMode; }
+    void SetInputMode(quint8 mode) override { InputMode = mode; }
+    // Set while the engine is inside a callback that may re-enter it, or while the
+    // window writes the line datasets for it: the datasets then take the rows as they come.
+    bool InsideCallback() const { return InCallback; }
+    void SetInsideCallback(bool inside) { InCallback = inside; }
+    // The key runner's guard: a key or command text is running, a key's own code is replayed.
+    bool RunningMacro() const { return MacroRunning; }
+    bool ReplayingKeyCode() const { return KeyCodeReplay; }
+    // Runs a key text inside the command under way, as its own nested run.
+    void ExecuteNestedKeyMacro(const QString &text);
 
     // Work values of the sale lines and discounts.
 
 private:
     friend class TRetailHostOverlay;
     TRetailHost *m_window = nullptr;
+    quint8 InputMode = 0;
+    bool KeyCodeReplay = false;
+    bool MacroRunning = false;
+    bool InCallback = false;
+    QString m_referenceDocument;
     TRetailStationSettings m_settings;
     // The receipt's totals and its lines' computation, memoised.
     TRetailTotals m_totals;
@@ -174,7 +190,6 @@ private:
     void RecalcTotalsTrustingCommitted();
     bool InitDevice();
     bool OpenDeviceReceipt();
-    void UseGiftVouchers();
     const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
     qint32 CountTableEntries(qint32 type, qint32 number) const;
     // Input keys and the function list.
@@ -210,8 +225,6 @@ private:
     void ClearInput() override { FlushInput(); }
     void ForgetInput() override { SetInputText(QString()); }
     void TypeKeys(const QString &keys) override { SetInputText(keys); }
-    quint8 CurrentInputMode() const override { return InputMode; }
-    void SetInputMode(quint8 mode) override { InputMode = mode; }
     TRetailHost &Window() const override { return Host(); }
     bool WindowAnswers(RetailHostCall call) const override { return HostAnswers(call); }
     qint32 AskWindow(RetailRequest code, const QString &text) override { return Request(code, text); }
@@ -317,7 +330,7 @@ private:
     void ShowLastSaleLine();
     void ShowLastPaymentLine();
     bool AskVoidAfterDeviceError(bool &voided);
-    void FinishCompletion(bool markVouchers);
+    void FinishCompletion(bool byPayment);
     // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
     // and whether the device still has a receipt open.
     void ResolveRecoveredReceipt(bool deviceOpen);

@@ -2,6 +2,7 @@
 
 #include <pos/engine/RetailConvert.h>
 #include <pos/engine/TRetailBaseRequests.h>
+#include <pos/engine/TRetailHost.h>
 #include <pos/engine/T_Retail.h>
 
 #include <documents/model/DocumentCalculator.h>
@@ -14,6 +15,8 @@
 #include <core/db/fbtransaction.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QSysInfo>
 
 #include <cmath>
 #include <cstring>
@@ -55,6 +58,17 @@ TPostedHeader PostedHeader(const T_Retail &engine, qint32 rcId, qint32 site, con
     return header;
 }
 
+// The vouchers of the receipt's payment lines, committed ones or the others.
+QList<qint32> PaymentVouchers(const T_Retail &engine, bool committed)
+{
+    QList<qint32> vouchers;
+    for (const TPayLineRec &line : engine.Receipt.Payments()) {
+        if (line.VoucherId > 0 && (line.Committed == 1) == committed)
+            vouchers << line.VoucherId;
+    }
+    return vouchers;
+}
+
 } // namespace
 
 double StoredLineDiscount(const TSalesRec &line)
@@ -69,6 +83,7 @@ double StoredLineDiscount(const TSalesRec &line)
 TRetailReceiptStore::TRetailReceiptStore(fb::Transaction &transaction, T_Retail &engine)
     : m_transaction(transaction)
     , m_engine(engine)
+    , m_vouchers(transaction)
 {
 }
 
@@ -117,6 +132,8 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
         m_opened = false;
         if (noDevice)
             ReleaseHeldNumber();
+        // Nothing is stored: every voucher the receipt held goes back.
+        KeepGiftVouchers({});
         return result;
     }
     m_refusal.clear();
@@ -154,6 +171,8 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
             InsertPayments();
             if (HasCard())
                 InsertPresents();
+            // A stored receipt has its vouchers used: in the transaction that stores it.
+            result.Notice = m_vouchers.Use(PaymentVouchers(m_engine, true), VoucherHolder()).join(u'\n');
             m_transaction.commitRetaining();
         }
     } catch (const fb::DatabaseError &error) {
@@ -167,10 +186,15 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
             m_transaction.rollbackRetaining();
         } catch (const std::exception &) {
         }
-        // The number taken for this receipt went back with the rollback.
+        // The number taken for this receipt went back with the rollback, and the
+        // vouchers stay held for it.
         m_takenNumber = 0;
+        result.Notice.clear();
         return result;
     }
+    // A payment line the receipt ended with uncommitted gives back its voucher.
+    for (const qint32 id : PaymentVouchers(m_engine, false))
+        ReleaseGiftVoucher(id);
     LastReceiptTotal = receipt.Total;
     if (noDevice) {
         bool printed = false;
@@ -239,7 +263,7 @@ void TRetailReceiptStore::FillReceiptHeader()
     set("RC_PTCRED", card.Spent[0]);
     set("RC_PTCRED2", card.Spent[1]);
     set("WH_ID", m_warehouseId);
-    set("RC_REFDOC", NullIfEmpty(m_engine.ReferenceDocument.left(15)));
+    set("RC_REFDOC", NullIfEmpty(m_engine.ReferenceDocument().left(15)));
     set("RC_BARCODE", DocumentBarcode(m_receiptId, SiteNumber));
     const QString number = fiscalType ? receipt.ReceiptNo.text() : QString();
     set("RC_NO", NullIfEmpty(number));
@@ -394,6 +418,8 @@ void TRetailReceiptStore::RemoveStoredReceipt()
             remove.setParam(QStringLiteral("RC_POS"), SiteNumber);
             remove.execute();
         }
+        // The vouchers it used are free again: the receipt they paid is gone.
+        m_vouchers.Unuse();
         m_transaction.commitRetaining();
     } catch (const std::exception &) {
         try {
@@ -434,28 +460,25 @@ qint32 TRetailReceiptStore::ReceiptExists()
     return found ? 1 : 0;
 }
 
-qint32 TRetailReceiptStore::CheckGiftVoucher(const QString &code)
+TGiftVoucherCheck TRetailReceiptStore::CheckGiftVoucher(const QString &code, double amount)
 {
-    const QVariant campaign = fb::SelectValue(
-        m_transaction,
-        QStringLiteral("SELECT GV.GV_ID FROM GIFT_VOUCHER GV WHERE CURRENT_DATE BETWEEN GV.GV_DATE1 AND GV.GV_DATE2"));
-    if (!campaign.isValid() || campaign.toInt() <= 0)
-        return -1;
-    const QVariant id = fb::SelectValue(
-        m_transaction,
-        QStringLiteral("SELECT GVB.GVB_ID FROM GIFT_VOUCHER_BARCODE GVB WHERE GVB.GV_ID=:GVID AND "
-                       "GVB.GVB_BARCODE=:BARCODE AND GVB.GVB_STATUS IN (0,2)"),
-        {{QStringLiteral("GVID"), campaign}, {QStringLiteral("BARCODE"), code}});
-    return id.isValid() ? id.toInt() : -1;
+    return m_vouchers.Hold(code, amount, VoucherHolder());
 }
 
-bool TRetailReceiptStore::UseGiftVoucher(qint32 id)
+void TRetailReceiptStore::ReleaseGiftVoucher(qint32 id)
 {
-    fb::Query mark(&m_transaction, QStringLiteral(
-        "UPDATE GIFT_VOUCHER_BARCODE GVB SET GVB.GVB_STATUS=1 WHERE GVB.GVB_ID=:ID AND GVB.GVB_STATUS IN (0,2)"));
-    mark.setParam(QStringLiteral("ID"), id);
-    mark.execute();
-    const bool used = mark.rowsAffected() == 1;
-    m_transaction.commitRetaining();
-    return used;
+    m_vouchers.Release(id, VoucherHolder());
+}
+
+void TRetailReceiptStore::KeepGiftVouchers(const QList<qint32> &kept)
+{
+    m_vouchers.Keep(kept, VoucherHolder());
+}
+
+QString TRetailReceiptStore::VoucherHolder() const
+{
+    // One till to a journal (its lock), so the computer and the journal name the till.
+    const QByteArray till = QSysInfo::machineUniqueId() + '\n' + m_engine.Journal.Path().toUtf8();
+    return StationName.left(40) + u'#'
+        + QString::fromLatin1(QCryptographicHash::hash(till, QCryptographicHash::Sha256).toHex().left(8));
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "TRetailGiftVouchers.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -16,6 +19,7 @@ struct TReceiptRec;
 class TDocumentPosting;
 struct TPostedHeader;
 struct TSeriesNumbers;
+struct TGiftVoucherCheck;
 
 namespace fb {
 class Transaction;
@@ -31,6 +35,7 @@ struct TReceiptSaveResult
 {
     QString Error;        // why the receipt was not stored; empty when it was
     bool Removed = false; // stored, then removed again since its print failed
+    QString Notice;       // for the cashier, of a receipt stored: a voucher another payment took
     bool Stored() const { return Error.isEmpty() && !Removed; }
     // The sales engine's answer: 1 stored, 0 removed again, -1 not stored.
     qint32 Answer() const { return !Error.isEmpty() ? -1 : Removed ? 0 : 1; }
@@ -38,9 +43,10 @@ struct TReceiptSaveResult
 
 // Stores the receipts the sales engine closes: request 57 takes the row's id,
 // request 58 writes RECEIPT, ITEMSALE, PAYMENT and RECEIPTPRESENT in one
-// transaction, numbers and prints the documents of a station without fiscal
-// device, and gives a number back when the print fails. Also the numbering
-// read-out (33), the recovery check (30) and the gift vouchers.
+// transaction, with the gift vouchers the payments hold marked used, numbers and
+// prints the documents of a station without fiscal device, and gives a number
+// back when the print fails; a voided receipt's vouchers go back. Also the
+// numbering read-out (33), the recovery check (30) and the vouchers' holds.
 class TRetailReceiptStore
 {
 public:
@@ -118,12 +124,18 @@ public:
     qint64 HeldNumber(qint32 seriesId) const;
     // Request 30: 1 when the receipt is stored already.
     qint32 ReceiptExists();
-    // The voucher's GVB_ID when the code may pay in the first campaign valid
-    // today, -1 otherwise.
-    qint32 CheckGiftVoucher(const QString &code);
-    // Marks the voucher used when it is still unused; false when another till
-    // used it meanwhile (nothing changed).
-    bool UseGiftVoucher(qint32 id);
+    // The voucher of code held for a payment of amount of the open receipt (see
+    // TRetailGiftVouchers), or why not.
+    TGiftVoucherCheck CheckGiftVoucher(const QString &code, double amount);
+    // The voucher a dropped payment line held goes back.
+    void ReleaseGiftVoucher(qint32 id);
+    // Every voucher this till holds but those in kept goes back.
+    void KeepGiftVouchers(const QList<qint32> &kept);
+    // This till's name on the vouchers it holds: the station, then 8 hex digits of
+    // the computer's id and the journal's path ("<station>#<digits>"), since two
+    // computers may share a name and one computer may run a till from each of several
+    // program folders; a till started again on its journal has the same.
+    QString VoucherHolder() const;
 
     // The number this station took last (DS_NUMBER after its +1), 0 none.
     qint64 TakenNumber() const { return m_takenNumber; }
@@ -197,4 +209,5 @@ private:
     bool m_takenAutomatic = false;
     QString m_seriesError; // why the last AdvanceSeriesNumber(+1) or ClaimGivenNumber failed
     QString m_refusal;     // NumberRefusal
+    TRetailGiftVouchers m_vouchers;
 };

@@ -143,8 +143,12 @@ struct FakeRetailHost : TRetailHost
     }
     qint32 FindOrder(const QString &t, QByteArray &r) override { return FAKE_HOOK(OnFindOrder, FindOrder, t, r); }
     qint32 LoadOrder(const QString &t, QByteArray &r) override { return FAKE_HOOK(OnLoadOrder, LoadOrder, t, r); }
-    qint32 CheckGiftVoucher(const QString &b) override { return FAKE_HOOK(OnCheckGiftVoucher, CheckGiftVoucher, b); }
-    void UseGiftVoucher(qint32 v) override { FAKE_HOOK(OnUseGiftVoucher, UseGiftVoucher, v); }
+    TGiftVoucherCheck CheckGiftVoucher(const QString &b, double a) override
+    {
+        return FAKE_HOOK(OnCheckGiftVoucher, CheckGiftVoucher, b, a);
+    }
+    void ReleaseGiftVoucher(qint32 v) override { FAKE_HOOK(OnReleaseGiftVoucher, ReleaseGiftVoucher, v); }
+    void KeepGiftVouchers(const QList<qint32> &v) override { FAKE_HOOK(OnKeepGiftVouchers, KeepGiftVouchers, v); }
     double GetCashTotal(qint32 u) override { return FAKE_HOOK(OnGetCashTotal, GetCashTotal, u); }
     qint32 GetCashState(qint32 k) override { return FAKE_HOOK(OnGetCashState, GetCashState, k); }
     bool LoadUserSecrets(qint32 u, QString &k, QString &s) override
@@ -242,8 +246,9 @@ struct FakeRetailHost : TRetailHost
     std::function<qint32(const QString &)> OnFindReceiptByBarcode;
     std::function<qint32(const QString &, QByteArray &)> OnFindOrder;
     std::function<qint32(const QString &, QByteArray &)> OnLoadOrder;
-    std::function<qint32(const QString &)> OnCheckGiftVoucher;
-    std::function<void(qint32)> OnUseGiftVoucher;
+    std::function<TGiftVoucherCheck(const QString &, double)> OnCheckGiftVoucher;
+    std::function<void(qint32)> OnReleaseGiftVoucher;
+    std::function<void(const QList<qint32> &)> OnKeepGiftVouchers;
     std::function<double(qint32)> OnGetCashTotal;
     std::function<qint32(qint32)> OnGetCashState;
     std::function<bool(qint32, QString &, QString &)> OnLoadUserSecrets;

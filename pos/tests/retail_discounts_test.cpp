@@ -161,7 +161,7 @@ TEST_F(RetailDiscounts, QueuedDiscountReplaysTheSteps)
     ASSERT_EQ(committedLines(), 2);
     EXPECT_EQ(line(2).Kind, SaleLineKind::Discount);
     EXPECT_DOUBLE_EQ(line(2).Value, -1.50);
-    EXPECT_FALSE(engine.KeyCodeReplay);
+    EXPECT_FALSE(engine.ReplayingKeyCode());
 }
 
 TEST_F(RetailDiscounts, SplitOfADiscountOnALineWithComponentsIsAsked)

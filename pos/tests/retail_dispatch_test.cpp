@@ -48,7 +48,7 @@ TEST_F(RetailDispatch, CommandRefusedInTheStateShowsItsNumber)
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (101)"));
     EXPECT_EQ(host.boxes[0].Line1, QStringLiteral("ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
     EXPECT_EQ(engine.State(), RetailState::Closed) << "the message box state is popped";
-    EXPECT_FALSE(engine.MacroRunning);
+    EXPECT_FALSE(engine.RunningMacro());
 
     engine.PushState(RetailState::External);
     host.clear();
@@ -167,7 +167,7 @@ TEST_F(RetailDispatch, InputWhileAMacroRunsIsRefused)
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (1009)"));
     EXPECT_FALSE(host.sent(RetailRequest::Enter));
-    EXPECT_FALSE(engine.MacroRunning);
+    EXPECT_FALSE(engine.RunningMacro());
 }
 
 TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
@@ -295,19 +295,30 @@ TEST_F(RetailDispatch, StateStackRestoresStateInputAndRunningFlag)
 {
     host.logIn(1);
     engine.SetState(RetailState::Sales);
-    engine.InputMode = 4;
-    engine.SetInputText(TextToKeyCodes(QStringLiteral("12")));
-    engine.MacroRunning = true;
-    engine.PushState(RetailState::Function);
-    EXPECT_EQ(engine.State(), RetailState::Function);
-    EXPECT_FALSE(engine.MacroRunning);
-    EXPECT_TRUE(engine.InputText.isEmpty());
-    engine.PopState();
-    EXPECT_EQ(engine.State(), RetailState::Sales);
-    EXPECT_EQ(engine.InputMode, 4);
-    EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("12"));
-    EXPECT_TRUE(engine.MacroRunning);
-    engine.MacroRunning = false;
+    // A handler pushes and pops a state while its command runs.
+    bool handled = false;
+    host.answer = [&](RetailRequest code, const QString &) -> qint32 {
+        if (code != RetailRequest::Left || handled)
+            return host.answers.value(code, 0);
+        handled = true;
+        EXPECT_TRUE(engine.RunningMacro());
+        engine.SetInputMode(4);
+        engine.SetInputText(TextToKeyCodes(QStringLiteral("12")));
+        engine.PushState(RetailState::Function);
+        EXPECT_EQ(engine.State(), RetailState::Function);
+        EXPECT_FALSE(engine.RunningMacro());
+        EXPECT_TRUE(engine.InputText.isEmpty());
+        engine.PopState();
+        EXPECT_EQ(engine.State(), RetailState::Sales);
+        EXPECT_EQ(engine.CurrentInputMode(), 4);
+        EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("12"));
+        EXPECT_TRUE(engine.RunningMacro());
+        return 0;
+    };
+    engine.ExecuteKeyMacro(0, QStringLiteral("[LEFT]"), true);
+    host.answer = nullptr;
+    ASSERT_TRUE(handled);
+    EXPECT_FALSE(engine.RunningMacro());
 
     for (int i = 0; i < 11; ++i)
         engine.PushState(i % 2 == 0 ? RetailState::External : RetailState::Authorize);
@@ -322,15 +333,26 @@ TEST_F(RetailDispatch, MessageInSalesStateComesBackToIt)
 {
     host.logIn(1);
     engine.SetState(RetailState::Sales);
-    engine.MacroRunning = true;
     T_RMessage message;
     SetMessage(QStringLiteral("κείμενο"), QStringLiteral("ΓΡΑΜΜΗ"), QString(), 1, message);
-    host.clear();
-    engine.ShowMessage(message);
-    EXPECT_EQ(engine.State(), RetailState::Sales);
-    EXPECT_TRUE(engine.MacroRunning);
+    // The message is shown by a handler while its command runs.
+    QList<RetailRequest> codes;
+    bool handled = false;
+    host.answer = [&](RetailRequest code, const QString &) -> qint32 {
+        if (code != RetailRequest::Left || handled)
+            return host.answers.value(code, 0);
+        handled = true;
+        host.clear();
+        engine.ShowMessage(message);
+        EXPECT_EQ(engine.State(), RetailState::Sales);
+        EXPECT_TRUE(engine.RunningMacro());
+        codes = host.codes();
+        return 0;
+    };
+    engine.ExecuteKeyMacro(0, QStringLiteral("[LEFT]"), true);
+    host.answer = nullptr;
+    ASSERT_TRUE(handled);
     EXPECT_EQ(host.boxes.value(0).Text, QStringLiteral("κείμενο"));
-    const QList<RetailRequest> codes = host.codes();
     EXPECT_LT(codes.indexOf(RetailRequest::Beep), codes.indexOf(RetailRequest::ShowMessageBox)) << "the beep comes before the box";
 }
 
@@ -338,7 +360,7 @@ TEST_F(RetailDispatch, PasswordEchoIsMasked)
 {
     host.logIn(1);
     engine.PushState(RetailState::GetUser);
-    engine.InputMode = 11;
+    engine.SetInputMode(11);
     engine.ExecuteKeyMacro(0, QStringLiteral("ab1"), true);
     EXPECT_EQ(host.display2, QStringLiteral("***"));
     EXPECT_EQ(engine.InputEcho, QStringLiteral("***"));

@@ -98,6 +98,32 @@ INSTANTIATE_TEST_SUITE_P(Modes, RetailKilledAfterPaying,
         KillPointCase{"NoDevice", ReceiptFiscalMode::NoDevice, S::Payment}),
     [](const ::testing::TestParamInfo<KillPointCase> &info) { return std::string(info.param.name); });
 
+// Killed once the device closed a receipt without more payment (CLOSERECEIPT with
+// 4.00 of 10.00 paid) and before it was stored: the recovered receipt is stored
+// with its payment, the device not asked again, rather than lost for being paid
+// less than due.
+class RetailKilledAfterClosingInCash : public RetailKillPoints
+{
+};
+
+TEST_P(RetailKilledAfterClosingInCash, TheRecoveredReceiptIsStored)
+{
+    play(QStringLiteral("1001[ENTER][SUBTOTAL]4[CASH][CLOSERECEIPT]"));
+    ASSERT_FALSE(killed.isEmpty()) << "the receipt was never stored";
+    restart();
+    EXPECT_EQ(restarted.Receipt.EndKind(), ReceiptEndKind::ClosedInCash);
+    EXPECT_EQ(sentAfterRestart(R::SaveReceipt), 1) << "stored at recovery";
+    EXPECT_EQ(sentAfterRestart(R::CloseReceiptInCash), 0) << "closed on the device already";
+    ASSERT_EQ(restarted.Receipt.Payments().size(), 1u);
+    EXPECT_DOUBLE_EQ(restarted.Receipt.Payments()[0].Amount, 4.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RetailKilledAfterClosingInCash,
+    ::testing::Values(KillPointCase{"LineByLine", ReceiptFiscalMode::Immediate, S::Stored},
+        KillPointCase{"AtClosing", ReceiptFiscalMode::AtClosing, S::Stored},
+        KillPointCase{"NoDevice", ReceiptFiscalMode::NoDevice, S::Stored}),
+    [](const ::testing::TestParamInfo<KillPointCase> &info) { return std::string(info.param.name); });
+
 // Killed after a receipt's first line was committed: the line is the open receipt
 // the cashier finds, not a line that the next customer's receipt takes over.
 class RetailKilledAfterTheFirstLine : public RetailKillPoints

@@ -55,7 +55,16 @@ protected:
             text = carrierCode;
             return true;
         };
-        host.OnCheckGiftVoucher = [this](const QString &) { return voucher; };
+        host.OnCheckGiftVoucher = [this](const QString &code, double amount) {
+            checked << QStringLiteral("%1 %2").arg(code).arg(amount, 0, 'f', 2);
+            TGiftVoucherCheck check;
+            check.Result = voucher;
+            check.Id = voucher == TGiftVoucherCheck::Outcome::Held ? 77 : -1;
+            check.Worth = 5.0;
+            check.Holder = QStringLiteral("TILL2");
+            return check;
+        };
+        host.OnReleaseGiftVoucher = [this](qint32 id) { released << id; };
         play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
         host.clear();
     }
@@ -71,7 +80,10 @@ protected:
     QString cardNumber = QStringLiteral("4111111111111111");
     QString cardExpiry = QStringLiteral("31/12/2040");
     QString carrierCode = QStringLiteral("01");
-    qint32 voucher = 77;
+    // How the window answers a voucher's check: held as 77, or refused (worth 5.00, held at TILL2).
+    TGiftVoucherCheck::Outcome voucher = TGiftVoucherCheck::Outcome::Held;
+    QStringList checked;   // "code amount" of every check
+    QList<qint32> released;
 };
 
 struct LimitCase
@@ -242,13 +254,81 @@ TEST_F(RetailPayments, CarrierAndCouponGoIntoTheLine)
     ASSERT_EQ(committedPayments(), 1) << boxTexts().join(u'|').toStdString();
     EXPECT_EQ(engine.Receipt.Payments()[0].Name.text(), QStringLiteral("ALPHA BANK"));
     EXPECT_EQ(engine.Receipt.Payments()[0].CarrierId, 501);
-    QList<qint32> used;
-    host.OnUseGiftVoucher = [&used](qint32 id) { used << id; };
     cardNumber = QStringLiteral("GV-123");
     play(QStringLiteral("6[PAYMENT5]"));
     ASSERT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(checked, QStringList{QStringLiteral("GV-123 6.00")}) << "checked for the amount it pays";
     EXPECT_EQ(engine.Receipt.Payments()[1].VoucherId, 77);
-    EXPECT_EQ(used, QList<qint32>{77}) << "the coupon is marked used when the receipt closes";
+    EXPECT_TRUE(released.isEmpty()) << "the stored receipt uses the voucher it holds";
+}
+
+// A voucher is held by its line from the check on: a line dropped before its
+// commit gives it back, also with the payments a new subtotal drops, and so does
+// a line the next payment key takes again.
+TEST_F(RetailPayments, AVoucherGoesBackWithTheLineThatHeldIt)
+{
+    cardNumber = QStringLiteral("GV-123");
+    host.answers[R::SendPaymentLine] = -1;
+    play(QStringLiteral("6[PAYMENT5]"));
+    EXPECT_EQ(checked, QStringList{QStringLiteral("GV-123 6.00")});
+    EXPECT_EQ(released, QList<qint32>{77}) << "the device refused the line that held it";
+    EXPECT_EQ(committedPayments(), 0);
+
+    host.answers.remove(R::SendPaymentLine);
+    host.answers[R::MayCommitPayment] = 0;
+    const auto holdUncommitted = [&] {
+        released.clear();
+        play(QStringLiteral("6[PAYMENT5]"));
+        ASSERT_EQ(engine.Receipt.Payments().back().VoucherId, 77) << "the window keeps the line uncommitted";
+        EXPECT_TRUE(released.isEmpty());
+    };
+    holdUncommitted();
+    play(QStringLiteral("[CLEAR][SUBTOTAL]"));
+    EXPECT_EQ(released, QList<qint32>{77}) << "back to the sales, the next subtotal drops the line";
+    EXPECT_TRUE(engine.Receipt.HeldVouchers().isEmpty());
+
+    holdUncommitted();
+    host.answers.remove(R::MayCommitPayment);
+    play(QStringLiteral("10[CASH]"));
+    EXPECT_EQ(released, QList<qint32>{77}) << "the line paid in cash holds no voucher";
+    ASSERT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(engine.Receipt.HeldVouchers().isEmpty());
+}
+
+// At every start, once the journal's receipt is resolved, the window hears which
+// vouchers the recovered receipt holds: every other hold of the till goes.
+TEST_F(RetailPayments, AStartKeepsTheVouchersOfTheRecoveredReceiptOnly)
+{
+    cardNumber = QStringLiteral("GV-123");
+    play(QStringLiteral("6[PAYMENT5]"));
+    ASSERT_EQ(committedPayments(), 1) << boxTexts().join(u'|').toStdString();
+    const QByteArray kept = journal();
+
+    QList<QList<qint32>> keeps;
+    const auto restart = [&](const QByteArray &journalBytes) {
+        T_Retail till;
+        till.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
+        till.Payments.SetPayModes(engine.Payments.PayModes());
+        till.Journal.SetPath(dir.filePath(QStringLiteral("tmprec.dat")));
+        QFile file(till.Journal.Path());
+        if (journalBytes.isEmpty()) {
+            file.remove();
+        } else {
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(journalBytes);
+            file.close();
+        }
+        FakeRetailHost restarted(till);
+        restarted.answer = [](RetailRequest code, const QString &) {
+            return code == R::DeviceReceiptOpen || code == R::RecoveredReceiptStored ? 0 : 1;
+        };
+        restarted.OnKeepGiftVouchers = [&keeps](const QList<qint32> &ids) { keeps << ids; };
+        till.Recover();
+        return till.State();
+    };
+    EXPECT_EQ(restart(kept), S::Payment) << "the receipt kept open";
+    restart(QByteArray());
+    EXPECT_EQ(keeps, (QList<QList<qint32>>{{77}, {}}));
 }
 
 struct RefusalCase
@@ -257,7 +337,7 @@ struct RefusalCase
     const char *number;
     const char *expiry;
     const char *carrier;
-    qint32 voucher;
+    TGiftVoucherCheck::Outcome voucher;
     const char *message;
 };
 
@@ -273,6 +353,7 @@ TEST_P(RetailPaymentRefusals, BadDataRefuseTheLineAndLeaveTheReceipt)
     carrierCode = QString::fromUtf8(c.carrier);
     voucher = c.voucher;
     play(QString::fromUtf8(c.macro));
+    EXPECT_TRUE(released.isEmpty()) << "a refused check holds nothing";
     EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8(c.message)});
     EXPECT_EQ(engine.State(), S::Subtotal);
     EXPECT_EQ(committedPayments(), 0);
@@ -284,15 +365,22 @@ TEST_P(RetailPaymentRefusals, BadDataRefuseTheLineAndLeaveTheReceipt)
     EXPECT_EQ(engine.Receipt.Payments().back().CardNo.length, 0) << "nothing of the refused card stays";
 }
 
+constexpr auto Held = TGiftVoucherCheck::Outcome::Held;
+constexpr auto Invalid = TGiftVoucherCheck::Outcome::Invalid;
+constexpr auto InUse = TGiftVoucherCheck::Outcome::InUse;
+constexpr auto AboveWorth = TGiftVoucherCheck::Outcome::AboveWorth;
+
 INSTANTIATE_TEST_SUITE_P(Refusals, RetailPaymentRefusals,
     ::testing::Values(
-        RefusalCase{"10[PAYMENT4]", "4111ABCD1111", "", "", 0, "Λανθασμένα στοιχεία πιστωτικής κάρτας"},
-        RefusalCase{"10[PAYMENT4]", "", "", "", 0, "Λανθασμένα στοιχεία πιστωτικής κάρτας"},
-        RefusalCase{"10[PAYMENT4]", "4111111111111111", "01/01/20", "", 0, "Μη αποδεκτή ημερομηνία λήξης"},
-        RefusalCase{"10[PAYMENT99]", "", "", "", 0, "Ανύπαρκτος τρόπος πληρωμής"},
-        RefusalCase{"abc[PAYMENT]", "", "", "", 0, "Ανύπαρκτος τρόπος πληρωμής"},
-        RefusalCase{"10[PAYMENT6]", "", "", "99", 0, "Ο φορέας πληρωμής δεν βρέθηκε."},
-        RefusalCase{"10[PAYMENT5]", "GV-1", "", "", -1, "Το κουπόνι δεν είναι έγκυρο"}));
+        RefusalCase{"10[PAYMENT4]", "4111ABCD1111", "", "", Held, "Λανθασμένα στοιχεία πιστωτικής κάρτας"},
+        RefusalCase{"10[PAYMENT4]", "", "", "", Held, "Λανθασμένα στοιχεία πιστωτικής κάρτας"},
+        RefusalCase{"10[PAYMENT4]", "4111111111111111", "01/01/20", "", Held, "Μη αποδεκτή ημερομηνία λήξης"},
+        RefusalCase{"10[PAYMENT99]", "", "", "", Held, "Ανύπαρκτος τρόπος πληρωμής"},
+        RefusalCase{"abc[PAYMENT]", "", "", "", Held, "Ανύπαρκτος τρόπος πληρωμής"},
+        RefusalCase{"10[PAYMENT6]", "", "", "99", Held, "Ο φορέας πληρωμής δεν βρέθηκε."},
+        RefusalCase{"10[PAYMENT5]", "GV-1", "", "", Invalid, "Το κουπόνι δεν είναι έγκυρο"},
+        RefusalCase{"10[PAYMENT5]", "GV-1", "", "", InUse, "Το κουπόνι έχει δεσμευτεί για πληρωμή στο ταμείο TILL2"},
+        RefusalCase{"10[PAYMENT5]", "GV-1", "", "", AboveWorth, "Η πληρωμή υπερβαίνει την αξία του κουπονιού (5,00)"}));
 
 TEST_F(RetailPayments, ZeroReceiptIsRefusedOrClosedByTheStationSetting)
 {

@@ -181,7 +181,7 @@ TEST_F(RetailReceipt, TypingInTheFreeTillOpensOneNewLine)
     EXPECT_EQ(engine.Receipt.Lines().size(), 1u);
     EXPECT_EQ(engine.Receipt.Header().SaleCount, 1);
     EXPECT_EQ(count(RetailRequest::NewLineOpened), 1);
-    EXPECT_EQ(engine.InputMode, 1);
+    EXPECT_EQ(engine.CurrentInputMode(), 1);
 
     engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1).rec.Committed = 1;
     engine.Receipt.AddLine(std::make_unique<TSaleLine>());
@@ -189,7 +189,7 @@ TEST_F(RetailReceipt, TypingInTheFreeTillOpensOneNewLine)
     ASSERT_EQ(engine.Receipt.Lines().size(), 2u) << "the uncommitted line is dropped and a fresh one opened";
     EXPECT_TRUE(engine.Receipt.Lines()[0].rec.Committed);
     EXPECT_FALSE(engine.Receipt.Lines()[1].rec.Committed);
-    EXPECT_FALSE(engine.InCallback);
+    EXPECT_FALSE(engine.InsideCallback());
 }
 
 TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
@@ -203,8 +203,8 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     voucher.Committed = 1;
     voucher.VoucherId = 77;
     engine.Receipt.AddPayment(voucher);
-    QList<qint32> used;
-    host.OnUseGiftVoucher = [&](qint32 id) { used.append(id); };
+    QList<qint32> released;
+    host.OnReleaseGiftVoucher = [&](qint32 id) { released.append(id); };
     engine.SetupSettings().DrawerOpenWhen = 2;
     engine.Session.SetOrderConversions({true, true, true});
     host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::LastReceiptNo, 1}, {RetailRequest::OpenDrawer, 1}};
@@ -212,7 +212,8 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     EXPECT_EQ(engine.State(), RetailState::Change);
     EXPECT_FALSE(journalExists());
     EXPECT_EQ(engine.Receipt.EndKind(), ReceiptEndKind::Finished);
-    EXPECT_EQ(used, QList<qint32>{77});
+    EXPECT_TRUE(released.isEmpty()) << "the store uses the voucher the receipt holds";
+    EXPECT_EQ(engine.Receipt.HeldVouchers(), QList<qint32>{77}) << "held as the store stored it";
     EXPECT_EQ(engine.Session.OrderConversions(), (std::array<bool, 3>{}));
     const QList<RetailRequest> c = host.codes();
     EXPECT_LT(c.indexOf(RetailRequest::StoreReceipt), c.indexOf(RetailRequest::FinishDeviceReceipt)) << "stored before the device closes it";

@@ -148,7 +148,7 @@ TEST_F(RetailSaleLines, QuantityThenCodeSellsTheQuantity)
     play(QStringLiteral("2,5[QUANTITY]"));
     EXPECT_EQ(host.display1, QStringLiteral("ΠΟΣΟΤΗΤΑ:      2,500"));
     EXPECT_EQ(count(R::Quantity), 1);
-    EXPECT_EQ(engine.InputMode, 3);
+    EXPECT_EQ(engine.CurrentInputMode(), 3);
     play(QStringLiteral("1001[ENTER]"));
     ASSERT_EQ(committedLines(), 1);
     EXPECT_DOUBLE_EQ(line(1).Quantity, 2.5);

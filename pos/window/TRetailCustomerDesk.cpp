@@ -108,12 +108,7 @@ void TRetailCustomerDesk::RunNestedMacro(const QString &text)
     // the text is typed afresh, not after the input of the command it runs in.
     T_Retail &engine = m_form.Engine();
     engine.SetInputText(QString());
-    const bool replay = engine.KeyCodeReplay;
-    const bool running = engine.MacroRunning;
-    engine.KeyCodeReplay = true;
-    engine.ExecuteKeyMacro(0, text, true);
-    engine.KeyCodeReplay = replay;
-    engine.MacroRunning = running;
+    engine.ExecuteNestedKeyMacro(text);
 }
 
 qint32 TRetailCustomerDesk::EditCustomer(const QString &phoneText)

@@ -280,7 +280,7 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::RecoveredReceiptStored: return m_store->ReceiptExists();
     case R::StatusPanels: return ShowStationInfo();
     case R::StoreReceipt: return TellNumberRefusal(m_store->BeginReceiptSave());
-    case R::SaveReceipt: return TellNumberRefusal(m_store->SaveReceipt().Answer());
+    case R::SaveReceipt: return SaveReceipt();
     case R::ClearReceiptViews: return ClearReceiptViews();
     case R::DailyReports: return PrintDailyReport(text);
     case R::XReport:
@@ -309,8 +309,8 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::NewLineOpened:
         m_lines->NewLineOpened();
         // The new row is where the operator types: the engine's input is a new line.
-        if (!Engine().InCallback)
-            Engine().InputMode = 1;
+        if (!Engine().InsideCallback())
+            Engine().SetInputMode(1);
         return 1;
     case R::LineCommitted: m_lines->LineCommitted(); return 1;
     case R::ReceiptRefreshed: m_lines->ReceiptRefreshed(); return 1;
@@ -498,7 +498,7 @@ qint32 TRetailDBForm::ClearReceiptViews()
     engine.Session.ClearCustomerDetails();
     engine.Session.TakeCustomer(m_values.DefaultCustomerId);
     engine.Session.SetDefaultCustomer(m_values.DefaultCustomerId);
-    engine.ReferenceDocument.clear();
+    engine.SetReferenceDocument(QString());
     engine.Receipt.SetTransactionType(RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId));
     for (const TRetailTransType &type : engine.Session.TransTypes()) {
         if (type.Id == engine.Receipt.Header().TransType) {
@@ -536,29 +536,30 @@ qint32 TRetailDBForm::FindItem(const QString &code, qint32 mode, TItemRec &item)
     });
 }
 
-qint32 TRetailDBForm::CheckGiftVoucher(const QString &code)
+TGiftVoucherCheck TRetailDBForm::CheckGiftVoucher(const QString &code, double amount)
 {
-    try {
-        return m_store->CheckGiftVoucher(code);
-    } catch (const std::exception &) {
-        return -1;
-    }
+    return m_store->CheckGiftVoucher(code, amount);
 }
 
-void TRetailDBForm::UseGiftVoucher(qint32 id)
+void TRetailDBForm::ReleaseGiftVoucher(qint32 id)
 {
-    bool used = false;
-    try {
-        used = m_store->UseGiftVoucher(id);
-    } catch (const std::exception &) {
-        used = false;
-    }
-    if (!used) {
+    m_store->ReleaseGiftVoucher(id);
+}
+
+void TRetailDBForm::KeepGiftVouchers(const QList<qint32> &kept)
+{
+    m_store->KeepGiftVouchers(kept);
+}
+
+qint32 TRetailDBForm::SaveReceipt()
+{
+    const TReceiptSaveResult saved = m_store->SaveReceipt();
+    if (!saved.Notice.isEmpty()) {
         T_RMessage message;
-        SetMessage(tr("Το δωροκουπόνι έχει ήδη χρησιμοποιηθεί σε άλλο ταμείο"), tr("ΔΩΡΟΚΟΥΠΟΝΙ"),
-                   tr("ΕΧΕΙ ΧΡΗΣΙΜΟΠΟΙΗΘΕΙ"), 2, message);
+        SetMessage(saved.Notice, tr("ΔΩΡΟΚΟΥΠΟΝΙ"), tr("ΕΧΕΙ ΧΡΗΣΙΜΟΠΟΙΗΘΕΙ"), 2, message);
         Engine().ShowMessage(message);
     }
+    return TellNumberRefusal(saved.Answer());
 }
 
 QString TRetailDBForm::FormatIsoUtc(const QDateTime &dateTime)

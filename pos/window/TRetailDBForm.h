@@ -54,8 +54,9 @@ public:
 
     // The engine's item look-up (the list chooser when several items match).
     qint32 FindItem(const QString &code, qint32 mode, TItemRec &item) override;
-    qint32 CheckGiftVoucher(const QString &code) override;
-    void UseGiftVoucher(qint32 id) override;
+    TGiftVoucherCheck CheckGiftVoucher(const QString &code, double amount) override;
+    void ReleaseGiftVoucher(qint32 id) override;
+    void KeepGiftVouchers(const QList<qint32> &kept) override;
     bool RequestPayment(double amount) override;
     // The operator's cash-drawer checks of today and the item stock of the working fiscal year.
     qint32 GetCashState(qint32 kind) override;
@@ -141,6 +142,8 @@ private:
     // station's count without a device moves past it (a fiscal device keeps the
     // number of a receipt it voids by itself).
     void SpendDeviceNumber();
+    // Request 58: the receipt stored, and the cashier told of a voucher another payment took meanwhile.
+    qint32 SaveReceipt();
     // The daily cash report of the kind the request's text names (1 to 10; 255 for any other).
     qint32 PrintDailyReport(const QString &kind);
     // Requests 49 and 50 on a station without a fiscal device: its day totals from

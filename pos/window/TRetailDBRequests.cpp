@@ -139,7 +139,7 @@ qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
 {
     QString reference;
     const QList<TRecalledLine> rows = ::RecallReceiptLines(m_transaction, barcode, reference);
-    m_engine.ReferenceDocument = reference.left(15);
+    m_engine.SetReferenceDocument(reference.left(15));
     for (const TRecalledLine &row : rows) {
         // A row without an item (a document without lines, or a line whose price row is gone)
         // would only enter an empty line.

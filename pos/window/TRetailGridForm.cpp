@@ -155,13 +155,13 @@ void TRetailGridForm::UpdateInputMode()
     if (!Activated())
         return;
     T_Retail &engine = Engine();
-    engine.InputMode = 0;
+    engine.SetInputMode(0);
     TFDBGrid *grid = StateGrid();
     if (!grid || !grid->currentIndex().isValid())
         return;
     const TField *field = grid->Model().FieldAt(grid->currentIndex().column());
     if (field)
-        engine.InputMode = GridInputMode(field->FieldName(), grid == m_gridPayments);
+        engine.SetInputMode(GridInputMode(field->FieldName(), grid == m_gridPayments));
 }
 
 bool TRetailGridForm::FocusColumn(const QString &fieldName)

@@ -138,7 +138,7 @@ bool TRetailLineData::Writing() const
 
 bool TRetailLineData::EngineWriting() const
 {
-    return !m_engine || m_writing > 0 || m_engine->InCallback;
+    return !m_engine || m_writing > 0 || m_engine->InsideCallback();
 }
 
 void TRetailLineData::Write(const std::function<void()> &work)
@@ -170,7 +170,7 @@ void TRetailLineData::WireSales()
     };
     sales.AfterInsert = [this](TDataSet &) {
         if (!EngineWriting())
-            m_engine->InputMode = 1;
+            m_engine->SetInputMode(1);
     };
     const auto refuse = [this](TDataSet &) {
         if (!EngineWriting())
@@ -459,10 +459,10 @@ void TRetailLineData::Refill()
         ~Refilling()
         {
             data.m_refilling = false;
-            data.m_engine->InCallback = false;
+            data.m_engine->SetInsideCallback(false);
         }
     } refilling{*this};
-    m_engine->InCallback = true;
+    m_engine->SetInsideCallback(true);
     m_refilling = true;
     Write([this] {
         m_sales->Close();

@@ -302,7 +302,7 @@ qint32 TRetailGridTouchForm::ConvertOrder()
     LeaveOrderView();
     T_Retail &engine = Engine();
     TdxMemData &sales = Lines().SalesMDS();
-    engine.InCallback = true;
+    engine.SetInsideCallback(true);
     // The engine's open line keeps its row after the order's rows.
     const bool openRow = sales.State() == dsInsert;
     if (openRow)
@@ -333,7 +333,7 @@ qint32 TRetailGridTouchForm::ConvertOrder()
     sales.EnableControls();
     if (openRow)
         sales.Append();
-    engine.InCallback = false;
+    engine.SetInsideCallback(false);
     FitSalesColumns();
     GridSales()->setFocus();
     return 1;
@@ -393,7 +393,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
             rec.Quantity = row.Sale.Quantity;
             rec.DiscountPercent = row.DiscountPercent;
             rec.Value = row.Sale.Value;
-            engine.ReferenceDocument = QString(copy.DsCode.trimmed() + copy.RcNo).left(15);
+            engine.SetReferenceDocument(QString(copy.DsCode.trimmed() + copy.RcNo).left(15));
             SetVat(engine, rec, row.Sale.VatCode, row.Sale.VatRate);
             rec.SellerId = row.SellerId;
             rec.SellerCode.setText(row.SellerCode.left(5));

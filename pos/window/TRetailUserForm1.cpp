@@ -79,7 +79,7 @@ TRetailUserForm1::TRetailUserForm1(T_Retail *engine, QWidget *parent)
         // The password's letters are typed into the edit as they are; the engine's
         // input follows as key codes, for its masked echo and its steps.
         connect(EditPassword, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (m_engine->InputMode == PasswordMode && m_saved)
+            if (m_engine->CurrentInputMode() == PasswordMode && m_saved)
                 m_engine->SetInputText(TextToKeyCodes(text));
         });
     }
@@ -115,7 +115,7 @@ qint32 TRetailUserForm1::Ask(T_Retail *engine, QWidget *parent, const QString &u
         return 0;
     TRetailUserForm1 form(engine, parent);
     form.EditCode->setText(userCode);
-    if (engine && engine->InputMode == UserMode)
+    if (engine && engine->CurrentInputMode() == UserMode)
         form.EditCode->setFocus();
     else
         form.EditPassword->setFocus();
@@ -134,7 +134,7 @@ qint32 TRetailUserForm1::HandleRequest(const QString &text, RetailRequest code, 
         done(mrCancel);
         break;
     case R::Clear:
-        if (m_engine && m_engine->InputMode == PasswordMode) {
+        if (m_engine && m_engine->CurrentInputMode() == PasswordMode) {
             EditPassword->clear();
             EditPassword->setFocus();
             m_engine->SetInputText(QString());
@@ -154,7 +154,7 @@ qint32 TRetailUserForm1::HandleRequest(const QString &text, RetailRequest code, 
     case R::UnlockPassword:
         if (!text.isEmpty()) {
             if (m_engine)
-                m_engine->InputMode = PasswordMode;
+                m_engine->SetInputMode(PasswordMode);
             EditPassword->setFocus();
             m_shown = true;
             show();
@@ -203,9 +203,9 @@ void TRetailUserForm1::FocusInput()
 {
     if (!m_engine)
         return;
-    if (m_engine->InputMode == UserMode)
+    if (m_engine->CurrentInputMode() == UserMode)
         EditCode->setFocus();
-    else if (m_engine->InputMode == PasswordMode)
+    else if (m_engine->CurrentInputMode() == PasswordMode)
         EditPassword->setFocus();
 }
 
@@ -240,7 +240,7 @@ void TRetailUserForm1::AskPassword()
     // The engine is in password mode before the password edit takes the focus,
     // so that entering it is not taken as Enter.
     if (m_engine)
-        m_engine->InputMode = PasswordMode;
+        m_engine->SetInputMode(PasswordMode);
     EditPassword->setFocus();
     if (!m_engine)
         return;
@@ -254,7 +254,7 @@ void TRetailUserForm1::UserChosen()
     if (!m_engine)
         return;
     m_engine->Request(RetailRequest::LoginByUserCode, EditCode->text());
-    m_engine->InputMode = UserMode;
+    m_engine->SetInputMode(UserMode);
     ProcessKey(RetailKey::Enter);
     EditPassword->clear();
     EditPassword->setFocus();
@@ -266,7 +266,7 @@ void TRetailUserForm1::OkClicked()
     BtnOkClick();
     if (!m_engine)
         return;
-    if (m_engine->InputMode == PasswordMode)
+    if (m_engine->CurrentInputMode() == PasswordMode)
         m_engine->ExecuteKeyMacro(0, QStringLiteral("[ENTER]"), true);
     else
         HandleRequest(QString(), RetailRequest::Enter);
@@ -278,7 +278,7 @@ bool TRetailUserForm1::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::FocusIn && m_engine && (watched == EditCode || watched == EditPassword)) {
         QLineEdit *edit = watched == EditCode ? EditCode : EditPassword;
         const quint8 mode = watched == EditCode ? UserMode : PasswordMode;
-        if (m_engine->InputMode != mode && !m_insideKey) {
+        if (m_engine->CurrentInputMode() != mode && !m_insideKey) {
             // Entering the other edit is taken as Enter on the one the engine is on.
             QMetaObject::invokeMethod(
                 this,

@@ -657,7 +657,7 @@ bool T_RetailForm::TraceMasked() const
     if (!m_engine)
         return false;
     const RetailState state = m_engine->State();
-    return state == S::GetUser || state == S::GetUnlock || m_engine->InputMode == 11
+    return state == S::GetUser || state == S::GetUnlock || m_engine->CurrentInputMode() == 11
            || (QApplication::activeModalWidget() && QApplication::activeModalWidget()->inherits("TRetailCCardForm"));
 }
 

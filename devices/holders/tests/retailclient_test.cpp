@@ -482,9 +482,10 @@ TEST_F(RetailClientTest, TheStationWithoutDeviceCountsOnAcrossStarts)
         holder.Deactivate();
         return numbers;
     };
-    EXPECT_EQ(run(2), (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
-    EXPECT_EQ(run(1), QStringList{QStringLiteral("2")}) << "the second start goes on from the first";
-    EXPECT_EQ(run(1), QStringList{QStringLiteral("3")});
+    // Between receipts the station reads the number its next receipt takes, as a device does.
+    EXPECT_EQ(run(2), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(run(1), QStringList{QStringLiteral("3")}) << "the second start goes on from the first";
+    EXPECT_EQ(run(1), QStringList{QStringLiteral("4")});
 }
 
 // Stopped with a receipt open (the program killed between the opening and the

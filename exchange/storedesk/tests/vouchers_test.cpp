@@ -209,6 +209,25 @@ TEST_F(GiftVoucherTest, ASearchMatchesTheExactBarcodeOnly)
     Shot(u"vouchers"_s);
 }
 
+// Each status of a coupon shows its text, a coupon a till's open receipt holds too.
+TEST_F(GiftVoucherTest, EachStatusShowsItsText)
+{
+    const int other = AddVoucher(u"GV2"_s, u"Κουπόνια"_s, {u"F"_s, u"U"_s, u"P"_s, u"H"_s}, {u"U"_s});
+    Execute(u"UPDATE GIFT_VOUCHER_BARCODE SET GVB_STATUS = 2 WHERE GVB_BARCODE = 'P'"_s);
+    Execute(u"UPDATE GIFT_VOUCHER_BARCODE SET GVB_STATUS = 3 WHERE GVB_BARCODE = 'H'"_s);
+    Form->GiftVoucherFDS->Close();
+    Form->GiftVoucherFDS->Open();
+    ASSERT_TRUE(Form->GiftVoucherFDS->Locate(u"GV_ID"_s, other));
+    QApplication::processEvents();
+    QStringList shown;
+    for (const QString &barcode : {u"F"_s, u"U"_s, u"P"_s, u"H"_s}) {
+        ASSERT_TRUE(Form->BarcodeFDS->Locate(u"GVB_BARCODE"_s, barcode));
+        shown << Form->BarcodeFDS->FieldByName(u"STATUS_TEXT"_s).AsString();
+    }
+    EXPECT_EQ(shown, (QStringList{u"Ελεύθερο"_s, u"Εξαργυρώθηκε"_s, u"Υπολείπεται"_s, u"Δεσμευμένο"_s}));
+    Shot(u"vouchers_states"_s);
+}
+
 TEST_F(GiftVoucherTest, AStoreServerPriceListImportsItsBarcodes)
 {
     QList<int> askedTypes;

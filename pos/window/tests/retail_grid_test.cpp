@@ -230,7 +230,7 @@ TEST_F(GridWindowTest, EnterAfterACodeEndsTheLineOrMovesToTheNextEditableColumn)
     ASSERT_FALSE(engine.Receipt.Lines().empty());
     EXPECT_TRUE(engine.Receipt.Lines().front().rec.Committed) << "the line ended";
     EXPECT_EQ(columnName(), QStringLiteral("IT_BARCODE"));
-    EXPECT_EQ(engine.InputMode, 1);
+    EXPECT_EQ(engine.CurrentInputMode(), 1);
 
     TdxMemData &sales = form->Lines().SalesMDS();
     sales.FieldByName(QStringLiteral("IS_QUANT")).SetReadOnly(false);
@@ -240,7 +240,7 @@ TEST_F(GridWindowTest, EnterAfterACodeEndsTheLineOrMovesToTheNextEditableColumn)
     EXPECT_FALSE(engine.Receipt.Lines().back().rec.Committed);
     EXPECT_EQ(engine.Receipt.Lines().back().rec.Code.text(), QStringLiteral("2002"));
     EXPECT_EQ(columnName(), QStringLiteral("IS_QUANT")) << "the description is read-only and skipped";
-    EXPECT_EQ(engine.InputMode, 3);
+    EXPECT_EQ(engine.CurrentInputMode(), 3);
 }
 
 // The arrows skip read-only columns; right on the last editable column stays.
@@ -402,7 +402,7 @@ TEST_F(GridWindowTest, TheLineListsMirrorTheEngineAndRefuseOtherEdits)
     EXPECT_EQ(sales.FieldByName(QStringLiteral("aa")).AsInteger(), 2);
     EXPECT_EQ(sales.FieldByName(QStringLiteral("IT_BARCODE")).AsString(), QStringLiteral("2002"));
     EXPECT_EQ(sales.FieldByName(QStringLiteral("IK_DESC")).AsString(), QStringLiteral("Λιανική"));
-    EXPECT_FALSE(engine.InCallback);
+    EXPECT_FALSE(engine.InsideCallback());
 }
 
 // While nobody is logged in the window shows the engine's two display lines and no grid.

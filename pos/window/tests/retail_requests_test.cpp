@@ -504,7 +504,7 @@ TEST_F(PosWindowTest, ARecalledReceiptBringsItsLinesAndIsReferredTo)
     EXPECT_DOUBLE_EQ(first.VatRate, 24.0);
     EXPECT_EQ(second.Kind, SaleLineKind::Sale) << "a kind of 20 or more is entered as a sale";
     EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 8.0);
-    EXPECT_EQ(engine.ReferenceDocument, QStringLiteral("ΑΛΠ000077"));
+    EXPECT_EQ(engine.ReferenceDocument(), QStringLiteral("ΑΛΠ000077"));
 
     form->QueueCommand(QStringLiteral("[SUBTOTAL]8,00[CASH]"));
     form->FeedQueue();
@@ -515,7 +515,7 @@ TEST_F(PosWindowTest, ARecalledReceiptBringsItsLinesAndIsReferredTo)
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_REFDOC FROM RECEIPT WHERE RC_ID NOT IN (700, 701, 702)")).toString(),
               QStringLiteral("ΑΛΠ000077"));
     EXPECT_EQ(engine.Request(R::ClearReceiptViews), 1);
-    EXPECT_TRUE(engine.ReferenceDocument.isEmpty()) << "the next receipt refers to nothing";
+    EXPECT_TRUE(engine.ReferenceDocument().isEmpty()) << "the next receipt refers to nothing";
 }
 
 // A bonus rule that leaves out items of VAT 1 and of category 5 of place 3, and

@@ -455,7 +455,7 @@ TEST_F(LoginDialogTest, TheOperatorLogsInThroughTheSalesKeyboardAndTabActsAsEnte
                    QTest::keyClick(dialog.EditUser(), Qt::Key_Tab);
                },
                [&engine](TRetailUserForm1 &dialog) {
-                   EXPECT_EQ(engine.InputMode, 11) << "Tab in the user edit is Enter";
+                   EXPECT_EQ(engine.CurrentInputMode(), 11) << "Tab in the user edit is Enter";
                    EXPECT_EQ(dialog.focusWidget(), dialog.EditPassword);
                    EXPECT_EQ(dialog.CompoUserName()->currentText(), u"Ταμίας"_s);
                    grab(dialog, u"pos_till_login.png"_s);
@@ -466,7 +466,7 @@ TEST_F(LoginDialogTest, TheOperatorLogsInThroughTheSalesKeyboardAndTabActsAsEnte
                    EXPECT_EQ(engine.State(), S::GetUser) << "the password in other letters is wrong";
                    EXPECT_EQ(boxes, QStringList{u"Λάθος κωδικός χειριστή"_s}) << "and the cashier is told";
                    EXPECT_TRUE(dialog.isVisible()) << "the message ends, the log-in dialog stays";
-                   EXPECT_EQ(engine.InputMode, 11);
+                   EXPECT_EQ(engine.CurrentInputMode(), 11);
                    EXPECT_TRUE(dialog.EditPassword->text().isEmpty());
                    QTest::keyClicks(dialog.EditPassword, u"Ok12ab"_s);
                },
@@ -502,7 +502,7 @@ TEST_F(LoginDialogTest, PickingTheNameAsksForThePasswordAndOkEntersIt)
                },
                [&engine](TRetailUserForm1 &dialog) {
                    EXPECT_EQ(dialog.EditUser()->text(), u"20"_s);
-                   EXPECT_EQ(engine.InputMode, 11);
+                   EXPECT_EQ(engine.CurrentInputMode(), 11);
                    EXPECT_EQ(dialog.focusWidget(), dialog.EditPassword);
                    QTest::keyClicks(dialog.EditPassword, u"Ok12ab"_s);
                },
@@ -527,7 +527,7 @@ TEST_F(LoginDialogTest, ClearBackspaceAndCancelRequests)
         passedOn << code;
         return spy.Below().Command(text, code, line);
     };
-    engine.InputMode = 11;
+    engine.SetInputMode(11);
     whileOpen({[&](TRetailUserForm1 &dialog) {
                    EXPECT_EQ(dialog.focusWidget(), dialog.EditPassword) << "input mode 11 starts in the password";
                    dialog.SendKeys(u"12"_s);
@@ -538,7 +538,7 @@ TEST_F(LoginDialogTest, ClearBackspaceAndCancelRequests)
                    EXPECT_TRUE(dialog.EditPassword->text().isEmpty());
                    EXPECT_TRUE(engine.InputText.isEmpty());
                    EXPECT_EQ(window->DisplayLine(1), u"ΚΩΔΙΚΟΣ (PASSWORD) ?"_s);
-                   engine.InputMode = 10;
+                   engine.SetInputMode(10);
                    dialog.EditUser()->setText(u"20"_s);
                    engine.Request(R::Clear);
                    EXPECT_TRUE(dialog.EditUser()->text().isEmpty());

@@ -79,11 +79,11 @@ TEST_F(PosWindowTest, TypedKeysReachTheEngineInOrderAndSecretsStayOutOfTheTrace)
     form->Engine().SetState(S::GetUnlock);
     form->QueueKey(55, false);
     EXPECT_EQ(form->KeyTrace().last(), QStringLiteral("Child(*)")) << "a password key is masked";
-    form->Engine().InputMode = 11;
+    form->Engine().SetInputMode(11);
     form->Engine().SetState(S::Free);
     form->QueueKey(56, false);
     EXPECT_EQ(form->KeyTrace().last(), QStringLiteral("Child(*)"));
-    form->Engine().InputMode = 0;
+    form->Engine().SetInputMode(0);
     form->QueueKey(57, false);
     EXPECT_EQ(form->KeyTrace().last(), QStringLiteral("Child(57)"));
 
@@ -496,7 +496,7 @@ TEST_F(PosWindowTest, TheDeliveredQuantityKeyAndAScanSellTheTypedQuantity)
     QTest::keyClick(form.get(), Qt::Key_3);
     QTest::keyClick(form.get(), Qt::Key_Asterisk, Qt::KeypadModifier);
     form->FeedQueue();
-    ASSERT_EQ(form->Engine().InputMode, 3) << "the quantity waits for the item";
+    ASSERT_EQ(form->Engine().CurrentInputMode(), 3) << "the quantity waits for the item";
     form->ScannerData(QStringLiteral("1001"));
     form->FeedQueue();
     form->ScannerData(QStringLiteral("1002"));
@@ -931,7 +931,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
              giveCard();
              engine.Session.SetTransactionCustomer(QStringLiteral("Πελάτης λιανικής με μακρύ όνομα"));
              engine.Session.TakeVehicle(QStringLiteral("ΙΚΑ1234"));
-             engine.ReferenceDocument = QStringLiteral("ΔΑ 17");
+             engine.SetReferenceDocument(QStringLiteral("ΔΑ 17"));
              engine.Receipt.SetLineAddOns(0, QByteArrayLiteral("1;2"));
              TPayLineRec &payment = engine.Receipt.ChangePayment(0);
              payment.PayKind = 42;
@@ -1623,25 +1623,6 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ReceiptStoreMovesPast,
         MovesPastCase{"TheShownNumberStoredMeanwhileAndTheNextBefore", {{"000007", 1}}, 2024, "000006", "000006",
                       "000008", 8}),
     [](const ::testing::TestParamInfo<MovesPastCase> &info) { return std::string(info.param.name); });
-
-TEST_F(ReceiptStoreTest, AVoucherPaysOnceAndASecondUseIsRefused)
-{
-    Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER (GV_ID, GV_CODE, GV_DESC, GV_TYPE, GV_DATE1, GV_DATE2) "
-                        "VALUES (1, 'V1', 'Δωροεπιταγές', 1, CURRENT_DATE - 1, CURRENT_DATE + 1)"));
-    Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER_BARCODE (GV_ID, GVB_ID, GVB_BARCODE, GVB_STATUS, REC_VERSION) "
-                        "VALUES (1, 31, 'GV0031', 2, 1)"));
-    Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER_BARCODE (GV_ID, GVB_ID, GVB_BARCODE, GVB_STATUS, REC_VERSION) "
-                        "VALUES (1, 32, 'GV0032', 1, 1)"));
-    EXPECT_EQ(store->CheckGiftVoucher(QStringLiteral("GV0032")), -1) << "a used voucher";
-    EXPECT_EQ(store->CheckGiftVoucher(QStringLiteral("GV' OR ''='")), -1);
-    const qint32 id = store->CheckGiftVoucher(QStringLiteral("GV0031"));
-    ASSERT_EQ(id, 31);
-    const qint32 otherTill = store->CheckGiftVoucher(QStringLiteral("GV0031"));
-    EXPECT_TRUE(store->UseGiftVoucher(id));
-    EXPECT_FALSE(store->UseGiftVoucher(otherTill)) << "the second till loses the race";
-    EXPECT_EQ(store->CheckGiftVoucher(QStringLiteral("GV0031")), -1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = 31")).toInt(), 1);
-}
 
 TEST(PosWindowFormat, IsoUtcKeepsTheLocalClock)
 {

@@ -974,7 +974,7 @@ TEST_F(TouchOrderTest, AReceiptFoundByNumberIsShownAndIssuedAgain)
     EXPECT_EQ(barcodes(*form), QStringList({QStringLiteral("1001"), QStringLiteral("1002")}));
     T_Retail &engine = form->Engine();
     EXPECT_EQ(engine.Session.CustomerId(), 900);
-    EXPECT_EQ(engine.ReferenceDocument, QStringLiteral("ΑΛΠ555"));
+    EXPECT_EQ(engine.ReferenceDocument(), QStringLiteral("ΑΛΠ555"));
     ASSERT_GE(engine.Receipt.Lines().size(), 2u);
     EXPECT_EQ(engine.Receipt.Lines()[1].rec.SellerCode.text(), QStringLiteral("05"));
     EXPECT_EQ(engine.Receipt.Header().TransCustomerAfm.text(), QStringLiteral("094019245"));

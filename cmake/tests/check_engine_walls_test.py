@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""The engine wall check's own test (CTest engine_walls_check_test):
+
+    python3 cmake/tests/check_engine_walls_test.py <source root>
+
+Each case writes its files into a small throwaway tree beside a conductor's
+header and runs cmake/CheckEngineWalls.py over it: a breach must stop the check
+with its file, line and what it reached, a case that is allowed must pass it
+(checkcases.py).
+"""
+from checkcases import run_cases
+
+CONDUCTOR = {"pos/engine/T_Retail.h": "#pragma once\n\nclass T_Retail final\n{\npublic:\n    int InputMode = 0;\n};\n"
+                                      "T_Retail *RetailEngine();\n"}
+
+CASES = [
+    # name, files, expected report line (None: the check passes)
+    ("a part's source writes a conductor field", {
+        "pos/engine/RetailTotals.cpp":
+            '#include "T_Retail.h"\n#include "RetailTexts.h"\n\nvoid TRetailTotals::RecalcLine(int n)\n{\n'
+            "    RetailEngine()->InputMode = 6;\n}\n"},
+     "pos/engine/RetailTotals.cpp:1: a file of TRetailTotals includes the till conductor's header "
+     "pos/engine/T_Retail.h"),
+    ("a part's header, the conductor named from the root", {
+        "pos/engine/TRetailSession.h":
+            "#pragma once\n\n#include <QString>\n#include <pos/engine/T_Retail.h>\n\n"
+            "class TRetailSession final : public TRetailSessionBase\n{\n};\n"},
+     "pos/engine/TRetailSession.h:4: a file of TRetailSession includes the till conductor's header "
+     "pos/engine/T_Retail.h"),
+    ("a part's source through the headers it includes", {
+        "pos/engine/RetailFiscal.cpp":
+            '#include "TRetailFiscal.h"\n#include "RetailHelpers.h"\n\n'
+            "bool TRetailFiscal::DeviceRequest(int code)\n{\n    return code > 0;\n}\n",
+        "pos/engine/TRetailFiscal.h": "#pragma once\nclass TRetailFiscal final\n{\n};\n",
+        "pos/engine/RetailHelpers.h": '#pragma once\n#include "core/Helpers.h"\n',
+        "core/Helpers.h": '#pragma once\n#include "pos/engine/T_Retail.h"\n'},
+     "pos/engine/RetailFiscal.cpp:2: a file of TRetailFiscal includes the till conductor's header "
+     "pos/engine/T_Retail.h through pos/engine/RetailHelpers.h -> core/Helpers.h"),
+    ("a new file of a part", {
+        "pos/engine/RetailLoyaltyCards.cpp":
+            '#include "T_Retail.h"\n\nQString\nTRetailLoyalty::CardText() const\n{\n    return {};\n}\n'},
+     "pos/engine/RetailLoyaltyCards.cpp:1: a file of TRetailLoyalty includes the till conductor's header "
+     "pos/engine/T_Retail.h"),
+    ("the faces' common base", {
+        "pos/engine/TRetailConductorServices.h":
+            '#pragma once\n#include "T_Retail.h"\nclass TRetailConductorServices\n{\n};\n'},
+     "pos/engine/TRetailConductorServices.h:2: a file of TRetailConductorServices includes the till conductor's "
+     "header pos/engine/T_Retail.h"),
+    ("the window writes a payment through the hand-out", {
+        "pos/window/TRetailPaymentsPanel.cpp":
+            "void TRetailPaymentsPanel::Amount(T_Retail &engine)\n{\n"
+            "    engine.Receipt.ChangePayment(0).Amount = 5.0;\n}\n"},
+     "pos/window/TRetailPaymentsPanel.cpp:3: the receipt's mutable hand-out ChangePayment outside the engine's "
+     "conductor and parts"),
+    ("a sale line through a pointer, on the next line", {
+        "pos/services/TRetailReceiptStore.cpp":
+            "void Store(T_Retail *engine)\n{\n    engine->Receipt\n        .ChangeLine(0).rec.Quantity = 2;\n}\n"},
+     "pos/services/TRetailReceiptStore.cpp:4: the receipt's mutable hand-out ChangeLine outside the engine's "
+     "conductor and parts"),
+    ("the line being entered taken as a member pointer", {
+        "shell/Hooks.cpp": "auto openLine = &TRetailReceipt::OpenLineForEntry;\n"},
+     "shell/Hooks.cpp:1: the receipt's mutable hand-out OpenLineForEntry outside the engine's conductor and parts"),
+    ("an engine file that is neither the conductor nor a part", {
+        "pos/engine/TRetailBaseRequests.cpp":
+            '#include "T_Retail.h"\n\nint TRetailBaseRequests::Pay()\n{\n'
+            "    return int(m_engine.Receipt.ChangePayment(0).Amount);\n}\n"},
+     "pos/engine/TRetailBaseRequests.cpp:5: the receipt's mutable hand-out ChangePayment outside the engine's "
+     "conductor and parts"),
+
+    ("the conductor's own files", {
+        "pos/engine/RetailReceipt.cpp":
+            '#include "T_Retail.h"\n\nbool T_Retail::CompleteReceipt()\n{\n'
+            "    Receipt.ChangeLine(0).rec.Committed = 1;\n    return Receipt.ChangePayment(0).Amount > 0;\n}\n"},
+     None),
+    ("a part changes the receipt in place", {
+        "pos/engine/RetailSaleLines.cpp":
+            '#include "TRetailLineEntry.h"\n\nvoid TRetailLineEntry::FillOpenLine()\n{\n'
+            "    m_receipt.OpenLineForEntry().rec.Quantity = 1;\n"
+            "    const int day = TRetailBaseRequests::ToDayNumber(0);\n}\n",
+        "pos/engine/TRetailLineEntry.h": '#pragma once\n#include "TRetailReceipt.h"\nclass TRetailLineEntry final\n{\n};\n',
+        "pos/engine/TRetailReceipt.h":
+            "#pragma once\nclass T_Retail;\nclass TRetailReceipt final\n{\npublic:\n"
+            "    TSaleLine &ChangeLine(int n);\n    TPayLineRec &ChangePayment(int n);\n};\n"},
+     None),
+    ("the request layer, comments and the conductor forward-declared", {
+        "pos/engine/TRetailBaseRequests.cpp":
+            '#include "T_Retail.h"\n\nint TRetailBaseRequests::Mode(const T_Retail &engine)\n{\n'
+            "    return engine.InputMode;\n}\n",
+        "pos/engine/RetailPayments.cpp":
+            '// Never #include "T_Retail.h" here: the face is enough.\n/*\n#include "T_Retail.h"\n*/\n'
+            '#include "TRetailPayments.h"\nclass T_Retail;\n\nvoid TRetailPayments::Pay()\n{\n}\n'},
+     None),
+    ("tests, test support and benchmarks plant states", {
+        "pos/window/tests/retail_window_test.cpp": "TPayLineRec &payment = engine.Receipt.ChangePayment(0);\n",
+        "pos/tests/retail_totals_test.cpp": "engine.Receipt.ChangeLine(0).rec.Price = 2;\n",
+        "testsupport/tills.cpp": "engine.Receipt.OpenLineForEntry();\n",
+        "bench/pos_engine.cpp": "engine.Receipt.ChangeLine(0);\n"},
+     None),
+    ("names only alike, comments and literals", {
+        "pos/window/TRetailGridLines.cpp":
+            "void Edit(T_Retail &engine, const TPaymentLineEdit &edit)\n{\n"
+            "    engine.Payments.ChangePaymentLine(edit); // not engine.Receipt.ChangePayment(0)\n"
+            '    Log("Receipt.ChangeLine(0)");\n    ChangeLineColour(1);\n}\n'},
+     None),
+    ("a build folder", {"build/generated/moc_Window.cpp": "engine.Receipt.ChangePayment(0);\n"}, None),
+]
+
+
+if __name__ == "__main__":
+    run_cases("CheckEngineWalls.py", [(name, {**CONDUCTOR, **files}, expected) for name, files, expected in CASES],
+              "engine wall check")
