@@ -321,9 +321,16 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
 void TDBGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
+    // A grid that opens every cell it comes to shows the cursor's cell open whenever the focus
+    // comes to it from elsewhere: the focus the cell's editor gave up closed it, and a key typed
+    // at a closed cell would go nowhere. (A closing editor handing the focus back leaves it shut.)
+    const QModelIndex current = currentIndex();
+    if (!m_takingFocusBack && current.isValid() && !indexWidget(current) && (editTriggers() & CurrentChanged)
+        && state() != EditingState && !isColumnHidden(current.column()) && m_model->CanModify(current.column()))
+        edit(current, CurrentChanged, nullptr);
     // The cursor's cell is open: the focus goes on into it, its text selected when nothing
     // was typed there, so the next key replaces the cell as on entering it.
-    QWidget *editor = indexWidget(currentIndex());
+    QWidget *editor = indexWidget(current);
     if (!editor || !editor->isVisible() || editor->hasFocus())
         return;
     editor->setFocus();
@@ -366,6 +373,9 @@ bool TDBGrid::TakeEdit()
     QWidget *editor = indexWidget(currentIndex());
     if (!editor)
         return true;
+    // Its value is being offered now (a refusal's message is up): it is neither taken nor left yet.
+    if (editor == m_committing)
+        return false;
     if (StillRefused(editor)) {
         editor->setFocus();
         return false;
@@ -539,6 +549,11 @@ QModelIndex TDBGrid::WalkToNextRow()
 
 void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // A close asked for while the editor's value is being offered (by a key the user pressed
+    // before the refusal's message came up) waits for the answer: the commit under way keeps
+    // the editor on a refusal and closes it once the value is taken.
+    if (editor && editor == m_committing && hint != QAbstractItemDelegate::RevertModelCache)
+        return;
     if (hint != QAbstractItemDelegate::RevertModelCache && (m_model->LastChangeRefused() || StillRefused(editor))
         && editor && editor == indexWidget(currentIndex())) {
         // Refused: the value stays where the user typed it, and so does the cursor.
@@ -556,8 +571,9 @@ void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hi
 
 void TDBGrid::commitData(QWidget *editor)
 {
-    // A value refused already, not typed into since, is not offered again: one refusal, one message.
-    if (StillRefused(editor))
+    // A value refused already, not typed into since, is not offered again: one refusal, one
+    // message; nor is one being offered now, again from within its own refusal's message.
+    if (StillRefused(editor) || (editor && editor == m_committing))
         return;
     m_model->ClearRefusal();
     if (!editor || m_committing) {

@@ -117,6 +117,10 @@ INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences,
         // A code the click refuses keeps the cursor; one refused before the click is put back
         // and the click goes where it was aimed.
         "I{@1.0}{Esc}{Ok}",
-        "I7{@1.0}{Tab}{Enter}{@0.2}8{Ok}"));
+        "I7{@1.0}{Tab}{Enter}{@0.2}8{Ok}",
+        // A code Enter refused stays in its cell, selected, through the message: Escape puts
+        // it back (the window stays), a close keeps the window open on it.
+        "I{Enter}{Esc}{Ok}",
+        "I{Enter}{Close:Yes}"));
 
 } // namespace
