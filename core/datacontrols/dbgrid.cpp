@@ -329,12 +329,13 @@ void TDBGrid::focusInEvent(QFocusEvent *event)
         && state() != EditingState && !isColumnHidden(current.column()) && m_model->CanModify(current.column()))
         edit(current, CurrentChanged, nullptr);
     // The cursor's cell is open: the focus goes on into it, its text selected when nothing
-    // was typed there, so the next key replaces the cell as on entering it.
+    // was typed there or what was typed was refused, so the next key replaces the cell as on
+    // entering it.
     QWidget *editor = indexWidget(current);
     if (!editor || !editor->isVisible() || editor->hasFocus())
         return;
     editor->setFocus();
-    if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->isModified())
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && (!line->isModified() || StillRefused(editor)))
         line->selectAll();
 }
 

@@ -121,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences,
         // A code Enter refused stays in its cell, selected, through the message: Escape puts
         // it back (the window stays), a close keeps the window open on it.
         "I{Enter}{Esc}{Ok}",
-        "I{Enter}{Close:Yes}"));
+        "I{Enter}{Close:Yes}",
+        // A code the click refused, the cell's text selected through the focus the press took:
+        // the next key replaces it.
+        "Z{@1.2}B{Enter}{Esc}"));
 
 } // namespace
