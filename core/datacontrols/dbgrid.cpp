@@ -378,7 +378,8 @@ bool TDBGrid::TakeEdit()
     if (editor == m_committing)
         return false;
     if (StillRefused(editor)) {
-        editor->setFocus();
+        // Refused again, without a second message: selected again, so the next key replaces it.
+        KeepRefused(editor, false);
         return false;
     }
     commitData(editor);

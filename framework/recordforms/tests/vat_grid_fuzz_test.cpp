@@ -124,6 +124,10 @@ INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences,
         "I{Enter}{Close:Yes}",
         // A code the click refused, the cell's text selected through the focus the press took:
         // the next key replaces it.
-        "Z{@1.2}B{Enter}{Esc}"));
+        "Z{@1.2}B{Enter}{Esc}",
+        // The refused code typed again is refused again, silently, and selected again: the next
+        // key replaces it (a one-character cell has no room for it after the code).
+        "Z{Up}Z{Down}A{Ok}",
+        "9{Enter}9{Up}A{Close:No}"));
 
 } // namespace
