@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences,
         // The refused code typed again is refused again, silently, and selected again: the next
         // key replaces it (a one-character cell has no room for it after the code).
         "Z{Up}Z{Down}A{Ok}",
-        "9{Enter}9{Up}A{Close:No}"));
+        "9{Enter}9{Up}A{Close:No}",
+        // Enter leaves the row's last cell shut; a click on it opens it at once for the keys after.
+        "{@1.2}{Enter}{@1.2}92{Ok}"));
 
 } // namespace
