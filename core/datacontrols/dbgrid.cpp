@@ -36,6 +36,15 @@ QVariant EditorValue(const QWidget *editor)
     return {};
 }
 
+// In a grid that opens every cell it comes to, the cursor's cell is shut (and may be opened).
+bool CursorCellShut(const TDBGrid &grid, bool editing)
+{
+    const QModelIndex current = grid.currentIndex();
+    return !editing && current.isValid() && !grid.indexWidget(current)
+           && (grid.editTriggers() & QAbstractItemView::CurrentChanged) && !grid.isColumnHidden(current.column())
+           && grid.Model().CanModify(current.column());
+}
+
 } // namespace
 
 TDBGrid::TDBGrid(QWidget *parent)
@@ -281,17 +290,11 @@ void TDBGrid::mousePressEvent(QMouseEvent *event)
     QTableView::mousePressEvent(event);
     // A click on the cursor's cell, shut (Enter left it on the row's last cell), opens it at
     // once: the keys typed next go into it, not to the grid ahead of a delayed edit.
-    if (clicked.isValid() && clicked == currentIndex())
-        OpenCursorCell();
+    if (clicked.isValid() && clicked == currentIndex() && CursorCellShut(*this, state() == EditingState))
+        edit(clicked, CurrentChanged, nullptr);
 }
 
-void TDBGrid::OpenCursorCell()
-{
-    const QModelIndex current = currentIndex();
-    if (current.isValid() && !indexWidget(current) && (editTriggers() & CurrentChanged) && state() != EditingState
-        && !isColumnHidden(current.column()) && m_model->CanModify(current.column()))
-        edit(current, CurrentChanged, nullptr);
-}
+
 
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
@@ -336,9 +339,9 @@ void TDBGrid::focusInEvent(QFocusEvent *event)
     // A grid that opens every cell it comes to shows the cursor's cell open whenever the focus
     // comes to it from elsewhere: the focus the cell's editor gave up closed it, and a key typed
     // at a closed cell would go nowhere. (A closing editor handing the focus back leaves it shut.)
-    if (!m_takingFocusBack)
-        OpenCursorCell();
     const QModelIndex current = currentIndex();
+    if (!m_takingFocusBack && CursorCellShut(*this, state() == EditingState))
+        edit(current, CurrentChanged, nullptr);
     // The cursor's cell is open: the focus goes on into it, its text selected when nothing
     // was typed there or what was typed was refused, so the next key replaces the cell as on
     // entering it.
