@@ -518,6 +518,9 @@ void TDocumentForm::FormCreate()
     // its confirmation step: the same confirmations run before the post instead.
     const auto basePost = action.BeforePost;
     action.BeforePost = [this, basePost](bool &result) {
+        // Every save settles the line being typed as leaving the lines does (Insert saves
+        // with the focus still in them): a line without item goes, never stored empty.
+        DetailGridExit();
         if (basePost)
             basePost(result);
         if (result && SaveWithoutQuestion() && !ConfirmSave())
@@ -525,6 +528,7 @@ void TDocumentForm::FormCreate()
     };
     const auto baseConfirm = action.BeforeConfirm;
     action.BeforeConfirm = [this, baseConfirm] {
+        DetailGridExit();
         if (baseConfirm && !baseConfirm())
             return false;
         return ConfirmSave();

@@ -134,40 +134,43 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
     }
     model = grid.NewModel();
     grid.Open();
-    QStringList trace { QStringLiteral("start -> model %1 [%2], grid %3 [%4]")
-                            .arg(ModelCursor(*model), ModelRows(*model), GridCursor(grid.Grid()),
-                                GridRows(grid.Grid(), *model)) };
-    for (size_t i = 0; i < steps.size() && result.Failure.isEmpty(); ++i) {
-        const TGridStep &step = steps.at(i);
-        const bool wasOpen = grid.WindowOpen();
-        if (!wasOpen)
-            break;
-        if (step.Kind == TGridStep::Click) {
-            // The cell the model clicks must be there to click.
-            TDBGrid &shown = grid.Grid();
-            if (step.Row >= shown.model()->rowCount() || GridColumn(shown, model->Columns().value(step.Column).Field) < 0) {
-                result.Failure = QStringLiteral("after step %1: no row %2 to click").arg(i).arg(step.Row);
+    QStringList trace;
+    // Played where the window takes them (a modal dialog's own loop).
+    grid.Play([&] {
+        trace << QStringLiteral("start -> model %1 [%2], grid %3 [%4]")
+                     .arg(ModelCursor(*model), ModelRows(*model), GridCursor(grid.Grid()), GridRows(grid.Grid(), *model));
+        for (size_t i = 0; i < steps.size() && result.Failure.isEmpty(); ++i) {
+            const TGridStep &step = steps.at(i);
+            const bool wasOpen = grid.WindowOpen();
+            if (!wasOpen)
                 break;
+            if (step.Kind == TGridStep::Click) {
+                // The cell the model clicks must be there to click.
+                TDBGrid &shown = grid.Grid();
+                if (step.Row >= shown.model()->rowCount() || GridColumn(shown, model->Columns().value(step.Column).Field) < 0) {
+                    result.Failure = QStringLiteral("after step %1: no row %2 to click").arg(i).arg(step.Row);
+                    break;
+                }
             }
+            const TGridModel &before = *model;
+            PlayStep(grid, before, step);
+            model->Apply(step);
+            const bool open = grid.WindowOpen();
+            trace << QStringLiteral("%1 -> model %2 [%3], grid %4 [%5]")
+                         .arg(StepsText({ step }), ModelCursor(*model), ModelRows(*model),
+                             open ? GridCursor(grid.Grid()) : QStringLiteral("closed"),
+                             open ? GridRows(grid.Grid(), *model) : QString());
+            if (open == model->Closed()) {
+                result.Failure = model->Closed() ? QStringLiteral("the window stays open") : QStringLiteral("the window closed");
+            } else if (open) {
+                const QString differs = grid.Differences(*model);
+                if (!differs.isEmpty())
+                    result.Failure = differs;
+            }
+            if (!result.Failure.isEmpty())
+                result.Failure = QStringLiteral("after step %1 (%2): %3").arg(i + 1).arg(StepsText({ step }), result.Failure);
         }
-        const TGridModel &before = *model;
-        PlayStep(grid, before, step);
-        model->Apply(step);
-        const bool open = grid.WindowOpen();
-        trace << QStringLiteral("%1 -> model %2 [%3], grid %4 [%5]")
-                     .arg(StepsText({ step }), ModelCursor(*model), ModelRows(*model),
-                         open ? GridCursor(grid.Grid()) : QStringLiteral("closed"),
-                         open ? GridRows(grid.Grid(), *model) : QString());
-        if (open == model->Closed()) {
-            result.Failure = model->Closed() ? QStringLiteral("the window stays open") : QStringLiteral("the window closed");
-        } else if (open) {
-            const QString differs = grid.Differences(*model);
-            if (!differs.isEmpty())
-                result.Failure = differs;
-        }
-        if (!result.Failure.isEmpty())
-            result.Failure = QStringLiteral("after step %1 (%2): %3").arg(i + 1).arg(StepsText({ step }), result.Failure);
-    }
+    });
     const QStringList messages = grid.Messages();
     grid.Finish();
     if (result.Failure.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TDBGrid;
@@ -37,6 +38,9 @@ public:
     virtual QStringList Stored() = 0;
     // The messages the program showed since the window opened.
     virtual QStringList Messages() const { return {}; }
+    // Plays the steps of a sequence into the open window: at once here; a window that opens
+    // inside a modal loop (a dialog a save opens) runs them from a queue that loop drains.
+    virtual void Play(const std::function<void()> &steps) { steps(); }
 
     // Milliseconds between the steps played.
     int Interval = 5;

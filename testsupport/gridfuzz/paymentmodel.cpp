@@ -315,7 +315,8 @@ bool TPaymentRowsModel::Save()
         m_rows.erase(m_rows.begin() + m_row);
         m_row = std::max(m_row - 1, 0);
     }
-    if (m_rows.empty()) {
+    // The analysis closes without rows as well: the document is then paid by nothing.
+    if (m_rows.empty() && m_window == Receipts) {
         Shown << QStringLiteral("Δεν υπάρχουν κινήσεις στο παραστατικό");
         return false;
     }
@@ -346,6 +347,11 @@ void TPaymentRowsModel::OkCommand()
 
 void TPaymentRowsModel::CloseCommand(bool yes)
 {
+    // The analysis asks nothing: closed, it keeps its rows as Αποδοχή does.
+    if (m_window == Analysis) {
+        Save();
+        return;
+    }
     if (yes) {
         // A new document without rows cannot be saved: the close then drops it (answered Yes).
         if (!Save() && !m_stored && m_rows.empty())
