@@ -325,13 +325,25 @@ void TDocumentLinesModel::EscapeKey()
     }
 }
 
-bool TDocumentLinesModel::Save()
+bool TDocumentLinesModel::Save(TSaveBy by)
 {
-    if (!Take())
+    if (by == ByOk && m_open && m_typed && m_column == Barcode && !HasItem(m_row)
+        && !Refusal(m_row, m_column, m_text).isEmpty()) {
+        // The click on Αποδοχή leaves the lines: the line the refused code would have started goes.
+        Shown << Refusal(m_row, m_column, m_text);
+        CloseEditor();
+    } else if (!Take()) {
         return false;
+    }
     LeaveLines();
+    if (by == ByOk)
+        m_focused = false;
     if (m_rows.empty()) {
-        Ambiguous(QStringLiteral("a save without lines"));
+        // A document without lines is not saved; closed, it is cancelled.
+        if (by == ByClose)
+            m_closed = true;
+        else
+            Shown << QStringLiteral("Δεν υπάρχουν κινήσεις στο παραστατικό");
         return false;
     }
     m_committed = m_rows;
@@ -345,23 +357,21 @@ void TDocumentLinesModel::InsertKey()
 {
     if (Unfocused())
         return;
-    Save();
+    Save(ByInsert);
 }
 
 void TDocumentLinesModel::OkCommand()
 {
-    Save();
+    Save(ByOk);
 }
 
 void TDocumentLinesModel::CloseCommand(bool yes)
 {
-    if (!yes) {
+    // The close takes the cell being typed first: a value it refuses keeps the window open.
+    if (yes) {
+        Save(ByClose);
+        return;
+    }
+    if (Take())
         m_closed = true;
-        return;
-    }
-    if (m_open && m_typed && !Refusal(m_row, m_column, m_text).isEmpty()) {
-        Ambiguous(QStringLiteral("a close with a refused value"));
-        return;
-    }
-    Save();
 }

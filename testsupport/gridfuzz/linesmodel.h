@@ -18,7 +18,9 @@ struct TLineItem
 // dropped as the cursor leaves it. Escape puts a typed cell back (a line without item goes with
 // its barcode), posts a line being typed and starts the next, or walks to the last line and from
 // there to the footer. The delete command deletes the current line. Αποδοχή, Insert and a close
-// answered Yes take the cell being typed and save; No saves nothing. What the window shows as
+// take the cell being typed (a value refused keeps the window open, but the click on Αποδοχή drops
+// a line without item) and save, a close only when answered Yes; without lines nothing is saved,
+// and a close then cancels the document. What the window shows as
 // due is what the lines add up to. Model columns: 0 the barcode, 1 the quantity, 2 the price,
 // 3 the discount, 4 the value (walked, never typed).
 class TDocumentLinesModel : public TGridModel
@@ -61,7 +63,13 @@ private:
     void Leave(int row, int column);
     // The focus leaves the lines: a line without item is dropped, the others posted.
     void LeaveLines();
-    bool Save();
+    enum TSaveBy
+    {
+        ByOk,     // a click on Αποδοχή, which leaves the lines
+        ByInsert, // the key, the focus staying in the lines
+        ByClose,  // the window closed, the save question answered Yes
+    };
+    bool Save(TSaveBy by);
 
     QList<TLineItem> m_items;
     QStringList m_refused;

@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -220,23 +221,46 @@ TEST_F(DocumentLinesFuzz, GeneratedSequencesStoreWhatTheModelSays)
 }
 
 // The sequences the generated runs failed on, shrunk to their shortest (model columns: 0 the
-// barcode, 1 the quantity, 2 the price, 3 the discount), and the cases of the issue.
-const char *const KeptLinesSequences[] = {
-    // A barcode, its quantity, Enter past the price, then Down: the next line starts and keeps
-    // the barcode typed into it.
-    "B11{Enter}2{Enter}{Enter}{Down}B12{Enter}{Ok}",
-    // Insert saves with the cursor on the empty line Down started: the line goes, never stored empty.
-    "B12{Down}{Ins}",
+// barcode, 1 the quantity, 2 the price, 3 the discount), and the case of the issue.
+struct TKeptLinesSequence
+{
+    const char *Steps;
+    // A program fault the sequence shows, still open (the case is skipped naming it).
+    const char *KnownFault = nullptr;
 };
 
-class DocumentLinesKeptSequences : public DocumentLinesFuzz, public testing::WithParamInterface<const char *>
+void PrintTo(const TKeptLinesSequence &kept, std::ostream *out)
+{
+    *out << kept.Steps;
+}
+
+const TKeptLinesSequence KeptLinesSequences[] = {
+    // A barcode, its quantity, Enter past the price, then Down: the next line starts and keeps
+    // the barcode typed into it.
+    { "B11{Enter}2{Enter}{Enter}{Down}B12{Enter}{Ok}" },
+    // Insert saves with the cursor on the empty line Down started: the line goes, never stored empty.
+    { "B12{Down}{Ins}" },
+    // A close answered Yes takes the barcode still being typed, as Αποδοχή does.
+    { "B11{Close:Yes}" },
+    // Escape after a code of no item was refused puts it back and drops the line it would have started.
+    { "B{Down}{Esc}B11{Ins}", "the line stays after Escape once the item look-up has refused its code" },
+    // A price changed on the only line, after an empty line below it was deleted, is no negative total.
+    { "B12{Down}{Delete}{Enter}{Tab}1{Down}{Ok}",
+        "\"Αρνητικό σύνολο αξίας παραστατικού\" refuses the line once the empty line below it was deleted" },
+    // A click on another line puts back a code of no item refused before it.
+    { "B12{Down}8{@0.0}{@0.2}{Ok}", "a code the item look-up refused keeps the cursor through a second click" },
+};
+
+class DocumentLinesKeptSequences : public DocumentLinesFuzz, public testing::WithParamInterface<TKeptLinesSequence>
 {
 };
 
 TEST_P(DocumentLinesKeptSequences, StoreWhatTheModelSays)
 {
+    if (GetParam().KnownFault)
+        GTEST_SKIP() << "known fault: " << GetParam().KnownFault;
     std::unique_ptr<TDocumentLinesUnderTest> grid = Lines();
-    const TSequenceResult result = RunSequence(*grid, ParseSteps(QString::fromUtf8(GetParam())));
+    const TSequenceResult result = RunSequence(*grid, ParseSteps(QString::fromUtf8(GetParam().Steps)));
     EXPECT_TRUE(result.Ambiguity.isEmpty()) << result.Ambiguity.toStdString();
     EXPECT_FALSE(result.Failed()) << result.Failure.toStdString();
 }

@@ -263,10 +263,12 @@ protected:
         execute(QStringLiteral(
             "INSERT INTO PAYMODE (PM_ID, PM_CODE, PM_DESC, CUR_ID, PK_ID) VALUES (44, 44, 'Κουπόνια', 1, 44)"));
         addBarcodeItem();
-        // A retail receipt whose lines take the retail price with VAT (DS_FLAG bit 22).
+        // A retail receipt paid in cash (its payment type's sales mode) whose lines take the
+        // retail price with VAT (DS_FLAG bit 22).
+        execute(QStringLiteral("INSERT INTO PAYTYPE (PA_ID, PA_CODE, PA_DESC, PM1_ID, PM2_ID) VALUES (1, '1', 'Μετρητοίς', 1, 1)"));
         execute(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
                                "DS_PRINTMODE, DS_SENDMODE, PA_ID) VALUES (%1, 'ΑΛ', 'Απόδειξη Λιανικής', 46, 1, 'T', %2, "
-                               "4, 4, 0)")
+                               "4, 4, 1)")
                     .arg(RetailSeries)
                     .arg(1 << 22));
         SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), RetailSeries);
@@ -311,6 +313,8 @@ void PrintTo(const TKeptAnalysisSequence &kept, std::ostream *out)
 const TKeptAnalysisSequence KeptAnalysisSequences[] = {
     // The rows typed before the save refused for want of the party are the ones stored once it is typed.
     { AnalysisStarts[2], "20{Enter}1{Enter}{Down}4{Enter}44{Enter}{Ok}" },
+    // The payment shown follows the amount typed over the proposed one before the row is posted.
+    { AnalysisStarts[0], "51{Enter}{Ok}" },
 };
 
 class PaymentAnalysisKeptSequences : public PaymentAnalysisFuzz, public testing::WithParamInterface<TKeptAnalysisSequence>
