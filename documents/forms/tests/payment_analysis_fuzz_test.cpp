@@ -254,7 +254,7 @@ private:
     int m_analyses = 0;
 };
 
-class PaymentAnalysisFuzz : public PaymentWindowTest
+class PaymentAnalysisTyping : public PaymentWindowTest
 {
 protected:
     void SetUp() override
@@ -283,18 +283,18 @@ protected:
     }
 };
 
-class PaymentAnalysisGridFuzz : public PaymentAnalysisFuzz, public testing::WithParamInterface<TAnalysisStart>
+class PaymentAnalysisFuzzTyping : public PaymentAnalysisTyping, public testing::WithParamInterface<TAnalysisStart>
 {
 };
 
-TEST_P(PaymentAnalysisGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
+TEST_P(PaymentAnalysisFuzzTyping, GeneratedSequencesStoreWhatTheModelSays)
 {
     std::unique_ptr<TAnalysisUnderTest> grid = Analysis(GetParam());
     const TFuzzSeeds seeds = GridFuzzSeeds(1, 6, 12);
     ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, PaymentAnalysisGridFuzz, testing::ValuesIn(AnalysisStarts),
+INSTANTIATE_TEST_SUITE_P(Starts, PaymentAnalysisFuzzTyping, testing::ValuesIn(AnalysisStarts),
     [](const testing::TestParamInfo<TAnalysisStart> &info) { return std::string(info.param.Name); });
 
 // The sequences the generated runs failed on, shrunk to their shortest (model columns: 0 the
@@ -317,11 +317,11 @@ const TKeptAnalysisSequence KeptAnalysisSequences[] = {
     { AnalysisStarts[0], "51{Enter}{Ok}" },
 };
 
-class PaymentAnalysisKeptSequences : public PaymentAnalysisFuzz, public testing::WithParamInterface<TKeptAnalysisSequence>
+class PaymentAnalysisKeptTyping : public PaymentAnalysisTyping, public testing::WithParamInterface<TKeptAnalysisSequence>
 {
 };
 
-TEST_P(PaymentAnalysisKeptSequences, StoreWhatTheModelSays)
+TEST_P(PaymentAnalysisKeptTyping, StoreWhatTheModelSays)
 {
     std::unique_ptr<TAnalysisUnderTest> grid = Analysis(GetParam().Start);
     const TSequenceResult result = RunSequence(*grid, ParseSteps(QString::fromUtf8(GetParam().Steps)));
@@ -329,6 +329,6 @@ TEST_P(PaymentAnalysisKeptSequences, StoreWhatTheModelSays)
     EXPECT_FALSE(result.Failed()) << result.Failure.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Found, PaymentAnalysisKeptSequences, testing::ValuesIn(KeptAnalysisSequences));
+INSTANTIATE_TEST_SUITE_P(Found, PaymentAnalysisKeptTyping, testing::ValuesIn(KeptAnalysisSequences));
 
 } // namespace
