@@ -1,5 +1,6 @@
 #include "gridfuzz.h"
 
+#include <core/ModalResult.h>
 #include <core/data/DataMod.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbgrid.h>
@@ -7,8 +8,11 @@
 #include <core/db/fbtransaction.h>
 
 #include <testsupport/pacedinput.h>
+#include <testsupport/scriptedanswers.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -335,4 +339,56 @@ QStringList ReadStoredRows(const QString &select, const QList<TModelColumn> &col
     query->close();
     DataMod->IBTransaction.commitRetaining();
     return rows;
+}
+
+void AnswerSaveQuestion(TScriptedAnswers &answers, bool yes)
+{
+    answers.Rule = [yes](const MessageRequest &request) -> std::optional<int> {
+        if (request.text == u"Να καταχωρηθούν οι μεταβολές;" || request.text == u"Να καταχωρηθεί η εγγραφή;")
+            return yes ? mrYes : mrNo;
+        return mrYes;
+    };
+}
+
+void DiscardWindow(QWidget *window, TScriptedAnswers &answers)
+{
+    AnswerSaveQuestion(answers, false);
+    // A box the close asks about a document it cannot save is answered No as well.
+    window->close();
+    delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AnswerSaveQuestion(answers, true);
+}
+
+double ShownAmount(QString text)
+{
+    text.remove(QChar(0x00A0));
+    if (text.contains(u','))
+        text.remove(u'.').replace(u',', u'.');
+    return text.toDouble();
+}
+
+void PlayWindowCommand(QWidget &window, QWidget *ok, const TGridStep &step, TScriptedAnswers &answers, int interval)
+{
+    switch (step.Kind) {
+    case TGridStep::Delete: {
+        QAction *remove = window.findChild<QAction *>(QStringLiteral("MenuDeleteDetail"));
+        ASSERT_NE(remove, nullptr);
+        remove->trigger();
+        QTest::qWait(3 * interval);
+        break;
+    }
+    case TGridStep::Ok:
+        TPacedInput(interval).Click(ok).Play();
+        break;
+    case TGridStep::Close:
+        AnswerSaveQuestion(answers, step.Yes);
+        window.close();
+        QTest::qWait(3 * interval);
+        AnswerSaveQuestion(answers, true);
+        break;
+    default:
+        ADD_FAILURE() << "no such command of " << window.windowTitle().toStdString();
+        break;
+    }
 }

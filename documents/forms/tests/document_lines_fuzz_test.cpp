@@ -21,11 +21,9 @@
 #include <testsupport/gridfuzz/linesmodel.h>
 #include <testsupport/pacedinput.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -40,15 +38,6 @@ constexpr int RetailSeries = 11;
 // The goods of the fixture, and codes of no item (none the start of a barcode).
 const QList<TLineItem> Goods { { QStringLiteral("B11"), QStringLiteral("12.4") }, { QStringLiteral("B12"), QStringLiteral("31") } };
 const QStringList NoItems { QStringLiteral("B99") };
-
-// A number as a box shows it ("1.234,50").
-double ShownNumber(QString text)
-{
-    text.remove(QChar(0x00A0));
-    if (text.contains(u','))
-        text.remove(u'.').replace(u',', u'.');
-    return text.toDouble();
-}
 
 // A new ΑΛ document with its party typed and the lines clicked, under generated steps.
 class TDocumentLinesUnderTest final : public TGridUnderTest
@@ -100,31 +89,7 @@ public:
                && m_committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt() == m_receipts;
     }
 
-    void Command(const TGridStep &step) override
-    {
-        TPacedInput input(Interval);
-        switch (step.Kind) {
-        case TGridStep::Delete: {
-            QAction *remove = m_form->findChild<QAction *>(QStringLiteral("MenuDeleteDetail"));
-            ASSERT_NE(remove, nullptr);
-            remove->trigger();
-            QTest::qWait(3 * Interval);
-            break;
-        }
-        case TGridStep::Ok:
-            input.Click(m_form->BtnOK).Play();
-            break;
-        case TGridStep::Close:
-            Answer(step.Yes);
-            m_form->close();
-            QTest::qWait(3 * Interval);
-            Answer(true);
-            break;
-        default:
-            ADD_FAILURE() << "no such command of a document window";
-            break;
-        }
-    }
+    void Command(const TGridStep &step) override { PlayWindowCommand(*m_form, m_form->BtnOK, step, m_answers, Interval); }
 
     QString Differences(const TGridModel &model) override
     {
@@ -151,7 +116,7 @@ public:
         }
         if (lines.Focused() && !lines.Rows().empty() && Grid().currentIndex().row() != lines.Row())
             differs << QStringLiteral("the cursor on line %1, the model %2").arg(Grid().currentIndex().row()).arg(lines.Row());
-        const double payable = ShownNumber(m_form->EdPayable->text());
+        const double payable = ShownAmount(m_form->EdPayable->text());
         if (std::fabs(payable - lines.Payable()) > 0.005)
             differs << QStringLiteral("Πληρωτέο %1, the lines add up to %2").arg(m_form->EdPayable->text()).arg(lines.Payable());
         return differs.join(QStringLiteral("; "));
@@ -161,11 +126,7 @@ public:
     {
         if (!m_form)
             return;
-        Answer(false);
-        m_form->close();
-        delete m_form.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Answer(true);
+        DiscardWindow(m_form.data(), m_answers);
     }
 
     QStringList Stored() override
@@ -177,15 +138,6 @@ public:
     QStringList Messages() const override { return m_answers.Texts(); }
 
 private:
-    void Answer(bool yes)
-    {
-        m_answers.Rule = [yes](const MessageRequest &request) -> std::optional<int> {
-            if (request.text == u"Να καταχωρηθούν οι μεταβολές;" || request.text == u"Να καταχωρηθεί η εγγραφή;")
-                return yes ? mrYes : mrNo;
-            return mrYes;
-        };
-    }
-
     TScriptedAnswers &m_answers;
     std::function<TDocumentForm &()> m_open;
     std::function<QVariant(const QString &)> m_committed;

@@ -25,7 +25,6 @@
 #include <testsupport/gridfuzz/paymentmodel.h>
 #include <testsupport/pacedinput.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -47,15 +46,6 @@ const QStringList AnalysisPassive { QStringLiteral("PM_DESC"), QStringLiteral("P
     QStringLiteral("PT_CHECKDATE") };
 
 const TPayModes CustomerModes { { QStringLiteral("1"), QStringLiteral("44") }, { QStringLiteral("21"), QStringLiteral("99") } };
-
-// A number as a box shows it ("1.234,50").
-double ShownNumber(QString text)
-{
-    text.remove(QChar(0x00A0));
-    if (text.contains(u','))
-        text.remove(u'.').replace(u',', u'.');
-    return text.toDouble();
-}
 
 // How the document is typed before its save opens the analysis.
 struct TAnalysisStart
@@ -162,33 +152,11 @@ public:
 
     bool WindowOpen() override { return m_dialog && m_dialog->isVisible(); }
 
-    void Command(const TGridStep &step) override
-    {
-        TPacedInput input(Interval);
-        switch (step.Kind) {
-        case TGridStep::Delete: {
-            QAction *remove = m_dialog->findChild<QAction *>(QStringLiteral("MenuDeleteDetail"));
-            ASSERT_NE(remove, nullptr);
-            remove->trigger();
-            QTest::qWait(3 * Interval);
-            break;
-        }
-        case TGridStep::Ok:
-            input.Click(m_dialog->BtnOk).Play();
-            break;
-        case TGridStep::Close:
-            m_dialog->close();
-            QTest::qWait(3 * Interval);
-            break;
-        default:
-            ADD_FAILURE() << "no such command of the payment analysis";
-            break;
-        }
-    }
+    void Command(const TGridStep &step) override { PlayWindowCommand(*m_dialog, m_dialog->BtnOk, step, m_answers, Interval); }
 
     QString Differences(const TGridModel &model) override
     {
-        const double shown = ShownNumber(m_dialog->EdtPayment->text());
+        const double shown = ShownAmount(m_dialog->EdtPayment->text());
         const double expected = static_cast<const TPaymentRowsModel &>(model).Payable();
         if (std::fabs(shown - expected) > 0.005)
             return QStringLiteral("Πληρωμή %1, the rows add up to %2").arg(m_dialog->EdtPayment->text()).arg(expected);
@@ -218,11 +186,7 @@ public:
             TPacedInput party(Interval);
             party.Keys(QStringLiteral("C001{Enter}")).Click(m_form->BtnOK).Play();
         }
-        Answer(false);
-        m_form->close();
-        delete m_form.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Answer(true);
+        DiscardWindow(m_form.data(), m_answers);
     }
 
     QStringList Stored() override
@@ -235,15 +199,6 @@ public:
     QStringList Messages() const override { return m_answers.Texts(); }
 
 private:
-    void Answer(bool yes)
-    {
-        m_answers.Rule = [yes](const MessageRequest &request) -> std::optional<int> {
-            if (request.text == u"Να καταχωρηθούν οι μεταβολές;" || request.text == u"Να καταχωρηθεί η εγγραφή;")
-                return yes ? mrYes : mrNo;
-            return mrYes;
-        };
-    }
-
     TScriptedAnswers &m_answers;
     TAnalysisStart m_start;
     std::function<TDocumentForm &()> m_open;
