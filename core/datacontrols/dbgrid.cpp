@@ -279,6 +279,18 @@ void TDBGrid::mousePressEvent(QMouseEvent *event)
         }
     }
     QTableView::mousePressEvent(event);
+    // A click on the cursor's cell, shut (Enter left it on the row's last cell), opens it at
+    // once: the keys typed next go into it, not to the grid ahead of a delayed edit.
+    if (clicked.isValid() && clicked == currentIndex())
+        OpenCursorCell();
+}
+
+void TDBGrid::OpenCursorCell()
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !indexWidget(current) && (editTriggers() & CurrentChanged) && state() != EditingState
+        && !isColumnHidden(current.column()) && m_model->CanModify(current.column()))
+        edit(current, CurrentChanged, nullptr);
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent *event)
@@ -321,13 +333,20 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
 void TDBGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
+    // A grid that opens every cell it comes to shows the cursor's cell open whenever the focus
+    // comes to it from elsewhere: the focus the cell's editor gave up closed it, and a key typed
+    // at a closed cell would go nowhere. (A closing editor handing the focus back leaves it shut.)
+    if (!m_takingFocusBack)
+        OpenCursorCell();
+    const QModelIndex current = currentIndex();
     // The cursor's cell is open: the focus goes on into it, its text selected when nothing
-    // was typed there, so the next key replaces the cell as on entering it.
-    QWidget *editor = indexWidget(currentIndex());
+    // was typed there or what was typed was refused, so the next key replaces the cell as on
+    // entering it.
+    QWidget *editor = indexWidget(current);
     if (!editor || !editor->isVisible() || editor->hasFocus())
         return;
     editor->setFocus();
-    if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->isModified())
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && (!line->isModified() || StillRefused(editor)))
         line->selectAll();
 }
 
@@ -366,8 +385,12 @@ bool TDBGrid::TakeEdit()
     QWidget *editor = indexWidget(currentIndex());
     if (!editor)
         return true;
+    // Its value is being offered now (a refusal's message is up): it is neither taken nor left yet.
+    if (editor == m_committing)
+        return false;
     if (StillRefused(editor)) {
-        editor->setFocus();
+        // Refused again, without a second message: selected again, so the next key replaces it.
+        KeepRefused(editor, false);
         return false;
     }
     commitData(editor);
@@ -539,6 +562,11 @@ QModelIndex TDBGrid::WalkToNextRow()
 
 void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // A close asked for while the editor's value is being offered (by a key the user pressed
+    // before the refusal's message came up) waits for the answer: the commit under way keeps
+    // the editor on a refusal and closes it once the value is taken.
+    if (editor && editor == m_committing && hint != QAbstractItemDelegate::RevertModelCache)
+        return;
     if (hint != QAbstractItemDelegate::RevertModelCache && (m_model->LastChangeRefused() || StillRefused(editor))
         && editor && editor == indexWidget(currentIndex())) {
         // Refused: the value stays where the user typed it, and so does the cursor.
@@ -556,8 +584,9 @@ void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hi
 
 void TDBGrid::commitData(QWidget *editor)
 {
-    // A value refused already, not typed into since, is not offered again: one refusal, one message.
-    if (StillRefused(editor))
+    // A value refused already, not typed into since, is not offered again: one refusal, one
+    // message; nor is one being offered now, again from within its own refusal's message.
+    if (StillRefused(editor) || (editor && editor == m_committing))
         return;
     m_model->ClearRefusal();
     if (!editor || m_committing) {

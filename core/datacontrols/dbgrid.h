@@ -164,4 +164,6 @@ private:
     void KeepRefused(QWidget *editor, bool fresh);
     // editor still holds the value it was refused with (nothing typed since).
     bool StillRefused(const QWidget *editor) const;
+    // In a grid that opens every cell it comes to: opens the cursor's cell when it is shut.
+    void OpenCursorCell();
 };

@@ -138,6 +138,12 @@ bool TFieldDelegate::eventFilter(QObject *editor, QEvent *event)
             return true;
         }
     }
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && event->type() == QEvent::FocusOut) {
+        const bool handled = QStyledItemDelegate::eventFilter(editor, event);
+        // The view kept the editor (the value it was left with refused) and gave it the focus
+        // back: for the user the focus never left it, nor does its text lose its selection.
+        return handled || line->hasFocus();
+    }
     return QStyledItemDelegate::eventFilter(editor, event);
 }
 

@@ -469,6 +469,12 @@ void TCodeTableModel::UpKey()
 
 void TCodeTableModel::ClickCell(int row, int column)
 {
+    // An open list drops below its cell over the rows beneath: a click aimed at one of their
+    // cells may land on an item of the list instead.
+    if (m_listOpen && row > m_row) {
+        Ambiguous(QStringLiteral("a click on a row the open list lies over"));
+        return;
+    }
     // A click into the open cell puts the caret where it lands: its text is no longer selected.
     if (row == m_row && column == m_column) {
         m_fresh = false;

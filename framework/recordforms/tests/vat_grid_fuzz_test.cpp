@@ -117,6 +117,19 @@ INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences,
         // A code the click refuses keeps the cursor; one refused before the click is put back
         // and the click goes where it was aimed.
         "I{@1.0}{Esc}{Ok}",
-        "I7{@1.0}{Tab}{Enter}{@0.2}8{Ok}"));
+        "I7{@1.0}{Tab}{Enter}{@0.2}8{Ok}",
+        // A code Enter refused stays in its cell, selected, through the message: Escape puts
+        // it back (the window stays), a close keeps the window open on it.
+        "I{Enter}{Esc}{Ok}",
+        "I{Enter}{Close:Yes}",
+        // A code the click refused, the cell's text selected through the focus the press took:
+        // the next key replaces it.
+        "Z{@1.2}B{Enter}{Esc}",
+        // The refused code typed again is refused again, silently, and selected again: the next
+        // key replaces it (a one-character cell has no room for it after the code).
+        "Z{Up}Z{Down}A{Ok}",
+        "9{Enter}9{Up}A{Close:No}",
+        // Enter leaves the row's last cell shut; a click on it opens it at once for the keys after.
+        "{@1.2}{Enter}{@1.2}92{Ok}"));
 
 } // namespace
