@@ -115,3 +115,23 @@ QDateTime T_PointOfSalesDM::GetLastReceiptTime() const
 {
     return LastReceiptTime;
 }
+
+QDateTime T_PointOfSalesDM::GetDeviceDateTime() const
+{
+    return DeviceDateTime;
+}
+
+bool T_PointOfSalesDM::IsReceiptOpen() const
+{
+    return ReceiptOpen || DocumentOpen;
+}
+
+quint8 T_PointOfSalesDM::GetPrintMode() const
+{
+    return PrintMode;
+}
+
+void T_PointOfSalesDM::SetPrintMode(quint8 mode)
+{
+    PrintMode = mode;
+}

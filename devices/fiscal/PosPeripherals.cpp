@@ -287,11 +287,16 @@ bool T_PointOfSalesDM::ReadScaleWeight()
         return false;
     double weight = 0.0;
     QString message;
-    const bool read = Scale->ReadWeight(weight, message, ItemRec.Price, ItemRec.Description);
+    const bool read = ReadWeight(weight, message, ItemRec.Price, ItemRec.Description);
     if (read)
         ItemRec.Weight = weight;
     LastError.Text = message;
     return read;
+}
+
+bool T_PointOfSalesDM::ReadWeight(double &weight, QString &message, double unitPrice, const QString &itemText)
+{
+    return Scale && Scale->ReadWeight(weight, message, unitPrice, itemText);
 }
 
 bool T_PointOfSalesDM::GetEftDevInfo(TEFTDevInfo &info)
@@ -361,6 +366,15 @@ TEftLookup T_PointOfSalesDM::EftTransactionTaken(qint32 terminal, const QString 
     if (!lookup || reference.isEmpty())
         return TEftLookup::Unknown;
     return lookup(eftTerminal(terminal), reference);
+}
+
+bool T_PointOfSalesDM::IsEftAvailable(qint32 terminal) const
+{
+    if (terminal == 1)
+        return Eft1Available != 0;
+    if (terminal == 2)
+        return Eft2Available != 0;
+    return false;
 }
 
 void T_PointOfSalesDM::SendToMonitor(qint32 eventCode, const TFiscCmdRec &line, const TFiscSaleRec &sale,

@@ -2,6 +2,7 @@
 
 #include "EftRecords.h"
 #include "FiscRecords.h"
+#include "PosCapabilities.h"
 #include "PosTables.h"
 #include "PosText.h"
 #include "PosTransferRecords.h"
@@ -85,7 +86,12 @@ private:
 // their device supports; callers use the public operations below them, which
 // run the virtual ones. Operations answer true for success and leave the
 // reason of a failure in LastError; the driver never shows a message itself.
-class T_PointOfSalesDM : public QObject
+class T_PointOfSalesDM : public QObject,
+                         public TPosReceiptPrinter,
+                         public TPosCardTerminal,
+                         public TPosDisplayAndDrawer,
+                         public TPosReportsAndJournal,
+                         public TPosScale
 {
     Q_OBJECT
 public:
@@ -109,7 +115,7 @@ public:
     // Device link and status.
     virtual bool OpenDevice();
     virtual bool StartDevice();
-    virtual bool IsConnected();
+    bool IsConnected() override;
     virtual bool CloseDevice();
     virtual bool ReadDateTime();
     virtual bool ReadFiscalNumber();
@@ -132,19 +138,19 @@ public:
     virtual bool FetchHeaderLines();
     virtual bool FetchCommentLines();
     // Z records; n 0 is the last Z.
-    virtual bool ReadZRecord(qint32 n, TZRecord &record);
-    virtual bool ReadZRecordRange(qint32 from, qint32 to, TZData &records);
-    virtual bool ReadZTotalsRecord(qint32 n, TFiscZTotalsRec &totals);
+    bool ReadZRecord(qint32 n, TZRecord &record) override;
+    bool ReadZRecordRange(qint32 from, qint32 to, TZData &records) override;
+    bool ReadZTotalsRecord(qint32 n, TFiscZTotalsRec &totals) override;
     // Reports and device commands.
     virtual bool PrintXReport();
     virtual bool PrintZReport();
-    virtual bool CheckEftTerminal();
+    bool CheckEftTerminal() override;
     virtual bool EftBatchClose(qint32 terminal);
     virtual bool PrintXReportNo(qint32 kind);
     virtual bool PrintZReportNo(qint32 kind);
     virtual bool PrintClerkReport(qint32 clerk);
-    virtual bool PrintFiscalMemoryByDate(const QDateTime &from, const QDateTime &to);
-    virtual bool PrintFiscalMemoryByZ(qint32 from, qint32 to);
+    bool PrintFiscalMemoryByDate(const QDateTime &from, const QDateTime &to) override;
+    bool PrintFiscalMemoryByZ(qint32 from, qint32 to) override;
     virtual bool OpenDrawer();
     virtual bool FeedPaper(qint32 lines);
     virtual bool SetClerk(qint32 clerk);
@@ -213,48 +219,49 @@ public:
     virtual QString FormatTextLine(const QString &text, quint8 style, int alignment);
 
     // Receipt operations for the callers.
-    bool BeginReceipt(const QString &taxNumber, const QString &customerName, const QString &text3);
-    bool BeginInvoice(const TFiscAccRec &account);
+    bool BeginReceipt(const QString &taxNumber, const QString &customerName, const QString &text3) override;
+    bool BeginInvoice(const TFiscAccRec &account) override;
     // Normalises a copy of the line (VAT letter, department, quantity, price)
     // and sends it with SendLine; a coupon goes to SendLine as it is.
-    bool BuildAndSendLine(FiscalLineKind kind, TFiscCmdRec line);
-    bool VoidReceipt();
-    bool PrintReceiptTotal(const QString &receiptRef, double total);
+    bool BuildAndSendLine(FiscalLineKind kind, TFiscCmdRec line) override;
+    bool VoidReceipt() override;
+    bool PrintReceiptTotal(const QString &receiptRef, double total) override;
     bool AddPayment(const QString &name, qint32 kind, qint32 cardTerminal, const QString &text1,
-                    const QString &text2, bool useDefaultNames, double amount);
-    bool ShowSubtotal(double paid, double subtotal);
-    bool DiscountTotal(const QString &text, double amount);
-    bool FinishReceipt();
-    bool FinishReceiptInCash();
-    bool CloseNonFiscal();
-    bool CutReceipt();
-    bool PrintComment(const QString &text, quint8 style);
-    bool RegisterCollection(const QString &documentNo, const QString &seriesAndNumber, double amount);
-    bool CloseCollection();
+                    const QString &text2, bool useDefaultNames, double amount) override;
+    bool ShowSubtotal(double paid, double subtotal) override;
+    bool DiscountTotal(const QString &text, double amount) override;
+    bool FinishReceipt() override;
+    bool FinishReceiptInCash() override;
+    bool CloseNonFiscal() override;
+    bool CutReceipt() override;
+    bool PrintComment(const QString &text, quint8 style) override;
+    bool RegisterCollection(const QString &documentNo, const QString &seriesAndNumber,
+                            double amount) override;
+    bool CloseCollection() override;
     // Prepares a coupon slip, asks for its insertion and prints it: 6 when
     // printed, 7 when the device failed, else the user's answer.
-    int PrintCoupon(const QString &text, const QString &title);
+    int PrintCoupon(const QString &text, const QString &title) override;
     bool PrintBarcode(const QString &data, const QString &height, const QString &textPosition,
-                      const QString &option, const QString &type);
-    bool PrintQrCode(const QString &text, const QString &size);
+                      const QString &option, const QString &type) override;
+    bool PrintQrCode(const QString &text, const QString &size) override;
 
     // Reports and device commands for the callers.
-    bool RunXReport();
-    bool RunZReport();
-    bool RunXReportNo(qint32 n);
-    bool RunZReportNo(qint32 n);
-    bool RunClerkReport(qint32 clerk);
-    bool CloseEftBatch(qint32 terminal);
-    bool OpenCashDrawer();
-    bool AdvancePaper(qint32 lines);
-    bool SelectClerk(qint32 clerk);
-    bool SetClerkName(const QString &name);
-    bool SetFooterText(const QString &text);
-    bool SetCommentText(const QString &text);
+    bool RunXReport() override;
+    bool RunZReport() override;
+    bool RunXReportNo(qint32 n) override;
+    bool RunZReportNo(qint32 n) override;
+    bool RunClerkReport(qint32 clerk) override;
+    bool CloseEftBatch(qint32 terminal) override;
+    bool OpenCashDrawer() override;
+    bool AdvancePaper(qint32 lines) override;
+    bool SelectClerk(qint32 clerk) override;
+    bool SetClerkName(const QString &name) override;
+    bool SetFooterText(const QString &text) override;
+    bool SetCommentText(const QString &text) override;
     bool SetDeviceMode(qint32 mode);
-    bool RefreshCounters();
-    bool RefreshState();
-    bool CheckStatus();
+    bool RefreshCounters() override;
+    bool RefreshState() override;
+    bool CheckStatus() override;
 
     // Table transfers; the caller sets the number in the transfer record.
     bool ReadDepartment();
@@ -284,23 +291,28 @@ public:
     QChar GetDepartmentVatLetter(qint32 department, QChar templateLetter) const;
     qint32 FindVatDepartment(QChar letter) const;
     QString GetSaleTypeCode(qint32 saleTypeId) const;
-    qint32 GetNextZNumber() const;
-    QString GetNextReceiptNo(bool refresh);
-    QString GetLastReceiptNo(bool refresh);
-    bool HasLastReceiptTime() const;
-    QDateTime GetLastReceiptTime() const;
+    qint32 GetNextZNumber() const override;
+    QString GetNextReceiptNo(bool refresh) override;
+    QString GetLastReceiptNo(bool refresh) override;
+    bool HasLastReceiptTime() const override;
+    QDateTime GetLastReceiptTime() const override;
+    QDateTime GetDeviceDateTime() const override;
+    bool IsReceiptOpen() const override;
+    quint8 GetPrintMode() const override;
+    void SetPrintMode(quint8 mode) override;
     // PrintWidth underscores.
     QString GetUnderline() const;
 
     // Customer displays.
-    bool ShowTillState();
-    bool SetCustomerDisplaysState(quint8 state);
-    bool WriteDisplayLine(int line, const QString &text, int flag);
-    bool ShowOnCustomerDisplays(const QString &text1, const QString &text2, int flag);
-    bool RestoreCustomerDisplays();
-    bool ShowIdleMessage(const QString &message, const QString &text);
-    bool ShowAmountOnDisplays(const QString &label, double amount);
-    bool ShowSaleLineOnDisplays(const QString &description, double value, double price, double quantity);
+    bool ShowTillState() override;
+    bool SetCustomerDisplaysState(quint8 state) override;
+    bool WriteDisplayLine(int line, const QString &text, int flag) override;
+    bool ShowOnCustomerDisplays(const QString &text1, const QString &text2, int flag) override;
+    bool RestoreCustomerDisplays() override;
+    bool ShowIdleMessage(const QString &message, const QString &text) override;
+    bool ShowAmountOnDisplays(const QString &label, double amount) override;
+    bool ShowSaleLineOnDisplays(const QString &description, double value, double price,
+                                double quantity) override;
 
     // Peripheral attachment from the configuration string (Params) and the
     // settings texts. Each replaces the module of its place as the configured
@@ -323,18 +335,22 @@ public:
     // Operations on the attached peripherals.
     // The weight of the item in ItemRec from the scale; LastError's text is the
     // scale's message. False without a scale, LastError untouched.
-    bool ReadScaleWeight();
-    bool GetEftDevInfo(TEFTDevInfo &info);
+    bool ReadScaleWeight() override;
+    bool ReadWeight(double &weight, QString &message, double unitPrice, const QString &itemText) override;
+    bool GetEftDevInfo(TEFTDevInfo &info) override;
     // A card sale on terminal 1 or 2 through the card-terminal dialog; true only
     // when approved.
-    bool EftPayment(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply);
-    bool EftType9Transaction(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply);
+    bool EftPayment(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply) override;
+    bool EftType9Transaction(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply) override;
     // Asks card terminal 1 or 2 whether the transaction of the reference (the
     // one the payment was sent with) was made; Unknown without an answer.
-    TEftLookup EftTransactionTaken(qint32 terminal, const QString &reference);
-    void SendToMonitor(qint32 eventCode, const TFiscCmdRec &line, const TFiscSaleRec &sale, const TFiscPayRec &payment);
+    TEftLookup EftTransactionTaken(qint32 terminal, const QString &reference) override;
+    bool IsEftAvailable(qint32 terminal) const override;
+    void SendToMonitor(qint32 eventCode, const TFiscCmdRec &line, const TFiscSaleRec &sale,
+                       const TFiscPayRec &payment) override;
     bool ShowLineOnScreenDisplay(qint32 line, qint32 kind, const QString &description, const QString &code,
-                                 const QString &header, double total, double value, double price, double quantity);
+                                 const QString &header, double total, double value, double price,
+                                 double quantity) override;
 
     // Text trace, kept while DebugMode is set and written to "FISC%4.4d.DBG".
     void TraceLine(const QString &caption, const QString &text, int direction);

@@ -174,7 +174,7 @@ bool TFiscalJobRunner::CmdDiscountTotal(Call &call)
 
 bool TFiscalJobRunner::CmdOpenReceipt(Call &)
 {
-    m_driver->PrintMode = 0;
+    m_driver->SetPrintMode(0);
     return m_driver->BeginReceipt(QString(), QString(), QString());
 }
 
@@ -189,7 +189,7 @@ bool TFiscalJobRunner::CmdOpenInvoice(Call &call)
     account.Address = NextField(call);
     account.TaxOffice = NextField(call);
     account.Phone = NextField(call);
-    m_driver->PrintMode = 0;
+    m_driver->SetPrintMode(0);
     return m_driver->BeginInvoice(account);
 }
 

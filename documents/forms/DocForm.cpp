@@ -444,6 +444,12 @@ void TDocForm::FormShow()
 
 void TDocForm::closeEvent(QCloseEvent *event)
 {
+    // The cell still being typed is taken first, as leaving the lines for OK takes it; a value
+    // it refuses keeps the window open on it.
+    if (DetailGrid && DetailGrid->isVisible() && !DetailGrid->TakeEdit()) {
+        event->ignore();
+        return;
+    }
     T_GenDbForm::closeEvent(event);
     // A new document without lines is cancelled and the window closes anyway.
     if (!event->isAccepted() && Controller() && GetState() == T_GenBase::fsInsert && m_detail
@@ -639,7 +645,7 @@ void TDocForm::ActionEdit(bool &result)
         return;
     }
     if (DocumentFDS->FieldByName(QStringLiteral("RC_PRINTED")).AsString() == u"T"
-        && !Confirm(tr("To παραστατικό έχει εκτυπωθεί. Επιβεβαίωση μεταβολής")))
+        && !Confirm(tr("Το παραστατικό έχει εκτυπωθεί. Επιβεβαίωση μεταβολής")))
         result = false;
 }
 
@@ -654,7 +660,7 @@ void TDocForm::ActionBeforeDelete(bool &result)
         return;
     }
     if (!MassDeletion && DocumentFDS->FieldByName(QStringLiteral("RC_PRINTED")).AsString() == u"T"
-        && !Confirm(tr("To παραστατικό έχει εκτυπωθεί. Επιβεβαίωση διαγραφής"))) {
+        && !Confirm(tr("Το παραστατικό έχει εκτυπωθεί. Επιβεβαίωση διαγραφής"))) {
         result = false;
         return;
     }

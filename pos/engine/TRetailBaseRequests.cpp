@@ -10,7 +10,6 @@
 #include "devices/fiscal/FiscRecords.h"
 #include "devices/fiscal/T_PointOfSalesDM.h"
 #include "devices/peripherals/PeripheralRegistry.h"
-#include "devices/peripherals/T_CashScaleDM.h"
 
 #include <cmath>
 #include <optional>
@@ -94,7 +93,11 @@ bool IsDeviceRequest(RetailRequest code)
 
 TRetailBaseRequests::TRetailBaseRequests(T_Retail &engine, T_PointOfSalesDM *driver, TRetailWindow &window)
     : m_engine(engine)
-    , m_driver(driver)
+    , m_printer(driver)
+    , m_cardTerminal(driver)
+    , m_displays(driver)
+    , m_reports(driver)
+    , m_scale(driver)
     , m_window(window)
 {
 }
@@ -133,7 +136,7 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
     case R::ReadScale: {
         double weight = 0.0;
         QString message;
-        if (!m_driver || !m_driver->Scale || !m_driver->Scale->ReadWeight(weight, message, 0.0, QString()))
+        if (!m_scale || !m_scale->ReadWeight(weight, message, 0.0, QString()))
             return -1;
         m_engine.SetInputText(TextToKeyCodes(QString::number(weight, 'f', 3)));
         return 1;
@@ -146,12 +149,12 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
         m_window.ShowDisplayLine(code == R::ShowDisplayLine1 ? 1 : 2, text);
         return 0;
     case R::ShowCustomerDisplays:
-        if (m_driver) {
-            m_driver->ShowOnCustomerDisplays(m_engine.DisplayMsg.Line1, m_engine.DisplayMsg.Line2, 0);
+        if (m_displays) {
+            m_displays->ShowOnCustomerDisplays(m_engine.DisplayMsg.Line1, m_engine.DisplayMsg.Line2, 0);
             const RetailState state = m_engine.State();
             const bool idle =
                 state == RetailState::Closed || state == RetailState::Free || state == RetailState::Change;
-            m_driver->SetCustomerDisplaysState(idle ? 6 : 5);
+            m_displays->SetCustomerDisplaysState(idle ? 6 : 5);
         }
         return 0;
     case R::ShowMessageBox:
@@ -177,8 +180,8 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
         m_window.CloseWindow();
         return 1;
     case R::DocumentMode:
-        if (m_driver)
-            m_driver->PrintMode = quint8(DocumentMode(m_engine));
+        if (m_printer)
+            m_printer->SetPrintMode(quint8(DocumentMode(m_engine)));
         return 1;
     case R::ClearOwnText:
         m_window.ClearOwnText();
@@ -225,17 +228,18 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
                 TFiscCmdRec(), TFiscPayRec());
         return 1;
     }
-    if (!m_driver)
+    if (!m_printer)
         return Result(false, code == R::OpenDeviceReceipt || code == R::SendSaleLine || code == R::SendPaymentLine
                                  || code == R::FinishDeviceReceipt || code == R::CloseReceiptInCash);
-    T_PointOfSalesDM &driver = *m_driver;
+    TPosReceiptPrinter &driver = *m_printer;
+    TPosReportsAndJournal &reports = *m_reports;
     bool ok = false;
     qint32 number = 0;
     switch (code) {
     case R::NextReceiptNo:
         if (!driver.RefreshCounters())
             return -1;
-        receipt.SetReceiptDate(ToDayNumber(driver.DeviceDateTime));
+        receipt.SetReceiptDate(ToDayNumber(driver.GetDeviceDateTime()));
         receipt.SetReceiptNo(NormaliseReceiptNo(
             driver.GetNextReceiptNo(m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::AtClosing)));
         return 1;
@@ -274,22 +278,22 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
         if (ok)
             MonitorEvent(MonitorCode::ReceiptVoided, TFiscCmdRec(), TFiscPayRec());
         return Result(ok);
-    case R::ZReport: return Result(driver.RunZReport());
+    case R::ZReport: return Result(reports.RunZReport());
     case R::XReport:
         if (ParseInteger(text, number))
-            return Result(driver.RunXReportNo(number));
-        return Result(driver.RunXReport());
+            return Result(reports.RunXReportNo(number));
+        return Result(reports.RunXReport());
     case R::ClerkReport:
         if (!ParseInteger(text, number))
             number = m_engine.Receipt.StatusRecord().ClerkNo;
-        return Result(driver.RunClerkReport(number));
-    case R::OpenDrawer: return Result(driver.OpenCashDrawer());
+        return Result(reports.RunClerkReport(number));
+    case R::OpenDrawer: return Result(m_displays->OpenCashDrawer());
     case R::JournalFeed: return Result(driver.AdvancePaper(1));
     case R::PaperFeed: return Result(driver.AdvancePaper(0));
     case R::CloseReceiptInCash: return Result(driver.FinishReceiptInCash(), true);
     case R::DeviceReceiptOpen:
         driver.RefreshState();
-        if (!driver.ReceiptOpen && !driver.DocumentOpen)
+        if (!driver.IsReceiptOpen())
             return -1;
         MonitorEvent(MonitorCode::ReceiptOpened, TFiscCmdRec(), TFiscPayRec());
         return 1;
@@ -299,9 +303,9 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
 
 qint32 TRetailBaseRequests::OpenReceipt()
 {
-    T_PointOfSalesDM &driver = *m_driver;
+    TPosReceiptPrinter &driver = *m_printer;
     const TReceiptRec &receipt = m_engine.Receipt.Header();
-    driver.PrintMode = quint8(DocumentMode(m_engine));
+    driver.SetPrintMode(quint8(DocumentMode(m_engine)));
     // The type's "issued by the cash register" flag travels with the receipt but
     // changes nothing here: every sale opens a receipt on the device.
     return Result(driver.BeginReceipt(receipt.TransCustomerAfm.text(), QString(), QString()), true);
@@ -321,7 +325,7 @@ qint32 TRetailBaseRequests::SendSaleLine(const TSalesRec *sent)
     command.VatCode = line.VatCode ? QString(SingleByteCodec::cp1253().decode(line.VatCode)) : QString();
     command.Department = line.Department;
     command.AdjustmentText = line.Text2.text();
-    T_PointOfSalesDM &driver = *m_driver;
+    TPosReceiptPrinter &driver = *m_printer;
     bool ok = true;
     if (line.Kind == SaleLineKind::TotalDiscount)
         ok = driver.DiscountTotal(line.Description.text(), line.Value);
@@ -340,11 +344,11 @@ qint32 TRetailBaseRequests::SendPaymentLine(const TPayLineRec *sent)
     const bool terminal = IsEftTerminal(payment.EftTerminal);
     if (terminal)
         m_window.CardTerminal(true, payment.Amount);
-    bool ok = m_driver->AddPayment(payment.Name.text(), payment.DeviceNo, payment.EftTerminal, m_engine.Payments.EftText1(),
-                                   m_engine.Payments.EftText2(), payment.DefaultNames != 0, payment.Amount);
+    bool ok = m_printer->AddPayment(payment.Name.text(), payment.DeviceNo, payment.EftTerminal, m_engine.Payments.EftText1(),
+                                    m_engine.Payments.EftText2(), payment.DefaultNames != 0, payment.Amount);
     if (terminal)
         m_window.CardTerminal(false, payment.Amount);
-    ok = m_driver->CheckStatus() && ok;
+    ok = m_printer->CheckStatus() && ok;
     if (ok)
         MonitorEvent(
             MonitorCode::PaymentSent, TFiscCmdRec(), TFiscPayRec { payment.Amount, payment.Name.text() });
@@ -353,7 +357,7 @@ qint32 TRetailBaseRequests::SendPaymentLine(const TPayLineRec *sent)
 
 void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line, const TFiscPayRec &payment)
 {
-    if (!MonitorOn || !m_driver)
+    if (!MonitorOn || !m_displays)
         return;
     const TReceiptRec &receipt = m_engine.Receipt.Header();
     TFiscSaleRec sale;
@@ -369,7 +373,7 @@ void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line
     if (paid.Name.isEmpty() && paid.Amount == 0.0)
         paid.Amount = receipt.Paid;
     try {
-        m_driver->SendToMonitor(eventCode, line, sale, paid);
+        m_displays->SendToMonitor(eventCode, line, sale, paid);
     } catch (const std::exception &) {
     }
 }
@@ -377,9 +381,9 @@ void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line
 qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
 {
     const qint32 terminal = m_engine.Payments.EftTerminal();
-    if (!IsEftTerminal(terminal) || !m_driver)
+    if (!IsEftTerminal(terminal) || !m_cardTerminal)
         return 1;
-    if ((terminal == RetailEftTerminal::First ? m_driver->Eft1Available : m_driver->Eft2Available) == 0)
+    if (!m_cardTerminal->IsEftAvailable(terminal))
         return 1;
     TEFTInput input;
     if (!ParseNumber(amount, input.Amount))
@@ -391,8 +395,8 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     input.ProviderText2 = m_engine.Payments.EftText1();
     input.ProviderText3 = m_engine.Payments.EftText2();
     TEFTReplyRec reply;
-    const bool ok = sale ? m_driver->EftPayment(terminal, input, reply)
-                         : m_driver->EftType9Transaction(terminal, input, reply);
+    const bool ok = sale ? m_cardTerminal->EftPayment(terminal, input, reply)
+                         : m_cardTerminal->EftType9Transaction(terminal, input, reply);
     if (!ok) {
         if (reply.NoReply) {
             TCardPaymentResult silent;
@@ -408,7 +412,7 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     result.ProviderTransactionId = reply.TransactionId.left(150);
     if (sale) {
         TEFTDevInfo info;
-        m_driver->GetEftDevInfo(info);
+        m_cardTerminal->GetEftDevInfo(info);
         result.Signature = m_engine.Payments.EftText1().left(150);
         result.ProviderTerminalId = info.TerminalId.left(15);
     } else {
@@ -422,9 +426,9 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
 qint32 TRetailBaseRequests::CardPaymentTaken(const QString &reference)
 {
     const qint32 terminal = m_engine.Payments.EftTerminal();
-    if (!IsEftTerminal(terminal) || !m_driver)
+    if (!IsEftTerminal(terminal) || !m_cardTerminal)
         return 0;
-    switch (m_driver->EftTransactionTaken(terminal, reference)) {
+    switch (m_cardTerminal->EftTransactionTaken(terminal, reference)) {
     case TEftLookup::Taken: return 1;
     case TEftLookup::NotTaken: return 2;
     case TEftLookup::Unknown: return 0;

@@ -7,6 +7,11 @@
 
 class T_PointOfSalesDM;
 class T_Retail;
+class TPosCardTerminal;
+class TPosDisplayAndDrawer;
+class TPosReceiptPrinter;
+class TPosReportsAndJournal;
+class TPosScale;
 class TRetailWindow;
 struct TFiscCmdRec;
 struct TFiscPayRec;
@@ -16,7 +21,7 @@ struct TSalesRec;
 // The base layer of the sales window's request chain: the answers every sales
 // window shares. Device requests go to the station's driver; what only a window
 // can do (keys into its focused control, its display, message box, beep, closing)
-// goes to the window.
+// goes to the window. The driver is held by the faces the requests use.
 class TRetailBaseRequests : public TRetailRequestLayer
 {
 public:
@@ -53,6 +58,11 @@ private:
     bool NoDevice() const;
 
     T_Retail &m_engine;
-    T_PointOfSalesDM *m_driver;
+    // All null without a device.
+    TPosReceiptPrinter *m_printer;
+    TPosCardTerminal *m_cardTerminal;
+    TPosDisplayAndDrawer *m_displays;
+    TPosReportsAndJournal *m_reports;
+    TPosScale *m_scale;
     TRetailWindow &m_window;
 };

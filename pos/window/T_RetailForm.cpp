@@ -278,8 +278,8 @@ bool T_RetailForm::PrintLines(const TStrList &lines)
 {
     if (!m_driver)
         return false;
-    const quint8 mode = m_driver->PrintMode;
-    m_driver->PrintMode = 1;
+    const quint8 mode = m_driver->GetPrintMode();
+    m_driver->SetPrintMode(1);
     bool ok = true;
     for (qint32 i = 0; i < lines.Count() && ok; ++i)
         ok = m_driver->PrintComment(lines.Get(i), 1);
@@ -287,7 +287,7 @@ bool T_RetailForm::PrintLines(const TStrList &lines)
         m_driver->PrintComment(QString(), 1);
     m_driver->CloseNonFiscal();
     m_driver->CutReceipt();
-    m_driver->PrintMode = mode;
+    m_driver->SetPrintMode(mode);
     if (!ok)
         m_queue.Clear();
     return ok;

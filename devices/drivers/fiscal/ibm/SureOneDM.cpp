@@ -96,7 +96,7 @@ qint32 TIBMSureOneDM::reportCode(qint32 r)
     return r;
 }
 
-qint32 TIBMSureOneDM::CheckStatus()
+qint32 TIBMSureOneDM::ReadStatusCode()
 {
     qint32 r = Query(QByteArray("\x1b+A"));
     if (r == 0 && Link.ReceiveBuffer.size() >= 7) {
@@ -116,7 +116,7 @@ qint32 TIBMSureOneDM::CheckStatus()
 qint32 TIBMSureOneDM::WriteCommand(const QByteArray &bytes)
 {
     const qint32 r = SendFrame(WaitAck, bytes);
-    return r == -1 ? CheckStatus() : r;
+    return r == -1 ? ReadStatusCode() : r;
 }
 
 QByteArray TIBMSureOneDM::CounterQuery(const QByteArray &selector)

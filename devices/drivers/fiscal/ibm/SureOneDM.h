@@ -54,7 +54,7 @@ public:
     qint32 SendFrame(qint32 mode, const QByteArray &bytes);
     qint32 Query(const QByteArray &bytes) { return SendFrame(WaitReply, bytes); }
     qint32 WriteCommand(const QByteArray &bytes);
-    qint32 CheckStatus();
+    qint32 ReadStatusCode();
     // The reply of a counter query, empty when it failed.
     QByteArray CounterQuery(const QByteArray &selector);
 

@@ -207,7 +207,7 @@ qint32 TPlatoPosLink::SendFrame(qint32 mode, const QByteArray &bytes)
     return result;
 }
 
-qint32 TPlatoPos210DM::CheckStatus()
+qint32 TPlatoPos210DM::ReadStatusCode()
 {
     qint32 r = Query(QByteArray("\x1b+\t"));
     if (r == 0) {
@@ -238,11 +238,11 @@ qint32 TPlatoPos210DM::CheckStatus()
 
 qint32 TPlatoPos210DM::WriteCommand(const QByteArray &body)
 {
-    qint32 r = CheckStatus();
+    qint32 r = ReadStatusCode();
     if (r != 0)
         return r;
     r = SendFrame(WaitAck, Command(body));
-    return r == -1 ? CheckStatus() : r;
+    return r == -1 ? ReadStatusCode() : r;
 }
 
 bool TPlatoPos210DM::ReadState()
@@ -443,7 +443,7 @@ bool TPlatoPos210DM::DisplayText(int line, const QString &text)
     const QByteArray body = "G" + sep1() + char(line + 47) + ToDevice(text.left(20).leftJustified(20, u' '));
     const qint32 r = SendFrame(WaitAck, Command(body));
     if (r == -1)
-        return CheckStatus() == 0;
+        return ReadStatusCode() == 0;
     return r == 0;
 }
 

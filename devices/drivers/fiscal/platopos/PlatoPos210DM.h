@@ -103,7 +103,7 @@ public:
     qint32 Query(const QByteArray &bytes) { return SendFrame(WaitReply, bytes); }
     // The status first, then the command; the status again after a NAK.
     qint32 WriteCommand(const QByteArray &body);
-    qint32 CheckStatus();
+    qint32 ReadStatusCode();
     bool ReadState();
 
     bool OpenDevice() override;

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""The fiscal driver's fields: written by the driver, not by its callers.
+
+    python3 cmake/CheckDeviceFields.py <source root>
+
+T_PointOfSalesDM (devices/fiscal/T_PointOfSalesDM.h) keeps the state every
+driver shares; callers change it through its operations and faces
+(devices/fiscal/PosCapabilities.h). The driver's own files (DRIVER_FOLDERS)
+write its fields freely. Anywhere else, a write of one of its public data
+members through a driver (an assignment, a compound assignment, an increment
+or decrement of the field or of a part of it) is a breach, unless ALLOWED
+names that file and field with its reason.
+
+A driver is a name the file itself declares as a T_PointOfSalesDM pointer,
+reference or owner, or a member or accessor of that type declared in the
+project headers it includes, directly or through others.
+
+Test code may plant a state: files under a tests/ folder, testsupport/, bench/
+and fuzz/ are not read, nor build folders (those holding CMakeCache.txt).
+"""
+import os
+import re
+import sys
+
+from checktree import run_check, test_code, tree_files
+
+DRIVER = "T_PointOfSalesDM"
+DRIVER_HEADER = "devices/fiscal/T_PointOfSalesDM.h"
+DRIVER_FOLDERS = ("devices/fiscal/", "devices/drivers/fiscal/", "devices/serial/")
+SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cxx", ".cc")
+
+# (file, fields it may write, why).
+ALLOWED = [
+    ("devices/holders/T_FiscalDeviceDM.cpp",
+     ("DisplayIdleText", "DisplayTimer1", "DisplayTimer2", "PortTrace", "PrintModeFlags", "VatRates", "SaleTypes",
+      "Departments", "OnConfirmStart", "OnModeChanged", "OnLookupItem", "OnLookupDepartment", "OnSaleLine",
+      "OnSubtotal", "OnPayment", "OnCloseReceipt", "OnCancelReceipt", "OnErrorShown", "OnTrace",
+      "OnSubtotalAdjustment", "OnEJournalBegin", "OnEJournalLine", "OnEJournalStore", "OnEJournalState", "OnZAbort"),
+     "the holder hands the driver it created its settings, tables and events before it opens it"),
+    ("devices/holders/RetailClientDM.cpp", ("VatRates", "Departments"), "the holder's tables read from the database"),
+    ("devices/jobs/FiscalPrinterDM.cpp", ("VatRates", "Departments"), "the holder's tables read from the database"),
+    ("devices/cashregisters/CashRegisterDM.cpp", ("VatRates", "Departments", "ReceiptOpen"),
+     "the on-line register's holder: its tables, and the receipt it closed itself"),
+    ("devices/jobs/FiscalJobCommands.cpp", ("Clerk", "DepRec", "ItemRec", "PrintModeFlags"),
+     "the job language sets the transfer record's number and the line's print flags, as the driver interface asks"),
+    ("devices/jobs/FiscalJobExports.cpp", ("DepRec",), "the transfer record's number"),
+    ("devices/station/Cash2FormDevice.cpp", ("DepRec", "PayRec"), "the transfer record's number"),
+    ("devices/station/ProgrammingForms.cpp", ("DepRec",), "the transfer record programmed"),
+    ("devices/station/Cash2FormPeripherals.cpp", ("ItemRec",), "the scale test's item record"),
+    ("devices/drivers/peripherals/terminals/forms/CashRegisterUpdate.cpp", ("OnErrorShown",),
+     "the error hook replaced for one transfer and put back"),
+    ("pos/window/T_RetailForm.cpp", ("OnRequestData",), "the sales window answers the driver's data requests"),
+]
+
+# A comment, a character literal or a string literal (raw or ordinary), whichever comes first.
+TOKEN = re.compile(
+    r"//[^\n]*|/\*.*?\*/|'(?:[^'\\\n]|\\.){1,8}'"
+    r'|(?:u8|u|U|L)?R"(?P<delimiter>[^()\\\s]{0,16})\(.*?\)(?P=delimiter)"'
+    r'|(?:u8|u|U|L)?"(?:[^"\\\n]|\\.)*"',
+    re.DOTALL)
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^>"\n]+)[>"]', re.MULTILINE)
+# Any name the file declares of the driver's type: a parameter, a local, a member.
+DECLARED_HERE = re.compile(r"\b" + DRIVER + r"\s*(?:\*\s*(?:const\s+)?|&\s*)(\w+)\b(?!\s*\()"
+                           r"|(?:unique_ptr|QPointer|shared_ptr)\s*<\s*" + DRIVER + r"\s*>\s*(\w+)\s*[;={]")
+# What a header declares for its includers: a member (not a parameter) or an accessor.
+MEMBER = re.compile(r"\b" + DRIVER + r"\s*(?:\*|&)\s*(\w+)\s*(?:=\s*nullptr\s*|\{\s*\}\s*)?;"
+                    r"|(?:unique_ptr|QPointer|shared_ptr)\s*<\s*" + DRIVER + r"\s*>\s*(\w+)\s*(?:\{\s*\}\s*)?;")
+ACCESSOR = re.compile(r"\b" + DRIVER + r"\s*[*&]\s*(\w+)\s*\(\s*\)")
+ASSIGNMENT = r"(?:\[[^\]\n]*\])*(?:\s*\.\s*\w+(?:\[[^\]\n]*\])*)*\s*(?:(?:[-+*/%|&^]|<<|>>)?=(?!=)|\+\+|--)"
+
+
+def masked(text):
+    """The file with its comments and literals blanked, of the same length and lines."""
+    return TOKEN.sub(lambda token: re.sub(r"[^\n]", " ", token.group(0)), text)
+
+
+def line_of(text, position):
+    return text.count("\n", 0, position) + 1
+
+
+def driver_fields(code):
+    """The public data members of the driver class."""
+    start = re.search(r"\bclass\s+" + DRIVER + r"\b[^;{]*\{", code)
+    if not start:
+        return []
+    body, depth, position = [], 1, start.end()
+    while depth and position < len(code):
+        char = code[position]
+        depth += char == "{"
+        depth -= char == "}"
+        body.append(char if depth == 1 or char in "{}\n" else " ")
+        position += 1
+    fields, public = [], False
+    for statement in re.split(r"(?<=;)|(?<=:)(?=\s*\n)", "".join(body)):
+        access = re.search(r"\b(public|protected|private)\s*:\s*$", statement)
+        if access:
+            public = access.group(1) == "public"
+            continue
+        flat = " ".join(statement.split())
+        while re.search(r"<[^<>]*>", flat):
+            flat = re.sub(r"<[^<>]*>", "", flat)
+        member = re.fullmatch(r"(?:[\w:]+\s+)+[&*]?\s*(\w+)\s*(?:=[^;]*|\{[^;]*\})?;", flat)
+        if public and member and "(" not in flat.split("=")[0] and not flat.startswith(("using ", "friend ")):
+            fields.append(member.group(1))
+    return fields
+
+
+class Tree:
+    def __init__(self, root):
+        self.root = root
+        self.texts = {}
+        self.includes = {}
+        self.handles = {}
+
+    def code(self, relative):
+        if relative not in self.texts:
+            with open(os.path.join(self.root, relative), encoding="utf-8", errors="replace") as source:
+                self.texts[relative] = masked(source.read())
+        return self.texts[relative]
+
+    def resolve(self, including, name):
+        for base in (os.path.dirname(including), ""):
+            candidate = os.path.normpath(os.path.join(base, name)).replace(os.sep, "/")
+            if not candidate.startswith("../") and os.path.isfile(os.path.join(self.root, candidate)):
+                return candidate
+        return None
+
+    def direct_includes(self, relative):
+        if relative not in self.includes:
+            with open(os.path.join(self.root, relative), encoding="utf-8", errors="replace") as source:
+                text = source.read()
+            targets = (self.resolve(relative, include.group(1)) for include in INCLUDE.finditer(text))
+            self.includes[relative] = [target for target in targets if target]
+        return self.includes[relative]
+
+    def included(self, relative):
+        """The project headers the file includes, directly or through others."""
+        seen, queue = set(), [relative]
+        while queue:
+            for target in self.direct_includes(queue.pop()):
+                if target not in seen and target != relative:
+                    seen.add(target)
+                    queue.append(target)
+        return seen
+
+    def header_handles(self, header):
+        if header not in self.handles:
+            code = self.code(header)
+            names = {a or b for a, b in MEMBER.findall(code)}
+            names |= {name + "()" for name in ACCESSOR.findall(code)}
+            self.handles[header] = names
+        return self.handles[header]
+
+    def driver_handles(self, relative):
+        code = self.code(relative)
+        names = {a or b for a, b in DECLARED_HERE.findall(code)}
+        names |= {name + "()" for name in ACCESSOR.findall(code)}
+        for header in self.included(relative):
+            names |= self.header_handles(header)
+        return names
+
+
+def breaches(root):
+    tree = Tree(root)
+    if not os.path.isfile(os.path.join(root, DRIVER_HEADER)):
+        return []
+    fields = driver_fields(tree.code(DRIVER_HEADER))
+    allowed = {(path, field) for path, names, _ in ALLOWED for field in names}
+    found = []
+    for relative in tree_files(root):
+        if (not relative.endswith(SOURCE_SUFFIXES) or test_code(relative)
+                or relative.startswith(DRIVER_FOLDERS)):
+            continue
+        code = tree.code(relative)
+        if not re.search(r"\b" + DRIVER + r"\b|->|\.", code) or not fields:
+            continue
+        handles = tree.driver_handles(relative)
+        if not handles:
+            continue
+        handle = "|".join(re.escape(name) if name.endswith("()") else r"\b" + re.escape(name) + r"\b"
+                          for name in sorted(handles))
+        write = re.compile(r"(?:\+\+|--)?\s*(?:\*\s*)?(?:" + handle + r")\s*(?:->|\.)\s*(" + "|".join(fields)
+                           + r")\b(" + ASSIGNMENT + r")?")
+        for use in write.finditer(code):
+            prefix = code[max(0, use.start() - 2):use.start()]
+            if not use.group(2) and not use.group(0).startswith(("++", "--")) and prefix not in ("++", "--"):
+                continue
+            if (relative, use.group(1)) in allowed:
+                continue
+            found.append("%s:%d: writes the fiscal driver's field %s from outside the driver" % (
+                relative, line_of(code, use.start(1)), use.group(1)))
+    return found
+
+
+if __name__ == "__main__":
+    sys.exit(run_check("CheckDeviceFields.py", breaches,
+                       "Device field check: %d breach(es): outside the driver its state changes only through its "
+                       "operations and faces (devices/README.md)"))

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""The device field check's own test (CTest device_fields_check_test):
+
+    python3 cmake/tests/check_device_fields_test.py <source root>
+
+Each case writes its files into a small throwaway tree beside a driver header
+and runs cmake/CheckDeviceFields.py over it: a breach must stop the check with
+its file, line and field, a case that is allowed must pass it (checkcases.py).
+"""
+from checkcases import run_cases
+
+DRIVER = {"devices/fiscal/T_PointOfSalesDM.h":
+          "#pragma once\n\nclass T_PointOfSalesDM : public QObject,\n                         public TPosReceiptPrinter\n"
+          "{\n    Q_OBJECT\npublic:\n    explicit T_PointOfSalesDM(QObject *parent = nullptr);\n"
+          "    void SetPrintMode(quint8 mode) override;\n    quint8 PrintMode = 0; // 0 fiscal receipt\n"
+          "    qint32 Clerk = 1;\n    std::array<qint32, 7> CommCounters{};\n    TOnlineItemRec ItemRec;\n"
+          "    TPosText HeaderLines{this};\n    quint8 Eft1Available = 0;\n    quint8 Mode = 0;\n"
+          "    std::function<void(qint32 kind, TRequestData &data)>\n        OnRequestData;\n\n"
+          "private:\n    bool displaysFollowState() const { return Mode == 1; }\n    qint32 Hidden = 0;\n};\n"}
+
+CASES = [
+    # name, files, expected report line (None: the check passes)
+    ("the window writes the print mode through its member", {
+        "pos/window/T_RetailForm.h": "#pragma once\nclass T_RetailForm\n{\n    T_PointOfSalesDM *m_driver = nullptr;\n};\n",
+        "pos/window/T_RetailForm.cpp":
+            '#include "T_RetailForm.h"\n\nvoid T_RetailForm::PrintLines()\n{\n    m_driver->PrintMode = 1;\n}\n'},
+     "pos/window/T_RetailForm.cpp:5: writes the fiscal driver's field PrintMode from outside the driver"),
+    ("a request through a local reference", {
+        "pos/engine/TRetailBaseRequests.cpp":
+            "qint32 TRetailBaseRequests::OpenReceipt()\n{\n    T_PointOfSalesDM &driver = *m_device;\n"
+            "    driver.PrintMode = quint8(2);\n    return 1;\n}\n"},
+     "pos/engine/TRetailBaseRequests.cpp:4: writes the fiscal driver's field PrintMode from outside the driver"),
+    ("a counter of the array, compound", {
+        "devices/station/Cash2FormDevice.cpp":
+            "void Count(T_PointOfSalesDM *driver)\n{\n    driver->CommCounters[2] += 1;\n}\n"},
+     "devices/station/Cash2FormDevice.cpp:3: writes the fiscal driver's field CommCounters from outside the driver"),
+    ("a member of a record, on the next line", {
+        "pos/window/TRetailScale.cpp":
+            "void Weigh(T_PointOfSalesDM &driver)\n{\n    driver\n        .ItemRec.Price = 12.34;\n}\n"},
+     "pos/window/TRetailScale.cpp:4: writes the fiscal driver's field ItemRec from outside the driver"),
+    ("an increment before the field", {
+        "devices/jobs/FiscalJobRunner.cpp":
+            '#include "FiscalJobRunner.h"\nvoid TFiscalJobRunner::Next()\n{\n    ++m_driver->Clerk;\n}\n',
+        "devices/jobs/FiscalJobRunner.h":
+            "#pragma once\nclass TFiscalJobRunner\n{\n    T_PointOfSalesDM *m_driver = nullptr;\n};\n"},
+     "devices/jobs/FiscalJobRunner.cpp:4: writes the fiscal driver's field Clerk from outside the driver"),
+    ("through an accessor a header two includes away declares", {
+        "pos/window/TRetailDBForm.cpp":
+            '#include "TRetailDBForm.h"\nvoid TRetailDBForm::Card()\n{\n    Driver()->Eft1Available = 1;\n}\n',
+        "pos/window/TRetailDBForm.h": '#pragma once\n#include "pos/window/T_RetailForm.h"\n',
+        "pos/window/T_RetailForm.h":
+            "#pragma once\nclass T_RetailForm\n{\npublic:\n    T_PointOfSalesDM *Driver() const;\n};\n"},
+     "pos/window/TRetailDBForm.cpp:4: writes the fiscal driver's field Eft1Available from outside the driver"),
+    ("a field the file's exception does not name", {
+        "pos/window/T_RetailForm.cpp":
+            "void T_RetailForm::Wire(T_PointOfSalesDM *driver)\n{\n"
+            "    driver->OnRequestData = [this](qint32 kind, TRequestData &data) { Answer(kind, data); };\n"
+            "    driver->Mode = 2;\n}\n"},
+     "pos/window/T_RetailForm.cpp:4: writes the fiscal driver's field Mode from outside the driver"),
+
+    ("the driver's own files", {
+        "devices/fiscal/PosLookups.cpp":
+            "void T_PointOfSalesDM::SetPrintMode(quint8 mode)\n{\n    PrintMode = mode;\n}\n",
+        "devices/drivers/fiscal/sarema/SaremaDM.cpp":
+            "void Start(T_PointOfSalesDM &driver)\n{\n    driver.Mode = 2;\n    ++driver.CommCounters[4];\n}\n",
+        "devices/serial/T_AsynchPointOfSalesDM.cpp":
+            "void Nak(T_PointOfSalesDM *driver)\n{\n    driver->CommCounters[0]++;\n}\n"},
+     None),
+    ("reads, comparisons and operations", {
+        "pos/window/T_RetailForm.cpp":
+            "bool T_RetailForm::Print(T_PointOfSalesDM *driver)\n{\n    const quint8 mode = driver->PrintMode;\n"
+            "    if (driver->Clerk == 1 || driver->Mode != 2 || driver->Mode <= 1 || driver->Mode >= 3)\n"
+            "        driver->SetPrintMode(1);\n    driver->HeaderLines.SetText(QString());\n"
+            "    return mode == 0;\n}\n"},
+     None),
+    ("fields alike of other records and holders", {
+        "devices/holders/T_FiscalDeviceDM.cpp":
+            "void T_FiscalDeviceDM::Prepare(T_FiscalDeviceDM *holder, TFiscCmdRec &line)\n{\n"
+            "    holder->Mode = 2;\n    line.ItemRec.Price = 1;\n    PrintMode = 1;\n}\n"},
+     None),
+    ("the window's exception", {
+        "pos/window/T_RetailForm.cpp":
+            "void T_RetailForm::Wire(T_PointOfSalesDM *driver)\n{\n    driver->OnRequestData = nullptr;\n}\n"},
+     None),
+    ("tests, test support and benchmarks plant states, comments and literals", {
+        "pos/tests/retail_payments_test.cpp": "void Plant(T_PointOfSalesDM &driver) { driver.Eft1Available = 1; }\n",
+        "testsupport/devices/recordingposdm.h": "void Plant(T_PointOfSalesDM *driver) { driver->Mode = 2; }\n",
+        "bench/devices_jobs.cpp": "void Plant(T_PointOfSalesDM &driver) { driver.PrintMode = 1; }\n",
+        "pos/window/TRetailNotes.cpp":
+            "void Note(T_PointOfSalesDM *driver)\n{\n    // driver->PrintMode = 1; was the old way\n"
+            '    Log("driver->Mode = 2");\n}\n'},
+     None),
+    ("a build folder", {"build/generated/moc_Window.cpp": "void F(T_PointOfSalesDM *d) { d->Mode = 2; }\n"}, None),
+]
+
+
+if __name__ == "__main__":
+    run_cases("CheckDeviceFields.py", [(name, {**DRIVER, **files}, expected) for name, files, expected in CASES],
+              "device field check")
