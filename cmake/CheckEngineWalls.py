@@ -8,7 +8,8 @@ The sales engine (pos/engine/) is a conductor, T_Retail, and parts it holds and
 conducts (the receipt, its totals, the journal, the session, the fiscal requests,
 the payments, the loyalty, the line entry). A part reaches the conductor only
 through a face of its own, which T_Retail implements privately, so that nothing
-else of the conductor is in its reach. Two rules hold that:
+else of the conductor is in its reach. Two rules hold that, and a third keeps
+each of the conductor's operations under one name:
 
 1. No file of a part includes the conductor's header, T_Retail.h, directly or
    through the project headers it includes. A part's files are the headers that
@@ -21,6 +22,15 @@ else of the conductor is in its reach. Two rules hold that:
    calls or through a part. A use is the name reached as a member (".", "->" or
    "::") in code, comments and literals left out. The conductor's files are the
    sources that define members of T_Retail and its header.
+
+3. Each operation of the conductor has one name: a face call that T_Retail
+   implements (a member declared "override" in its class) holds the operation's
+   body; it is not a second name for another of T_Retail's member functions,
+   a body that is only a call to that member with the face call's own
+   parameters passed on unchanged. A call that adds an argument of its own (a
+   named case of the other operation) or that goes to a part, the host or a free
+   function is a body of its own. The body is read inline in the class or from
+   the conductor's out-of-line definition of that name and parameter count.
 
 Test code may reach in to plant a state: files under a tests/ folder,
 testsupport/, bench/ and fuzz/ are not read, nor build folders (those holding
@@ -137,15 +147,144 @@ class Tree:
         return None
 
 
+IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
+# A body that is one call of an unqualified name: "[return] [this->]Name(arguments);".
+FORWARD = re.compile(r"\s*(?:return\s+)?(?:this\s*->\s*)?([A-Za-z_]\w*)\s*\((.*)\)\s*;\s*", re.DOTALL)
+
+
+def closing(text, opening):
+    """The position of the bracket that closes the one at opening."""
+    pair = {"(": ")", "{": "}"}[text[opening]]
+    depth = 0
+    for position in range(opening, len(text)):
+        if text[position] == text[opening]:
+            depth += 1
+        elif text[position] == pair:
+            depth -= 1
+            if depth == 0:
+                return position
+    return len(text) - 1
+
+
+def top_level_split(text):
+    """text split at the commas outside brackets."""
+    pieces, depth, start = [], 0, 0
+    for position, char in enumerate(text):
+        if char in "([{<":
+            depth += 1
+        elif char in ")]}>":
+            depth -= 1
+        elif char == "," and depth == 0:
+            pieces.append(text[start:position])
+            start = position + 1
+    pieces.append(text[start:])
+    return [piece.strip() for piece in pieces if piece.strip()]
+
+
+def parameter_names(parameters):
+    """The names of a parameter list's parameters (defaults left out)."""
+    names = []
+    for parameter in top_level_split(parameters):
+        words = IDENTIFIER.findall(parameter.split("=")[0])
+        names.append(words[-1] if words else "")
+    return names
+
+
+class Function:
+    """A member function of the conductor as its class or an out-of-line definition writes it."""
+
+    def __init__(self, name, parameters, tail, body, line):
+        self.name, self.parameters, self.body, self.line = name, parameter_names(parameters), body, line
+        self.override = re.search(r"\b(?:override|final)\b", tail) is not None
+
+
+def function_at(code, name, opening):
+    """The function named name whose parameter list opens at opening: its parameters, what follows them
+    up to its body or its semicolon, and its body (None when it has none here)."""
+    closed = closing(code, opening)
+    end = closed + 1
+    while end < len(code) and code[end] not in "{;":
+        end += 1
+    body = None
+    if end < len(code) and code[end] == "{":
+        body = code[end + 1:closing(code, end)]
+    return Function(name, code[opening + 1:closed], code[closed + 1:end], body, line_of(code, opening))
+
+
+def class_functions(code):
+    """The member functions the conductor's class declares, in order."""
+    definition = class_definition(CONDUCTOR).search(code)
+    if not definition:
+        return []
+    opening = code.index("{", definition.start())
+    end = closing(code, opening)
+    functions, position = [], opening + 1
+    while position < end:
+        # One member: up to its semicolon at the class's level, or the end of its inline body.
+        cursor = position
+        while cursor < end and code[cursor] not in ";{(":
+            cursor += 1
+        if cursor < end and code[cursor] == "(":
+            head = code[position:cursor]
+            name = re.search(r"(~?[A-Za-z_]\w*)\s*$", head)
+            declaration = re.sub(r"\b(?:public|private|protected)\s*:", " ", head)
+            if name and not re.match(r"\s*(?:friend|using|typedef|static_assert)\b", declaration):
+                functions.append(function_at(code, name.group(1), cursor))
+            cursor = closing(code, cursor)
+        while cursor < end and code[cursor] not in ";{":
+            cursor += 1
+        if cursor < end and code[cursor] == "{":
+            cursor = closing(code, cursor) + 1
+            while cursor < end and code[cursor] in " \t\n":
+                cursor += 1
+            if cursor < end and code[cursor] == ";":
+                cursor += 1
+        else:
+            cursor += 1
+        position = cursor
+    return functions
+
+
+def forwarders(tree, files):
+    """The face calls the conductor implements whose body is only a call of another of its member
+    functions with their own parameters: (file, line, face call, member)."""
+    if CONDUCTOR_HEADER not in files:
+        return []
+    declared = class_functions(masked(tree.text(CONDUCTOR_HEADER)))
+    members = {function.name for function in declared}
+    definitions = {}
+    for relative in files:
+        code = masked(tree.text(relative))
+        for found in re.finditer(r"^(?![ \t#])[^\n;{}]*?\b" + CONDUCTOR + r"::(~?[A-Za-z_]\w*)\s*\(", code,
+                                 re.MULTILINE):
+            function = function_at(code, found.group(1), found.end() - 1)
+            definitions.setdefault((function.name, len(function.parameters)), []).append((relative, function))
+    found = []
+    for face in (function for function in declared if function.override):
+        bodies = [(CONDUCTOR_HEADER, face)] if face.body is not None else definitions.get(
+            (face.name, len(face.parameters)), [])
+        for relative, function in bodies:
+            call = FORWARD.fullmatch(function.body or "")
+            if not call or call.group(1) == face.name or call.group(1) not in members:
+                continue
+            # "Host().Call(parameters)" reads as arguments ").Call(parameters": not the parameters.
+            if top_level_split(call.group(2)) == function.parameters:
+                found.append((relative, function.line, face.name, call.group(1)))
+    return found
+
+
 def breaches(root):
     tree = Tree(root)
     found = []
+    conductor_files = []
     for relative in tree_files(root):
         if not relative.endswith(SOURCE_SUFFIXES) or test_code(relative):
             continue
         text = tree.text(relative)
         code = masked(text)
         parts, conductor = owners(relative, code) if relative.startswith(ENGINE) else ([], False)
+        if conductor:
+            conductor_files.append(relative)
         if parts:
             route = tree.conductor_route(relative)
             if route:
@@ -158,10 +297,15 @@ def breaches(root):
         for use in HAND_OUT_USE.finditer(code):
             found.append("%s:%d: the receipt's mutable hand-out %s outside the engine's conductor and parts" % (
                 relative, line_of(code, use.start(1)), use.group(1)))
+    for relative, line, face, member in forwarders(tree, conductor_files):
+        found.append("%s:%d: the face call %s only forwards to %s: one operation, one name (%s holds the "
+                     "body under the face's name, or the face takes the member's)" % (
+                         relative, line, face, member, CONDUCTOR))
     return found
 
 
 if __name__ == "__main__":
     sys.exit(run_check("CheckEngineWalls.py", breaches,
                        "Engine wall check: %d breach(es): a part reaches the conductor only through its face, and "
-                       "the receipt changes outside the engine only through its named calls (pos/engine/README.md)"))
+                       "the receipt changes outside the engine only through its named calls, each of the conductor's "
+                       "operations has one name (pos/engine/README.md)"))

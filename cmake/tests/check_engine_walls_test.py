@@ -103,6 +103,57 @@ CASES = [
             '    Log("Receipt.ChangeLine(0)");\n    ChangeLineColour(1);\n}\n'},
      None),
     ("a build folder", {"build/generated/moc_Window.cpp": "engine.Receipt.ChangePayment(0);\n"}, None),
+
+    ("a face call that only forwards to the conductor's member of another name", {
+        "pos/engine/T_Retail.h":
+            "#pragma once\n\nclass T_Retail final : private TRetailConductorServices\n{\npublic:\n"
+            "    void PushState(RetailState state);\n\nprivate:\n"
+            "    void EnterState(RetailState state) override { PushState(state); }\n};\n"},
+     "pos/engine/T_Retail.h:9: the face call EnterState only forwards to PushState: one operation, one name "
+     "(T_Retail holds the body under the face's name, or the face takes the member's)"),
+    ("out of line, the member's answer returned through this", {
+        "pos/engine/T_Retail.h":
+            "#pragma once\nclass T_Retail final : private TRetailConductorServices\n{\npublic:\n"
+            "    bool SetState(RetailState newState);\nprivate:\n"
+            "    bool MoveToState(RetailState state) override;\n};\n",
+        "pos/engine/RetailStates.cpp":
+            '#include "T_Retail.h"\n\nbool T_Retail::MoveToState(RetailState state)\n{\n'
+            "    return this->SetState(state);\n}\n"},
+     "pos/engine/RetailStates.cpp:3: the face call MoveToState only forwards to SetState: one operation, one name "
+     "(T_Retail holds the body under the face's name, or the face takes the member's)"),
+    ("a const overload over several lines, beside one with a body of its own", {
+        "pos/engine/T_Retail.h":
+            "#pragma once\nclass T_Retail final : private TRetailConductorServices\n{\n"
+            "    const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;\n"
+            "    const TPosTableEntry *CodeTableEntry(qint32 id) const override;\n"
+            "    const TPosTableEntry *CodeTableEntry(qint32 type, qint32 number, const QString &code) const override\n"
+            "    {\n        return FindTableEntry(type, number, code);\n    }\n};\n",
+        "pos/engine/T_Retail.cpp":
+            '#include "T_Retail.h"\n\nconst TPosTableEntry *T_Retail::CodeTableEntry(qint32 id) const\n{\n'
+            "    return FindTableEntry(id, 0);\n}\n"},
+     "pos/engine/T_Retail.h:6: the face call CodeTableEntry only forwards to FindTableEntry: one operation, one "
+     "name (T_Retail holds the body under the face's name, or the face takes the member's)"),
+    ("named cases of another operation, and calls beyond the conductor", {
+        "pos/engine/T_Retail.h":
+            "#pragma once\nclass T_Retail final : private TRetailJournalServices, private TRetailSessionServices\n{\n"
+            "public:\n    bool SetState(RetailState newState) override;\n"
+            "    void SetInputText(const QString &text) override;\n    TRetailHost &Host() const override;\n"
+            "    qint32 Request(RetailRequest code, const QString &text = {}) override;\n\nprivate:\n"
+            "    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line)"
+            " override;\n"
+            "    void ForgetInput() override { SetInputText(QString()); }\n    void CloseTill() override;\n"
+            "    qint32 TakeLoyaltyCard() override { return Loyalty.LoyaltyCardCommand(false); }\n"
+            "    bool LoadUserSecrets(qint32 userId, QString &key, QString &salt) override\n    {\n"
+            "        return Host().LoadUserSecrets(userId, key, salt);\n    }\n"
+            "    QString AmountText(double value) const override { return FormatAmount(value); }\n"
+            "    // void LeaveState() override { PopState(); }\n"
+            "    struct StackEntry\n    {\n        RetailState state = RetailState::Unknown;\n    };\n"
+            "    TRetailLoyalty Loyalty{*this};\n};\n",
+        "pos/engine/T_Retail.cpp":
+            '#include "T_Retail.h"\n\nqint32 T_Retail::Request(RetailRequest code, const QString &text)\n{\n'
+            "    return SendRequest(code, text, nullptr);\n}\n\nvoid T_Retail::CloseTill()\n{\n"
+            "    SetState(RetailState::Closed);\n}\n"},
+     None),
 ]
 
 

@@ -24,7 +24,7 @@ using S = RetailState;
 
 void TRetailPayments::CashFunction(qint32 kind)
 {
-    const qint32 state = m_engine.Window().GetCashState(kind);
+    const qint32 state = m_engine.Host().GetCashState(kind);
     if (state == -1 || m_cashSeriesUser == -1)
         return;
     if (state > 0) {
@@ -46,7 +46,7 @@ void TRetailPayments::CashFunction(qint32 kind)
     if (kind == RetailCashMove::Closing) {
         T_RMessage question;
         SetMessage(tr("Κλείσιμο ταμείου;"), tr("ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
-        if (!m_engine.CashierConfirms(question))
+        if (!m_engine.Confirm(question))
             return;
     }
     const TCashSeries *series = nullptr;
@@ -63,7 +63,7 @@ void TRetailPayments::CashFunction(qint32 kind)
     case RetailCashMove::Opening: SetMessage(tr("Άνοιγμα Ταμείου"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     case RetailCashMove::Deposit: SetMessage(tr("Κατάθεση μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
     case RetailCashMove::Withdrawal: SetMessage(tr("Ανάληψη μετρητών"), tr("ΠΟΣΟ:"), QString(), 0, prompt); break;
-    default: amount = m_engine.Window().GetCashTotal(m_receipt.StatusRecord().UserLevel); break;
+    default: amount = m_engine.Host().GetCashTotal(m_receipt.StatusRecord().UserLevel); break;
     }
     if (!m_engine.TypedKeys().isEmpty() && !ParseKeysNumber(m_engine.TypedKeys(), amount))
         amount = 0.0;
@@ -101,17 +101,17 @@ void TRetailPayments::CashFunction(qint32 kind)
     payment.PayKind = kind;
     m_receipt.TakeCashMovement(series->SeriesId, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment);
     m_engine.StoreReceiptNow();
-    m_engine.StartNewReceipt();
+    m_engine.ResetReceipt();
 
     T_RMessage message;
-    if (m_engine.Window().CashReport(message, lines, kind) && kind == RetailCashMove::Closing)
+    if (m_engine.Host().CashReport(message, lines, kind) && kind == RetailCashMove::Closing)
         kind = RetailCashMove::ClosingWithReport;
-    m_engine.Window().PrintLines(lines);
+    m_engine.Host().PrintLines(lines);
     m_fiscal.DeviceRequest(RetailRequest::OpenDrawer);
     if (kind == RetailCashMove::ClosingWithReport) {
         m_fiscal.DeviceRequest(RetailRequest::XReport);
-        m_engine.AskWindow(RetailRequest::Logout);
-        m_engine.MoveToState(S::Closed);
+        m_engine.Request(RetailRequest::Logout);
+        m_engine.SetState(S::Closed);
         m_journal.DeleteJournal();
     }
 }
@@ -122,32 +122,32 @@ void TRetailPayments::DayClosing(qint32 step)
     switch (step) {
     case 1:
         if (m_receipt.State() != S::Closed && m_receipt.State() != S::DayClosing) {
-            m_engine.AskWindow(RetailRequest::ShutdownBegin, QString());
+            m_engine.Request(RetailRequest::ShutdownBegin, QString());
             return;
         }
-        if (m_engine.AskWindow(RetailRequest::ShutdownBegin, QString(QChar(1))) == 1)
-            m_engine.MoveToState(S::DayClosing);
+        if (m_engine.Request(RetailRequest::ShutdownBegin, QString(QChar(1))) == 1)
+            m_engine.SetState(S::DayClosing);
         return;
     case 2:
         if (m_receipt.State() != S::DayClosing)
             return;
-        m_engine.Prompt(title, title, tr("ΑΠΟΣΤΟΛΗ Ζ"), true, true);
-        if (m_engine.AskWindow(RetailRequest::ShutdownSoftZ) == 1)
+        m_engine.ShowPrompt(title, title, tr("ΑΠΟΣΤΟΛΗ Ζ"), true, true);
+        if (m_engine.Request(RetailRequest::ShutdownSoftZ) == 1)
             return;
-        m_engine.Prompt(title, title, QString(), true, true);
+        m_engine.ShowPrompt(title, title, QString(), true, true);
         return;
     case 3:
         if (m_receipt.State() != S::DayClosing)
             return;
-        m_engine.Prompt(title, title, tr("ΕΚΔΟΣΗ Z-Report"), true, true);
+        m_engine.ShowPrompt(title, title, tr("ΕΚΔΟΣΗ Z-Report"), true, true);
         if (m_fiscal.DeviceRequest(RetailRequest::ShutdownZReport))
-            m_engine.MoveToState(S::Closed);
+            m_engine.SetState(S::Closed);
         else
-            m_engine.Prompt(title, title, QString(), true, true);
+            m_engine.ShowPrompt(title, title, QString(), true, true);
         return;
     case 4:
         if (m_receipt.State() == S::DayClosing)
-            m_engine.MoveToState(S::Closed);
+            m_engine.SetState(S::Closed);
         return;
     default:
         return;

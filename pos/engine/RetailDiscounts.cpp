@@ -90,9 +90,9 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
     if (m_receipt.State() != S::Sales) {
         if (m_receipt.State() == S::Subtotal && DiscountInProgress && m_lineSettings.BackToSubtotal)
             backToSubtotal = true;
-        m_engine.MoveToState(S::Sales);
-        if (m_engine.WindowAnswers(RetailHostCall::SendKeys))
-            m_engine.Window().SendKeys(m_engine.TypedKeys());
+        m_engine.SetState(S::Sales);
+        if (m_engine.HostAnswers(RetailHostCall::SendKeys))
+            m_engine.Host().SendKeys(m_engine.TypedKeys());
     }
     const auto refuse = [this] {
         m_engine.TellCashier(tr("Η έκπτωση δεν μπορεί να πραγματοποιηθεί"), tr("ΜΗ ΕΠΙΤΡΕΠΤΗ ΕΚΠΤΩΣΗ"), QString(), 2);
@@ -100,7 +100,7 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
     // The steps up to the commit; false when the discount ends without a line.
     const auto run = [&](qint32 &target, double &percent) -> bool {
         if (!m_receipt.CurrentLine())
-            m_engine.OpenNewLine();
+            m_engine.BeginNewLine();
         TSaleLine *current = m_receipt.OpenLineForEntry();
         if (!current)
             return false;
@@ -126,7 +126,7 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
             QString title = tr("ΕΚΠΤΩΣΗ ΣΤΟ ΣΥΝΟΛΟ");
             QString couponCode;
             qint32 couponItem = -1;
-            if (!m_engine.CodeTableEntry(2, 0, QString())) {
+            if (!m_engine.FindTableEntry(2, 0, QString())) {
                 couponCode = tr("ΕΚΠΤΩΤΙΚΟ ΚΟΥΠΟΝΙ");
             } else if (mode % 10 == 1) {
                 T_RMessage message;
@@ -136,7 +136,7 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
                 if (!m_engine.AskInput(message, answer, 2))
                     return false;
                 couponCode = answer.left(20);
-                const TPosTableEntry *coupon = m_engine.CodeTableEntry(2, 1, couponCode);
+                const TPosTableEntry *coupon = m_engine.FindTableEntry(2, 1, couponCode);
                 if (!coupon) {
                     m_engine.TellCashier(tr("Το είδος του κουπονιού δεν βρέθηκε"), tr("ΑΓΝΩΣΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
                     return false;
@@ -170,8 +170,8 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
                 && SignWithTolerance(m_receipt.Lines()[std::size_t(n - 1)].rec.Value) == 0;
             if (n == -1 || zeroValue) {
                 refuse();
-                m_engine.RedrawReceipt();
-                m_engine.PromptForState();
+                m_engine.RefreshReceipt();
+                m_engine.ShowStatePrompt();
                 return false;
             }
             const TSaleLine &line = m_receipt.Lines()[std::size_t(n - 1)];
@@ -210,7 +210,7 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
             : mode == 5         ? K::PendingPresent
             : mode == 6         ? K::PendingGiftDiscount
                                 : K::PendingDiscount;
-        m_engine.PromptForState();
+        m_engine.ShowStatePrompt();
         UpdateSaleLine(m_receipt.Header().SaleCount, pending);
         return false;
     };
@@ -218,17 +218,17 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
     double percent = 0.0;
     if (run(target, percent) && CommitLine(true)) {
         if (totalScope) {
-            if (m_engine.WindowAnswers(RetailHostCall::SplitDiscount))
-                m_engine.Window().SplitDiscount(-1, percent);
-        } else if (target > 0 && !m_receipt.Lines()[std::size_t(target - 1)].components.isEmpty() && m_engine.WindowAnswers(RetailHostCall::SplitDiscount)) {
+            if (m_engine.HostAnswers(RetailHostCall::SplitDiscount))
+                m_engine.Host().SplitDiscount(-1, percent);
+        } else if (target > 0 && !m_receipt.Lines()[std::size_t(target - 1)].components.isEmpty() && m_engine.HostAnswers(RetailHostCall::SplitDiscount)) {
             T_RMessage question;
             SetMessage(tr("Να γίνει επιμερισμός της έκπτωσης στα υλικά; "), QString(), QString(), 1, question);
-            if (!m_lineSettings.AskSplitDiscount || m_engine.AskCashier(question, 2))
-                m_engine.Window().SplitDiscount(target, percent);
+            if (!m_lineSettings.AskSplitDiscount || m_engine.Ask(question, 2))
+                m_engine.Host().SplitDiscount(target, percent);
         }
     }
     if (backToSubtotal)
-        m_engine.MoveToState(S::Subtotal);
+        m_engine.SetState(S::Subtotal);
     if (mode <= 3)
         DiscountInProgress = false;
 }

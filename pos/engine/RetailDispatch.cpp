@@ -386,7 +386,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         name.chop(1);
     const CommandEntry *command = FindCommand(name);
     if (!command)
-        RunCancel();
+        CancelCommand();
     else if (command->handler == H::Refund && Receipt.State() == S::Free)
         // A refund turns a line of the receipt under way; with nothing sold yet the
         // bare number would not tell the cashier what to do instead.
@@ -397,7 +397,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         switch (command->handler) {
         case H::Data: RunData(); break;
         case H::Enter: Lines.RunEnter(); break;
-        case H::Cancel: RunCancel(); break;
+        case H::Cancel: CancelCommand(); break;
         case H::Clear: RunClear(); break;
         case H::Up: RunUpDown(true); break;
         case H::Down: RunUpDown(false); break;
@@ -510,7 +510,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
             AddOnsSelecting = true;
             SetState(S::AddOns);
             if (Request(RetailRequest::AddOns) == 0)
-                RunCancel();
+                CancelCommand();
             break;
         case H::Nothing:
         case H::None: break;
@@ -594,7 +594,7 @@ void T_Retail::RefuseInState(const QString &reason)
 
 void T_Retail::RefusedMessage(const QString &text, const QString &line1)
 {
-    Notify(text, line1, QString(), 1);
+    TellCashier(text, line1, QString(), 1);
 }
 
 bool T_Retail::CheckRight(qint32 right)
@@ -636,7 +636,7 @@ bool T_Retail::FindVatSlot(const QString &text, qint32 &index) const
     return FindVatSlotIn(Settings().VatTable, text, index);
 }
 
-void T_Retail::RunCancel()
+void T_Retail::CancelCommand()
 {
     CalcMode = false;
     if (Receipt.State() != S::External)
@@ -707,7 +707,7 @@ void T_Retail::RunClear()
 {
     CalcMode = false;
     if (InputText.isEmpty()) {
-        RunCancel();
+        CancelCommand();
         return;
     }
     Request(RetailRequest::Clear, InputText);

@@ -34,7 +34,7 @@ bool TRetailFiscal::DeviceRequest(RetailRequest code, const TPayLineRec &payment
 
 bool TRetailFiscal::SendDeviceRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line)
 {
-    if (m_engine.SendToDevice(code, text, line) >= 1)
+    if (m_engine.SendRequest(code, text, line) >= 1)
         return true;
     qint32 error = -1;
     QString errorText;

@@ -15,7 +15,7 @@ using S = RetailState;
 
 } // namespace
 
-bool T_Retail::RunCalculator()
+bool T_Retail::CalculateTypedFormula()
 {
     if (Receipt.State() == S::External)
         return false;
@@ -39,7 +39,7 @@ bool T_Retail::RunCalculator()
     FlushInput();
     if (!result.isEmpty()) {
         ShowDisplayLine(1, tr("ΑΠΟΤΕΛΕΣΜΑ :"));
-        ReplayMacro(result);
+        ReplayKeys(result);
         // The result stays as the input once ENTER is done.
         PendingInput = InputText;
         CalcMode = false;
@@ -175,7 +175,7 @@ void T_Retail::FunctionCommand()
         FlushInput();
         selected = GiftIndex;
         if (selected == 0) {
-            Notify(tr("Ανύπαρκτη εργασία"), tr("ΑΝΥΠΑΡΚΤΗ ΕΡΓΑΣΙΑ"), QString(), 1);
+            TellCashier(tr("Ανύπαρκτη εργασία"), tr("ΑΝΥΠΑΡΚΤΗ ΕΡΓΑΣΙΑ"), QString(), 1);
             return;
         }
     }
@@ -186,7 +186,7 @@ void T_Retail::FunctionCommand()
         RefuseCommandInState(refusal);
         return;
     }
-    ReplayMacro(function.FnData);
+    ReplayKeys(function.FnData);
 }
 
 void T_Retail::StepFunction(qint32 step)

@@ -43,9 +43,9 @@ void TRetailLineEntry::LeaveSubtotalForLine()
     if (m_receipt.State() != S::Subtotal)
         return;
     const QString input = m_engine.TypedKeys();
-    m_engine.MoveToState(S::Sales);
-    if (m_engine.WindowAnswers(RetailHostCall::SendKeys) && !input.isEmpty())
-        m_engine.Window().SendKeys(input);
+    m_engine.SetState(S::Sales);
+    if (m_engine.HostAnswers(RetailHostCall::SendKeys) && !input.isEmpty())
+        m_engine.Host().SendKeys(input);
 }
 
 void TRetailLineEntry::RunEnter()
@@ -63,7 +63,7 @@ void TRetailLineEntry::RunEnter()
         if (m_engine.CurrentInputMode() == 1 || m_engine.CurrentInputMode() == 3) {
             RunItemCode();
         } else {
-            m_engine.AskWindow(RetailRequest::Enter, m_engine.TypedKeys());
+            m_engine.Request(RetailRequest::Enter, m_engine.TypedKeys());
             // A line the window filled in its own editor is committed.
             const TSaleLine *line = m_receipt.OpenLineForEntry();
             if (line && !line->rec.Committed && line->rec.Code.length > 0)
@@ -75,25 +75,25 @@ void TRetailLineEntry::RunEnter()
         if (m_engine.CurrentInputMode() == 6 && !m_receipt.Payments().empty())
             m_payments.Pay(m_receipt.Payments().back().PmCode);
         else
-            m_engine.AskWindow(RetailRequest::Enter, m_engine.TypedKeys());
+            m_engine.Request(RetailRequest::Enter, m_engine.TypedKeys());
         break;
-    case S::Function: m_engine.FunctionListCommand(); break;
+    case S::Function: m_engine.FunctionCommand(); break;
     case S::GetUser: m_session.OperatorDialog(); break;
     case S::VerifyPrice: RunVerifyPrice(); break;
     case S::Transaction: m_session.TransactionCommand(0); break;
     case S::GetUnlock: m_session.UnlockDialog(); break;
     case S::AddOns:
         if (!m_engine.TypedKeys().isEmpty()) {
-            m_engine.ClearInput();
+            m_engine.FlushInput();
         } else {
-            m_engine.AskWindow(RetailRequest::EnterHook);
+            m_engine.Request(RetailRequest::EnterHook);
             m_engine.EndAddOnsSelection();
-            m_engine.MoveToState(S::Sales);
-            m_engine.RedrawReceipt();
+            m_engine.SetState(S::Sales);
+            m_engine.RefreshReceipt();
         }
         break;
     default:
-        m_engine.AskWindow(RetailRequest::Enter, m_engine.TypedKeys());
+        m_engine.Request(RetailRequest::Enter, m_engine.TypedKeys());
         break;
     }
 }
@@ -105,12 +105,12 @@ void TRetailLineEntry::RunItemCode()
         return;
     }
     if (m_receipt.State() == S::Subtotal) {
-        m_engine.MoveToState(S::Sales);
+        m_engine.SetState(S::Sales);
         if (GridWindow)
-            m_engine.AskWindow(RetailRequest::ItemCode, m_engine.TypedKeys());
+            m_engine.Request(RetailRequest::ItemCode, m_engine.TypedKeys());
     }
     if (!m_receipt.CurrentLine())
-        m_engine.OpenNewLine();
+        m_engine.BeginNewLine();
     TSaleLine *line = m_receipt.OpenLineForEntry();
     if (!line)
         return;
@@ -126,11 +126,11 @@ void TRetailLineEntry::RunItemCode()
         return;
     bool found = false;
     QString code;
-    if (!(m_engine.Window().GetEditorCode(found, code) && found))
+    if (!(m_engine.Host().GetEditorCode(found, code) && found))
         code = KeyCodesToText(m_engine.TypedKeys());
     const qint32 result = SellCode(code, qint32(m_receipt.Lines().size()));
     if (result == 2) {
-        m_engine.RedrawReceipt();
+        m_engine.RefreshReceipt();
         return;
     }
     if (result == 3)
@@ -156,7 +156,7 @@ void TRetailLineEntry::RunItemCode()
     const qint32 sold = m_receipt.Header().SaleCount;
     if (!CommitLine(false)) {
         if (!LineHeldByWindow && !m_receipt.Lines().empty() && &m_receipt.Lines().back() == filled && !filled->rec.Committed)
-            m_engine.RedrawReceipt();
+            m_engine.RefreshReceipt();
         return;
     }
     AfterItemSold(sold);
@@ -177,9 +177,9 @@ void TRetailLineEntry::FinishGiftLine(qint32 n)
         GiftsOff = saved;
     }
     if (m_loyalty.TakeFreeGift(line.Quantity)) {
-        m_engine.MoveToState(S::GiftCode);
+        m_engine.SetState(S::GiftCode);
     } else {
-        m_engine.MoveToState(S::Sales);
+        m_engine.SetState(S::Sales);
         m_loyalty.EvaluateGifts();
     }
 }
@@ -191,7 +191,7 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
     const TSalesRec sold = m_receipt.Lines()[std::size_t(n - 1)].rec;
     const QString code = sold.Code.text();
     TItemRec item;
-    if (m_engine.Window().FindItem(code, 1, item) != 1)
+    if (m_engine.Host().FindItem(code, 1, item) != 1)
         return;
     const bool savedOff = GiftsOff;
     GiftsOff = true;
@@ -262,10 +262,10 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
 
 void TRetailLineEntry::RunQuantity(bool weight)
 {
-    if (weight && m_engine.AskWindow(RetailRequest::ReadScale) < 1) {
+    if (weight && m_engine.Request(RetailRequest::ReadScale) < 1) {
         qint32 code = -1;
         QString text;
-        m_engine.Window().GetDeviceError(code, text);
+        m_engine.Host().GetDeviceError(code, text);
         m_engine.TellCashier(tr("Σφάλμα ζυγιστικής\r\n") + text, tr("ΣΦΑΛΜΑ ΖΥΓΙΣΤΙΚΗΣ"), text, 2);
         return;
     }
@@ -291,13 +291,13 @@ void TRetailLineEntry::RunQuantity(bool weight)
         current->rec.DiscountedValue = 0.0;
         UpdateSaleLine(n, backup);
         if (!CommitLine(false) && !current->rec.Committed)
-            m_engine.RedrawReceipt();
+            m_engine.RefreshReceipt();
         return;
     }
     double quantity = 0.0;
     const bool read = ParseKeysNumber(m_engine.TypedKeys(), quantity);
     if (m_receipt.Lines().size() < 2)
-        m_engine.OpenNewLine();
+        m_engine.BeginNewLine();
     TSaleLine *current = m_receipt.OpenLineForEntry();
     if (!read || !current || current->rec.Committed) {
         m_engine.TellCashier(tr("Σφάλμα στην ανάγνωση ποσότητας"), tr("ΛΑΘΟΣ ΠΟΣΟΤΗΤΑ"), QString(), 2);
@@ -308,7 +308,7 @@ void TRetailLineEntry::RunQuantity(bool weight)
     UpdateSaleLine(m_receipt.Header().SaleCount, backup);
     const bool fraction = std::fabs(quantity - std::round(quantity)) > 0.00001;
     m_engine.ShowFirstDisplayLine((weight ? tr("ΒΑΡΟΣ   :") : tr("ΠΟΣΟΤΗΤΑ:")) + FormatNumber(11, fraction ? 3 : 0, quantity));
-    m_engine.AskWindow(RetailRequest::Quantity);
+    m_engine.Request(RetailRequest::Quantity);
     m_engine.SetInputMode(3);
 }
 
@@ -331,7 +331,7 @@ void TRetailLineEntry::RunQuantity2()
 void TRetailLineEntry::RunPrice()
 {
     if (m_engine.TypedKeys().isEmpty()) {
-        m_engine.RefuseCommand();
+        m_engine.RefuseInState();
         return;
     }
     LeaveSubtotalForLine();
@@ -346,7 +346,7 @@ void TRetailLineEntry::RunPrice()
     current->rec.Price = price;
     UpdateSaleLine(m_receipt.Header().SaleCount, backup);
     m_engine.ShowFirstDisplayLine(tr("ΤΙΜΗ:") + FormatNumber(15, m_settings.CurrencyDecimals, price));
-    m_engine.AskWindow(RetailRequest::Price);
+    m_engine.Request(RetailRequest::Price);
 }
 
 void TRetailLineEntry::RunRefund()
@@ -354,7 +354,7 @@ void TRetailLineEntry::RunRefund()
     LeaveSubtotalForLine();
     const bool typed = !m_engine.TypedKeys().isEmpty();
     if (!typed)
-        m_engine.RedrawReceipt();
+        m_engine.RefreshReceipt();
     TSaleLine *current = m_receipt.OpenLineForEntry();
     if (current && !current->rec.Committed) {
         current->rec.Kind = SaleLineKind::Refund;
@@ -364,8 +364,8 @@ void TRetailLineEntry::RunRefund()
     if (typed) {
         RunItemCode();
     } else {
-        m_engine.ComputeSaleLine(m_receipt.Header().SaleCount);
-        m_engine.PromptForState();
+        m_engine.RecalcSaleLine(m_receipt.Header().SaleCount);
+        m_engine.ShowStatePrompt();
     }
 }
 
@@ -398,7 +398,7 @@ void TRetailLineEntry::RunVoid()
     if (!m_engine.TypedKeys().isEmpty()) {
         bool found = false;
         QString code;
-        if (!(m_engine.Window().GetEditorCode(found, code) && found))
+        if (!(m_engine.Host().GetEditorCode(found, code) && found))
             code = KeyCodesToText(m_engine.TypedKeys());
         if (SellCode(code, qint32(m_receipt.Lines().size())) != 1) {
             m_engine.CancelCommand();
@@ -436,12 +436,12 @@ void TRetailLineEntry::RunVoid()
     current->rec.IsGiftLine = 0;
     current->giftLinks.clear();
     if (bare) {
-        m_engine.ComputeSaleLine(m_receipt.Header().SaleCount);
-        m_engine.PromptForState();
+        m_engine.RecalcSaleLine(m_receipt.Header().SaleCount);
+        m_engine.ShowStatePrompt();
         return;
     }
     qint32 n = m_receipt.Header().SaleCount;
-    m_engine.Window().SaleLineChanged(n);
+    m_engine.Host().SaleLineChanged(n);
     if (target == 0) {
         refuse();
         return;
@@ -456,16 +456,16 @@ void TRetailLineEntry::RunVoidReceipt()
 {
     T_RMessage question;
     SetMessage(tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), QString(), 1, question);
-    if (m_engine.CashierConfirms(question))
-        m_engine.VoidReceiptNow();
+    if (m_engine.Confirm(question))
+        m_engine.VoidReceipt();
 }
 
 void TRetailLineEntry::RunVerifyPrice()
 {
     const QString typed = KeyCodesToText(m_engine.TypedKeys());
     if (m_receipt.State() != S::VerifyPrice) {
-        m_engine.EnterState(S::VerifyPrice);
-        m_engine.Window().ScreenDisplayLine(-1, QString(), 0, 0, 0.0, 0, 0, QString());
+        m_engine.PushState(S::VerifyPrice);
+        m_engine.Host().ScreenDisplayLine(-1, QString(), 0, 0, 0.0, 0, 0, QString());
     }
     if (!typed.isEmpty()) {
         CheckPrice(typed);
@@ -474,12 +474,12 @@ void TRetailLineEntry::RunVerifyPrice()
     if (!LastCheckedCode.isEmpty()) {
         const QString code = LastCheckedCode;
         LastCheckedCode.clear();
-        m_engine.LeaveState();
+        m_engine.PopState();
         const RetailState state = m_receipt.State();
         if (state == S::Free || state == S::Sales || state == S::Subtotal || state == S::VerifyPrice) {
             if (state == S::Free)
-                m_engine.OpenNewLine();
-            m_engine.TypeKeys(TextToKeyCodes(code));
+                m_engine.BeginNewLine();
+            m_engine.SetInputText(TextToKeyCodes(code));
             RunItemCode();
         }
     }
@@ -522,30 +522,30 @@ void TRetailLineEntry::CheckPrice(const QString &typed)
             break;
     }
     if (found) {
-        if (m_engine.WindowAnswers(RetailHostCall::ShowItemPrice)) {
-            m_engine.EnterState(S::External);
-            m_engine.Window().ShowItemPrice(item.Barcode, 1, item);
-            m_engine.LeaveState();
+        if (m_engine.HostAnswers(RetailHostCall::ShowItemPrice)) {
+            m_engine.PushState(S::External);
+            m_engine.Host().ShowItemPrice(item.Barcode, 1, item);
+            m_engine.PopState();
         }
-        m_engine.Prompt(item.Description, item.Description, tr("TIMH        :") + FormatNumber(7, m_settings.CurrencyDecimals, price),
+        m_engine.ShowPrompt(item.Description, item.Description, tr("TIMH        :") + FormatNumber(7, m_settings.CurrencyDecimals, price),
             false, false);
         m_engine.UnwindBeforeNextKey();
-        m_engine.Window().ScreenDisplayLine(-1, item.Barcode, 0, 0, price, 0, 0, item.Description);
+        m_engine.Host().ScreenDisplayLine(-1, item.Barcode, 0, 0, price, 0, 0, item.Description);
         LastCheckedCode = (item.Barcode.isEmpty() ? code : item.Barcode).left(30);
         return;
     }
     OfferNewItem(typed);
     LastCheckedCode.clear();
-    m_engine.LeaveState();
-    m_engine.EnterState(S::VerifyPrice);
+    m_engine.PopState();
+    m_engine.PushState(S::VerifyPrice);
     m_engine.KeepStatesAtNextKey();
 }
 
 void TRetailLineEntry::OfferNewItem(const QString &code)
 {
-    m_engine.AskWindow(RetailRequest::Beep, QStringLiteral("1000"));
+    m_engine.Request(RetailRequest::Beep, QStringLiteral("1000"));
     T_RMessage question;
     SetMessage(tr("ΑΓΝΩΣΤΟ ΕΙΔΟΣ\r\nΕισαγωγή είδους στην αποθήκη;"), tr("ΑΓΝΩΣΤΟ ΕΙΔΟΣ"), QString(), 1, question);
-    if (m_engine.AskCashier(question, 99))
-        m_engine.AskWindow(RetailRequest::UnknownItem, code);
+    if (m_engine.Ask(question, 99))
+        m_engine.Request(RetailRequest::UnknownItem, code);
 }

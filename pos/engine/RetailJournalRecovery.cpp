@@ -381,7 +381,7 @@ bool TRetailJournal::MayEnd()
                   "της (%2).\r\nΝα κλείσει η απόδειξη;")
                    .arg(m_engine.AmountText(receipt.Paid).trimmed(), m_engine.AmountText(receipt.Total).trimmed()),
                tr("ΠΛΗΡΩΜΕΣ ΠΑΝΩ ΑΠΟ"), tr("ΤΟ ΣΥΝΟΛΟ"), 1, question);
-    return m_engine.CashierConfirms(question);
+    return m_engine.Confirm(question);
 }
 
 bool TRetailJournal::EndWaits() const

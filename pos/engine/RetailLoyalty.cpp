@@ -70,23 +70,23 @@ bool IsValidTaxNumber(const QString &text)
 
 void TRetailLoyalty::SubtotalCommand()
 {
-    m_engine.AskWindow(RetailRequest::Subtotal);
+    m_engine.Request(RetailRequest::Subtotal);
     if (m_receipt.State() != S::Sales) {
-        m_engine.ShowReceiptSubtotal();
+        m_engine.ShowSubtotal();
         return;
     }
     if (m_receipt.Header().CheckAfm && !IsValidTaxNumber(m_receipt.Header().TransCustomerAfm.text())) {
         m_engine.TellCashier(tr("Το ΑΦΜ δεν είναι έγκυρο"), tr("ΛΑΝΘΑΣΜΕΝΟ ΑΦΜ"), QString(), 2);
         return;
     }
-    if (!m_engine.MoveToState(S::Subtotal))
+    if (!m_engine.SetState(S::Subtotal))
         return;
     m_payments.DropPayments();
     m_receipt.SetPaid(0.0);
     // A discount accepted at the subtotal leaves the receipt in the sales state.
     if (m_receipt.State() == S::Subtotal) {
         m_payments.PreparePaymentLine();
-        m_engine.ShowReceiptSubtotal();
+        m_engine.ShowSubtotal();
     }
 }
 
@@ -106,8 +106,8 @@ void TRetailLoyalty::EvaluateLoyalty()
         T_RMessage question;
         SetMessage(tr("Να γίνει έκπτωση στον πελάτη ") + p + tr("%;"), tr("ΝΑ ΓΙΝΕΙ ΕΚΠΤΩΣΗ "),
             tr("ΣΤΟΝ ΠΕΛΑΤΗ ") + p + tr("%;"), 1, question);
-        if (!m_promotions.AskCustomerDiscount || m_engine.CashierConfirms(question)) {
-            m_engine.TypeKeys(TextToKeyCodes(CommaToPoint(p)));
+        if (!m_promotions.AskCustomerDiscount || m_engine.Confirm(question)) {
+            m_engine.SetInputText(TextToKeyCodes(CommaToPoint(p)));
             m_lines.ApplyDiscountUnderWay(23, true);
             m_receipt.SetCustomerDiscount(0.0);
         }
@@ -146,7 +146,7 @@ void TRetailLoyalty::EvaluateLoyalty()
     }
     if (!m_promotions.NoLoyaltyFooter)
         m_engine.SetReceiptComment(text);
-    m_engine.AskWindow(RetailRequest::CommentLines);
+    m_engine.Request(RetailRequest::CommentLines);
     m_loyaltyRunning = false;
 }
 
@@ -165,9 +165,9 @@ bool TRetailLoyalty::AskDiscount(const QString &text, const QString &line2, cons
 {
     T_RMessage question;
     SetMessage(text, tr("ΝΑ ΓΙΝΕΙ Η ΕΚΠΤΩΣΗ "), line2, 1, question);
-    if (!m_engine.CashierConfirms(question))
+    if (!m_engine.Confirm(question))
         return false;
-    m_engine.TypeKeys(TextToKeyCodes(CommaToPoint(amount)));
+    m_engine.SetInputText(TextToKeyCodes(CommaToPoint(amount)));
     m_lines.ApplyDiscountUnderWay(mode, inProgress);
     return true;
 }
@@ -208,7 +208,7 @@ void TRetailLoyalty::EvaluateBonusRules()
         double excluded = 0.0;
         if (rule.Exception) {
             for (const auto &sale : m_receipt.Lines()) {
-                if (sale.rec.Kind == SaleLineKind::Sale && m_engine.Window().GetItemAttributes(sale.rec.Code.text(), i))
+                if (sale.rec.Kind == SaleLineKind::Sale && m_engine.Host().GetItemAttributes(sale.rec.Code.text(), i))
                     excluded += sale.rec.Value;
             }
         }
@@ -353,7 +353,7 @@ void TRetailLoyalty::EvaluateBonusRules()
             bool holds = false;
             bool interval = true;
             if (rule.Mode == BonusMode::LastUse) {
-                holds = m_engine.Window().CheckCardLastUse(card.CardNo.text(), qint32(std::trunc(rule.Value)));
+                holds = m_engine.Host().CheckCardLastUse(card.CardNo.text(), qint32(std::trunc(rule.Value)));
             } else {
                 const double v = card.Visits + 1;
                 const double n = rule.Value;
@@ -417,7 +417,7 @@ void TRetailLoyalty::EvaluatePresents()
             T_RMessage question;
             SetMessage(tr("Συμπληρώθηκαν οι πόντοι για δώρο: ") + s + tr(" Να αποδοθεί;"), tr("ΝΑ ΑΠΟΔΟΘΕΙ ΤΟ ΔΩΡΟ ;"),
                 s, 1, question);
-            yes = m_engine.CashierConfirms(question);
+            yes = m_engine.Confirm(question);
             break;
         }
         case 2:
@@ -464,7 +464,7 @@ bool TRetailLoyalty::PrintPromotionCoupons()
         }
         prepared = true;
         if (!m_promotions.NoLoyaltyFooter)
-            m_engine.Window().PrintLines(lines);
+            m_engine.Host().PrintLines(lines);
     };
     const double total = m_receipt.Header().Total;
     for (qint32 i = qint32(m_promotions.Bonuses.size()) - 1; i >= 0; --i) {
@@ -494,12 +494,12 @@ qint32 TRetailLoyalty::FindLoyaltyCard(const QString &text)
 {
     const QString code = text.left(15);
     QByteArray bytes = CardRequest(code);
-    qint32 result = m_engine.Window().FindCard(bytes);
+    qint32 result = m_engine.Host().FindCard(bytes);
     if (result == 1) {
         const TCardRec card = CardAnswer(bytes);
         m_receipt.SetCardCustomer(card);
         m_engine.ShowToCustomer(tr("ΚΑΡΤΑ"), code);
-        m_engine.AskWindow(RetailRequest::HeaderChanged);
+        m_engine.Request(RetailRequest::HeaderChanged);
     } else if (result == 2) {
         m_engine.TellCashier(tr("Άγνωστη κάρτα πελάτη"), tr("ΑΓΝΩΣΤΗ ΚΑΡΤΑ ΠΕΛΑΤΗ"), QString(), 0);
     } else if (result == 3) {
@@ -507,16 +507,16 @@ qint32 TRetailLoyalty::FindLoyaltyCard(const QString &text)
         SetMessage(tr("Πρόβλημα στον έλεγχο της κάρτας(offline) ") + code
                 + tr("\r\nΕπιβεβαίωση στοιχείων κάρτας;"),
             tr("ΕΠΙΒΕΒΑΙΩΣΗ ΚΑΡΤΑΣ;"), code, 1, question);
-        if (m_engine.CashierConfirms(question)) {
+        if (m_engine.Confirm(question)) {
             const TCardRec card = CardAnswer(CardRequest(code));
             m_receipt.SetCardCustomer(card);
-            m_engine.AskWindow(RetailRequest::HeaderChanged);
+            m_engine.Request(RetailRequest::HeaderChanged);
         } else {
             result = 2;
         }
     }
     m_cardResult = result;
-    m_engine.RedrawReceipt();
+    m_engine.RefreshReceipt();
     return result;
 }
 
@@ -524,7 +524,7 @@ qint32 TRetailLoyalty::LookupCardInfo(const QString &text)
 {
     const QString code = text.left(15);
     QByteArray bytes = CardRequest(code);
-    const qint32 result = m_engine.Window().FindCard(bytes);
+    const qint32 result = m_engine.Host().FindCard(bytes);
     if (result == 1) {
         const TCardRec card = CardAnswer(bytes);
         m_engine.ShowToCustomer(
@@ -543,12 +543,12 @@ qint32 TRetailLoyalty::LoyaltyCardCommand(bool info)
 {
     QString text = KeyCodesToText(m_engine.TypedKeys());
     if (text.isEmpty()) {
-        m_engine.EnterState(S::External);
-        m_engine.AskWindow(RetailRequest::InputEnabled);
+        m_engine.PushState(S::External);
+        m_engine.Request(RetailRequest::InputEnabled);
         T_RMessage message;
         SetMessage(QString(), tr("Κάρτα πελάτη"), tr("ΣΤΟΙΧΕΙΑ ΚΑΡΤΑΣ:"), 0, message);
-        const bool ok = m_engine.WindowAnswers(RetailHostCall::InputText) && m_engine.Window().InputText(message, text, 5);
-        m_engine.LeaveState();
+        const bool ok = m_engine.HostAnswers(RetailHostCall::InputText) && m_engine.Host().InputText(message, text, 5);
+        m_engine.PopState();
         if (!ok || text.isEmpty())
             return 0;
     }
@@ -714,7 +714,7 @@ void TRetailLoyalty::EvaluateGifts()
                     case 4:
                         m_engine.RestartGiftList();
                         BeginFreeGifts(rule);
-                        m_engine.MoveToState(S::GiftCode);
+                        m_engine.SetState(S::GiftCode);
                         m_giftCursors.SetScanFrom(i);
                         if (marked)
                             m_journal.WriteJournal(JournalRecord::SaleLine, qint32(i), line->rec.JournalPos);
@@ -725,7 +725,7 @@ void TRetailLoyalty::EvaluateGifts()
                         const TSalesRec backup = line->rec;
                         line->rec.Price = m_promotions.GiftItems.FindCodeRange(code, first, last) ? m_promotions.GiftItems.Item(first)->Price : 0.0;
                         m_lines.UpdateSaleLine(qint32(i + 1), backup);
-                        m_engine.ShowChangedSaleLine(*line);
+                        m_engine.ShowSaleLine(*line);
                         break;
                     }
                     default: break;
@@ -746,7 +746,7 @@ void TRetailLoyalty::EvaluateGifts()
     m_freeGiftQuantity = 0.0;
     m_currentGift = -1;
     m_giftGroup = -1;
-    m_engine.MoveToState(S::Sales);
+    m_engine.SetState(S::Sales);
 }
 
 void TRetailLoyalty::BeginFreeGifts(const TGiftRuleRec &rule)

@@ -50,7 +50,7 @@ bool TRetailPayments::ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit)
     line.PmCode = edit.PmCode;
     line.Rate = edit.Rate;
     qint32 changed = n;
-    if (m_engine.Window().PaymentLineChanged(changed))
+    if (m_engine.Host().PaymentLineChanged(changed))
         return true;
     // Found again by its number: the window may have added lines while it answered.
     if (std::size_t(n) <= m_receipt.Payments().size())
@@ -112,7 +112,7 @@ void TRetailPayments::LeavePayment()
         m_receipt.DropLastPayment();
     }
     m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
-    m_engine.AskWindow(RetailRequest::Cancel);
+    m_engine.Request(RetailRequest::Cancel);
     PreparePaymentLine();
 }
 
@@ -128,7 +128,7 @@ void TRetailPayments::Pay(qint32 code)
     // A receipt whose end the journal held when it was read back around damage
     // takes no more money: the key ends it as it ended.
     if ((m_receipt.State() == S::Payment && SignWithTolerance(Remaining()) <= 0) || m_journal.EndWaits()) {
-        m_engine.CompleteWhenPaid();
+        m_engine.CompleteReceipt();
         return;
     }
     if (m_engine.ZeroTotalForbidden() && SignWithTolerance(m_receipt.Header().Total) == 0) {
@@ -168,7 +168,7 @@ void TRetailPayments::Pay(qint32 code)
         const QString line1 = QString(mode.Name.left(12) + u';').leftJustified(13, u' ') + m_engine.AmountText(line.CurrencyAmount);
         const QString line2 =
             SignWithTolerance(mode.Rate - 1.0) != 0 ? tr("ΕΥΡΩ        :") + m_engine.AmountText(line.Amount) : QString();
-        m_engine.Prompt(line1, line1, line2, true, true);
+        m_engine.ShowPrompt(line1, line1, line2, true, true);
         m_proposeRemainder = false;
         return;
     } else {
@@ -201,7 +201,7 @@ void TRetailPayments::Pay(qint32 code)
     // stopped while the terminal decides, or after it charged, never counts it as
     // paid nor asks for it again without finding out which.
     if (line.PayKind == RetailPayKind::Card && line.EnablePos) {
-        m_receipt.ChangePayment(index).CardReference = std::max(0, m_engine.AskWindow(RetailRequest::TakeCardReference));
+        m_receipt.ChangePayment(index).CardReference = std::max(0, m_engine.Request(RetailRequest::TakeCardReference));
         const bool charged = TakePayment(index, [&] { return RunElectronicPayment(m_receipt.ChangePayment(index)); });
         if (!charged) {
             LeavePayment();
@@ -209,8 +209,8 @@ void TRetailPayments::Pay(qint32 code)
         }
     }
     if (line.PayKind == RetailPayKind::Card && m_session.TransactionDocKind() == RetailCollectionDocKind
-        && m_engine.WindowAnswers(RetailHostCall::RegisterCollection)) {
-        if (m_engine.Window().RegisterCollection(m_receipt.Header().ReceiptNo.text(), line.Amount)) {
+        && m_engine.HostAnswers(RetailHostCall::RegisterCollection)) {
+        if (m_engine.Host().RegisterCollection(m_receipt.Header().ReceiptNo.text(), line.Amount)) {
             if (!m_fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_receipt.Payments()[index])) {
                 LeavePayment();
                 m_fiscal.DeviceRequest(RetailRequest::CloseCollection);
@@ -219,17 +219,17 @@ void TRetailPayments::Pay(qint32 code)
             m_fiscal.DeviceRequest(RetailRequest::CloseCollection);
         }
     }
-    if (line.PayKind == RetailPayKind::Cash && m_engine.WindowAnswers(RetailHostCall::CashMachinePay)) {
+    if (line.PayKind == RetailPayKind::Cash && m_engine.HostAnswers(RetailHostCall::CashMachinePay)) {
         bool asked = false;
         const bool counted = TakePayment(index, [&] {
             asked = true;
-            if (m_engine.Window().CashMachinePay(line.Amount))
+            if (m_engine.Host().CashMachinePay(line.Amount))
                 return TPaymentAnswer::Taken;
-            return m_engine.Window().CashMachineAnswered() ? TPaymentAnswer::NotTaken : TPaymentAnswer::Unknown;
+            return m_engine.Host().CashMachineAnswered() ? TPaymentAnswer::NotTaken : TPaymentAnswer::Unknown;
         });
         if (!counted) {
             if (asked)
-                m_engine.Window().CashMachineFinish();
+                m_engine.Host().CashMachineFinish();
             LeavePayment();
             return;
         }
@@ -253,7 +253,7 @@ bool TRetailPayments::AskCarrier(TPayLineRec &line, const TPayModeRec &mode)
         table = 0;
     if (table <= 0)
         return true;
-    const TPosTableEntry *carrier = m_engine.CodeTableEntry(1, table, code.trimmed());
+    const TPosTableEntry *carrier = m_engine.FindTableEntry(1, table, code.trimmed());
     if (!carrier || code.trimmed().isEmpty()) {
         m_engine.TellCashier(tr("Ο φορέας πληρωμής δεν βρέθηκε."), tr("ΑΓΝΩΣΤΟΣ ΦΟΡΕΑΣ"), QString(), 2);
         return false;
@@ -265,10 +265,10 @@ bool TRetailPayments::AskCarrier(TPayLineRec &line, const TPayModeRec &mode)
 
 bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
 {
-    if (!m_engine.WindowAnswers(RetailHostCall::GetPaymentData))
+    if (!m_engine.HostAnswers(RetailHostCall::GetPaymentData))
         return false;
-    m_engine.EnterState(S::External);
-    bool ok = m_engine.Window().GetPaymentData(line.RequestKind, line);
+    m_engine.PushState(S::External);
+    bool ok = m_engine.Host().GetPaymentData(line.RequestKind, line);
     if (ok) {
         switch (line.RequestKind) {
         case RetailPayRequest::CreditCard: {
@@ -314,15 +314,15 @@ bool TRetailPayments::CheckPaymentData(TPayLineRec &line)
         line.CardName.setText(QString());
     }
     ClearRecord(line.CardExpiry);
-    m_engine.LeaveState();
+    m_engine.PopState();
     qint32 n = m_receipt.Header().PaymentCount;
-    m_engine.Window().PaymentLineChanged(n);
+    m_engine.Host().PaymentLineChanged(n);
     return ok;
 }
 
 bool TRetailPayments::HoldGiftVoucher(TPayLineRec &line)
 {
-    const TGiftVoucherCheck check = m_engine.Window().CheckGiftVoucher(line.CardNo.text(), line.Amount);
+    const TGiftVoucherCheck check = m_engine.Host().CheckGiftVoucher(line.CardNo.text(), line.Amount);
     line.VoucherId = check.Result == TGiftVoucherCheck::Outcome::Held && check.Id > 0 ? check.Id : 0;
     if (line.VoucherId > 0)
         return true;
@@ -347,7 +347,7 @@ void TRetailPayments::GiveBackGiftVoucher(TPayLineRec &line)
 {
     if (line.VoucherId <= 0)
         return;
-    m_engine.Window().ReleaseGiftVoucher(line.VoucherId);
+    m_engine.Host().ReleaseGiftVoucher(line.VoucherId);
     line.VoucherId = 0;
 }
 
@@ -355,7 +355,7 @@ TPaymentAnswer TRetailPayments::RunElectronicPayment(TPayLineRec &line)
 {
     m_lastCardPayment = {};
     m_eftTerminal = line.EftTerminal;
-    if (!m_engine.Window().RequestPayment(line.CurrencyAmount)) {
+    if (!m_engine.Host().RequestPayment(line.CurrencyAmount)) {
         m_engine.TellCashier(tr("Το αίτημα υπογραφής από τον πάροχο για την  πληρωμή απέτυχε."), tr("ΛΑΝΘΑΣΜΕΝΟΣ"),
             tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
         m_eftTerminal = RetailEftTerminal::None;
@@ -404,7 +404,7 @@ bool TRetailPayments::SettleAsked(const TPayLineRec &payment)
     // The card terminal tells by the payment's reference, where it can.
     if (card && payment.CardReference > 0) {
         m_eftTerminal = payment.EftTerminal;
-        const qint32 told = m_engine.AskWindow(RetailRequest::CardPaymentTaken, QString::number(payment.CardReference));
+        const qint32 told = m_engine.Request(RetailRequest::CardPaymentTaken, QString::number(payment.CardReference));
         m_eftTerminal = RetailEftTerminal::None;
         if (told == 1 || told == 2) {
             m_engine.TellCashier(named + QStringLiteral("\r\n")
@@ -420,7 +420,7 @@ bool TRetailPayments::SettleAsked(const TPayLineRec &payment)
                     : tr("Δείχνει το μηχάνημα μετρητών ότι εισπράχθηκαν τα χρήματα;"))
             + QStringLiteral("\r\n") + tr("Ναι: μετρά ως εισπραγμένη. Όχι: δεν μετρά και ζητείται ξανά το υπόλοιπο."),
         tr("ΕΓΙΝΕ Η ΠΛΗΡΩΜΗ;"), payment.Name.text().trimmed().left(12) + u' ' + amount, 1, question);
-    return m_engine.CashierConfirms(question);
+    return m_engine.Confirm(question);
 }
 
 bool TRetailPayments::CommitPayment(bool force)
@@ -429,8 +429,8 @@ bool TRetailPayments::CommitPayment(bool force)
         return false;
     const std::size_t index = m_receipt.Payments().size() - 1;
     m_receipt.PointAtPayment(qint32(index + 1));
-    if (!force && m_engine.AskWindow(RetailRequest::MayCommitPayment) <= 0) {
-        m_engine.AskWindow(RetailRequest::PaymentsChanged);
+    if (!force && m_engine.Request(RetailRequest::MayCommitPayment) <= 0) {
+        m_engine.Request(RetailRequest::PaymentsChanged);
         return false;
     }
     {
@@ -439,7 +439,7 @@ bool TRetailPayments::CommitPayment(bool force)
             line.Amount = RoundToDigits(m_engine.CurrencyDecimals(), line.CurrencyAmount / line.Rate);
     }
     qint32 n = qint32(index + 1);
-    m_engine.Window().PaymentLineChanged(n);
+    m_engine.Host().PaymentLineChanged(n);
     const TPayLineRec line = m_receipt.Payments()[index];
     bool failed = true;
     if (SignWithTolerance(line.CurrencyAmount) < 0)
@@ -452,7 +452,7 @@ bool TRetailPayments::CommitPayment(bool force)
     else
         failed = false;
     if (!failed && m_receipt.State() == S::Subtotal)
-        failed = !m_engine.PrintReceiptTotal();
+        failed = !m_engine.PrintTotal();
     // A payment whose money was taken is in the journal already and stays on
     // the receipt whatever the journal does now; the cashier is told when it fails.
     if (!failed && !m_journal.HoldsAhead(JournalRecord::Payment, qint32(index)) && !m_journal.JournalReady())
@@ -463,7 +463,7 @@ bool TRetailPayments::CommitPayment(bool force)
         const QString line2 = line.PayKind == RetailPayKind::Card ? line.CardName.text()
             : foreign                           ? tr("ΕΥΡΩ        :") + m_engine.AmountText(line.Amount)
                                                 : QString();
-        m_engine.Prompt(line1, line1, line2, true, true);
+        m_engine.ShowPrompt(line1, line1, line2, true, true);
         m_receipt.PointAtPayment(qint32(index + 1));
         failed = !m_journal.JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
     }
@@ -471,16 +471,16 @@ bool TRetailPayments::CommitPayment(bool force)
         LeavePayment();
         return false;
     }
-    m_engine.AskWindow(RetailRequest::PaymentsChanged);
+    m_engine.Request(RetailRequest::PaymentsChanged);
     m_receipt.ChangePayment(index).Committed = 1;
     // The payment's record before the state record that counts it as paid.
     m_journal.WriteCommitted(JournalRecord::Payment, qint32(index), m_journal.TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
     RecalcPaid();
-    m_engine.AskWindow(RetailRequest::TotalsChanged);
-    m_engine.MoveToState(S::Payment);
-    m_engine.ShowPayment(m_receipt.Payments()[index]);
+    m_engine.Request(RetailRequest::TotalsChanged);
+    m_engine.SetState(S::Payment);
+    m_engine.ShowPaymentLine(m_receipt.Payments()[index]);
     PreparePaymentLine();
-    m_engine.CompleteWhenPaid();
+    m_engine.CompleteReceipt();
     return true;
 }
 
@@ -493,7 +493,7 @@ void TRetailPayments::PaymentCommand(const QString &command)
         qint32 typed = 0;
         if (ParseKeysInteger(m_engine.TypedKeys(), typed)) {
             code = typed;
-            m_engine.ClearInput();
+            m_engine.FlushInput();
         }
     }
     if (m_receipt.State() == S::Subtotal || m_receipt.State() == S::Payment)
@@ -513,7 +513,7 @@ void TRetailPayments::PrePay(const QString &command)
     const auto finish = [this] {
         DropPayments();
     };
-    if (!m_engine.WindowAnswers(RetailHostCall::RegisterCollection)) {
+    if (!m_engine.HostAnswers(RetailHostCall::RegisterCollection)) {
         finish();
         return;
     }
@@ -533,7 +533,7 @@ void TRetailPayments::PrePay(const QString &command)
             finish();
             return;
         }
-        if (m_engine.Window().RegisterCollection(invoice, amount)) {
+        if (m_engine.Host().RegisterCollection(invoice, amount)) {
             TPayLineRec line;
             ClearRecord(line);
             line.Amount = amount;
@@ -551,5 +551,5 @@ void TRetailPayments::PrePay(const QString &command)
 
 void TRetailPayments::CloseReceiptCommand()
 {
-    m_engine.CloseReceiptNow();
+    m_engine.CloseReceipt();
 }

@@ -18,7 +18,7 @@ using S = RetailState;
 
 } // namespace
 
-QString T_Retail::FormatAmount(double value) const
+QString T_Retail::AmountText(double value) const
 {
     return FormatNumber(7, Settings().CurrencyDecimals, value);
 }
@@ -171,9 +171,9 @@ void T_Retail::ShowSaleLine(const TSaleLine &line)
     } else if (std::fabs(q - 1.0) < 0.0001) {
         line2 = FormatNumber(20, Settings().CurrencyDecimals, v);
     } else if (std::fabs(q - std::round(q)) > 0.0001) {
-        line2 = FormatNumber(6, 3, q) + u'x' + FormatNumber(5, Settings().CurrencyDecimals, p) + u'=' + FormatAmount(v);
+        line2 = FormatNumber(6, 3, q) + u'x' + FormatNumber(5, Settings().CurrencyDecimals, p) + u'=' + AmountText(v);
     } else {
-        line2 = FormatNumber(3, 0, q) + QStringLiteral(" x") + FormatAmount(p) + u'=' + FormatAmount(v);
+        line2 = FormatNumber(3, 0, q) + QStringLiteral(" x") + AmountText(p) + u'=' + AmountText(v);
     }
     QString label;
     switch (line.rec.Kind) {
@@ -185,7 +185,7 @@ void T_Retail::ShowSaleLine(const TSaleLine &line)
     default: break;
     }
     if (!label.isEmpty())
-        line2 = label + u':' + FormatAmount(v);
+        line2 = label + u':' + AmountText(v);
     ShowPrompt(line.rec.Description.text(), line.rec.Description.text(), line2, true, true);
 }
 
@@ -203,16 +203,16 @@ void T_Retail::ShowPaymentLine(const TPayLineRec &line)
 {
     const bool foreign = SignWithTolerance(line.Rate) != 0 && SignWithTolerance(line.Rate - 1.0) != 0;
     const QString line1 =
-        line.Name.text().left(12).leftJustified(12, u' ') + u':' + FormatAmount(foreign ? line.CurrencyAmount : line.Amount);
+        line.Name.text().left(12).leftJustified(12, u' ') + u':' + AmountText(foreign ? line.CurrencyAmount : line.Amount);
     QString line2;
     if (line.Committed) {
         const double remainder = Receipt.Header().Total - Receipt.Header().Paid;
         if (SignWithTolerance(remainder) > 0)
-            line2 = tr("ΥΠΟΛΟΙΠΟ    :") + FormatAmount(remainder);
+            line2 = tr("ΥΠΟΛΟΙΠΟ    :") + AmountText(remainder);
     } else if (line.PayKind == RetailPayKind::Card) {
         line2 = line.CardName.text();
     } else if (foreign) {
-        line2 = tr("ΕΥΡΩ        :") + FormatAmount(line.Amount);
+        line2 = tr("ΕΥΡΩ        :") + AmountText(line.Amount);
     }
     ShowPrompt(line1, line1, line2, true, true);
 }
@@ -247,17 +247,17 @@ void T_Retail::StepGift(qint32 step)
 void T_Retail::ShowSubtotal()
 {
     const TReceiptRec &r = Receipt.Header();
-    const QString line1 = tr("ΜΕΡ.ΣΥΝΟΛΟ  :") + FormatAmount(r.Total);
-    const QString line2 = SignWithTolerance(r.Paid) != 0 ? tr("ΕΙΣΠΡΑΞΗ    :") + FormatAmount(r.Paid) : QString();
+    const QString line1 = tr("ΜΕΡ.ΣΥΝΟΛΟ  :") + AmountText(r.Total);
+    const QString line2 = SignWithTolerance(r.Paid) != 0 ? tr("ΕΙΣΠΡΑΞΗ    :") + AmountText(r.Paid) : QString();
     ShowPrompt(line1, line1, line2, true, true);
 }
 
 void T_Retail::ShowChange()
 {
     const TReceiptRec &r = Receipt.Header();
-    const QString line1 = tr("ΕΙΣΠΡΑΞΗ    :") + FormatAmount(r.Paid);
+    const QString line1 = tr("ΕΙΣΠΡΑΞΗ    :") + AmountText(r.Paid);
     const QString line2 =
-        SignWithTolerance(r.Paid - r.Total) > 0 ? tr("ΡΕΣΤΑ       :") + FormatAmount(r.Paid - r.Total) : QString();
+        SignWithTolerance(r.Paid - r.Total) > 0 ? tr("ΡΕΣΤΑ       :") + AmountText(r.Paid - r.Total) : QString();
     ShowPrompt(line1, line1, line2, true, true);
     Request(RetailRequest::TotalsChanged);
 }
@@ -330,15 +330,15 @@ void T_Retail::PrintBanner(const QString &text)
     Host().PrintLines(lines);
 }
 
-bool T_Retail::AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer)
+bool T_Retail::AskText(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer)
 {
     T_RMessage message;
     SetMessage(text, caption, line2, 0, message);
     answer.clear();
-    return InputDialog(message, answer, kind);
+    return AskInput(message, answer, kind);
 }
 
-bool T_Retail::InputDialog(const T_RMessage &message, QString &answer, qint32 kind)
+bool T_Retail::AskInput(const T_RMessage &message, QString &answer, qint32 kind)
 {
     if (!HostAnswers(RetailHostCall::InputText))
         return false;
@@ -348,7 +348,7 @@ bool T_Retail::InputDialog(const T_RMessage &message, QString &answer, qint32 ki
     return ok;
 }
 
-void T_Retail::ReplayMacro(const QString &text)
+void T_Retail::ReplayKeys(const QString &text)
 {
     const bool saved = KeyCodeReplay;
     KeyCodeReplay = true;

@@ -19,7 +19,7 @@ using S = RetailState;
 
 } // namespace
 
-void T_Retail::Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind)
+void T_Retail::TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind)
 {
     T_RMessage message;
     SetMessage(text, line1, line2, kind, message);
@@ -31,7 +31,7 @@ bool T_Retail::Start()
     // One till to a journal: a second one, in this process or another, touches
     // neither the journal nor the device.
     if (!Journal.Claim()) {
-        Notify(Journal.Refusal(), tr("ΤΟ ΤΑΜΕΙΟ"), tr("ΔΕΝ ΞΕΚΙΝΑ"), 2);
+        TellCashier(Journal.Refusal(), tr("ΤΟ ΤΑΜΕΙΟ"), tr("ΔΕΝ ΞΕΚΙΝΑ"), 2);
         return false;
     }
     Receipt.ChangeState(S::Unknown);
@@ -167,7 +167,7 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
     // the cashier: its lines and payments all go to the device in one batch when
     // it is completed.
     if (deviceOpen && !Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt)) {
-        Notify(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
+        TellCashier(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
         return;
     }
     Receipt.MarkDeviceReceiptOpen(false);
@@ -185,7 +185,7 @@ bool T_Retail::FinishJournaledEnd(bool deviceOpen)
             ? RetailRequest::FinishDeviceReceipt
             : RetailRequest::CloseReceiptInCash;
         if (!Fiscal.FiscalRequest(close)) {
-            Notify(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
+            TellCashier(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
             return false;
         }
     }
@@ -208,7 +208,7 @@ bool T_Retail::OpenDeviceReceipt()
     // A number the receipt's series holds already is told now, before anything is
     // sold or paid; the device's receipt under it is voided and no receipt opens.
     if (const QString taken = Host().TakenReceiptNumber(); !taken.isEmpty()) {
-        Notify(taken, tr("ΑΡΙΘΜΟΣ ΑΠΟΔΕΙΞΗΣ"), tr("ΥΠΑΡΧΕΙ ΗΔΗ"), 2);
+        TellCashier(taken, tr("ΑΡΙΘΜΟΣ ΑΠΟΔΕΙΞΗΣ"), tr("ΥΠΑΡΧΕΙ ΗΔΗ"), 2);
         if (Receipt.DeviceReceiptOpen() && Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt))
             Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
         return false;
@@ -254,7 +254,7 @@ void T_Retail::ResetReceipt()
     Request(RetailRequest::TotalsChanged);
     Resetting = false;
     if (Request(RetailRequest::DeviceReceiptOpen) > 0) {
-        Notify(tr("Υπάρχει ανοιχτή απόδειξη"), tr("ΥΠΑΡΧΕΙ ΑΝΟΙΚΤΗ"), tr("ΑΠΟΔΕΙΞΗ"), 1);
+        TellCashier(tr("Υπάρχει ανοιχτή απόδειξη"), tr("ΥΠΑΡΧΕΙ ΑΝΟΙΚΤΗ"), tr("ΑΠΟΔΕΙΞΗ"), 1);
     }
 }
 
@@ -301,7 +301,7 @@ bool T_Retail::AskVoidAfterDeviceError(bool &voided)
         voided = true;
         return true;
     }
-    Notify(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
+    TellCashier(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
     return true;
 }
 
@@ -403,7 +403,7 @@ bool T_Retail::CompleteReceipt()
         if (!StoreReceipt(true))
             return false;
         if (!Fiscal.FiscalRequest(RetailRequest::FinishDeviceReceipt)) {
-            Notify(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
+            TellCashier(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
             return false;
         }
         SetState(S::DeviceClosed);
@@ -443,7 +443,7 @@ bool T_Retail::CloseReceipt()
         if (!StoreReceipt(true))
             return false;
         if (!Fiscal.FiscalRequest(RetailRequest::CloseReceiptInCash)) {
-            Notify(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
+            TellCashier(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
             return false;
         }
         SetState(S::DeviceClosed);
@@ -472,7 +472,7 @@ void T_Retail::VoidReceipt()
             return;
         }
         if (!Fiscal.FiscalRequest(RetailRequest::VoidDeviceReceipt)) {
-            Notify(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
+            TellCashier(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
             return;
         }
         SetState(S::Voiding);
@@ -504,7 +504,7 @@ bool T_Retail::JournalTakesTheEnd()
 {
     if (Journal.WriteJournal(JournalRecord::Status, -1, -1))
         return true;
-    Notify(Journal.Error() + QStringLiteral("\r\n") + tr("Η απόδειξη ολοκληρώνεται όταν γράφεται ξανά το αρχείο."),
+    TellCashier(Journal.Error() + QStringLiteral("\r\n") + tr("Η απόδειξη ολοκληρώνεται όταν γράφεται ξανά το αρχείο."),
         tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
     return false;
 }
@@ -516,8 +516,8 @@ bool T_Retail::StoreReceipt(bool must)
         Receipt.MarkStored();
         ReceiptSaved = true;
     } else if (must) {
-        Notify(tr("Σφάλμα στην καταχώρηση της απόδειξης-1"), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"), tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"),
-            2);
+        TellCashier(tr("Σφάλμα στην καταχώρηση της απόδειξης-1"), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
+                    tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
     }
     return stored;
 }
@@ -526,8 +526,8 @@ bool T_Retail::FinishStore(bool must)
 {
     const bool stored = Request(RetailRequest::SaveReceipt) > 0;
     if (!stored && must) {
-        Notify(tr("Σφάλμα στην καταχώρηση της απόδειξης-2"), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"), tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"),
-            2);
+        TellCashier(tr("Σφάλμα στην καταχώρηση της απόδειξης-2"), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
+                    tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
     }
     return stored;
 }
@@ -584,7 +584,7 @@ void T_Retail::RecalcSaleLine(qint32 n)
     m_totals.ComputeLine(Receipt.ChangeLine(index));
 }
 
-bool T_Retail::CheckReceiptLinesTrustingCommitted(T_RMessage &message)
+bool T_Retail::CheckReceiptTrustingCommitted(T_RMessage &message)
 {
     m_totals.SetTrustCommitted(true);
     const bool ok = CheckReceiptLines(message);
@@ -592,7 +592,7 @@ bool T_Retail::CheckReceiptLinesTrustingCommitted(T_RMessage &message)
     return ok;
 }
 
-void T_Retail::RecalcTotalsTrustingCommitted()
+void T_Retail::ComputeTotalsTrustingCommitted()
 {
     m_totals.SetTrustCommitted(true);
     RecalcReceiptTotals();

@@ -128,7 +128,7 @@ qint32 TRetailLineEntry::FindByCode(const QString &code, qint32 kind, qint32 att
 {
     const auto find = [&](const QString &text, qint32 mode) {
         item = TItemRec();
-        return m_engine.Window().FindItem(text, mode, item);
+        return m_engine.Host().FindItem(text, mode, item);
     };
     if (kind == 1 || kind == 2) {
         const qint32 result = find(code.mid(2, 5), 1);
@@ -158,7 +158,7 @@ bool TRetailLineEntry::NextRetryCode(QString &code, qint32 attempt)
 void TRetailLineEntry::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind, double weight, double value)
 {
     if (m_receipt.Lines().empty())
-        m_engine.OpenNewLine();
+        m_engine.BeginNewLine();
     if (m_receipt.Lines().empty())
         return;
     const qint32 number = n > 0 && std::size_t(n) <= m_receipt.Lines().size() ? n : qint32(m_receipt.Lines().size());
@@ -197,9 +197,9 @@ void TRetailLineEntry::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind,
         r.Quantity = RoundToDigits(3, r.Quantity * weight);
     else if (kind == 2 && r.Price != 0.0)
         r.Quantity = RoundToDigits(3, value / r.Price);
-    m_engine.ComputeSaleLine(number);
+    m_engine.RecalcSaleLine(number);
     qint32 changed = number;
-    m_engine.Window().SaleLineChanged(changed);
+    m_engine.Host().SaleLineChanged(changed);
 }
 
 bool TRetailLineEntry::AskLinePrice(TSaleLine &line)
@@ -233,13 +233,13 @@ bool TRetailLineEntry::CheckSaleLine()
         return false;
     TSaleLine &line = *current;
     TSalesRec &r = line.rec;
-    m_engine.ComputeSaleLine(m_receipt.Header().SaleCount);
+    m_engine.RecalcSaleLine(m_receipt.Header().SaleCount);
     const auto refuse = [this](const QString &text, const QString &line1) {
         m_engine.TellCashier(text, line1, QString(), 2);
         return false;
     };
     qint32 slot = 0;
-    if (r.Kind != SaleLineKind::TotalDiscount && !m_engine.VatSlotOf(VatCodeText(r.VatCode), slot))
+    if (r.Kind != SaleLineKind::TotalDiscount && !m_engine.FindVatSlot(VatCodeText(r.VatCode), slot))
         return refuse(tr("Δεν υπάρχει κατηγορία ΦΠΑ στο είδος"), tr("AΝΥΠΑΡΚΤΟ ΦΠΑ"));
     if (r.Kind == SaleLineKind::Sale && r.Value < 0)
         return refuse(tr("Αρνητική Αξία Πώλησης"), tr("ΑΡΝΗΤΙΚΗ ΠΩΛΗΣΗ"));
@@ -253,8 +253,8 @@ bool TRetailLineEntry::CheckSaleLine()
         return refuse(tr("Αρνητική έκπτωση"), tr("ΑΡΝΗΤΙΚΗ ΕΚΠΤΩΣΗ"));
     if (m_lineSettings.SafetyLimitMode != 0 && r.OrderLimit > 0) {
         // The stock is asked only when the item has a safety limit to compare with.
-        const double stock = m_engine.WindowAnswers(RetailHostCall::GetItemStock) ? m_engine.Window().GetItemStock(r.ItemId) : 0.0;
-        const double available = m_engine.WindowAnswers(RetailHostCall::GetItemStock) ? stock - m_receipt.SumByItem(r.Code.text()) : 0.0;
+        const double stock = m_engine.HostAnswers(RetailHostCall::GetItemStock) ? m_engine.Host().GetItemStock(r.ItemId) : 0.0;
+        const double available = m_engine.HostAnswers(RetailHostCall::GetItemStock) ? stock - m_receipt.SumByItem(r.Code.text()) : 0.0;
         if (available <= r.OrderLimit) {
             T_RMessage message;
             const QString limit = GeneralNumber(r.OrderLimit);
@@ -263,14 +263,14 @@ bool TRetailLineEntry::CheckSaleLine()
                         + GeneralNumber(stock) + tr("  Νέο Υπόλ. : ") + GeneralNumber(available)
                         + QStringLiteral("\r\n") + tr("Υπέρβαση Ορίου.   Να συνεχιστεί η πώληση;"),
                     tr("ΥΠΕΡΒΑΣΗ ΑΣΦΑΛΕΙΑΣ"), QString(), 1, message);
-                if (!m_engine.AskCashier(message, 2))
+                if (!m_engine.Ask(message, 2))
                     return false;
             } else {
                 SetMessage(tr("Υπέρβαση Ορίου Ασφαλείας \r\nΌριο Ασφαλείας : ") + limit + QStringLiteral("\r\n")
                         + tr("Διαθέσιμο Υπόλοιπο : ") + GeneralNumber(stock) + tr("  Νέο Υπόλοιπο : ")
                         + GeneralNumber(available),
                     tr("ΥΠΕΡΒΑΣΗ ΑΣΦΑΛΕΙΑΣ"), QString(), m_lineSettings.SafetyLimitMode == 1 ? 2 : 1, message);
-                m_engine.ShowMessageBox(message);
+                m_engine.ShowMessage(message);
                 if (m_lineSettings.SafetyLimitMode == 1)
                     return false;
             }
@@ -291,7 +291,7 @@ bool TRetailLineEntry::CheckSaleLine()
         const bool ok = r.ItemType == 3 ? (kind == 49 || kind == 149) : kind != 49;
         if (!ok) {
             if (m_settings.SecondTransaction >= 1)
-                m_engine.AskWindow(RetailRequest::WaitingLine, QString::number(m_receipt.Header().SaleCount - 1));
+                m_engine.Request(RetailRequest::WaitingLine, QString::number(m_receipt.Header().SaleCount - 1));
             else
                 refuse(tr("Δεν έχει ορισθεί δεύτερος τύπος συναλλαγής."), tr("ΛΑΝΘΑΣΜΕΝΟ ΕΙΔΟΣ"));
             return false;
@@ -301,16 +301,16 @@ bool TRetailLineEntry::CheckSaleLine()
     T_RMessage message;
     const bool receiptOk = m_engine.CheckReceiptTrustingCommitted(message);
     if (!receiptOk) {
-        m_engine.ShowMessageBox(message);
+        m_engine.ShowMessage(message);
         return false;
     }
     // A line the journal cannot keep is not taken.
     if (!m_journal.JournalReady())
         return false;
-    if (m_receipt.State() == S::Free && !m_engine.OpenReceiptOnDevice())
+    if (m_receipt.State() == S::Free && !m_engine.OpenDeviceReceipt())
         return false;
     if (!r.Committed) {
-        m_engine.ShowChangedSaleLine(line);
+        m_engine.ShowSaleLine(line);
         if (!m_journal.JournalThenSend(JournalRecord::SaleLine, m_receipt.Header().SaleCount - 1, RetailRequest::SendSaleLine))
             return false;
     }
@@ -325,7 +325,7 @@ bool TRetailLineEntry::CommitSaleLine()
     TSaleLine &line = *current;
     line.rec.Committed = 1;
     m_engine.ComputeTotalsTrustingCommitted();
-    m_engine.AskWindow(RetailRequest::TransactionChanged);
+    m_engine.Request(RetailRequest::TransactionChanged);
     RepriceLines();
     if (GiftsSuspended) {
         line.rec.IsGiftLine = 0;
@@ -338,7 +338,7 @@ bool TRetailLineEntry::CommitSaleLine()
     }
     const qint32 index = m_receipt.Header().SaleCount - 1;
     m_journal.WriteCommitted(JournalRecord::SaleLine, index, m_journal.TakeJournaledPosition(JournalRecord::SaleLine, index));
-    m_engine.MoveToState(S::Sales);
+    m_engine.SetState(S::Sales);
     return true;
 }
 
@@ -353,9 +353,9 @@ bool TRetailLineEntry::DropOpenSaleLine()
 
 bool TRetailLineEntry::UpdateSaleLine(qint32 n, const TSalesRec &)
 {
-    m_engine.ComputeSaleLine(n);
+    m_engine.RecalcSaleLine(n);
     qint32 changed = n;
-    m_engine.Window().SaleLineChanged(changed);
+    m_engine.Host().SaleLineChanged(changed);
     return true;
 }
 
@@ -401,7 +401,7 @@ void TRetailLineEntry::SellComponents(qint32 n)
     LineCommitMode = false;
     LineCommitKind = 0;
     if (m_lineSettings.ComponentsPopup)
-        m_engine.AskWindow(RetailRequest::EditMaterials, QString::number(n));
+        m_engine.Request(RetailRequest::EditMaterials, QString::number(n));
 }
 
 void TRetailLineEntry::BuildGiftLinks(TSaleLine &line)
@@ -433,7 +433,7 @@ void TRetailLineEntry::BuildGiftLinks(TSaleLine &line)
 
 void TRetailLineEntry::VoidOneLine(qint32 n, double quantity)
 {
-    m_engine.OpenNewLine();
+    m_engine.BeginNewLine();
     m_receipt.PointAtLine(qint32(m_receipt.Lines().size()));
     TSaleLine &current = m_receipt.ChangeLine(m_receipt.Lines().size() - 1);
     const TSaleLine &voided = m_receipt.Lines()[std::size_t(n - 1)];
@@ -475,8 +475,8 @@ void TRetailLineEntry::VoidSaleLine(qint32 n, double quantity)
         m_loyalty.RestartGiftScans();
     }
     VoidOneLine(n, quantity);
-    m_engine.OpenNewLine();
-    m_engine.AskWindow(RetailRequest::DeleteMaterials, QString::number(n));
+    m_engine.BeginNewLine();
+    m_engine.Request(RetailRequest::DeleteMaterials, QString::number(n));
 }
 
 qint32 TRetailLineEntry::RemainingQuantity(const TSaleLine &line, double x) const
@@ -599,39 +599,39 @@ bool TRetailLineEntry::CommitLine(bool force)
     }
     if (LineCommitKind == 1 && !LineCommitMode) {
         SellComponents(m_receipt.Header().SaleCount);
-        m_engine.RedrawReceipt();
+        m_engine.RefreshReceipt();
         return false;
     }
     if (LineCommitKind == 2 && LineCommitMode) {
-        m_engine.AskWindow(RetailRequest::MaterialLine, QString::number(m_receipt.Header().SaleCount - 1));
-        m_engine.RedrawReceipt();
+        m_engine.Request(RetailRequest::MaterialLine, QString::number(m_receipt.Header().SaleCount - 1));
+        m_engine.RefreshReceipt();
         return false;
     }
     LineHeldByWindow = false;
-    if (!force && m_engine.AskWindow(RetailRequest::MayCommitLine) <= 0) {
+    if (!force && m_engine.Request(RetailRequest::MayCommitLine) <= 0) {
         LineHeldByWindow = true;
         return false;
     }
     if (!CheckSaleLine()) {
-        m_engine.RedrawReceipt();
+        m_engine.RefreshReceipt();
         return false;
     }
     m_engine.AskWindowInCallback(RetailRequest::LineCommitted);
     CommitSaleLine();
     const TSaleLine *committed = m_receipt.OpenLineForEntry();
-    if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && m_engine.WindowAnswers(RetailHostCall::PrintCoupon)
+    if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && m_engine.HostAnswers(RetailHostCall::PrintCoupon)
         && (m_settings.DeviceOptions & RetailDeviceOption::VoidsCoupons)
         && !(m_settings.DeviceOptions & RetailDeviceOption::VoidsCouponsAtEnd)) {
         const QString description = committed->rec.Description.text();
         const QString text = BuildCouponText(tr("ΚΟΥΠΟΝΙ"), description, QString(), std::fabs(committed->rec.Value));
-        m_engine.AskWindow(RetailRequest::InputDisabled);
+        m_engine.Request(RetailRequest::InputDisabled);
         PrintCouponRetry(text, description);
-        m_engine.AskWindow(RetailRequest::InputEnabled);
+        m_engine.Request(RetailRequest::InputEnabled);
     }
     const qint32 committedNo = m_receipt.Header().SaleCount;
-    m_engine.OpenNewLine();
+    m_engine.BeginNewLine();
     if (m_lineSettings.BeepAfterLine)
-        m_engine.AskWindow(RetailRequest::Beep);
+        m_engine.Request(RetailRequest::Beep);
     if (LineCommitKind == 2 && !LineCommitMode)
         SellComponents(committedNo);
     return true;
@@ -641,7 +641,7 @@ void TRetailLineEntry::PrintCouponRetry(const QString &text, const QString &titl
 {
     // The cashier's cancel ends the retries; the coupon line stays committed.
     for (qint32 attempt = 0; attempt < 999; ++attempt) {
-        const qint32 answer = m_engine.Window().PrintCoupon(text, title);
+        const qint32 answer = m_engine.Host().PrintCoupon(text, title);
         if (answer == mrYes || answer == mrCancel)
             return;
     }
@@ -662,14 +662,14 @@ void TRetailLineEntry::RepriceLines()
         r.VoidedQuantity = r.VoidCheck;
         r.DiscountedValue = r.DiscountCheck;
         qint32 n = qint32(i + 1);
-        m_engine.Window().SaleLineChanged(n);
-        m_engine.AskWindow(RetailRequest::LineCommitted);
+        m_engine.Host().SaleLineChanged(n);
+        m_engine.Request(RetailRequest::LineCommitted);
         changed = true;
     }
     // The gifts count the quantities left after the voids.
     if (voidsChanged)
         m_loyalty.RestartGiftScans();
     if (changed)
-        m_engine.OpenNewLine();
+        m_engine.BeginNewLine();
     RepricingGuard = false;
 }

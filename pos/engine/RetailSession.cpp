@@ -64,16 +64,16 @@ bool TRetailSession::PasswordMatches(const QString &typed) const
 
 QString TRetailSession::TypedInput(const QString &keys) const
 {
-    if (m_engine.CurrentInputMode() != 11 || !m_engine.WindowAnswers(RetailHostCall::PasswordText))
+    if (m_engine.CurrentInputMode() != 11 || !m_engine.HostAnswers(RetailHostCall::PasswordText))
         return keys;
-    return m_engine.Window().PasswordText();
+    return m_engine.Host().PasswordText();
 }
 
 void TRetailSession::OperatorDialog()
 {
     const QString keys = KeyCodesToText(m_engine.TypedKeys());
     if (m_receipt.State() != S::GetUser) {
-        m_engine.EnterState(S::GetUser);
+        m_engine.PushState(S::GetUser);
         m_engine.SetInputMode(keys.isEmpty() ? 11 : 10);
         DialogNew = true;
     }
@@ -83,52 +83,53 @@ void TRetailSession::OperatorDialog()
             const std::array<char, loginSize> kept = m_loginRecord;
             m_loginRecord.fill(0);
             m_receipt.ForgetLogin(loginSize);
-            m_engine.AskWindow(RetailRequest::LoginByUserCode, typed);
+            m_engine.Request(RetailRequest::LoginByUserCode, typed);
             SetVerified(m_loginRecord, false);
             if (LoginView(m_loginRecord).ClerkName.length == 0) {
-                m_engine.ClearInput();
+                m_engine.FlushInput();
                 m_loginRecord = kept;
                 return;
             }
         } else if (m_engine.CurrentInputMode() == 11) {
             if (!PasswordMatches(typed)) {
-                m_engine.ClearInput();
+                m_engine.FlushInput();
                 // The cashier learns why the till stays closed; the dialog asks again.
                 m_engine.TellCashier(tr("Λάθος κωδικός χειριστή"), tr("ΛΑΘΟΣ ΚΩΔΙΚΟΣ"), tr("ΧΕΙΡΙΣΤΗ"), 2);
-                m_engine.Prompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+                m_engine.ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false,
+                                    false);
                 return;
             }
-            m_engine.LeaveState();
+            m_engine.PopState();
             SetVerified(m_loginRecord, true);
             CompleteLogin();
         }
     }
     if (LoginView(m_loginRecord).ClerkName.length == 0) {
         m_engine.SetInputMode(10);
-        m_engine.Prompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+        m_engine.ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
     } else if (m_receipt.StatusRecord().LoginLast) {
         m_engine.SetInputMode(0);
     } else if (m_engine.CurrentInputMode() == 10) {
         m_engine.SetInputMode(11);
         if (m_receipt.State() == S::GetUser && !typed.isEmpty() && !DialogNew) {
-            m_engine.Prompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
-            m_engine.AskWindow(RetailRequest::UnlockPassword);
+            m_engine.ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+            m_engine.Request(RetailRequest::UnlockPassword);
         }
     } else if (m_engine.CurrentInputMode() == 11) {
         m_engine.SetInputMode(10);
-        m_engine.Prompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+        m_engine.ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
     }
     if (DialogNew) {
         DialogNew = false;
-        m_engine.AskWindow(RetailRequest::UnlockPassword);
+        m_engine.Request(RetailRequest::UnlockPassword);
     }
 }
 
 void TRetailSession::CompleteLogin()
 {
-    m_engine.EnterState(S::External);
-    const qint32 answer = m_engine.AskWindow(RetailRequest::LoginData);
-    m_engine.LeaveState();
+    m_engine.PushState(S::External);
+    const qint32 answer = m_engine.Request(RetailRequest::LoginData);
+    m_engine.PopState();
     if (answer == -1)
         m_engine.TellCashier(tr("Δεν μπορεί να γίνει είσοδος του χειριστή"), tr("ΔΕΝ ΜΠΟΡΕΙ ΝΑ ΓΙΝΕΙ"), tr("ΕΙΣΟΔΟΣ ΤΟΥ ΧΕΙΡΙΣΤΗ"), 2);
     else if (answer == 1)
@@ -143,10 +144,10 @@ bool TRetailSession::BeginSession(const std::array<char, 135> &record)
         return false;
     }
     m_receipt.TakeLoginBytes(record.data(), record.size());
-    m_engine.MoveToState(S::Free);
+    m_engine.SetState(S::Free);
     if (!(m_engine.BannerOptions() & 1)) {
-        const bool online = m_engine.AskWindow(RetailRequest::StationOnLine) == 1;
-        m_engine.PrintBannerLine(tr("ΣΥΝΔΕΣΗ ") + (online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")));
+        const bool online = m_engine.Request(RetailRequest::StationOnLine) == 1;
+        m_engine.PrintBanner(tr("ΣΥΝΔΕΣΗ ") + (online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")));
     }
     return true;
 }
@@ -155,20 +156,20 @@ void TRetailSession::LogoutCommand()
 {
     T_RMessage question;
     SetMessage(tr("Αποσύνδεση χειριστή;"), tr("ΑΠΟΣΥΝΔΕΣΗ ΧΕΙΡΙΣΤΗ;"), QString(), 1, question);
-    if (!m_engine.CashierConfirms(question))
+    if (!m_engine.Confirm(question))
         return;
-    m_engine.AskWindow(RetailRequest::Logout);
+    m_engine.Request(RetailRequest::Logout);
     const QString banner =
-        tr("ΑΠΟΣΥΝΔΕΣΗ ") + (m_engine.AskWindow(RetailRequest::StationOnLine) == 1 ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
+        tr("ΑΠΟΣΥΝΔΕΣΗ ") + (m_engine.Request(RetailRequest::StationOnLine) == 1 ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
     if (m_operatorXReport)
         m_fiscal.DeviceRequest(RetailRequest::ClerkReport, QString::number(m_receipt.StatusRecord().ClerkNo));
     if (m_autoDailyReport) {
         m_autoReportRunning = true;
-        m_engine.AskWindow(RetailRequest::DailyReports, QStringLiteral("9"));
+        m_engine.Request(RetailRequest::DailyReports, QStringLiteral("9"));
     }
     if (!(m_engine.BannerOptions() & 1))
-        m_engine.PrintBannerLine(banner);
-    m_engine.MoveToState(S::Closed);
+        m_engine.PrintBanner(banner);
+    m_engine.SetState(S::Closed);
     m_journal.DeleteJournal();
 }
 
@@ -176,12 +177,12 @@ void TRetailSession::LockCommand()
 {
     T_RMessage question;
     SetMessage(tr("Να κλειδωθεί το ταμείο;"), tr("ΚΛΕΙΔΩΜΑ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
-    if (!m_engine.CashierConfirms(question))
+    if (!m_engine.Confirm(question))
         return;
     m_stateBeforeLock = m_receipt.State();
-    m_engine.MoveToState(S::Locked);
+    m_engine.SetState(S::Locked);
     if (!(m_engine.BannerOptions() & 2))
-        m_engine.PrintBannerLine(tr("ΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
+        m_engine.PrintBanner(tr("ΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
     m_engine.KeepLockedAtRecovery(true);
 }
 
@@ -189,7 +190,7 @@ void TRetailSession::UnlockDialog()
 {
     const QString keys = KeyCodesToText(m_engine.TypedKeys());
     if (m_receipt.State() != S::GetUnlock) {
-        m_engine.EnterState(S::GetUnlock);
+        m_engine.PushState(S::GetUnlock);
         m_engine.SetInputMode(keys.isEmpty() ? 10 : 11);
         std::memcpy(m_loginRecord.data(), static_cast<const void *>(&m_receipt.StatusRecord()), loginSize);
         DialogNew = true;
@@ -201,7 +202,7 @@ void TRetailSession::UnlockDialog()
         if (m_engine.CurrentInputMode() == 10) {
             const std::array<char, loginSize> kept = m_loginRecord;
             m_loginRecord.fill(0);
-            m_engine.AskWindow(RetailRequest::LoginByUserCode, typed);
+            m_engine.Request(RetailRequest::LoginByUserCode, typed);
             SetVerified(m_loginRecord, false);
             if (LoginView(m_loginRecord).ClerkName.length == 0) {
                 m_loginRecord = kept;
@@ -211,7 +212,7 @@ void TRetailSession::UnlockDialog()
             if (!PasswordMatches(typed)) {
                 refused = true;
             } else {
-                m_engine.LeaveState();
+                m_engine.PopState();
                 SetVerified(m_loginRecord, true);
                 DialogNew = false;
                 Unlock();
@@ -220,16 +221,16 @@ void TRetailSession::UnlockDialog()
         }
     }
     if (refused)
-        m_engine.ClearInput();
+        m_engine.FlushInput();
     else
         m_engine.SetInputMode(m_engine.CurrentInputMode() == 10 ? 11 : 10);
     if (m_engine.CurrentInputMode() == 11)
-        m_engine.Prompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
+        m_engine.ShowPrompt(tr("Κλειδί Χειριστή"), tr("ΚΩΔΙΚΟΣ (PASSWORD) ?"), QString(), false, false);
     else
-        m_engine.Prompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
+        m_engine.ShowPrompt(tr("Επιλογή Χειριστή"), tr("ΧΕΙΡΙΣΤΗΣ ?"), QString(), false, false);
     if (DialogNew) {
         DialogNew = false;
-        m_engine.AskWindow(RetailRequest::UnlockPassword, m_receipt.StatusRecord().ClerkCode.text());
+        m_engine.Request(RetailRequest::UnlockPassword, m_receipt.StatusRecord().ClerkCode.text());
     }
 }
 
@@ -248,9 +249,9 @@ void TRetailSession::Unlock()
         back = m_receipt.Lines().empty() || !m_receipt.Lines().front().rec.Committed ? S::Free : S::Sales;
     }
     m_stateBeforeLock = S::Unknown;
-    m_engine.MoveToState(back);
+    m_engine.SetState(back);
     if (!(m_engine.BannerOptions() & 2))
-        m_engine.PrintBannerLine(tr("ΑΠΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
+        m_engine.PrintBanner(tr("ΑΠΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ"));
 }
 
 // ---- Customer, transaction type, seller, courier and orders ----
@@ -292,7 +293,7 @@ void TRetailSession::TransactionCommand(qint32 flag)
     // Taking an order over starts a receipt of its own: a sale already under way
     // keeps its lines and takes no order.
     if (flag != 0 && !m_receipt.SaleHasLines()) {
-        m_engine.StartNewReceipt();
+        m_engine.ResetReceipt();
         if (flag == 1)
             m_transFlags[m_receiptTransformed ? 2 : 0] = true;
         else
@@ -301,17 +302,17 @@ void TRetailSession::TransactionCommand(qint32 flag)
     const QString typed = KeyCodesToText(m_engine.TypedKeys());
     if (typed.isEmpty()) {
         if (m_receipt.State() != S::Transaction)
-            m_engine.EnterState(S::Transaction);
-        m_engine.Prompt(tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), QString(), false, false);
+            m_engine.PushState(S::Transaction);
+        m_engine.ShowPrompt(tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), tr("ΤΥΠΟΣ ΣΥΝΑΛΛΑΓΗΣ;"), QString(), false, false);
         return;
     }
     qint32 code = -1;
     if (!ParseInteger(typed, code))
         code = -1;
     if (m_receipt.State() == S::Transaction)
-        m_engine.LeaveState();
+        m_engine.PopState();
     // The typed number was the command's, whatever comes of it: it leaves the cell it was typed in.
-    m_engine.ClearInput();
+    m_engine.FlushInput();
     const TRetailTransType *type = nullptr;
     for (const TRetailTransType &t : m_transTypes) {
         if (t.Id == code) {
@@ -338,13 +339,13 @@ void TRetailSession::TransactionCommand(qint32 flag)
         } else {
             T_RMessage question;
             SetMessage(tr("Συναλλαγή: ") + chosen.Name + u';', chosen.Name + u';', QString(), 1, question);
-            if (m_engine.CashierConfirms(question))
+            if (m_engine.Confirm(question))
                 accepted = TakeTransaction(chosen);
         }
     }
     if (!accepted)
         m_receiptTransformed = false;
-    m_engine.Window().OrdersPolling(1);
+    m_engine.Host().OrdersPolling(1);
 }
 
 bool TRetailSession::TakeTransaction(const TRetailTransType &type)
@@ -366,12 +367,12 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
     }
     case 1:
     case 2: {
-        if (!m_engine.WindowAnswers(RetailHostCall::GetTransactionData))
+        if (!m_engine.HostAnswers(RetailHostCall::GetTransactionData))
             return false;
-        m_engine.EnterState(S::External);
+        m_engine.PushState(S::External);
         qint32 kind = type.ReqCode;
-        const bool ok = m_engine.Window().GetTransactionData(kind);
-        m_engine.LeaveState();
+        const bool ok = m_engine.Host().GetTransactionData(kind);
+        m_engine.PopState();
         if (!ok)
             return false;
         if (type.ReqCode == 1) {
@@ -386,22 +387,22 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
     }
     m_transDocKind = type.DocKind;
     m_receipt.TakeTransactionType(type, m_engine.InTraining());
-    m_engine.AskWindow(RetailRequest::TransactionChanged);
+    m_engine.Request(RetailRequest::TransactionChanged);
     if (customer < 0) {
-        m_engine.PromptForState();
+        m_engine.ShowStatePrompt();
     } else {
         m_customerId = customer;
         m_customerName = name;
-        m_engine.Prompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
+        m_engine.ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
     }
     m_engine.ForgetInput();
     if (m_transFlags[0])
-        m_engine.AskWindow(RetailRequest::TransformOrder);
+        m_engine.Request(RetailRequest::TransformOrder);
     if (m_transFlags[1])
-        m_engine.AskWindow(RetailRequest::ConvertOrder);
+        m_engine.Request(RetailRequest::ConvertOrder);
     if (m_transFlags[2])
-        m_engine.AskWindow(RetailRequest::TransformReceipt);
-    m_engine.AskWindow(RetailRequest::HeaderChanged);
+        m_engine.Request(RetailRequest::TransformReceipt);
+    m_engine.Request(RetailRequest::HeaderChanged);
     return true;
 }
 
@@ -411,7 +412,7 @@ bool TRetailSession::LookupCustomer(const QString &text, qint32 &customer, QStri
     ClearRecord(search);
     search.Text.setText(text.left(15));
     QByteArray bytes(reinterpret_cast<const char *>(&search), sizeof search);
-    const qint32 result = m_engine.Window().SelectRecord(bytes);
+    const qint32 result = m_engine.Host().SelectRecord(bytes);
     std::memcpy(static_cast<void *>(&search), bytes.constData(), std::min<std::size_t>(sizeof search, std::size_t(bytes.size())));
     if (result == 1) {
         customer = search.Id;
@@ -421,8 +422,8 @@ bool TRetailSession::LookupCustomer(const QString &text, qint32 &customer, QStri
     if (result == 2) {
         T_RMessage question;
         SetMessage(tr("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ\r\nΕισαγωγή πελάτη; "), tr("ΑΓΝΩΣΤΟΣ ΠΕΛΑΤΗΣ"), QString(), 1, question);
-        if (m_engine.AskCashier(question, 2)) {
-            m_engine.AskWindow(RetailRequest::PhoneCall, text);
+        if (m_engine.Ask(question, 2)) {
+            m_engine.Request(RetailRequest::PhoneCall, text);
             return false;
         }
         if (!takeDefault)
@@ -436,7 +437,7 @@ bool TRetailSession::LookupCustomer(const QString &text, qint32 &customer, QStri
         SetMessage(tr("Πρόβλημα στην επιβεβαίωση των στοιχείων του πελάτη ") + text
                 + tr("\r\nΕίναι σωστά τα στοιχεία;"),
             tr("ΕΠΙΒΕΒΑΙΩΣΗ ΠΕΛΑΤΗ;"), text, 1, question);
-        if (!m_engine.CashierConfirms(question)) {
+        if (!m_engine.Confirm(question)) {
             m_transFlags = {};
             return false;
         }
@@ -462,8 +463,8 @@ void TRetailSession::CustomerCommand()
         if (LookupCustomer(text, customer, name, false)) {
             m_customerId = customer;
             m_customerName = name;
-            m_engine.Prompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
-            m_engine.AskWindow(RetailRequest::HeaderChanged);
+            m_engine.ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
+            m_engine.Request(RetailRequest::HeaderChanged);
         }
     }
     m_engine.ForgetInput();
@@ -473,7 +474,7 @@ void TRetailSession::SellerCommand()
 {
     T_RMessage question;
     SetMessage(tr("Επιβεβαίωση εισαγωγής πωλητή; "), QString(), QString(), 1, question);
-    if (m_engine.CashierConfirms(question))
+    if (m_engine.Confirm(question))
         ApplySeller(KeyCodesToText(m_engine.TypedKeys()));
     m_engine.ForgetInput();
 }
@@ -483,27 +484,27 @@ void TRetailSession::ApplySeller(const QString &text)
     QString code = text;
     if (code.startsWith(u'S') || code.startsWith(u's'))
         code.remove(0, 1);
-    if (m_engine.AskWindow(RetailRequest::Seller, code) < 0) {
+    if (m_engine.Request(RetailRequest::Seller, code) < 0) {
         m_engine.TellCashier(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
     } else {
         ShortString<5> sellerCode;
         ShortString<39> sellerName;
         std::memcpy(static_cast<void *>(&sellerCode), m_receipt.Header().Seller, sizeof sellerCode);
         std::memcpy(static_cast<void *>(&sellerName), m_receipt.Header().Seller + sizeof sellerCode, sizeof sellerName);
-        m_engine.Prompt(QString(), tr("ΠΩΛΗΤΗΣ:") + sellerCode.text(), sellerName.text(), true, false);
-        m_engine.AskWindow(RetailRequest::HeaderChanged);
+        m_engine.ShowPrompt(QString(), tr("ΠΩΛΗΤΗΣ:") + sellerCode.text(), sellerName.text(), true, false);
+        m_engine.Request(RetailRequest::HeaderChanged);
     }
-    m_engine.RedrawReceipt();
+    m_engine.RefreshReceipt();
 }
 
 void TRetailSession::ItemSellerCommand()
 {
     T_RMessage question;
     SetMessage(tr("Επιβεβαίωση εισαγωγής πωλητή είδους; "), QString(), QString(), 1, question);
-    if (m_engine.CashierConfirms(question) && m_engine.AskWindow(RetailRequest::ItemSeller, KeyCodesToText(m_engine.TypedKeys())) < 0)
+    if (m_engine.Confirm(question) && m_engine.Request(RetailRequest::ItemSeller, KeyCodesToText(m_engine.TypedKeys())) < 0)
         m_engine.TellCashier(tr("Άγνωστος πωλητής"), tr("ΑΓΝΩΣΤΟΣ ΠΩΛΗΤΗΣ"), QString(), 1);
-    m_engine.AskWindow(RetailRequest::HeaderChanged);
-    m_engine.RedrawReceipt();
+    m_engine.Request(RetailRequest::HeaderChanged);
+    m_engine.RefreshReceipt();
 }
 
 void TRetailSession::DeliverCommand()
@@ -512,17 +513,17 @@ void TRetailSession::DeliverCommand()
     if (!code.isEmpty() && !m_courierCode.isEmpty() && code != m_courierCode) {
         T_RMessage question;
         SetMessage(tr("Επιβεβαίωση αλλαγής διανομέα; "), QString(), QString(), 1, question);
-        if (!m_engine.CashierConfirms(question)) {
-            m_engine.RedrawReceipt();
+        if (!m_engine.Confirm(question)) {
+            m_engine.RefreshReceipt();
             return;
         }
     }
-    if (m_engine.AskWindow(RetailRequest::Deliver, code) < 0)
+    if (m_engine.Request(RetailRequest::Deliver, code) < 0)
         m_engine.TellCashier(tr("Άγνωστος διανομέας"), tr("ΑΓΝΩΣΤΟΣ ΔΙΑΝΟΜΕΑΣ"), QString(), 1);
     else
-        m_engine.Prompt(m_courierName, tr("ΔΙΑΝΟΜΕΑΣ:") + m_courierCode, m_courierName, true, false);
-    m_engine.AskWindow(RetailRequest::HeaderChanged);
-    m_engine.RedrawReceipt();
+        m_engine.ShowPrompt(m_courierName, tr("ΔΙΑΝΟΜΕΑΣ:") + m_courierCode, m_courierName, true, false);
+    m_engine.Request(RetailRequest::HeaderChanged);
+    m_engine.RefreshReceipt();
 }
 
 void TRetailSession::VehicleCommand()
@@ -531,9 +532,9 @@ void TRetailSession::VehicleCommand()
     if (text.isEmpty() && !m_engine.AskText(tr("Μεταφορικο μέσο"), tr("Μεταφορικο μέσο"), tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:"), 6, text))
         text.clear();
     m_vehicle = text.left(15);
-    m_engine.DisplayLine(1, tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:") + m_vehicle);
-    m_engine.AskWindow(RetailRequest::HeaderChanged);
-    m_engine.RedrawReceipt();
+    m_engine.ShowDisplayLine(1, tr("ΜΕΤΑΦΟΡΙΚΟ ΜΕΣΟ:") + m_vehicle);
+    m_engine.Request(RetailRequest::HeaderChanged);
+    m_engine.RefreshReceipt();
 }
 
 void TRetailSession::SearchOrderCommand()
@@ -545,9 +546,9 @@ void TRetailSession::SearchOrderCommand()
             tr("Παραγγελία"), 9, text))
         text.clear();
     m_engine.ForgetInput();
-    m_engine.Window().OrdersPolling(0);
-    if (m_engine.AskWindow(RetailRequest::SearchOrder, text) < 0)
-        m_engine.MoveToState(kept);
+    m_engine.Host().OrdersPolling(0);
+    if (m_engine.Request(RetailRequest::SearchOrder, text) < 0)
+        m_engine.SetState(kept);
 }
 
 void TRetailSession::RecallCommand()
@@ -555,7 +556,7 @@ void TRetailSession::RecallCommand()
     for (const auto &sale : m_receipt.Lines()) {
         if (sale.rec.Committed) {
             m_engine.TellCashier(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 1);
-            m_engine.RedrawReceipt();
+            m_engine.RefreshReceipt();
             return;
         }
     }
@@ -566,10 +567,10 @@ void TRetailSession::RecallCommand()
     if (number.isEmpty())
         return;
     QByteArray record;
-    const qint32 found = m_engine.Window().FindOrder(number, record);
+    const qint32 found = m_engine.Host().FindOrder(number, record);
     if (found == 0) {
         m_engine.TellCashier(tr("Δεν βρέθηκε η απόδειξη"), tr("ΣΦΑΛΜΑ"), QString(), 1);
-    } else if (found == 1 && typedBefore && m_engine.Window().LoadOrder(number, record) < 0) {
+    } else if (found == 1 && typedBefore && m_engine.Host().LoadOrder(number, record) < 0) {
         m_engine.TellCashier(tr("ΣΦΑΛΜΑ ΑΠΟΔΕΙΞΗΣ"), tr("ΣΦΑΛΜΑ"), QString(), 1);
     }
 }
@@ -579,9 +580,9 @@ void TRetailSession::RecallByBarcode(const QString &text)
     QString code = text.toUpper();
     if (!code.isEmpty())
         code[0] = u'R';
-    switch (m_engine.Window().FindReceiptByBarcode(code)) {
+    switch (m_engine.Host().FindReceiptByBarcode(code)) {
     case 0: m_engine.TellCashier(tr("Σφάλμα κατά την ανάγνωση του barcode"), tr("ΑΓΝΩΣΤΟ ΣΦΑΛΜΑ"), QString(), 0); break;
-    case 1: m_engine.AskWindow(RetailRequest::RecallReceipt, code); break;
+    case 1: m_engine.Request(RetailRequest::RecallReceipt, code); break;
     case 2: m_engine.TellCashier(tr("Άγνωστο παραστατικο"), tr("ΑΓΝΩΣΤΟ ΠΑΡΑΣΤΑΤΙΚΟ"), QString(), 0); break;
     case 3: m_engine.TellCashier(tr("Υπάρχει ανοιχτη απόδειξη"), tr("ΔΕΝ ΕΠΙΤΡΕΠΕΤΑΙ"), QString(), 0); break;
     case 4: m_engine.TellCashier(tr("Ο τύπος παραστατικου δεν συμφωνεί"), QStringLiteral(" "), QString(), 0); break;
@@ -590,7 +591,7 @@ void TRetailSession::RecallByBarcode(const QString &text)
     case 7: m_engine.TellCashier(tr("Ο Client είναι αποσυνδεμένος"), QStringLiteral(" "), QString(), 0); break;
     case 8:
         m_recallAsCopy = true;
-        m_engine.AskWindow(RetailRequest::RecallReceipt, code);
+        m_engine.Request(RetailRequest::RecallReceipt, code);
         m_recallAsCopy = false;
         break;
     default: break;
@@ -609,24 +610,24 @@ void TRetailSession::XReportCommand()
         SetMessage(tr("ΕΚΔΟΣΗ X-Report(ΤΥΠΟΣ ΑΝΑΦΟΡΑΣ ") + text + tr(");"),
             tr("ΕΚΔΟΣΗ X-Report(ΤΥΠΟΣ ΑΝΑΦΟΡΑΣ  ") + text + tr(");"), QString(), 1, question);
     }
-    if (!m_engine.CashierConfirms(question))
+    if (!m_engine.Confirm(question))
         return;
-    m_engine.DisplayLine(1, tr("ΕΚΔΟΣΗ X-Report"));
+    m_engine.ShowDisplayLine(1, tr("ΕΚΔΟΣΗ X-Report"));
     if (!m_fiscal.DeviceRequest(RetailRequest::XReport, text) && !text.isEmpty())
         m_engine.TellCashier(tr("Ο τύπος της αναφοράς δεν αντιστοιχή με αναφορά της μηχανής"), QString(), QString(), 2);
-    m_engine.PromptForState();
+    m_engine.ShowStatePrompt();
 }
 
 void TRetailSession::ZReportCommand()
 {
     T_RMessage question;
     SetMessage(tr("ΕΚΔΟΣΗ Z-Report;"), tr("ΕΚΔΟΣΗ Z-Report;"), QString(), 1, question);
-    if (!m_engine.CashierConfirms(question))
+    if (!m_engine.Confirm(question))
         return;
-    m_engine.DisplayLine(1, tr("ΕΚΔΟΣΗ Z-Report"));
+    m_engine.ShowDisplayLine(1, tr("ΕΚΔΟΣΗ Z-Report"));
     m_fiscal.DeviceRequest(RetailRequest::ZReport);
-    m_engine.PromptForState();
-    m_engine.AskWindow(RetailRequest::TillIdle);
+    m_engine.ShowStatePrompt();
+    m_engine.Request(RetailRequest::TillIdle);
 }
 
 void TRetailSession::ClerkReportCommand()
@@ -635,11 +636,11 @@ void TRetailSession::ClerkReportCommand()
     T_RMessage question;
     SetMessage(tr("ΕΚΔΟΣΗ Clerk-Report(Χειριστής ") + text + tr(");"), tr("ΕΚΔΟΣΗ Clerk-Report;"), QString(), 1,
         question);
-    if (!m_engine.CashierConfirms(question))
+    if (!m_engine.Confirm(question))
         return;
-    m_engine.DisplayLine(1, tr("ΕΚΔΟΣΗ Clerk-Report"));
+    m_engine.ShowDisplayLine(1, tr("ΕΚΔΟΣΗ Clerk-Report"));
     m_fiscal.DeviceRequest(RetailRequest::ClerkReport, text);
-    m_engine.PromptForState();
+    m_engine.ShowStatePrompt();
 }
 
 void TRetailSession::DailyReportCommand()
@@ -655,38 +656,38 @@ void TRetailSession::DailyReportCommand()
     const QString title = kind >= 1 && kind <= 10 ? tr(titles[kind - 1]) : QString();
     T_RMessage question;
     SetMessage(tr("Εμφάνιση Αναφοράς Ταμείου") + title, QString(), QString(), 1, question);
-    if (!m_engine.CashierConfirms(question))
+    if (!m_engine.Confirm(question))
         return;
-    m_engine.DisplayLine(1, QStringLiteral("Daily Report"));
+    m_engine.ShowDisplayLine(1, QStringLiteral("Daily Report"));
     m_fiscal.DeviceRequest(RetailRequest::DailyReports, QString::number(kind));
-    m_engine.PromptForState();
+    m_engine.ShowStatePrompt();
 }
 
 void TRetailSession::PrintCashCommand()
 {
-    if (m_engine.Window().GetCashState(-1) == -1)
+    if (m_engine.Host().GetCashState(-1) == -1)
         return;
     T_RMessage question;
     SetMessage(tr("Εκτύπωση ταμείου;"), tr("ΕΚΤΥΠΩΣΗ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
-    if (!m_engine.CashierConfirms(question))
+    if (!m_engine.Confirm(question))
         return;
     TStrList lines;
     AddCashReportHeader(tr("ΑΝΑΦΟΡΑ ΤΑΜΕΙΟΥ"), lines);
     T_RMessage message;
-    if (m_engine.Window().CashReport(message, lines, 4))
-        m_engine.Window().PrintLines(lines);
+    if (m_engine.Host().CashReport(message, lines, 4))
+        m_engine.Host().PrintLines(lines);
 }
 
 QString TRetailSession::PadReportLine(const QString &text, QChar fill) const
 {
     QString padded = text;
-    m_engine.CenterInLine(padded, fill);
+    m_engine.CenterText(padded, fill);
     return padded;
 }
 
 void TRetailSession::AddCashReportHeader(const QString &title, TStrList &lines)
 {
-    m_engine.DisplayLine(1, tr("REPORT ΤΑΜΕΙΟΥ"));
+    m_engine.ShowDisplayLine(1, tr("REPORT ΤΑΜΕΙΟΥ"));
     const QString dashes(m_engine.LineWidth(), u'-');
     const auto converted = [](const QString &text) { return ConvertCodePage(ConvertCodePage(text, 2), 3); };
     const QDateTime now = QDateTime::currentDateTime();

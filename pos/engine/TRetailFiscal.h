@@ -12,7 +12,7 @@ class TRetailFiscalServices
 {
 public:
     // The request to the window's layers; its answer, 0 when no layer takes it.
-    virtual qint32 SendToDevice(RetailRequest code, const QString &text, const TRetailRequestLine *line) = 0;
+    virtual qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line) = 0;
     // The device's last error: its number (0 none) and text.
     virtual void DeviceError(qint32 &error, QString &text) = 0;
     // The device's refusal written to the station's log.

@@ -33,7 +33,7 @@ public:
     // The cashier told: a message box of text, and the display's two lines.
     virtual void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) = 0;
     // Yes or no from the cashier.
-    virtual bool CashierConfirms(const T_RMessage &question) = 0;
+    virtual bool Confirm(const T_RMessage &question) = 0;
     // A line of text asked of the cashier; false when the cashier cancels.
     virtual bool AskText(const QString &text, const QString &caption, const QString &line2, qint32 kind,
                          QString &answer) = 0;

@@ -74,30 +74,30 @@ public:
     virtual void ReplayKeys(const QString &keys) = 0;
     // The command under way cancelled: the input dropped and the state's prompt back.
     virtual void CancelCommand() = 0;
-    // The command refused in this state, the input dropped.
-    virtual void RefuseCommand() = 0;
+    // The command refused in this state, the input dropped; reason says why, when given.
+    virtual void RefuseInState(const QString &reason = {}) = 0;
     // A message box of message.
-    virtual void ShowMessageBox(const T_RMessage &message) = 0;
+    virtual void ShowMessage(const T_RMessage &message) = 0;
     // The display's first line shows text, which the echo of the typed keys and the state stack keep.
     virtual void ShowFirstDisplayLine(const QString &text) = 0;
-    // A fresh line at the receipt's end once its last line is committed.
-    virtual void OpenNewLine() = 0;
+    // A fresh line at the receipt's end once its last line is committed; false when none opens.
+    virtual bool BeginNewLine() = 0;
     // Line n (1-based) computed again.
-    virtual void ComputeSaleLine(qint32 n) = 0;
+    virtual void RecalcSaleLine(qint32 n) = 0;
     // The receipt's checks and totals while a sale line is checked and
     // committed: the totals of the leading committed lines are taken as kept.
     virtual bool CheckReceiptTrustingCommitted(T_RMessage &message) = 0;
     virtual void ComputeTotalsTrustingCommitted() = 0;
     // The device's receipt opened for the first line; false when the device refuses.
-    virtual bool OpenReceiptOnDevice() = 0;
+    virtual bool OpenDeviceReceipt() = 0;
     // The receipt voided at the cashier's command.
-    virtual void VoidReceiptNow() = 0;
+    virtual void VoidReceipt() = 0;
     // The VAT table's slot of a VAT letter; false when there is none.
-    virtual bool VatSlotOf(const QString &text, qint32 &index) const = 0;
+    virtual bool FindVatSlot(const QString &text, qint32 &index) const = 0;
     // The typed formula ("=...") computed; false when the typed keys hold none.
     virtual bool CalculateTypedFormula() = 0;
     // The function list's command: the list browsed or the function chosen run.
-    virtual void FunctionListCommand() = 0;
+    virtual void FunctionCommand() = 0;
     // The cashier is no longer choosing add-ons.
     virtual void EndAddOnsSelection() = 0;
     // Before the next key the dialog states are left, or they stay until the next cancel.

@@ -149,7 +149,7 @@ struct TRetailPromotions
 class TRetailLoyaltyServices : public TRetailConductorServices
 {
 public:
-    virtual void ShowReceiptSubtotal() = 0;
+    virtual void ShowSubtotal() = 0;
     // The display's two lines, kept for the customers' display as well.
     virtual void ShowToCustomer(const QString &line1, const QString &line2) = 0;
     // The receipt's comment lines (the card's points text).

@@ -80,13 +80,13 @@ public:
     // Whether a receipt of total 0 may not be paid.
     virtual bool ZeroTotalForbidden() const = 0;
     // The receipt's total printed before its first payment; false when the device refuses.
-    virtual bool PrintReceiptTotal() = 0;
-    // The receipt ends once it is paid.
-    virtual void CompleteWhenPaid() = 0;
-    // The receipt closed at the cashier's command.
-    virtual void CloseReceiptNow() = 0;
+    virtual bool PrintTotal() = 0;
+    // The receipt ends once it is paid; true when it has ended.
+    virtual bool CompleteReceipt() = 0;
+    // The receipt closed at the cashier's command; true when it has ended.
+    virtual bool CloseReceipt() = 0;
     // The committed payment line shown.
-    virtual void ShowPayment(const TPayLineRec &line) = 0;
+    virtual void ShowPaymentLine(const TPayLineRec &line) = 0;
     // The receipt in memory stored, unless it is already, and its store finished.
     virtual void StoreReceiptNow() = 0;
 

@@ -78,11 +78,11 @@ class TRetailSessionServices : public TRetailConductorServices
 {
 public:
     // Line n of the operator's display.
-    virtual void DisplayLine(qint32 n, const QString &text) = 0;
+    virtual void ShowDisplayLine(qint32 n, const QString &text) = 0;
     // A banner line on the device's paper.
-    virtual void PrintBannerLine(const QString &text) = 0;
+    virtual void PrintBanner(const QString &text) = 0;
     // text centred in the print-out's width, filled with fill.
-    virtual void CenterInLine(QString &text, QChar fill) const = 0;
+    virtual void CenterText(QString &text, QChar fill) const = 0;
     // Whether the till stays locked when its receipt is read back after a stop.
     virtual void KeepLockedAtRecovery(bool locked) = 0;
     // Receipts printed for training are not fiscal.

@@ -65,11 +65,6 @@ qint32 T_Retail::SendRequest(RetailRequest code, const QString &text, const TRet
     return Host().Command(text, code, line);
 }
 
-qint32 T_Retail::SendToDevice(RetailRequest code, const QString &text, const TRetailRequestLine *line)
-{
-    return SendRequest(code, text, line);
-}
-
 void T_Retail::DeviceError(qint32 &error, QString &text)
 {
     Host().GetDeviceError(error, text);
@@ -78,11 +73,6 @@ void T_Retail::DeviceError(qint32 &error, QString &text)
 void T_Retail::LogDeviceError(const QString &text)
 {
     Request(RetailRequest::LogDeviceError, text);
-}
-
-void T_Retail::TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind)
-{
-    Notify(text, line1, line2, kind);
 }
 
 void T_Retail::ShowToCustomer(const QString &line1, const QString &line2)

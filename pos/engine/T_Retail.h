@@ -45,8 +45,8 @@ public:
     void SetHost(TRetailHost *host) { m_window = host; }
     // The host the engine asks: the latest overlay, else the window, else a host
     // that answers nothing.
-    TRetailHost &Host() const;
-    bool HostAnswers(RetailHostCall call) const { return Host().Answers(call); }
+    TRetailHost &Host() const override;
+    bool HostAnswers(RetailHostCall call) const override { return Host().Answers(call); }
 
     // The station's settings, read by the engine and its parts.
     const TRetailStationSettings &Settings() const { return m_settings; }
@@ -62,50 +62,51 @@ public:
     RetailState FunctionsState() const;
     bool FunctionOffered(const TRetailRight &function) const;
     QString FunctionRefusal(const TRetailRight &function) const;
-    bool SetState(RetailState newState);
+    bool SetState(RetailState newState) override;
     void ExecuteKeyMacro(qint32 key, const QString &text, bool echo);
     void ExecuteCommand(const QString &name);
     bool CheckRight(qint32 right);
     void PlayMacro(const QString &text);
-    bool FindVatSlot(const QString &text, qint32 &index) const;
-    void SetInputText(const QString &text);
-    bool Confirm(const T_RMessage &message);
-    bool Ask(const T_RMessage &message, qint32 kind);
+    bool FindVatSlot(const QString &text, qint32 &index) const override;
+    void SetInputText(const QString &text) override;
+    bool Confirm(const T_RMessage &message) override;
+    bool Ask(const T_RMessage &message, qint32 kind) override;
     // Sends request code to the window; 0 when no host answers requests.
-    qint32 Request(RetailRequest code, const QString &text = {});
+    qint32 Request(RetailRequest code, const QString &text = {}) override;
     // Sends a request that carries a sale line (SendSaleLine).
     qint32 Request(RetailRequest code, const TSalesRec &line);
 
     // Prompts, messages and the state stack.
-    void ShowMessage(const T_RMessage &message);
-    void ShowPrompt(const QString &text, const QString &line1, const QString &line2, bool toCustomers, bool keep);
-    void ShowDisplayLine(qint32 n, const QString &text);
+    void ShowMessage(const T_RMessage &message) override;
+    void ShowPrompt(const QString &text, const QString &line1, const QString &line2, bool toCustomers,
+                    bool keep) override;
+    void ShowDisplayLine(qint32 n, const QString &text) override;
     void EchoInput();
-    void ShowSaleLine(const TSaleLine &line);
-    void ShowPaymentLine(const TPayLineRec &line);
-    void ShowSubtotal();
+    void ShowSaleLine(const TSaleLine &line) override;
+    void ShowPaymentLine(const TPayLineRec &line) override;
+    void ShowSubtotal() override;
     void StepGift(qint32 step);
     void ShowChange();
-    void PushState(RetailState state);
-    void PopState();
-    void CenterText(QString &text, QChar fill) const;
-    QString FormatAmount(double value) const;
+    void PushState(RetailState state) override;
+    void PopState() override;
+    void CenterText(QString &text, QChar fill) const override;
+    QString AmountText(double value) const override;
 
     // Receipt totals.
-    void RecalcSaleLine(qint32 n);
+    void RecalcSaleLine(qint32 n) override;
     void RecalcReceiptTotals();
     bool CheckReceiptLines(T_RMessage &message);
 
     // Start-up, device requests and the receipt life cycle.
     bool Start();
     void Recover();
-    void ResetReceipt();
-    bool BeginNewLine();
-    void RefreshReceipt();
+    void ResetReceipt() override;
+    bool BeginNewLine() override;
+    void RefreshReceipt() override;
     bool SendBatchedLines();
-    bool CompleteReceipt();
-    bool CloseReceipt();
-    void VoidReceipt();
+    bool CompleteReceipt() override;
+    bool CloseReceipt() override;
+    void VoidReceipt() override;
     bool PrintGiftList();
 
     TRetailReceipt Receipt;
@@ -172,96 +173,59 @@ private:
     // The receipt's totals and its lines' computation, memoised.
     TRetailTotals m_totals;
 
-    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line);
+    qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line) override;
     // Reached by the parts only through their faces, or by the engine alone.
     bool CheckCommandAllowed(qint32 right, quint32 mask);
     void ProcessKey(qint32 code);
-    void FlushInput();
+    void FlushInput() override;
     void CloseCommand();
     FormulaValue MacroVariable(qint32 variableId) const;
     void NotifyStateChange();
     void RestorePrompt();
-    void ShowStatePrompt();
+    void ShowStatePrompt() override;
     void UnwindStates();
     bool SaleLineExists(qint32) const { return true; }
     // The receipt's checks and totals while a sale line is checked and
     // committed: the totals of the leading committed lines are taken as kept.
-    bool CheckReceiptLinesTrustingCommitted(T_RMessage &message);
-    void RecalcTotalsTrustingCommitted();
+    bool CheckReceiptTrustingCommitted(T_RMessage &message) override;
+    void ComputeTotalsTrustingCommitted() override;
     bool InitDevice();
-    bool OpenDeviceReceipt();
-    const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const;
+    bool OpenDeviceReceipt() override;
+    const TPosTableEntry *FindTableEntry(qint32 type, qint32 number, const QString &code = {}) const override;
     qint32 CountTableEntries(qint32 type, qint32 number) const;
     // Input keys and the function list.
-    bool RunCalculator();
-    void FunctionCommand();
+    bool CalculateTypedFormula() override;
+    void FunctionCommand() override;
     void StepFunction(qint32 step);
-    bool InputDialog(const T_RMessage &message, QString &answer, qint32 kind);
-    void ReplayMacro(const QString &text);
-    void RunCancel();
+    bool AskInput(const T_RMessage &message, QString &answer, qint32 kind) override;
+    void ReplayKeys(const QString &text) override;
+    void CancelCommand() override;
     // The command refused in this state: "(100 + state)", and why when a reason is given.
-    void RefuseInState(const QString &reason = QString());
-    void Notify(const QString &text, const QString &line1, const QString &line2, quint8 kind);
-    bool PrintTotal();
+    void RefuseInState(const QString &reason = QString()) override;
+    void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) override;
+    bool PrintTotal() override;
     bool StoreReceipt(bool must);
     bool FinishStore(bool must);
-    void PrintBanner(const QString &text);
-    bool AskLine(const QString &text, const QString &caption, const QString &line2, qint32 kind, QString &answer);
+    void PrintBanner(const QString &text) override;
+    bool AskText(const QString &text, const QString &caption, const QString &line2, qint32 kind,
+                 QString &answer) override;
     // The fiscal requests' face.
-    qint32 SendToDevice(RetailRequest code, const QString &text, const TRetailRequestLine *line) override;
     void DeviceError(qint32 &error, QString &text) override;
     void LogDeviceError(const QString &text) override;
-    void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) override;
     ReceiptFiscalMode FiscalMode() const override { return Receipt.FiscalMode(); }
     // The journal's face.
     bool RecoveredReceiptStored() override;
     void ReceiptRecovered() override;
     void CloseTill() override;
-    QString AmountText(double value) const override { return FormatAmount(value); }
     qint32 CurrencyDecimals() const override { return m_settings.CurrencyDecimals; }
     bool LoadUserSecrets(qint32 userId, QString &key, QString &salt) override;
     // The face of the parts that run the cashier's commands.
     const QString &TypedKeys() const override { return InputText; }
-    void ClearInput() override { FlushInput(); }
     void ForgetInput() override { SetInputText(QString()); }
-    void TypeKeys(const QString &keys) override { SetInputText(keys); }
-    TRetailHost &Window() const override { return Host(); }
-    bool WindowAnswers(RetailHostCall call) const override { return HostAnswers(call); }
-    qint32 AskWindow(RetailRequest code, const QString &text) override { return Request(code, text); }
     qint32 AskWindowInCallback(RetailRequest code) override;
-    bool CashierConfirms(const T_RMessage &question) override { return Confirm(question); }
-    bool AskCashier(const T_RMessage &question, qint32 kind) override { return Ask(question, kind); }
-    bool AskText(const QString &text, const QString &caption, const QString &line2, qint32 kind,
-                 QString &answer) override
-    {
-        return AskLine(text, caption, line2, kind, answer);
-    }
-    bool AskInput(const T_RMessage &message, QString &answer, qint32 kind) override
-    {
-        return InputDialog(message, answer, kind);
-    }
-    void Prompt(const QString &text, const QString &line1, const QString &line2, bool toCustomers,
-                bool keep) override
-    {
-        ShowPrompt(text, line1, line2, toCustomers, keep);
-    }
-    void PromptForState() override { ShowStatePrompt(); }
-    void RedrawReceipt() override { RefreshReceipt(); }
-    void ShowChangedSaleLine(const TSaleLine &line) override { ShowSaleLine(line); }
-    void EnterState(RetailState state) override { PushState(state); }
-    void LeaveState() override { PopState(); }
-    bool MoveToState(RetailState state) override { return SetState(state); }
-    void StartNewReceipt() override { ResetReceipt(); }
     qint32 LineWidth() const override { return m_settings.LineWidth; }
     const TPosTableEntry *CodeTableEntry(qint32 id) const override;
-    const TPosTableEntry *CodeTableEntry(qint32 type, qint32 number, const QString &code) const override
-    {
-        return FindTableEntry(type, number, code);
-    }
     // The operator's session's face.
-    void DisplayLine(qint32 n, const QString &text) override { ShowDisplayLine(n, text); }
-    void PrintBannerLine(const QString &text) override { PrintBanner(text); }
-    void CenterInLine(QString &text, QChar fill) const override { CenterText(text, fill); }
     void KeepLockedAtRecovery(bool locked) override { LockedAtRecovery = locked; }
     bool InTraining() const override { return TrainingMode; }
     quint32 BannerOptions() const override { return m_settings.BannerOptions; }
@@ -269,35 +233,14 @@ private:
     qint32 TakeLoyaltyCard() override { return Loyalty.LoyaltyCardCommand(false); }
     // The payments' face.
     bool ZeroTotalForbidden() const override { return m_settings.ZeroTotalForbidden; }
-    bool PrintReceiptTotal() override { return PrintTotal(); }
-    void CompleteWhenPaid() override { CompleteReceipt(); }
-    void CloseReceiptNow() override { CloseReceipt(); }
-    void ShowPayment(const TPayLineRec &line) override { ShowPaymentLine(line); }
     void StoreReceiptNow() override;
     // The loyalty's face.
-    void ShowReceiptSubtotal() override { ShowSubtotal(); }
     void ShowToCustomer(const QString &line1, const QString &line2) override;
     void SetReceiptComment(const QString &text) override { CommentText = text; }
     void RestartGiftList() override { GiftIndex = -1; }
     // The line entry's face.
     void DropTypedKeys() override { InputText.clear(); }
-    void ReplayKeys(const QString &keys) override { ReplayMacro(keys); }
-    void CancelCommand() override { RunCancel(); }
-    void RefuseCommand() override { RefuseInState(); }
-    void ShowMessageBox(const T_RMessage &message) override { ShowMessage(message); }
     void ShowFirstDisplayLine(const QString &text) override;
-    void OpenNewLine() override { BeginNewLine(); }
-    void ComputeSaleLine(qint32 n) override { RecalcSaleLine(n); }
-    bool CheckReceiptTrustingCommitted(T_RMessage &message) override
-    {
-        return CheckReceiptLinesTrustingCommitted(message);
-    }
-    void ComputeTotalsTrustingCommitted() override { RecalcTotalsTrustingCommitted(); }
-    bool OpenReceiptOnDevice() override { return OpenDeviceReceipt(); }
-    void VoidReceiptNow() override { VoidReceipt(); }
-    bool VatSlotOf(const QString &text, qint32 &index) const override { return FindVatSlot(text, index); }
-    bool CalculateTypedFormula() override { return RunCalculator(); }
-    void FunctionListCommand() override { FunctionCommand(); }
     void EndAddOnsSelection() override { AddOnsSelecting = false; }
     void UnwindBeforeNextKey() override { UnwindRequested = true; }
     void KeepStatesAtNextKey() override { UnwindBlocked = true; }

@@ -126,7 +126,7 @@ TEST_F(RetailPayments, AKeyWithoutInputProposesTheRemainderAndTheNextPaysIt)
 {
     play(QStringLiteral("[CASH]"));
     EXPECT_EQ(count(R::SendPaymentLine), 0) << "the first press only proposes";
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΜΕΤΡΗΤΑ;     ") + engine.FormatAmount(10.0));
+    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΜΕΤΡΗΤΑ;     ") + engine.AmountText(10.0));
     EXPECT_EQ(engine.State(), S::Subtotal);
 
     play(QStringLiteral("[ENTER]"));
@@ -147,7 +147,7 @@ TEST_F(RetailPayments, OverpaidCashShowsTheChangeAndCountsTheRemainder)
     ASSERT_EQ(engine.State(), S::Change);
     EXPECT_DOUBLE_EQ(engine.Receipt.Payments()[1].Amount, 20.0);
     EXPECT_DOUBLE_EQ(engine.Receipt.Payments()[1].Value, 6.0);
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :") + engine.FormatAmount(14.0));
+    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :") + engine.AmountText(14.0));
     EXPECT_EQ(engine.Receipt.EndKind(), ReceiptEndKind::Finished);
     EXPECT_TRUE(host.sent(R::FinishDeviceReceipt));
 }
@@ -211,7 +211,7 @@ TEST_F(RetailPayments, PaymentWithATypedCodeClearsTheInputAndUsesThatMode)
 {
     play(QStringLiteral("2[PAYMENT]"));
     EXPECT_TRUE(host.sent(R::Clear)) << "the typed code is taken from the input";
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΑΡΤΑ;       ") + engine.FormatAmount(10.0));
+    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΑΡΤΑ;       ") + engine.AmountText(10.0));
     play(QStringLiteral("[PAYMENT2]"));
     EXPECT_EQ(engine.State(), S::Change);
     EXPECT_EQ(engine.Receipt.Payments()[0].PmId, 12);
