@@ -140,6 +140,8 @@ void TPacedInput::Play()
     timer.setInterval(Interval);
     // The timer keeps its pace while a message box or pick list runs a loop of its own.
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (s_held > 0)
+            return;
         if (next >= steps.size()) {
             timer.stop();
             loop.quit();

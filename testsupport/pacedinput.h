@@ -33,6 +33,15 @@ public:
     // Plays everything given so far, then lets the events it started settle.
     void Play();
 
+    // While one lives, the steps of every TPacedInput wait (a box in front is being answered).
+    class THold final
+    {
+    public:
+        THold() { ++s_held; }
+        ~THold() { --s_held; }
+        Q_DISABLE_COPY_MOVE(THold)
+    };
+
     int Interval;
 
 private:
@@ -44,6 +53,7 @@ private:
         std::function<std::pair<QWidget *, QPoint>()> ClickAt;
     };
     static void Deliver(const TStep &step);
+    static inline int s_held = 0;
 
     std::vector<TStep> m_steps;
 };

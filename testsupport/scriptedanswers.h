@@ -31,6 +31,12 @@ public:
     // Answers some boxes by what they ask, ahead of the script: nothing leaves a box to the script.
     std::function<std::optional<int>(const MessageRequest &request)> Rule;
 
+    // Each box is answered as a box in front of the window would be: a modal window takes the
+    // activation and the focus while it is answered and gives them back, and the release of a
+    // mouse button held meanwhile goes to it, not to the widget pressed. Keys and clicks played
+    // by TPacedInput wait while it is up, as a clerk answers a box before typing on.
+    bool InFront = false;
+
     // Every box asked so far, in order; a test may clear it.
     QList<MessageRequest> Asked;
     QStringList Texts() const;

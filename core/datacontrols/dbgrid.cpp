@@ -8,6 +8,7 @@
 #include <core/data/field.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,7 +17,35 @@
 #include <QScopedValueRollback>
 #include <QStyleOptionHeader>
 
+#include <QDateEdit>
+
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// What an editor holds, to tell whether it was typed into since its value was refused.
+QVariant EditorValue(const QWidget *editor)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(editor))
+        return line->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(editor))
+        return combo->currentIndex();
+    if (const auto *date = qobject_cast<const QDateEdit *>(editor))
+        return date->date();
+    return {};
+}
+
+// In a grid that opens every cell it comes to, the cursor's cell is shut (and may be opened).
+bool CursorCellShut(const TDBGrid &grid, bool editing)
+{
+    const QModelIndex current = grid.currentIndex();
+    return !editing && current.isValid() && !grid.indexWidget(current)
+           && (grid.editTriggers() & QAbstractItemView::CurrentChanged) && !grid.isColumnHidden(current.column())
+           && grid.Model().CanModify(current.column());
+}
+
+} // namespace
 
 TDBGrid::TDBGrid(QWidget *parent)
     : QTableView(parent), m_model(new TDataSetModel(this)), m_delegate(new TFieldDelegate(this))
@@ -128,15 +157,23 @@ void TDBGrid::FollowCursor()
     m_following = false;
 }
 
-void TDBGrid::MoveCursor(const QModelIndex &current)
+void TDBGrid::MoveCursor(const QModelIndex &current, const QModelIndex &previous)
 {
     TDataSet *dataSet = m_model->DataSet();
     if (m_following || !current.isValid() || !dataSet || !dataSet->Active() || current.row() == dataSet->ActiveRow())
         return;
+    const QPersistentModelIndex before(previous);
     TFieldDataLink::Run([dataSet, &current] { dataSet->SetRecNo(current.row() + 1); });
-    // A refused move (the record could not be posted) puts the grid back.
-    if (dataSet->ActiveRow() != current.row())
-        FollowCursor();
+    // A refused move (the record could not be posted) puts the grid back, in the cell it left.
+    if (dataSet->ActiveRow() != current.row()) {
+        if (before.isValid() && before.row() == dataSet->ActiveRow()) {
+            m_following = true;
+            setCurrentIndex(before);
+            m_following = false;
+        } else {
+            FollowCursor();
+        }
+    }
 }
 
 bool TDBGrid::CanEnterCell(int column) const
@@ -183,13 +220,16 @@ bool TDBGrid::AppendKey(QKeyEvent *event)
         return false;
     const int key = event->key();
     if (state() == QAbstractItemView::EditingState) {
-        // Up and Down that the cell editor left to the grid: the cell is taken first.
+        // Up and Down that the cell editor left to the grid: the cell is taken first, and a
+        // refused value keeps the cursor (on the last row they may start or drop a row).
         QWidget *editor = indexWidget(currentIndex());
-        const bool lastRow = dataSet->AllFetched() && dataSet->ActiveRow() == dataSet->FetchedCount() - 1;
-        if ((key != Qt::Key_Down && key != Qt::Key_Up) || modifiers != Qt::NoModifier || !editor || !lastRow)
+        if ((key != Qt::Key_Down && key != Qt::Key_Up) || modifiers != Qt::NoModifier || !editor)
             return false;
         if (!TakeEdit())
             return true;
+        const bool lastRow = dataSet->AllFetched() && dataSet->ActiveRow() == dataSet->FetchedCount() - 1;
+        if (!lastRow)
+            return false;
     }
     if (dataSet->IsEmpty() && dataSet->State() != dsInsert) {
         const QString text = event->text();
@@ -220,8 +260,41 @@ bool TDBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
     // A hidden column is never edited: a key typed there would be lost.
     if (index.isValid() && isColumnHidden(index.column()))
         return false;
+    TDataSet *dataSet = m_model->DataSet();
+    if (index.isValid() && (trigger == AnyKeyPressed || trigger == EditKeyPressed) && !indexWidget(index) && dataSet
+        && dataSet->Active() && dataSet->State() == dsBrowse && !dataSet->IsEmpty()
+        && index.row() == dataSet->ActiveRow() && m_model->CanModify(index.column())) {
+        TDataSource *source = m_model->DataSource();
+        TFieldDataLink::Run([source] { source->Edit(); });
+        if (dataSet->State() != dsEdit && dataSet->State() != dsInsert)
+            return false;
+    }
     return QTableView::edit(index, trigger, event);
 }
+
+void TDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex clicked = indexAt(event->position().toPoint());
+    if (clicked.isValid() && clicked != currentIndex() && indexWidget(currentIndex())) {
+        // A value refused before this click (its message shown, nothing typed since) is left
+        // behind: the cell shows what it held and the click goes where it was aimed. One this
+        // press refused (the focus it took committed the cell) keeps the cursor.
+        const bool refusedByThisPress = std::exchange(m_refusedByPress, false);
+        if (StillRefused(indexWidget(currentIndex())) && !refusedByThisPress) {
+            CancelEdit();
+        } else if (!TakeEdit()) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
+    // A click on the cursor's cell, shut (Enter left it on the row's last cell), opens it at
+    // once: the keys typed next go into it, not to the grid ahead of a delayed edit.
+    if (clicked.isValid() && clicked == currentIndex() && CursorCellShut(*this, state() == EditingState))
+        edit(clicked, CurrentChanged, nullptr);
+}
+
+
 
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
@@ -234,9 +307,13 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
                 break;
             }
         }
-        // A grid that edits the cell it moves to has opened its editor: the key goes there.
+        // A grid that edits the cell it moves to has opened its editor: a key that types goes
+        // there. Any other key (Enter, Tab, a move) is handled from the cell as it stands,
+        // once: the window's key rules have seen it already.
         QWidget *focus = QApplication::focusWidget();
-        if (state() == QAbstractItemView::EditingState && focus && viewport()->isAncestorOf(focus)) {
+        const QString text = event->text();
+        const bool types = text.size() == 1 && text.at(0).isPrint();
+        if (types && state() == QAbstractItemView::EditingState && focus && viewport()->isAncestorOf(focus)) {
             QApplication::sendEvent(focus, event);
             event->accept();
             return;
@@ -246,7 +323,34 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Tab in a grid that adds rows walks on or keeps the cursor (a refused value, an empty new
+    // row's last cell); it never sends the focus on to the window's next control.
+    if (event->key() == Qt::Key_Tab && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && AppendTarget()) {
+        QTableView::keyPressEvent(event);
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    // A grid that opens every cell it comes to shows the cursor's cell open whenever the focus
+    // comes to it from elsewhere: the focus the cell's editor gave up closed it, and a key typed
+    // at a closed cell would go nowhere. (A closing editor handing the focus back leaves it shut.)
+    const QModelIndex current = currentIndex();
+    if (!m_takingFocusBack && CursorCellShut(*this, state() == EditingState))
+        edit(current, CurrentChanged, nullptr);
+    // The cursor's cell is open: the focus goes on into it, its text selected when nothing
+    // was typed there or what was typed was refused, so the next key replaces the cell as on
+    // entering it.
+    QWidget *editor = indexWidget(current);
+    if (!editor || !editor->isVisible() || editor->hasFocus())
+        return;
+    editor->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && (!line->isModified() || StillRefused(editor)))
+        line->selectAll();
 }
 
 bool TDBGrid::AtLastWalkStop() const
@@ -284,13 +388,39 @@ bool TDBGrid::TakeEdit()
     QWidget *editor = indexWidget(currentIndex());
     if (!editor)
         return true;
+    // Its value is being offered now (a refusal's message is up): it is neither taken nor left yet.
+    if (editor == m_committing)
+        return false;
+    if (StillRefused(editor)) {
+        // Refused again, without a second message: selected again, so the next key replaces it.
+        KeepRefused(editor, false);
+        return false;
+    }
     commitData(editor);
     if (m_model->LastChangeRefused()) {
         m_model->ClearRefusal();
+        KeepRefused(editor, true);
         return false;
     }
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
+}
+
+bool TDBGrid::StillRefused(const QWidget *editor) const
+{
+    return editor && editor == m_refusedEditor && EditorValue(editor) == m_refusedValue;
+}
+
+void TDBGrid::KeepRefused(QWidget *editor, bool fresh)
+{
+    m_refusedByPress = fresh && QGuiApplication::mouseButtons() != Qt::NoButton;
+    m_refusedEditor = editor;
+    m_refusedValue = EditorValue(editor);
+    if (!editor->hasFocus())
+        editor->setFocus();
+    // Selected: the value typed next replaces it, a move of the caret edits it.
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->selectAll();
 }
 
 bool TDBGrid::CancelEdit()
@@ -390,6 +520,10 @@ QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modif
         m_model->ClearRefusal();
         return current;
     }
+    // A walk that reached the grid ahead of the commit of the cell's editor (the Tab an Enter
+    // is re-sent as): the cell is taken first, and a refused value keeps the cursor there.
+    if (indexWidget(current) && !TakeEdit())
+        return current;
     const int step = action == MoveNext ? 1 : -1;
     for (int column = current.column() + step; column >= 0 && column < m_model->columnCount();
          column += step) {
@@ -431,6 +565,21 @@ QModelIndex TDBGrid::WalkToNextRow()
 
 void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // A close asked for while the editor's value is being offered (by a key the user pressed
+    // before the refusal's message came up) waits for the answer: the commit under way keeps
+    // the editor on a refusal and closes it once the value is taken.
+    if (editor && editor == m_committing && hint != QAbstractItemDelegate::RevertModelCache)
+        return;
+    if (hint != QAbstractItemDelegate::RevertModelCache && (m_model->LastChangeRefused() || StillRefused(editor))
+        && editor && editor == indexWidget(currentIndex())) {
+        // Refused: the value stays where the user typed it, and so does the cursor.
+        const bool fresh = m_model->LastChangeRefused();
+        m_model->ClearRefusal();
+        KeepRefused(editor, fresh);
+        return;
+    }
+    if (editor == m_refusedEditor)
+        m_refusedEditor = nullptr;
     // The focus the closed editor hands back is the grid's own, not the user entering it.
     const QScopedValueRollback closing(m_takingFocusBack, true);
     QTableView::closeEditor(editor, hint);
@@ -438,6 +587,10 @@ void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hi
 
 void TDBGrid::commitData(QWidget *editor)
 {
+    // A value refused already, not typed into since, is not offered again: one refusal, one
+    // message; nor is one being offered now, again from within its own refusal's message.
+    if (StillRefused(editor) || (editor && editor == m_committing))
+        return;
     m_model->ClearRefusal();
     if (!editor || m_committing) {
         QTableView::commitData(editor);

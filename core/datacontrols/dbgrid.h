@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QTableView>
+#include <QVariant>
 
 #include <functional>
 
@@ -67,7 +68,8 @@ public:
     bool RowIsEmpty() const;
     // Takes the value typed into the open cell editor now, ahead of whatever comes
     // next (a move, a save, a close, a delete); false when the value was refused (its
-    // message shown) and the editor stays open on it.
+    // message shown) and the editor stays open on it, with the focus. A value refused
+    // already and not typed into since is refused again without a second message.
     bool TakeEdit();
     // Closes the open cell editor without taking its value: the cell shows what it held.
     // True when the editor held something typed (which is now undone).
@@ -98,6 +100,14 @@ protected:
     // May the cursor rest in column? ColumnTest, or the test it describes when unset.
     bool CanEnterCell(int column) const;
     void keyPressEvent(QKeyEvent *event) override;
+    // The focus coming to the grid while the cursor's cell is open goes on into the cell.
+    void focusInEvent(QFocusEvent *event) override;
+    // A click on another cell takes the open cell first: a refused value keeps the cursor. A
+    // value refused already and not typed into since is put back instead, and the click moves.
+    void mousePressEvent(QMouseEvent *event) override;
+    // A key that opens a cell of a row being browsed puts the row into edit first, as
+    // typing into a record does: a refused edit (no right, a question answered No)
+    // refuses the key.
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     // Tab and Backtab, and an editor that Enter or Tab closes, walk the row's cells
     // that WalkTest lets the cursor stop in, in column order. Past the row's last one
@@ -109,6 +119,8 @@ protected:
     // release the editor being committed: that editor is deleted only once the
     // commit is over, so the view never touches a deleted editor.
     void commitData(QWidget *editor) override;
+    // An editor whose value was just refused stays open on it (the cursor too, and the
+    // focus goes back to it), however the commit came: Tab, Enter, or the focus leaving.
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -124,7 +136,9 @@ private:
     // move is refused or there is no row to go to.
     QModelIndex WalkToNextRow();
     void FollowCursor();
-    void MoveCursor(const QModelIndex &current);
+    // The user's move to current (from previous) moves the dataset's cursor; a refused move
+    // (the row left could not be posted) puts the grid's cursor back where it was.
+    void MoveCursor(const QModelIndex &current, const QModelIndex &previous);
     void LayColumns();
     // The width the header needs for the whole title of column.
     int titleWidth(int column) const;
@@ -139,4 +153,15 @@ private:
     // The list a press on its cell opened, until that press's button is released.
     QPointer<QWidget> m_listOpenedByPress;
     bool m_deleteAfterCommit = false;
+    // The editor whose value was refused last, with that value, until it is typed into or closed.
+    QPointer<QWidget> m_refusedEditor;
+    QVariant m_refusedValue;
+    // The refusal kept last was this one's, made while a mouse button was down: the focus a
+    // press took committed the cell, and that press's click keeps the cursor.
+    bool m_refusedByPress = false;
+    // Keeps editor open on the value it was refused with, selected, the focus in it; fresh when
+    // the value was offered and refused just now (not one refused already, kept again).
+    void KeepRefused(QWidget *editor, bool fresh);
+    // editor still holds the value it was refused with (nothing typed since).
+    bool StillRefused(const QWidget *editor) const;
 };

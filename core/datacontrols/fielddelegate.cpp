@@ -138,6 +138,12 @@ bool TFieldDelegate::eventFilter(QObject *editor, QEvent *event)
             return true;
         }
     }
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && event->type() == QEvent::FocusOut) {
+        const bool handled = QStyledItemDelegate::eventFilter(editor, event);
+        // The view kept the editor (the value it was left with refused) and gave it the focus
+        // back: for the user the focus never left it, nor does its text lose its selection.
+        return handled || line->hasFocus();
+    }
     return QStyledItemDelegate::eventFilter(editor, event);
 }
 
@@ -184,6 +190,11 @@ void TFieldDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
         const QVariant value = index.data(TDataSetModel::ValueRole);
         date->setDate(value.isNull() ? QDate::currentDate() : value.toDate());
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        // What the user typed stays until it is taken or put back: a change of the row meanwhile
+        // (the record going into edit, a value the window works out) repaints the row, never
+        // the text being typed.
+        if (edit->isModified())
+            return;
         // The cell's text selected: a value typed over it replaces it, as Enter or Tab opened it.
         edit->setText(index.data(Qt::EditRole).toString());
         edit->selectAll();

@@ -639,7 +639,7 @@ void TDocForm::ActionEdit(bool &result)
         return;
     }
     if (DocumentFDS->FieldByName(QStringLiteral("RC_PRINTED")).AsString() == u"T"
-        && !Confirm(tr("To παραστατικό έχει εκτυπωθεί. Επιβεβαίωση μεταβολής")))
+        && !Confirm(tr("Το παραστατικό έχει εκτυπωθεί. Επιβεβαίωση μεταβολής")))
         result = false;
 }
 
@@ -654,7 +654,7 @@ void TDocForm::ActionBeforeDelete(bool &result)
         return;
     }
     if (!MassDeletion && DocumentFDS->FieldByName(QStringLiteral("RC_PRINTED")).AsString() == u"T"
-        && !Confirm(tr("To παραστατικό έχει εκτυπωθεί. Επιβεβαίωση διαγραφής"))) {
+        && !Confirm(tr("Το παραστατικό έχει εκτυπωθεί. Επιβεβαίωση διαγραφής"))) {
         result = false;
         return;
     }

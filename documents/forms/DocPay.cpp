@@ -271,6 +271,8 @@ void TDocPaymentForm::PaymentDataChange(TField *field)
 {
     if (!field || field->FieldName() != PM_ID || m_owner.FillingPaymentRow() || m_modePending)
         return;
+    m_modeRowKey = Payments().FindField(QStringLiteral("PT_ID")) ? Payments().FieldByName(QStringLiteral("PT_ID")).Value()
+                                                                  : QVariant();
     m_modePending = true;
     QMetaObject::invokeMethod(this, &TDocPaymentForm::PaymentModeChosen, Qt::QueuedConnection);
 }
@@ -278,6 +280,11 @@ void TDocPaymentForm::PaymentDataChange(TField *field)
 void TDocPaymentForm::PaymentModeChosen()
 {
     TDataSet &payments = Payments();
+    // The row the mode was chosen on; a row the cursor left meanwhile was posted as it left.
+    if (payments.FindField(QStringLiteral("PT_ID")) && payments.FieldByName(QStringLiteral("PT_ID")).Value() != m_modeRowKey) {
+        m_modePending = false;
+        return;
+    }
     const auto selectFirstColumn = [this] {
         const int row = std::max(0, GridPayments->currentIndex().row());
         GridPayments->setCurrentIndex(GridPayments->model()->index(row, 0));

@@ -3,6 +3,7 @@
 #include <core/forms/ModlFrm.h>
 
 #include <QDate>
+#include <QVariant>
 
 #include <set>
 
@@ -89,6 +90,8 @@ private:
 
     TPaymentOwner &m_owner;
     bool m_modePending = false;
+    // The row whose mode was chosen, for the queued step that finishes it.
+    QVariant m_modeRowKey;
     double m_valueBefore = 0;   // the row's PT_VALUE before this edit
     int m_lastRow = -1;
     int m_lastColumn = -1;

@@ -78,13 +78,9 @@ void ReadSlotTotals(const TDataSet &header, std::array<double, 8> &net, std::arr
     }
 }
 
-// The posting factors of a DOCKIND row in a dataset (the series list or a line).
-TDocKind KindOf(const TDataSet &row, const QString &prefix = QStringLiteral("DK_"))
+// The posting factors of a DOCKIND row, each read by value from its name without the prefix.
+TDocKind KindFrom(const std::function<int(const char *name)> &value)
 {
-    const auto value = [&row, &prefix](const char *name) {
-        const TField *field = row.FindField(prefix + QLatin1String(name));
-        return field ? field->AsInteger() : 0;
-    };
     TDocKind kind;
     kind.Id = value("ID");
     kind.Type = value("TYPE");
@@ -98,6 +94,15 @@ TDocKind KindOf(const TDataSet &row, const QString &prefix = QStringLiteral("DK_
     kind.NoValueOut = value("ST_NVOF");
     kind.Sign = value("CANC_F");
     return kind;
+}
+
+// The posting factors of a DOCKIND row in a dataset (the series list or a line).
+TDocKind KindOf(const TDataSet &row, const QString &prefix = QStringLiteral("DK_"))
+{
+    return KindFrom([&row, &prefix](const char *name) {
+        const TField *field = row.FindField(prefix + QLatin1String(name));
+        return field ? field->AsInteger() : 0;
+    });
 }
 
 // A pass over the rows of a dataset: its controls off, its position kept and, when
@@ -363,6 +368,8 @@ void TDocumentForm::DeclareLines()
         Recalculate();
     };
     StrnFDS->AfterDelete = [this](TDataSet &) { Recalculate(); };
+    // A line put back or dropped no longer counts.
+    StrnFDS->AfterCancel = [this](TDataSet &) { ShowLinesTotal(); };
     SetDetail(StrnFDS, false);
     connect(DetailSource, &TDataSource::recordChanged, this, &TDocumentForm::StrnSrcDataChange);
     DetailGrid->WalkTest = [this](int column) { return CanWalkToDetailColumn(column); };
@@ -788,6 +795,24 @@ TDocLine TDocumentForm::LineOf(TDataSet &line) const
         const TField *field = line.FindField(QLatin1String(name));
         return field ? field->AsFloat() : 0.0;
     };
+    return LineFrom(value, line.FieldByName(QStringLiteral("VAT_CODE")).AsString(),
+                    line.FieldByName(QStringLiteral("IS_KIND")).AsInteger(), KindOf(line, QStringLiteral("LK_")));
+}
+
+TDocLine TDocumentForm::LineAt(TDataSet &line, int row) const
+{
+    const auto read = [&line, row](const QString &name) {
+        const TField *field = line.FindField(name);
+        return field ? line.ValueAt(row, *field) : QVariant();
+    };
+    const auto value = [&read](const char *name) { return read(QLatin1String(name)).toDouble(); };
+    return LineFrom(value, read(QStringLiteral("VAT_CODE")).toString(), read(QStringLiteral("IS_KIND")).toInt(),
+                    KindFrom([&read](const char *name) { return read(QStringLiteral("LK_") + QLatin1String(name)).toInt(); }));
+}
+
+TDocLine TDocumentForm::LineFrom(const std::function<double(const char *name)> &value, const QString &vatCode,
+                                 int kindId, const TDocKind &kind)
+{
     TDocLine values;
     values.Quant = value("IS_QUANT");
     values.Quant2 = value("IS_QUANT2");
@@ -797,12 +822,12 @@ TDocLine TDocumentForm::LineOf(TDataSet &line) const
     values.DiscP = value("IS_DISCP");
     values.VatData = value("VAT_DATA");
     values.VatData2 = value("VAT_DATA2");
-    values.VatCode = line.FieldByName(QStringLiteral("VAT_CODE")).AsString();
+    values.VatCode = vatCode;
     values.StockValue2 = value("IT_STOCKVALUE2");
     values.StockValue3 = value("IT_STOCKVALUE3");
     values.StockValue4 = value("IT_STOCKVALUE4");
-    values.KindId = line.FieldByName(QStringLiteral("IS_KIND")).AsInteger();
-    values.Kind = KindOf(line, QStringLiteral("LK_"));
+    values.KindId = kindId;
+    values.Kind = kind;
     values.Kind.Id = values.KindId;
     values.Value = value("IS_VALUE");
     values.NetValue = value("IS_NETVALUE");
@@ -843,11 +868,15 @@ void TDocumentForm::CalcLineFields(int mode)
     if (mode == 1) {
         if (line.IsEmpty() && line.State() != dsInsert)
             return;
-        const TGuard guard(m_guards.LineCalc);
-        const TQuantUnit typed = static_cast<TQuantUnit>(m_typedUnit);
-        m_typedUnit = 0;
-        CalcLine(values, LineContext(), true, typed);
-        StoreLine(line, values);
+        {
+            const TGuard guard(m_guards.LineCalc);
+            const TQuantUnit typed = static_cast<TQuantUnit>(m_typedUnit);
+            m_typedUnit = 0;
+            CalcLine(values, LineContext(), true, typed);
+            StoreLine(line, values);
+        }
+        // What the window shows as due follows the line being typed, before it is left.
+        ShowLinesTotal();
         return;
     }
     // Mode 0: the display fields of the record being computed.
@@ -902,12 +931,7 @@ void TDocumentForm::RecalcTotals(int mode, bool full)
             StrnFDS->Next();
         }
         const bool storeLines = mode == 1 && LinesFollowPrices();
-        const double grossBefore = m_totals.Gross - m_totals.HeaderDisc;
-        m_totals = ::RecalcTotals(lines, context, storeLines);
-        // The payments typed are analysed again only when what they pay has moved: a recount that
-        // changes nothing (a party typed after a refused save) keeps the rows typed.
-        if (Differs(grossBefore, m_totals.Gross - m_totals.HeaderDisc))
-            m_paymentsAnalysed = false;
+        TakeLineTotals(lines, context, storeLines);
         if (storeLines && editing) {
             const TGuard lineCalc(m_guards.LineCalc);
             StrnFDS->First();
@@ -922,22 +946,57 @@ void TDocumentForm::RecalcTotals(int mode, bool full)
                 StrnFDS->Next();
             }
         }
-        if (mode == 1 && editing) {
-            const THeaderTotals totals = HeaderTotalsOf(m_totals, MoneyDecimals());
-            for (int slot = 1; slot <= 8; ++slot) {
-                SetIfDiffers(header, QStringLiteral("RC_TOTNV%1").arg(slot).toLatin1().constData(), totals.TotNV[slot - 1]);
-                SetIfDiffers(header, QStringLiteral("RC_TOTFV%1").arg(slot).toLatin1().constData(), totals.TotFV[slot - 1]);
-            }
-            const TGuard display(m_guards.HeaderDisplay);
-            const TGuard payable(m_guards.PayableStep);
-            // The payable follows the lines: gross less the header discount the lines carry.
-            SetIfDiffers(header, "RC_VALUE", totals.Value);
-            if (TField *net = header.FindField(QStringLiteral("RC_NETVAL")))
-                net->SetAsFloat(totals.NetVal);
-            if (TField *vat = header.FindField(QStringLiteral("RC_FPA")))
-                vat->SetAsFloat(totals.Fpa);
-        }
+        if (mode == 1 && editing)
+            WriteHeaderTotals();
     }
+    ShowTotals(editing);
+}
+
+void TDocumentForm::TakeLineTotals(std::vector<TDocLine> &lines, const TLineContext &context, bool storeLines)
+{
+    const double grossBefore = m_totals.Gross - m_totals.HeaderDisc;
+    m_totals = ::RecalcTotals(lines, context, storeLines);
+    // The payments typed are analysed again only when what they pay has moved: a recount that
+    // changes nothing (a party typed after a refused save) keeps the rows typed.
+    if (Differs(grossBefore, m_totals.Gross - m_totals.HeaderDisc))
+        m_paymentsAnalysed = false;
+}
+
+void TDocumentForm::WriteHeaderTotals()
+{
+    TDataSet &header = *DocumentFDS;
+    const THeaderTotals totals = HeaderTotalsOf(m_totals, MoneyDecimals());
+    for (int slot = 1; slot <= 8; ++slot) {
+        SetIfDiffers(header, QStringLiteral("RC_TOTNV%1").arg(slot).toLatin1().constData(), totals.TotNV[slot - 1]);
+        SetIfDiffers(header, QStringLiteral("RC_TOTFV%1").arg(slot).toLatin1().constData(), totals.TotFV[slot - 1]);
+    }
+    const TGuard display(m_guards.HeaderDisplay);
+    const TGuard payable(m_guards.PayableStep);
+    // The payable follows the lines: gross less the header discount the lines carry.
+    SetIfDiffers(header, "RC_VALUE", totals.Value);
+    if (TField *net = header.FindField(QStringLiteral("RC_NETVAL")))
+        net->SetAsFloat(totals.NetVal);
+    if (TField *vat = header.FindField(QStringLiteral("RC_FPA")))
+        vat->SetAsFloat(totals.Fpa);
+}
+
+void TDocumentForm::ShowLinesTotal()
+{
+    if (m_guards.Totals || m_guards.LineCalc || RecalcSuspended || !HeaderEditing() || !StrnFDS->Active()
+        || !StrnFDS->AllFetched())
+        return;
+    const TGuard guard(m_guards.Totals);
+    std::vector<TDocLine> lines;
+    for (int row = 0; row < StrnFDS->FetchedCount(); ++row)
+        lines.push_back(LineAt(*StrnFDS, row));
+    TakeLineTotals(lines, LineContext(), false);
+    WriteHeaderTotals();
+    ShowTotals(true);
+}
+
+void TDocumentForm::ShowTotals(bool editing)
+{
+    TDataSet &header = *DocumentFDS;
     // Written only when it moves, so that a recount of an untouched document changes nothing.
     if (editing && header.FindField(QStringLiteral("RC_QUANT")))
         SetIfDiffers(header, "RC_QUANT", m_totals.Quantity);

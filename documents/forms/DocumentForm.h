@@ -104,6 +104,15 @@ public:
 
     // Recalculation: RecalcTotals(1, true) unless suspended.
     void Recalculate();
+    // The totals of the lines as they stand, the one being typed included, shown in the header
+    // and the footer without posting it or moving through the lines: what the window shows as
+    // due is what its lines add up to at every moment.
+    void ShowLinesTotal();
+    // The totals of lines taken (the payments to be analysed again when what they pay moved),
+    // written into the header, shown in the footer.
+    void TakeLineTotals(std::vector<TDocLine> &lines, const TLineContext &context, bool storeLines);
+    void WriteHeaderTotals();
+    void ShowTotals(bool editing);
     // Line value typed: the discount (or with quantity from value the quantity) that gives it.
     void LineValueToDiscount(double value);
     void LineValueToQuantity(double value);
@@ -319,6 +328,11 @@ private:
     void ShowPartyNotices();
     // The current line as the calculator sees it, and the context of the header.
     TDocLine LineOf(TDataSet &line) const;
+    // Row row of line as the calculator sees it, without moving to it (the line being typed
+    // gives its pending values).
+    TDocLine LineAt(TDataSet &line, int row) const;
+    static TDocLine LineFrom(const std::function<double(const char *name)> &value, const QString &vatCode, int kindId,
+                             const TDocKind &kind);
     TLineContext LineContext() const;
     // Writes the stored results of a calculated line into the current record.
     void StoreLine(TDataSet &line, const TDocLine &values);

@@ -170,6 +170,8 @@ void TReceiptForm::DeclarePayments()
     };
     PaymentFDS->AfterPost = [this](TDataSet &) { PaymentAfterPost(); };
     PaymentFDS->AfterDelete = [this](TDataSet &) { PaymentAfterDelete(); };
+    // A row put back or dropped no longer counts.
+    PaymentFDS->AfterCancel = [this](TDataSet &) { ShowRowsTotal(); };
     SetDetail(PaymentFDS, true);
 
     QList<TDBGrid::TColumn> grid{{QStringLiteral("AA"), tr("αα"), 30, true}};
@@ -434,7 +436,10 @@ void TReceiptForm::PaymentAfterPost()
     if (m_afterPostRunning || m_totalsRunning || !Editing())
         return;
     const QScopedValueRollback<bool> running(m_afterPostRunning, true);
-    RecalcTotals(1, true);
+    // A row is posted as the cursor leaves it, in the middle of the move: the total is counted
+    // without moving through the rows, which the full pass does when the lines are left and
+    // before the save.
+    ShowRowsTotal();
 }
 
 bool TReceiptForm::LeaveRows()
@@ -455,6 +460,19 @@ bool TReceiptForm::LeaveRows()
     });
 }
 
+void TReceiptForm::ShowRowsTotal()
+{
+    if (m_totalsRunning || RecalcSuspended || !Editing() || !PaymentFDS->Active() || !DocumentFDS->Active()
+        || DocumentFDS->IsEmpty())
+        return;
+    const TField &value = PaymentFDS->FieldByName(QStringLiteral("PT_VALUE"));
+    double total = 0;
+    for (int row = 0; row < PaymentFDS->FetchedCount(); ++row)
+        total += row == PaymentFDS->ActiveRow() ? value.AsFloat() : PaymentFDS->ValueAt(row, value).toDouble();
+    m_total = total;
+    RecalcTotals(1, false);
+}
+
 void TReceiptForm::PaymentAfterDelete()
 {
     if (Deleting())
@@ -473,6 +491,7 @@ void TReceiptForm::PaymentFieldChanged(TField *field)
                                                       row.FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat());
         Put(row.FieldByName(QStringLiteral("PT_VALUE")), value);
         CalcLineFields(1);
+        ShowRowsTotal();
         if (row.FieldByName(QStringLiteral("PM_ID")).IsNull()) {
             // The first payment mode of the form's kind, read as it stands now.
             auto *modes = static_cast<TFIBDataSet *>(PayModeFDS);
@@ -490,6 +509,7 @@ void TReceiptForm::PaymentFieldChanged(TField *field)
             m_typedRowKey.clear();
         TakePaymentMode();
     } else if (name == u"PM_ID") {
+        m_modeRowKey = row.FieldByName(QStringLiteral("PT_ID")).Value();
         if (!m_modePending) {
             m_modePending = true;
             QMetaObject::invokeMethod(this, &TReceiptForm::PaymentModeChosen, Qt::QueuedConnection);
@@ -501,8 +521,13 @@ void TReceiptForm::CheckPaymentModeCode(TField &code)
 {
     // Only a code typed into the grid is judged: one the program sets (the series' second mode,
     // -1 when it has none) is left to TakePaymentMode as before.
+    // The cell's editor commits it also as the focus leaves for another control (a click on OK):
+    // a code taken from the grid's open cell was typed there.
     const QWidget *focused = QApplication::focusWidget();
-    const bool typed = focused && (focused == DetailGrid || DetailGrid->isAncestorOf(focused));
+    const QModelIndex cell = DetailGrid->currentIndex();
+    const TField *shown = cell.isValid() ? DetailGrid->Model().FieldAt(cell.column()) : nullptr;
+    const bool typed = (focused && (focused == DetailGrid || DetailGrid->isAncestorOf(focused)))
+                       || (shown == &code && DetailGrid->indexWidget(cell));
     if (!typed || m_settingMode || code.IsNull() || !PayModeLookupFDS->Active()
         || PayModeLookupFDS->Locate(QStringLiteral("PM_CODE"), code.Value()))
         return;
@@ -539,13 +564,16 @@ void TReceiptForm::TakePaymentMode()
                                          row.FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat()));
     }
     Put(row.FieldByName(QStringLiteral("PM_ID")), mode("PM_ID"));
+    ShowRowsTotal();
 }
 
 void TReceiptForm::PaymentModeChosen()
 {
     m_modePending = false;
     TDataSet &row = *PaymentFDS;
-    if (!row.Active() || row.IsEmpty())
+    // The row the mode was chosen on; the cursor may have left it meanwhile (a key typed at
+    // once), which posted it: the row it is on now is not this one's to finish.
+    if (!row.Active() || row.IsEmpty() || row.FieldByName(QStringLiteral("PT_ID")).Value() != m_modeRowKey)
         return;
     const bool cardData = row.FieldByName(QStringLiteral("PM_ID")).AsInteger() > 0
                           && row.FieldByName(QStringLiteral("PK_CC_F")).AsInteger() == 1

@@ -76,6 +76,9 @@ private:
     // when the row's post was refused (its message shown).
     bool LeaveRows();
     void PaymentAfterDelete();
+    // The header's total from the rows as they stand, the one being typed included, without
+    // moving through them: what the window shows as due is what its rows add up to.
+    void ShowRowsTotal();
     bool Editing() const;
 
     bool m_massRows;
@@ -84,6 +87,8 @@ private:
     bool m_afterPostRunning = false;
     bool m_dateRunning = false;
     bool m_modePending = false;
+    // The row whose mode was chosen, for the queued step that finishes it.
+    QVariant m_modeRowKey;
     bool m_settingMode = false;
     TFormAction::TDataSetEvent m_baseDefaults;
     // The key of the row added last while the cursor has not left it and its mode's code is

@@ -105,7 +105,10 @@ void T_GenBase::HookMaster()
     Chain(master, &TDataSet::BeforeEdit, [this](TDataSet &) {
         if (InitialOpenFlag)
             return false;
-        if (!m_controlsDisabled && !RunAction(acEdit, pgRecord))
+        // A grid edits its rows in place: a row changed after a new one was started joins the
+        // changes the next save stores, as the new row does (a new record has no edit state).
+        const bool inGrid = m_layout == fmGrid && m_state == fsInsert;
+        if (!m_controlsDisabled && !inGrid && !RunAction(acEdit, pgRecord))
             Abort();
         return true;
     });

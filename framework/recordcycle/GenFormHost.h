@@ -69,7 +69,7 @@ public:
     virtual void PostAfterLookup(TField &field) { Q_UNUSED(field); }
     // Shows the delete tool button pressed or released.
     virtual void SetDeleteButtonDown(bool down) { Q_UNUSED(down); }
-    // In the grid layout, after a new row: the focus goes to the master grid at column 0.
+    // In the grid layout, after a new row: the focus goes to the master grid at its first shown column.
     virtual void FocusMasterGrid() {}
     // The record filter dialog, shown modally; true on OK with its condition. It
     // keeps the criteria entered so far between calls.

@@ -51,8 +51,12 @@ T_AForm::T_AForm(QWidget *parent)
     connect(BtnOK, &QPushButton::clicked, this, &T_AForm::AFormOKClick);
     connect(MasterGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
-                if (!current.isValid() || (previous.isValid() && current.column() == previous.column()))
+                if (!current.isValid())
                     return;
+                if (previous.isValid() && current.column() == previous.column()) {
+                    m_navigator.RowEntered(MasterRow());
+                    return;
+                }
                 if (previous.isValid())
                     MasterGridColExit(previous.column());
                 MasterGridColEnter(current.column());
@@ -241,8 +245,18 @@ void T_AForm::AFormOKClick()
 bool T_AForm::FormKeyDown(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier && !SettleGridRow())
+    if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+        // The record window's Insert: save, then a new row. A refused save keeps the cursor in
+        // the grid, the window's only control, for the row to be completed.
+        if (SettleGridRow() && Controller()) {
+            Controller()->RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
+            if (GetState() == T_GenBase::fsBrowse)
+                GoInsert();
+            else
+                MasterGrid->setFocus();
+        }
         return true;
+    }
     if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
         GoDelete();
         return true;
@@ -258,11 +272,17 @@ void T_AForm::GoDelete()
         T_GenForm::GoDelete();
         return;
     }
-    if (!MasterGrid->TakeEdit() || MasterGrid->DropEmptyRow() || master->IsEmpty())
+    if (!MasterGrid->TakeEdit() || master->IsEmpty())
         return;
+    // Whatever goes, the cursor goes on from the first cell of the row that takes its place.
+    if (MasterGrid->DropEmptyRow()) {
+        FocusMasterGrid();
+        return;
+    }
     // Nothing else pending: the record cycle deletes the stored row as always.
     if (GetState() == T_GenBase::fsBrowse && master->State() == dsBrowse) {
         T_GenForm::GoDelete();
+        FocusMasterGrid();
         return;
     }
     // Rows typed and not yet saved: only the current row goes, the others stay for the save.
@@ -282,8 +302,11 @@ void T_AForm::GoDelete()
         return;
     }
     FormAction().DoAfterDelete();
-    if (IsModified() && GetState() == T_GenBase::fsBrowse)
+    // Marked changed (which puts a browsing window into edit) while a row is left to edit: an
+    // edit of an emptied table would start a row nobody asked for.
+    if (IsModified() && GetState() == T_GenBase::fsBrowse && !master->IsEmpty())
         SetModified(true);
+    FocusMasterGrid();
 }
 
 bool T_AForm::CMChildKey(QKeyEvent *event, QWidget *focused)

@@ -25,7 +25,8 @@ public:
     void AFormOKClick();
     // Enter in an editable data grid is sent on as Tab (KeyboardMap on).
     bool CMChildKey(QKeyEvent *event, QWidget *focused) override;
-    // Insert takes the open cell and drops an empty new row before the save and the new row.
+    // Insert takes the open cell and drops an empty new row before the save and the new row; a
+    // refused save keeps the cursor in the grid.
     bool FormKeyDown(QKeyEvent *event) override;
     // Deletes the grid's current row only: an empty new row goes without a question, any
     // other after "Να διαγραφεί η εγγραφή ;"; the deletion is saved with the other changes.

@@ -61,3 +61,11 @@ void TColumnNavigator::ColumnEnter(int column, int row)
     m_previousRow = m_currentRow;
     --m_depth;
 }
+
+void TColumnNavigator::RowEntered(int row)
+{
+    if (m_depth == 0) {
+        m_currentRow = row;
+        m_previousRow = row;
+    }
+}

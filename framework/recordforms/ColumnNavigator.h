@@ -36,6 +36,9 @@ public:
     void ColumnExit(int column);
     // The grid's current column became column in row.
     void ColumnEnter(int column, int row);
+    // The cursor moved to row keeping its column (Up, Down, a click in the same column): the
+    // move is over there, and the next move starts from row.
+    void RowEntered(int row);
 
     bool Backward() const { return m_backward; }
     int Depth() const { return m_depth; }

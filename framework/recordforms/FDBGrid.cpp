@@ -37,12 +37,17 @@ TFDBGrid::TFDBGrid(QWidget *parent)
     m_navigator.MoveTo = [this](int column) { SelectColumn(column); };
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
-                if (!current.isValid() || (previous.isValid() && current.column() == previous.column()))
+                if (!current.isValid())
                     return;
+                TDataSet *dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+                const int row = dataSet ? dataSet->RecNo() : current.row() + 1;
+                if (previous.isValid() && current.column() == previous.column()) {
+                    m_navigator.RowEntered(row);
+                    return;
+                }
                 if (previous.isValid())
                     m_navigator.ColumnExit(previous.column());
-                TDataSet *dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
-                m_navigator.ColumnEnter(current.column(), dataSet ? dataSet->RecNo() : current.row() + 1);
+                m_navigator.ColumnEnter(current.column(), row);
             });
 }
 
@@ -131,7 +136,8 @@ void TFDBGrid::SelectColumn(int column)
 void TFDBGrid::focusInEvent(QFocusEvent *event)
 {
     TDBGrid::focusInEvent(event);
-    if (TakingFocusBack())
+    // The focus coming back (from a closed editor, from a box or list in front) is no entering.
+    if (TakingFocusBack() || event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     // The navigation starts afresh: the first column, or the second when the first is closed.
     m_navigator.Reset();

@@ -199,6 +199,9 @@ private:
     int ColumnsWidth() const;
     bool HandleListPageKey(QKeyEvent *event, QWidget *focused);
     void FocusFirstInTabOrder();
+    // The list shown: the focus goes to its grid, the cursor keeping its column.
+    void FocusListGrid();
+    int FirstShownColumn() const;
 
     TDataSource *m_masterSource;
     TFormAction *m_formAction;

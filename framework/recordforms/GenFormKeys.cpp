@@ -278,9 +278,12 @@ bool T_GenForm::FormKeyDown(QKeyEvent *event)
             if (auto *grid = qobject_cast<TDBGrid *>(controlWidget); grid && !grid->TakeEdit())
                 return true;
             m_controller->RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
-            FocusFirstInTabOrder();
-            if (GetState() == T_GenBase::fsBrowse)
+            // A refused save keeps the focus where the user was typing, so the next keys go on
+            // there and never into the window's first field.
+            if (GetState() == T_GenBase::fsBrowse) {
+                FocusFirstInTabOrder();
                 GoInsert();
+            }
             return true;
         }
         break;

@@ -202,7 +202,7 @@ void T_GenForm::ShowFormState(TFormState state)
             if (MainPgCtrl->hasFocus())
                 FocusFirstControl();
         } else if (ListPageShown()) {
-            FocusMasterGrid();
+            FocusListGrid();
         }
         break;
     }
@@ -266,7 +266,7 @@ void T_GenForm::ShowView(int page)
         SetCaptionText(GetState() != T_GenBase::fsInsert);
         m_formAction->DoDetailsEnabled();
     } else if (page == T_GenBase::pgList) {
-        FocusMasterGrid();
+        FocusListGrid();
     }
 }
 
@@ -327,9 +327,30 @@ void T_GenForm::FocusMasterGrid()
     if (!MasterGrid->isVisible())
         return;
     MasterGrid->setFocus();
+    // The first column the grid shows: a key column it keeps hidden takes no cursor.
     const QModelIndex current = MasterGrid->currentIndex();
-    if (current.isValid() && current.column() != 0)
-        MasterGrid->setCurrentIndex(current.sibling(current.row(), 0));
+    const int first = FirstShownColumn();
+    if (current.isValid() && current.column() != first)
+        MasterGrid->setCurrentIndex(current.sibling(current.row(), first));
+}
+
+void T_GenForm::FocusListGrid()
+{
+    if (!MasterGrid->isVisible())
+        return;
+    MasterGrid->setFocus();
+    // The cursor keeps its column, unless it stands on a column the grid hides.
+    const QModelIndex current = MasterGrid->currentIndex();
+    if (current.isValid() && MasterGrid->isColumnHidden(current.column()))
+        MasterGrid->setCurrentIndex(current.sibling(current.row(), FirstShownColumn()));
+}
+
+int T_GenForm::FirstShownColumn() const
+{
+    int first = 0;
+    while (first < MasterGrid->model()->columnCount() - 1 && MasterGrid->isColumnHidden(first))
+        ++first;
+    return first;
 }
 
 void T_GenForm::SetRowSelect(bool on)

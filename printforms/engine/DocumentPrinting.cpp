@@ -228,7 +228,7 @@ bool PrintDocumentFromButton(TDocumentPrintStep request)
         return false;
     const TDocumentHead head = ReadHead(*request.Transaction, request.RcId, request.RcPos);
     if (head.Found && head.Printed
-        && !DocumentPrintAsker()(tr("To παραστατικό έχει εκτυπωθεί. Επιβεβαίωση επανεκτύπωσης"), false))
+        && !DocumentPrintAsker()(tr("Το παραστατικό έχει εκτυπωθεί. Επιβεβαίωση επανεκτύπωσης"), false))
         return false;
     request.PrintButton = true;
     return PrintDocumentStep(request);

@@ -47,7 +47,7 @@ bool PrintDocumentStep(const TDocumentPrintStep &request);
 // an edited one is not printed again. Returns whether the main print printed.
 bool PrintDocumentAfterSave(const TDocumentPrintStep &request, bool newDocument);
 
-// The print button: a printed document asks "To παραστατικό έχει εκτυπωθεί.
+// The print button: a printed document asks "Το παραστατικό έχει εκτυπωθεί.
 // Επιβεβαίωση επανεκτύπωσης" (No focused) first; then the printing step with
 // PrintButton set. Returns whether the main print printed.
 bool PrintDocumentFromButton(TDocumentPrintStep request);

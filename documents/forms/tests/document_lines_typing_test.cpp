@@ -15,6 +15,7 @@
 #include <testsupport/pacedinput.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ const TLinesCase LinesCases[] = {
     { "TabWalksTheCellsAndDownStartsTheNextLine", "{L1}{Down}{L2}", "{Tab}", "1 2" },
     { "ThreeLinesTypedWithEnter", "{L1}{Down}{L2}{Down}{L3}", "{Enter}", "1 2 3" },
     { "ThreeLinesTypedWithTab", "{L1}{Down}{L2}{Down}{L3}", "{Tab}", "1 2 3" },
+    // Enter once more past the price, then Down: the next line starts and keeps its barcode.
+    { "DownAfterAnotherEnterStartsTheNextLine", "{L1}{Enter}{Down}{L2}", "{Enter}", "1 2" },
     { "AClickBetweenKeysMovesTheCursorThere",
         "{B1}{@L.IS_PRICE}{P1}{Enter}{@L.IS_QUANT}{Q1}{Enter}{Down}{B2}{@L.IS_QUANT}{Q2}{Enter}{P2}{Enter}", "{Enter}",
         "1 2" },
@@ -168,5 +171,47 @@ TEST_P(DocumentLinesTyping, TheStoredLinesAreWhatWasTyped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DocumentLinesTyping, testing::ValuesIn(LinesCases), CaseName);
+
+// What the window shows as due is what its lines add up to while a line is being typed: the
+// payable and the footer show the same before the line is left as after.
+class DocumentLinesTotal : public DocumentLinesTyping
+{
+};
+
+TEST_F(DocumentLinesTotal, ThePayableFollowsTheLineBeingTyped)
+{
+    TDocumentForm &doc = openedSales(10);
+    ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
+    doc.SkipPaymentDialog = true;
+    TFDBGrid &grid = *doc.DetailGrid;
+    doc.EdPartyCode->setFocus();
+    QApplication::processEvents();
+    TPacedInput start;
+    start.Keys(QStringLiteral("C001{Enter}"))
+        .Click(grid.viewport(), QPoint(grid.viewport()->width() / 2, grid.viewport()->height() / 2))
+        .Play();
+    const auto shown = [&doc] { return QStringList { doc.EdPayable->text(), doc.LblNet->text(), doc.LblVat->text() }; };
+    const auto left = [&doc] {
+        // The lines left for the OK button: the line is posted and every line counted again.
+        doc.BtnOK->setFocus();
+        QApplication::processEvents();
+    };
+    const QStringList empty = shown();
+    struct TStep
+    {
+        const char *Keys;
+        const char *What;
+    };
+    // Each step comes back to the lines by a click, and ends in the line it typed.
+    for (const TStep &step : { TStep { "B11{Enter}2{Enter}3,72{Enter}", "a first line" },
+             TStep { "{@0.IS_PRICE}{Down}B12{Enter}5{Enter}1,5{Enter}", "a second line" },
+             TStep { "{@0.IS_QUANT}1{Enter}", "the first line's quantity changed" } }) {
+        PlayGridScript(grid, QString::fromUtf8(step.Keys));
+        const QStringList typing = shown();
+        left();
+        EXPECT_EQ(typing, shown()) << step.What;
+        EXPECT_NE(typing, empty) << step.What;
+    }
+}
 
 } // namespace

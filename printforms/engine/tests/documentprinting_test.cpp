@@ -136,7 +136,7 @@ TEST_F(DocumentPrintingTest, PrintButtonOnAPrintedDocumentAsksTheReprintFirstAnd
     addSeriesPrint(2, 4, 1, 1, TextPrinter);
     EXPECT_TRUE(PrintDocumentFromButton({&DataMod->IBTransaction, 2, 1, 7, false}));
     ASSERT_EQ(questions.size(), 4u);
-    EXPECT_EQ(questions[0].Text, QStringLiteral("To παραστατικό έχει εκτυπωθεί. Επιβεβαίωση επανεκτύπωσης"));
+    EXPECT_EQ(questions[0].Text, QStringLiteral("Το παραστατικό έχει εκτυπωθεί. Επιβεβαίωση επανεκτύπωσης"));
     EXPECT_FALSE(questions[0].YesFocused);
     EXPECT_EQ(questions[1].Text, QStringLiteral("Να εκτυπωθεί το παραστατικό ;"));
     EXPECT_TRUE(questions[1].YesFocused);

@@ -1,0 +1,135 @@
+// "Κατηγορίες ΦΠΑ" under generated sequences of keys, clicks and commands, compared with the
+// model of a code table's grid: a few seeds here, thousands in the long run; the sequences the
+// runs found, shrunk to their shortest, are kept as cases.
+#include <framework/recordforms/VatForm.h>
+
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <testsupport/datamodfixture.h>
+#include <testsupport/gridfuzz/codetablegrid.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A VAT code of the accepted form: its first character 1 to 8, A to H, a to h, Α to Θ or α to θ.
+bool VatCodeForm(const QString &code)
+{
+    if (code.isEmpty())
+        return true;
+    const char16_t c = code.at(0).unicode();
+    return (c >= u'1' && c <= u'8') || (c >= u'A' && c <= u'H') || (c >= u'a' && c <= u'h') || (c >= u'Α' && c <= u'Θ')
+           || (c >= u'α' && c <= u'θ');
+}
+
+QList<TModelColumn> VatColumns()
+{
+    return { { QStringLiteral("VAT_CODE"), TModelColumn::Text, 1 }, { QStringLiteral("VAT_DATA"), TModelColumn::Number },
+        { QStringLiteral("VAT_DATA2"), TModelColumn::Number, 0, true } };
+}
+
+// The rows the window opens on, the rule of its codes and the codes typed: some of the form,
+// some not, some in use.
+std::unique_ptr<TGridModel> VatModel()
+{
+    TCodeTableRules rules;
+    rules.Seed = { { QStringLiteral("1"), QStringLiteral("24"), QStringLiteral("17") },
+        { QStringLiteral("2"), QStringLiteral("13"), QStringLiteral("9") },
+        { QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("4") } };
+    rules.Refusal = [](const std::vector<TModelRow> &rows, int row, int column, const QString &text) -> QString {
+        if (column != 0)
+            return {};
+        if (!VatCodeForm(text))
+            return QStringLiteral("Μη αποδεκτός κωδικός ΦΠΑ");
+        for (int other = 0; other < static_cast<int>(rows.size()); ++other) {
+            if (other != row && rows.at(other).Cells.at(0) == text)
+                return QStringLiteral("Ο κωδικός υπάρχει ήδη");
+        }
+        return {};
+    };
+    rules.Values = { QStringList { QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                         QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("A"),
+                         QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("H"), QStringLiteral("I"),
+                         QStringLiteral("Z") } };
+    return std::make_unique<TCodeTableModel>(VatColumns(), rules);
+}
+
+class VatGridFuzz : public DataModTest
+{
+protected:
+    void SetUp() override
+    {
+        DataModTest::SetUp();
+        grid = std::make_unique<TCodeTableUnderTest>(
+            QStringLiteral("Κατηγορίες ΦΠΑ"), [] { return new TVatForm; },
+            [] {
+                fb::ExecuteWrite(DataMod->IBTransaction, QStringLiteral("DELETE FROM VAT"));
+                for (const char *row : { "'1', 24, 17", "'2', 13, 9", "'3', 6, 4" })
+                    fb::ExecuteWrite(DataMod->IBTransaction,
+                        QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) "
+                                       "VALUES (GEN_ID(VAT_SEQ, 1), %1)")
+                            .arg(QLatin1String(row)));
+                DataMod->IBTransaction.commitRetaining();
+            },
+            [] {
+                return ReadStoredRows(
+                    QStringLiteral("SELECT VAT_CODE, VAT_DATA, VAT_DATA2 FROM VAT ORDER BY VAT_ID"), VatColumns());
+            },
+            VatModel, answers);
+    }
+
+    void TearDown() override
+    {
+        grid.reset();
+        answers.Stop();
+        DataModTest::TearDown();
+    }
+
+    TScriptedAnswers answers { mrYes };
+    std::unique_ptr<TCodeTableUnderTest> grid;
+};
+
+TEST_F(VatGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
+{
+    const TFuzzSeeds seeds = GridFuzzSeeds(1, 12, 16);
+    ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
+}
+
+// The sequences the generated runs failed on, shrunk to their shortest (model columns: 0 the
+// code, 1 the rate, 2 the islands' rate), with the walk that first showed the fault.
+class VatKeptSequences : public VatGridFuzz, public testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(VatKeptSequences, StoreWhatTheModelSays)
+{
+    const TSequenceResult result = RunSequence(*grid, ParseSteps(QString::fromUtf8(GetParam())));
+    EXPECT_TRUE(result.Ambiguity.isEmpty()) << result.Ambiguity.toStdString();
+    EXPECT_FALSE(result.Failed()) << result.Failure.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences,
+    testing::Values(
+        // Μεταβολή, row 3's last cell, two rows typed, Insert, a third row typed, Αποδοχή.
+        "{Edit}{@2.2}{Tab}4{Tab}0{Tab}0{Down}5{Tab}1{Tab}1{Ins}6{Tab}2{Tab}2{Ok}",
+        // A code the click refuses keeps the cursor; one refused before the click is put back
+        // and the click goes where it was aimed.
+        "I{@1.0}{Esc}{Ok}",
+        "I7{@1.0}{Tab}{Enter}{@0.2}8{Ok}",
+        // A code Enter refused stays in its cell, selected, through the message: Escape puts
+        // it back (the window stays), a close keeps the window open on it.
+        "I{Enter}{Esc}{Ok}",
+        "I{Enter}{Close:Yes}",
+        // A code the click refused, the cell's text selected through the focus the press took:
+        // the next key replaces it.
+        "Z{@1.2}B{Enter}{Esc}",
+        // The refused code typed again is refused again, silently, and selected again: the next
+        // key replaces it (a one-character cell has no room for it after the code).
+        "Z{Up}Z{Down}A{Ok}",
+        "9{Enter}9{Up}A{Close:No}",
+        // Enter leaves the row's last cell shut; a click on it opens it at once for the keys after.
+        "{@1.2}{Enter}{@1.2}92{Ok}"));
+
+} // namespace

@@ -1,0 +1,99 @@
+// "Μονάδες Μέτρησης" under generated sequences of keys, clicks and commands, compared with the
+// model of a code table's grid, its MyData cell a look-up list: a few seeds here, thousands in
+// the long run; the sequences the runs found, shrunk to their shortest, are kept as cases.
+#include <testsupport/forms/itemsidefixture.h>
+
+#include <framework/recordforms/AuxForm.h>
+
+#include <core/data/DataMod.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <testsupport/gridfuzz/codetablegrid.h>
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+// The columns as the model knows them; the MyData list's items as the database holds them.
+QList<TModelColumn> UnitColumns()
+{
+    TModelColumn myData { QStringLiteral("MSU_NAME"), TModelColumn::List };
+    const std::unique_ptr<fb::Query> units = fb::SelectRows(DataMod->IBTransaction,
+        QStringLiteral("SELECT MSU_CODE, MSU_NAME FROM MYDATA_MEASUREMENTUNIT ORDER BY MSU_CODE"));
+    while (units->next()) {
+        myData.ItemValues << units->asString(0).trimmed();
+        myData.Items << units->asString(1).trimmed();
+    }
+    return { { QStringLiteral("SU_CODE"), TModelColumn::Text, 3, true }, { QStringLiteral("SU_DESC"), TModelColumn::Text, 19 },
+        myData };
+}
+
+std::unique_ptr<TGridModel> UnitsModel()
+{
+    TCodeTableRules rules;
+    rules.Seed = { { QStringLiteral("ΤΕΜ"), QStringLiteral("Τεμάχια"), QStringLiteral("1") },
+        { QStringLiteral("KG"), QStringLiteral("Κιλά"), QStringLiteral("2") } };
+    // The window lists the units by code.
+    rules.OrderBy = 0;
+    return std::make_unique<TCodeTableModel>(UnitColumns(), rules);
+}
+
+class UnitsGridFuzz : public ItemSideTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemSideTest::SetUp();
+        grid = std::make_unique<TCodeTableUnderTest>(
+            QStringLiteral("Μονάδες Μέτρησης"), [this] { return &aux(open("TStockUnitsForm")); },
+            [this] {
+                execute(QStringLiteral("DELETE FROM STOCKUNIT"));
+                execute(QStringLiteral("INSERT INTO STOCKUNIT (SU_ID, SU_CODE, SU_DESC, MSU_CODE) "
+                                       "VALUES (GEN_ID(STOCKUNIT_SEQ, 1), 'ΤΕΜ', 'Τεμάχια', '1')"));
+                execute(QStringLiteral("INSERT INTO STOCKUNIT (SU_ID, SU_CODE, SU_DESC, MSU_CODE) "
+                                       "VALUES (GEN_ID(STOCKUNIT_SEQ, 1), 'KG', 'Κιλά', '2')"));
+            },
+            [] {
+                return ReadStoredRows(
+                    QStringLiteral("SELECT SU_CODE, SU_DESC, MSU_CODE FROM STOCKUNIT ORDER BY SU_ID"), UnitColumns());
+            },
+            UnitsModel, answers);
+    }
+
+    void TearDown() override
+    {
+        grid.reset();
+        ItemSideTest::TearDown();
+    }
+
+    std::unique_ptr<TCodeTableUnderTest> grid;
+};
+
+TEST_F(UnitsGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
+{
+    const TFuzzSeeds seeds = GridFuzzSeeds(1, 12, 16);
+    ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
+}
+
+// The sequences the generated runs failed on, shrunk to their shortest (model columns: 0 the
+// code, 1 the description, 2 the MyData list).
+class UnitsKeptSequences : public UnitsGridFuzz, public testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(UnitsKeptSequences, StoreWhatTheModelSays)
+{
+    const TSequenceResult result = RunSequence(*grid, ParseSteps(QString::fromUtf8(GetParam())));
+    EXPECT_TRUE(result.Ambiguity.isEmpty()) << result.Ambiguity.toStdString();
+    EXPECT_FALSE(result.Failed()) << result.Failure.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, UnitsKeptSequences,
+    testing::Values(
+        // Row 2's Περιγραφή, a row typed with a unit picked by Down in its list, Insert, a
+        // fourth row typed, the window closed with Ναι.
+        "{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}{Close:Yes}"));
+
+} // namespace

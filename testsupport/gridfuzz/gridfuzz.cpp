@@ -1,0 +1,335 @@
+#include "gridfuzz.h"
+
+#include <core/data/DataMod.h>
+#include <core/data/field.h>
+#include <core/datacontrols/dbgrid.h>
+#include <core/db/fbquery.h>
+#include <core/db/fbtransaction.h>
+
+#include <testsupport/pacedinput.h>
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <random>
+
+namespace {
+
+// The grid column that shows field; -1 when none does.
+int GridColumn(TDBGrid &grid, const QString &field)
+{
+    for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        const TField *shown = grid.Model().FieldAt(column);
+        if (shown && shown->FieldName() == field)
+            return column;
+    }
+    return -1;
+}
+
+// Where the grid's cursor stands, as "row.FIELD".
+QString GridCursor(TDBGrid &grid)
+{
+    const QModelIndex current = grid.currentIndex();
+    const TField *field = current.isValid() ? grid.Model().FieldAt(current.column()) : nullptr;
+    return QStringLiteral("%1.%2").arg(current.row()).arg(field ? field->FieldName() : QStringLiteral("-"));
+}
+
+// The grid's rows as it shows them, the cells of the model's columns.
+QString GridRows(TDBGrid &grid, const TGridModel &model)
+{
+    QStringList rows;
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+        QStringList cells;
+        for (const TModelColumn &column : model.Columns()) {
+            const int at = GridColumn(grid, column.Field);
+            cells << (at < 0 ? QStringLiteral("?") : grid.model()->index(row, at).data().toString().trimmed());
+        }
+        rows << cells.join(u'/');
+    }
+    return rows.join(u' ');
+}
+
+QString ModelRows(const TGridModel &model)
+{
+    QStringList rows;
+    for (const TModelRow &row : model.Rows())
+        rows << row.Cells.join(u'/');
+    return rows.join(u' ');
+}
+
+QString ModelCursor(const TGridModel &model)
+{
+    return QStringLiteral("%1.%2").arg(model.Row()).arg(model.Columns().value(model.Column()).Field);
+}
+
+void PlayStep(TGridUnderTest &grid, const TGridModel &model, const TGridStep &step)
+{
+    TPacedInput input(grid.Interval);
+    switch (step.Kind) {
+    case TGridStep::Type:
+        input.Keys(step.Text);
+        break;
+    case TGridStep::Tab:
+        input.Keys(QStringLiteral("{Tab}"));
+        break;
+    case TGridStep::Enter:
+        input.Keys(QStringLiteral("{Enter}"));
+        break;
+    case TGridStep::Up:
+        input.Keys(QStringLiteral("{Up}"));
+        break;
+    case TGridStep::Down:
+        input.Keys(QStringLiteral("{Down}"));
+        break;
+    case TGridStep::Insert:
+        input.Keys(QStringLiteral("{Ins}"));
+        break;
+    case TGridStep::Escape:
+        input.Keys(QStringLiteral("{Esc}"));
+        break;
+    case TGridStep::Click: {
+        const QString field = model.Columns().value(step.Column).Field;
+        const int row = step.Row;
+        input.Click([&grid, field, row]() -> std::pair<QWidget *, QPoint> {
+            TDBGrid &shown = grid.Grid();
+            const int column = GridColumn(shown, field);
+            if (column < 0 || row >= shown.model()->rowCount())
+                return { nullptr, QPoint() };
+            // As a clerk scrolls a cell into sight before clicking it.
+            const QModelIndex cell = shown.model()->index(row, column);
+            shown.scrollTo(cell);
+            return { shown.viewport(), shown.visualRect(cell).center() };
+        });
+        break;
+    }
+    default:
+        grid.Command(step);
+        QApplication::processEvents();
+        return;
+    }
+    input.Play();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+QString TGridUnderTest::Differences(const TGridModel &model)
+{
+    Q_UNUSED(model);
+    return {};
+}
+
+TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
+{
+    TSequenceResult result;
+    std::unique_ptr<TGridModel> model = grid.NewModel();
+    // The model first: a sequence the rules leave open is not played at all.
+    for (const TGridStep &step : steps)
+        model->Apply(step);
+    if (!model->Ambiguity.isEmpty()) {
+        result.Ambiguity = model->Ambiguity;
+        return result;
+    }
+    model = grid.NewModel();
+    grid.Open();
+    QStringList trace { QStringLiteral("start -> model %1 [%2], grid %3 [%4]")
+                            .arg(ModelCursor(*model), ModelRows(*model), GridCursor(grid.Grid()),
+                                GridRows(grid.Grid(), *model)) };
+    for (size_t i = 0; i < steps.size() && result.Failure.isEmpty(); ++i) {
+        const TGridStep &step = steps.at(i);
+        const bool wasOpen = grid.WindowOpen();
+        if (!wasOpen)
+            break;
+        if (step.Kind == TGridStep::Click) {
+            // The cell the model clicks must be there to click.
+            TDBGrid &shown = grid.Grid();
+            if (step.Row >= shown.model()->rowCount() || GridColumn(shown, model->Columns().value(step.Column).Field) < 0) {
+                result.Failure = QStringLiteral("after step %1: no row %2 to click").arg(i).arg(step.Row);
+                break;
+            }
+        }
+        const TGridModel &before = *model;
+        PlayStep(grid, before, step);
+        model->Apply(step);
+        const bool open = grid.WindowOpen();
+        trace << QStringLiteral("%1 -> model %2 [%3], grid %4 [%5]")
+                     .arg(StepsText({ step }), ModelCursor(*model), ModelRows(*model),
+                         open ? GridCursor(grid.Grid()) : QStringLiteral("closed"),
+                         open ? GridRows(grid.Grid(), *model) : QString());
+        if (open == model->Closed()) {
+            result.Failure = model->Closed() ? QStringLiteral("the window stays open") : QStringLiteral("the window closed");
+        } else if (open) {
+            const QString differs = grid.Differences(*model);
+            if (!differs.isEmpty())
+                result.Failure = differs;
+        }
+        if (!result.Failure.isEmpty())
+            result.Failure = QStringLiteral("after step %1 (%2): %3").arg(i + 1).arg(StepsText({ step }), result.Failure);
+    }
+    const QStringList messages = grid.Messages();
+    grid.Finish();
+    if (result.Failure.isEmpty()) {
+        const QStringList stored = grid.Stored();
+        const QStringList expected = model->Stored();
+        if (stored != expected)
+            result.Failure = QStringLiteral("stored %1, the model %2").arg(stored.join(u' '), expected.join(u' '));
+    }
+    if (result.Failed()) {
+        result.Failure += QStringLiteral("\n  messages: ") + messages.join(u" | ") + QStringLiteral("\n  model: ")
+                          + model->Shown.join(u" | ") + QStringLiteral("\n  ") + trace.join(QStringLiteral("\n  "));
+    }
+    return result;
+}
+
+TGridSteps GenerateSteps(TGridUnderTest &grid, unsigned seed, int length)
+{
+    std::mt19937 random(seed);
+    TGridSteps steps;
+    std::unique_ptr<TGridModel> model = grid.NewModel();
+    const QList<TGridStep::TKind> vocabulary = model->Vocabulary();
+    // How often each kind of step is drawn against the others.
+    const auto weight = [](TGridStep::TKind kind) {
+        switch (kind) {
+        case TGridStep::Type:
+            return 30;
+        case TGridStep::Tab:
+        case TGridStep::Enter:
+            return 12;
+        case TGridStep::Down:
+        case TGridStep::Click:
+            return 9;
+        case TGridStep::Up:
+        case TGridStep::Escape:
+            return 5;
+        case TGridStep::Insert:
+        case TGridStep::Delete:
+            return 3;
+        default:
+            return 1;
+        }
+    };
+    std::vector<int> weights;
+    for (TGridStep::TKind kind : vocabulary)
+        weights.push_back(weight(kind));
+    std::discrete_distribution<int> pick(weights.begin(), weights.end());
+    for (int tries = 0; static_cast<int>(steps.size()) < length && tries < length * 20 && !model->Closed(); ++tries) {
+        TGridStep step { vocabulary.at(pick(random)) };
+        if (!model->Focused() && step.Kind != TGridStep::Click)
+            continue;
+        if (step.Kind == TGridStep::Type) {
+            step.Text = model->ValueFor(random, static_cast<int>(steps.size()) + 1);
+            if (step.Text.isEmpty())
+                continue;
+        } else if (step.Kind == TGridStep::Click) {
+            if (model->Rows().empty())
+                continue;
+            QList<int> columns;
+            for (int column = 0; column < model->Columns().size(); ++column) {
+                if (model->Columns().at(column).Kind != TModelColumn::Passive)
+                    columns << column;
+            }
+            step.Row = std::uniform_int_distribution<int>(0, static_cast<int>(model->Rows().size()) - 1)(random);
+            step.Column = columns.at(std::uniform_int_distribution<int>(0, int(columns.size()) - 1)(random));
+        }
+        TGridSteps candidate = steps;
+        candidate.push_back(step);
+        std::unique_ptr<TGridModel> next = grid.NewModel();
+        for (const TGridStep &each : candidate)
+            next->Apply(each);
+        if (!next->Ambiguity.isEmpty())
+            continue;
+        steps = candidate;
+        model = std::move(next);
+    }
+    if (!model->Closed()) {
+        const int end = std::uniform_int_distribution<int>(0, 3)(random);
+        TGridStep last { end < 2 ? TGridStep::Ok : TGridStep::Close };
+        last.Yes = end != 3;
+        steps.push_back(last);
+    }
+    return steps;
+}
+
+TFuzzReport FuzzGrid(TGridUnderTest &grid, unsigned from, int count, int length, bool verbose)
+{
+    TFuzzReport report;
+    for (int i = 0; i < count; ++i) {
+        const unsigned seed = from + static_cast<unsigned>(i);
+        const TGridSteps steps = GenerateSteps(grid, seed, length);
+        const TSequenceResult result = RunSequence(grid, steps);
+        ++report.Run;
+        if (!result.Ambiguity.isEmpty()) {
+            ++report.Ambiguous;
+            continue;
+        }
+        if (!result.Failed()) {
+            if (verbose)
+                std::cerr << grid.Name().toStdString() << " seed " << seed << " ok\n";
+            continue;
+        }
+        if (verbose)
+            std::cerr << grid.Name().toStdString() << " seed " << seed << " fails: " << StepsText(steps).toStdString()
+                      << "\n  " << result.Failure.toStdString() << "\n";
+        const TGridSteps shortest = ShrinkSteps(steps, [&grid](const TGridSteps &candidate) {
+            return RunSequence(grid, candidate).Failed();
+        });
+        const TSequenceResult shrunk = RunSequence(grid, shortest);
+        report.Failures << QStringLiteral("%1 seed %2: %3\n  %4")
+                               .arg(grid.Name())
+                               .arg(seed)
+                               .arg(StepsText(shortest), shrunk.Failure);
+        if (verbose)
+            std::cerr << report.Failures.constLast().toStdString() << "\n";
+    }
+    return report;
+}
+
+TFuzzSeeds GridFuzzSeeds(unsigned from, int count, int length)
+{
+    TFuzzSeeds seeds { from, count, length, false };
+    const QStringList run = qEnvironmentVariable("HESTOVA_GRID_FUZZ").split(u':', Qt::SkipEmptyParts);
+    if (run.size() >= 2) {
+        seeds.From = run.at(0).toUInt();
+        seeds.Count = run.at(1).toInt();
+        seeds.Length = run.size() > 2 ? run.at(2).toInt() : length;
+        seeds.Long = true;
+    }
+    return seeds;
+}
+
+void ExpectNoFailures(const TFuzzReport &report, const QString &grid)
+{
+    testing::Test::RecordProperty(QString(grid + QStringLiteral(" sequences")).toStdString(), report.Run);
+    std::cerr << grid.toStdString() << ": " << report.Run << " sequences, " << report.Ambiguous << " ambiguous, "
+              << report.Failures.size() << " failing\n";
+    for (const QString &failure : report.Failures)
+        ADD_FAILURE() << failure.toStdString();
+}
+
+QStringList ReadStoredRows(const QString &select, const QList<TModelColumn> &columns)
+{
+    QList<TModelColumn> read;
+    for (const TModelColumn &column : columns) {
+        if (column.Kind != TModelColumn::Passive)
+            read << column;
+    }
+    QStringList rows;
+    const std::unique_ptr<fb::Query> query = fb::SelectRows(DataMod->IBTransaction, select);
+    while (query->next()) {
+        QStringList cells;
+        for (int i = 0; i < read.size() && i < query->columnCount(); ++i) {
+            if (query->isNull(i))
+                cells << QString();
+            else if (read.at(i).Kind == TModelColumn::Number)
+                cells << QString::number(query->asDouble(i));
+            else
+                cells << query->asString(i).trimmed();
+        }
+        rows << cells.join(u'/');
+    }
+    query->close();
+    DataMod->IBTransaction.commitRetaining();
+    return rows;
+}

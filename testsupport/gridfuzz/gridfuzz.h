@@ -1,0 +1,94 @@
+#pragma once
+
+#include "gridmodel.h"
+#include "gridsteps.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TDBGrid;
+
+// A grid of the program under the generated steps: its window opened afresh on the rows its
+// model starts from, the steps played into it, the rows it stored read back.
+class TGridUnderTest
+{
+public:
+    virtual ~TGridUnderTest() = default;
+
+    virtual QString Name() const = 0;
+    // A model at the rows the grid starts from.
+    virtual std::unique_ptr<TGridModel> NewModel() = 0;
+    // The window on its starting rows, shown and active, the focus in the grid.
+    virtual void Open() = 0;
+    // The grid of the open window.
+    virtual TDBGrid &Grid() = 0;
+    // The window is still open (not closed by the steps).
+    virtual bool WindowOpen() = 0;
+    // Carries out a command of the window (Delete, Edit, Ok, Close) as a clerk gives it; Close
+    // answers the save question with step.Yes.
+    virtual void Command(const TGridStep &step) = 0;
+    // What the window shows that the model says otherwise after a step ("" when they agree).
+    virtual QString Differences(const TGridModel &model);
+    // The window is done with: closed without saving more where it is still open.
+    virtual void Finish() = 0;
+    // The rows stored, each as the model's Stored lists them, in the order of their keys.
+    virtual QStringList Stored() = 0;
+    // The messages the program showed since the window opened.
+    virtual QStringList Messages() const { return {}; }
+
+    // Milliseconds between the steps played.
+    int Interval = 5;
+};
+
+// The result of one sequence: ambiguous (not compared), or where program and model part.
+struct TSequenceResult
+{
+    QString Ambiguity;
+    QString Failure;
+    bool Failed() const { return !Failure.isEmpty(); }
+};
+
+// Plays steps into a fresh window of grid and its model side by side: after every step what
+// the window shows must be what the model says (Differences), and once the sequence has ended
+// the rows stored must be the model's.
+TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps);
+
+// A sequence of about length steps over the grid's vocabulary, drawn from seed: the model
+// follows as it is drawn, so that values suit the cell the cursor is in and steps the rules
+// leave open are drawn again; it ends with OK or a close answered Yes or No.
+TGridSteps GenerateSteps(TGridUnderTest &grid, unsigned seed, int length);
+
+// What a run of seeds found: how many sequences ran, were ambiguous, and the failing ones,
+// each shrunk to its shortest (as StepsText writes it) with what failed.
+struct TFuzzReport
+{
+    int Run = 0;
+    int Ambiguous = 0;
+    QStringList Failures;
+};
+
+// Runs the sequences of seeds from, from + 1, ..., from + count - 1 of about length steps;
+// every failing sequence is shrunk. Progress goes to the standard error when verbose.
+TFuzzReport FuzzGrid(TGridUnderTest &grid, unsigned from, int count, int length, bool verbose = false);
+
+// The seeds a test of a grid runs: its own few (from, count, length), or a long run's where
+// HESTOVA_GRID_FUZZ is "from:count" or "from:count:length" (the long run beside the fuzz
+// targets, fuzz/README.md), which also reports each sequence on the standard error.
+struct TFuzzSeeds
+{
+    unsigned From = 1;
+    int Count = 0;
+    int Length = 16;
+    bool Long = false;
+};
+TFuzzSeeds GridFuzzSeeds(unsigned from, int count, int length);
+
+// Fails the running test with each failure of report, and records the sequences run.
+void ExpectNoFailures(const TFuzzReport &report, const QString &grid);
+
+// The rows a select reads through DataMod's transaction, each as the model's Stored lists it:
+// the select's columns are the model's columns that are not passive, in their order (a list's
+// stored value, numbers as numbers, text trimmed, Null empty).
+QStringList ReadStoredRows(const QString &select, const QList<TModelColumn> &columns);

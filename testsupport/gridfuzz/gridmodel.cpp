@@ -1,0 +1,654 @@
+#include "gridmodel.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+TGridModel::TGridModel(QList<TModelColumn> columns) : m_columns(std::move(columns))
+{
+}
+
+TGridModel::~TGridModel() = default;
+
+void TGridModel::Apply(const TGridStep &step)
+{
+    if (!Ambiguity.isEmpty() || m_closed)
+        return;
+    switch (step.Kind) {
+    case TGridStep::Type:
+        TypeText(step.Text);
+        break;
+    case TGridStep::Tab:
+        TabKey();
+        break;
+    case TGridStep::Enter:
+        EnterKey();
+        break;
+    case TGridStep::Up:
+        UpKey();
+        break;
+    case TGridStep::Down:
+        DownKey();
+        break;
+    case TGridStep::Insert:
+        InsertKey();
+        break;
+    case TGridStep::Delete:
+        DeleteCommand();
+        break;
+    case TGridStep::Escape:
+        EscapeKey();
+        break;
+    case TGridStep::Click:
+        if (step.Row < 0 || step.Row >= static_cast<int>(m_rows.size()) || step.Column < 0
+            || step.Column >= m_columns.size())
+            Ambiguous(QStringLiteral("a click outside the rows"));
+        else
+            ClickCell(step.Row, step.Column);
+        break;
+    case TGridStep::Edit:
+        EditCommand();
+        break;
+    case TGridStep::Ok:
+        OkCommand();
+        break;
+    case TGridStep::Close:
+        CloseCommand(step.Yes);
+        break;
+    }
+}
+
+QStringList TGridModel::Stored() const
+{
+    std::vector<TModelRow> rows = m_committed;
+    std::stable_sort(rows.begin(), rows.end(), [](const TModelRow &a, const TModelRow &b) { return a.Key < b.Key; });
+    QStringList stored;
+    for (const TModelRow &row : rows) {
+        QStringList cells;
+        for (int column = 0; column < m_columns.size(); ++column) {
+            if (m_columns.at(column).Kind != TModelColumn::Passive)
+                cells << row.Cells.at(column);
+        }
+        stored << cells.join(u'/');
+    }
+    return stored;
+}
+
+QString TGridModel::ValueFor(std::mt19937 &random, int serial) const
+{
+    if (m_rows.empty() && m_columns.isEmpty())
+        return {};
+    const TModelColumn &column = m_columns.at(m_column);
+    std::uniform_int_distribution<int> percent(0, 99);
+    switch (column.Kind) {
+    case TModelColumn::Number:
+        // One number to a cell: digits typed on would soon pass what the column holds.
+        if (m_open && m_typed)
+            return {};
+        // Now and then a letter, which a number cell refuses.
+        if (percent(random) < 8)
+            return QStringLiteral("x");
+        return QString::number(std::uniform_int_distribution<int>(0, 99)(random));
+    case TModelColumn::Text: {
+        // One value to a cell visit, a letter and a number of its own, so that no two typed
+        // values meet as codes do.
+        if (m_open && m_typed)
+            return {};
+        const QString text = QString(QChar(u'A' + std::uniform_int_distribution<int>(0, 25)(random)))
+            + QString::number(serial);
+        return column.Size > 0 ? text.left(column.Size) : text;
+    }
+    case TModelColumn::List: {
+        // The first letter of an item no other item starts with, in an open list only.
+        if (!m_listOpen)
+            return {};
+        QStringList unique;
+        for (const QString &item : column.Items) {
+            const QChar first = item.isEmpty() ? QChar() : item.at(0).toUpper();
+            const auto same = std::count_if(column.Items.cbegin(), column.Items.cend(),
+                [first](const QString &other) { return !other.isEmpty() && other.at(0).toUpper() == first; });
+            if (!first.isNull() && same == 1 && first.isLetterOrNumber())
+                unique << QString(item.at(0));
+        }
+        if (unique.isEmpty())
+            return {};
+        return unique.at(std::uniform_int_distribution<int>(0, int(unique.size()) - 1)(random));
+    }
+    case TModelColumn::Passive:
+        return {};
+    }
+    return {};
+}
+
+void TGridModel::TypeText(const QString &text)
+{
+    const TModelColumn &column = m_columns.at(m_column);
+    if (m_listOpen) {
+        for (const QChar c : text) {
+            int found = -1;
+            for (int i = 0; i < column.Items.size() && found < 0; ++i) {
+                if (!column.Items.at(i).isEmpty() && column.Items.at(i).at(0).toUpper() == c.toUpper())
+                    found = i;
+            }
+            if (found < 0) {
+                Ambiguous(QStringLiteral("a key no item of the list starts with"));
+                return;
+            }
+            m_highlight = found;
+            m_moved = true;
+        }
+        return;
+    }
+    if (column.Kind == TModelColumn::List || column.Kind == TModelColumn::Passive) {
+        Ambiguous(QStringLiteral("keys typed into a cell without a typed value"));
+        return;
+    }
+    if (m_caretPlaced && m_open) {
+        Ambiguous(QStringLiteral("keys typed where a click put the caret"));
+        return;
+    }
+    // Over a selected (or newly opened) cell the keys replace it; else they go on at its end,
+    // while the cell has room for them (a key it has no room for changes nothing).
+    const bool replaces = !m_open || m_fresh;
+    if (replaces)
+        m_text.clear();
+    const qsizetype before = m_text.size();
+    m_text += text;
+    if (column.Kind == TModelColumn::Text && column.Size > 0)
+        m_text.truncate(column.Size);
+    m_typed = m_typed || replaces || m_text.size() > before;
+    m_open = true;
+    m_fresh = false;
+}
+
+QString TGridModel::Refusal(int row, int column, const QString &text) const
+{
+    Q_UNUSED(row);
+    if (m_columns.at(column).Kind != TModelColumn::Number || text.trimmed().isEmpty())
+        return {};
+    bool ok = false;
+    QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        text.trimmed().toDouble(&ok);
+    return ok ? QString() : QStringLiteral("'%1' δεν είναι έγκυρος αριθμός").arg(text);
+}
+
+QString TGridModel::Normalised(int column, const QString &text) const
+{
+    if (m_columns.at(column).Kind != TModelColumn::Number)
+        return text.trimmed();
+    bool ok = false;
+    double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        value = text.trimmed().toDouble(&ok);
+    return ok ? QString::number(value) : text.trimmed();
+}
+
+bool TGridModel::TakeCell()
+{
+    if (m_listOpen || m_listHeld) {
+        const TModelColumn &column = m_columns.at(m_column);
+        if (m_moved && m_highlight >= 0) {
+            const QString value = column.ItemValues.value(m_highlight, column.Items.value(m_highlight));
+            if (m_rows.at(m_row).Cells.at(m_column) != value) {
+                m_rows[m_row].Cells[m_column] = value;
+                if (m_rows[m_row].Key == 0)
+                    m_rows[m_row].Key = ++m_lastKey;
+            }
+        }
+        m_listOpen = false;
+        m_listHeld = false;
+        m_moved = false;
+        CloseEditor();
+        return true;
+    }
+    if (!m_open || !m_typed) {
+        CloseEditor();
+        return true;
+    }
+    const QString refused = Refusal(m_row, m_column, m_text);
+    if (!refused.isEmpty()) {
+        // The value stays, selected: a key typed next replaces it.
+        Shown << refused;
+        m_fresh = true;
+        m_refusedHeld = true;
+        m_refusedText = m_text;
+        return false;
+    }
+    m_rows[m_row].Cells[m_column] = Normalised(m_column, m_text);
+    if (m_rows[m_row].Key == 0)
+        m_rows[m_row].Key = ++m_lastKey;
+    CloseEditor();
+    return true;
+}
+
+bool TGridModel::RowEmpty(int row) const
+{
+    const TModelRow &each = m_rows.at(row);
+    if (!each.New)
+        return false;
+    for (int column = 0; column < m_columns.size(); ++column) {
+        if (m_columns.at(column).Kind != TModelColumn::Passive && !each.Cells.at(column).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool TGridModel::Walks(int row, int column) const
+{
+    Q_UNUSED(row);
+    Q_UNUSED(column);
+    return true;
+}
+
+int TGridModel::NextStop(int row, int column, int step) const
+{
+    for (int next = column + step; next >= 0 && next < m_columns.size(); next += step) {
+        if (Walks(row, next))
+            return next;
+    }
+    return -1;
+}
+
+int TGridModel::FirstStop(int row) const
+{
+    return Walks(row, 0) ? 0 : std::max(NextStop(row, 0, 1), 0);
+}
+
+void TGridModel::MoveTo(int row, int column)
+{
+    m_row = row;
+    m_column = column;
+    CloseEditor();
+}
+
+void TGridModel::CloseEditor()
+{
+    m_caretPlaced = false;
+    m_open = false;
+    m_fresh = false;
+    m_typed = false;
+    m_text.clear();
+    m_refusedHeld = false;
+    m_refusedText.clear();
+    m_listOpen = false;
+    m_listHeld = false;
+    m_moved = false;
+    m_highlight = -1;
+}
+
+void TGridModel::Ambiguous(const QString &why)
+{
+    if (Ambiguity.isEmpty())
+        Ambiguity = why;
+}
+
+TCodeTableModel::TCodeTableModel(QList<TModelColumn> columns, TCodeTableRules rules)
+    : TGridModel(std::move(columns)), m_rules(std::move(rules))
+{
+    for (const QStringList &cells : m_rules.Seed) {
+        TModelRow row;
+        row.Cells = cells;
+        while (row.Cells.size() < m_columns.size())
+            row.Cells << QString();
+        row.Key = ++m_lastKey;
+        row.New = false;
+        m_rows.push_back(row);
+    }
+    m_committed = m_rows;
+    Reread();
+    // A table shows its first row's first cell, open; an empty one waits for a key to start a row.
+    if (!m_rows.empty())
+        MoveTo(0, FirstStop(0));
+}
+
+QList<TGridStep::TKind> TCodeTableModel::Vocabulary() const
+{
+    return { TGridStep::Type, TGridStep::Tab, TGridStep::Enter, TGridStep::Up, TGridStep::Down, TGridStep::Insert,
+        TGridStep::Delete, TGridStep::Escape, TGridStep::Click };
+}
+
+QString TCodeTableModel::ValueFor(std::mt19937 &random, int serial) const
+{
+    const QStringList values = m_column < static_cast<int>(m_rules.Values.size()) ? m_rules.Values.at(m_column)
+                                                                                   : QStringList();
+    if (values.isEmpty() || m_listOpen)
+        return TGridModel::ValueFor(random, serial);
+    return values.at(std::uniform_int_distribution<int>(0, int(values.size()) - 1)(random));
+}
+
+QString TCodeTableModel::Refusal(int row, int column, const QString &text) const
+{
+    const QString own = TGridModel::Refusal(row, column, text);
+    if (!own.isEmpty() || !m_rules.Refusal)
+        return own;
+    return m_rules.Refusal(m_rows, row, column, text);
+}
+
+void TCodeTableModel::MoveTo(int row, int column)
+{
+    const bool columnChanged = column != m_column;
+    TGridModel::MoveTo(row, column);
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return;
+    // Every cell the cursor comes to opens its editor with its text selected; a look-up cell
+    // entered from another column opens its list.
+    const TModelColumn &each = m_columns.at(column);
+    m_open = true;
+    m_fresh = true;
+    m_text = m_rows.at(row).Cells.at(column);
+    if (each.Kind == TModelColumn::List && columnChanged) {
+        // The list highlights the cell's item, or its first item for an empty cell; nothing is
+        // chosen until the clerk moves in it.
+        m_listOpen = true;
+        m_highlight = static_cast<int>(each.ItemValues.isEmpty() ? each.Items.indexOf(m_text) : each.ItemValues.indexOf(m_text));
+        if (m_highlight < 0 && !each.Items.isEmpty())
+            m_highlight = 0;
+        m_moved = false;
+    }
+}
+
+void TCodeTableModel::TypeText(const QString &text)
+{
+    // A key on an empty table starts its first row, and goes into it.
+    if (m_rows.empty())
+        AppendRow();
+    TGridModel::TypeText(text);
+}
+
+bool TCodeTableModel::LeaveRow()
+{
+    if (RowEmpty(m_row)) {
+        m_rows.erase(m_rows.begin() + m_row);
+        return true;
+    }
+    const TModelRow &row = m_rows.at(m_row);
+    for (int column = 0; column < m_columns.size(); ++column) {
+        if (m_columns.at(column).Required && row.Cells.at(column).isEmpty()) {
+            Shown << QStringLiteral("Ανεπαρκή στοιχεία");
+            return false;
+        }
+    }
+    return true;
+}
+
+void TCodeTableModel::AppendRow()
+{
+    TModelRow row;
+    for (int column = 0; column < m_columns.size(); ++column)
+        row.Cells << QString();
+    m_rows.push_back(row);
+    MoveTo(static_cast<int>(m_rows.size()) - 1, FirstStop(static_cast<int>(m_rows.size()) - 1));
+}
+
+void TCodeTableModel::TabKey()
+{
+    if (m_rows.empty()) {
+        AppendRow();
+        return;
+    }
+    if (!TakeCell())
+        return;
+    const int next = NextStop(m_row, m_column, 1);
+    if (next >= 0) {
+        MoveTo(m_row, next);
+        return;
+    }
+    const bool last = m_row == static_cast<int>(m_rows.size()) - 1;
+    if (last && RowEmpty(m_row))
+        return;
+    if (!LeaveRow())
+        return;
+    if (last)
+        AppendRow();
+    else
+        MoveTo(m_row + 1, FirstStop(m_row + 1));
+}
+
+void TCodeTableModel::EnterKey()
+{
+    if (m_rows.empty()) {
+        AppendRow();
+        return;
+    }
+    if (m_listOpen) {
+        // Enter takes the highlighted item as the list itself would.
+        m_moved = true;
+    }
+    if (NextStop(m_row, m_column, 1) < 0) {
+        TakeCell();
+        return;
+    }
+    TabKey();
+}
+
+void TCodeTableModel::DownKey()
+{
+    if (m_rows.empty()) {
+        AppendRow();
+        return;
+    }
+    if (m_listOpen) {
+        const int items = static_cast<int>(m_columns.at(m_column).Items.size());
+        m_highlight = m_highlight < 0 ? 0 : std::min(m_highlight + 1, items - 1);
+        m_moved = true;
+        return;
+    }
+    if (!TakeCell())
+        return;
+    const bool last = m_row == static_cast<int>(m_rows.size()) - 1;
+    if (last && RowEmpty(m_row))
+        return;
+    const int column = m_column;
+    if (!LeaveRow())
+        return;
+    if (last)
+        AppendRow();
+    else
+        MoveTo(m_row + 1, column);
+}
+
+void TCodeTableModel::UpKey()
+{
+    if (m_rows.empty())
+        return;
+    if (m_listOpen) {
+        m_highlight = std::max(m_highlight - 1, 0);
+        m_moved = true;
+        return;
+    }
+    // Up takes the cell, also on the first row, where the cursor stays.
+    if (!TakeCell() || m_row == 0)
+        return;
+    const int column = m_column;
+    if (!LeaveRow())
+        return;
+    // A dropped empty row was the last: the row above is the one before it either way.
+    MoveTo(m_row - 1 < static_cast<int>(m_rows.size()) ? m_row - 1 : static_cast<int>(m_rows.size()) - 1, column);
+}
+
+void TCodeTableModel::ClickCell(int row, int column)
+{
+    // An open list drops below its cell over the rows beneath: a click aimed at one of their
+    // cells may land on an item of the list instead.
+    if (m_listOpen && row > m_row) {
+        Ambiguous(QStringLiteral("a click on a row the open list lies over"));
+        return;
+    }
+    // A click into the open cell puts the caret where it lands: its text is no longer selected.
+    if (row == m_row && column == m_column) {
+        m_fresh = false;
+        m_caretPlaced = m_open;
+        return;
+    }
+    // A value refused already is put back; a value typed is taken first.
+    if (StillRefused())
+        CloseEditor();
+    else if (!TakeCell())
+        return;
+    if (row == m_row) {
+        MoveTo(row, column);
+        return;
+    }
+    if (!LeaveRow())
+        return;
+    MoveTo(row, column);
+}
+
+bool TCodeTableModel::Settle()
+{
+    if (!TakeCell())
+        return false;
+    if (!m_rows.empty() && RowEmpty(m_row)) {
+        m_rows.erase(m_rows.begin() + m_row);
+        if (m_row >= static_cast<int>(m_rows.size()))
+            m_row = std::max(static_cast<int>(m_rows.size()) - 1, 0);
+    }
+    return true;
+}
+
+bool TCodeTableModel::Modified() const
+{
+    if (m_rows.size() != m_committed.size())
+        return true;
+    for (const TModelRow &row : m_rows) {
+        const auto stored = std::find_if(m_committed.cbegin(), m_committed.cend(),
+            [&row](const TModelRow &each) { return each.Key == row.Key && !row.New; });
+        if (stored == m_committed.cend() || stored->Cells != row.Cells)
+            return true;
+    }
+    return false;
+}
+
+bool TCodeTableModel::Save()
+{
+    if (!Modified())
+        return true;
+    for (const TModelRow &row : m_rows) {
+        for (int column = 0; column < m_columns.size(); ++column) {
+            if (m_columns.at(column).Required && row.Cells.at(column).isEmpty()) {
+                Shown << QStringLiteral("Ανεπαρκή στοιχεία");
+                return false;
+            }
+        }
+    }
+    for (TModelRow &row : m_rows)
+        row.New = false;
+    m_committed = m_rows;
+    Reread();
+    return true;
+}
+
+void TCodeTableModel::Reread()
+{
+    if (m_rules.OrderBy < 0)
+        return;
+    const int key = m_row < static_cast<int>(m_rows.size()) ? m_rows.at(m_row).Key : -1;
+    const int by = m_rules.OrderBy;
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+        [by](const TModelRow &a, const TModelRow &b) { return a.Cells.at(by) < b.Cells.at(by); });
+    for (int row = 0; row < static_cast<int>(m_rows.size()); ++row) {
+        if (m_rows.at(row).Key == key)
+            m_row = row;
+    }
+}
+
+void TCodeTableModel::InsertKey()
+{
+    // The record window's save, which in a grid keeps the rows for the next save (OK, or a
+    // close answered Yes) and starts a row.
+    if (!Settle())
+        return;
+    if (Modified()) {
+        Shown << QStringLiteral("Να καταχωρηθούν οι μεταβολές;");
+        if (!m_rows.empty() && !LeaveRow())
+            return;
+    }
+    AppendRow();
+}
+
+void TCodeTableModel::DeleteCommand()
+{
+    if (m_rows.empty())
+        return;
+    // A click on a button while a list is open only closes the list.
+    if (m_listOpen) {
+        m_listOpen = false;
+        m_listHeld = true;
+        return;
+    }
+    if (!TakeCell())
+        return;
+    if (RowEmpty(m_row)) {
+        m_rows.erase(m_rows.begin() + m_row);
+        MoveTo(std::max(m_row - 1, 0), FirstStop(0));
+        return;
+    }
+    // Gone from the grid; the database loses it with the next save, as any other change.
+    Shown << QStringLiteral("Να διαγραφεί η εγγραφή ;");
+    m_rows.erase(m_rows.begin() + m_row);
+    if (m_rows.empty()) {
+        m_row = 0;
+        CloseEditor();
+        return;
+    }
+    // The row that takes the deleted one's place, from its first cell.
+    MoveTo(std::min(m_row, static_cast<int>(m_rows.size()) - 1), FirstStop(0));
+}
+
+void TCodeTableModel::EscapeKey()
+{
+    if (m_listOpen) {
+        // The list closes and the cell stays as it was.
+        m_listOpen = false;
+        m_moved = false;
+        m_highlight = -1;
+        return;
+    }
+    if (m_open && m_typed && m_columns.at(m_column).Kind != TModelColumn::List) {
+        CloseEditor();
+        return;
+    }
+    if (!Settle())
+        return;
+    if (Modified())
+        Shown << QStringLiteral("Να καταχωρηθούν οι μεταβολές;");
+    if (Save())
+        m_closed = true;
+}
+
+void TCodeTableModel::EditCommand()
+{
+    // "Μεταβολή" changes nothing in the grid of a code table; with a cell typed into it takes the
+    // cell or not by the window's state, which the rules leave open.
+    if (m_open && m_typed)
+        Ambiguous(QStringLiteral("Μεταβολή with a cell typed into"));
+}
+
+void TCodeTableModel::OkCommand()
+{
+    // A click on a button while a list is open only closes the list.
+    if (m_listOpen) {
+        m_listOpen = false;
+        m_listHeld = true;
+        return;
+    }
+    if (!Settle())
+        return;
+    if (Modified())
+        Shown << QStringLiteral("Να καταχωρηθούν οι μεταβολές;");
+    if (Save())
+        m_closed = true;
+}
+
+void TCodeTableModel::CloseCommand(bool yes)
+{
+    if (!Settle())
+        return;
+    if (Modified()) {
+        Shown << QStringLiteral("Να καταχωρηθούν οι μεταβολές;");
+        if (yes && !Save())
+            return;
+    }
+    m_closed = true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// One thing a clerk does at a grid: keys, a click on a cell, a command of the window.
+struct TGridStep
+{
+    enum TKind
+    {
+        Type,   // Text typed, character by character
+        Tab,
+        Enter,
+        Up,
+        Down,
+        Insert,
+        Delete, // the window's command that deletes the current row
+        Escape,
+        Click,  // the cell of model column Column in row Row
+        Edit,   // the window's "Μεταβολή"
+        Ok,     // the window's "Αποδοχή"
+        Close,  // the window closed, the save question answered Yes (or No)
+    };
+
+    TGridStep() = default;
+    TGridStep(TKind kind) : Kind(kind) {}
+
+    TKind Kind = Type;
+    QString Text;
+    int Row = 0;
+    int Column = 0;
+    bool Yes = true;
+
+    bool operator==(const TGridStep &other) const = default;
+};
+
+using TGridSteps = std::vector<TGridStep>;
+
+// The steps written as a case keeps them: characters type themselves, {Tab} {Enter} {Up}
+// {Down} {Ins} {Esc} {Delete} {Edit} {Ok} {Close:Yes} {Close:No} are the keys and
+// commands, {@r.c} clicks row r's cell of model column c.
+QString StepsText(const TGridSteps &steps);
+// The steps a text of StepsText names; an unknown token fails the test that reads it.
+TGridSteps ParseSteps(const QString &text);
+
+// The shortest steps that still fail, by delta debugging (ddmin) over failing without its
+// last step, which ends every sequence and is always kept; then each step is tried away once
+// more and each typed text cut to its first character. fails runs a candidate against the
+// program and its model.
+TGridSteps ShrinkSteps(const TGridSteps &failing, const std::function<bool(const TGridSteps &)> &fails);

@@ -1,0 +1,357 @@
+#include "paymentmodel.h"
+
+#include <algorithm>
+
+TPaymentRowsModel::TPaymentRowsModel(TWindow window, TPayModes modes, const QStringList &passive,
+    std::vector<QStringList> seed, bool stored, QString confirmEdit)
+    : TGridModel({ { QStringLiteral("PT_CURRVALUE"), TModelColumn::Number }, { QStringLiteral("PM_CODE"), TModelColumn::Number } }),
+      m_window(window), m_modes(std::move(modes)), m_stored(stored), m_confirmEdit(std::move(confirmEdit))
+{
+    for (const QString &field : passive)
+        m_columns << TModelColumn { field, TModelColumn::Passive };
+    for (const QStringList &cells : seed) {
+        TModelRow row;
+        row.Cells = cells;
+        while (row.Cells.size() < m_columns.size())
+            row.Cells << QString();
+        row.Key = ++m_lastKey;
+        row.New = false;
+        m_rows.push_back(row);
+    }
+    if (m_stored)
+        m_committed = m_rows;
+    // A new document comes with its party typed: it is changed from the start.
+    m_modified = !m_stored;
+    m_row = 0;
+    m_column = 0;
+}
+
+QList<TGridStep::TKind> TPaymentRowsModel::Vocabulary() const
+{
+    QList<TGridStep::TKind> kinds { TGridStep::Type, TGridStep::Tab, TGridStep::Enter, TGridStep::Up, TGridStep::Down,
+        TGridStep::Delete, TGridStep::Escape, TGridStep::Click };
+    if (m_window == Receipts)
+        kinds << TGridStep::Insert;
+    return kinds;
+}
+
+QString TPaymentRowsModel::ValueFor(std::mt19937 &random, int serial) const
+{
+    Q_UNUSED(serial);
+    std::uniform_int_distribution<int> percent(0, 99);
+    if (m_open && m_typed)
+        return {};
+    if (m_column == 0 || m_rows.empty()) {
+        if (percent(random) < 6)
+            return QStringLiteral("x");
+        return QString::number(std::uniform_int_distribution<int>(1, 60)(random));
+    }
+    if (m_column == 1) {
+        if (!m_modes.Refused.isEmpty() && percent(random) < 15)
+            return m_modes.Refused.at(std::uniform_int_distribution<int>(0, int(m_modes.Refused.size()) - 1)(random));
+        return m_modes.Codes.at(std::uniform_int_distribution<int>(0, int(m_modes.Codes.size()) - 1)(random));
+    }
+    return {};
+}
+
+double TPaymentRowsModel::Payable() const
+{
+    double sum = 0;
+    for (const TModelRow &row : m_rows) {
+        if (!row.Cells.at(1).isEmpty())
+            sum += row.Cells.at(0).toDouble();
+    }
+    return sum;
+}
+
+QString TPaymentRowsModel::Refusal(int row, int column, const QString &text) const
+{
+    const QString own = TGridModel::Refusal(row, column, text);
+    if (!own.isEmpty() || column != 1)
+        return own;
+    return m_modes.Codes.contains(Normalised(1, text)) ? QString() : QStringLiteral("τρόπος πληρωμής");
+}
+
+bool TPaymentRowsModel::Walks(int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return column == 0;
+    // Only the amount until it is typed; then its mode and the cells after it.
+    return column == 0 || !m_rows.at(row).Cells.at(0).isEmpty();
+}
+
+void TPaymentRowsModel::Edited()
+{
+    // The first change of a stored document asks whether it may be changed (answered Yes).
+    if (!m_confirmEdit.isEmpty() && !m_confirmed) {
+        Shown << m_confirmEdit;
+        m_confirmed = true;
+    }
+    m_modified = true;
+}
+
+void TPaymentRowsModel::AppendRow()
+{
+    TModelRow row;
+    for (int column = 0; column < m_columns.size(); ++column)
+        row.Cells << QString();
+    row.Key = ++m_lastKey;
+    m_rows.push_back(row);
+    m_row = static_cast<int>(m_rows.size()) - 1;
+    m_column = 0;
+    m_dirty = false;
+    CloseEditor();
+}
+
+void TPaymentRowsModel::TypeText(const QString &text)
+{
+    Edited();
+    // A key on the empty lines starts the first row and goes into its amount.
+    if (m_rows.empty())
+        AppendRow();
+    TGridModel::TypeText(text);
+}
+
+bool TPaymentRowsModel::Take()
+{
+    if (!m_open || !m_typed) {
+        CloseEditor();
+        return true;
+    }
+    const int column = m_column;
+    const QString before = m_rows.at(m_row).Cells.at(column);
+    if (!TakeCell())
+        return false;
+    TModelRow &row = m_rows[m_row];
+    if (column == 0 && row.Cells.at(1).isEmpty() && !m_modes.Codes.isEmpty()) {
+        // The side's first mode; the window posts the row, which is still the one being typed.
+        row.Cells[1] = m_modes.Codes.first();
+        row.New = false;
+        m_typedRow = m_row;
+        m_dirty = false;
+    } else if (column == 1) {
+        // A code given finishes the row, which the window posts.
+        if (m_typedRow == m_row)
+            m_typedRow = -1;
+        row.New = false;
+        m_dirty = false;
+    } else if (before != row.Cells.at(column)) {
+        if (!m_dirty) {
+            m_held = row.Cells;
+            m_held[column] = before;
+        }
+        m_dirty = true;
+    }
+    return true;
+}
+
+void TPaymentRowsModel::Leave(int row, int column)
+{
+    if (m_row != row && RowEmpty(m_row)) {
+        m_rows.erase(m_rows.begin() + m_row);
+        if (row > m_row)
+            --row;
+    }
+    if (m_row != row)
+        m_typedRow = -1;
+    m_dirty = false;
+    m_row = std::clamp(row, 0, std::max(static_cast<int>(m_rows.size()) - 1, 0));
+    // The cursor keeps its column, where the row it goes to opens it.
+    m_column = column;
+    if (!Walks(m_row, m_column))
+        m_column = FirstStop(m_row);
+    CloseEditor();
+}
+
+void TPaymentRowsModel::TabKey()
+{
+    if (m_rows.empty()) {
+        Edited();
+        AppendRow();
+        return;
+    }
+    if (!Take())
+        return;
+    const int next = NextStop(m_row, m_column, 1);
+    if (next >= 0) {
+        m_column = next;
+        CloseEditor();
+        return;
+    }
+    const bool last = m_row == static_cast<int>(m_rows.size()) - 1;
+    if (last && RowEmpty(m_row))
+        return;
+    if (last) {
+        m_typedRow = -1;
+        m_dirty = false;
+        AppendRow();
+    } else {
+        Leave(m_row + 1, FirstStop(m_row + 1));
+    }
+}
+
+void TPaymentRowsModel::EnterKey()
+{
+    TabKey();
+}
+
+void TPaymentRowsModel::DownKey()
+{
+    if (m_rows.empty()) {
+        Edited();
+        AppendRow();
+        return;
+    }
+    if (!Take())
+        return;
+    const bool last = m_row == static_cast<int>(m_rows.size()) - 1;
+    if (last && RowEmpty(m_row))
+        return;
+    if (last) {
+        m_typedRow = -1;
+        m_dirty = false;
+        AppendRow();
+    } else {
+        Leave(m_row + 1, m_column);
+    }
+}
+
+void TPaymentRowsModel::UpKey()
+{
+    if (m_rows.empty())
+        return;
+    if (!Take() || m_row == 0)
+        return;
+    Leave(m_row - 1, m_column);
+}
+
+void TPaymentRowsModel::ClickCell(int row, int column)
+{
+    if (row == m_row && column == m_column) {
+        // Where the caret lands in a cell that may be open (a walk from an open cell opens the
+        // next) is for the click to say.
+        Ambiguous(QStringLiteral("a click on the cursor's own cell"));
+        return;
+    }
+    if (!Walks(row, column)) {
+        Ambiguous(QStringLiteral("a click on a cell the row does not open yet"));
+        return;
+    }
+    // A value refused already is put back; a value typed is taken first.
+    if (StillRefused())
+        CloseEditor();
+    else if (!Take())
+        return;
+    if (row == m_row) {
+        m_column = column;
+        CloseEditor();
+        return;
+    }
+    Leave(row, column);
+}
+
+void TPaymentRowsModel::DeleteCommand()
+{
+    if (m_rows.empty())
+        return;
+    CloseEditor();
+    if (!m_rows.at(m_row).New)
+        Edited();
+    m_rows.erase(m_rows.begin() + m_row);
+    m_typedRow = -1;
+    m_dirty = false;
+    m_row = std::min(m_row, std::max(static_cast<int>(m_rows.size()) - 1, 0));
+    m_column = FirstStop(m_row);
+}
+
+void TPaymentRowsModel::EscapeKey()
+{
+    if (!m_focused)
+        return;
+    // The row being typed is put back: the open cell closes unread, a row changed gets back
+    // what it held, a new row goes, and so does one the window posted with its proposed mode.
+    const bool typed = m_open && m_typed;
+    CloseEditor();
+    if (m_rows.empty()) {
+        // Nothing typed closes the window; a party typed sends the focus to the OK button.
+        if (!m_modified)
+            m_closed = true;
+        else
+            m_focused = false;
+        return;
+    }
+    if (m_rows.at(m_row).New) {
+        m_rows.erase(m_rows.begin() + m_row);
+        m_row = std::max(m_row - 1, 0);
+        return;
+    }
+    if (m_dirty) {
+        // A row changed gets back what it held.
+        m_rows[m_row].Cells = m_held;
+        m_dirty = false;
+        return;
+    }
+    if (typed)
+        return;
+    if (m_typedRow == m_row) {
+        m_rows.erase(m_rows.begin() + m_row);
+        m_typedRow = -1;
+        m_row = std::max(m_row - 1, 0);
+        return;
+    }
+    // Nothing to put back: the cursor goes to the last row, and from there to the OK button.
+    if (m_row == static_cast<int>(m_rows.size()) - 1)
+        m_focused = false;
+    else
+        m_row = static_cast<int>(m_rows.size()) - 1;
+}
+
+bool TPaymentRowsModel::Save()
+{
+    if (!Take())
+        return false;
+    // The lines are left: an empty new row goes.
+    if (!m_rows.empty() && RowEmpty(m_row)) {
+        m_rows.erase(m_rows.begin() + m_row);
+        m_row = std::max(m_row - 1, 0);
+    }
+    if (m_rows.empty()) {
+        Shown << QStringLiteral("Δεν υπάρχουν κινήσεις στο παραστατικό");
+        return false;
+    }
+    m_committed = m_rows;
+    for (TModelRow &row : m_committed)
+        row.New = false;
+    m_closed = true;
+    return true;
+}
+
+void TPaymentRowsModel::InsertKey()
+{
+    // The record window's save, then a new document; an untouched stored document is left
+    // for the new one as it stands.
+    if (!m_modified && !(m_open && m_typed)) {
+        m_closed = true;
+        return;
+    }
+    Save();
+}
+
+void TPaymentRowsModel::OkCommand()
+{
+    if (!m_modified && !m_open && m_stored)
+        return;
+    Save();
+}
+
+void TPaymentRowsModel::CloseCommand(bool yes)
+{
+    if (yes) {
+        // A new document without rows cannot be saved: the close then drops it (answered Yes).
+        if (!Save() && !m_stored && m_rows.empty())
+            m_closed = true;
+        return;
+    }
+    // No: nothing is saved, the cell being typed included.
+    m_closed = true;
+}
