@@ -444,6 +444,12 @@ void TDocForm::FormShow()
 
 void TDocForm::closeEvent(QCloseEvent *event)
 {
+    // The cell still being typed is taken first, as leaving the lines for OK takes it; a value
+    // it refuses keeps the window open on it.
+    if (DetailGrid && DetailGrid->isVisible() && !DetailGrid->TakeEdit()) {
+        event->ignore();
+        return;
+    }
     T_GenDbForm::closeEvent(event);
     // A new document without lines is cancelled and the window closes anyway.
     if (!event->isAccepted() && Controller() && GetState() == T_GenBase::fsInsert && m_detail

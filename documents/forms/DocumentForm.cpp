@@ -452,6 +452,8 @@ void TDocumentForm::DeclarePayments()
         RefreshPaymentTotals();
     };
     PaymentFDS->AfterDelete = [this](TDataSet &) { RefreshPaymentTotals(); };
+    // A row put back or dropped no longer counts.
+    PaymentFDS->AfterCancel = [this](TDataSet &) { RecalcPayments(0, false); };
     PaymentFDS->AfterInsert = [this](TDataSet &payment) { ProposePayment(payment); };
     PaymentFDS->OnCalcFields = [this](TDataSet &payment) { CalcPaymentFields(payment, 0); };
     PaymentSrc = new TDataSource(this);
@@ -518,6 +520,9 @@ void TDocumentForm::FormCreate()
     // its confirmation step: the same confirmations run before the post instead.
     const auto basePost = action.BeforePost;
     action.BeforePost = [this, basePost](bool &result) {
+        // Every save settles the line being typed as leaving the lines does (Insert saves
+        // with the focus still in them): a line without item goes, never stored empty.
+        DetailGridExit();
         if (basePost)
             basePost(result);
         if (result && SaveWithoutQuestion() && !ConfirmSave())
@@ -525,6 +530,7 @@ void TDocumentForm::FormCreate()
     };
     const auto baseConfirm = action.BeforeConfirm;
     action.BeforeConfirm = [this, baseConfirm] {
+        DetailGridExit();
         if (baseConfirm && !baseConfirm())
             return false;
         return ConfirmSave();
@@ -1769,14 +1775,40 @@ void TDocumentForm::PaymentDataChange(TField *field)
                                                       PaymentFDS->FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat());
         SetIfDiffers(*PaymentFDS, "PT_VALUE", value);
         CalcPaymentFields(*PaymentFDS, 1);
-    } else if (name == u"PM_ID" && !field->IsNull() && !m_cardDialogPending && !m_paymentDialogOpen
-               && !m_fillingPayment && PayModeLookupFDS->Locate(QStringLiteral("PM_ID"), field->Value())
-               && PayModeLookupFDS->FieldByName(QStringLiteral("PK_CC_F")).AsInteger() != 0) {
+        ShowTypedPayments();
+    } else if (name == u"PM_ID") {
+        ShowTypedPayments();
+    }
+    if (name == u"PM_ID" && !field->IsNull() && !m_cardDialogPending && !m_paymentDialogOpen && !m_fillingPayment
+        && PayModeLookupFDS->Locate(QStringLiteral("PM_ID"), field->Value())
+        && PayModeLookupFDS->FieldByName(QStringLiteral("PK_CC_F")).AsInteger() != 0) {
         // A card mode chosen inside the data-change handler: the card dialog opens
         // afterwards (the payment dialog does this for its own grid).
         m_cardDialogPending = true;
         QMetaObject::invokeMethod(this, &TDocumentForm::QueueCardDialog, Qt::QueuedConnection);
     }
+}
+
+void TDocumentForm::ShowTypedPayments()
+{
+    if (!HeaderEditing() || !PaymentFDS->Active())
+        return;
+    // The payment sums as they stand with the row being typed, before it is posted: the rows
+    // are counted where they are, without moving through them, and the row counts once it has
+    // its mode (a row without one is never posted).
+    const TField &value = PaymentFDS->FieldByName(QStringLiteral("PT_VALUE"));
+    const bool typedCounts = !PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull();
+    std::vector<double> values;
+    for (int row = 0; row < PaymentFDS->FetchedCount(); ++row) {
+        if (row != PaymentFDS->ActiveRow())
+            values.push_back(PaymentFDS->ValueAt(row, value).toDouble());
+        else if (typedCounts)
+            values.push_back(value.AsFloat());
+    }
+    const TPaymentSums sums = SumPayments(values);
+    SetIfDiffers(*DocumentFDS, "DOC_PAYMENT", sums.Payment());
+    SetIfDiffers(*DocumentFDS, "DOC_PAYREFUND", sums.PayRefund());
+    SetIfDiffers(*DocumentFDS, "DOC_PAYTOTAL", sums.PayTotal());
 }
 
 void TDocumentForm::QueueCardDialog()

@@ -324,6 +324,8 @@ private:
     void DiscPEdtExit();
     // The line grid lost the focus: a line without item is dropped, any other posted (or dropped when refused).
     void DetailGridExit();
+    // Shows the payment sums with the payment row being typed counted.
+    void ShowTypedPayments();
     void QueueCardDialog();
     void ShowPartyNotices();
     // The current line as the calculator sees it, and the context of the header.

@@ -1,5 +1,6 @@
 #include "gridfuzz.h"
 
+#include <core/ModalResult.h>
 #include <core/data/DataMod.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbgrid.h>
@@ -7,8 +8,11 @@
 #include <core/db/fbtransaction.h>
 
 #include <testsupport/pacedinput.h>
+#include <testsupport/scriptedanswers.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -134,40 +138,43 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
     }
     model = grid.NewModel();
     grid.Open();
-    QStringList trace { QStringLiteral("start -> model %1 [%2], grid %3 [%4]")
-                            .arg(ModelCursor(*model), ModelRows(*model), GridCursor(grid.Grid()),
-                                GridRows(grid.Grid(), *model)) };
-    for (size_t i = 0; i < steps.size() && result.Failure.isEmpty(); ++i) {
-        const TGridStep &step = steps.at(i);
-        const bool wasOpen = grid.WindowOpen();
-        if (!wasOpen)
-            break;
-        if (step.Kind == TGridStep::Click) {
-            // The cell the model clicks must be there to click.
-            TDBGrid &shown = grid.Grid();
-            if (step.Row >= shown.model()->rowCount() || GridColumn(shown, model->Columns().value(step.Column).Field) < 0) {
-                result.Failure = QStringLiteral("after step %1: no row %2 to click").arg(i).arg(step.Row);
+    QStringList trace;
+    // Played where the window takes them (a modal dialog's own loop).
+    grid.Play([&] {
+        trace << QStringLiteral("start -> model %1 [%2], grid %3 [%4]")
+                     .arg(ModelCursor(*model), ModelRows(*model), GridCursor(grid.Grid()), GridRows(grid.Grid(), *model));
+        for (size_t i = 0; i < steps.size() && result.Failure.isEmpty(); ++i) {
+            const TGridStep &step = steps.at(i);
+            const bool wasOpen = grid.WindowOpen();
+            if (!wasOpen)
                 break;
+            if (step.Kind == TGridStep::Click) {
+                // The cell the model clicks must be there to click.
+                TDBGrid &shown = grid.Grid();
+                if (step.Row >= shown.model()->rowCount() || GridColumn(shown, model->Columns().value(step.Column).Field) < 0) {
+                    result.Failure = QStringLiteral("after step %1: no row %2 to click").arg(i).arg(step.Row);
+                    break;
+                }
             }
+            const TGridModel &before = *model;
+            PlayStep(grid, before, step);
+            model->Apply(step);
+            const bool open = grid.WindowOpen();
+            trace << QStringLiteral("%1 -> model %2 [%3], grid %4 [%5]")
+                         .arg(StepsText({ step }), ModelCursor(*model), ModelRows(*model),
+                             open ? GridCursor(grid.Grid()) : QStringLiteral("closed"),
+                             open ? GridRows(grid.Grid(), *model) : QString());
+            if (open == model->Closed()) {
+                result.Failure = model->Closed() ? QStringLiteral("the window stays open") : QStringLiteral("the window closed");
+            } else if (open) {
+                const QString differs = grid.Differences(*model);
+                if (!differs.isEmpty())
+                    result.Failure = differs;
+            }
+            if (!result.Failure.isEmpty())
+                result.Failure = QStringLiteral("after step %1 (%2): %3").arg(i + 1).arg(StepsText({ step }), result.Failure);
         }
-        const TGridModel &before = *model;
-        PlayStep(grid, before, step);
-        model->Apply(step);
-        const bool open = grid.WindowOpen();
-        trace << QStringLiteral("%1 -> model %2 [%3], grid %4 [%5]")
-                     .arg(StepsText({ step }), ModelCursor(*model), ModelRows(*model),
-                         open ? GridCursor(grid.Grid()) : QStringLiteral("closed"),
-                         open ? GridRows(grid.Grid(), *model) : QString());
-        if (open == model->Closed()) {
-            result.Failure = model->Closed() ? QStringLiteral("the window stays open") : QStringLiteral("the window closed");
-        } else if (open) {
-            const QString differs = grid.Differences(*model);
-            if (!differs.isEmpty())
-                result.Failure = differs;
-        }
-        if (!result.Failure.isEmpty())
-            result.Failure = QStringLiteral("after step %1 (%2): %3").arg(i + 1).arg(StepsText({ step }), result.Failure);
-    }
+    });
     const QStringList messages = grid.Messages();
     grid.Finish();
     if (result.Failure.isEmpty()) {
@@ -332,4 +339,56 @@ QStringList ReadStoredRows(const QString &select, const QList<TModelColumn> &col
     query->close();
     DataMod->IBTransaction.commitRetaining();
     return rows;
+}
+
+void AnswerSaveQuestion(TScriptedAnswers &answers, bool yes)
+{
+    answers.Rule = [yes](const MessageRequest &request) -> std::optional<int> {
+        if (request.text == u"Να καταχωρηθούν οι μεταβολές;" || request.text == u"Να καταχωρηθεί η εγγραφή;")
+            return yes ? mrYes : mrNo;
+        return mrYes;
+    };
+}
+
+void DiscardWindow(QWidget *window, TScriptedAnswers &answers)
+{
+    AnswerSaveQuestion(answers, false);
+    // A box the close asks about a document it cannot save is answered No as well.
+    window->close();
+    delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AnswerSaveQuestion(answers, true);
+}
+
+double ShownAmount(QString text)
+{
+    text.remove(QChar(0x00A0));
+    if (text.contains(u','))
+        text.remove(u'.').replace(u',', u'.');
+    return text.toDouble();
+}
+
+void PlayWindowCommand(QWidget &window, QWidget *ok, const TGridStep &step, TScriptedAnswers &answers, int interval)
+{
+    switch (step.Kind) {
+    case TGridStep::Delete: {
+        QAction *remove = window.findChild<QAction *>(QStringLiteral("MenuDeleteDetail"));
+        ASSERT_NE(remove, nullptr);
+        remove->trigger();
+        QTest::qWait(3 * interval);
+        break;
+    }
+    case TGridStep::Ok:
+        TPacedInput(interval).Click(ok).Play();
+        break;
+    case TGridStep::Close:
+        AnswerSaveQuestion(answers, step.Yes);
+        window.close();
+        QTest::qWait(3 * interval);
+        AnswerSaveQuestion(answers, true);
+        break;
+    default:
+        ADD_FAILURE() << "no such command of " << window.windowTitle().toStdString();
+        break;
+    }
 }

@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class QWidget;
 class TDBGrid;
+class TScriptedAnswers;
 
 // A grid of the program under the generated steps: its window opened afresh on the rows its
 // model starts from, the steps played into it, the rows it stored read back.
@@ -37,6 +40,9 @@ public:
     virtual QStringList Stored() = 0;
     // The messages the program showed since the window opened.
     virtual QStringList Messages() const { return {}; }
+    // Plays the steps of a sequence into the open window: at once here; a window that opens
+    // inside a modal loop (a dialog a save opens) runs them from a queue that loop drains.
+    virtual void Play(const std::function<void()> &steps) { steps(); }
 
     // Milliseconds between the steps played.
     int Interval = 5;
@@ -92,3 +98,14 @@ void ExpectNoFailures(const TFuzzReport &report, const QString &grid);
 // the select's columns are the model's columns that are not passive, in their order (a list's
 // stored value, numbers as numbers, text trimmed, Null empty).
 QStringList ReadStoredRows(const QString &select, const QList<TModelColumn> &columns);
+
+// Answers the save question a close asks ("Να καταχωρηθούν οι μεταβολές;", "Να καταχωρηθεί η
+// εγγραφή;") with yes, every other box Yes.
+void AnswerSaveQuestion(TScriptedAnswers &answers, bool yes);
+// Closes window, its save question answered No, and deletes it.
+void DiscardWindow(QWidget *window, TScriptedAnswers &answers);
+// A number as a box of the program shows it ("1.234,50").
+double ShownAmount(QString text);
+// Carries out a command of a window as a clerk gives it: Delete through the window's
+// "MenuDeleteDetail" action, Ok by a click on ok, Close with its save question answered step.Yes.
+void PlayWindowCommand(QWidget &window, QWidget *ok, const TGridStep &step, TScriptedAnswers &answers, int interval);

@@ -1,6 +1,7 @@
 #include "paymentmodel.h"
 
 #include <algorithm>
+#include <cmath>
 
 TPaymentRowsModel::TPaymentRowsModel(TWindow window, TPayModes modes, const QStringList &passive,
     std::vector<QStringList> seed, bool stored, QString confirmEdit)
@@ -20,6 +21,10 @@ TPaymentRowsModel::TPaymentRowsModel(TWindow window, TPayModes modes, const QStr
     }
     if (m_stored)
         m_committed = m_rows;
+    if (m_window == Analysis) {
+        for (const QStringList &cells : seed)
+            m_due += cells.value(0).toDouble();
+    }
     // A new document comes with its party typed: it is changed from the start.
     m_modified = !m_stored;
     m_row = 0;
@@ -90,11 +95,25 @@ void TPaymentRowsModel::Edited()
     m_modified = true;
 }
 
+bool TPaymentRowsModel::WithoutMode(int row) const
+{
+    return m_window == Analysis && row >= 0 && row < static_cast<int>(m_rows.size())
+           && !m_rows.at(row).Cells.at(0).isEmpty() && m_rows.at(row).Cells.at(1).isEmpty();
+}
+
 void TPaymentRowsModel::AppendRow()
 {
+    if (!m_rows.empty() && WithoutMode(m_row))
+        Ambiguous(QStringLiteral("a row left without its mode"));
     TModelRow row;
     for (int column = 0; column < m_columns.size(); ++column)
         row.Cells << QString();
+    // The analysis proposes what is left to pay in the first cash mode.
+    const double rest = std::round((m_due - Payable()) * 100) / 100;
+    if (m_window == Analysis && std::fabs(rest) > 0.0001) {
+        row.Cells[0] = QString::number(rest);
+        row.Cells[1] = m_modes.Codes.first();
+    }
     row.Key = ++m_lastKey;
     m_rows.push_back(row);
     m_row = static_cast<int>(m_rows.size()) - 1;
@@ -123,7 +142,7 @@ bool TPaymentRowsModel::Take()
     if (!TakeCell())
         return false;
     TModelRow &row = m_rows[m_row];
-    if (column == 0 && row.Cells.at(1).isEmpty() && !m_modes.Codes.isEmpty()) {
+    if (column == 0 && row.Cells.at(1).isEmpty() && !m_modes.Codes.isEmpty() && m_window == Receipts) {
         // The side's first mode; the window posts the row, which is still the one being typed.
         row.Cells[1] = m_modes.Codes.first();
         row.New = false;
@@ -147,6 +166,8 @@ bool TPaymentRowsModel::Take()
 
 void TPaymentRowsModel::Leave(int row, int column)
 {
+    if (m_row != row && WithoutMode(m_row))
+        Ambiguous(QStringLiteral("a row left without its mode"));
     if (m_row != row && RowEmpty(m_row)) {
         m_rows.erase(m_rows.begin() + m_row);
         if (row > m_row)
@@ -310,12 +331,13 @@ bool TPaymentRowsModel::Save()
 {
     if (!Take())
         return false;
-    // The lines are left: an empty new row goes.
-    if (!m_rows.empty() && RowEmpty(m_row)) {
+    // The lines are left: an empty new row goes, and so does one without its mode.
+    if (!m_rows.empty() && (RowEmpty(m_row) || WithoutMode(m_row))) {
         m_rows.erase(m_rows.begin() + m_row);
         m_row = std::max(m_row - 1, 0);
     }
-    if (m_rows.empty()) {
+    // The analysis closes without rows as well: the document is then paid by nothing.
+    if (m_rows.empty() && m_window == Receipts) {
         Shown << QStringLiteral("Δεν υπάρχουν κινήσεις στο παραστατικό");
         return false;
     }
@@ -346,6 +368,11 @@ void TPaymentRowsModel::OkCommand()
 
 void TPaymentRowsModel::CloseCommand(bool yes)
 {
+    // The analysis asks nothing: closed, it keeps its rows as Αποδοχή does.
+    if (m_window == Analysis) {
+        Save();
+        return;
+    }
     if (yes) {
         // A new document without rows cannot be saved: the close then drops it (answered Yes).
         if (!Save() && !m_stored && m_rows.empty())

@@ -74,4 +74,8 @@ private:
     // The current row holds a change not yet posted, and what it held before.
     bool m_dirty = false;
     QStringList m_held;
+    // The analysis: what the document has to pay (its seed rows' sum), whose rest a new row proposes.
+    double m_due = 0;
+    // The analysis: the current row has its amount and no mode, which it never posts without.
+    bool WithoutMode(int row) const;
 };

@@ -21,7 +21,6 @@
 #include <testsupport/gridfuzz/paymentmodel.h>
 #include <testsupport/pacedinput.h>
 
-#include <QAction>
 #include <QLineEdit>
 #include <QApplication>
 #include <QPointer>
@@ -104,35 +103,11 @@ public:
                && m_committed(QStringLiteral("SELECT MAX(REC_VERSION) FROM RECEIPT")).toInt() == m_version;
     }
 
-    void Command(const TGridStep &step) override
-    {
-        TPacedInput input(Interval);
-        switch (step.Kind) {
-        case TGridStep::Delete: {
-            QAction *remove = m_form->findChild<QAction *>(QStringLiteral("MenuDeleteDetail"));
-            ASSERT_NE(remove, nullptr);
-            remove->trigger();
-            QTest::qWait(3 * Interval);
-            break;
-        }
-        case TGridStep::Ok:
-            input.Click(m_form->BtnOK).Play();
-            break;
-        case TGridStep::Close:
-            Answer(step.Yes);
-            m_form->close();
-            QTest::qWait(3 * Interval);
-            Answer(true);
-            break;
-        default:
-            ADD_FAILURE() << "no such command of a receipt window";
-            break;
-        }
-    }
+    void Command(const TGridStep &step) override { PlayWindowCommand(*m_form, m_form->BtnOK, step, m_answers, Interval); }
 
     QString Differences(const TGridModel &model) override
     {
-        const double payable = Shown(m_form->EdPayable->text());
+        const double payable = ShownAmount(m_form->EdPayable->text());
         const double expected = static_cast<const TPaymentRowsModel &>(model).Payable();
         if (std::fabs(payable - expected) > 0.005)
             return QStringLiteral("Πληρωτέο %1, the rows add up to %2").arg(m_form->EdPayable->text()).arg(expected);
@@ -143,12 +118,7 @@ public:
     {
         if (!m_form)
             return;
-        Answer(false);
-        // A box the close asks about a document it cannot save is answered No as well.
-        m_form->close();
-        delete m_form.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Answer(true);
+        DiscardWindow(m_form.data(), m_answers);
     }
 
     QStringList Stored() override
@@ -161,24 +131,6 @@ public:
     QStringList Messages() const override { return m_answers.Texts(); }
 
 private:
-    // A number as the payable box shows it ("1.234,50").
-    static double Shown(QString text)
-    {
-        text.remove(QChar(0x00A0));
-        if (text.contains(u','))
-            text.remove(u'.').replace(u',', u'.');
-        return text.toDouble();
-    }
-
-    void Answer(bool yes)
-    {
-        m_answers.Rule = [yes](const MessageRequest &request) -> std::optional<int> {
-            if (request.text == u"Να καταχωρηθούν οι μεταβολές;" || request.text == u"Να καταχωρηθεί η εγγραφή;")
-                return yes ? mrYes : mrNo;
-            return mrYes;
-        };
-    }
-
     void Clear()
     {
         for (const char *table : { "PAYMENT", "RECEIPT" })
@@ -218,10 +170,10 @@ private:
                       + QStringLiteral("{Enter}"))
                 .Play();
             EXPECT_TRUE(typing.SaveRecord()) << typing.LastRefusal().toStdString();
-            Answer(false);
+            AnswerSaveQuestion(m_answers, false);
             typing.close();
             delete window.data();
-            Answer(true);
+            AnswerSaveQuestion(m_answers, true);
         }
         fb::ExecuteWrite(DataMod->IBTransaction, QStringLiteral("UPDATE RECEIPT SET RC_PRINTED = 'T'"));
         DataMod->IBTransaction.commitRetaining();
