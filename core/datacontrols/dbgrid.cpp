@@ -589,7 +589,10 @@ void TDBGrid::commitData(QWidget *editor)
 {
     // A value refused already, not typed into since, is not offered again: one refusal, one
     // message; nor is one being offered now, again from within its own refusal's message.
-    if (StillRefused(editor) || (editor && editor == m_committing))
+    // Nor is an editor left behind by the dataset's cursor moving under it (code walking the
+    // rows, the rows rebuilt): the record it was opened on is no longer the current one, and
+    // its value would land in the row the cursor moved to.
+    if (StillRefused(editor) || (editor && editor == m_committing) || m_following)
         return;
     m_model->ClearRefusal();
     if (!editor || m_committing) {
