@@ -14,6 +14,14 @@ void TGridModel::Apply(const TGridStep &step)
 {
     if (!Ambiguity.isEmpty() || m_closed)
         return;
+    // Keys typed with the focus on a button (where an Escape sent it) are the button's; the
+    // generator types none there, and a shrunk sequence that does is not compared.
+    const bool key = step.Kind != TGridStep::Click && step.Kind != TGridStep::Edit && step.Kind != TGridStep::Ok
+                     && step.Kind != TGridStep::Close && step.Kind != TGridStep::Delete;
+    if (key && !m_focused) {
+        Ambiguous(QStringLiteral("keys with the focus on a button"));
+        return;
+    }
     switch (step.Kind) {
     case TGridStep::Type:
         TypeText(step.Text);
