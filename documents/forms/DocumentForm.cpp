@@ -524,7 +524,12 @@ void TDocumentForm::FormCreate()
     const auto basePost = action.BeforePost;
     action.BeforePost = [this, basePost](bool &result) {
         // Every save settles the line being typed as leaving the lines does (Insert saves
-        // with the focus still in them): a line without item goes, never stored empty.
+        // with the focus still in them): a line without item goes, never stored empty. A
+        // value the lines refused, shown already or now, keeps the document open on it.
+        if (!DetailGrid->TakeEdit()) {
+            result = false;
+            return;
+        }
         DetailGridExit();
         if (basePost)
             basePost(result);
@@ -533,6 +538,8 @@ void TDocumentForm::FormCreate()
     };
     const auto baseConfirm = action.BeforeConfirm;
     action.BeforeConfirm = [this, baseConfirm] {
+        if (!DetailGrid->TakeEdit())
+            return false;
         DetailGridExit();
         if (baseConfirm && !baseConfirm())
             return false;

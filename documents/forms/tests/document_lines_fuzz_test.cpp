@@ -200,6 +200,8 @@ const TKeptLinesSequence KeptLinesSequences[] = {
     { "B12{Down}{Delete}{Enter}{Tab}1{Down}{Ok}" },
     // A click on another line puts back a code of no item refused before it.
     { "B12{Down}8{@0.0}{@0.2}{Ok}" },
+    // Αποδοχή after a code refused on a line with its item keeps the document open on it.
+    { "B11{Up}x{Tab}{Ok}" },
 };
 
 class DocumentLinesKeptTyping : public DocumentLinesFuzzTyping, public testing::WithParamInterface<TKeptLinesSequence>
