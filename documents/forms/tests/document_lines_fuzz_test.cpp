@@ -202,6 +202,9 @@ const TKeptLinesSequence KeptLinesSequences[] = {
     { "B12{Down}8{@0.0}{@0.2}{Ok}" },
     // Αποδοχή after a code refused on a line with its item keeps the document open on it.
     { "B11{Up}x{Tab}{Ok}" },
+    { "B11{Tab}{Esc}B{Esc}B{Enter}{Ok}" },
+    // The delete command leaves the cursor in its column: the code typed next goes there.
+    { "B12{Down}B12{Enter}{Delete}B11{Close:Yes}" },
 };
 
 class DocumentLinesKeptTyping : public DocumentLinesFuzzTyping, public testing::WithParamInterface<TKeptLinesSequence>
