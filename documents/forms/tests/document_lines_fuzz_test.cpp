@@ -205,6 +205,8 @@ const TKeptLinesSequence KeptLinesSequences[] = {
     { "B11{Tab}{Esc}B{Esc}B{Enter}{Ok}" },
     // The delete command leaves the cursor in its column: the code typed next goes there.
     { "B12{Down}B12{Enter}{Delete}B11{Close:Yes}" },
+    // Αποδοχή with a code of no item on the document's only line drops the line and says there are none.
+    { "5{Ok}", "the refused code of the only line keeps its line through the click on Αποδοχή" },
 };
 
 class DocumentLinesKeptTyping : public DocumentLinesFuzzTyping, public testing::WithParamInterface<TKeptLinesSequence>
