@@ -4,6 +4,7 @@
 #include "pos/engine/TRetailWindow.h"
 
 #include "devices/peripherals/PeripheralRegistry.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/recordingposdm.h>
 
 #include <cstring>
@@ -478,7 +479,7 @@ protected:
         driver.Departments.resize(2);
         driver.Departments[1].VatIndex = 1;
         driver.Eft1Available = 1;
-        driver.EftParams = QStringLiteral("host") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T77"
+        EditSettings(driver)->EftParams = QStringLiteral("host") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T77"
             + QChar(30) + u"30" + QChar(30);
         top.SetLowerLayer(&base);
         host.layer = &top;

@@ -248,10 +248,10 @@ TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Fiscal = 1; });
     EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1);
     EXPECT_EQ(driver.calls.last(), QStringLiteral("open 094014201"));
-    EXPECT_EQ(driver.PrintMode, 0) << "a fiscal receipt";
+    EXPECT_EQ(driver.Settings().PrintMode, 0) << "a fiscal receipt";
     engine.TrainingMode = true;
     engine.Request(RetailRequest::OpenDeviceReceipt);
-    EXPECT_EQ(driver.PrintMode, 2);
+    EXPECT_EQ(driver.Settings().PrintMode, 2);
 
     engine.TrainingMode = false;
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.EnableInvoice = 1; });

@@ -156,8 +156,8 @@ TEST_F(RetailClientTest, ActivationReadsTheRowAndItsGroup)
     EXPECT_EQ(ApplicationKeyMap(), QStringLiteral("KEYS"));
     EXPECT_FALSE(holder.IsBoundToOtherPC());
     ASSERT_NE(lastDriver, nullptr);
-    EXPECT_EQ(lastDriver->DisplayTimer1, 7000);
-    EXPECT_EQ(lastDriver->DisplayTimer2, 7000);
+    EXPECT_EQ(lastDriver->Settings().DisplayTimer1, 7000);
+    EXPECT_EQ(lastDriver->Settings().DisplayTimer2, 7000);
     ASSERT_NE(holder.GetOnScreenDisplay(), nullptr);
     EXPECT_EQ(holder.GetOnScreenDisplay()->Timer1.interval(), 7000);
     EXPECT_EQ(holder.GetOnScreenDisplay()->Timer2.interval(), 7000);
@@ -176,7 +176,7 @@ TEST_F(RetailClientTest, TraceFlagNeedsCapitalT)
     TRetailClientDM holder;
     ASSERT_TRUE(holder.Activate());
     EXPECT_TRUE(holder.PortTrace);
-    EXPECT_EQ(lastDriver->PortTrace, 1);
+    EXPECT_EQ(lastDriver->Settings().PortTrace, 1);
 }
 
 TEST_F(RetailClientTest, RowWithoutItsGroupIsRefusedAndNothingIsWritten)

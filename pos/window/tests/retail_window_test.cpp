@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "pos/window/RetailDialogs.h"
 #include "pos/window/RetailKeyboard.h"
 #include "pos/window/TRetailDBForm.h"
@@ -1824,7 +1826,7 @@ TEST_F(PosWindowTest, TheCardPaymentRequestCarriesTheTerminalAndTheInvoiceType)
 {
     Exec(QStringLiteral("UPDATE DOCSERIES SET INV_CODE = '11.1' WHERE DS_ID = 50"));
     // Each field of the card-terminal settings ends with the record separator.
-    driver.EftParams = QStringList { QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"),
+    EditSettings(driver)->EftParams = QStringList { QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"),
         QStringLiteral("T0042"), QString() }
                            .join(QChar(30));
     auto form = openWindow(QStringLiteral("1"));
