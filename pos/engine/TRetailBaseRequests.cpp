@@ -399,7 +399,7 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale, co
     TEFTReplyRec reply;
     const bool ok = sale ? m_cardTerminal->EftPayment(terminal, input, reply)
                          : m_cardTerminal->EftType9Transaction(terminal, input, reply);
-    // A request that brings no reply record of its own leaves the answer alone.
+    // The reply goes into the request's reply record; a request that brings none drops it.
     TCardTerminalReply unread;
     TCardTerminalReply &result = line->reply ? *line->reply : unread;
     if (!ok) {
