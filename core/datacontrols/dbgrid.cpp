@@ -429,7 +429,11 @@ bool TDBGrid::CancelEdit()
     if (!editor)
         return false;
     const auto *line = qobject_cast<QLineEdit *>(editor);
-    const bool typed = line && line->isModified();
+    const auto *list = qobject_cast<QComboBox *>(editor);
+    // A look-up cell's choice not yet taken counts as a typed value.
+    const bool typed = (line && line->isModified())
+                       || (list && list->currentIndex() >= 0
+                           && !VariantsEqual(list->currentData(), currentIndex().data(TDataSetModel::KeyRole)));
     closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     setFocus();
     return typed;

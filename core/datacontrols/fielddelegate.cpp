@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -99,6 +100,11 @@ bool TFieldDelegate::eventFilter(QObject *editor, QEvent *event)
         auto *owner = list->parentWidget() ? qobject_cast<QComboBox *>(list->parentWidget()->parentWidget()) : nullptr;
         if (owner && event->type() == QEvent::Show)
             list->setProperty(ListMoved, false);
+        // Closed by a click outside it (another cell, a button): the item moved to shows in the
+        // cell as its choice, taken with the cell or put back by Escape as a typed value is.
+        // Escape in the list closes it with no button down, and leaves the cell as it was.
+        if (owner && event->type() == QEvent::Hide && QGuiApplication::mouseButtons() != Qt::NoButton)
+            takeMovedItem(*owner);
         if (owner && event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;

@@ -324,8 +324,12 @@ bool T_AForm::CMChildKey(QKeyEvent *event, QWidget *focused)
         const TDataControl *data = FindDataControl(focused, &control);
         if (data && data->DataControlKind() == TDataControl::DbGrid && !data->DataControlReadOnly()) {
             // The Tab goes to the grid after the cell's editor has seen the Enter: on the
-            // row's last cell it would start a new row before the cell is taken.
-            if (control != MasterGrid || !MasterGrid->AtLastWalkStop()) {
+            // row's last cell it would start a new row before the cell is taken. On an empty
+            // table the Enter itself starts the first row, the cursor in its first cell, where
+            // a Tab as well would walk on from it.
+            const TDataSet *rows = control == MasterGrid ? MasterGrid->Model().DataSet() : nullptr;
+            const bool startsRow = rows && rows->Active() && rows->IsEmpty() && rows->State() != dsInsert;
+            if (control != MasterGrid || (!MasterGrid->AtLastWalkStop() && !startsRow)) {
                 ResendKey(control, Qt::Key_Tab);
                 // The Tab goes to the grid itself, not to the focused editor: the key filter
                 // never sees it to clear the mark, and a mark left standing would make the

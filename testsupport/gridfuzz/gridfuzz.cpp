@@ -11,6 +11,7 @@
 #include <testsupport/scriptedanswers.h>
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QTest>
 
@@ -137,6 +138,11 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
         return result;
     }
     model = grid.NewModel();
+    // The steps come faster than any clerk types, but a loaded machine may hold one up: the
+    // letters typed into a list's search run on as the model says however long a step took.
+    const int keyboardInterval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(60 * 1000);
+    const auto restoreInterval = qScopeGuard([keyboardInterval] { QApplication::setKeyboardInputInterval(keyboardInterval); });
     grid.Open();
     QStringList trace;
     // Played where the window takes them (a modal dialog's own loop).

@@ -14,6 +14,14 @@ void TGridModel::Apply(const TGridStep &step)
 {
     if (!Ambiguity.isEmpty() || m_closed)
         return;
+    // Keys typed with the focus on a button (where an Escape sent it) are the button's; the
+    // generator types none there, and a shrunk sequence that does is not compared.
+    const bool key = step.Kind != TGridStep::Click && step.Kind != TGridStep::Edit && step.Kind != TGridStep::Ok
+                     && step.Kind != TGridStep::Close && step.Kind != TGridStep::Delete;
+    if (key && !m_focused) {
+        Ambiguous(QStringLiteral("keys with the focus on a button"));
+        return;
+    }
     switch (step.Kind) {
     case TGridStep::Type:
         TypeText(step.Text);
@@ -124,17 +132,34 @@ void TGridModel::TypeText(const QString &text)
 {
     const TModelColumn &column = m_columns.at(m_column);
     if (m_listOpen) {
+        // A list searches as it is typed into: letters typed one after another (as a sequence
+        // types them, well inside the keyboard's input interval) look for the item that starts
+        // with all of them. A search starts after the highlighted item and wraps; one that runs
+        // on starts at it, and finding nothing leaves the highlight where it is. The same letter
+        // again, which lists take either way (the next item it starts, or a search for the
+        // letter twice), is left open.
+        const qsizetype items = column.Items.size();
         for (const QChar c : text) {
-            int found = -1;
-            for (int i = 0; i < column.Items.size() && found < 0; ++i) {
-                if (!column.Items.at(i).isEmpty() && column.Items.at(i).at(0).toUpper() == c.toUpper())
-                    found = i;
+            m_search += c;
+            const bool fresh = m_search.size() == 1;
+            if (!fresh && m_search.count(c, Qt::CaseInsensitive) == m_search.size()) {
+                Ambiguous(QStringLiteral("the same letter again in a list's search"));
+                return;
             }
-            if (found < 0) {
+            const QString wanted = m_search;
+            const int start = m_highlight < 0 ? 0 : static_cast<int>((m_highlight + (fresh ? 1 : 0)) % items);
+            int found = -1;
+            for (qsizetype i = 0; i < items && found < 0; ++i) {
+                const int at = static_cast<int>((start + i) % items);
+                if (column.Items.at(at).startsWith(wanted, Qt::CaseInsensitive))
+                    found = at;
+            }
+            if (found < 0 && fresh) {
                 Ambiguous(QStringLiteral("a key no item of the list starts with"));
                 return;
             }
-            m_highlight = found;
+            if (found >= 0)
+                m_highlight = found;
             m_moved = true;
         }
         return;
@@ -186,19 +211,17 @@ QString TGridModel::Normalised(int column, const QString &text) const
 
 bool TGridModel::TakeCell()
 {
-    if (m_listOpen || m_listHeld) {
+    if (m_listOpen || m_choice >= 0) {
         const TModelColumn &column = m_columns.at(m_column);
-        if (m_moved && m_highlight >= 0) {
-            const QString value = column.ItemValues.value(m_highlight, column.Items.value(m_highlight));
+        const int chosen = m_listOpen && m_moved ? m_highlight : m_choice;
+        if (chosen >= 0) {
+            const QString value = column.ItemValues.value(chosen, column.Items.value(chosen));
             if (m_rows.at(m_row).Cells.at(m_column) != value) {
                 m_rows[m_row].Cells[m_column] = value;
                 if (m_rows[m_row].Key == 0)
                     m_rows[m_row].Key = ++m_lastKey;
             }
         }
-        m_listOpen = false;
-        m_listHeld = false;
-        m_moved = false;
         CloseEditor();
         return true;
     }
@@ -272,9 +295,10 @@ void TGridModel::CloseEditor()
     m_refusedHeld = false;
     m_refusedText.clear();
     m_listOpen = false;
-    m_listHeld = false;
+    m_choice = -1;
     m_moved = false;
     m_highlight = -1;
+    m_search.clear();
 }
 
 void TGridModel::Ambiguous(const QString &why)
@@ -337,15 +361,39 @@ void TCodeTableModel::MoveTo(int row, int column)
     m_open = true;
     m_fresh = true;
     m_text = m_rows.at(row).Cells.at(column);
-    if (each.Kind == TModelColumn::List && columnChanged) {
-        // The list highlights the cell's item, or its first item for an empty cell; nothing is
-        // chosen until the clerk moves in it.
-        m_listOpen = true;
-        m_highlight = static_cast<int>(each.ItemValues.isEmpty() ? each.Items.indexOf(m_text) : each.ItemValues.indexOf(m_text));
-        if (m_highlight < 0 && !each.Items.isEmpty())
-            m_highlight = 0;
-        m_moved = false;
-    }
+    if (each.Kind == TModelColumn::List && columnChanged)
+        OpenList();
+}
+
+void TGridModel::OpenList()
+{
+    // The list highlights the item the cell shows (a choice a list was closed with before, or
+    // its own), or its first item for an empty cell; nothing more is chosen until the clerk
+    // moves in it.
+    const TModelColumn &each = m_columns.at(m_column);
+    const QString cell = m_rows.at(m_row).Cells.at(m_column);
+    m_listOpen = true;
+    m_highlight = m_choice >= 0 ? m_choice
+                                : static_cast<int>(each.ItemValues.isEmpty() ? each.Items.indexOf(cell) : each.ItemValues.indexOf(cell));
+    if (m_highlight < 0 && !each.Items.isEmpty())
+        m_highlight = 0;
+    m_moved = false;
+}
+
+void TGridModel::HoldList()
+{
+    if (m_moved && m_highlight >= 0)
+        m_choice = m_highlight;
+    m_listOpen = false;
+    m_moved = false;
+}
+
+bool TGridModel::ListChoicePending() const
+{
+    if (m_listOpen || m_choice < 0)
+        return false;
+    const TModelColumn &column = m_columns.at(m_column);
+    return column.ItemValues.value(m_choice, column.Items.value(m_choice)) != m_rows.at(m_row).Cells.at(m_column);
 }
 
 void TCodeTableModel::TypeText(const QString &text)
@@ -365,7 +413,13 @@ bool TCodeTableModel::LeaveRow()
     const TModelRow &row = m_rows.at(m_row);
     for (int column = 0; column < m_columns.size(); ++column) {
         if (m_columns.at(column).Required && row.Cells.at(column).isEmpty()) {
+            // The cursor stays, its cell open again with its text selected.
             Shown << QStringLiteral("Ανεπαρκή στοιχεία");
+            const int at = m_column;
+            TGridModel::MoveTo(m_row, at);
+            m_open = true;
+            m_fresh = true;
+            m_text = row.Cells.at(at);
             return false;
         }
     }
@@ -475,6 +529,15 @@ void TCodeTableModel::ClickCell(int row, int column)
         Ambiguous(QStringLiteral("a click on a row the open list lies over"));
         return;
     }
+    // A click on a look-up cell's own box closes its open list (the item moved to stays the
+    // cell's choice, as after any click outside the list) or opens its closed one.
+    if (row == m_row && column == m_column && m_columns.at(column).Kind == TModelColumn::List && m_open) {
+        if (m_listOpen)
+            HoldList();
+        else
+            OpenList();
+        return;
+    }
     // A click into the open cell puts the caret where it lands: its text is no longer selected.
     if (row == m_row && column == m_column) {
         m_fresh = false;
@@ -573,8 +636,7 @@ void TCodeTableModel::DeleteCommand()
         return;
     // A click on a button while a list is open only closes the list.
     if (m_listOpen) {
-        m_listOpen = false;
-        m_listHeld = true;
+        HoldList();
         return;
     }
     if (!TakeCell())
@@ -599,13 +661,16 @@ void TCodeTableModel::DeleteCommand()
 void TCodeTableModel::EscapeKey()
 {
     if (m_listOpen) {
-        // The list closes and the cell stays as it was.
+        // The list closes and the cell stays as it shows (its item, or the choice an earlier
+        // list was closed with).
         m_listOpen = false;
         m_moved = false;
         m_highlight = -1;
         return;
     }
-    if (m_open && m_typed && m_columns.at(m_column).Kind != TModelColumn::List) {
+    // A typed cell is put back, and so is the choice a list was closed with (shown in the
+    // cell, not yet taken): the window stays.
+    if ((m_open && m_typed && m_columns.at(m_column).Kind != TModelColumn::List) || ListChoicePending()) {
         CloseEditor();
         return;
     }
@@ -629,8 +694,7 @@ void TCodeTableModel::OkCommand()
 {
     // A click on a button while a list is open only closes the list.
     if (m_listOpen) {
-        m_listOpen = false;
-        m_listHeld = true;
+        HoldList();
         return;
     }
     if (!Settle())

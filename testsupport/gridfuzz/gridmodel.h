@@ -112,6 +112,12 @@ protected:
     // The cursor moves to (row, column); the cell's editor or list opens as the grid opens it.
     virtual void MoveTo(int row, int column);
     void CloseEditor();
+    // The cursor's look-up cell opens its list.
+    void OpenList();
+    // A click outside the open list closes it: the item moved to becomes the cell's choice.
+    void HoldList();
+    // A list closed by a click outside it left a choice other than the cell's item.
+    bool ListChoicePending() const;
     // The open cell still holds the text it was refused with (nothing typed since): a click on
     // another cell puts it back instead of offering it again.
     bool StillRefused() const { return m_open && m_refusedHeld && m_text == m_refusedText; }
@@ -135,8 +141,11 @@ protected:
     bool m_listOpen = false;
     int m_highlight = -1;
     bool m_moved = false;
-    // A click outside closed the list: the item moved to is still the cell's choice, taken with it.
-    bool m_listHeld = false;
+    // A click outside closed the list: the item moved to shows in the cell as its choice, taken
+    // with it (-1: none).
+    int m_choice = -1;
+    // The letters typed into the open cell's list so far: its search runs on with each.
+    QString m_search;
     bool m_focused = true;
     bool m_closed = false;
     // A click into the open cell put the caret where it landed: where keys go next is open.

@@ -94,6 +94,24 @@ INSTANTIATE_TEST_SUITE_P(Found, UnitsKeptSequences,
     testing::Values(
         // Row 2's Περιγραφή, a row typed with a unit picked by Down in its list, Insert, a
         // fourth row typed, the window closed with Ναι.
-        "{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}{Close:Yes}"));
+        "{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}{Close:Yes}",
+        // Letters typed one after another into the open list search for an item that starts
+        // with all of them: none does, and the first letter's item stays highlighted, taken by
+        // a close, Enter, a click on another row or Tab.
+        "{@0.2}ΛΜ{Close:Yes}", "{Enter}{Enter}ΜΛ{Enter}{Ok}", "{Tab}{Enter}ΜΛ{@0.0}{Esc}",
+        "{@1.1}{Enter}ΜΛ{Delete}{Ok}",
+        // A click on the open list's own cell closes the list; Αποδοχή then saves and closes.
+        "{Down}{Enter}{Tab}{@1.2}{Ok}",
+        // The item a button's click closed the list on shows in the cell, not yet taken:
+        // Escape puts it back and the window stays; the list opened again starts from it, and
+        // Escape in that list leaves it the cell's choice.
+        "{@0.2}Μ{Delete}{Esc}{Ok}", "{@0.2}Μ{Delete}{@0.2}{Esc}{Ok}",
+        // Escape in the open list takes nothing.
+        "{@1.2}Μ{Esc}{Close:Yes}",
+        // Enter on an emptied table starts its first row with the cursor in Κωδικός.
+        "{Delete}{Delete}{Enter}I{Ok}",
+        // A row refused for want of its code keeps its cell open, its text selected: the next
+        // key replaces it.
+        "{Ins}{Enter}E{@1.0}H{@2.0}N{Close:Yes}"));
 
 } // namespace
