@@ -1839,12 +1839,14 @@ TEST_F(PosWindowTest, TheCardPaymentRequestCarriesTheTerminalAndTheInvoiceType)
             text2 = QStringLiteral("clear");
             return true;
         });
-    EXPECT_TRUE(form->RequestPayment(5.0));
+    QString signature;
+    QString clearText;
+    EXPECT_TRUE(form->RequestPayment(5.0, signature, clearText));
     ASSERT_EQ(sent.size(), 11) << sent.join(u'|').toStdString();
     EXPECT_EQ(sent.at(5), QStringLiteral("5.00"));
     EXPECT_EQ(
         sent.mid(8), (QStringList { QStringLiteral("T0042"), QStringLiteral("5"), QStringLiteral("11.1") }));
-    EXPECT_EQ(form->Engine().Payments.EftText1(), QStringLiteral("SIG"));
+    EXPECT_EQ(signature, QStringLiteral("SIG"));
 }
 
 TEST_F(PosWindowTest, TheCardTerminalWaitWindowShowsWhileTheTerminalWorks)
