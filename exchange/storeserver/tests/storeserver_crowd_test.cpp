@@ -371,6 +371,10 @@ TEST(StoreServerDesktopLimit, ACrowdOfIdleAndSlowPeersDoesNotHoldUpARealRequest)
     TPeerCrowd slow = ConnectCrowd(port, 1000, true, 0, 10);
     TPeerCrowd silent = ConnectCrowd(port, 1000, false, 100, 10);
     TDrippingPeers dripping(std::move(slow.Peers), 1s);
+    // A peer that has spoken keeps its place until its head's patience is up; a
+    // real request that comes sooner is told to come back later. On a fast machine
+    // the whole crowd is in within that time, so the request comes once it is up.
+    std::this_thread::sleep_for(TStoreConnectionRooms::Limits().HeadPatience + 200ms);
     const qsizetype during = openFiles();
     const long long residentDuring = residentKiB();
 
