@@ -69,7 +69,7 @@ void BM_DirectSaleLines(benchmark::State &state)
             line.Value = 2.20;
             line.VatCode = QStringLiteral("Α");
             line.Department = 1;
-            driver.PrintModeFlags &= ~1;
+            driver.SetPrintModeFlags(driver.Settings().PrintModeFlags & ~1);
             driver.ShowSaleLineOnDisplays(line.Description, line.Value, line.Price, line.Quantity);
             done = driver.BuildAndSendLine(FiscalLineKind::Sale, line) && done;
         }

@@ -7,6 +7,8 @@
 // without printers shows what the formatting alone costs. Measured (8-core
 // VM, low load): 1.08.
 // The receipt's lines: HESTOVA_BENCH_DOCUMENT_LINES.
+#include <testsupport/devices/possettings.h>
+
 #include "benchsize.h"
 
 #include "devices/drivers/fiscal/other/TDraftPrinterDM.h"
@@ -63,7 +65,7 @@ void printReceipt(TDraftPrinterDM &driver)
 
 void openDriver(TDraftPrinterDM &driver)
 {
-    driver.Params2 = QStringLiteral("Bench;1;0");
+    EditSettings(driver)->Params2 = QStringLiteral("Bench;1;0");
     driver.OpenDevice();
     driver.VatRates = {0, 6, 13, 24, 0, 0};
 }

@@ -10,6 +10,7 @@
 // stalled and takes a status frame 100 ms late.
 // The receipt's lines: HESTOVA_BENCH_DOCUMENT_LINES.
 #include "devices/drivers/fiscal/sarema/TSaremaOnLineDM.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/saremaxtdevice.h>
 
 #include "fiscalreceipt.h"
@@ -61,7 +62,7 @@ void BM_SaremaReceipt9600(benchmark::State &state)
     }
     driver.State = PosDriverState::Communicating;
     // The driver's trace is kept so that a failed receipt can say where it stopped.
-    driver.DebugMode = 1;
+    EditSettings(driver)->DebugMode = 1;
     device.Start();
 
     TLineRateFigures figures;

@@ -9,7 +9,10 @@ driver shares; callers change it through its operations and faces
 write its fields freely. Anywhere else, a write of one of its public data
 members through a driver (an assignment, a compound assignment, an increment
 or decrement of the field or of a part of it) is a breach, unless ALLOWED
-names that file and field with its reason.
+names that file and field with its reason. The driver's settings
+(TPosDriverSettings) are read through Settings() and handed over once by the
+device holder (Configure, CONFIGURERS); a call of Configure anywhere else is a
+breach. An operation changes a setting at run time (SetPrintMode).
 
 A driver is a name the file itself declares as a T_PointOfSalesDM pointer,
 reference or owner, or a member or accessor of that type declared in the
@@ -22,7 +25,7 @@ import os
 import re
 import sys
 
-from checktree import run_check, test_code, tree_files
+from checktree import INCLUDE, line_of, masked, resolve_include, run_check, test_code, tree_files
 
 DRIVER = "T_PointOfSalesDM"
 DRIVER_HEADER = "devices/fiscal/T_PointOfSalesDM.h"
@@ -32,17 +35,17 @@ SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cxx", ".cc")
 # (file, fields it may write, why).
 ALLOWED = [
     ("devices/holders/T_FiscalDeviceDM.cpp",
-     ("DisplayIdleText", "DisplayTimer1", "DisplayTimer2", "PortTrace", "PrintModeFlags", "VatRates", "SaleTypes",
-      "Departments", "OnConfirmStart", "OnModeChanged", "OnLookupItem", "OnLookupDepartment", "OnSaleLine",
-      "OnSubtotal", "OnPayment", "OnCloseReceipt", "OnCancelReceipt", "OnErrorShown", "OnTrace",
-      "OnSubtotalAdjustment", "OnEJournalBegin", "OnEJournalLine", "OnEJournalStore", "OnEJournalState", "OnZAbort"),
-     "the holder hands the driver it created its settings, tables and events before it opens it"),
+     ("VatRates", "SaleTypes", "Departments", "OnConfirmStart", "OnModeChanged", "OnLookupItem",
+      "OnLookupDepartment", "OnSaleLine", "OnSubtotal", "OnPayment", "OnCloseReceipt", "OnCancelReceipt",
+      "OnErrorShown", "OnTrace", "OnSubtotalAdjustment", "OnEJournalBegin", "OnEJournalLine", "OnEJournalStore",
+      "OnEJournalState", "OnZAbort"),
+     "the holder hands the driver it created its tables and events before it opens it"),
     ("devices/holders/RetailClientDM.cpp", ("VatRates", "Departments"), "the holder's tables read from the database"),
     ("devices/jobs/FiscalPrinterDM.cpp", ("VatRates", "Departments"), "the holder's tables read from the database"),
     ("devices/cashregisters/CashRegisterDM.cpp", ("VatRates", "Departments", "ReceiptOpen"),
      "the on-line register's holder: its tables, and the receipt it closed itself"),
-    ("devices/jobs/FiscalJobCommands.cpp", ("Clerk", "DepRec", "ItemRec", "PrintModeFlags"),
-     "the job language sets the transfer record's number and the line's print flags, as the driver interface asks"),
+    ("devices/jobs/FiscalJobCommands.cpp", ("Clerk", "DepRec", "ItemRec"),
+     "the job language sets the clerk and the transfer record's number, as the driver interface asks"),
     ("devices/jobs/FiscalJobExports.cpp", ("DepRec",), "the transfer record's number"),
     ("devices/station/Cash2FormDevice.cpp", ("DepRec", "PayRec"), "the transfer record's number"),
     ("devices/station/ProgrammingForms.cpp", ("DepRec",), "the transfer record programmed"),
@@ -52,13 +55,9 @@ ALLOWED = [
     ("pos/window/T_RetailForm.cpp", ("OnRequestData",), "the sales window answers the driver's data requests"),
 ]
 
-# A comment, a character literal or a string literal (raw or ordinary), whichever comes first.
-TOKEN = re.compile(
-    r"//[^\n]*|/\*.*?\*/|'(?:[^'\\\n]|\\.){1,8}'"
-    r'|(?:u8|u|U|L)?R"(?P<delimiter>[^()\\\s]{0,16})\(.*?\)(?P=delimiter)"'
-    r'|(?:u8|u|U|L)?"(?:[^"\\\n]|\\.)*"',
-    re.DOTALL)
-INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^>"\n]+)[>"]', re.MULTILINE)
+# The files that hand a driver its settings (Configure), once, before it is connected.
+CONFIGURERS = ("devices/holders/T_FiscalDeviceDM.cpp",)
+
 # Any name the file declares of the driver's type: a parameter, a local, a member.
 DECLARED_HERE = re.compile(r"\b" + DRIVER + r"\s*(?:\*\s*(?:const\s+)?|&\s*)(\w+)\b(?!\s*\()"
                            r"|(?:unique_ptr|QPointer|shared_ptr)\s*<\s*" + DRIVER + r"\s*>\s*(\w+)\s*[;={]")
@@ -67,15 +66,6 @@ MEMBER = re.compile(r"\b" + DRIVER + r"\s*(?:\*|&)\s*(\w+)\s*(?:=\s*nullptr\s*|\
                     r"|(?:unique_ptr|QPointer|shared_ptr)\s*<\s*" + DRIVER + r"\s*>\s*(\w+)\s*(?:\{\s*\}\s*)?;")
 ACCESSOR = re.compile(r"\b" + DRIVER + r"\s*[*&]\s*(\w+)\s*\(\s*\)")
 ASSIGNMENT = r"(?:\[[^\]\n]*\])*(?:\s*\.\s*\w+(?:\[[^\]\n]*\])*)*\s*(?:(?:[-+*/%|&^]|<<|>>)?=(?!=)|\+\+|--)"
-
-
-def masked(text):
-    """The file with its comments and literals blanked, of the same length and lines."""
-    return TOKEN.sub(lambda token: re.sub(r"[^\n]", " ", token.group(0)), text)
-
-
-def line_of(text, position):
-    return text.count("\n", 0, position) + 1
 
 
 def driver_fields(code):
@@ -118,18 +108,11 @@ class Tree:
                 self.texts[relative] = masked(source.read())
         return self.texts[relative]
 
-    def resolve(self, including, name):
-        for base in (os.path.dirname(including), ""):
-            candidate = os.path.normpath(os.path.join(base, name)).replace(os.sep, "/")
-            if not candidate.startswith("../") and os.path.isfile(os.path.join(self.root, candidate)):
-                return candidate
-        return None
-
     def direct_includes(self, relative):
         if relative not in self.includes:
             with open(os.path.join(self.root, relative), encoding="utf-8", errors="replace") as source:
                 text = source.read()
-            targets = (self.resolve(relative, include.group(1)) for include in INCLUDE.finditer(text))
+            targets = (resolve_include(self.root, relative, include.group(1)) for include in INCLUDE.finditer(text))
             self.includes[relative] = [target for target in targets if target]
         return self.includes[relative]
 
@@ -179,8 +162,13 @@ def breaches(root):
             continue
         handle = "|".join(re.escape(name) if name.endswith("()") else r"\b" + re.escape(name) + r"\b"
                           for name in sorted(handles))
-        write = re.compile(r"(?:\+\+|--)?\s*(?:\*\s*)?(?:" + handle + r")\s*(?:->|\.)\s*(" + "|".join(fields)
+        write = re.compile(r"(?:\+\+|--)?\s*(?:\(\s*)?(?:\*\s*)?(?:" + handle + r")\s*\)?\s*(?:->|\.)\s*(" + "|".join(fields)
                            + r")\b(" + ASSIGNMENT + r")?")
+        if relative not in CONFIGURERS:
+            configure = re.compile(r"(?:\(\s*)?(?:\*\s*)?(?:" + handle + r")\s*\)?\s*(?:->|\.)\s*(Configure)\s*\(")
+            for use in configure.finditer(code):
+                found.append("%s:%d: hands the fiscal driver its settings outside its holder" % (
+                    relative, line_of(code, use.start(1))))
         for use in write.finditer(code):
             prefix = code[max(0, use.start() - 2):use.start()]
             if not use.group(2) and not use.group(0).startswith(("++", "--")) and prefix not in ("++", "--"):

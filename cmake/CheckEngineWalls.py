@@ -40,7 +40,7 @@ import os
 import re
 import sys
 
-from checktree import run_check, test_code, tree_files
+from checktree import INCLUDE, TOKEN, line_of, masked, resolve_include, run_check, test_code, tree_files
 
 ENGINE = "pos/engine/"
 CONDUCTOR = "T_Retail"
@@ -52,13 +52,6 @@ PARTS = ("TRetailReceipt", "TRetailTotals", "TRetailJournalState", "TRetailJourn
 HAND_OUTS = ("ChangeLine", "ChangePayment", "OpenLineForEntry")
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cxx", ".cc")
 
-# A comment, a character literal or a string literal (raw or ordinary), whichever comes first.
-TOKEN = re.compile(
-    r"//[^\n]*|/\*.*?\*/|'(?:[^'\\\n]|\\.){1,8}'"
-    r'|(?:u8|u|U|L)?R"(?P<delimiter>[^()\\\s]{0,16})\(.*?\)(?P=delimiter)"'
-    r'|(?:u8|u|U|L)?"(?:[^"\\\n]|\\.)*"',
-    re.DOTALL)
-INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*[<"]([^>"\n]+)[>"]', re.MULTILINE)
 HAND_OUT_USE = re.compile(r"(?:\.|->|::)\s*(" + "|".join(HAND_OUTS) + r")\b")
 
 
@@ -75,15 +68,6 @@ def member_definition(name):
 
 PART_DEFINITIONS = [(part, class_definition(part), member_definition(part)) for part in PARTS]
 CONDUCTOR_MEMBER = member_definition(CONDUCTOR)
-
-
-def line_of(text, position):
-    return text.count("\n", 0, position) + 1
-
-
-def masked(text):
-    """The file with its comments and literals blanked, of the same length and lines."""
-    return TOKEN.sub(lambda token: re.sub(r"[^\n]", " ", token.group(0)), text)
 
 
 def code_without_comments(text):
@@ -111,20 +95,11 @@ class Tree:
                 self.texts[relative] = source.read()
         return self.texts[relative]
 
-    def resolve(self, including, name):
-        """The project file an include names, looked up beside the file that includes it and then
-        from the source root; None for a header outside the tree (Qt, the standard library)."""
-        for base in (os.path.dirname(including), ""):
-            candidate = os.path.normpath(os.path.join(base, name)).replace(os.sep, "/")
-            if not candidate.startswith("../") and os.path.isfile(os.path.join(self.root, candidate)):
-                return candidate
-        return None
-
     def includes(self, relative):
         code = code_without_comments(self.text(relative))
         found = []
         for include in INCLUDE.finditer(code):
-            target = self.resolve(relative, include.group(1))
+            target = resolve_include(self.root, relative, include.group(1))
             if target:
                 found.append((line_of(code, include.start()), target))
         return found

@@ -73,20 +73,56 @@ def read_list(path):
     return roots.get("source", ""), roots.get("build", ""), roots.get("program", ""), libraries
 
 
-def run_nm(path):
-    shared = re.search(r"\.so(\.[0-9]+)*$", path) is not None
-    arguments = ["nm", "-P", "--no-sort", path]
-    result = subprocess.run(arguments, capture_output=True, text=True, errors="replace")
-    if shared and "no symbols" in result.stderr:
-        result = subprocess.run(["nm", "-P", "-D", "--no-sort", path], capture_output=True, text=True,
-                                errors="replace")
-    if result.returncode != 0:
-        sys.exit("Symbol check: nm failed on %s: %s" % (path, result.stderr.strip()))
-    return result.stdout
+def run_nm(arguments, paths):
+    """nm's output for the files, every line led by its file's path (and member). One nm for them
+    all: each start of nm loads the linker plugins of the system, which costs more than the
+    reading of a small library."""
+    result = subprocess.run(["nm", "-P", "-A", "--no-sort"] + arguments + ["--"] + paths, capture_output=True,
+                            text=True, errors="replace")
+    return result
 
 
-def read_symbols(library):
-    for line in run_nm(library.path).splitlines():
+def symbol_lines(paths):
+    """path -> the "name type ..." lines nm gives for the file; a shared object stripped of its
+    symbol table is read through its dynamic symbols."""
+    result = run_nm([], paths)
+    empty = [path for path in paths if re.search(r"\.so(\.[0-9]+)*$", path)
+             and "%s: no symbols" % path in result.stderr]
+    failed = result.returncode != 0 and any(
+        line.strip() and not line.endswith(": no symbols") for line in result.stderr.splitlines())
+    if failed:
+        sys.exit("Symbol check: nm failed on %s: %s" % (", ".join(paths), result.stderr.strip()))
+    output = result.stdout
+    if empty:
+        dynamic = run_nm(["-D"], empty)
+        if dynamic.returncode != 0:
+            sys.exit("Symbol check: nm failed on %s: %s" % (", ".join(empty), dynamic.stderr.strip()))
+        output += dynamic.stdout
+    # Each line is "<path>: name type value size" or "<path>[<member>]: ...".
+    lines = defaultdict(list)
+    longest_first = sorted(set(paths), key=len, reverse=True)
+    current = None
+    for line in output.splitlines():
+        if current is None or not line.startswith(current) or line[len(current):len(current) + 1] not in ("[", ":"):
+            current = next((path for path in longest_first
+                            if line.startswith(path) and line[len(path):len(path) + 1] in ("[", ":")), None)
+            if current is None:
+                continue
+        rest = line[len(current):]
+        if rest.startswith("["):
+            rest = rest[rest.find("]: ") + 1:]
+        lines[current].append(rest[1:].strip())
+    return lines
+
+
+def read_symbols(libraries):
+    found = symbol_lines([library.path for library in libraries])
+    for library in libraries:
+        read_listed_symbols(library, found.get(library.path, []))
+
+
+def read_listed_symbols(library, lines):
+    for line in lines:
         fields = line.split()
         if len(fields) < 2 or len(fields[1]) != 1:
             continue
@@ -325,13 +361,11 @@ def main():
     missing = [library.path for library in libraries if not os.path.exists(library.path)]
     if missing:
         sys.exit("Symbol check: build the libraries first; missing: %s" % ", ".join(missing))
-    for library in libraries:
-        read_symbols(library)
+    if program and not os.path.exists(program):
+        sys.exit("Symbol check: build the program first; missing: %s" % program)
+    top = Library(max((library.index for library in libraries), default=0) + 1, "the program", program, [])
+    read_symbols(libraries + ([top] if program else []))
     if program:
-        if not os.path.exists(program):
-            sys.exit("Symbol check: build the program first; missing: %s" % program)
-        top = Library(max((library.index for library in libraries), default=0) + 1, "the program", program, [])
-        read_symbols(top)
         # Its copies of the libraries' code are the libraries'; what only it defines is its own.
         for library in libraries:
             for name in library.defined:

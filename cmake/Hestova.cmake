@@ -42,9 +42,16 @@ include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 # batch (a name clash it cannot lose) sets SKIP_UNITY_BUILD_INCLUSION.
 option(HESTOVA_UNITY "Compile the files of a library in batches" ON)
 set(HESTOVA_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+# Test code compiles at -O0, where a batch's time goes mostly to parsing the headers
+# its files share: larger batches parse them fewer times.
+set(HESTOVA_TEST_UNITY_BATCH 16 CACHE STRING "Test files per unity batch")
 function(hestova_unity target)
   if(HESTOVA_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HESTOVA_UNITY_BATCH})
+    set(batch ${HESTOVA_UNITY_BATCH})
+    if(ARGC GREATER 1)
+      set(batch ${ARGV1})
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
 endfunction()
 
@@ -54,7 +61,7 @@ endfunction()
 # the tests link keep the build type's flags, the program's own.
 function(hestova_test_code target)
   target_compile_options(${target} PRIVATE -O0 -g0)
-  hestova_unity(${target})
+  hestova_unity(${target} ${HESTOVA_TEST_UNITY_BATCH})
 endfunction()
 
 # hestova_test_pch()

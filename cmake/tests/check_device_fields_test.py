@@ -57,6 +57,21 @@ CASES = [
             "    driver->OnRequestData = [this](qint32 kind, TRequestData &data) { Answer(kind, data); };\n"
             "    driver->Mode = 2;\n}\n"},
      "pos/window/T_RetailForm.cpp:4: writes the fiscal driver's field Mode from outside the driver"),
+    ("settings handed over outside the holder", {
+        "pos/window/T_RetailForm.cpp":
+            "void T_RetailForm::Text(T_PointOfSalesDM *driver)\n{\n    TPosDriverSettings settings = driver->Settings();\n"
+            "    settings.PrintMode = 1;\n    driver->Configure(settings);\n}\n"},
+     "pos/window/T_RetailForm.cpp:5: hands the fiscal driver its settings outside its holder"),
+    ("settings handed over through a dereferenced owner", {
+        "devices/holders/RetailClientDM.cpp":
+            '#include "RetailClientDM.h"\nvoid TRetailClientDM::Open()\n{\n    (*m_driver).Configure(m_settings);\n}\n',
+        "devices/holders/RetailClientDM.h":
+            "#pragma once\nclass TRetailClientDM\n{\n    std::unique_ptr<T_PointOfSalesDM> m_driver;\n};\n"},
+     "devices/holders/RetailClientDM.cpp:4: hands the fiscal driver its settings outside its holder"),
+    ("a field written through a dereferenced pointer", {
+        "devices/station/Cash2FormDevice.cpp":
+            "void Count(T_PointOfSalesDM *driver)\n{\n    (*driver).Mode = 2;\n}\n"},
+     "devices/station/Cash2FormDevice.cpp:3: writes the fiscal driver's field Mode from outside the driver"),
 
     ("the driver's own files", {
         "devices/fiscal/PosLookups.cpp":
@@ -77,6 +92,14 @@ CASES = [
         "devices/holders/T_FiscalDeviceDM.cpp":
             "void T_FiscalDeviceDM::Prepare(T_FiscalDeviceDM *holder, TFiscCmdRec &line)\n{\n"
             "    holder->Mode = 2;\n    line.ItemRec.Price = 1;\n    PrintMode = 1;\n}\n"},
+     None),
+    ("the holder hands over the settings, and everyone reads them", {
+        "devices/holders/T_FiscalDeviceDM.cpp":
+            "void T_FiscalDeviceDM::Wire(T_PointOfSalesDM &driver)\n{\n"
+            "    TPosDriverSettings settings = driver.Settings();\n    driver.Configure(settings);\n}\n",
+        "devices/jobs/FiscalJobCommands.cpp":
+            "void Flags(T_PointOfSalesDM *driver)\n{\n"
+            "    driver->SetPrintModeFlags(driver->Settings().PrintModeFlags | 1);\n}\n"},
      None),
     ("the window's exception", {
         "pos/window/T_RetailForm.cpp":

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The symbol check's own test (CTest symbol_check_test):
 
-    python3 cmake/tests/check_symbols_test.py <source root> <C++ compiler>
+    python3 cmake/tests/check_symbols_test.py <source root> <C++ compiler> [<archiver>]
 
 Builds three tiny libraries, low <- mid <- high, as static archives and as
 shared objects, and a program over them, adds one breach per case and runs
@@ -146,7 +146,7 @@ def compile_once(compiler, source, output, shared, cache):
     shutil.copyfile(cached, output)
 
 
-def build(root, compiler, shared, cache):
+def build(root, compiler, shared, cache, archiver="ar"):
     listing = ["source\t%s" % root, "build\t%s" % os.path.join(root, "build")]
     archives = []
     for index, (name, folder) in enumerate(LIBRARIES):
@@ -163,7 +163,7 @@ def build(root, compiler, shared, cache):
         if shared:
             subprocess.run([compiler, "-shared", "-o", library] + objects, check=True)
         else:
-            subprocess.run(["ar", "rcs", library] + objects, check=True)
+            subprocess.run([archiver, "rcs", library] + objects, check=True)
         listing.append("library\t%d\t%s\t%s\t%s%s" % (index, name, library, folder, LISTED_FOLDERS.get(name, "")))
         archives.insert(0, library)
     # The program links every library, highest first.
@@ -182,14 +182,14 @@ def build(root, compiler, shared, cache):
     return path
 
 
-def run_case(source_root, compiler, name, files, expected, shared, cache):
+def run_case(source_root, compiler, archiver, name, files, expected, shared, cache):
     with tempfile.TemporaryDirectory() as root:
         for path, content in list(CLEAN.items()) + list(files.items()):
             target = os.path.join(root, path)
             os.makedirs(os.path.dirname(target), exist_ok=True)
             with open(target, "w") as out:
                 out.write(content)
-        listing = build(root, compiler, shared, cache)
+        listing = build(root, compiler, shared, cache, archiver)
         result = subprocess.run([sys.executable, os.path.join(source_root, "cmake", "CheckSymbols.py"), listing],
                                 capture_output=True, text=True)
     lines = result.stdout.splitlines()
@@ -208,14 +208,17 @@ def run_case(source_root, compiler, name, files, expected, shared, cache):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: check_symbols_test.py <source root> <C++ compiler>")
+    if len(sys.argv) not in (3, 4):
+        sys.exit("usage: check_symbols_test.py <source root> <C++ compiler> [<archiver>]")
     source_root, compiler = sys.argv[1], sys.argv[2]
+    # The compiler's own archiver (gcc-ar) starts faster than plain ar, which loads every linker
+    # plugin of the system.
+    archiver = sys.argv[3] if len(sys.argv) == 4 and sys.argv[3] else "ar"
     failures = 0
     with tempfile.TemporaryDirectory() as cache:
         for shared in (False, True):
             for name, files, expected in CASES:
-                if not run_case(source_root, compiler, name, files, expected, shared, cache):
+                if not run_case(source_root, compiler, archiver, name, files, expected, shared, cache):
                     failures += 1
     if failures:
         sys.exit("%d symbol check case(s) failed" % failures)

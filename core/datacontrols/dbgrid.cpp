@@ -301,6 +301,9 @@ void TDBGrid::mousePressEvent(QMouseEvent *event)
         const bool refusedByThisPress = std::exchange(m_refusedByPress, false);
         if (StillRefused(indexWidget(currentIndex())) && !refusedByThisPress) {
             CancelEdit();
+            // Put back, a new row holds nothing again: it goes as the click leaves it.
+            if (clicked.row() != currentIndex().row())
+                DropEmptyRow();
         } else if (!TakeEdit()) {
             event->accept();
             return;
@@ -391,6 +394,8 @@ bool TDBGrid::RowIsEmpty() const
         return false;
     if (!dataSet->Modified())
         return true;
+    if (RowEmptyTest)
+        return RowEmptyTest();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const TField *field = m_model->FieldAt(column);
         if (isColumnHidden(column) || !field || field->ReadOnly() || field->FieldKind() == fkCalculated)

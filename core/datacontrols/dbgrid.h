@@ -66,6 +66,10 @@ public:
     // Such a row is dropped wherever it is left (another row, a save, a close), never
     // refused for the values it lacks.
     bool RowIsEmpty() const;
+    // Does the touched new row hold nothing worth keeping? Unset: no cell that takes typing
+    // holds a value. A grid whose rows get values of their own (a document line's defaults)
+    // says what makes a row.
+    std::function<bool()> RowEmptyTest;
     // Takes the value typed into the open cell editor now, ahead of whatever comes
     // next (a move, a save, a close, a delete); false when the value was refused (its
     // message shown) and the editor stays open on it, with the focus. A value refused

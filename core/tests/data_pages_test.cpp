@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kRows = 60;
+constexpr int kPageRows = 60;
 
 // The fields every check compares, and a record as the list should show it: each
 // value by its type and text.
@@ -29,7 +29,7 @@ std::string cell(const QVariant &value)
     return std::string(value.metaType().name()) + ":" + value.toString().toStdString();
 }
 
-// PAGEROW: kRows rows in groups (GRP) of seven, the run order's first column, each
+// PAGEROW: kPageRows rows in groups (GRP) of seven, the run order's first column, each
 // group's codes stored against their order; the first group's GRP is null and a
 // code of the second group is null, both sorting first.
 class PagesTest : public ConnectedDatabaseTest
@@ -45,7 +45,7 @@ protected:
         fb::Query(&transaction, QStringLiteral("CREATE INDEX PAGEROW_GRP ON PAGEROW (GRP)")).execute();
         transaction.commitRetaining();
         fb::Query insert(&transaction, QStringLiteral("INSERT INTO PAGEROW VALUES (:ID, :GRP, :CODE, :NAME)"));
-        for (int id = 1; id <= kRows; ++id) {
+        for (int id = 1; id <= kPageRows; ++id) {
             const int group = (id - 1) / 7;
             insert.setParam(QStringLiteral("ID"), id);
             insert.setParam(QStringLiteral("GRP"), group == 0 ? QVariant() : QVariant(QStringLiteral("G%1").arg(group, 2, 10, QLatin1Char('0'))));
@@ -230,7 +230,7 @@ TEST_P(PagesChangesTest, ChangedRecordsKeepTheirChangesWhileOtherPagesAreReadBac
         transaction.commitRetaining();
         EXPECT_EQ(fb::SelectValue(transaction, QStringLiteral("SELECT NAME FROM PAGEROW WHERE ID = %1").arg(edited.toInt())).toString(),
                   QStringLiteral("Αλλαγμένη"));
-        EXPECT_EQ(fb::SelectValue(transaction, QStringLiteral("SELECT COUNT(*) FROM PAGEROW")).toInt(), kRows);
+        EXPECT_EQ(fb::SelectValue(transaction, QStringLiteral("SELECT COUNT(*) FROM PAGEROW")).toInt(), kPageRows);
         walkDownAndUp(ds, rows);
     }
 }
@@ -294,7 +294,7 @@ TEST_F(PagesTest, BookmarksAndLocateReachRecordsOfPagesGivenUp)
     ds.Open();
     ds.GotoBookmark(marks[2].first);
     EXPECT_EQ(current(ds), rows[static_cast<size_t>(marks[2].second - 1)]);
-    EXPECT_LT(ds.FetchedCount(), kRows);
+    EXPECT_LT(ds.FetchedCount(), kPageRows);
 }
 
 // Another transaction renames, deletes and adds rows while the list is being read:
@@ -320,7 +320,7 @@ TEST_F(PagesTest, ChangesOtherTransactionsCommitDoNotShowUntilRefreshed)
     EXPECT_LT(ds.HeldRecordCount(), ds.FetchedCount());
     ds.Refresh();
     walkDownAndUp(ds, expected());
-    EXPECT_EQ(ds.RecordCount(), kRows - 2);
+    EXPECT_EQ(ds.RecordCount(), kPageRows - 2);
 }
 
 // Where pages cannot be read back, every record is held, read in the snapshot all the
@@ -353,7 +353,7 @@ TEST_F(PagesTest, ListsThatCannotPageHoldEveryRecord)
         ds.SetRowPages(c.pageRows, 2);
         ds.Open();
         walkDownAndUp(ds, rows);
-        EXPECT_EQ(ds.HeldRecordCount(), kRows);
+        EXPECT_EQ(ds.HeldRecordCount(), kPageRows);
     }
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-QVariant selectValue(const QString &sql)
+QVariant selectUpgradeValue(const QString &sql)
 {
     return fb::SelectValue(DataMod->IBTransaction, sql);
 }
@@ -190,9 +190,9 @@ TEST_F(DataModSessionTest, ExecSqlReconnectsBeforeAlterAndDropOnly)
     DataMod->ExecSQL(QStringLiteral("drop table YESNO"), true);
     EXPECT_GT(DataMod->IBase.generation(), generation);
 
-    EXPECT_EQ(selectValue(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'DBVERSION'")).toString(),
+    EXPECT_EQ(selectUpgradeValue(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'DBVERSION'")).toString(),
               QStringLiteral("a:b"));
-    EXPECT_EQ(selectValue(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'YESNO'")).toInt(), 0);
+    EXPECT_EQ(selectUpgradeValue(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'YESNO'")).toInt(), 0);
 }
 
 TEST_F(DataModSessionTest, ExecSqlWithoutCommitLeavesTheWorkPending)
@@ -201,7 +201,7 @@ TEST_F(DataModSessionTest, ExecSqlWithoutCommitLeavesTheWorkPending)
     EXPECT_TRUE(DataMod->IBTransaction.isActive());
     DataMod->RestartTransaction();
     EXPECT_TRUE(DataMod->IBTransaction.isActive());
-    EXPECT_EQ(selectValue(QStringLiteral("SELECT COUNT(*) FROM APPINFO WHERE PRM_NAME = 'PENDING'")).toInt(), 0);
+    EXPECT_EQ(selectUpgradeValue(QStringLiteral("SELECT COUNT(*) FROM APPINFO WHERE PRM_NAME = 'PENDING'")).toInt(), 0);
 }
 
 struct ExecErrorCase
@@ -230,7 +230,7 @@ TEST_P(ExecSqlErrorTest, LeavesTheGreekTextRollsBackAndRaises)
         EXPECT_EQ(DataMod->GetLastError(), expected);
     }
     EXPECT_FALSE(DataMod->IBTransaction.isActive());
-    EXPECT_EQ(selectValue(QStringLiteral("SELECT COUNT(*) FROM APPINFO WHERE PRM_NAME = 'UNDONE'")).toInt(), 0);
+    EXPECT_EQ(selectUpgradeValue(QStringLiteral("SELECT COUNT(*) FROM APPINFO WHERE PRM_NAME = 'UNDONE'")).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,7 +245,7 @@ TEST_F(DataModSessionTest, PrepareMaintenanceTurnsSweepOffAndEndsTheTransaction)
     EXPECT_TRUE(DataMod->PrepareMaintenance());
     EXPECT_TRUE(DataMod->GetConnected());
     EXPECT_FALSE(DataMod->IBTransaction.isActive());
-    EXPECT_EQ(selectValue(QStringLiteral("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE")).toInt(), 0);
+    EXPECT_EQ(selectUpgradeValue(QStringLiteral("SELECT MON$SWEEP_INTERVAL FROM MON$DATABASE")).toInt(), 0);
 }
 
 TEST_F(DataModSessionTest, EventRegistrationIsRefusedWhileEventsAreOff)
@@ -332,7 +332,7 @@ TEST(DataModTcp, ConnectsThroughTheServer)
     EXPECT_TRUE(DataMod->ServerOk());
     EXPECT_TRUE(DataMod->DatabaseFileOk());
     DataMod->ExecSQL(QStringLiteral("INSERT INTO APPINFO (PRM_NAME, PRM_VALUE) VALUES ('TCP', 'Ναι')"), true);
-    EXPECT_EQ(selectValue(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'TCP'")).toString(),
+    EXPECT_EQ(selectUpgradeValue(QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = 'TCP'")).toString(),
               QStringLiteral("Ναι"));
     DestroyDataMod();
 }

@@ -254,7 +254,7 @@ void TCashRegisterDM::PrepareDriver()
         departments.resize(1);
     PosDriver->Departments = std::move(departments);
     m_tracing = false;
-    if (PosDriver->Mode == 1) {
+    if (PosDriver->Settings().Mode == 1) {
         try {
             fb::Query trace(&DataMod->IBTransaction, u"SELECT CA_TRACE FROM CASH WHERE CA_POS = :CA_POS"_s);
             trace.setParam(u"CA_POS"_s, PosNumber());

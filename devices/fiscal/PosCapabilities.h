@@ -65,6 +65,8 @@ public:
     // 0 lines go to the fiscal receipt; 1 or 2 the document is printed as plain text lines.
     virtual quint8 GetPrintMode() const = 0;
     virtual void SetPrintMode(quint8 mode) = 0;
+    // Bit 0 keeps a line's ExtraText, bit 1 prints the department's name as its description.
+    virtual void SetPrintModeFlags(qint32 flags) = 0;
 
 protected:
     ~TPosReceiptPrinter() = default;

@@ -50,9 +50,9 @@ bool T_PointOfSalesDM::BuildAndSendLine(FiscalLineKind kind, TFiscCmdRec line)
         return false;
     }
 
-    if ((PrintModeFlags & 1) == 0)
+    if ((Settings().PrintModeFlags & 1) == 0)
         line.ExtraText.clear();
-    if ((PrintModeFlags & 2) != 0) {
+    if ((Settings().PrintModeFlags & 2) != 0) {
         if (line.Department < Departments.size())
             line.Description = Departments.at(line.Department).Name;
         line.ExtraText.clear();

@@ -128,10 +128,15 @@ bool T_PointOfSalesDM::IsReceiptOpen() const
 
 quint8 T_PointOfSalesDM::GetPrintMode() const
 {
-    return PrintMode;
+    return Settings().PrintMode;
 }
 
 void T_PointOfSalesDM::SetPrintMode(quint8 mode)
 {
-    PrintMode = mode;
+    m_settings.PrintMode = mode;
+}
+
+void T_PointOfSalesDM::SetPrintModeFlags(qint32 flags)
+{
+    m_settings.PrintModeFlags = flags;
 }

@@ -140,9 +140,9 @@ void T_PointOfSalesDM::AttachDisplay(int place, bool connect, const QByteArray &
     }
     if (!display)
         return;
-    display->SetIdleMessage(DisplayIdleText);
-    display->Timer1.setInterval(DisplayTimer1);
-    display->Timer2.setInterval(DisplayTimer2);
+    display->SetIdleMessage(Settings().DisplayIdleText);
+    display->Timer1.setInterval(Settings().DisplayTimer1);
+    display->Timer2.setInterval(Settings().DisplayTimer2);
     Displays[place] = std::move(display);
     if (connect)
         Displays[place]->Connect(this, text);
@@ -302,8 +302,8 @@ bool T_PointOfSalesDM::ReadWeight(double &weight, QString &message, double unitP
 bool T_PointOfSalesDM::GetEftDevInfo(TEFTDevInfo &info)
 {
     info = TEFTDevInfo();
-    info.TerminalId = ExtractRSField(EftParams, 4);
-    if (ExtractRSField(EftParams, 3) == u'1')
+    info.TerminalId = ExtractRSField(Settings().EftParams, 4);
+    if (ExtractRSField(Settings().EftParams, 3) == u'1')
         info.DeviceType = QStringLiteral("5");
     return true;
 }
@@ -320,7 +320,7 @@ bool T_PointOfSalesDM::EftType9Transaction(qint32 terminal, const TEFTInput &inp
 
 TEftTransaction T_PointOfSalesDM::eftTerminal(qint32 terminal) const
 {
-    const QString &settings = terminal == 2 ? Eft2Params : EftParams;
+    const QString &settings = terminal == 2 ? Settings().Eft2Params : Settings().EftParams;
     TEftTransaction transaction;
     transaction.Host = ExtractRSField(settings, 1);
     transaction.Port = ExtractRSField(settings, 2).trimmed().toInt();

@@ -11,7 +11,7 @@
 
 void T_PointOfSalesDM::TraceLine(const QString &caption, const QString &text, int direction)
 {
-    if (DebugMode == 0)
+    if (Settings().DebugMode == 0)
         return;
     const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss zzz"));
     const QString head = PosRightAligned(time, 12, int(time.size())) + u' '
@@ -39,14 +39,14 @@ void T_PointOfSalesDM::TraceLine(const QString &caption, const QString &text, in
 
 void T_PointOfSalesDM::TraceText(const QString &text)
 {
-    if (DebugMode != 0)
+    if (Settings().DebugMode != 0)
         TraceBuffer += text;
 }
 
 void T_PointOfSalesDM::FlushTrace()
 {
-    if (DebugMode != 0 && !TraceBuffer.isEmpty()) {
-        WritePrivateTextFile(PosTraceFileName(DeviceNumber, QStringLiteral(".DBG")),
+    if (Settings().DebugMode != 0 && !TraceBuffer.isEmpty()) {
+        WritePrivateTextFile(PosTraceFileName(Settings().DeviceNumber, QStringLiteral(".DBG")),
                       ConvertCodePage(TraceBuffer, CodePageWindowsGreek), true);
     }
     TraceBuffer.clear();

@@ -6,7 +6,7 @@ TNonePosDM::TNonePosDM(QObject *parent) : T_PointOfSalesDM(parent)
     PrintWidth = 58;
     ModelName = QStringLiteral("** Χωρίς σύνδεση / DEMO **");
     ParamFormKind = 1;
-    Mode = 2;
+    m_settings.Mode = 2;
     DefaultParams.clear();
     Capabilities = 44;
 }
@@ -61,7 +61,7 @@ bool TNonePosDM::OpenReceipt(const QString &, const QString &, const QString &)
     if (DemoReceiptOpen != 0)
         return false;
     m_numberSpent = false;
-    if (PrintMode == 0) {
+    if (Settings().PrintMode == 0) {
         DemoReceiptOpen = 1;
         ++DemoReceiptCounter;
     } else {

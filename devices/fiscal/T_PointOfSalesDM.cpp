@@ -38,16 +38,16 @@ bool T_PointOfSalesDM::Connect(const QByteArray &settings, const QString &settin
                                const QString &eft1Settings, const QString &advertiserSettings,
                                const QString &cashMachineSettings, const QString &eft2Settings)
 {
-    Params = settings;
-    Params2 = settings2;
-    DisplayParams = displayKind;
-    EftParams = eft1Settings;
-    AdvDisplayParams = advertiserSettings;
-    CashTerminalParams = cashMachineSettings;
-    Eft2Params = eft2Settings;
+    m_settings.Params = settings;
+    m_settings.Params2 = settings2;
+    m_settings.DisplayParams = displayKind;
+    m_settings.EftParams = eft1Settings;
+    m_settings.AdvDisplayParams = advertiserSettings;
+    m_settings.CashTerminalParams = cashMachineSettings;
+    m_settings.Eft2Params = eft2Settings;
     State = PosDriverState::Closed;
-    if (Params.isEmpty())
-        Params = DefaultParams;
+    if (Settings().Params.isEmpty())
+        m_settings.Params = DefaultParams;
 
     const bool opened = OpenDevice();
     if (opened) {

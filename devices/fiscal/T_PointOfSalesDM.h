@@ -81,6 +81,39 @@ private:
     Sink m_appendToLastLine;
 };
 
+// The settings of a driver: what its model sets in its constructor (Mode,
+// the model's variant and option), what the device holder hands it once before
+// Connect (Configure) and the connection texts Connect takes. Read through
+// Settings(); an operation changes one at run time (SetPrintMode,
+// SetPrintModeFlags), never a write from outside.
+struct TPosDriverSettings
+{
+    // The holder's: the model code, the trace switches, the station's device.
+    qint32 ModelCode = 0;
+    quint8 DebugMode = 0;
+    quint8 PortTrace = 0;
+    QString Description;
+    qint32 DeviceNumber = 0;
+    QString DisplayIdleText;
+    qint32 DisplayTimer1 = 0;
+    qint32 DisplayTimer2 = 0;
+    // The connection texts.
+    QByteArray Params; // the device configuration string
+    QString Params2;
+    QString DisplayParams;
+    QString EftParams;
+    QString Eft2Params;
+    QString AdvDisplayParams;
+    QString CashTerminalParams;
+    // The model's.
+    quint8 Mode = 0; // 0 batch cash register, 1 on-line cash register, 2 fiscal printer
+    qint32 ModelVariant = 0;
+    qint32 ModelVariant2 = 0;
+    quint8 ModelOption = 128;
+    quint8 PrintMode = 0; // 0 fiscal receipt, 1 or 2 plain text lines
+    qint32 PrintModeFlags = 0; // bit 0 keep ExtraText, bit 1 department name as description
+};
+
 // The one interface behind which every fiscal printer, on-line cash register
 // and batch cash register is driven. Drivers override the virtual operations
 // their device supports; callers use the public operations below them, which
@@ -300,6 +333,7 @@ public:
     bool IsReceiptOpen() const override;
     quint8 GetPrintMode() const override;
     void SetPrintMode(quint8 mode) override;
+    void SetPrintModeFlags(qint32 flags) override;
     // PrintWidth underscores.
     QString GetUnderline() const;
 
@@ -358,16 +392,16 @@ public:
     void FlushTrace();
     static QString EscapeForTrace(const QByteArray &bytes);
 
+    // The settings; Configure is the holder's hand-over before Connect.
+    const TPosDriverSettings &Settings() const { return m_settings; }
+    void Configure(const TPosDriverSettings &settings) { m_settings = settings; }
+
     quint8 DefaultNameUsed = 0;
-    QString Params2;
     QString NextReceiptNo;
     QString LastReceiptNo;
     QDateTime LastReceiptTime;
-    quint8 ModelOption = 128;
     quint8 Eft1Available = 0;
     quint8 Eft2Available = 0;
-    qint32 ModelVariant = 0;
-    qint32 ModelVariant2 = 0;
     // 0 the device's own display, 1 on-screen, 2 and 3 external, 4 the maker's screen display.
     std::array<std::unique_ptr<T_CustomerDisplayDM>, 5> Displays;
     std::unique_ptr<QWidget> Advertiser;
@@ -379,37 +413,20 @@ public:
     std::unique_ptr<T_MonitorDM> Monitor;
     std::unique_ptr<T_CashTerminalDM> CashMachine;
     QDateTime OpenedAt;
-    qint32 DeviceNumber = 0;
     TArrVatData VatRates;
     TArrSaleTypes SaleTypes;
     TArrDepData Departments;
     quint8 CallerIdActive = 0;
-    QString Description;
-    qint32 ModelCode = 0;
-    QString DisplayIdleText;
-    qint32 DisplayTimer1 = 0;
-    qint32 DisplayTimer2 = 0;
     qint32 Clerk = 1;
     TPosText HeaderLines{this};
     TPosText FooterLines{this};
     TPosText CommentLines{this};
-    quint8 PortTrace = 0;
-    quint8 DebugMode = 0;
     QString TraceBuffer;
-    quint8 Mode = 0; // 0 batch cash register, 1 on-line cash register, 2 fiscal printer
     quint8 ParamFormKind = 0;
-    quint8 PrintMode = 0; // 0 fiscal receipt, 1 or 2 plain text lines
-    qint32 PrintModeFlags = 0; // bit 0 keep ExtraText, bit 1 department name as description
     QString FirmwareVersion;
     QString SoftwareVersion;
     QString ModelName;
     QByteArray DefaultParams;
-    QByteArray Params; // the device configuration string
-    QString DisplayParams;
-    QString EftParams;
-    QString Eft2Params;
-    QString AdvDisplayParams;
-    QString CashTerminalParams;
     qint32 StatusByte = 0;
     QString FiscalNumber;
     QDateTime DeviceDateTime;
@@ -467,6 +484,9 @@ public:
     std::function<void(quint8 mode)> OnModeChanged;
     std::function<bool()> OnConfirmStart;
 
+protected:
+    TPosDriverSettings m_settings;
+
 private:
     bool runEftTransaction(qint32 terminal, qint32 mode, const TEFTInput &input, TEFTReplyRec &reply);
     // The connection settings of card terminal 1 or 2, as the dialog and the look-up take them.
@@ -476,5 +496,5 @@ private:
     // a state other than closed (0) and port error (2).
     template<typename Fn>
     void forEachTakingPartDisplay(Fn &&fn);
-    bool displaysFollowState() const { return Mode == 1 || Mode == 2; }
+    bool displaysFollowState() const { return m_settings.Mode == 1 || m_settings.Mode == 2; }
 };

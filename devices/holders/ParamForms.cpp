@@ -42,7 +42,7 @@ TFiscalModelInfo ProbeFiscalModel(qint32 modelCode)
         const std::unique_ptr<T_PointOfSalesDM> driver = FiscalDriverFactory().Create(modelCode);
         if (driver) {
             info.ModelName = driver->ModelName;
-            info.Mode = driver->Mode;
+            info.Mode = driver->Settings().Mode;
             info.ParamFormKind = driver->ParamFormKind;
         }
     } catch (const std::exception &) {

@@ -54,11 +54,17 @@ bool T_FiscalDeviceDM::CreateDriver()
         [this](T_PointOfSalesDM &driver) {
             driver.OnConfirmStart = [this] { return ConfirmStart(); };
             driver.OnModeChanged = [this](quint8 mode) { ModeChanged(mode); };
-            driver.DisplayIdleText = DisplayIdleText;
-            driver.DisplayTimer1 = DisplayTimer1;
-            driver.DisplayTimer2 = DisplayTimer2;
-            driver.PortTrace = PortTrace ? 1 : 0;
-            driver.PrintModeFlags = PrintModeFlags;
+            TPosDriverSettings settings = driver.Settings();
+            settings.ModelCode = ModelCode;
+            settings.DebugMode = DebugMode;
+            settings.Description = Description;
+            settings.DeviceNumber = DeviceNumber;
+            settings.DisplayIdleText = DisplayIdleText;
+            settings.DisplayTimer1 = DisplayTimer1;
+            settings.DisplayTimer2 = DisplayTimer2;
+            settings.PortTrace = PortTrace ? 1 : 0;
+            settings.PrintModeFlags = PrintModeFlags;
+            driver.Configure(settings);
             driver.HeaderLines.SetText(HeaderText);
             driver.FooterLines.SetText(FooterText);
             driver.OnLookupItem = [this](const QString &code) { LookupItem(code); };
@@ -121,7 +127,7 @@ bool T_FiscalDeviceDM::OpenDriver()
     const bool opened =
         PosDriver->Connect(Params, Params2, DisplayParams, EftParams, AdvDisplayParams, CashTerminalParams, Eft2Params);
     if (opened && Params.isEmpty())
-        Params = PosDriver->Params;
+        Params = PosDriver->Settings().Params;
     if (!opened)
         LastError = PosDriver->LastError.Text;
     return opened;
@@ -274,7 +280,7 @@ TFD_Info T_FiscalDeviceDM::GetInfo()
     TFD_Info info;
     const auto fill = [&info](const T_PointOfSalesDM &driver) {
         info.ModelName = driver.ModelName;
-        info.Mode = driver.Mode;
+        info.Mode = driver.Settings().Mode;
         info.ParamFormKind = driver.ParamFormKind;
     };
     if (PosDriver) {
@@ -353,7 +359,7 @@ quint8 T_FiscalDeviceDM::GetReceiptOpen() const
 
 quint8 T_FiscalDeviceDM::GetDriverMode() const
 {
-    return PosDriver ? PosDriver->Mode : 0;
+    return PosDriver ? PosDriver->Settings().Mode : 0;
 }
 
 T_CustomerDisplayDM *T_FiscalDeviceDM::GetOnScreenDisplay() const

@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 // What GetInfo tells about a holder's model: the driver's model name and its
 // terminal kind (0 plain terminal, 1 shelf-label antenna, 4 network modem
@@ -137,8 +138,9 @@ protected:
 
     // The steps of CreateDriver: create() makes the model's driver and returns
     // it, nullptr for a code without one (noted from the factory); the driver
-    // gets ModelCode, DebugMode, Description and DeviceNumber, then wire() hands
-    // it the rest of the holder's settings and its events. An exception of
+    // gets ModelCode, DebugMode, Description and DeviceNumber (a fiscal driver in
+    // the settings wire() hands it), then wire() hands it the rest of the
+    // holder's settings and its events. An exception of
     // either step becomes LastError. False when a step failed.
     template <typename Driver>
     bool CreateWiredDriver(const TModelDriverFactory<Driver> &factory,
@@ -157,10 +159,13 @@ protected:
             return false;
         }
         try {
-            driver->ModelCode = ModelCode;
-            driver->DebugMode = DebugMode;
-            driver->Description = Description;
-            driver->DeviceNumber = DeviceNumber;
+            // A fiscal driver takes these in the settings its wire() hands over.
+            if constexpr (!std::is_same_v<Driver, T_PointOfSalesDM>) {
+                driver->ModelCode = ModelCode;
+                driver->DebugMode = DebugMode;
+                driver->Description = Description;
+                driver->DeviceNumber = DeviceNumber;
+            }
             wire(*driver);
         } catch (const std::exception &error) {
             LastError = QString::fromLocal8Bit(error.what());

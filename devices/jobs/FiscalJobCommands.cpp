@@ -104,10 +104,8 @@ bool TFiscalJobRunner::SaleLine(Call &call, FiscalLineKind kind)
         line.Department = *department;
         line.DeviceDepartment = deviceDepartment.value_or(0);
     }
-    if (line.ExtraText.isEmpty())
-        m_driver->PrintModeFlags &= ~1;
-    else
-        m_driver->PrintModeFlags |= 1;
+    const qint32 flags = m_driver->Settings().PrintModeFlags;
+    m_driver->SetPrintModeFlags(line.ExtraText.isEmpty() ? flags & ~1 : flags | 1);
     m_driver->ShowSaleLineOnDisplays(line.Description, line.Value, line.Price, line.Quantity);
     switch (kind) {
     case FiscalLineKind::Void:

@@ -236,7 +236,7 @@ FiscalJobState TFiscalJobRunner::RunJobText()
             if (state == FiscalJobPostponed)
                 m_openReceiptAnswer = FiscalJobPostponed;
         }
-        if (m_driver->DebugMode != 0) {
+        if (m_driver->Settings().DebugMode != 0) {
             m_driver->TraceText(JobText);
             m_driver->FlushTrace();
         }

@@ -55,10 +55,10 @@ void T_AsynchPointOfSalesDM::createPort()
 bool T_AsynchPointOfSalesDM::OpenDevice()
 {
     bool result = T_PointOfSalesDM::OpenDevice();
-    if (Params.size() <= 15)
+    if (Settings().Params.size() <= 15)
         return result;
 
-    SerialBlock = Params.left(16);
+    SerialBlock = Settings().Params.left(16);
     ComPort->Close();
     ComPort->SetLineSettings(SerialBlock);
 
@@ -67,8 +67,8 @@ bool T_AsynchPointOfSalesDM::OpenDevice()
         if (ComPort->Open(&error)) {
             ComPort->SetDtr(true);
             ComPort->SetRts(true);
-            if (PortTrace != 0) {
-                ComPort->TraceFile = PosTraceFileName(DeviceNumber, QStringLiteral(".TRC"));
+            if (Settings().PortTrace != 0) {
+                ComPort->TraceFile = PosTraceFileName(Settings().DeviceNumber, QStringLiteral(".TRC"));
                 ComPort->SetTracing(true);
             }
             result = true;
@@ -84,7 +84,7 @@ bool T_AsynchPointOfSalesDM::OpenDevice()
 bool T_AsynchPointOfSalesDM::CloseDevice()
 {
     const bool result = T_PointOfSalesDM::CloseDevice();
-    if (PortTrace != 0 && ComPort->Tracing()) {
+    if (Settings().PortTrace != 0 && ComPort->Tracing()) {
         ComPort->DumpTrace();
         ComPort->SetTracing(false);
     }

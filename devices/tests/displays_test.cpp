@@ -1,3 +1,4 @@
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/recordingposdm.h>
 
 #include "devices/peripherals/SoundPlayer.h"
@@ -108,7 +109,7 @@ struct DisplayRig
     RecordingPosDM driver;
     explicit DisplayRig(std::initializer_list<int> widths, quint8 mode = 2)
     {
-        driver.Mode = mode;
+        EditSettings(driver)->Mode = mode;
         int place = 0;
         for (const int width : widths) {
             if (width > 0) {

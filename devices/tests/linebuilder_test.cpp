@@ -1,3 +1,4 @@
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/recordingposdm.h>
 
 #include "devices/fiscal/VatLetters.h"
@@ -135,16 +136,16 @@ TEST(LineBuilder, AppliesPrintModeFlagsToTheTexts)
     line.VatCode = QStringLiteral("C");
     line.Value = 1;
 
-    driver.PrintModeFlags = 0;
+    EditSettings(driver)->PrintModeFlags = 0;
     ASSERT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Sale, line));
     EXPECT_TRUE(driver.sent.last().line.ExtraText.isEmpty());
     EXPECT_EQ(driver.sent.last().line.Description, QStringLiteral("ΓΑΛΑ"));
 
-    driver.PrintModeFlags = 1;
+    EditSettings(driver)->PrintModeFlags = 1;
     ASSERT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Sale, line));
     EXPECT_EQ(driver.sent.last().line.ExtraText, QStringLiteral("5201234567890"));
 
-    driver.PrintModeFlags = 3;
+    EditSettings(driver)->PrintModeFlags = 3;
     ASSERT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Sale, line));
     EXPECT_EQ(driver.sent.last().line.Description, QStringLiteral("ΤΡΟΦΙΜΑ"));
     EXPECT_TRUE(driver.sent.last().line.ExtraText.isEmpty());

@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "devices/fiscal/TNonePosDM.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,7 @@ TEST(TNonePosDM, StartsWithDemoIdentity)
     TNonePosDM driver;
     EXPECT_EQ(driver.ModelName, QStringLiteral("** Χωρίς σύνδεση / DEMO **"));
     EXPECT_EQ(driver.PrintWidth, 58);
-    EXPECT_EQ(driver.Mode, 2);
+    EXPECT_EQ(driver.Settings().Mode, 2);
     EXPECT_EQ(driver.ParamFormKind, 1);
     EXPECT_EQ(driver.Capabilities, 44);
 
@@ -19,7 +21,7 @@ TEST(TNonePosDM, StartsWithDemoIdentity)
 
     EXPECT_TRUE(driver.Connect({}, {}, {}, {}, {}, {}, {}));
     EXPECT_EQ(driver.State, PosDriverState::Open);
-    EXPECT_TRUE(driver.Params.isEmpty());
+    EXPECT_TRUE(driver.Settings().Params.isEmpty());
     EXPECT_TRUE(driver.Start());
     EXPECT_EQ(driver.State, PosDriverState::Communicating);
     EXPECT_EQ(driver.FirmwareVersion, QStringLiteral("DEMO POS 1.0"));
@@ -82,7 +84,7 @@ TEST(TNonePosDM, OnlyReceiptsTakeNumbersAndAnOpenReceiptOutlivesTheDriver)
         TNonePosDM driver;
         keep(driver);
         driver.DemoReceiptCounter = 7;
-        driver.PrintMode = 1;
+        EditSettings(driver)->PrintMode = 1;
         ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
         driver.ReadReceiptNumbers();
         EXPECT_EQ(driver.NextReceiptNo, QString()) << "an order shows no receipt number";
@@ -91,7 +93,7 @@ TEST(TNonePosDM, OnlyReceiptsTakeNumbersAndAnOpenReceiptOutlivesTheDriver)
         EXPECT_EQ(driver.DemoReceiptCounter, 7) << "nor gives one back";
         ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
         ASSERT_TRUE(driver.FinishReceipt());
-        driver.PrintMode = 0;
+        EditSettings(driver)->PrintMode = 0;
         ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
         driver.ReadReceiptNumbers();
         EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("8"));

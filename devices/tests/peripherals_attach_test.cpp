@@ -1,3 +1,4 @@
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/recordingposdm.h>
 
 #include "devices/fiscal/PeripheralAttachment.h"
@@ -195,9 +196,9 @@ protected:
             return std::make_unique<QWidget>();
         };
         T_PointOfSalesDM::SetPeripheralAttacher(AttachConfiguredPeripherals);
-        driver.DisplayIdleText = QStringLiteral("ΚΑΛΩΣ ΗΡΘΑΤΕ");
-        driver.DisplayTimer1 = 7000;
-        driver.DisplayTimer2 = 8000;
+        EditSettings(driver)->DisplayIdleText = QStringLiteral("ΚΑΛΩΣ ΗΡΘΑΤΕ");
+        EditSettings(driver)->DisplayTimer1 = 7000;
+        EditSettings(driver)->DisplayTimer2 = 8000;
     }
     ~PeripheralAttachTest() override { T_PointOfSalesDM::SetPeripheralAttacher({}); }
 
@@ -333,12 +334,12 @@ TEST_F(PeripheralAttachTest, DrawerModelZeroKeepsTheDrawerAndScaleModelZeroRemov
 
 TEST_F(PeripheralAttachTest, MissingDriverIsTraced)
 {
-    driver.DebugMode = 1;
+    EditSettings(driver)->DebugMode = 1;
     ASSERT_TRUE(ConnectWith(ConfigString({{25, 9}, {45, 5}})));
     EXPECT_TRUE(driver.TraceBuffer.contains(QStringLiteral("Customer display model 9 (TDSP800DisplayDM) is not attached")));
     EXPECT_TRUE(driver.TraceBuffer.contains(QStringLiteral("Cash scale model 5 (TDigiDS700EDM) is not attached")));
     driver.TraceBuffer.clear();
-    driver.DebugMode = 0;
+    EditSettings(driver)->DebugMode = 0;
 }
 
 TEST_F(PeripheralAttachTest, ScreenDisplayFromTheDisplayTextTakesTheSaleLines)
@@ -419,9 +420,9 @@ TEST_F(PeripheralAttachTest, CardPaymentRunsTheDialogOfItsTerminal)
         }
         return outcome;
     };
-    driver.EftParams = QStringLiteral("h1") + QChar(RS) + u"1000" + QChar(RS) + u"1" + QChar(RS) + u"T1" + QChar(RS)
+    EditSettings(driver)->EftParams = QStringLiteral("h1") + QChar(RS) + u"1000" + QChar(RS) + u"1" + QChar(RS) + u"T1" + QChar(RS)
         + u"30" + QChar(RS);
-    driver.Eft2Params = QStringLiteral("h2") + QChar(RS) + u"2000" + QChar(RS) + u"1" + QChar(RS) + u"T2" + QChar(RS)
+    EditSettings(driver)->Eft2Params = QStringLiteral("h2") + QChar(RS) + u"2000" + QChar(RS) + u"1" + QChar(RS) + u"T2" + QChar(RS)
         + u"45" + QChar(RS);
     TEFTInput input;
     input.Amount = 12.5;

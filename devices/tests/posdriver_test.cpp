@@ -1,3 +1,4 @@
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/recordingposdm.h>
 
 #include "devices/peripherals/T_CashDrawerDM.h"
@@ -159,9 +160,9 @@ TEST_F(DriverLifecycle, ConnectUsesTheDefaultSettingsAndAttachesPeripherals)
     });
     EXPECT_TRUE(driver.Connect({}, QStringLiteral("p2"), QStringLiteral("1"), QStringLiteral("eft"),
                                QStringLiteral("adv"), QStringLiteral("cash"), QStringLiteral("eft2")));
-    EXPECT_EQ(driver.Params, driver.DefaultParams);
-    EXPECT_EQ(driver.Params2, QStringLiteral("p2"));
-    EXPECT_EQ(driver.Eft2Params, QStringLiteral("eft2"));
+    EXPECT_EQ(driver.Settings().Params, driver.DefaultParams);
+    EXPECT_EQ(driver.Settings().Params2, QStringLiteral("p2"));
+    EXPECT_EQ(driver.Settings().Eft2Params, QStringLiteral("eft2"));
     EXPECT_EQ(driver.State, PosDriverState::Open);
     EXPECT_EQ(attached, 1);
     EXPECT_TRUE(driver.OpenedAt.isValid());
@@ -170,7 +171,7 @@ TEST_F(DriverLifecycle, ConnectUsesTheDefaultSettingsAndAttachesPeripherals)
     EXPECT_FALSE(driver.Connect(QByteArray("x"), {}, {}, {}, {}, {}, {}));
     EXPECT_EQ(driver.State, PosDriverState::PortError);
     EXPECT_EQ(attached, 1);
-    EXPECT_EQ(driver.Params, QByteArray("x"));
+    EXPECT_EQ(driver.Settings().Params, QByteArray("x"));
 
     driver.stateAfterFailedOpen = PosDriverState::DriverError;
     EXPECT_FALSE(driver.Connect(QByteArray("x"), {}, {}, {}, {}, {}, {}));
@@ -425,12 +426,12 @@ TEST(DriverTrace, WritesTheDebugFileOnlyInDebugMode)
     SetProgramFolder(folder.path());
 
     T_PointOfSalesDM driver;
-    driver.DeviceNumber = 12;
+    EditSettings(driver)->DeviceNumber = 12;
     driver.TraceLine(QStringLiteral("Send"), QStringLiteral("ignored"), 1);
     driver.FlushTrace();
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("FISC0012.DBG"))));
 
-    driver.DebugMode = 1;
+    EditSettings(driver)->DebugMode = 1;
     driver.TraceLine(QStringLiteral("Send"), T_PointOfSalesDM::EscapeForTrace(QByteArray("\x02S/1\x03\xC1", 6)), 1);
     driver.TraceLine(QStringLiteral("Recv"), QStringLiteral("ΟΚ"), 2);
     driver.TraceLine(QStringLiteral("Note"), QStringLiteral("x"), 0);

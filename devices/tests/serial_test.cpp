@@ -1,3 +1,4 @@
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/ptydevice.h>
 
 #include "devices/serial/PosSerialPort.h"
@@ -288,8 +289,8 @@ TEST_F(SerialBench, PortTraceIsWrittenAtClose)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     SetProgramFolder(folder.path());
-    driver.PortTrace = 1;
-    driver.DeviceNumber = 12;
+    EditSettings(driver)->PortTrace = 1;
+    EditSettings(driver)->DeviceNumber = 12;
     ASSERT_TRUE(connectDriver());
     ASSERT_TRUE(driver.Command("ST", 2000));
     driver.Disconnect();
@@ -337,7 +338,7 @@ TEST(SerialOpening, PortBytesSetThePort)
         settings[2] = char(c.parity);
         settings[3] = char(c.data);
         settings[4] = char(c.stop);
-        driver.Params = settings;
+        EditSettings(driver)->Params = settings;
         ASSERT_TRUE(driver.OpenDevice());
         EXPECT_EQ(driver.ComPort->ComNumber(), 3);
         EXPECT_EQ(driver.ComPort->BaudRate(), c.baudRate);

@@ -373,6 +373,9 @@ void TDocumentForm::DeclareLines()
     SetDetail(StrnFDS, false);
     connect(DetailSource, &TDataSource::recordChanged, this, &TDocumentForm::StrnSrcDataChange);
     DetailGrid->WalkTest = [this](int column) { return CanWalkToDetailColumn(column); };
+    // A line is its item: one without it (its defaults aside, a code the look-up refused) holds
+    // nothing and goes wherever it is left.
+    DetailGrid->RowEmptyTest = [this] { return StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull(); };
     DetailGrid->SetColumns({{QStringLiteral("AA"), tr("Α/Α"), 30, true},
                             {QStringLiteral("IT_BARCODE"), tr("Barcode"), 110, true},
                             {QStringLiteral("IT_CODE"), tr("Κωδικός"), 90, true},
@@ -521,7 +524,12 @@ void TDocumentForm::FormCreate()
     const auto basePost = action.BeforePost;
     action.BeforePost = [this, basePost](bool &result) {
         // Every save settles the line being typed as leaving the lines does (Insert saves
-        // with the focus still in them): a line without item goes, never stored empty.
+        // with the focus still in them): a line without item goes, never stored empty. A
+        // value the lines refused, shown already or now, keeps the document open on it.
+        if (!DetailGrid->TakeEdit()) {
+            result = false;
+            return;
+        }
         DetailGridExit();
         if (basePost)
             basePost(result);
@@ -530,6 +538,8 @@ void TDocumentForm::FormCreate()
     };
     const auto baseConfirm = action.BeforeConfirm;
     action.BeforeConfirm = [this, baseConfirm] {
+        if (!DetailGrid->TakeEdit())
+            return false;
         DetailGridExit();
         if (baseConfirm && !baseConfirm())
             return false;
@@ -938,6 +948,7 @@ void TDocumentForm::RecalcTotals(int mode, bool full)
         }
         const bool storeLines = mode == 1 && LinesFollowPrices();
         TakeLineTotals(lines, context, storeLines);
+        m_postedLinesGross = m_totals.Gross;
         if (storeLines && editing) {
             const TGuard lineCalc(m_guards.LineCalc);
             StrnFDS->First();
@@ -1020,6 +1031,7 @@ void TDocumentForm::ShowTotals(bool editing)
 void TDocumentForm::SetDocumentDefaults()
 {
     m_totals = TDocTotals();
+    m_postedLinesGross = 0;
     m_paid = 0;
     m_refunds = 0;
     m_lineNumber = 0;
@@ -1444,7 +1456,7 @@ void TDocumentForm::LineBeforePostChecks(TDataSet &line)
         return;
     if (m_series.Kind.AccountDebit != m_series.Kind.AccountCredit) {
         const double previous = line.State() == dsInsert ? 0 : m_currentLineGross;
-        if (SignWithTolerance(m_totals.Gross - previous + values.TotVal) < 0) {
+        if (SignWithTolerance(m_postedLinesGross - previous + values.TotVal) < 0) {
             Refuse(tr("Αρνητικό σύνολο αξίας παραστατικού"));
             Abort();
         }

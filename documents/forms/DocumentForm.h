@@ -367,5 +367,8 @@ private:
     double m_paid = 0;
     double m_refunds = 0;
     double m_currentLineGross = 0;
+    // The gross of the lines as posted, from the last full pass: the footer's live total also
+    // counts the line being typed, which the negative-total check replaces by its new value.
+    double m_postedLinesGross = 0;
     int m_lineNumber = 0;
 };

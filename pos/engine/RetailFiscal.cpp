@@ -26,10 +26,23 @@ bool TRetailFiscal::DeviceRequest(RetailRequest code, const TSalesRec &line)
     return SendDeviceRequest(code, QString(), &carried);
 }
 
-bool TRetailFiscal::DeviceRequest(RetailRequest code, const TPayLineRec &payment)
+bool TRetailFiscal::DeviceRequest(RetailRequest code, const TPayLineRec &payment, const TCardTerminalRequest &card)
 {
-    const TRetailRequestLine carried{nullptr, &payment};
+    const TRetailRequestLine carried{nullptr, &payment, &card};
     return SendDeviceRequest(code, QString(), &carried);
+}
+
+bool TRetailFiscal::DeviceRequest(RetailRequest code, const QString &text, const TCardTerminalRequest &card,
+                                  TCardTerminalReply &reply)
+{
+    const TRetailRequestLine carried{nullptr, nullptr, &card, &reply};
+    return SendDeviceRequest(code, text, &carried);
+}
+
+qint32 TRetailFiscal::AskCardTerminal(RetailRequest code, const QString &text, const TCardTerminalRequest &card)
+{
+    const TRetailRequestLine carried{nullptr, nullptr, &card};
+    return m_engine.SendRequest(code, text, &carried);
 }
 
 bool TRetailFiscal::SendDeviceRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line)
@@ -72,7 +85,7 @@ bool TRetailFiscal::FiscalRequest(RetailRequest code, const TSalesRec &line)
     return FiscalModeSends(code) ? DeviceRequest(code, line) : true;
 }
 
-bool TRetailFiscal::FiscalRequest(RetailRequest code, const TPayLineRec &payment)
+bool TRetailFiscal::FiscalRequest(RetailRequest code, const TPayLineRec &payment, const TCardTerminalRequest &card)
 {
-    return FiscalModeSends(code) ? DeviceRequest(code, payment) : true;
+    return FiscalModeSends(code) ? DeviceRequest(code, payment, card) : true;
 }

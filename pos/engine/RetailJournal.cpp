@@ -344,7 +344,8 @@ bool TRetailJournal::JournalThenSend(JournalRecord type, qint32 index, RetailReq
     const auto send = [&] {
         if (line)
             return m_fiscal.FiscalRequest(request, line->rec);
-        return payment ? m_fiscal.FiscalRequest(request, *payment) : m_fiscal.FiscalRequest(request);
+        return payment ? m_fiscal.FiscalRequest(request, *payment, m_payments.CardRequest(*payment))
+                       : m_fiscal.FiscalRequest(request);
     };
     // A record written ahead of another line or payment is no longer that line's.
     if (m_state.AheadAt(type, index) < 0)

@@ -211,7 +211,8 @@ void TRetailPayments::Pay(qint32 code)
     if (line.PayKind == RetailPayKind::Card && m_session.TransactionDocKind() == RetailCollectionDocKind
         && m_engine.HostAnswers(RetailHostCall::RegisterCollection)) {
         if (m_engine.Host().RegisterCollection(m_receipt.Header().ReceiptNo.text(), line.Amount)) {
-            if (!m_fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_receipt.Payments()[index])) {
+            if (!m_fiscal.DeviceRequest(
+                    RetailRequest::SendPaymentLine, m_receipt.Payments()[index], CardRequest(m_receipt.Payments()[index]))) {
                 LeavePayment();
                 m_fiscal.DeviceRequest(RetailRequest::CloseCollection);
                 return;
@@ -353,20 +354,18 @@ void TRetailPayments::GiveBackGiftVoucher(TPayLineRec &line)
 
 TPaymentAnswer TRetailPayments::RunElectronicPayment(TPayLineRec &line)
 {
-    m_lastCardPayment = {};
-    m_eftTerminal = line.EftTerminal;
-    if (!m_engine.Host().RequestPayment(line.CurrencyAmount)) {
+    if (!m_engine.Host().RequestPayment(line.CurrencyAmount, m_eftText1, m_eftText2)) {
         m_engine.TellCashier(tr("Το αίτημα υπογραφής από τον πάροχο για την  πληρωμή απέτυχε."), tr("ΛΑΝΘΑΣΜΕΝΟΣ"),
             tr("ΤΡΟΠΟΣ ΠΛΗΡΩΜΗΣ"), 2);
-        m_eftTerminal = RetailEftTerminal::None;
         return TPaymentAnswer::NotTaken;
     }
+    TCardTerminalReply reply;
     const bool ok = m_fiscal.DeviceRequest(RetailRequest::CardPayment,
-        QString::number(RoundToDigits(m_engine.CurrencyDecimals(), line.CurrencyAmount), 'f', m_engine.CurrencyDecimals()));
+        QString::number(RoundToDigits(m_engine.CurrencyDecimals(), line.CurrencyAmount), 'f', m_engine.CurrencyDecimals()),
+        CardRequest(line), reply);
     if (ok)
-        m_lastCardPayment.CopyTo(line);
-    m_eftTerminal = RetailEftTerminal::None;
-    return ok ? TPaymentAnswer::Taken : m_lastCardPayment.NoReply ? TPaymentAnswer::Unknown : TPaymentAnswer::NotTaken;
+        reply.CopyTo(line);
+    return ok ? TPaymentAnswer::Taken : reply.NoReply ? TPaymentAnswer::Unknown : TPaymentAnswer::NotTaken;
 }
 
 bool TRetailPayments::TakePayment(std::size_t index, const std::function<TPaymentAnswer()> &take)
@@ -403,9 +402,8 @@ bool TRetailPayments::SettleAsked(const TPayLineRec &payment)
               .arg(payment.Name.text().trimmed(), amount, when);
     // The card terminal tells by the payment's reference, where it can.
     if (card && payment.CardReference > 0) {
-        m_eftTerminal = payment.EftTerminal;
-        const qint32 told = m_engine.Request(RetailRequest::CardPaymentTaken, QString::number(payment.CardReference));
-        m_eftTerminal = RetailEftTerminal::None;
+        const qint32 told = m_fiscal.AskCardTerminal(
+            RetailRequest::CardPaymentTaken, QString::number(payment.CardReference), CardRequest(payment));
         if (told == 1 || told == 2) {
             m_engine.TellCashier(named + QStringLiteral("\r\n")
                     + (told == 1 ? tr("Το τερματικό απαντά ότι η πληρωμή έγινε: μετρά ως εισπραγμένη.")
@@ -542,7 +540,8 @@ void TRetailPayments::PrePay(const QString &command)
             line.Name.setText(name);
             m_receipt.AddPayment(line);
             m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
-            m_fiscal.DeviceRequest(RetailRequest::SendPaymentLine, m_receipt.Payments().back());
+            m_fiscal.DeviceRequest(
+                RetailRequest::SendPaymentLine, m_receipt.Payments().back(), CardRequest(m_receipt.Payments().back()));
             m_fiscal.DeviceRequest(RetailRequest::CloseCollection);
         }
     }

@@ -332,7 +332,8 @@ bool T_Retail::SendBatchedLines()
         if (!Receipt.Payments()[i].Committed)
             continue;
         Receipt.PointAtPayment(qint32(i + 1));
-        while (!(last = Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, Receipt.Payments()[i]))) {
+        while (!(last = Fiscal.DeviceRequest(
+                     RetailRequest::SendPaymentLine, Receipt.Payments()[i], Payments.CardRequest(Receipt.Payments()[i])))) {
             if (!HostAnswers(RetailHostCall::Confirm))
                 return false;
             const bool answeredYes = AskVoidAfterDeviceError(voided);

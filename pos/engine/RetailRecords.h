@@ -286,19 +286,21 @@ struct TPayLineRec
 
 #pragma pack(pop)
 
-// The line a request carries down the window's request layers: the sale line
-// SendSaleLine sends or the payment line SendPaymentLine sends. Every other
-// request carries none (a null pointer in its place).
-struct TRetailRequestLine
+// A request to the card terminal of a payment: the terminal, 1 or 2 (any other
+// value: none), and the payment provider's two texts of the card payment under
+// way, which go to the terminal with a card payment (CardPayment,
+// CardType9Transaction) and to the device with the payment line (SendPaymentLine).
+struct TCardTerminalRequest
 {
-    const TSalesRec *sale = nullptr;
-    const TPayLineRec *payment = nullptr;
+    qint32 Terminal = 0;
+    QString Text1;
+    QString Text2;
 };
 
-// The result of a card payment through a terminal (request CardPayment), as the
-// request layer has it from the driver, until the engine copies it into the
-// payment line it was for.
-struct TCardPaymentResult
+// The card terminal's reply to a card payment (CardPayment, CardType9Transaction),
+// as the request layer fills it from the driver, until the engine copies it into
+// the payment line it was for.
+struct TCardTerminalReply
 {
     QString CardNo; // the first six digits of the card
     QString TransactionInfo;
@@ -318,6 +320,19 @@ struct TCardPaymentResult
         line.PrvTransactionId.setText(ProviderTransactionId);
         line.PrvTerminalId.setText(ProviderTerminalId);
     }
+};
+
+// What a request carries down the window's request layers besides its text: the
+// sale line SendSaleLine sends, the payment line SendPaymentLine sends, and for
+// the card terminal's requests (and SendPaymentLine's texts) the card request,
+// with the reply a card payment fills. What a request does not carry is null;
+// most requests carry nothing (a null pointer in the line's place).
+struct TRetailRequestLine
+{
+    const TSalesRec *sale = nullptr;
+    const TPayLineRec *payment = nullptr;
+    const TCardTerminalRequest *card = nullptr;
+    TCardTerminalReply *reply = nullptr;
 };
 
 static_assert(sizeof(TReceiptRec) == 391);

@@ -188,9 +188,9 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
         return 1;
     case R::CardPayment:
     case R::CardType9Transaction:
-        return CardTransaction(text, code == R::CardPayment);
+        return CardTransaction(text, code == R::CardPayment, line);
     case R::CardPaymentTaken:
-        return CardPaymentTaken(text);
+        return CardPaymentTaken(text, line ? line->card : nullptr);
     default:
         return DeviceAnswer(text, code, line);
     }
@@ -265,7 +265,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
         if (ok)
             MonitorEvent(MonitorCode::TotalPrinted, TFiscCmdRec(), TFiscPayRec());
         return Result(ok);
-    case R::SendPaymentLine: return SendPaymentLine(line ? line->payment : nullptr);
+    case R::SendPaymentLine: return SendPaymentLine(line ? line->payment : nullptr, line ? line->card : nullptr);
     case R::CloseCollection: return Result(driver.CloseCollection());
     case R::FinishDeviceReceipt:
         ok = driver.FinishReceipt();
@@ -336,16 +336,17 @@ qint32 TRetailBaseRequests::SendSaleLine(const TSalesRec *sent)
     return Result(ok, true);
 }
 
-qint32 TRetailBaseRequests::SendPaymentLine(const TPayLineRec *sent)
+qint32 TRetailBaseRequests::SendPaymentLine(const TPayLineRec *sent, const TCardTerminalRequest *card)
 {
     if (!sent)
         return Result(false, true);
     const TPayLineRec &payment = *sent;
+    const TCardTerminalRequest texts = card ? *card : TCardTerminalRequest();
     const bool terminal = IsEftTerminal(payment.EftTerminal);
     if (terminal)
         m_window.CardTerminal(true, payment.Amount);
-    bool ok = m_printer->AddPayment(payment.Name.text(), payment.DeviceNo, payment.EftTerminal, m_engine.Payments.EftText1(),
-                                    m_engine.Payments.EftText2(), payment.DefaultNames != 0, payment.Amount);
+    bool ok = m_printer->AddPayment(payment.Name.text(), payment.DeviceNo, payment.EftTerminal, texts.Text1,
+                                    texts.Text2, payment.DefaultNames != 0, payment.Amount);
     if (terminal)
         m_window.CardTerminal(false, payment.Amount);
     ok = m_printer->CheckStatus() && ok;
@@ -378,11 +379,12 @@ void TRetailBaseRequests::MonitorEvent(qint32 eventCode, const TFiscCmdRec &line
     }
 }
 
-qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
+qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale, const TRetailRequestLine *line)
 {
-    const qint32 terminal = m_engine.Payments.EftTerminal();
-    if (!IsEftTerminal(terminal) || !m_cardTerminal)
+    const TCardTerminalRequest *card = line ? line->card : nullptr;
+    if (!card || !IsEftTerminal(card->Terminal) || !m_cardTerminal)
         return 1;
+    const qint32 terminal = card->Terminal;
     if (!m_cardTerminal->IsEftAvailable(terminal))
         return 1;
     TEFTInput input;
@@ -392,20 +394,21 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     const int site = MainState().SiteNumber % 100;
     input.Operator = site == 0 ? QStringLiteral("0001") : QString::number(site);
     input.ProviderText1 = m_window.CardTerminalText();
-    input.ProviderText2 = m_engine.Payments.EftText1();
-    input.ProviderText3 = m_engine.Payments.EftText2();
+    input.ProviderText2 = card->Text1;
+    input.ProviderText3 = card->Text2;
     TEFTReplyRec reply;
     const bool ok = sale ? m_cardTerminal->EftPayment(terminal, input, reply)
                          : m_cardTerminal->EftType9Transaction(terminal, input, reply);
+    // The reply goes into the request's reply record; a request that brings none drops it.
+    TCardTerminalReply unread;
+    TCardTerminalReply &result = line->reply ? *line->reply : unread;
     if (!ok) {
         if (reply.NoReply) {
-            TCardPaymentResult silent;
-            silent.NoReply = true;
-            m_engine.Payments.TakeCardPaymentResult(silent);
+            result = TCardTerminalReply();
+            result.NoReply = true;
         }
         return -1;
     }
-    TCardPaymentResult result = m_engine.Payments.CardPaymentResult();
     result.CardNo = reply.CardDigits.left(6);
     result.TerminalInfo = reply.TerminalIdSlash.left(50);
     result.TransactionInfo = reply.TransactionText.left(100);
@@ -413,22 +416,20 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale)
     if (sale) {
         TEFTDevInfo info;
         m_cardTerminal->GetEftDevInfo(info);
-        result.Signature = m_engine.Payments.EftText1().left(150);
+        result.Signature = card->Text1.left(150);
         result.ProviderTerminalId = info.TerminalId.left(15);
     } else {
         result.Signature = reply.Signature.left(150);
         result.ProviderTerminalId = reply.TerminalId.left(15);
     }
-    m_engine.Payments.TakeCardPaymentResult(result);
     return 1;
 }
 
-qint32 TRetailBaseRequests::CardPaymentTaken(const QString &reference)
+qint32 TRetailBaseRequests::CardPaymentTaken(const QString &reference, const TCardTerminalRequest *card)
 {
-    const qint32 terminal = m_engine.Payments.EftTerminal();
-    if (!IsEftTerminal(terminal) || !m_cardTerminal)
+    if (!card || !IsEftTerminal(card->Terminal) || !m_cardTerminal)
         return 0;
-    switch (m_cardTerminal->EftTransactionTaken(terminal, reference)) {
+    switch (m_cardTerminal->EftTransactionTaken(card->Terminal, reference)) {
     case TEftLookup::Taken: return 1;
     case TEftLookup::NotTaken: return 2;
     case TEftLookup::Unknown: return 0;

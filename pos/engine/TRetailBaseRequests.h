@@ -13,6 +13,7 @@ class TPosReceiptPrinter;
 class TPosReportsAndJournal;
 class TPosScale;
 class TRetailWindow;
+struct TCardTerminalRequest;
 struct TFiscCmdRec;
 struct TFiscPayRec;
 struct TPayLineRec;
@@ -44,13 +45,16 @@ protected:
 private:
     qint32 DeviceAnswer(const QString &text, RetailRequest code, const TRetailRequestLine *line);
     qint32 SendSaleLine(const TSalesRec *line);
-    qint32 SendPaymentLine(const TPayLineRec *payment);
+    // The payment line to the device with the card texts printed beside it (none: empty).
+    qint32 SendPaymentLine(const TPayLineRec *payment, const TCardTerminalRequest *card);
     qint32 OpenReceipt();
-    // A card payment (sale) or a transaction of type 9 on the card terminal of the payment.
-    qint32 CardTransaction(const QString &amount, bool sale);
-    // Whether the card payment of the reference was made, as the payment's card
-    // terminal tells: 1 made, 2 not made, 0 it cannot tell.
-    qint32 CardPaymentTaken(const QString &reference);
+    // A card payment (sale) or a transaction of type 9 on the terminal of the
+    // line's card request, its reply filled into the line's reply record; a
+    // request without a card request or its terminal answers 1 untouched.
+    qint32 CardTransaction(const QString &amount, bool sale, const TRetailRequestLine *line);
+    // Whether the card payment of the reference was made, as the terminal of the
+    // card request tells: 1 made, 2 not made, 0 it cannot tell.
+    qint32 CardPaymentTaken(const QString &reference, const TCardTerminalRequest *card);
     qint32 Result(bool ok, bool clearQueue = false);
     // A receipt event for the sales monitor after a device request succeeded;
     // its failures are ignored.

@@ -40,12 +40,20 @@ public:
 
     bool DeviceRequest(RetailRequest code, const QString &text = {});
     bool DeviceRequest(RetailRequest code, const TSalesRec &line);
-    // A request that carries the payment line it prints (SendPaymentLine).
-    bool DeviceRequest(RetailRequest code, const TPayLineRec &payment);
+    // A request that carries the payment line it prints with the card texts
+    // printed beside it (SendPaymentLine).
+    bool DeviceRequest(RetailRequest code, const TPayLineRec &payment, const TCardTerminalRequest &card);
+    // A card payment on the terminal of card (CardPayment, CardType9Transaction),
+    // text its amount; the terminal's reply is filled into reply.
+    bool DeviceRequest(RetailRequest code, const QString &text, const TCardTerminalRequest &card,
+                       TCardTerminalReply &reply);
+    // A question to the terminal of card (CardPaymentTaken): the window's answer
+    // as it is, nothing logged or shown.
+    qint32 AskCardTerminal(RetailRequest code, const QString &text, const TCardTerminalRequest &card);
     // The device request when the receipt's fiscal mode sends it; true when it does not.
     bool FiscalRequest(RetailRequest code);
     bool FiscalRequest(RetailRequest code, const TSalesRec &line);
-    bool FiscalRequest(RetailRequest code, const TPayLineRec &payment);
+    bool FiscalRequest(RetailRequest code, const TPayLineRec &payment, const TCardTerminalRequest &card);
     // Whether the receipt's fiscal mode sends the request to the device at all.
     bool FiscalModeSends(RetailRequest code) const;
 

@@ -151,8 +151,9 @@ public:
 
     // ---- Devices ----
     virtual bool GetDeviceError(qint32 &, QString &) { return false; }
-    // The provider's signature of a card payment of the amount.
-    virtual bool RequestPayment(double) { return true; }
+    // The provider's signature of a card payment of the amount: its two texts,
+    // which go with the card payment to the terminal and the device.
+    virtual bool RequestPayment(double, QString &, QString &) { return true; }
     virtual bool RegisterCollection(const QString &, double) { return false; }
     virtual bool CloseEftBatch(qint32) { return true; }
     virtual bool CashMachinePay(double) { return true; }
@@ -248,7 +249,10 @@ public:
         return Below().LoadUserSecrets(userId, key, salt);
     }
     bool GetDeviceError(qint32 &code, QString &text) override { return Below().GetDeviceError(code, text); }
-    bool RequestPayment(double amount) override { return Below().RequestPayment(amount); }
+    bool RequestPayment(double amount, QString &text1, QString &text2) override
+    {
+        return Below().RequestPayment(amount, text1, text2);
+    }
     bool RegisterCollection(const QString &document, double amount) override
     {
         return Below().RegisterCollection(document, amount);

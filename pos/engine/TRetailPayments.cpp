@@ -9,8 +9,7 @@ const TPayModeRec *TRetailPayments::FindPayMode(qint32 code) const
     return nullptr;
 }
 
-void TRetailPayments::TakeEftTexts(const QString &text1, const QString &text2)
+TCardTerminalRequest TRetailPayments::CardRequest(const TPayLineRec &payment) const
 {
-    m_eftText1 = text1;
-    m_eftText2 = text2;
+    return {payment.EftTerminal, m_eftText1, m_eftText2};
 }

@@ -99,8 +99,8 @@ protected:
 // cash machine), the till's cash movements and the day's closing. It owns the
 // station's payment settings (its pay modes, which the set-up fills, how the
 // device's payment numbers and the payment key's proposal are chosen, the change
-// limit, the cash series) and the last card payment's result on its way from the
-// request layer to its payment line.
+// limit, the cash series) and the provider's texts of the last card payment, which
+// go with the card terminal's requests and the payment lines to the device.
 class TRetailPayments
 {
 public:
@@ -159,15 +159,9 @@ public:
     void SetZeroPay(bool zeroPay) { m_zeroPay = zeroPay; }
     // A new receipt: the payment key proposes nothing yet.
     void StartReceipt() { m_proposeRemainder = false; }
-    // The card terminal of the card payment under way, 1 or 2; other values: none.
-    qint32 EftTerminal() const { return m_eftTerminal; }
-    // The card terminal's texts of the card payment under way.
-    const QString &EftText1() const { return m_eftText1; }
-    const QString &EftText2() const { return m_eftText2; }
-    void TakeEftTexts(const QString &text1, const QString &text2);
-    // The request layer's answer to a card payment, copied into its payment line.
-    const TCardPaymentResult &CardPaymentResult() const { return m_lastCardPayment; }
-    void TakeCardPaymentResult(const TCardPaymentResult &result) { m_lastCardPayment = result; }
+    // The card request a payment line goes to the device with (SendPaymentLine):
+    // its terminal and the provider's texts of the last card payment asked.
+    TCardTerminalRequest CardRequest(const TPayLineRec &payment) const;
     // The till's cash movements: the opening amount when none is typed (below 1
     // none), the cash-desk account they are stored to (-1 no movements) and the
     // series of each kind.
@@ -186,9 +180,8 @@ private:
     std::vector<TPayModeRec> m_payModes;
     bool m_zeroPay = false;
     bool m_proposeRemainder = false; // a payment key without input proposes the remainder first
-    TCardPaymentResult m_lastCardPayment;
     qint32 m_maxChange = 500;        // the most change a payment that gives change may leave
-    qint32 m_eftTerminal = 0;
+    // The payment provider's texts of the last card payment asked (RequestPayment).
     QString m_eftText1;
     QString m_eftText2;
     qint32 m_defaultCashOpen = 0;

@@ -156,7 +156,10 @@ struct FakeRetailHost : TRetailHost
         return FAKE_HOOK(OnLoadUserSecrets, LoadUserSecrets, u, k, s);
     }
     bool GetDeviceError(qint32 &c, QString &t) override { return FAKE_HOOK(OnGetDeviceError, GetDeviceError, c, t); }
-    bool RequestPayment(double a) override { return FAKE_HOOK(OnRequestPayment, RequestPayment, a); }
+    bool RequestPayment(double a, QString &t1, QString &t2) override
+    {
+        return FAKE_HOOK(OnRequestPayment, RequestPayment, a, t1, t2);
+    }
     bool RegisterCollection(const QString &d, double a) override
     {
         return FAKE_HOOK(OnRegisterCollection, RegisterCollection, d, a);
@@ -253,7 +256,7 @@ struct FakeRetailHost : TRetailHost
     std::function<qint32(qint32)> OnGetCashState;
     std::function<bool(qint32, QString &, QString &)> OnLoadUserSecrets;
     std::function<bool(qint32 &, QString &)> OnGetDeviceError;
-    std::function<bool(double)> OnRequestPayment;
+    std::function<bool(double, QString &, QString &)> OnRequestPayment;
     std::function<bool(const QString &, double)> OnRegisterCollection;
     std::function<bool(qint32)> OnCloseEftBatch;
     std::function<bool(double)> OnCashMachinePay;

@@ -41,14 +41,14 @@ enum class Receipt {
     Ended,      // paid in full and its end journaled; neither stored nor closed on the device yet
 };
 
-struct DamageCase
+struct UnreadableCase
 {
     const char *name;
     Receipt receipt;
     ReceiptFiscalMode mode;
 };
 
-void PrintTo(const DamageCase &c, std::ostream *os)
+void PrintTo(const UnreadableCase &c, std::ostream *os)
 {
     *os << c.name;
 }
@@ -65,7 +65,7 @@ struct Commit
     QString kind;
 };
 
-qint32 IntAt(const QByteArray &bytes, qint64 at)
+qint32 JournalIntAt(const QByteArray &bytes, qint64 at)
 {
     qint32 value = 0;
     std::memcpy(&value, bytes.constData() + at, sizeof value);
@@ -78,11 +78,11 @@ std::vector<Commit> Commits(const QByteArray &journal)
     qint64 from = 0;
     QString kind;
     for (qint64 at = 0; at + 8 <= journal.size();) {
-        const qint32 type = IntAt(journal, at);
-        const qint32 size = IntAt(journal, at + 4);
+        const qint32 type = JournalIntAt(journal, at);
+        const qint32 size = JournalIntAt(journal, at + 4);
         if (kind.isEmpty()) {
-            const qint32 place = type == 1 ? IntAt(journal, at + 8 + 384) : type == 2 ? IntAt(journal, at + 8 + 629) : 0;
-            const bool asked = type == 2 && IntAt(journal, at + 8 + qint64(offsetof(TPayLineRec, AskedAt))) != 0;
+            const qint32 place = type == 1 ? JournalIntAt(journal, at + 8 + 384) : type == 2 ? JournalIntAt(journal, at + 8 + 629) : 0;
+            const bool asked = type == 2 && JournalIntAt(journal, at + 8 + qint64(offsetof(TPayLineRec, AskedAt))) != 0;
             kind = type == 0 ? QStringLiteral("state")
                 : type == 1  ? (place == at ? QStringLiteral("new line") : QStringLiteral("line again"))
                 : asked      ? QStringLiteral("payment asked")
@@ -241,7 +241,7 @@ void NamedLosses(const QString &box, int &lines, int &payments)
 // The receipt's journal and every file of its till, as the till stood with
 // the receipt in state 5: open, or (Ended) at the first request after its end
 // reached the journal.
-Folder OpenReceipt(const DamageCase &c, const QString &dir)
+Folder OpenReceipt(const UnreadableCase &c, const QString &dir)
 {
     tillsim::TillOnFiles till(dir, c.mode);
     Folder last;
@@ -269,11 +269,11 @@ Folder OpenReceipt(const DamageCase &c, const QString &dir)
     return c.receipt == Receipt::PartlyPaid ? Snapshot(dir) : last;
 }
 class RetailUnreadableJournal : public
- ::testing::TestWithParam<DamageCase>
+ ::testing::TestWithParam<UnreadableCase>
 {
 protected:
     // Restarts the till on the folder with its journal damaged; what failed, one a line.
-    static QStringList Restart(const DamageCase &c, const Folder &before, const QByteArray &damaged, bool &waited)
+    static QStringList Restart(const UnreadableCase &c, const Folder &before, const QByteArray &damaged, bool &waited)
     {
         QStringList failures;
         const Contents truth = FromJournal(before.at(QStringLiteral("tmprec.dat")));
@@ -393,7 +393,7 @@ protected:
 
 TEST_P(RetailUnreadableJournal, NothingLostIsPassedOverAndNothingEndsOnItsOwnUnlessWhole)
 {
-    const DamageCase c = GetParam();
+    const UnreadableCase c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const Folder before = OpenReceipt(c, dir.path());
@@ -432,16 +432,16 @@ TEST_P(RetailUnreadableJournal, NothingLostIsPassedOverAndNothingEndsOnItsOwnUnl
 }
 
 INSTANTIATE_TEST_SUITE_P(Receipts, RetailUnreadableJournal,
-    ::testing::Values(DamageCase{"PartlyPaidLineByLine", Receipt::PartlyPaid, ReceiptFiscalMode::Immediate},
-        DamageCase{"PartlyPaidAtClosing", Receipt::PartlyPaid, ReceiptFiscalMode::AtClosing},
-        DamageCase{"PartlyPaidPaymentsAtClosing", Receipt::PartlyPaid, ReceiptFiscalMode::PaymentsAtClosing},
-        DamageCase{"PaidInFullLineByLine", Receipt::PaidInFull, ReceiptFiscalMode::Immediate},
-        DamageCase{"PaidInFullAtClosing", Receipt::PaidInFull, ReceiptFiscalMode::AtClosing},
-        DamageCase{"PaidInFullPaymentsAtClosing", Receipt::PaidInFull, ReceiptFiscalMode::PaymentsAtClosing},
-        DamageCase{"EndedLineByLine", Receipt::Ended, ReceiptFiscalMode::Immediate},
-        DamageCase{"EndedAtClosing", Receipt::Ended, ReceiptFiscalMode::AtClosing},
-        DamageCase{"EndedPaymentsAtClosing", Receipt::Ended, ReceiptFiscalMode::PaymentsAtClosing}),
-    [](const ::testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
+    ::testing::Values(UnreadableCase{"PartlyPaidLineByLine", Receipt::PartlyPaid, ReceiptFiscalMode::Immediate},
+        UnreadableCase{"PartlyPaidAtClosing", Receipt::PartlyPaid, ReceiptFiscalMode::AtClosing},
+        UnreadableCase{"PartlyPaidPaymentsAtClosing", Receipt::PartlyPaid, ReceiptFiscalMode::PaymentsAtClosing},
+        UnreadableCase{"PaidInFullLineByLine", Receipt::PaidInFull, ReceiptFiscalMode::Immediate},
+        UnreadableCase{"PaidInFullAtClosing", Receipt::PaidInFull, ReceiptFiscalMode::AtClosing},
+        UnreadableCase{"PaidInFullPaymentsAtClosing", Receipt::PaidInFull, ReceiptFiscalMode::PaymentsAtClosing},
+        UnreadableCase{"EndedLineByLine", Receipt::Ended, ReceiptFiscalMode::Immediate},
+        UnreadableCase{"EndedAtClosing", Receipt::Ended, ReceiptFiscalMode::AtClosing},
+        UnreadableCase{"EndedPaymentsAtClosing", Receipt::Ended, ReceiptFiscalMode::PaymentsAtClosing}),
+    [](const ::testing::TestParamInfo<UnreadableCase> &info) { return std::string(info.param.name); });
 
 // A payment that a whole later commit counts as paid, every record of which lost
 // its pay mode (code, id and name zeroed): the cashier chooses the pay mode it is
@@ -469,9 +469,9 @@ int ZeroCardPayMode(QByteArray &journal)
 {
     int zeroed = 0;
     for (qint64 at = 0; at + 8 <= journal.size();) {
-        const qint32 type = IntAt(journal, at);
-        const qint32 size = IntAt(journal, at + 4);
-        if (type == 2 && IntAt(journal, at + 8 + qint64(offsetof(TPayLineRec, PmCode))) == 3) {
+        const qint32 type = JournalIntAt(journal, at);
+        const qint32 size = JournalIntAt(journal, at + 4);
+        if (type == 2 && JournalIntAt(journal, at + 8 + qint64(offsetof(TPayLineRec, PmCode))) == 3) {
             std::memset(journal.data() + at + 8 + offsetof(TPayLineRec, PmId), 0,
                         offsetof(TPayLineRec, DeviceNo) - offsetof(TPayLineRec, PmId));
             ++zeroed;

@@ -4,6 +4,7 @@
 #include "pos/engine/TRetailWindow.h"
 
 #include "devices/peripherals/PeripheralRegistry.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/recordingposdm.h>
 
 #include <cstring>
@@ -478,12 +479,15 @@ protected:
         driver.Departments.resize(2);
         driver.Departments[1].VatIndex = 1;
         driver.Eft1Available = 1;
-        driver.EftParams = QStringLiteral("host") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T77"
+        EditSettings(driver)->EftParams = QStringLiteral("host") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T77"
             + QChar(30) + u"30" + QChar(30);
         top.SetLowerLayer(&base);
         host.layer = &top;
         engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
-        engine.Payments.TakeEftTexts(QStringLiteral("SIGNATURE-TEXT"), engine.Payments.EftText2());
+        host.OnRequestPayment = [](double, QString &signature, QString &) {
+            signature = QStringLiteral("SIGNATURE-TEXT");
+            return true;
+        };
         host.OnSendKeys = [](const QString &) { return true; };
         host.OnGetDeviceError = [this](qint32 &code, QString &text) {
             code = driver.LastError.Code;
@@ -544,7 +548,33 @@ TEST_F(RetailCardTerminal, AnApprovedPaymentFillsTheLineFromTheTerminal)
     EXPECT_EQ(line.PrvTransactionId.text(), QStringLiteral("TX-1"));
     EXPECT_EQ(line.PrvSignature.text(), QStringLiteral("SIGNATURE-TEXT"));
     EXPECT_EQ(line.PrvTerminalId.text(), QStringLiteral("T77"));
-    EXPECT_EQ(engine.Payments.EftTerminal(), 0);
+    // No card terminal stays chosen once the payment is done: a card request
+    // that is not a payment's own reaches no terminal.
+    EXPECT_EQ(engine.Request(R::CardPayment, QStringLiteral("1,00")), 1);
+    EXPECT_EQ(amounts, QList<double>{12.5});
+}
+
+// The provider's two texts of a card payment go with its requests: to the
+// terminal with the payment, and to the device with its payment line.
+TEST_F(RetailCardTerminal, TheProviderTextsGoToTheTerminalAndWithThePaymentLine)
+{
+    host.OnRequestPayment = [](double, QString &signature, QString &clearText) {
+        signature = QStringLiteral("SIGNED");
+        clearText = QStringLiteral("CLEAR");
+        return true;
+    };
+    QStringList seen;
+    PeripheralRegistry().EftDialog = [&seen](const TEftTransaction &transaction) {
+        seen << transaction.ProviderText2 + u'|' + transaction.ProviderText3;
+        TEftOutcome outcome;
+        outcome.Approved = true;
+        return outcome;
+    };
+    engine.PlayMacro(QStringLiteral("12,50[CARD]"));
+    ASSERT_EQ(engine.State(), S::Change) << window.boxes.join(u'|').toStdString();
+    EXPECT_EQ(seen, QStringList{QStringLiteral("SIGNED|CLEAR")});
+    EXPECT_EQ(driver.paymentTexts, QStringList{QStringLiteral("SIGNED|CLEAR")});
+    EXPECT_EQ(engine.Receipt.Payments().front().PrvSignature.text(), QStringLiteral("SIGNED"));
 }
 
 TEST_F(RetailCardTerminal, ARefusedPaymentOrAMissingTerminalCancelsTheLine)

@@ -220,12 +220,12 @@ TEST_F(RetailBaseRequests, APaymentLinePrintsTheRecordItCarries)
     sent.Name.setText(QStringLiteral("ΚΑΡΤΑ"));
     sent.DeviceNo = 2;
     sent.Amount = 12.5;
-    EXPECT_TRUE(engine.Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, sent));
+    EXPECT_TRUE(engine.Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, sent, engine.Payments.CardRequest(sent)));
     EXPECT_EQ(driver.calls, QStringList{QStringLiteral("pay ΚΑΡΤΑ 2 12.5")});
 
     driver.calls.clear();
     engine.Receipt.PointAtPayment(0);
-    EXPECT_TRUE(engine.Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, kept)) << "the count plays no part";
+    EXPECT_TRUE(engine.Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, kept, engine.Payments.CardRequest(kept))) << "the count plays no part";
     EXPECT_EQ(driver.calls, QStringList{QStringLiteral("pay ΜΕΤΡΗΤΑ 1 5")});
 
     driver.calls.clear();
@@ -248,10 +248,10 @@ TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Fiscal = 1; });
     EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1);
     EXPECT_EQ(driver.calls.last(), QStringLiteral("open 094014201"));
-    EXPECT_EQ(driver.PrintMode, 0) << "a fiscal receipt";
+    EXPECT_EQ(driver.Settings().PrintMode, 0) << "a fiscal receipt";
     engine.TrainingMode = true;
     engine.Request(RetailRequest::OpenDeviceReceipt);
-    EXPECT_EQ(driver.PrintMode, 2);
+    EXPECT_EQ(driver.Settings().PrintMode, 2);
 
     engine.TrainingMode = false;
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.EnableInvoice = 1; });

@@ -5,6 +5,8 @@
 // a terminal and a database do, so a till killed in a child process can be
 // started again on them and what was printed, charged and stored counted.
 
+#include <testsupport/devices/possettings.h>
+
 #include "fakeretailhost.h"
 #include "pos/engine/T_Retail.h"
 
@@ -540,7 +542,7 @@ struct TillOnFiles
             return 1;
         };
         device.Eft1Available = 1;
-        device.EftParams = QStringLiteral("loopback") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T1"
+        EditSettings(device)->EftParams = QStringLiteral("loopback") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T1"
             + QChar(30) + u"30" + QChar(30);
         PeripheralRegistry().EftDialog = [dir](const TEftTransaction &transaction) {
             const TerminalAnswer answer = TerminalAnswers();

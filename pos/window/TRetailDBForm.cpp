@@ -567,10 +567,11 @@ QString TRetailDBForm::FormatIsoUtc(const QDateTime &dateTime)
     return dateTime.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
-bool TRetailDBForm::RequestPayment(double amount)
+bool TRetailDBForm::RequestPayment(double amount, QString &signature, QString &clearText)
 {
     T_Retail &engine = Engine();
-    engine.Payments.TakeEftTexts(QString(), QString());
+    signature.clear();
+    clearText.clear();
     const TRetailServiceHooks &hooks = RetailServiceHooks();
     if (!hooks.ProviderRequestPayment) {
         ShowMessageKind(tr("Η ηλεκτρονική αίτηση πληρωμής δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(),
@@ -610,7 +611,8 @@ bool TRetailDBForm::RequestPayment(double amount)
     ShowStatusText(QString());
     if (!ok || text1.isEmpty())
         return false;
-    engine.Payments.TakeEftTexts(text1, text2);
+    signature = text1;
+    clearText = text2;
     return true;
 }
 

@@ -57,7 +57,7 @@ public:
     TGiftVoucherCheck CheckGiftVoucher(const QString &code, double amount) override;
     void ReleaseGiftVoucher(qint32 id) override;
     void KeepGiftVouchers(const QList<qint32> &kept) override;
-    bool RequestPayment(double amount) override;
+    bool RequestPayment(double amount, QString &signature, QString &clearText) override;
     // The operator's cash-drawer checks of today and the item stock of the working fiscal year.
     qint32 GetCashState(qint32 kind) override;
     double GetCashTotal();

@@ -27,6 +27,7 @@ public:
     QList<int> printedStyles;
     QStringList deviceDisplay; // "line:text" of DisplayText
     QStringList calls;
+    QStringList paymentTexts; // "text1|text2" of each Payment
 
     bool OpenDevice() override
     {
@@ -79,9 +80,11 @@ public:
         calls << QStringLiteral("Subtotal ") + QString::number(amount);
         return true;
     }
-    bool Payment(const QString &name, qint32 kind, qint32, const QString &, const QString &, bool, double) override
+    bool Payment(const QString &name, qint32 kind, qint32, const QString &text1, const QString &text2, bool,
+                 double) override
     {
         calls << QStringLiteral("Payment ") + name + u' ' + QString::number(kind);
+        paymentTexts << text1 + u'|' + text2;
         return true;
     }
 };

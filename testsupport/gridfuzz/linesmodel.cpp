@@ -289,7 +289,8 @@ void TDocumentLinesModel::DeleteCommand()
     m_rows.erase(m_rows.begin() + m_row);
     m_dirty = false;
     m_row = std::min(m_row, std::max(static_cast<int>(m_rows.size()) - 1, 0));
-    m_column = Barcode;
+    // The cursor keeps its column where the line it comes to opens it, as on any move.
+    m_column = Walks(m_row, m_column) ? m_column : Barcode;
 }
 
 void TDocumentLinesModel::EscapeKey()

@@ -17,7 +17,7 @@ struct TLineItem
 // line or start one; Down on the last line starts one, never from a line without item, which is
 // dropped as the cursor leaves it. Escape puts a typed cell back (a line without item goes with
 // its barcode), posts a line being typed and starts the next, or walks to the last line and from
-// there to the footer. The delete command deletes the current line. Αποδοχή, Insert and a close
+// there to the footer. The delete command deletes the current line, the cursor keeping its column. Αποδοχή, Insert and a close
 // take the cell being typed (a value refused keeps the window open, but the click on Αποδοχή drops
 // a line without item) and save, a close only when answered Yes; without lines nothing is saved,
 // and a close then cancels the document. What the window shows as

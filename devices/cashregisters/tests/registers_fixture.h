@@ -22,7 +22,7 @@
 class FakeOnlineRegister final : public T_PointOfSalesDM
 {
 public:
-    FakeOnlineRegister() { Mode = 1; }
+    FakeOnlineRegister() { m_settings.Mode = 1; }
 
     bool OpenDevice() override { return true; }
     bool StartDevice() override { return true; }

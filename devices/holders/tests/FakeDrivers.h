@@ -80,7 +80,7 @@ public:
     FakePosDriver(const QString &name, quint8 mode, quint8 paramFormKind)
     {
         ModelName = name;
-        Mode = mode;
+        m_settings.Mode = mode;
         ParamFormKind = paramFormKind;
     }
 };

@@ -1,5 +1,6 @@
 #include "devices/holders/DeviceTableBlobs.h"
 #include "devices/holders/T_FiscalDeviceDM.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/recordingposdm.h>
 
 #include <devices/fiscal/PeripheralAttachment.h>
@@ -131,7 +132,7 @@ protected:
         FiscalDriverFactory().Register(254, [this] {
             auto driver = std::make_unique<RecordingPosDM>();
             driver->ModelName = QStringLiteral("Δοκιμαστικό");
-            driver->Mode = 2;
+            EditSettings(*driver)->Mode = 2;
             driver->ParamFormKind = 9;
             driver->DefaultParams = QByteArray("\x00\x0a\x00\x01\x01\x01", 6);
             driver->openResult = openResult;
@@ -177,7 +178,7 @@ TEST_F(FiscalHolderTest, ThisComputerInAnotherCaseActivates)
     ASSERT_TRUE(holder.Activate());
     EXPECT_EQ(holder.GetStatus(), 1);
     ASSERT_NE(holder.PosDriver, nullptr);
-    EXPECT_EQ(lastDriver->ModelCode, 254);
+    EXPECT_EQ(lastDriver->Settings().ModelCode, 254);
     // The model's default string was used and is kept for the next save.
     EXPECT_EQ(holder.Params, QByteArray("\x00\x0a\x00\x01\x01\x01", 6));
     EXPECT_EQ(holder.GetNextZNumber(), 0);
@@ -249,13 +250,13 @@ TEST_F(FiscalHolderTest, DriverGetsSettingsAndItsEventsReachTheHolder)
     PeripheralRegistry().OnScreenDisplay = [](T_PointOfSalesDM &) { return std::make_unique<T_CustomerDisplayDM>(); };
     ASSERT_TRUE(holder.Activate());
     T_PointOfSalesDM &driver = *holder.PosDriver;
-    EXPECT_EQ(driver.DisplayIdleText, QStringLiteral("ΚΑΛΗΜΕΡΑ"));
-    EXPECT_EQ(driver.DisplayTimer1, 7000);
+    EXPECT_EQ(driver.Settings().DisplayIdleText, QStringLiteral("ΚΑΛΗΜΕΡΑ"));
+    EXPECT_EQ(driver.Settings().DisplayTimer1, 7000);
     EXPECT_EQ(driver.FooterLines.Count(), 1);
-    EXPECT_EQ(driver.PortTrace, 1);
-    EXPECT_EQ(driver.PrintModeFlags, 2);
-    EXPECT_EQ(driver.Description, QStringLiteral("Ταμείο 1"));
-    EXPECT_EQ(driver.DeviceNumber, 3);
+    EXPECT_EQ(driver.Settings().PortTrace, 1);
+    EXPECT_EQ(driver.Settings().PrintModeFlags, 2);
+    EXPECT_EQ(driver.Settings().Description, QStringLiteral("Ταμείο 1"));
+    EXPECT_EQ(driver.Settings().DeviceNumber, 3);
     ASSERT_NE(holder.GetOnScreenDisplay(), nullptr);
     EXPECT_EQ(holder.GetOnScreenDisplay()->Timer1.interval(), 7000);
     EXPECT_EQ(holder.GetOnScreenDisplay()->Timer2.interval(), 7000);

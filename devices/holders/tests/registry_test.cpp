@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr qint32 NetModModel = 1011;
-constexpr qint32 PriceCheckerModel = 1401;
-constexpr qint32 StoreTerminalModel = 1001;
+constexpr qint32 RegistryNetModModel = 1011;
+constexpr qint32 RegistryPriceCheckerModel = 1401;
+constexpr qint32 RegistryStoreTerminalModel = 1001;
 
 QString OtherComputer()
 {
@@ -30,8 +30,8 @@ protected:
     void SetUp() override
     {
         RegistryTest::SetUp();
-        TerminalDriverFactory().Register(NetModModel, FakeTerminalMaker(netMod));
-        TerminalDriverFactory().Register(PriceCheckerModel, FakeTerminalMaker(checker));
+        TerminalDriverFactory().Register(RegistryNetModModel, FakeTerminalMaker(netMod));
+        TerminalDriverFactory().Register(RegistryPriceCheckerModel, FakeTerminalMaker(checker));
     }
 
     TFakeTerminal netMod;
@@ -41,19 +41,19 @@ protected:
 
 TEST_F(TerminalLoadTest, AKindWithoutRowsLoadsNothing)
 {
-    AddTerminalRow(5, NetModModel, GetPCName(), true);
+    AddTerminalRow(5, RegistryNetModModel, GetPCName(), true);
     EXPECT_TRUE(registry.LoadTerminals(3, -1));
     EXPECT_EQ(registry.GetTerminalCount(), 0);
 }
 
 TEST_F(TerminalLoadTest, EveryRowGetsAHolderAndOnlyThisComputersEnabledOnesActivate)
 {
-    const qint32 own = AddTerminalRow(5, NetModModel, GetPCName().toLower(), true, QByteArray("\x00\x0A", 2),
+    const qint32 own = AddTerminalRow(5, RegistryNetModModel, GetPCName().toLower(), true, QByteArray("\x00\x0A", 2),
                                       QStringLiteral("Modem"));
-    const qint32 other = AddTerminalRow(5, NetModModel, OtherComputer(), true);
-    const qint32 disabled = AddTerminalRow(5, NetModModel, GetPCName(), false);
-    const qint32 nobody = AddTerminalRow(5, NetModModel, QString(), true);
-    AddTerminalRow(6, PriceCheckerModel, GetPCName(), true);
+    const qint32 other = AddTerminalRow(5, RegistryNetModModel, OtherComputer(), true);
+    const qint32 disabled = AddTerminalRow(5, RegistryNetModModel, GetPCName(), false);
+    const qint32 nobody = AddTerminalRow(5, RegistryNetModModel, QString(), true);
+    AddTerminalRow(6, RegistryPriceCheckerModel, GetPCName(), true);
 
     EXPECT_TRUE(registry.LoadTerminals(5, -1));
     ASSERT_EQ(registry.GetTerminalCount(), 4) << "only the rows of the kind";
@@ -101,17 +101,17 @@ TEST_P(LoadResults, FailOnlyForAnEnabledDeviceOfThisComputer)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LoadResults,
-    ::testing::Values(LoadResultCase{"OwnOpens", NetModModel, true, true, false, true},
-                      LoadResultCase{"OwnFailsToOpen", NetModModel, true, true, true, false},
-                      LoadResultCase{"OwnWithoutDriver", StoreTerminalModel, true, true, false, false},
+    ::testing::Values(LoadResultCase{"OwnOpens", RegistryNetModModel, true, true, false, true},
+                      LoadResultCase{"OwnFailsToOpen", RegistryNetModModel, true, true, true, false},
+                      LoadResultCase{"OwnWithoutDriver", RegistryStoreTerminalModel, true, true, false, false},
                       LoadResultCase{"OwnUnknownModel", 1002, true, true, false, false},
-                      LoadResultCase{"OwnDisabled", NetModModel, true, false, true, true},
-                      LoadResultCase{"OtherComputers", StoreTerminalModel, false, true, false, true}),
+                      LoadResultCase{"OwnDisabled", RegistryNetModModel, true, false, true, true},
+                      LoadResultCase{"OtherComputers", RegistryStoreTerminalModel, false, true, false, true}),
     [](const ::testing::TestParamInfo<LoadResultCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(TerminalLoadTest, AModelWithoutDriverShowsAsNotAvailable)
 {
-    const qint32 id = AddTerminalRow(2, StoreTerminalModel, GetPCName(), true, QByteArray(), QStringLiteral("Φορητό"));
+    const qint32 id = AddTerminalRow(2, RegistryStoreTerminalModel, GetPCName(), true, QByteArray(), QStringLiteral("Φορητό"));
     const qint32 unknown = AddTerminalRow(3, 1002, GetPCName(), true, QByteArray("\x01", 1));
     EXPECT_FALSE(registry.LoadTerminals(2, -1));
     EXPECT_FALSE(registry.LoadTerminals(3, -1));
@@ -134,13 +134,13 @@ TEST_F(TerminalLoadTest, AModelWithoutDriverShowsAsNotAvailable)
 
 TEST_F(TerminalLoadTest, AKindWithoutHolderClassLeavesItsPlaceEmpty)
 {
-    AddTerminalRow(6, PriceCheckerModel, OtherComputer(), true);
+    AddTerminalRow(6, RegistryPriceCheckerModel, OtherComputer(), true);
     EXPECT_TRUE(registry.LoadTerminals(6, -1));
     ASSERT_EQ(registry.GetTerminalCount(), 1);
     EXPECT_EQ(registry.GetTerminal(0), nullptr);
     EXPECT_EQ(checker.Created, 0);
 
-    AddTerminalRow(6, PriceCheckerModel, GetPCName(), true);
+    AddTerminalRow(6, RegistryPriceCheckerModel, GetPCName(), true);
     EXPECT_FALSE(registry.LoadTerminals(6, -1)) << "this computer's price checker cannot run";
     EXPECT_TRUE(registry.StatusRows().empty());
 }
@@ -148,9 +148,9 @@ TEST_F(TerminalLoadTest, AKindWithoutHolderClassLeavesItsPlaceEmpty)
 TEST_F(TerminalLoadTest, ReloadingOneNumberReplacesOnlyItsHolderAfterDeactivatingIt)
 {
     DeviceHolderFactory().Register(HolderKind::PriceChecker, [] { return std::make_unique<TTerminalRowDM>(); });
-    AddTerminalRow(6, PriceCheckerModel, GetPCName(), true);
-    const qint32 second = AddTerminalRow(6, PriceCheckerModel, GetPCName(), true);
-    AddTerminalRow(5, NetModModel, GetPCName(), true);
+    AddTerminalRow(6, RegistryPriceCheckerModel, GetPCName(), true);
+    const qint32 second = AddTerminalRow(6, RegistryPriceCheckerModel, GetPCName(), true);
+    AddTerminalRow(5, RegistryNetModModel, GetPCName(), true);
     ASSERT_TRUE(registry.LoadTerminals(6, -1));
     ASSERT_TRUE(registry.LoadTerminals(5, -1));
     T_TerminalDeviceDM *first = registry.GetTerminal(0);
@@ -171,9 +171,9 @@ TEST_F(TerminalLoadTest, ReloadingOneNumberReplacesOnlyItsHolderAfterDeactivatin
 
 TEST_F(TerminalLoadTest, RemovingAKindLeavesTheOtherKinds)
 {
-    AddTerminalRow(5, NetModModel, GetPCName(), true);
-    AddTerminalRow(5, NetModModel, GetPCName(), true);
-    AddTerminalRow(2, StoreTerminalModel, GetPCName(), true);
+    AddTerminalRow(5, RegistryNetModModel, GetPCName(), true);
+    AddTerminalRow(5, RegistryNetModModel, GetPCName(), true);
+    AddTerminalRow(2, RegistryStoreTerminalModel, GetPCName(), true);
     registry.LoadTerminals(5, -1);
     registry.LoadTerminals(2, -1);
     ASSERT_EQ(registry.GetTerminalCount(), 3);
@@ -195,9 +195,9 @@ TEST_F(TerminalLoadTest, RemovingAKindLeavesTheOtherKinds)
 
 TEST_F(TerminalLoadTest, ClosingWithoutActivatedDevicesAsksNothing)
 {
-    AddTerminalRow(5, NetModModel, OtherComputer(), true);
+    AddTerminalRow(5, RegistryNetModModel, OtherComputer(), true);
     netMod.Answers = false;
-    AddTerminalRow(5, NetModModel, GetPCName(), true);
+    AddTerminalRow(5, RegistryNetModModel, GetPCName(), true);
     registry.LoadTerminals(5, -1);
     ASSERT_EQ(registry.GetTerminal(1)->GetStatus(), 1) << "open but not answering";
     EXPECT_TRUE(registry.CloseAllDevices());
@@ -209,7 +209,7 @@ TEST_F(TerminalLoadTest, ClosingWithoutActivatedDevicesAsksNothing)
 
 TEST_F(TerminalLoadTest, ClosingAsksWhileADeviceIsActivated)
 {
-    AddTerminalRow(5, NetModModel, GetPCName(), true);
+    AddTerminalRow(5, RegistryNetModModel, GetPCName(), true);
     registry.LoadTerminals(5, -1);
     ASSERT_EQ(registry.GetTerminal(0)->GetStatus(), 3);
 
@@ -231,11 +231,11 @@ TEST_F(TerminalLoadTest, ClosingAsksWhileADeviceIsActivated)
 
 TEST_F(TerminalLoadTest, TheStatusListIsShownOnlyForThisComputersDevices)
 {
-    AddTerminalRow(5, NetModModel, OtherComputer(), true);
+    AddTerminalRow(5, RegistryNetModModel, OtherComputer(), true);
     registry.LoadTerminals(5, -1);
     EXPECT_FALSE(registry.ShowDeviceList());
 
-    AddTerminalRow(5, NetModModel, GetPCName(), false);
+    AddTerminalRow(5, RegistryNetModModel, GetPCName(), false);
     registry.LoadTerminals(5, -1);
     // The list closes by itself (after 1 ms here).
     EXPECT_TRUE(registry.ShowDeviceList());
@@ -280,7 +280,7 @@ class TableHolder final : public T_TerminalDeviceDM
 public:
     bool Activate() override
     {
-        ModelCode = PriceCheckerModel;
+        ModelCode = RegistryPriceCheckerModel;
         PCName = GetPCName();
         Disabled = false;
         return T_TerminalDeviceDM::Activate();
@@ -331,7 +331,7 @@ TEST_F(TerminalLoadTest, DeviceTablesLoadThroughTheirRegisteredHolders)
 
 TEST_F(TerminalLoadTest, TheStationServicesLoadAtStartAndAskAtClose)
 {
-    AddTerminalRow(5, NetModModel, GetPCName(), true);
+    AddTerminalRow(5, RegistryNetModModel, GetPCName(), true);
     AddTerminalRow(7, 1701, OtherComputer(), true);
     {
         QObject owner;

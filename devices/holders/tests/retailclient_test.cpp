@@ -35,13 +35,13 @@ void Execute(const QString &sql, const QVariantMap &params = {})
     query.execute();
 }
 
-QByteArray ReadAll(const QString &path)
+QByteArray ReadClientFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-ino_t FileId(const QString &path)
+ino_t ClientFileId(const QString &path)
 {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
@@ -156,8 +156,8 @@ TEST_F(RetailClientTest, ActivationReadsTheRowAndItsGroup)
     EXPECT_EQ(ApplicationKeyMap(), QStringLiteral("KEYS"));
     EXPECT_FALSE(holder.IsBoundToOtherPC());
     ASSERT_NE(lastDriver, nullptr);
-    EXPECT_EQ(lastDriver->DisplayTimer1, 7000);
-    EXPECT_EQ(lastDriver->DisplayTimer2, 7000);
+    EXPECT_EQ(lastDriver->Settings().DisplayTimer1, 7000);
+    EXPECT_EQ(lastDriver->Settings().DisplayTimer2, 7000);
     ASSERT_NE(holder.GetOnScreenDisplay(), nullptr);
     EXPECT_EQ(holder.GetOnScreenDisplay()->Timer1.interval(), 7000);
     EXPECT_EQ(holder.GetOnScreenDisplay()->Timer2.interval(), 7000);
@@ -176,7 +176,7 @@ TEST_F(RetailClientTest, TraceFlagNeedsCapitalT)
     TRetailClientDM holder;
     ASSERT_TRUE(holder.Activate());
     EXPECT_TRUE(holder.PortTrace);
-    EXPECT_EQ(lastDriver->PortTrace, 1);
+    EXPECT_EQ(lastDriver->Settings().PortTrace, 1);
 }
 
 TEST_F(RetailClientTest, RowWithoutItsGroupIsRefusedAndNothingIsWritten)
@@ -349,20 +349,20 @@ TEST_F(RetailClientTest, JournalBlockWithUnchangedNames)
     const QString a = QStringLiteral("ABC123456780007240314_a.txt");
     const QString b = QStringLiteral("ABC123456780007240314_b.txt");
     ASSERT_TRUE(driver.OnEJournalBegin(QString()));
-    EXPECT_EQ(ReadAll(ProgramFolder() + QStringLiteral("/ABC12345678/0007/") + a), QByteArray());
-    EXPECT_EQ(ReadAll(JournalPath(b)), QByteArray("-"));
+    EXPECT_EQ(ReadClientFile(ProgramFolder() + QStringLiteral("/ABC12345678/0007/") + a), QByteArray());
+    EXPECT_EQ(ReadClientFile(JournalPath(b)), QByteArray("-"));
     ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("ΓΡΑΜΜΗ 1"), QString()));
     ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("ΓΡΑΜΜΗ 2"), QString()));
     ASSERT_TRUE(driver.OnEJournalStore(QStringLiteral("SIGNATURE"), 7, QString(), 0, 0));
     const QByteArray text = ConvertCodePage(QStringLiteral("ΓΡΑΜΜΗ 1\r\nΓΡΑΜΜΗ 2\r\n"), CodePageWindowsGreek);
-    EXPECT_EQ(ReadAll(JournalPath(a)), text);
-    EXPECT_EQ(ReadAll(JournalPath(b)), QByteArray("SIGNATURE"));
+    EXPECT_EQ(ReadClientFile(JournalPath(a)), text);
+    EXPECT_EQ(ReadClientFile(JournalPath(b)), QByteArray("SIGNATURE"));
 
     // The same text again leaves the stored "a" file as it is.
-    const ino_t stored = FileId(JournalPath(a));
+    const ino_t stored = ClientFileId(JournalPath(a));
     ASSERT_TRUE(driver.OnEJournalStore(QStringLiteral("SIGNATURE 2"), 7, QString(), 0, 0));
-    EXPECT_EQ(FileId(JournalPath(a)), stored);
-    EXPECT_EQ(ReadAll(JournalPath(b)), QByteArray("SIGNATURE 2"));
+    EXPECT_EQ(ClientFileId(JournalPath(a)), stored);
+    EXPECT_EQ(ReadClientFile(JournalPath(b)), QByteArray("SIGNATURE 2"));
     EXPECT_TRUE(shown.isEmpty());
 }
 
@@ -377,15 +377,15 @@ TEST_F(RetailClientTest, BlockThatCouldNotGrowKeepsAllLinesWhenTheZNumberChanges
         ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("L%1").arg(n), QString()));
     const QString oldA = QStringLiteral("ABC123456780007240314_a.txt");
     // What was gathered before the text could not grow is on the medium already.
-    EXPECT_EQ(ReadAll(JournalPath(oldA)), QByteArray("L1\r\nL2\r\n"));
+    EXPECT_EQ(ReadClientFile(JournalPath(oldA)), QByteArray("L1\r\nL2\r\n"));
 
     driver.LastZNumber = 7; // a Z report in the middle of the block
     ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("L4"), QString()));
     ASSERT_TRUE(driver.OnEJournalStore(QStringLiteral("END"), 8, QString(), 0, 0));
     const QString newA = QStringLiteral("ABC123456780008240314_a.txt");
     const QString newB = QStringLiteral("ABC123456780008240314_b.txt");
-    EXPECT_EQ(ReadAll(JournalPath(newA)), QByteArray("L1\r\nL2\r\nL3\r\nL4\r\n"));
-    EXPECT_EQ(ReadAll(JournalPath(newB)), QByteArray("END"));
+    EXPECT_EQ(ReadClientFile(JournalPath(newA)), QByteArray("L1\r\nL2\r\nL3\r\nL4\r\n"));
+    EXPECT_EQ(ReadClientFile(JournalPath(newB)), QByteArray("END"));
     EXPECT_FALSE(QFile::exists(JournalPath(oldA)));
     EXPECT_FALSE(QFile::exists(JournalPath(QStringLiteral("ABC123456780007240314_b.txt"))));
     EXPECT_TRUE(shown.isEmpty());
@@ -401,10 +401,10 @@ TEST_F(RetailClientTest, BlockWithTheDriversFileNameAndATextThatCouldNotGrow)
     ASSERT_TRUE(driver.OnEJournalBegin(name));
     ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("A"), name));
     ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("B"), name));
-    EXPECT_EQ(ReadAll(ProgramFolder() + u'/' + name), QByteArray("A\r\n"));
+    EXPECT_EQ(ReadClientFile(ProgramFolder() + u'/' + name), QByteArray("A\r\n"));
     ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("C"), name));
     ASSERT_TRUE(driver.OnEJournalStore(QStringLiteral("NOT STORED"), 7, name, 0, 0));
-    EXPECT_EQ(ReadAll(ProgramFolder() + u'/' + name), QByteArray("A\r\nB\r\nC\r\n"));
+    EXPECT_EQ(ReadClientFile(ProgramFolder() + u'/' + name), QByteArray("A\r\nB\r\nC\r\n"));
 }
 
 TEST_F(RetailClientTest, FailedBlockKeepsItsFilesAndStops)
@@ -421,8 +421,8 @@ TEST_F(RetailClientTest, FailedBlockKeepsItsFilesAndStops)
     ASSERT_EQ(ReplaceJournalFile(ProgramFolder() + QStringLiteral("/ABC12345678/0008"), "FILE"), 0);
     shown.clear();
     EXPECT_FALSE(driver.OnEJournalStore(QStringLiteral("END"), 8, QString(), 0, 0));
-    EXPECT_EQ(ReadAll(JournalPath(a)), QByteArray("STORED"));
-    EXPECT_EQ(ReadAll(JournalPath(QStringLiteral("ABC123456780007240314_b.txt"))), QByteArray("-"));
+    EXPECT_EQ(ReadClientFile(JournalPath(a)), QByteArray("STORED"));
+    EXPECT_EQ(ReadClientFile(JournalPath(QStringLiteral("ABC123456780007240314_b.txt"))), QByteArray("-"));
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last().routine, MessageRoutine::ShowMessageKind);
     EXPECT_TRUE(shown.last().text.contains(QStringLiteral("κατά την αποθήκευση των φορολογικών αρχείων\r\n"
@@ -440,8 +440,8 @@ TEST_F(RetailClientTest, TransferGivenUpEndsTheBlockAndLeavesItsFiles)
     ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("L1"), QString()));
     ASSERT_TRUE(driver.OnZAbort(1));
     // The block's files stay as the beginning wrote them; no message.
-    EXPECT_EQ(ReadAll(JournalPath(QStringLiteral("ABC123456780007240314_a.txt"))), QByteArray());
-    EXPECT_EQ(ReadAll(JournalPath(QStringLiteral("ABC123456780007240314_b.txt"))), QByteArray("-"));
+    EXPECT_EQ(ReadClientFile(JournalPath(QStringLiteral("ABC123456780007240314_a.txt"))), QByteArray());
+    EXPECT_EQ(ReadClientFile(JournalPath(QStringLiteral("ABC123456780007240314_b.txt"))), QByteArray("-"));
     EXPECT_TRUE(holder.Journal.JournalTextA.isEmpty());
     EXPECT_TRUE(holder.Journal.JournalNameA.isEmpty());
     EXPECT_TRUE(shown.isEmpty());

@@ -3,6 +3,7 @@
 #include <devices/jobs/FiscalJobFiles.h>
 
 #include <devices/drivers/fiscal/testdevice/TTestPosDM.h>
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/recordingposdm.h>
 
 #include <core/appfolder.h>
@@ -271,8 +272,8 @@ TEST_F(JobRunnerTest, InDebugModeTheJobGoesToTheDevicesTrace)
 {
     const QString previous = ProgramFolder();
     SetProgramFolder(folder());
-    driver.DebugMode = 1;
-    driver.DeviceNumber = 3;
+    EditSettings(driver)->DebugMode = 1;
+    EditSettings(driver)->DeviceNumber = 3;
     const QString job = u"<%XREPORT> Χ"_s;
     EXPECT_EQ(run(job), FiscalJobDone);
     SetProgramFolder(previous);

@@ -55,7 +55,7 @@ public:
     FakeStationDriver()
     {
         ModelName = QStringLiteral("Fake POS");
-        Mode = 2;
+        m_settings.Mode = 2;
         DepartmentCount = 3;
         Capabilities = 1 | 2 | 8;
     }

@@ -59,7 +59,7 @@ public:
     TablesDriver()
     {
         ModelName = QStringLiteral("Tables POS");
-        Mode = 2;
+        m_settings.Mode = 2;
     }
     bool ReadVatRates(TArrVatData &rates) override
     {

@@ -167,7 +167,7 @@ public:
     explicit NamedDriver(const QString &name)
     {
         ModelName = name;
-        Mode = 2;
+        m_settings.Mode = 2;
         DefaultParams = QByteArray(106, '\x01');
     }
 };

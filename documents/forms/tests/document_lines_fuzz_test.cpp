@@ -168,8 +168,7 @@ protected:
 TEST_F(DocumentLinesFuzzTyping, GeneratedSequencesStoreWhatTheModelSays)
 {
     std::unique_ptr<TDocumentLinesUnderTest> grid = Lines();
-    // Seeds 1, 2 and 9 reach the open fault of Escape after a refused code (a kept case below).
-    const TFuzzSeeds seeds = GridFuzzSeeds(3, 6, 14);
+    const TFuzzSeeds seeds = GridFuzzSeeds(1, 6, 14);
     ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
 }
 
@@ -196,12 +195,18 @@ const TKeptLinesSequence KeptLinesSequences[] = {
     // A close answered Yes takes the barcode still being typed, as Αποδοχή does.
     { "B11{Close:Yes}" },
     // Escape after a code of no item was refused puts it back and drops the line it would have started.
-    { "B{Down}{Esc}B11{Ins}", "the line stays after Escape once the item look-up has refused its code" },
+    { "B{Down}{Esc}B11{Ins}" },
     // A price changed on the only line, after an empty line below it was deleted, is no negative total.
-    { "B12{Down}{Delete}{Enter}{Tab}1{Down}{Ok}",
-        "\"Αρνητικό σύνολο αξίας παραστατικού\" refuses the line once the empty line below it was deleted" },
+    { "B12{Down}{Delete}{Enter}{Tab}1{Down}{Ok}" },
     // A click on another line puts back a code of no item refused before it.
-    { "B12{Down}8{@0.0}{@0.2}{Ok}", "a code the item look-up refused keeps the cursor through a second click" },
+    { "B12{Down}8{@0.0}{@0.2}{Ok}" },
+    // Αποδοχή after a code refused on a line with its item keeps the document open on it.
+    { "B11{Up}x{Tab}{Ok}" },
+    { "B11{Tab}{Esc}B{Esc}B{Enter}{Ok}" },
+    // The delete command leaves the cursor in its column: the code typed next goes there.
+    { "B12{Down}B12{Enter}{Delete}B11{Close:Yes}" },
+    // Αποδοχή with a code of no item on the document's only line drops the line and says there are none.
+    { "5{Ok}", "the refused code of the only line keeps its line through the click on Αποδοχή" },
 };
 
 class DocumentLinesKeptTyping : public DocumentLinesFuzzTyping, public testing::WithParamInterface<TKeptLinesSequence>

@@ -34,10 +34,10 @@ namespace {
 
 // The statement, over the server, the stop's time in ms after the run started
 // (0: at the first turn of the event loop, as the statement starts).
-using StopCase = std::tuple<TLongStatement, bool, int>;
+using UserSqlStopCase = std::tuple<TLongStatement, bool, int>;
 
 class ReportStopTest : public ServerOrEmbeddedTest<DataModTest>,
-                       public ::testing::WithParamInterface<StopCase>
+                       public ::testing::WithParamInterface<UserSqlStopCase>
 {
 protected:
     bool overServer() const override { return std::get<1>(GetParam()); }
@@ -103,7 +103,7 @@ TEST_P(ReportStopTest, StopsWithinTwoSecondsOnTheServerQuietlyAndTheNextReportRu
         static_cast<long long>(next.elapsed()));
 }
 
-std::string StopCaseName(const ::testing::TestParamInfo<StopCase> &info)
+std::string StopCaseName(const ::testing::TestParamInfo<UserSqlStopCase> &info)
 {
     return std::string(std::get<0>(info.param).Kind)
         + (std::get<1>(info.param) ? "_OverTheServer" : "_Embedded")

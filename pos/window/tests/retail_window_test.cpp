@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "pos/window/RetailDialogs.h"
 #include "pos/window/RetailKeyboard.h"
 #include "pos/window/TRetailDBForm.h"
@@ -1824,7 +1826,7 @@ TEST_F(PosWindowTest, TheCardPaymentRequestCarriesTheTerminalAndTheInvoiceType)
 {
     Exec(QStringLiteral("UPDATE DOCSERIES SET INV_CODE = '11.1' WHERE DS_ID = 50"));
     // Each field of the card-terminal settings ends with the record separator.
-    driver.EftParams = QStringList { QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"),
+    EditSettings(driver)->EftParams = QStringList { QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"),
         QStringLiteral("T0042"), QString() }
                            .join(QChar(30));
     auto form = openWindow(QStringLiteral("1"));
@@ -1837,12 +1839,14 @@ TEST_F(PosWindowTest, TheCardPaymentRequestCarriesTheTerminalAndTheInvoiceType)
             text2 = QStringLiteral("clear");
             return true;
         });
-    EXPECT_TRUE(form->RequestPayment(5.0));
+    QString signature;
+    QString clearText;
+    EXPECT_TRUE(form->RequestPayment(5.0, signature, clearText));
     ASSERT_EQ(sent.size(), 11) << sent.join(u'|').toStdString();
     EXPECT_EQ(sent.at(5), QStringLiteral("5.00"));
     EXPECT_EQ(
         sent.mid(8), (QStringList { QStringLiteral("T0042"), QStringLiteral("5"), QStringLiteral("11.1") }));
-    EXPECT_EQ(form->Engine().Payments.EftText1(), QStringLiteral("SIG"));
+    EXPECT_EQ(signature, QStringLiteral("SIG"));
 }
 
 TEST_F(PosWindowTest, TheCardTerminalWaitWindowShowsWhileTheTerminalWorks)

@@ -44,9 +44,9 @@ TCasio3000DM::~TCasio3000DM() = default;
 
 bool TCasio3000DM::OpenDevice()
 {
-    Mode = 0;
+    m_settings.Mode = 0;
     try {
-        Settings = TCasio3000Config::FromSettings(Params);
+        Settings = TCasio3000Config::FromSettings(m_settings.Params);
         if (Settings.ScanMax < 0 || Settings.ScanMax > maxCapacity)
             Settings.ScanMax = 1500;
         if (Settings.PluMax < 0 || Settings.PluMax > maxCapacity)

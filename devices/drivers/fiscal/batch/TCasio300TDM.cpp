@@ -41,9 +41,9 @@ TCasio300TDM::~TCasio300TDM() = default;
 
 bool TCasio300TDM::OpenDevice()
 {
-    Mode = 0;
+    m_settings.Mode = 0;
     try {
-        Settings = TCasio300TConfig::FromSettings(Params);
+        Settings = TCasio300TConfig::FromSettings(m_settings.Params);
         if (Settings.ScanMax < 0 || Settings.ScanMax > maxItems)
             Settings.ScanMax = 4800;
         if (Settings.MachineNo < 1 || Settings.MachineNo > 16)

@@ -18,7 +18,7 @@ TCasioBatchDM::TCasioBatchDM(QObject *parent)
     : T_PointOfSalesDM(parent)
     , DEPMDS(NewDepartmentSales())
 {
-    Mode = 0;
+    m_settings.Mode = 0;
 }
 
 TCasioBatchDM::~TCasioBatchDM() = default;
@@ -30,7 +30,7 @@ bool TCasioBatchDM::CloseDevice()
 
 QString TCasioBatchDM::FileNumber() const
 {
-    return QString::asprintf("%3.3d", int(DeviceNumber + 1));
+    return QString::asprintf("%3.3d", int(Settings().DeviceNumber + 1));
 }
 
 bool TCasioBatchDM::RunProgram(const QString &folder, const QString &name, const QStringList &arguments)
@@ -44,7 +44,7 @@ bool TCasioBatchDM::RunProgram(const QString &folder, const QString &name, const
     if (end == TTransferRunEnd::Finished)
         return true;
     cursor.Restore();
-    ShowMessageKind(tr("Πρόβλημα στην επικοινωνία με την ταμειακή (") + Description + u')', QString(),
+    ShowMessageKind(tr("Πρόβλημα στην επικοινωνία με την ταμειακή (") + Settings().Description + u')', QString(),
         MessageIcon::Error);
     return end == TTransferRunEnd::Crashed;
 }

@@ -29,7 +29,7 @@ bool isControl(quint8 byte)
 TCamelFiscalDM::TCamelFiscalDM(QObject *parent) : T_PointOfSalesDM(parent), ComPort(std::make_unique<PosSerialPort>())
 {
     ModelName = QStringLiteral("CAMEL Fiscal");
-    Mode = 2;
+    m_settings.Mode = 2;
     DefaultParams = QByteArray(12, '\0');
     ComPort->SetBaudIndex(6);
     ComPort->TraceFile = QStringLiteral("CAMEL.TRC");
@@ -56,11 +56,11 @@ QByteArray TCamelFiscalDM::Frame(const QByteArray &text)
 
 bool TCamelFiscalDM::OpenDevice()
 {
-    Mode = 2;
-    if (Params.size() < 12)
+    m_settings.Mode = 2;
+    if (Settings().Params.size() < 12)
         return ComPort->IsOpen();
     ComPort->Close();
-    ComPort->SetLineSettings(Params);
+    ComPort->SetLineSettings(Settings().Params);
     for (int attempt = 1; attempt <= camelfiscal::openAttempts; ++attempt) {
         QString error;
         if (ComPort->Open(&error))
@@ -68,8 +68,8 @@ bool TCamelFiscalDM::OpenDevice()
         TraceLine(QStringLiteral("OpenDevice"), ComPort->PortName() + QStringLiteral(": ") + error, 0);
         DelayTicks(camelfiscal::ticksBetweenOpenAttempts);
     }
-    if (ComPort->IsOpen() && PortTrace != 0) {
-        ComPort->TraceFile = PosTraceFileName(DeviceNumber, QStringLiteral(".TRC"));
+    if (ComPort->IsOpen() && Settings().PortTrace != 0) {
+        ComPort->TraceFile = PosTraceFileName(Settings().DeviceNumber, QStringLiteral(".TRC"));
         ComPort->SetTracing(true);
     }
     return ComPort->IsOpen();
@@ -78,7 +78,7 @@ bool TCamelFiscalDM::OpenDevice()
 bool TCamelFiscalDM::CloseDevice()
 {
     T_PointOfSalesDM::CloseDevice();
-    if (PortTrace != 0 && ComPort->Tracing()) {
+    if (Settings().PortTrace != 0 && ComPort->Tracing()) {
         ComPort->DumpTrace();
         ComPort->SetTracing(false);
     }

@@ -107,7 +107,7 @@ using ibmpos4694::fitted;
 TIBMPos4694DM::TIBMPos4694DM(QObject *parent) : T_PointOfSalesDM(parent)
 {
     ModelName = QStringLiteral("IBM 4694 POS");
-    Mode = 2;
+    m_settings.Mode = 2;
     ParamFormKind = 8;
     DefaultParams = QByteArray(1, '\x01');
     Capabilities = 15;
@@ -137,8 +137,8 @@ void TIBMPos4694DM::forgetDevices()
 
 bool TIBMPos4694DM::OpenDevice()
 {
-    TillNumber = Params.isEmpty() ? 1 : quint8(Params.at(0));
-    PrintOptions = Params.size() > 1 && Params.at(1) == 1 ? 2 : 0;
+    TillNumber = Settings().Params.isEmpty() ? 1 : quint8(Settings().Params.at(0));
+    PrintOptions = Settings().Params.size() > 1 && Settings().Params.at(1) == 1 ? 2 : 0;
     DeviceListing.clear();
     forgetDevices();
     if (PosSystem)
@@ -609,7 +609,7 @@ bool TIBMPos4694DM::PrintTextLine(const QString &text, quint8)
 {
     if (!Printer)
         return false;
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return CheckResult(Printer->PrintLine38(text.left(38), PrintOptions));
     return CheckResult(Printer->PrintTextLine(text.left(30), PrintOptions));
 }

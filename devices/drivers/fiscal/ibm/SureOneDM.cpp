@@ -43,7 +43,7 @@ qint32 TIBMSureOneDM::WaitLimit = 2000;
 TIBMSureOneDM::TIBMSureOneDM(QObject *parent) : T_PointOfSalesDM(parent), ComPort(std::make_unique<PosSerialPort>())
 {
     ModelName = QStringLiteral("IBM SureOne POS");
-    Mode = 2;
+    m_settings.Mode = 2;
     DefaultParams = QByteArray::fromHex("0006000101");
     ComPort->TraceFile = QStringLiteral("CLIENT.TRC");
     Link.SureOneRules = true;
@@ -126,12 +126,12 @@ QByteArray TIBMSureOneDM::CounterQuery(const QByteArray &selector)
 
 bool TIBMSureOneDM::OpenDevice()
 {
-    Mode = 2;
+    m_settings.Mode = 2;
     // The five default bytes are not enough: the station supplies the full settings.
-    if (Params.size() <= 5)
+    if (Settings().Params.size() <= 5)
         return false;
     CommentText.clear();
-    if (!OpenOwnPort(*this, *ComPort, PosTraceFileName(DeviceNumber, QStringLiteral(".TRC"))))
+    if (!OpenOwnPort(*this, *ComPort, PosTraceFileName(Settings().DeviceNumber, QStringLiteral(".TRC"))))
         return false;
     const QByteArray start = Frame("G", {}) + Frame("G", {"6\x01", "14\x01", QByteArray("7\0", 2), QByteArray("12\0", 3)});
     const qint64 written = ComPort->Write(start);
@@ -140,7 +140,7 @@ bool TIBMSureOneDM::OpenDevice()
     auto display = std::make_unique<TIBMSureOneDisplayDM>();
     display->Driver = this;
     Displays[0] = std::move(display);
-    Displays[0]->Connect(this, Params.mid(20, 5));
+    Displays[0]->Connect(this, Settings().Params.mid(20, 5));
     return true;
 }
 

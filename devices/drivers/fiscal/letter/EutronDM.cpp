@@ -23,7 +23,7 @@ QByteArray keys(std::initializer_list<int> codes)
 TEutronCRDM::TEutronCRDM(QObject *parent) : T_AsynchPointOfSalesDM(parent)
 {
     ModelName = QStringLiteral("EUTRON On-Line");
-    Mode = 1;
+    m_settings.Mode = 1;
     ParamFormKind = 5;
     PrintWidth = 24;
     HasPosScale = 1;
@@ -43,7 +43,7 @@ TEutronCRDM::TEutronCRDM(QObject *parent) : T_AsynchPointOfSalesDM(parent)
 TEutronFiscalDM::TEutronFiscalDM(QObject *parent) : TEutronCRDM(parent)
 {
     ModelName = QStringLiteral("EUTRON Fiscal");
-    Mode = 2;
+    m_settings.Mode = 2;
 }
 
 QByteArray TEutronCRDM::deviceText(const QString &text) const
@@ -54,8 +54,8 @@ QByteArray TEutronCRDM::deviceText(const QString &text) const
 bool TEutronCRDM::OpenDevice()
 {
     const bool opened = T_AsynchPointOfSalesDM::OpenDevice();
-    Mode = FiscalAfterOpen ? 2 : 1;
-    EnqFirst = Params.size() > 11 && quint8(Params.at(11)) == 1;
+    m_settings.Mode = FiscalAfterOpen ? 2 : 1;
+    EnqFirst = Settings().Params.size() > 11 && quint8(Settings().Params.at(11)) == 1;
     LastSequence = -1;
     return opened;
 }
@@ -176,13 +176,13 @@ bool TEutronCRDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
 {
     switch (kind) {
     case FiscalLineKind::Sale:
-        return PrintMode == 0 && sellOrReturn(line, 0x19);
+        return Settings().PrintMode == 0 && sellOrReturn(line, 0x19);
     case FiscalLineKind::Refund:
         return sellOrReturn(line, 0x1C);
     case FiscalLineKind::Void:
         return line.VoidsLastLine != 0 && commandOk(eutrondm::keys({0x1D}));
     case FiscalLineKind::Discount:
-        if (PrintMode == 0)
+        if (Settings().PrintMode == 0)
             return commandOk("A" + AmountKeys(std::abs(line.Value)) + char(0x21));
         return SendPrintText(PosLeftAligned(QStringLiteral("ΕΚΠΤΩΣΗ"), 20, 20)
                              + PosFixed(-std::abs(line.Value), 14, ProgramNumberFormat().currencyDecimals));
@@ -221,7 +221,7 @@ bool TEutronCRDM::Subtotal(double)
 
 bool TEutronCRDM::SubtotalDiscount(const QString &, double amount)
 {
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return false;
     return commandOk("A" + QByteArray(1, char(0x24)) + AmountKeys(amount) + char(0x21));
 }

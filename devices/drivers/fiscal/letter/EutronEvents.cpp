@@ -94,7 +94,7 @@ void TEutronCRDM::AnswerItemRequest()
         if (!completed.isEmpty())
             code = completed;
     }
-    const quint8 codeOption = Params.size() > 7 ? quint8(Params.at(7)) : 0;
+    const quint8 codeOption = Settings().Params.size() > 7 ? quint8(Settings().Params.at(7)) : 0;
     if (!code.isEmpty() && (codeOption == 1 || (codeOption == 3 && !code.at(0).isDigit())))
         code.remove(0, 1);
     if (OnLookupItem)

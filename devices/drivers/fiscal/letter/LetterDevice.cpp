@@ -19,7 +19,7 @@ QByteArray key(int value)
 bool TLetterProtocolDM::OpenDevice()
 {
     const bool opened = T_AsynchPointOfSalesDM::OpenDevice();
-    Mode = 1;
+    m_settings.Mode = 1;
     LastDispatchedSequence = -1;
     return opened;
 }

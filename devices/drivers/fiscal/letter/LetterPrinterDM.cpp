@@ -35,7 +35,7 @@ using letterprinter::printerKeys;
 
 TLetterPrinterDM::TLetterPrinterDM(QObject *parent) : TLetterProtocolDM(parent)
 {
-    Mode = 2;
+    m_settings.Mode = 2;
     ParamFormKind = 5;
     PrintWidth = 24;
     HasPosScale = 1;
@@ -136,7 +136,7 @@ bool TLetterPrinterDM::printSaleText(const TFiscCmdRec &line, double value)
 
 bool TLetterPrinterDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
 {
-    const bool text = PrintMode != 0;
+    const bool text = Settings().PrintMode != 0;
     const int decimals = currencyDecimals();
     const QByteArray name = DeviceBytes(line.Description).left(255);
     const QByteArray nameKeys = printerKeys({0x2A, 0x13, int(name.size())}) + name + char(0x91);
@@ -205,7 +205,7 @@ quint8 TLetterPrinterDM::PaymentKey(qint32 kind, bool useDefaultNames)
 bool TLetterPrinterDM::Payment(const QString &name, qint32 kind, qint32, const QString &, const QString &,
                                bool useDefaultNames, double amount)
 {
-    if (PrintMode != 0) {
+    if (Settings().PrintMode != 0) {
         if (!PrintLine(name.leftJustified(8) + PosFixed(amount, 17, currencyDecimals()), 2))
             return false;
         EndTextDocument();
@@ -232,7 +232,7 @@ bool TLetterPrinterDM::CancelReceipt()
 
 bool TLetterPrinterDM::SubtotalDiscount(const QString &, double amount)
 {
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return PrintLine(QStringLiteral("ΕΚΠΤΩΣΗ ΠΟΣΟΥ") + PosFixed(-amount, 12, currencyDecimals()), 1);
     return keys(char(0x24) + AmountKeys(qAbs(amount)) + char(0x21));
 }

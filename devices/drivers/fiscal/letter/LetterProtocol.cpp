@@ -180,7 +180,7 @@ qint64 TLetterProtocolDM::HexToIntHex(const QString &text)
 
 quint8 TLetterProtocolDM::settingsByte(int n) const
 {
-    return n >= 1 && n <= Params.size() ? quint8(Params.at(n - 1)) : 0;
+    return n >= 1 && n <= Settings().Params.size() ? quint8(Settings().Params.at(n - 1)) : 0;
 }
 
 QByteArray TLetterProtocolDM::DeviceBytes(const QString &text) const

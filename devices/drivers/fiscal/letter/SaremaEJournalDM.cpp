@@ -32,7 +32,7 @@ using saremaejournal::saremaKeys;
 TSaremaEJournalDM::TSaremaEJournalDM(QObject *parent) : TLetterProtocolDM(parent)
 {
     ModelName = QStringLiteral("Sarema E-Journal");
-    Mode = 1;
+    m_settings.Mode = 1;
     ParamFormKind = 5;
     PrintWidth = 24;
     HasPosScale = 1;
@@ -114,7 +114,7 @@ bool TSaremaEJournalDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
     switch (kind) {
     case FiscalLineKind::Sale:
     case FiscalLineKind::Refund: {
-        if (kind == FiscalLineKind::Sale && PrintMode != 0)
+        if (kind == FiscalLineKind::Sale && Settings().PrintMode != 0)
             return false;
         ItemRec.Found = 1;
         ItemRec.Price = line.Price;
@@ -133,7 +133,7 @@ bool TSaremaEJournalDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
         return line.VoidsLastLine != 0 && SendCommand('A' + saremaKeys({0x1D}));
     case FiscalLineKind::Discount: {
         const double value = qAbs(line.Value);
-        if (PrintMode != 0) {
+        if (Settings().PrintMode != 0) {
             const QByteArray text = DeviceBytes(PosLeftAligned(QStringLiteral("ΕΚΠΤΩΣΗ"), 20, 20)
                                                 + PosFixed(-value, 14, currencyDecimals()));
             return SendCommand('A' + saremaKeys({0x13, int(text.size()) + 2, 0x02, 0x00}) + text + '8') && LastError.Failed == 0;
@@ -172,7 +172,7 @@ bool TSaremaEJournalDM::CancelReceipt()
 
 bool TSaremaEJournalDM::SubtotalDiscount(const QString &, double amount)
 {
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return false;
     return keys(char(0x24) + TypedKeys(QString::number(amount, 'f', 2)) + char(0x21));
 }

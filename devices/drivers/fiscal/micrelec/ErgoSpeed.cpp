@@ -200,7 +200,7 @@ bool TProlineErgoSpeedDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &sourc
     case FiscalLineKind::Coupon: {
         const double value = std::fabs(source.Value);
         const QString description = source.Description.left(35);
-        if (PrintMode != 0)
+        if (Settings().PrintMode != 0)
             return PrintLine(amountLine(description, -value), 1, 0);
         const QChar letter = source.VatCode.isEmpty() ? QChar(u' ') : source.VatCode.at(0);
         return PosWrite(QStringLiteral("4/1/") + field(QString(ConvertVatLetter(letter, u'1')))

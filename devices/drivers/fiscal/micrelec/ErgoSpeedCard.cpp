@@ -80,7 +80,7 @@ bool TErgoSpeedCardLineDM::Payment(const QString &name, qint32 kind, qint32 card
     const QString &text1, const QString &text2, bool useDefaultNames, double amount)
 {
     const QString payName = name.isEmpty() && useDefaultNames ? journalPaymentName(kind) : name;
-    if (PrintMode != 0 || cardTerminal < 1)
+    if (Settings().PrintMode != 0 || cardTerminal < 1)
         return sendJournalPayment(payName, kind, text1, text2, QString(), amount);
     QString terminalFields = field(cardTerminal);
     if (kind != CardRules.KindWithoutTransactionType)

@@ -38,7 +38,7 @@ bool TPosiFiscalDM::ReadDepartments()
 
 bool TPosiFiscalDM::OpenReceipt(const QString &taxNumber, const QString &customerName, const QString &text3)
 {
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return PrintLine(QStringLiteral("ΠΑΡΑΝΟΜΗ ΑΠΟΔΕΙΞΗ"), 4, 0);
     return TMicrelecJournalDM::OpenReceipt(taxNumber, customerName, text3);
 }
@@ -59,7 +59,7 @@ bool TPosiFiscalDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
     case FiscalLineKind::Void:
         return sendJournalItemOfDepartment(kind, line);
     case FiscalLineKind::Coupon:
-        if (PrintMode == 0)
+        if (Settings().PrintMode == 0)
             return false;
         return PrintLine(amountLine(QStringLiteral("ΚΟΥΠΟΝΙ - ΕΚΠΤΩΣΗ"), -line.Value), 1, 0);
     default:
@@ -87,7 +87,7 @@ bool TJournalDisplayPrinterDM::OpenDevice()
     const bool opened = TMicrelecDM::OpenDevice();
     if (opened)
         AttachRegisterDisplay(*this, std::make_unique<TMicrelecJournalDisplayDM>());
-    Mode = 2;
+    m_settings.Mode = 2;
     return opened;
 }
 
@@ -95,7 +95,7 @@ bool TJournalDisplayPrinterDM::OpenDevice()
 
 bool TEasyFiscalDM::CutPaper()
 {
-    if (PrintMode == 0)
+    if (Settings().PrintMode == 0)
         return true;
     return PosWrite(QStringLiteral("k/1/")) && LastError.Failed == 0;
 }

@@ -85,7 +85,7 @@ std::pair<qint32, qint32> MicrelecJournalClock(const QDateTime &dateTime)
 TMicrelecJournalDM::TMicrelecJournalDM(QObject *parent) : TMicrelecDM(parent)
 {
     ModelName = QStringLiteral("MICRELEC Electronic Journal");
-    Mode = 2;
+    m_settings.Mode = 2;
     ParamFormKind = 3;
     DepartmentCount = 5;
     PrintWidth = 40;
@@ -114,7 +114,7 @@ QDateTime TMicrelecJournalDM::ParseJournalDateTime(const QString &text)
     }
     ShowTransientMessage(
         QCoreApplication::translate("TMicrelecJournalDM", "Σφάλμα στη μετατροπή της ημερομηνίας: (") + text,
-        Description + u')', MessageIcon::Error);
+        Settings().Description + u')', MessageIcon::Error);
     return QDateTime();
 }
 
@@ -423,7 +423,7 @@ bool TMicrelecJournalDM::sendJournalItem(FiscalLineKind kind, const TFiscCmdRec 
         const QString digit(ConvertVatLetter(letter, u'1'));
         const QString department
             = line.DeviceDepartment >= 1 ? QString::number(line.DeviceDepartment) : digit;
-        if (PrintMode != 0) {
+        if (Settings().PrintMode != 0) {
             sent = printItemLines(kind, line, rate);
         } else {
             const QChar code = kind == FiscalLineKind::Refund ? u'R'
@@ -461,7 +461,7 @@ bool TMicrelecJournalDM::sendJournalAdjustment(FiscalLineKind kind, const TFiscC
 {
     const double value = std::fabs(source.Value);
     const QString description = source.Description.left(DescriptionWidth);
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return PrintLine(amountLine(description, kind == FiscalLineKind::Discount ? -value : value), 1, 0);
     const QChar letter = source.VatCode.isEmpty() ? QChar(u' ') : source.VatCode.at(0);
     const QString digit(ConvertVatLetter(letter, u'1'));
@@ -521,7 +521,7 @@ bool TMicrelecJournalDM::sendJournalPayment(const QString &name, qint32 kind, co
                                             double amount)
 {
     const QString payName = EscapeField(name);
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return PrintLine(PosLeftAligned(payName, 8, int(payName.size()))
                              + PosFixed(amount, 32, ProgramNumberFormat().currencyDecimals),
                          1, 0);

@@ -66,7 +66,7 @@ qint32 TMicrelecDM::ParseNumber(const QString &text)
     if (ok)
         return value;
     ShowTransientMessage(QCoreApplication::translate("TMicrelecDM", "Σφάλμα στη μετατροπή του αριθμού : (")
-                             + Description + u')',
+                             + Settings().Description + u')',
                          QString(), MessageIcon::Warning);
     return 0;
 }
@@ -187,7 +187,7 @@ bool TMicrelecDM::PosWrite(const QString &command)
         const QByteArray frame = char(STX) + text + CheckDigits(text, text.size()).toLatin1() + char(ETX);
         LastError = TPointOfSalesError();
         exchange(command, frame, succeeded);
-        if ((command.startsWith(u'3') || command.startsWith(u'4')) && Mode == 2)
+        if ((command.startsWith(u'3') || command.startsWith(u'4')) && Settings().Mode == 2)
             DelayTicks(1);
     }
     const bool result = succeeded && (LastError.Failed == 0 || (command == statusQuery && StatusCode == 6));
@@ -207,7 +207,7 @@ bool TMicrelecDM::exchange(const QString &command, const QByteArray &frame, bool
         succeeded = false;
         const bool enqDone = SendEnqFirst == 0 || SendOK(enq);
         if (enqDone) {
-            if (PollStatusFirst != 0 && Mode == 2) {
+            if (PollStatusFirst != 0 && Settings().Mode == 2) {
                 if (ask(statusFrame)) {
                     if (BusyFlag != 0 || StatusCode == BusyCode) {
                         StatusCode = quint8(BusyCode);
@@ -291,12 +291,12 @@ bool TMicrelecDM::acknowledgeReceived()
 
 bool TMicrelecDM::answerless(QChar first) const
 {
-    return Mode == 1 && (first == u'0' || first == u'1');
+    return Settings().Mode == 1 && (first == u'0' || first == u'1');
 }
 
 bool TMicrelecDM::isRegisterEvent(const QByteArray &frame) const
 {
-    if (Mode != 1)
+    if (Settings().Mode != 1)
         return false;
     // s1, s2, s3, the repeat marker and the event letter, each ended by '/'.
     const QList<QByteArray> fields = frame.split('/');

@@ -120,11 +120,11 @@ void AttachRegisterDisplay(TMicrelecDM &driver, std::unique_ptr<T_CustomerDispla
     // display write) keeps the display it has.
     if (driver.Displays[0])
         return;
-    display->SetIdleMessage(driver.DisplayIdleText);
-    if (driver.DisplayTimer1 > 0)
-        display->Timer1.setInterval(driver.DisplayTimer1);
-    if (driver.DisplayTimer2 > 0)
-        display->Timer2.setInterval(driver.DisplayTimer2);
+    display->SetIdleMessage(driver.Settings().DisplayIdleText);
+    if (driver.Settings().DisplayTimer1 > 0)
+        display->Timer1.setInterval(driver.Settings().DisplayTimer1);
+    if (driver.Settings().DisplayTimer2 > 0)
+        display->Timer2.setInterval(driver.Settings().DisplayTimer2);
     driver.Displays[0] = std::move(display);
     driver.Displays[0]->Connect(&driver, QByteArray());
 }
@@ -159,7 +159,7 @@ void ApplyMicrelecModel(TMicrelecDM &driver, qint32 code)
     if (!model)
         return;
     driver.ModelName = QString::fromUtf8(model->ModelName);
-    driver.Mode = model->Mode;
+    driver.m_settings.Mode = model->Mode;
     driver.ParamFormKind = 3;
     driver.PrintWidth = model->PrintWidth;
     driver.DepartmentCount = model->DepartmentCount;
@@ -199,7 +199,7 @@ TEpson950DM::TEpson950DM(QObject *parent) : TMicrelecDM(parent)
 bool TEpson950DM::OpenDevice()
 {
     const bool opened = TMicrelecDM::OpenDevice();
-    Mode = 1;
+    m_settings.Mode = 1;
     if (opened)
         AttachRegisterDisplay(*this, std::make_unique<TEpson950DisplayDM>());
     return opened;
@@ -218,7 +218,7 @@ TEpsonFiscal950DM::TEpsonFiscal950DM(QObject *parent) : TMicrelecDM(parent)
 bool TEpsonFiscal950DM::OpenDevice()
 {
     const bool opened = TMicrelecDM::OpenDevice();
-    Mode = 2;
+    m_settings.Mode = 2;
     if (opened)
         AttachRegisterDisplay(*this, std::make_unique<TEpson950DisplayDM>());
     return opened;
@@ -227,7 +227,7 @@ bool TEpsonFiscal950DM::OpenDevice()
 bool TEpsonFiscal950DM::OpenReceipt(const QString &taxNumber, const QString &customerName, const QString &text3)
 {
     Q_UNUSED(text3);
-    if (PrintMode == 0)
+    if (Settings().PrintMode == 0)
         return true;
     if (PrintHeaderLines() && PrintLine(QStringLiteral("ΓΙΑ ΤΙΜΟΛΟΓΙΟ"), 1, 0)
         && PrintLine(QStringLiteral("ΔΕΝ ΑΠΟΤΕΛΕΙ ΣΥΝΟΔΕΥΤΙΚΟ"), 1, 0) && FeedPaper(1)
@@ -425,7 +425,7 @@ bool TTECST52FiscalDM::PrintClerkReport(qint32 clerk)
 
 bool TTECST52FiscalDM::CutPaper()
 {
-    if (PrintMode == 0)
+    if (Settings().PrintMode == 0)
         return true;
     return PosWrite(QStringLiteral("k/1/"));
 }
@@ -543,7 +543,7 @@ bool TMicrelecZeroFiscalDM::PrintClerkReport(qint32 clerk)
 
 bool TToshibaFiscalDM::CutPaper()
 {
-    if (PrintMode == 0)
+    if (Settings().PrintMode == 0)
         return true;
     return PosWrite(QStringLiteral("w/3/1/"));
 }

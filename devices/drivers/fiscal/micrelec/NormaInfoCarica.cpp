@@ -89,7 +89,7 @@ bool TNormaEJFiscalDM::Payment(const QString &name, qint32 kind, qint32 cardTerm
         payName = DefaultPaymentName(code);
     payName = payName.left(8);
     const QString texts = paymentTexts(EscapeField(text1), EscapeField(text2));
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return PrintLine(
             PosLeftAligned(payName, 8, int(payName.size())) + PosFixed(amount, 32, currencyDecimals()), 1, 0);
 

@@ -268,7 +268,7 @@ bool TProlineNovaFiscalDM::Payment(const QString &name, qint32 kind, qint32 card
     if (useDefaultNames && DefaultNameUsed != 0)
         payName.clear();
     payName = payName.left(8);
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return PrintLine(PosLeftAligned(payName, 8, int(payName.size())) + PosFixed(amount, 32, currencyDecimals()),
                          1, 0);
 

@@ -19,7 +19,7 @@
 TMicrelecDM::TMicrelecDM(QObject *parent) : T_AsynchPointOfSalesDM(parent)
 {
     ModelName = QStringLiteral("MICRELEC POS");
-    Mode = 2;
+    m_settings.Mode = 2;
     ParamFormKind = 3;
     DepartmentCount = 55;
     ClerkCount = 20;
@@ -39,7 +39,7 @@ TMicrelecDM::~TMicrelecDM() = default;
 
 quint8 TMicrelecDM::settingsByte(int n) const
 {
-    return n >= 1 && n <= Params.size() ? quint8(Params.at(n - 1)) : 0;
+    return n >= 1 && n <= Settings().Params.size() ? quint8(Settings().Params.at(n - 1)) : 0;
 }
 
 int TMicrelecDM::currencyDecimals() const
@@ -66,9 +66,9 @@ bool TMicrelecDM::OpenDevice()
 bool TMicrelecDM::StartDevice()
 {
     QString command;
-    if (Mode == 1)
+    if (Settings().Mode == 1)
         command = QStringLiteral("n/2/");
-    else if (Mode == 2)
+    else if (Settings().Mode == 2)
         command = QStringLiteral("n/1/");
     else
         return false;
@@ -326,7 +326,7 @@ bool TMicrelecDM::sendItemLine(FiscalLineKind kind, const TFiscCmdRec &line)
     try {
         const QString description = line.Description.left(20);
         const double rate = GetVatRate(line.VatCode.isEmpty() ? QChar(u' ') : line.VatCode.at(0));
-        if (PrintMode == 0) {
+        if (Settings().PrintMode == 0) {
             return PosWrite(QStringLiteral("3/") + field(QString(letter)) + field(EscapeField(description))
                             + field(EscapeField(line.ExtraText)) + field(FormatAmount(line.Quantity))
                             + field(FormatAmount(line.Price)) + field(line.Department) + field(FormatAmount(rate)));
@@ -358,7 +358,7 @@ bool TMicrelecDM::printItemLines(FiscalLineKind kind, const TFiscCmdRec &line, d
 bool TMicrelecDM::sendAdjustment(const TFiscCmdRec &line, double value, const QString &label, int kind,
                                  int textWidth)
 {
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return PrintLine(amountLine(line.Description, kind == 1 ? value : -value), 1, 0);
     return PosWrite(QStringLiteral("4/") + field(FormatAmount(value))
                     + field(EscapeField(line.Description).left(textWidth)) + field(label) + field(kind)
@@ -392,7 +392,7 @@ bool TMicrelecDM::SubtotalDiscount(const QString &text, double amount)
 {
     Q_UNUSED(text);
     const double value = std::fabs(amount);
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return PrintLine(amountLine(QStringLiteral("ΕΚΠΤΩΣΗ"), -value), 1, 0);
     return PosWrite(QStringLiteral("4/") + field(FormatAmount(value)) + QStringLiteral("ΣΥΝΟΛ.ΕΚΠΤΩΣΗ//0/1/1/"));
 }
@@ -400,7 +400,7 @@ bool TMicrelecDM::SubtotalDiscount(const QString &text, double amount)
 bool TMicrelecDM::PrintTotal(const QString &receiptRef, double total)
 {
     Q_UNUSED(receiptRef);
-    if (PrintMode == 0)
+    if (Settings().PrintMode == 0)
         return true;
     return FeedPaper(1)
         && PrintLine(QStringLiteral("ΣΥΝΟΛΟ ΠΩΛΗΣΕΩΝ") + PosFixed(total, 20, currencyDecimals())
@@ -431,7 +431,7 @@ bool TMicrelecDM::Payment(const QString &name, qint32 kind, qint32 cardTerminal,
     payName = payName.left(8);
     const QString texts = paymentTexts(first, second);
 
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return PrintLine(PosLeftAligned(payName, 8, int(payName.size())) + PosFixed(amount, 32, currencyDecimals()),
                          1, 0);
     bool paid = PosWrite(QStringLiteral("5/") + field(code) + field(FormatAmount(amount)) + field(texts)
@@ -465,7 +465,7 @@ bool TMicrelecDM::CancelReceipt()
 
 bool TMicrelecDM::CutPaper()
 {
-    if (PrintMode == 0)
+    if (Settings().PrintMode == 0)
         return true;
     return PosWrite(QStringLiteral("k/"));
 }

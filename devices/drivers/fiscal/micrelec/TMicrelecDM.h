@@ -120,6 +120,9 @@ QString MicrelecStatusText(std::span<const TMicrelecStatusText> texts, int code)
 class TMicrelecDM : public T_AsynchPointOfSalesDM
 {
     Q_OBJECT
+    // The model table sets the model's settings and sizes.
+    friend void ApplyMicrelecModel(TMicrelecDM &driver, qint32 code);
+
 public:
     static constexpr quint8 STX = 0x02;
     static constexpr quint8 ETX = 0x03;

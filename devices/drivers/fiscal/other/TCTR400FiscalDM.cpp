@@ -81,7 +81,7 @@ Ctr400ControlMaker &Ctr400ControlFactory()
 TCTR400FiscalDM::TCTR400FiscalDM(QObject *parent) : T_PointOfSalesDM(parent)
 {
     ModelName = QStringLiteral("Datecs CTR400 Fiscal");
-    Mode = 2;
+    m_settings.Mode = 2;
     ParamFormKind = 12;
     DepartmentCount = 48;
     PrintWidth = 32;
@@ -183,7 +183,7 @@ void TCTR400FiscalDM::readVersions()
 
 bool TCTR400FiscalDM::OpenDevice()
 {
-    PosNumber = Params.isEmpty() ? 1 : quint8(Params.at(0));
+    PosNumber = Settings().Params.isEmpty() ? 1 : quint8(Settings().Params.at(0));
     return true;
 }
 
@@ -326,7 +326,7 @@ bool TCTR400FiscalDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
         return noControl();
     const qint64 price = ControlAmount(line.Price);
     const qint64 quantity = ControlAmount(line.Quantity);
-    if (PrintMode == 0) {
+    if (Settings().PrintMode == 0) {
         switch (kind) {
         case FiscalLineKind::Sale:
             return checkedWithRefresh(Control->CtrSale(line.Description, price, quantity, line.Department));
@@ -373,7 +373,7 @@ bool TCTR400FiscalDM::SubtotalDiscount(const QString &, double amount)
 {
     if (!Control)
         return noControl();
-    if (PrintMode == 0)
+    if (Settings().PrintMode == 0)
         return checkedWithRefresh(Control->CtrSubtotal())
                && checkedWithRefresh(Control->CtrDiscount(ControlAmount(std::fabs(amount))));
     return printLines(PosLeftAligned(QStringLiteral("ΣΥΝΟΛΙΚΗ ΕΚΠΤΩΣΗ"), 17, 17) + PosFixed(-amount, 8, decimals()),
@@ -382,7 +382,7 @@ bool TCTR400FiscalDM::SubtotalDiscount(const QString &, double amount)
 
 bool TCTR400FiscalDM::PrintTotal(const QString &, double total)
 {
-    if (PrintMode == 0)
+    if (Settings().PrintMode == 0)
         return true;
     if (!Control)
         return noControl();
@@ -395,7 +395,7 @@ bool TCTR400FiscalDM::Payment(const QString &name, qint32 kind, qint32, const QS
 {
     if (!Control)
         return noControl();
-    if (PrintMode == 0)
+    if (Settings().PrintMode == 0)
         return checkedWithRefresh(Control->CtrPayment(kind, ControlAmount(amount)));
     return printLines(PosLeftAligned(name, 8, int(name.size())) + PosFixed(amount, 20, decimals()), QString(), QString());
 }
@@ -403,7 +403,7 @@ bool TCTR400FiscalDM::Payment(const QString &name, qint32 kind, qint32, const QS
 TCTR400OnLineDM::TCTR400OnLineDM(QObject *parent) : TCTR400FiscalDM(parent)
 {
     ModelName = QStringLiteral("Datecs CTR400 On - Line");
-    Mode = 1;
+    m_settings.Mode = 1;
     if (Control) {
         Control->OnNewReceipt = [this] { ReadNewReceipt(); };
         Control->OnRequestPLU2 = [this](const QString &code, double quantity) { AnswerPluRequest(code, quantity); };

@@ -41,7 +41,7 @@ TDraftPrinterDM::TDraftPrinterDM(QObject *parent) : T_PointOfSalesDM(parent)
 {
     ModelName = QStringLiteral("** Draft Printer **");
     ParamFormKind = 2;
-    Mode = 2;
+    m_settings.Mode = 2;
     PrintWidth = 40;
     DepartmentCount = 5;
     // An item discount and an item void anywhere in the receipt, several discounts in one.
@@ -134,7 +134,7 @@ void TDraftPrinterDM::SelectPrinter(const QString &printerName)
 
 bool TDraftPrinterDM::PrintText(const QByteArray &text)
 {
-    SelectPrinter(Params2);
+    SelectPrinter(Settings().Params2);
     QString errorText;
     if (PrintRawData(QString(), text, errorText))
         return true;
@@ -145,9 +145,9 @@ bool TDraftPrinterDM::PrintText(const QByteArray &text)
 
 bool TDraftPrinterDM::OpenDevice()
 {
-    Mode = 2;
-    const QStringList fields = Params2.split(u';');
-    Params2 = fields.value(0);
+    m_settings.Mode = 2;
+    const QStringList fields = Settings().Params2.split(u';');
+    m_settings.Params2 = fields.value(0);
     CodePageOption = settingsNumber(fields, 1);
     EmulationOption = settingsNumber(fields, 2);
     return true;
@@ -225,7 +225,7 @@ bool TDraftPrinterDM::PrintFooterLines()
 
 QByteArray TDraftPrinterDM::markLines()
 {
-    const QString use = PrintMode != 0 && PrintMode != 2 ? QStringLiteral("ΔΕΝ ΑΠΟΤΕΛΕΙ ΣΥΝΟΔΕΥΤΙΚΟ")
+    const QString use = Settings().PrintMode != 0 && Settings().PrintMode != 2 ? QStringLiteral("ΔΕΝ ΑΠΟΤΕΛΕΙ ΣΥΝΟΔΕΥΤΙΚΟ")
                                                          : QStringLiteral("ΧΡΗΣΗ ΜΟΝΟ ΓΙΑ ΕΚΠΑΙΔΕΥΣΗ");
     return FormatLineBytes(QStringLiteral("ΠΑΡΑΝΟΜΗ ΑΠΟΔΕΙΞΗ"), 2, 2) + FormatLineBytes(use, 2, 2);
 }

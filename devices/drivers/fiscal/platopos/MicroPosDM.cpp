@@ -67,7 +67,7 @@ qint32 TMicroPosDM::WaitLimit = 1000;
 TMicroPosDM::TMicroPosDM(QObject *parent) : T_PointOfSalesDM(parent), ComPort(std::make_unique<PosSerialPort>())
 {
     ModelName = QStringLiteral("MICRO POS");
-    Mode = 2;
+    m_settings.Mode = 2;
     DefaultParams = QByteArray::fromHex("0004020101");
     ComPort->TraceFile = QStringLiteral("APRO.TRC");
     ComPort->SetDataAvailable([this](qint64) { takeReceived(); });
@@ -130,7 +130,7 @@ qint32 TMicroPosDM::SendKeys(const QByteArray &line)
     const qint64 written = ComPort->Write(line);
     if (written > 0)
         BytesWritten += written;
-    if (PortTrace != 0)
+    if (Settings().PortTrace != 0)
         TraceLine(QStringLiteral("SendKeys"), EscapeForTrace(line), 1);
     const qint64 start = TickClock().Milliseconds();
     while (Result == 1) {
@@ -186,8 +186,8 @@ bool TMicroPosDM::SendQuantity(double quantity)
 
 bool TMicroPosDM::OpenDevice()
 {
-    Mode = 2;
-    if (Params.size() <= 5)
+    m_settings.Mode = 2;
+    if (Settings().Params.size() <= 5)
         return false;
     return OpenOwnPort(*this, *ComPort, QStringLiteral("MicroPos.trc"));
 }

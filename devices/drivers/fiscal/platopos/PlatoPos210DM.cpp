@@ -76,7 +76,7 @@ TPlatoPos210DM::TPlatoPos210DM(QObject *parent)
     : T_PointOfSalesDM(parent), ComPort(std::make_unique<PosSerialPort>())
 {
     ModelName = QStringLiteral("PLATO POS 210");
-    Mode = 2;
+    m_settings.Mode = 2;
     PrintWidth = 30;
     DefaultParams = QByteArray::fromHex("0006000101");
     ComPort->TraceFile = QStringLiteral("APRO.TRC");
@@ -277,11 +277,11 @@ bool TPlatoPos210DM::ReadState()
 bool OpenOwnPort(T_PointOfSalesDM &driver, PosSerialPort &port, const QString &traceFile)
 {
     port.Close();
-    port.SetLineSettings(driver.Params);
+    port.SetLineSettings(driver.Settings().Params);
     for (int attempt = 1; attempt <= 3; ++attempt) {
         QString error;
         if (port.Open(&error)) {
-            if (driver.PortTrace != 0) {
+            if (driver.Settings().PortTrace != 0) {
                 port.TraceFile = traceFile;
                 port.SetTracing(true);
             }
@@ -297,7 +297,7 @@ bool OpenOwnPort(T_PointOfSalesDM &driver, PosSerialPort &port, const QString &t
 
 void CloseOwnPort(T_PointOfSalesDM &driver, PosSerialPort &port)
 {
-    if (driver.PortTrace != 0 && port.Tracing()) {
+    if (driver.Settings().PortTrace != 0 && port.Tracing()) {
         port.DumpTrace();
         port.SetTracing(false);
     }
@@ -306,11 +306,11 @@ void CloseOwnPort(T_PointOfSalesDM &driver, PosSerialPort &port)
 
 bool TPlatoPos210DM::OpenDevice()
 {
-    Mode = 2;
+    m_settings.Mode = 2;
     // The five default bytes are not enough: the station supplies the full settings.
-    if (Params.size() <= 5)
+    if (Settings().Params.size() <= 5)
         return false;
-    if (!OpenOwnPort(*this, *ComPort, PosTraceFileName(DeviceNumber, QStringLiteral(".TRC"))))
+    if (!OpenOwnPort(*this, *ComPort, PosTraceFileName(Settings().DeviceNumber, QStringLiteral(".TRC"))))
         return false;
     if (!Displays[0]) {
         Displays[0] = std::make_unique<TPlatoPos950DisplayDM>();

@@ -65,7 +65,7 @@ std::unique_ptr<TSaremaOnLineDM> MakeSaremaDriver(const TSaremaModel &model)
         break;
     }
     driver->ModelName = QString::fromLatin1(model.ModelName);
-    driver->Mode = model.Mode;
+    driver->m_settings.Mode = model.Mode;
     driver->PrintWidth = model.Width;
     return driver;
 }
@@ -104,7 +104,7 @@ TSaremaBatchDM::TSaremaBatchDM(QObject *parent)
     , DEPMDS(NewDepartmentSales())
 {
     ModelName = QStringLiteral("SAREMA XT 232 Batch");
-    Mode = 0;
+    m_settings.Mode = 0;
     DEPMDS->AddField(QStringLiteral("DEP_DESC"), ftString, 19);
 }
 

@@ -60,7 +60,7 @@ TSaremaOnLineDM::TSaremaOnLineDM(QObject *parent)
     : T_AsynchPointOfSalesDM(parent)
 {
     ModelName = QStringLiteral("SAREMA XT 232 On-Line");
-    Mode = 1;
+    m_settings.Mode = 1;
     ParamFormKind = 4;
     PrintWidth = 24;
     DefaultParams = QByteArray(16, '\0');

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 // How the Sarema XT and XS drivers work.
 //
 // TSaremaOnLineDM (code 17) on the serial base drives the Sarema XT-232 and the registers that speak its
@@ -66,9 +68,14 @@
 // (TSaremaOnLineDM.cpp) read and write the register's records and type key
 // sequences; what the register reports on its own is handled in
 // SaremaEvents.cpp.
+struct TSaremaModel;
+
 class TSaremaOnLineDM : public T_AsynchPointOfSalesDM
 {
     Q_OBJECT
+    // The model table sets the model's settings and sizes.
+    friend std::unique_ptr<TSaremaOnLineDM> MakeSaremaDriver(const TSaremaModel &model);
+
 public:
     static constexpr quint8 STX = 0x02;
     static constexpr quint8 ACK = 0x06;

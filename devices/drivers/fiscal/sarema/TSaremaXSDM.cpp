@@ -83,7 +83,7 @@ TSaremaXSDM::TSaremaXSDM(QObject *parent)
     : T_PointOfSalesDM(parent)
 {
     ModelName = QStringLiteral("Sarema XS");
-    Mode = 2;
+    m_settings.Mode = 2;
     PrintWidth = 32;
     DepartmentCount = 20;
     ParamFormKind = 14;
@@ -369,7 +369,7 @@ bool TSaremaXSDM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
     try {
         const QString description = quotedField(line.Description.left(PrintWidth));
         QString command;
-        if (PrintMode == 0) {
+        if (Settings().PrintMode == 0) {
             switch (kind) {
             case FiscalLineKind::Sale:
                 command = QStringLiteral("SALE DPT=%1, DESCR='%2', PRICE=%3")

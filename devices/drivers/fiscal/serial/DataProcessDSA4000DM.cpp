@@ -27,9 +27,9 @@ QString otherPaymentName(qint64 type)
 
 TDataProcessDSA4000DM::TDataProcessDSA4000DM(QObject *parent) : TSerialFiscalDM(parent)
 {
-    ModelCode = 6;
+    m_settings.ModelCode = 6;
     ModelName = QStringLiteral("DATA PROCESS 4000 On-Line");
-    Mode = 1;
+    m_settings.Mode = 1;
     DefaultParams = serialDefaults(6);
 }
 

@@ -80,9 +80,9 @@ using namespace epsonfp81;
 
 TEpsonFiscalFP81FDM::TEpsonFiscalFP81FDM(QObject *parent) : TSerialFiscalDM(parent)
 {
-    ModelCode = 143;
+    m_settings.ModelCode = 143;
     ModelName = QStringLiteral("Epson Fiscal FP81F");
-    Mode = 2;
+    m_settings.Mode = 2;
     ParamFormKind = 4;
     PrintWidth = 32;
     DepartmentCount = 99;

@@ -64,11 +64,11 @@ using namespace fasyfpu;
 
 TFasyFPUDM::TFasyFPUDM(QObject *parent) : TSerialFiscalDM(parent)
 {
-    ModelCode = 134;
+    m_settings.ModelCode = 134;
     ModelName = QStringLiteral("FASY FPU");
     DepartmentCount = 250;
     PrintWidth = 30;
-    Mode = 2;
+    m_settings.Mode = 2;
     ParamFormKind = 0;
     Capabilities = 32;
     DefaultParams = serialDefaults(7);
@@ -484,7 +484,7 @@ bool TFasyFPUDM::CancelReceipt()
 
 bool TFasyFPUDM::PrintTextLine(const QString &text, quint8)
 {
-    if (text.trimmed().isEmpty() || PrintMode == 0)
+    if (text.trimmed().isEmpty() || Settings().PrintMode == 0)
         return true;
     return SendCommand(QStringLiteral("%S$") + DollarFree(text) + QStringLiteral("$g"));
 }

@@ -22,9 +22,9 @@ void appendBigEndian(QByteArray &bytes, quint32 value, int size)
 
 TiPalmFiscalDM::TiPalmFiscalDM(QObject *parent) : TSerialFiscalDM(parent)
 {
-    ModelCode = 158;
+    m_settings.ModelCode = 158;
     ModelName = QStringLiteral("Proline iPalm Fiscal");
-    Mode = 2;
+    m_settings.Mode = 2;
     ParamFormKind = 15;
     DepartmentCount = 60;
 }

@@ -86,9 +86,9 @@ TSamsungER420FiscalDM::TSamsungER420FiscalDM(const TSamsungModel &model, QObject
     : TSerialFiscalDM(parent), Model(model)
 {
     FieldSeparator = model.AltSeparator ? 0x0F : 0x1C;
-    ModelCode = model.Code;
+    m_settings.ModelCode = model.Code;
     ModelName = QString::fromUtf16(model.ModelName);
-    Mode = model.Mode;
+    m_settings.Mode = model.Mode;
     DepartmentCount = model.DepartmentCount;
     PrintWidth = model.PrintWidth;
     DescriptionWidth = 18;
@@ -193,7 +193,7 @@ bool TSamsungER420FiscalDM::SendCommand(const QString &text)
             LastError.Code = 97;
         else if (!SendOK(frame))
             LastError.Code = 98;
-        else if (Mode != 1 && !ECR_Response())
+        else if (Settings().Mode != 1 && !ECR_Response())
             LastError.Code = 99;
     }
     result = LastError.Failed == 0;

@@ -67,7 +67,7 @@ void TSerialFiscalDM::traceTimeout(const QString &caption)
 
 quint8 TSerialFiscalDM::settingsByte(int n) const
 {
-    return n >= 1 && n <= Params.size() ? quint8(Params.at(n - 1)) : 0;
+    return n >= 1 && n <= Settings().Params.size() ? quint8(Settings().Params.at(n - 1)) : 0;
 }
 
 void TSerialFiscalDM::raiseError(qint32 code, const QString &text)

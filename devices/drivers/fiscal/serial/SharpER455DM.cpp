@@ -135,9 +135,9 @@ using namespace sharper455;
 
 TSharpER455BatchDM::TSharpER455BatchDM(QObject *parent) : TSerialFiscalDM(parent)
 {
-    ModelCode = 13;
+    m_settings.ModelCode = 13;
     ModelName = QStringLiteral("SHARP ER-455 Batch");
-    Mode = 0;
+    m_settings.Mode = 0;
     ParamFormKind = 6;
     // COM1, 9600 baud, odd parity, 7 data bits, stop-bit code 1, terminal 1.
     DefaultParams = QByteArray(16, '\0');

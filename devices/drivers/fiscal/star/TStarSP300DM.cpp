@@ -33,7 +33,7 @@ QByteArray fitted(const QByteArray &text, qsizetype width)
 TStarSP300DM::TStarSP300DM(QObject *parent) : T_AsynchPointOfSalesDM(parent)
 {
     ModelName = QStringLiteral("STAR Fiscal SP300");
-    Mode = 2;
+    m_settings.Mode = 2;
     DepartmentCount = 5;
     DefaultParams = QByteArray(16, '\0');
     DefaultParams[1] = 6;
@@ -310,7 +310,7 @@ bool TStarSP300DM::ProgramHeader()
 
 bool TStarSP300DM::OpenReceipt(const QString &, const QString &, const QString &)
 {
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return false;
     QByteArray command;
     command.append(char(0x60));
@@ -326,7 +326,7 @@ bool TStarSP300DM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
     case FiscalLineKind::Refund:
     case FiscalLineKind::Void: {
         const QByteArray description = lineText(line.Description);
-        if (PrintMode != 0)
+        if (Settings().PrintMode != 0)
             return false;
         const double rate = GetVatRate(line.VatCode.isEmpty() ? QChar() : line.VatCode.at(0));
         const bool sale = kind == FiscalLineKind::Sale;
@@ -344,7 +344,7 @@ bool TStarSP300DM::SendLine(FiscalLineKind kind, const TFiscCmdRec &line)
         return true;
     }
     case FiscalLineKind::Discount:
-        if (PrintMode != 0)
+        if (Settings().PrintMode != 0)
             return false;
         return commandOk(QByteArrayLiteral("i") + AmountBytes(line.Value));
     default:
@@ -383,7 +383,7 @@ bool TStarSP300DM::Subtotal(double)
 
 bool TStarSP300DM::SubtotalDiscount(const QString &, double amount)
 {
-    if (PrintMode != 0)
+    if (Settings().PrintMode != 0)
         return false;
     return commandOk(QByteArrayLiteral("k") + AmountBytes(std::abs(amount)));
 }

@@ -9,6 +9,7 @@
 #include <core/data/memdata.h>
 #include <core/text/ticktimer.h>
 #include <core/ModalResult.h>
+#include <testsupport/devices/possettings.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
 
@@ -142,7 +143,7 @@ protected:
     // the hooks noted in the lists below.
     void wire(T_PointOfSalesDM &d)
     {
-        d.Description = QStringLiteral("Ταμειακή 1");
+        EditSettings(d)->Description = QStringLiteral("Ταμειακή 1");
         d.VatRates = { 0, 6, 13, 24 };
         d.Departments.resize(3);
         d.Departments[1] = TDepData { 2, QStringLiteral("ΤΡΟΦΙΜΑ"), 1 };

@@ -412,7 +412,7 @@ TEST(CasioRegistration, EveryCodeMakesItsDriverWithItsDefaults)
         ASSERT_TRUE(d) << e.code;
         EXPECT_STREQ(d->metaObject()->className(), factory.ClassName(e.code).toLatin1().constData());
         EXPECT_EQ(d->ModelName, QString::fromLatin1(e.model));
-        EXPECT_EQ(d->Mode, 0);
+        EXPECT_EQ(d->Settings().Mode, 0);
         EXPECT_EQ(d->ParamFormKind, e.paramForm);
         EXPECT_EQ(d->DefaultParams, QByteArray(e.settingsSize, '\0'));
     }

@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "ibmpos_fakelibrary.h"
 
 #include "devices/drivers/fiscal/ibm/IbmPos4694DM.h"
@@ -31,7 +33,7 @@ protected:
     {
         fake->ReportAtStart = devices;
         auto driver = std::make_unique<Driver>();
-        driver->Params = QByteArray("\x03\x00", 2);
+        EditSettings(*driver)->Params = QByteArray("\x03\x00", 2);
         driver->VatRates = {0, 6.5, 13, 23, 36, 0};
         opened = driver->OpenDevice();
         fake->Writes.clear();
@@ -94,7 +96,7 @@ TEST_F(IbmPosDriverTest, ACardSwipeIsTypedIntoTheSalesWindowWithoutTrackDataInTh
     EXPECT_EQ(TIBMPos4694DM::TypedText(u"+5+5B1234+6NAME+699?;"_qs), u"%%B1234^NAME^99?;"_qs);
 
     auto driver = openDriver();
-    driver->DebugMode = 1;
+    EditSettings(*driver)->DebugMode = 1;
     QStringList typed;
     const TScopedHook<TRetailKeyHooks::TTypeKeys> typing{RetailKeyHooks().TypeKeys, [&](const QString &text) {
                                                              typed << text;
@@ -180,7 +182,7 @@ TEST_F(IbmPosDriverTest, ReceiptCommands)
         EXPECT_EQ(fake->Commands(), c.sent) << c.name;
     }
     EXPECT_EQ(refusal, u"-1 [FFFFFFFF]: Πρόβλημα στην επικοινωνία με τo POS\r\n"_qs);
-    driver->PrintMode = 1;
+    EditSettings(*driver)->PrintMode = 1;
     fake->Writes.clear();
     EXPECT_TRUE(driver->PrintTextLine(QString(40, u'x'), 1));
     EXPECT_EQ(fake->Commands(), QList<QByteArray>{QByteArray("\xEA\x00", 2) + QByteArray(38, 'x')});

@@ -1,6 +1,7 @@
 #include "devices/drivers/fiscal/ibm/SureOneDM.h"
 #include "devices/drivers/fiscal/ibm/SureOneRegistration.h"
 #include "devices/drivers/fiscal/platopos/tests/OwnPortFixture.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/sureonedevice.h>
 
 #include <core/text/codepages.h>
@@ -182,7 +183,7 @@ TEST(SureOneRegistration, CodeMakesTheDriver)
     ASSERT_TRUE(made);
     EXPECT_EQ(made->ModelName, QStringLiteral("IBM SureOne POS"));
     EXPECT_EQ(made->DefaultParams, QByteArray::fromHex("0006000101"));
-    made->Params = made->DefaultParams;
+    EditSettings(*made)->Params = made->DefaultParams;
     EXPECT_FALSE(made->OpenDevice());
 }
 

@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "LetterFixture.h"
 
 #include "devices/drivers/fiscal/letter/LetterPrinterDM.h"
@@ -186,7 +188,7 @@ TEST_F(LetterTest, DitronTextDocumentLines)
     SetProgramNumberFormat(format);
     auto &d = open<TDitron258FiscalDM>();
     d.VatRates = {0, 6.5, 13, 24};
-    d.PrintMode = 1;
+    EditSettings(d)->PrintMode = 1;
     device.SetStatus(0, 0, 0x01, 1);
     d.ReceiptOpen = 1;
     TFiscCmdRec line = saleLine(QStringLiteral("ΨΩΜΙ ΟΛΙΚΗΣ ΑΛ"), 1, 1.5, 1); // 14 characters: one line

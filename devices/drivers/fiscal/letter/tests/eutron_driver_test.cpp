@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "EutronFixture.h"
 
 #include "devices/drivers/fiscal/letter/EutronRegistration.h"
@@ -38,7 +40,7 @@ TEST(EutronModels, EveryCodeIsRegisteredWithItsDefaults)
         const std::unique_ptr<T_PointOfSalesDM> made = factory.Create(c.code);
         ASSERT_TRUE(made) << c.code;
         EXPECT_EQ(made->ModelName, c.name);
-        EXPECT_EQ(made->Mode, c.mode) << c.code;
+        EXPECT_EQ(made->Settings().Mode, c.mode) << c.code;
         EXPECT_EQ(made->ParamFormKind, 5);
         EXPECT_EQ(made->PrintWidth, 24);
         EXPECT_EQ(made->HasPosScale, 1);
@@ -55,7 +57,7 @@ TEST_P(EutronModelTest, ModeAfterOpenAndGreekText)
 {
     const auto [code, mode, alpha] = GetParam();
     open(code);
-    EXPECT_EQ(driver->Mode, mode);
+    EXPECT_EQ(driver->Settings().Mode, mode);
     ASSERT_TRUE(driver->DisplayText(1, QStringLiteral("Ά")));
     EXPECT_EQ(device.Payloads.last(), QByteArray("A\x13\x03\x01\x01", 5) + alpha + '8');
 }
@@ -79,7 +81,7 @@ TEST_F(EutronTest, ASaleIsAskedForByTheRegisterAndBookedOnce)
     ASSERT_TRUE(driver->SendLine(FiscalLineKind::Refund, saleLine(1, 2)));
     EXPECT_EQ(device.Payloads[2], Bytes({'A', 0x01, 0x1C}));
 
-    driver->PrintMode = 1;
+    EditSettings(*driver)->PrintMode = 1;
     const qsizetype before = device.Payloads.size();
     EXPECT_FALSE(driver->SendLine(FiscalLineKind::Sale, saleLine(1, 2)));
     EXPECT_EQ(device.Payloads.size(), before);

@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "LetterFixture.h"
 
 #include "devices/drivers/fiscal/letter/SaremaEJournalDM.h"
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                      letterBytes("41 01 1C")},
         SequenceCase{"SaleRefusedInATextDocument",
                      [](auto &d) {
-                         d.PrintMode = 1;
+                         EditSettings(d)->PrintMode = 1;
                          return d.SendLine(FiscalLineKind::Sale, line(1, 2));
                      },
                      false, {}},

@@ -2,6 +2,7 @@
 
 #include "devices/drivers/fiscal/micrelec/TMicrelecDM.h"
 #include <testsupport/devices/micrelecdevice.h>
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/quietlineclock.h>
 
 #include <core/text/ticktimer.h>
@@ -75,7 +76,7 @@ protected:
     TMicrelecDM &openRegisterRecordingSales(QList<double> &values)
     {
         TMicrelecDM &d = open();
-        d.Mode = 1;
+        EditSettings(d)->Mode = 1;
         d.OnSaleLine = [&values](qint32 kind, double quantity, double, double value) {
             values << kind << quantity << value;
         };

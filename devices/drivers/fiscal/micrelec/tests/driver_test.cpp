@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "MicrelecFixture.h"
 
 #include "devices/fiscal/PosFormat.h"
@@ -110,7 +112,7 @@ TEST_F(MicrelecDriverTest, DiscountLines)
 TEST_F(MicrelecDriverTest, TextPrintoutPrintsLinesInsteadOfFiscalCommands)
 {
     TMicrelecDM &d = openFiscal();
-    d.PrintMode = 1;
+    EditSettings(d)->PrintMode = 1;
     TFiscCmdRec line = saleLine(QStringLiteral("ΨΩΜΙ"), 2, 1.25, 3);
     line.QuantityText = QStringLiteral(" 2 x 1,25");
     ASSERT_TRUE(d.SendLine(FiscalLineKind::Refund, line));
@@ -153,7 +155,7 @@ TEST_F(MicrelecDriverTest, PaymentCodesAndNames)
         {{}, 40, false, {}, {}, QStringLiteral("5/1/10//1.00/ΜΕΤΡΗΤΑ/")},
         {QStringLiteral("VISA/MASTERCARD"), 15, false, {}, {}, QStringLiteral("5/15/10//1.00/VISA-MAS/")},
     };
-    d.Mode = 1; // no one-tick pauses, no receipt refresh answers needed
+    EditSettings(d)->Mode = 1; // no one-tick pauses, no receipt refresh answers needed
     device.Status3 = 0x04;
     for (const Case &c : cases) {
         const qsizetype before = device.Commands.size();
@@ -253,10 +255,10 @@ TEST_F(MicrelecDriverTest, StartSendsTheModeCommandAndTheHandshake)
     EXPECT_EQ(d.State, PosDriverState::Communicating);
     EXPECT_EQ(device.Commands.mid(0, 3),
               QStringList({QStringLiteral("n/1/"), QStringLiteral("v/"), QStringLiteral("a/")}));
-    d.Mode = 1;
+    EditSettings(d)->Mode = 1;
     ASSERT_TRUE(d.StartDevice());
     EXPECT_EQ(device.Commands.value(device.Commands.size() - 3), QStringLiteral("n/2/"));
-    d.Mode = 0;
+    EditSettings(d)->Mode = 0;
     EXPECT_FALSE(d.StartDevice());
 }
 
@@ -266,7 +268,7 @@ protected:
     TMicrelecDM &openRegister(QByteArray settings = MicrelecSettings())
     {
         TMicrelecDM &d = open(settings);
-        d.Mode = 1;
+        EditSettings(d)->Mode = 1;
         d.OnLookupItem = [this, &d](const QString &code) {
             lookedUp << code;
             if (items.contains(code)) {

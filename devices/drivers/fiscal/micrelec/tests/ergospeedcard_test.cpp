@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "MicrelecFixture.h"
 
 #include "devices/drivers/fiscal/micrelec/ErgoSpeed4.h"
@@ -235,7 +237,7 @@ TEST_F(MicrelecTest, CardPaymentsThroughThePrintersTerminal)
 TEST_F(MicrelecTest, CardPaymentInATextPrintoutPrintsOneLine)
 {
     TProlineErgoSpeed4DM &d = open<TProlineErgoSpeed4DM>();
-    d.PrintMode = 1;
+    EditSettings(d)->PrintMode = 1;
     ASSERT_TRUE(d.AddPayment(QString(), 2, 2, {}, {}, true, 12.5));
     ASSERT_EQ(device.Commands.size(), 1);
     EXPECT_TRUE(device.Commands.at(0).startsWith(QStringLiteral("7/1/1/ΚΑΡΤΑ")));
@@ -403,7 +405,7 @@ TEST_F(MicrelecTest, NakToEveryFrameByModel)
         use(FindMicrelecModel(c.code)->Make());
         TMicrelecDM &d = *driver;
         d.SendEnqFirst = 0;
-        d.DebugMode = 1;
+        EditSettings(d)->DebugMode = 1;
         bool replaced = false;
         const QObject scope;
         QObject::connect(d.ComPort.get(), &QObject::destroyed, &scope, [&replaced] { replaced = true; });

@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "JournalRecorder.h"
 #include "MicrelecFixture.h"
 
@@ -131,7 +133,7 @@ TEST_F(JournalTest, ZRecordsAndTotals)
 TEST_F(JournalTest, MalformedAnswersGiveZeroAndAMessage)
 {
     TMicrelecJournalDM &d = openJournal();
-    d.Description = QStringLiteral("ΤΑΜΕΙΟ 1");
+    EditSettings(d)->Description = QStringLiteral("ΤΑΜΕΙΟ 1");
     device.ZRecords[5] = QStringLiteral("1103x4/093015/T/5x/");
     TZRecord record;
     ASSERT_TRUE(d.ReadZRecord(5, record));
@@ -356,7 +358,7 @@ TEST_F(JournalTest, PosiVariants)
     EXPECT_EQ(d.DepRec.VatIndex, 1);
     EXPECT_EQ(d.DepRec.Attribute, 5);
 
-    d.PrintMode = 1;
+    EditSettings(d)->PrintMode = 1;
     ASSERT_TRUE(d.SendLine(FiscalLineKind::Coupon, coupon));
     // "%-20.20s%14.2f" in the program's number format, fitted to the 40 characters of the line.
     const QString couponLine = QStringLiteral("P/ΚΟΥΠΟΝΙ - ΕΚΠΤΩΣΗ") + QString(3 + 9, u' ')
@@ -373,7 +375,7 @@ TEST_F(JournalTest, EasyFiscalCutsOnlyOutsideAFiscalDocument)
     const qsizetype sent = device.Commands.size();
     EXPECT_TRUE(d.CutPaper());
     EXPECT_EQ(device.Commands.size(), sent);
-    d.PrintMode = 1;
+    EditSettings(d)->PrintMode = 1;
     EXPECT_TRUE(d.CutPaper());
     d.Clerk = 3;
     EXPECT_TRUE(d.PrintXReport());
@@ -390,10 +392,10 @@ TEST(MicrelecJournalModels, SamsungAndNcrAreFiscalPrintersEvenWithoutTheirPort)
     for (const qint32 code : {125, 129, 130}) {
         SCOPED_TRACE(code);
         const std::unique_ptr<TMicrelecDM> driver = FindMicrelecModel(code)->Make();
-        driver->Params = settings;
-        driver->Mode = 0;
+        EditSettings(*driver)->Params = settings;
+        EditSettings(*driver)->Mode = 0;
         EXPECT_FALSE(driver->OpenDevice());
-        EXPECT_EQ(driver->Mode, 2);
+        EXPECT_EQ(driver->Settings().Mode, 2);
         EXPECT_EQ(driver->Displays[0], nullptr);
     }
 }

@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "MicrelecFixture.h"
 
 #include "devices/drivers/fiscal/micrelec/MicrelecModels.h"
@@ -191,7 +193,7 @@ TEST_F(MicrelecTest, DeviceThatStaysBusyFailsOnceTheLimitHasPassed)
 TEST_F(MicrelecTest, ThreeTimeOutsRecreateThePort)
 {
     TMicrelecDM &d = open();
-    d.DebugMode = 1;
+    EditSettings(d)->DebugMode = 1;
     d.SendEnqFirst = 0;
     bool replaced = false;
     const QObject scope; // ends the connection with the test, before the fixture frees the port
@@ -303,7 +305,7 @@ TEST_P(MicrelecLineFault, AnswerCountsOnlyForItsCommandWhichRunsOnce)
 {
     const auto &[c, mode] = GetParam();
     TMicrelecDM &d = open();
-    d.Mode = mode;
+    EditSettings(d)->Mode = mode;
     device.Answers[QStringLiteral("a/")] = QStringLiteral("111/x/AAA/");
     device.Script.push_back({Action::Status, c.firstStatus});
     EXPECT_EQ(d.ReadFiscalNumber(), c.firstStatus == 0);
@@ -526,7 +528,7 @@ namespace {
 TEST_F(MicrelecTest, ExchangeIsTracedWithItsCaptions)
 {
     TMicrelecDM &d = open();
-    d.DebugMode = 1;
+    EditSettings(d)->DebugMode = 1;
     d.TraceBuffer.clear();
     ASSERT_TRUE(d.QueryStatus());
     const QString trace = d.TraceBuffer;

@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "MicrelecFixture.h"
 
 #include "devices/drivers/fiscal/micrelec/MicrelecDisplays.h"
@@ -27,7 +29,7 @@ TEST(MicrelecModels, OneTableMakesEveryModelWithItsData)
         ASSERT_NE(driver, nullptr);
         EXPECT_STREQ(driver->metaObject()->className(), model.ClassName);
         EXPECT_EQ(driver->ModelName, QString::fromUtf8(model.ModelName));
-        EXPECT_EQ(driver->Mode, model.Mode);
+        EXPECT_EQ(driver->Settings().Mode, model.Mode);
         EXPECT_EQ(driver->ParamFormKind, 3);
         EXPECT_EQ(driver->PrintWidth, model.PrintWidth);
         EXPECT_EQ(driver->DepartmentCount, model.DepartmentCount);
@@ -211,7 +213,7 @@ TEST_F(MicrelecTest, EpsonInvoiceNoteIsPrintedAsText)
     TEpsonFiscal950DM &d = open<TEpsonFiscal950DM>();
     EXPECT_TRUE(d.OpenReceipt(QStringLiteral("123456789"), QStringLiteral("ΠΕΛΑΤΗΣ Α"), {}));
     EXPECT_TRUE(device.Commands.isEmpty());
-    d.PrintMode = 1;
+    EditSettings(d)->PrintMode = 1;
     d.DeviceDateTime = QDateTime(QDate(2024, 3, 1), QTime(9, 5));
     device.Answers[QStringLiteral("s/")] = QStringLiteral("1/2/3/4/5/6/7/8/9/3/000123/");
     ASSERT_TRUE(d.OpenReceipt(QStringLiteral("123456789"), QStringLiteral("ΠΕΛΑΤΗΣ Α"), {}));
@@ -258,7 +260,7 @@ TEST_F(MicrelecTest, RegisterDisplaysWriteThroughTheDriver)
 TEST_F(MicrelecTest, EpsonModelsOwnATwentyCharacterDisplay)
 {
     TEpsonFiscal210DM &epson = open<TEpsonFiscal210DM>();
-    EXPECT_EQ(epson.Mode, 2);
+    EXPECT_EQ(epson.Settings().Mode, 2);
     auto *display = dynamic_cast<TEpson950DisplayDM *>(epson.Displays[0].get());
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->Width, 20);

@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "MicrelecFixture.h"
 
 #include "devices/drivers/fiscal/micrelec/MicrelecModels.h"
@@ -200,10 +202,10 @@ TEST_F(MicrelecTest, NormaDropsPlainTextAndSkipsWhatItCannotDo)
         [&] { return d.RegisterCollection(QStringLiteral("ΤΔΑ/1"), QStringLiteral("Π-ΤΔΑ/1"), 5); },
         [&] { return d.CloseCollection(); },
     };
-    d.PrintMode = 1; // a non-fiscal printout
+    EditSettings(d)->PrintMode = 1; // a non-fiscal printout
     for (const auto &run : silent)
         EXPECT_TRUE(run());
-    d.PrintMode = 0;
+    EditSettings(d)->PrintMode = 0;
     for (const auto &run : { silent[0], silent[4], silent[5], silent[6], silent[7] })
         EXPECT_TRUE(run());
     QTest::qWait(5);

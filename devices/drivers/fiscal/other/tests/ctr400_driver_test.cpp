@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "devices/drivers/fiscal/other/TCTR400FiscalDM.h"
 
 #include <gtest/gtest.h>
@@ -196,7 +198,7 @@ TEST_F(Ctr400Test, SettingsFileCreatedForTheOwnerOnly)
 TEST_F(Ctr400Test, StartOpensThePosNumberAndReadsVersions)
 {
     TCTR400FiscalDM driver;
-    driver.Params = QByteArray(1, char(3));
+    EditSettings(driver)->Params = QByteArray(1, char(3));
     ASSERT_TRUE(driver.OpenDevice());
     ASSERT_TRUE(driver.StartDevice());
     EXPECT_EQ(control->Calls.first(), (ControlCall{QStringLiteral("Open"), {QStringLiteral("3")}}));
@@ -282,7 +284,7 @@ TEST_F(Ctr400Test, CommandsTheDriverRefusesItself)
 TEST_F(Ctr400Test, PlainTextModePrintsTheLines)
 {
     TCTR400FiscalDM driver;
-    driver.PrintMode = 1;
+    EditSettings(driver)->PrintMode = 1;
     ASSERT_TRUE(driver.PrintTextLine(QStringLiteral("ΓΕΙΑ"), 3));
     ASSERT_TRUE(driver.PrintTotal(QString(), 7.5));
     ASSERT_EQ(control->Commands().size(), 2);

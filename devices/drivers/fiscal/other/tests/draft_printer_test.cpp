@@ -1,3 +1,5 @@
+#include <testsupport/devices/possettings.h>
+
 #include "devices/drivers/fiscal/other/TDraftPrinterDM.h"
 #include "devices/fiscal/PosFormat.h"
 
@@ -81,7 +83,7 @@ protected:
     // Opens the driver with the settings text; emulation 2 sends texts without style codes.
     void open(TDraftPrinterDM &driver, const QString &settings)
     {
-        driver.Params2 = settings;
+        EditSettings(driver)->Params2 = settings;
         ASSERT_TRUE(driver.OpenDevice());
         driver.VatRates = {0, 6, 13, 24, 0, 0};
     }
@@ -167,7 +169,7 @@ TEST_F(DraftPrinterTest, SettingsTextGivesPrinterCodePageAndEmulation)
     for (const auto &c : cases) {
         TDraftPrinterDM driver;
         open(driver, QString::fromUtf8(c.settings));
-        EXPECT_EQ(driver.Params2, QString::fromUtf8(c.printer)) << c.settings;
+        EXPECT_EQ(driver.Settings().Params2, QString::fromUtf8(c.printer)) << c.settings;
         EXPECT_EQ(driver.CodePageOption, c.codePage) << c.settings;
         EXPECT_EQ(driver.EmulationOption, c.emulation) << c.settings;
     }

@@ -3,6 +3,7 @@
 #include "devices/drivers/fiscal/platopos/PlatoPos210DM.h"
 #include "devices/drivers/fiscal/platopos/PlatoPosRegistration.h"
 #include <testsupport/devices/platoposdevice.h>
+#include <testsupport/devices/possettings.h>
 
 namespace {
 
@@ -172,7 +173,7 @@ TEST(PlatoPosRegistration, CodesMakeTheirModels)
         const auto made = FiscalDriverFactory().Create(c.code);
         ASSERT_TRUE(made) << c.code;
         EXPECT_EQ(made->ModelName, QString::fromLatin1(c.model));
-        EXPECT_EQ(made->Mode, 2);
+        EXPECT_EQ(made->Settings().Mode, 2);
         EXPECT_EQ(made->PrintWidth, c.width);
         EXPECT_EQ(made->DefaultParams, QByteArray::fromHex(c.defaults));
     }
@@ -181,10 +182,10 @@ TEST(PlatoPosRegistration, CodesMakeTheirModels)
 TEST(PlatoPosOpening, FiveSettingsBytesCannotOpenThePort)
 {
     TPlatoPos210DM driver;
-    driver.Params = driver.DefaultParams;
+    EditSettings(driver)->Params = driver.DefaultParams;
     EXPECT_FALSE(driver.OpenDevice());
     EXPECT_FALSE(driver.ComPort->IsOpen());
-    EXPECT_EQ(driver.Mode, 2);
+    EXPECT_EQ(driver.Settings().Mode, 2);
 }
 
 } // namespace

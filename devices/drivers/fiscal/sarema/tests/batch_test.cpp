@@ -206,7 +206,7 @@ TEST(SaremaModels, EveryCodeIsRegisteredWithItsNameModeAndWidth)
         const std::unique_ptr<T_PointOfSalesDM> driver = factory.Create(m.code);
         ASSERT_TRUE(driver);
         EXPECT_EQ(driver->ModelName, QString::fromLatin1(m.name));
-        EXPECT_EQ(driver->Mode, m.mode);
+        EXPECT_EQ(driver->Settings().Mode, m.mode);
         EXPECT_EQ(driver->PrintWidth, m.width);
     }
     EXPECT_TRUE(dynamic_cast<TSaremaBatchDM *>(factory.Create(20).get()));

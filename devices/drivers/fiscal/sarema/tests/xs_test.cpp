@@ -2,6 +2,7 @@
 
 #include <core/appfolder.h>
 #include <core/text/codepages.h>
+#include <testsupport/devices/possettings.h>
 #include <testsupport/scopedhook.h>
 
 #include <QFile>
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, SaremaXSLineTest,
 
 TEST_F(SaremaXSTest, TextPrintoutSendsEmptyCommands)
 {
-    driver->PrintMode = 1;
+    EditSettings(*driver)->PrintMode = 1;
     ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, line(QStringLiteral("ABC"), 1, 1, 1)));
     EXPECT_EQ(state.commands, QStringList { QString() });
 }

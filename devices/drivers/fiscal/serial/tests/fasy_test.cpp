@@ -2,6 +2,7 @@
 
 #include "devices/drivers/fiscal/serial/FasyFPUDM.h"
 #include <testsupport/devices/fasydevice.h>
+#include <testsupport/devices/possettings.h>
 
 namespace {
 
@@ -93,9 +94,9 @@ TEST_F(FasyTest, OperationsSendTheirCommands)
         {"text in a fiscal receipt", [](auto &d) { return d.PrintTextLine(QStringLiteral("HELLO"), 1); }, {}},
         {"text in a printout",
          [](auto &d) {
-             d.PrintMode = 1;
+             EditSettings(d)->PrintMode = 1;
              const bool done = d.PrintTextLine(QStringLiteral("1$ OFF"), 1) && d.PrintTextLine(QStringLiteral("  "), 1);
-             d.PrintMode = 0;
+             EditSettings(d)->PrintMode = 0;
              return done;
          },
          {"%S$1  OFF$g"}},

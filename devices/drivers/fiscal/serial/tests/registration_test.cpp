@@ -43,7 +43,7 @@ TEST(SerialFiscalRegistration, EveryCodeMakesItsModel)
         const std::unique_ptr<T_PointOfSalesDM> driver = FiscalDriverFactory().Create(c.code);
         ASSERT_NE(driver, nullptr);
         EXPECT_EQ(driver->ModelName, QString::fromUtf8(c.modelName));
-        EXPECT_EQ(driver->Mode, c.mode);
+        EXPECT_EQ(driver->Settings().Mode, c.mode);
         EXPECT_EQ(driver->ParamFormKind, c.paramFormKind);
         EXPECT_EQ(driver->PrintWidth, c.printWidth);
         EXPECT_EQ(driver->DepartmentCount, c.departments);
@@ -68,7 +68,7 @@ TEST(SerialFiscalRegistration, TheSharpRegisterRunsSevenBitsOddParityOnTerminalO
     ASSERT_NE(dynamic_cast<TSharpER455BatchDM *>(driver.get()), nullptr);
     EXPECT_STREQ(driver->metaObject()->className(), FiscalDriverFactory().ClassName(13).toLatin1().constData());
     EXPECT_EQ(driver->ModelName, QStringLiteral("SHARP ER-455 Batch"));
-    EXPECT_EQ(driver->Mode, 0);
+    EXPECT_EQ(driver->Settings().Mode, 0);
     EXPECT_EQ(driver->ParamFormKind, 6);
     // COM1, baud index 6, odd parity, 7 data bits, stop-bit code 1, terminal 1 in byte 10.
     EXPECT_EQ(driver->DefaultParams, QByteArray::fromHex("00060100010000000000010000000000"));

@@ -1,4 +1,5 @@
 #include "devices/drivers/fiscal/star/TStarSP300DM.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/quietlineclock.h>
 #include <testsupport/devices/stardevice.h>
 
@@ -156,7 +157,7 @@ TEST_F(StarTest, ClerkOutsideOneToTenOpensAsClerkOne)
         ASSERT_TRUE(driver->OpenReceipt({}, {}, {}));
         EXPECT_EQ(device.Commands().last(), bytes({0x60, clerk == 7 ? 7 : 1, 0x01})) << clerk;
     }
-    driver->PrintMode = 1;
+    EditSettings(*driver)->PrintMode = 1;
     const qsizetype before = device.Commands().size();
     EXPECT_FALSE(driver->OpenReceipt({}, {}, {}));
     EXPECT_EQ(device.Commands().size(), before);

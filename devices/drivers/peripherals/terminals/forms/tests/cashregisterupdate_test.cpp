@@ -13,6 +13,7 @@
 #include <core/ModalResult.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/devices/possettings.h>
 #include <testsupport/scriptedanswers.h>
 
 #include <QApplication>
@@ -33,7 +34,7 @@ namespace {
 class FakeBatchRegister final : public T_PointOfSalesDM
 {
 public:
-    explicit FakeBatchRegister(bool failing) : m_failing(failing) { Mode = 0; }
+    explicit FakeBatchRegister(bool failing) : m_failing(failing) { m_settings.Mode = 0; }
 
     QStringList Items;
     int Sends = 0;
@@ -121,7 +122,7 @@ protected:
         holder->Description = description;
         holder->Active = active;
         auto driver = std::make_unique<FakeBatchRegister>(failing);
-        driver->Mode = mode;
+        EditSettings(*driver)->Mode = mode;
         FakeBatchRegister &result = *driver;
         holder->PosDriver = std::move(driver);
         registry.CashRegisters.push_back(std::move(holder));
