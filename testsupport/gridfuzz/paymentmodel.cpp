@@ -315,9 +315,11 @@ void TPaymentRowsModel::EscapeKey()
     if (typed)
         return;
     if (m_typedRow == m_row) {
+        // Deleted as the delete command deletes: the cursor goes to the amount of the row it lands on.
         m_rows.erase(m_rows.begin() + m_row);
         m_typedRow = -1;
         m_row = std::max(m_row - 1, 0);
+        m_column = FirstStop(m_row);
         return;
     }
     // Nothing to put back: the cursor goes to the last row, and from there to the OK button.
