@@ -148,8 +148,9 @@ bool TPaymentRowsModel::Take()
         row.New = false;
         m_typedRow = m_row;
         m_dirty = false;
-    } else if (column == 1) {
-        // A code given finishes the row, which the window posts.
+    } else if (column == 1 && before != row.Cells.at(column)) {
+        // A code that changes the mode finishes the row, which the window posts (the same code
+        // again changes nothing: a row being edited stays so).
         if (m_typedRow == m_row)
             m_typedRow = -1;
         row.New = false;
