@@ -148,13 +148,14 @@ bool TPaymentRowsModel::Take()
         row.New = false;
         m_typedRow = m_row;
         m_dirty = false;
-    } else if (column == 1 && before != row.Cells.at(column)) {
-        // A code that changes the mode finishes the row, which the window posts (the same code
-        // again changes nothing: a row being edited stays so).
+    } else if (column == 1) {
+        // A code given ends the typing of a row the window posted with its proposed mode; one
+        // that changes the mode posts the row (the same code again leaves a row being edited so).
         if (m_typedRow == m_row)
             m_typedRow = -1;
         row.New = false;
-        m_dirty = false;
+        if (before != row.Cells.at(column))
+            m_dirty = false;
     } else if (before != row.Cells.at(column)) {
         if (!m_dirty) {
             m_held = row.Cells;
