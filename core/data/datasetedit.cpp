@@ -152,6 +152,9 @@ bool TDataSet::Modified() const
 void TDataSet::CheckBrowseMode()
 {
     CheckActive();
+    // A value typed into an editor goes into the record it was typed for (and may put it into
+    // edit) before the record is posted and left; an editor's refusal stops the move.
+    DataEvent(deCheckBrowseMode);
     if (!d->editing())
         return;
     UpdateRecord();

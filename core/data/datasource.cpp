@@ -90,6 +90,9 @@ void TDataSource::DataEvent(TDataEvent event, TField *field)
             OnUpdateData();
         Q_EMIT updateData();
         break;
+    case deCheckBrowseMode:
+        Q_EMIT checkBrowseMode();
+        break;
     case deUpdateState:
         if (OnStateChange)
             OnStateChange();

@@ -25,6 +25,9 @@ class TDataSet;
 //   stateChanged(state)    browse/edit/insert changed
 //   updateData()           a post starts: write pending editor text into the field;
 //                          a slot may throw to stop the post
+//   checkBrowseMode()      the record is about to be left (scroll, refresh, insert):
+//                          an editor writes the value typed into it into the record,
+//                          still current; a slot may throw to stop the move
 class TDataSource final : public QObject
 {
     Q_OBJECT
@@ -56,6 +59,7 @@ Q_SIGNALS:
     void recordChanged(TField *field);
     void stateChanged(TDataSetState state);
     void updateData();
+    void checkBrowseMode();
 
 private:
     friend class TDataSet;

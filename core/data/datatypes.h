@@ -43,14 +43,16 @@ enum TUpdateKind { ukModify, ukInsert, ukDelete };
 
 // What a dataset tells its data sources.
 enum TDataEvent {
-    deFieldChange,    // one field of the current record changed
-    deRecordChange,   // the current record changed as a whole (edit started, refreshed)
-    deDataSetChange,  // rows were added, removed or reloaded
-    deDataSetScroll,  // another record became current
-    deUpdateRecord,   // a post is starting: editors write their pending text
-    deUpdateState,    // the state changed
-    deActiveChange,   // opened or closed
-    deRecordsFetched, // records were read on and added after the ones held
+    deFieldChange,     // one field of the current record changed
+    deRecordChange,    // the current record changed as a whole (edit started, refreshed)
+    deDataSetChange,   // rows were added, removed or reloaded
+    deDataSetScroll,   // another record became current
+    deUpdateRecord,    // a post is starting: editors write their pending text
+    deCheckBrowseMode, // the record is about to be left (a scroll, a refresh, an insert): an editor
+                       // holding a typed value writes it into the record, still current, first
+    deUpdateState,     // the state changed
+    deActiveChange,    // opened or closed
+    deRecordsFetched,  // records were read on and added after the ones held
 };
 
 // A record's identity, valid while the dataset stays open.

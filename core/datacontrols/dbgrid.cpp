@@ -4,6 +4,7 @@
 #include "fielddelegate.h"
 
 #include <core/data/dataset.h>
+#include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
 #include <core/data/field.h>
 
@@ -34,6 +35,21 @@ QVariant EditorValue(const QWidget *editor)
     if (const auto *date = qobject_cast<const QDateEdit *>(editor))
         return date->date();
     return {};
+}
+
+// The editor of cell holds a value typed or chosen there and not yet taken.
+bool HoldsTypedValue(const QWidget &editor, const QModelIndex &cell)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(&editor))
+        return line->isModified();
+    if (const auto *list = qobject_cast<const QComboBox *>(&editor))
+        return list->currentIndex() >= 0 && !VariantsEqual(list->currentData(), cell.data(TDataSetModel::KeyRole));
+    if (const auto *date = qobject_cast<const QDateEdit *>(&editor)) {
+        // An empty cell opens on today's date.
+        const QVariant stored = cell.data(TDataSetModel::ValueRole);
+        return date->date() != (stored.isNull() ? QDate::currentDate() : stored.toDate());
+    }
+    return false;
 }
 
 // In a grid that opens every cell it comes to, the cursor's cell is shut (and may be opened).
@@ -98,8 +114,11 @@ void TDBGrid::SetDataSource(TDataSource *source)
     if (TDataSource *old = m_model->DataSource())
         disconnect(old, nullptr, this, nullptr);
     m_model->SetDataSource(source);
-    if (source)
+    if (source) {
         connect(source, &TDataSource::dataSetScrolled, this, &TDBGrid::FollowCursor);
+        connect(source, &TDataSource::checkBrowseMode, this, &TDBGrid::WriteTypedValue);
+        connect(source, &TDataSource::updateData, this, &TDBGrid::WriteTypedValue);
+    }
 }
 
 QList<TDBGrid::TColumn> TDBGrid::Columns() const
@@ -411,6 +430,37 @@ bool TDBGrid::TakeEdit()
     return true;
 }
 
+void TDBGrid::WriteTypedValue()
+{
+    TDataSet *dataSet = m_model->DataSet();
+    // Not while a commit of the grid's own is under way (the record is taking its value now),
+    // nor while the grid follows the dataset's cursor.
+    if (m_committing || m_following || !dataSet || !dataSet->Active())
+        return;
+    const int row = dataSet->ActiveRow();
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const QModelIndex cell = m_model->index(row, column);
+        QWidget *editor = indexWidget(cell);
+        if (!editor || !HoldsTypedValue(*editor, cell))
+            continue;
+        // Refused already and not typed into since: refused again, without a second message.
+        if (StillRefused(editor))
+            Abort();
+        commitData(editor);
+        if (m_model->LastChangeRefused()) {
+            m_model->ClearRefusal();
+            KeepRefused(editor, true);
+            Abort();
+        }
+        // Taken: whatever closes the editor now has nothing more to write.
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setModified(false);
+        return;
+    }
+}
+
 bool TDBGrid::StillRefused(const QWidget *editor) const
 {
     return editor && editor == m_refusedEditor && EditorValue(editor) == m_refusedValue;
@@ -433,12 +483,7 @@ bool TDBGrid::CancelEdit()
     QWidget *editor = indexWidget(currentIndex());
     if (!editor)
         return false;
-    const auto *line = qobject_cast<QLineEdit *>(editor);
-    const auto *list = qobject_cast<QComboBox *>(editor);
-    // A look-up cell's choice not yet taken counts as a typed value.
-    const bool typed = (line && line->isModified())
-                       || (list && list->currentIndex() >= 0
-                           && !VariantsEqual(list->currentData(), currentIndex().data(TDataSetModel::KeyRole)));
+    const bool typed = HoldsTypedValue(*editor, currentIndex());
     closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     setFocus();
     return typed;
@@ -599,8 +644,8 @@ void TDBGrid::commitData(QWidget *editor)
     // A value refused already, not typed into since, is not offered again: one refusal, one
     // message; nor is one being offered now, again from within its own refusal's message.
     // Nor is an editor left behind by the dataset's cursor moving under it (code walking the
-    // rows, the rows rebuilt): the record it was opened on is no longer the current one, and
-    // its value would land in the row the cursor moved to.
+    // rows, the rows rebuilt): what was typed into it went into its own record before that
+    // record was left (WriteTypedValue), and a commit now would land in the row moved to.
     if (StillRefused(editor) || (editor && editor == m_committing) || m_following)
         return;
     m_model->ClearRefusal();

@@ -140,6 +140,11 @@ private:
     // move is refused or there is no row to go to.
     QModelIndex WalkToNextRow();
     void FollowCursor();
+    // The dataset is about to leave or post its current record: the editor of a cell of that
+    // record holding a typed value writes it there first. A refused value (its message shown
+    // once) stops the move or post with the silent EAbort, and so does one refused already and
+    // not typed into since.
+    void WriteTypedValue();
     // The user's move to current (from previous) moves the dataset's cursor; a refused move
     // (the row left could not be posted) puts the grid's cursor back where it was.
     void MoveCursor(const QModelIndex &current, const QModelIndex &previous);

@@ -444,12 +444,12 @@ void TDocForm::FormShow()
 
 void TDocForm::closeEvent(QCloseEvent *event)
 {
-    // The cell still being typed is taken first, as leaving the lines for OK takes it; a value
-    // it refuses keeps the window open on it.
-    if (DetailGrid && DetailGrid->isVisible() && !DetailGrid->TakeEdit()) {
-        event->ignore();
-        return;
-    }
+    // The cell still being typed is taken first, as leaving the lines for OK takes it, so the
+    // question counts it among the changes. A value it refuses is left to the question: No
+    // closes without saving, the value going with the other changes; Yes keeps the window
+    // open on it (SaveConfirmed).
+    const bool refused = DetailGrid && DetailGrid->isVisible() && !DetailGrid->TakeEdit();
+    const QScopedValueRollback closing(m_refusedAtClose, refused);
     T_GenDbForm::closeEvent(event);
     // A new document without lines is cancelled and the window closes anyway.
     if (!event->isAccepted() && Controller() && GetState() == T_GenBase::fsInsert && m_detail
@@ -457,6 +457,13 @@ void TDocForm::closeEvent(QCloseEvent *event)
         Controller()->RunAction(T_GenBase::acCancel, T_GenBase::pgKeep);
         event->accept();
     }
+}
+
+void TDocForm::SaveConfirmed()
+{
+    if (m_refusedAtClose)
+        Abort();
+    T_GenDbForm::SaveConfirmed();
 }
 
 bool TDocForm::eventFilter(QObject *watched, QEvent *event)

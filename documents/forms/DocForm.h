@@ -199,9 +199,13 @@ protected:
     // A typed pay-mode code that is not a mode of this form's kind is named as such.
     QString LookupNotFound(TField &field) override;
     void closeEvent(QCloseEvent *event) override;
+    // The save the close's question asked for is refused on a value the lines refused.
+    void SaveConfirmed() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The window is closing over a value the lines refused (its message shown).
+    bool m_refusedAtClose = false;
     void BuildHeaderPanel();
     void DeclareHeader();
     void CreateSave();

@@ -1955,6 +1955,8 @@ void TDocumentForm::DoEscape()
             close();
             return;
         }
+        // The cell being typed is put back first: nothing Escape leaves behind is taken.
+        const bool typed = focused != DetailGrid && DetailGrid->CancelEdit();
         const bool hasItem = !StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull();
         if (hasItem && StrnFDS->State() == dsEdit) {
             StrnFDS->Post();
@@ -1963,8 +1965,8 @@ void TDocumentForm::DoEscape()
             StrnFDS->Append();
         } else if (hasItem && StrnFDS->RecNo() < StrnFDS->RecordCount()) {
             StrnFDS->Last();
-        } else if (focused != DetailGrid && DetailGrid->CancelEdit()) {
-            // A code typed and not yet taken is put back, and the line it would have started
+        } else if (typed) {
+            // A code typed and not yet taken was put back, and the line it would have started
             // goes with it; the cursor stays in the grid.
             DetailGrid->DropEmptyRow();
         } else {

@@ -729,8 +729,9 @@ bool TDocumentLineImport::eventFilter(QObject *watched, QEvent *event)
         switch (key) {
         case Qt::Key_Plus:
         case Qt::Key_Equal:
+            // The key repeats the item (or does nothing): it types nothing into a cell.
             RepeatPreviousItem();
-            break;
+            return true;
         case Qt::Key_F4: {
             const QString condition =
                 QStringLiteral("IT.IT_ID = ") + QString::number(m_form.StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger());

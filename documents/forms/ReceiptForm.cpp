@@ -86,7 +86,9 @@ TReceiptForm::TReceiptForm(int docType, bool massRows, QWidget *parent)
     // and before the document is saved, so that the header's total is theirs.
     const auto basePost = FormAction().BeforePost;
     FormAction().BeforePost = [this, basePost](bool &result) {
-        if (!LeaveRows()) {
+        // The cell being typed is taken first: a value it refuses, shown already or now, keeps
+        // the document open on it.
+        if (!DetailGrid->TakeEdit() || !LeaveRows()) {
             result = false;
             return;
         }

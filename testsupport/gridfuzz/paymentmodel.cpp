@@ -149,11 +149,13 @@ bool TPaymentRowsModel::Take()
         m_typedRow = m_row;
         m_dirty = false;
     } else if (column == 1) {
-        // A code given finishes the row, which the window posts.
+        // A code given ends the typing of a row the window posted with its proposed mode; one
+        // that changes the mode posts the row (the same code again leaves a row being edited so).
         if (m_typedRow == m_row)
             m_typedRow = -1;
         row.New = false;
-        m_dirty = false;
+        if (before != row.Cells.at(column))
+            m_dirty = false;
     } else if (before != row.Cells.at(column)) {
         if (!m_dirty) {
             m_held = row.Cells;
@@ -315,9 +317,11 @@ void TPaymentRowsModel::EscapeKey()
     if (typed)
         return;
     if (m_typedRow == m_row) {
+        // Deleted as the delete command deletes: the cursor goes to the amount of the row it lands on.
         m_rows.erase(m_rows.begin() + m_row);
         m_typedRow = -1;
         m_row = std::max(m_row - 1, 0);
+        m_column = FirstStop(m_row);
         return;
     }
     // Nothing to put back: the cursor goes to the last row, and from there to the OK button.

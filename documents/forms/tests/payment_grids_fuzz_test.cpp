@@ -293,6 +293,12 @@ const TKeptPaymentSequence KeptPaymentSequences[] = {
     // The printed document's first row (the cursor on its amount) changed to 4, the change
     // confirmed and saved with the first Αποδοχή.
     { PaymentFuzzGrids[2], "4{Ok}" },
+    { PaymentFuzzGrids[0], "x{Close:No}" },
+    { PaymentFuzzGrids[0], "2{Enter}9{Close:No}" },
+    { PaymentFuzzGrids[0], "5{Down}{@0.1}9{Enter}{Ok}" },
+    { PaymentFuzzGrids[0], "2{Down}2{Tab}{Esc}1{Ok}" },
+    { PaymentFuzzGrids[0], "4{Tab}{@0.0}{Enter}2{Close:No}" },
+    { PaymentFuzzGrids[0], "2{Tab}{@0.0}4{Enter}1{Enter}{Esc}{Ok}" },
 };
 
 class PaymentKeptSequences : public PaymentGridFuzz, public testing::WithParamInterface<TKeptPaymentSequence>
