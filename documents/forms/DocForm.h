@@ -201,6 +201,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // The save the close's question asked for is refused on a value the lines refused.
     void SaveConfirmed() override;
+    // The window is closing over a value the lines refused: the close's question alone
+    // decides what becomes of the changes, the save's own checks waiting for a save.
+    bool ClosingOverRefusal() const { return m_refusedAtClose; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -538,6 +538,11 @@ void TDocumentForm::FormCreate()
     };
     const auto baseConfirm = action.BeforeConfirm;
     action.BeforeConfirm = [this, baseConfirm] {
+        // Closing over a value the lines refused (shown already), No discards it with the
+        // other changes and Yes keeps the window open on it: neither saves, so nothing is
+        // checked or asked before the question.
+        if (ClosingOverRefusal())
+            return true;
         if (!DetailGrid->TakeEdit())
             return false;
         DetailGridExit();

@@ -630,8 +630,12 @@ void TReceiptForm::DoEscape()
         return;
     }
     TDataSet &row = *PaymentFDS;
-    // The row being typed is put back: a new one dropped, an edited one restored.
-    if (DetailGrid->PutRowBack())
+    // The row being typed is put back: the cell typed into, a new row dropped, an edited one
+    // restored. A row in edit with nothing changed in it (a refused code put back) has nothing
+    // to put back, and Escape goes on as on a row at rest.
+    const bool typed = DetailGrid->CancelEdit();
+    const bool changed = row.State() == dsInsert || (row.State() == dsEdit && row.Modified());
+    if (DetailGrid->PutRowBack() && (typed || changed))
         return;
     // A new row the window posted once its amount had a mode is still being typed until the
     // cursor leaves it.

@@ -401,7 +401,8 @@ void TSalesDocForm::RecalcLoyalty(bool finalRun)
 
 void TSalesDocForm::SaveConfirmed()
 {
-    if (LoyaltyHooks().OfferPresents)
+    // A save refused on a value the lines refused offers nothing first.
+    if (LoyaltyHooks().OfferPresents && !ClosingOverRefusal())
         LoyaltyHooks().OfferPresents(*this);
     TDocumentForm::SaveConfirmed();
 }

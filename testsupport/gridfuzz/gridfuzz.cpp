@@ -181,7 +181,7 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
                 result.Failure = QStringLiteral("after step %1 (%2): %3").arg(i + 1).arg(StepsText({ step }), result.Failure);
         }
     });
-    const QStringList messages = grid.Messages();
+    result.Messages = grid.Messages();
     grid.Finish();
     if (result.Failure.isEmpty()) {
         const QStringList stored = grid.Stored();
@@ -190,7 +190,7 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
             result.Failure = QStringLiteral("stored %1, the model %2").arg(stored.join(u' '), expected.join(u' '));
     }
     if (result.Failed()) {
-        result.Failure += QStringLiteral("\n  messages: ") + messages.join(u" | ") + QStringLiteral("\n  model: ")
+        result.Failure += QStringLiteral("\n  messages: ") + result.Messages.join(u" | ") + QStringLiteral("\n  model: ")
                           + model->Shown.join(u" | ") + QStringLiteral("\n  ") + trace.join(QStringLiteral("\n  "));
     }
     return result;

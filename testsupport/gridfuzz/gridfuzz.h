@@ -53,6 +53,8 @@ struct TSequenceResult
 {
     QString Ambiguity;
     QString Failure;
+    // The boxes the window showed while the steps were played.
+    QStringList Messages;
     bool Failed() const { return !Failure.isEmpty(); }
 };
 

@@ -328,14 +328,10 @@ void TDocumentLinesModel::EscapeKey()
 
 bool TDocumentLinesModel::Save(TSaveBy by)
 {
-    if (by == ByOk && m_open && m_typed && m_column == Barcode && !HasItem(m_row)
-        && !Refusal(m_row, m_column, m_text).isEmpty()) {
-        // The click on Αποδοχή leaves the lines: the line the refused code would have started goes.
-        Shown << Refusal(m_row, m_column, m_text);
-        CloseEditor();
-    } else if (!Take()) {
+    // A value refused keeps the document open on it, a code of no item on a line without item
+    // too: the cursor stays in its cell, so the line is not left.
+    if (!Take())
         return false;
-    }
     LeaveLines();
     if (by == ByOk)
         m_focused = false;
@@ -368,11 +364,11 @@ void TDocumentLinesModel::OkCommand()
 
 void TDocumentLinesModel::CloseCommand(bool yes)
 {
-    // The close takes the cell being typed first: a value it refuses keeps the window open.
+    // Yes takes the cell being typed first: a value it refuses keeps the window open on it.
     if (yes) {
         Save(ByClose);
         return;
     }
-    if (Take())
-        m_closed = true;
+    // No: nothing is saved, a refused cell included.
+    m_closed = true;
 }

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -179,6 +180,8 @@ struct TKeptLinesSequence
     const char *Steps;
     // A program fault the sequence shows, still open (the case is skipped naming it).
     const char *KnownFault = nullptr;
+    // Boxes the sequence shows exactly once each.
+    std::vector<const char *> ShownOnce {};
 };
 
 void PrintTo(const TKeptLinesSequence &kept, std::ostream *out)
@@ -205,8 +208,16 @@ const TKeptLinesSequence KeptLinesSequences[] = {
     { "B11{Tab}{Esc}B{Esc}B{Enter}{Ok}" },
     // The delete command leaves the cursor in its column: the code typed next goes there.
     { "B12{Down}B12{Enter}{Delete}B11{Close:Yes}" },
-    // Αποδοχή with a code of no item on the document's only line drops the line and says there are none.
-    { "5{Ok}", "the refused code of the only line keeps its line through the click on Αποδοχή" },
+    // A close over a value the lines refused asks as the payment windows do: No discards it and
+    // closes, Yes keeps the document open on it.
+    { "B11{Tab}x{Close:No}" },
+    { "5{Close:No}" },
+    { "B12{Enter}{Enter}x{Close:Yes}", nullptr, { "'x' δεν είναι έγκυρος αριθμός", "Να καταχωρηθεί η εγγραφή;" } },
+    { "B12{Enter}{Enter}x{Close:Yes}{Esc}{Ok}" },
+    // Αποδοχή with a code of no item keeps the document open on it, the line it was typed on
+    // with it, the only line or not.
+    { "5{Ok}" },
+    { "B11{Down}5{Ok}" },
 };
 
 class DocumentLinesKeptTyping : public DocumentLinesFuzzTyping, public testing::WithParamInterface<TKeptLinesSequence>
@@ -221,6 +232,8 @@ TEST_P(DocumentLinesKeptTyping, StoreWhatTheModelSays)
     const TSequenceResult result = RunSequence(*grid, ParseSteps(QString::fromUtf8(GetParam().Steps)));
     EXPECT_TRUE(result.Ambiguity.isEmpty()) << result.Ambiguity.toStdString();
     EXPECT_FALSE(result.Failed()) << result.Failure.toStdString();
+    for (const char *text : GetParam().ShownOnce)
+        EXPECT_EQ(result.Messages.count(QString::fromUtf8(text)), 1) << text << " among " << result.Messages.join(u" | ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Found, DocumentLinesKeptTyping, testing::ValuesIn(KeptLinesSequences));

@@ -299,6 +299,10 @@ const TKeptPaymentSequence KeptPaymentSequences[] = {
     { PaymentFuzzGrids[0], "2{Down}2{Tab}{Esc}1{Ok}" },
     { PaymentFuzzGrids[0], "4{Tab}{@0.0}{Enter}2{Close:No}" },
     { PaymentFuzzGrids[0], "2{Tab}{@0.0}4{Enter}1{Enter}{Esc}{Ok}" },
+    // A code of no mode refused on the row the window posted, put back by a click on the
+    // amount: Escape then drops the row, as it would have before the code was typed.
+    { PaymentFuzzGrids[1], "2{Enter}9{Ins}{@0.0}{Esc}{Ok}" },
+    { PaymentFuzzGrids[1], "4{Tab}9{Enter}{@0.0}{Esc}{Close:Yes}" },
 };
 
 class PaymentKeptSequences : public PaymentGridFuzz, public testing::WithParamInterface<TKeptPaymentSequence>
