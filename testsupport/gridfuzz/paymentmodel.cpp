@@ -304,8 +304,11 @@ void TPaymentRowsModel::EscapeKey()
         return;
     }
     if (m_rows.at(m_row).New) {
+        // Dropped, the row leaves nothing held to put back: a second Escape finds the row
+        // the cursor lands on as it stands.
         m_rows.erase(m_rows.begin() + m_row);
         m_row = std::max(m_row - 1, 0);
+        m_dirty = false;
         return;
     }
     if (m_dirty) {

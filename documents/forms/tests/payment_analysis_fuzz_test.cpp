@@ -270,6 +270,19 @@ const TKeptAnalysisSequence KeptAnalysisSequences[] = {
     { AnalysisStarts[2], "20{Enter}1{Enter}{Down}4{Enter}44{Enter}{Ok}" },
     // The payment shown follows the amount typed over the proposed one before the row is posted.
     { AnalysisStarts[0], "51{Enter}{Ok}" },
+    { AnalysisStarts[0], "{Esc}{Tab}{Close:No}" },
+    // After the delete command the key typed next is the amount of the row the cursor lands on,
+    // not a code typed into a row nobody chose (a code of no mode, refused, kept the window open).
+    { AnalysisStarts[0], "{Down}2{Enter}{Delete}1{Close:No}" },
+    { AnalysisStarts[0], "1{Down}{Enter}{Delete}5{Ok}" },
+    { AnalysisStarts[0], "1{Down}{Enter}{Delete}2{Ok}" },
+    // Escape drops a new row; a second one finds the row above as it stands.
+    { AnalysisStarts[0], "{Down}5{Tab}{Esc}{Esc}{Ok}" },
+    // An edited row put back by Escape; a code typed again over a posted row.
+    { AnalysisStarts[0], "2{Tab}1{Up}{Esc}{Ok}" },
+    { AnalysisStarts[0], "{Enter}44{Down}{Up}1{Tab}44{Enter}{Esc}{Close:Yes}" },
+    { AnalysisStarts[0], "2{@0.1}{Enter}{Enter}{Enter}{Tab}{Tab}{Close:No}" },
+    { AnalysisStarts[0], "{Tab}{Tab}{Enter}{Tab}{Tab}{Enter}7{Enter}{Tab}{@1.1}{Close:Yes}" },
 };
 
 class PaymentAnalysisKeptTyping : public PaymentAnalysisTyping, public testing::WithParamInterface<TKeptAnalysisSequence>
