@@ -155,10 +155,12 @@ bool handleTabOrEnter(TKeyRules rules, bool isTab, QWidget *focused, TDataContro
     if (control && kind == TDataControl::DbGrid) {
         const TField *field = control->DataControlField();
         // A cell whose editor is a plain text box (a code looked up when it is taken) has no
-        // list to open: Tab there takes the cell and walks on.
+        // list to open: Tab there takes the cell and walks on. Nor has a shut cell (the focus
+        // on the grid itself), where the key that opens a list would move the cursor a row.
         const bool textEditor =
             qobject_cast<QLineEdit *>(focused) && !qobject_cast<QComboBox *>(focused->parentWidget());
-        const bool hasList = field && field->LookupDataSet() && !textEditor;
+        const bool cellOpen = dynamic_cast<QWidget *>(control) != focused;
+        const bool hasList = field && field->LookupDataSet() && !textEditor && cellOpen;
         if (rules == TKeyRules::Modal) {
             if (isTab && !control->DataControlReadOnly() && hasList) {
                 resendListKey(focused);

@@ -41,9 +41,11 @@ namespace {
 
 constexpr int RetailSeries = 911;
 
-// The cells the walk passes after a row's code in the analysis.
+// The cells the walk passes after a row's code in the analysis: every editable cell of a row
+// with its mode, the card's too (a cash row walks through them as well) before the next row.
 const QStringList AnalysisPassive { QStringLiteral("PM_DESC"), QStringLiteral("PT_VALUE"), QStringLiteral("PK_DESC"),
-    QStringLiteral("PT_CHECKDATE") };
+    QStringLiteral("PT_CHECKDATE"), QStringLiteral("PT_CARDNO"), QStringLiteral("PT_CARDNAME"),
+    QStringLiteral("PT_INSTALMENT") };
 
 const TPayModes CustomerModes { { QStringLiteral("1"), QStringLiteral("44") }, { QStringLiteral("21"), QStringLiteral("99") } };
 
@@ -281,8 +283,14 @@ const TKeptAnalysisSequence KeptAnalysisSequences[] = {
     // An edited row put back by Escape; a code typed again over a posted row.
     { AnalysisStarts[0], "2{Tab}1{Up}{Esc}{Ok}" },
     { AnalysisStarts[0], "{Enter}44{Down}{Up}1{Tab}44{Enter}{Esc}{Close:Yes}" },
+    // The walk of a row with its mode passes the card's cells before it starts the next row.
     { AnalysisStarts[0], "2{@0.1}{Enter}{Enter}{Enter}{Tab}{Tab}{Close:No}" },
-    { AnalysisStarts[0], "{Tab}{Tab}{Enter}{Tab}{Tab}{Enter}7{Enter}{Tab}{@1.1}{Close:Yes}" },
+    // Tab on the pay-mode cell, shut, walks on (the walk passes the card's cells, then starts a
+    // row), reached by the keys or by a click; it had moved nowhere, and every key after it
+    // went one cell short ("{Tab}{Tab}{Enter}{Tab}{Tab}{Enter}7{Enter}{Tab}{@1.1}{Close:Yes}"
+    // as found, whose 7 the walk through the card's cells now types where nothing is typed).
+    { AnalysisStarts[0], "{Tab}{Tab}{Enter}{Tab}{Tab}{Enter}{Enter}{Enter}{Enter}7{Enter}1{Enter}{Ok}" },
+    { AnalysisStarts[0], "{@0.1}{Tab}{Enter}{Tab}{Tab}{Enter}{Enter}{Enter}{Enter}7{Enter}1{Enter}{Ok}" },
 };
 
 class PaymentAnalysisKeptTyping : public PaymentAnalysisTyping, public testing::WithParamInterface<TKeptAnalysisSequence>
