@@ -101,6 +101,17 @@ bool TPaymentRowsModel::WithoutMode(int row) const
            && !m_rows.at(row).Cells.at(0).isEmpty() && m_rows.at(row).Cells.at(1).isEmpty();
 }
 
+bool TPaymentRowsModel::FooterKey(bool accepts)
+{
+    if (!m_footer)
+        return false;
+    if (accepts)
+        Save();
+    else
+        Ambiguous(QStringLiteral("a key in the footer of the analysis"));
+    return true;
+}
+
 void TPaymentRowsModel::AppendRow()
 {
     if (!m_rows.empty() && WithoutMode(m_row))
@@ -124,6 +135,8 @@ void TPaymentRowsModel::AppendRow()
 
 void TPaymentRowsModel::TypeText(const QString &text)
 {
+    if (FooterKey(false))
+        return;
     Edited();
     // A key on the empty lines starts the first row and goes into its amount.
     if (m_rows.empty())
@@ -188,6 +201,8 @@ void TPaymentRowsModel::Leave(int row, int column)
 
 void TPaymentRowsModel::TabKey()
 {
+    if (FooterKey(true))
+        return;
     if (m_rows.empty()) {
         Edited();
         AppendRow();
@@ -215,11 +230,16 @@ void TPaymentRowsModel::TabKey()
 
 void TPaymentRowsModel::EnterKey()
 {
+    // On the footer Enter moves on to the next box (Enter walks as Tab, Tab acts as Enter).
+    if (FooterKey(false))
+        return;
     TabKey();
 }
 
 void TPaymentRowsModel::DownKey()
 {
+    if (FooterKey(false))
+        return;
     if (m_rows.empty()) {
         Edited();
         AppendRow();
@@ -241,6 +261,8 @@ void TPaymentRowsModel::DownKey()
 
 void TPaymentRowsModel::UpKey()
 {
+    if (FooterKey(false))
+        return;
     if (m_rows.empty())
         return;
     if (!Take() || m_row == 0)
@@ -250,6 +272,8 @@ void TPaymentRowsModel::UpKey()
 
 void TPaymentRowsModel::ClickCell(int row, int column)
 {
+    // A click on a cell brings the focus back to the grid.
+    m_footer = false;
     if (row == m_row && column == m_column) {
         // Where the caret lands in a cell that may be open (a walk from an open cell opens the
         // next) is for the click to say.
@@ -275,6 +299,8 @@ void TPaymentRowsModel::ClickCell(int row, int column)
 
 void TPaymentRowsModel::DeleteCommand()
 {
+    if (FooterKey(false))
+        return;
     if (m_rows.empty())
         return;
     CloseEditor();
@@ -289,16 +315,19 @@ void TPaymentRowsModel::DeleteCommand()
 
 void TPaymentRowsModel::EscapeKey()
 {
-    if (!m_focused)
+    if (!m_focused || FooterKey(false))
         return;
     // The row being typed is put back: the open cell closes unread, a row changed gets back
     // what it held, a new row goes, and so does one the window posted with its proposed mode.
     const bool typed = m_open && m_typed;
     CloseEditor();
     if (m_rows.empty()) {
-        // Nothing typed closes the window; a party typed sends the focus to the OK button.
+        // Nothing typed closes the window; a party typed sends the focus to the OK button
+        // (the analysis: to its footer).
         if (!m_modified)
             m_closed = true;
+        else if (m_window == Analysis)
+            m_footer = true;
         else
             m_focused = false;
         return;
@@ -327,8 +356,11 @@ void TPaymentRowsModel::EscapeKey()
         m_column = FirstStop(m_row);
         return;
     }
-    // Nothing to put back: the cursor goes to the last row, and from there to the OK button.
-    if (m_row == static_cast<int>(m_rows.size()) - 1)
+    // Nothing to put back: the cursor goes to the last row, and from there to the OK button;
+    // the analysis, a dialog, sends the focus on to its footer from any row.
+    if (m_window == Analysis)
+        m_footer = true;
+    else if (m_row == static_cast<int>(m_rows.size()) - 1)
         m_focused = false;
     else
         m_row = static_cast<int>(m_rows.size()) - 1;

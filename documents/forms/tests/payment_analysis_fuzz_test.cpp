@@ -272,6 +272,8 @@ const TKeptAnalysisSequence KeptAnalysisSequences[] = {
     { AnalysisStarts[2], "20{Enter}1{Enter}{Down}4{Enter}44{Enter}{Ok}" },
     // The payment shown follows the amount typed over the proposed one before the row is posted.
     { AnalysisStarts[0], "51{Enter}{Ok}" },
+    // Escape with nothing to put back sends the focus on to the footer, where Tab (the dialog's
+    // Enter) accepts the analysis.
     { AnalysisStarts[0], "{Esc}{Tab}{Close:No}" },
     // After the delete command the key typed next is the amount of the row the cursor lands on,
     // not a code typed into a row nobody chose (a code of no mode, refused, kept the window open).
@@ -280,7 +282,8 @@ const TKeptAnalysisSequence KeptAnalysisSequences[] = {
     { AnalysisStarts[0], "1{Down}{Enter}{Delete}2{Ok}" },
     // Escape drops a new row; a second one finds the row above as it stands.
     { AnalysisStarts[0], "{Down}5{Tab}{Esc}{Esc}{Ok}" },
-    // An edited row put back by Escape; a code typed again over a posted row.
+    // An edited row put back by Escape, and a code typed again over a posted row, with the
+    // cursor moved between rows.
     { AnalysisStarts[0], "2{Tab}1{Up}{Esc}{Ok}" },
     { AnalysisStarts[0], "{Enter}44{Down}{Up}1{Tab}44{Enter}{Esc}{Close:Yes}" },
     // The walk of a row with its mode passes the card's cells before it starts the next row.
