@@ -116,6 +116,9 @@ void TPaymentRowsModel::AppendRow()
 {
     if (!m_rows.empty() && WithoutMode(m_row))
         Ambiguous(QStringLiteral("a row left without its mode"));
+    // The row the cursor leaves for the new one is posted.
+    if (!m_rows.empty())
+        m_rows[m_row].New = false;
     TModelRow row;
     for (int column = 0; column < m_columns.size(); ++column)
         row.Cells << QString();
@@ -161,6 +164,13 @@ bool TPaymentRowsModel::Take()
         row.New = false;
         m_typedRow = m_row;
         m_dirty = false;
+    } else if (column == 1 && m_window == Analysis && before == row.Cells.at(column)) {
+        // The analysis posts a row as its mode changes: the same code again leaves a new row
+        // being typed (Escape drops it) and a posted one being edited (Escape puts it back).
+        if (!row.New && !m_dirty) {
+            m_held = row.Cells;
+            m_dirty = true;
+        }
     } else if (column == 1) {
         // A code given ends the typing of a row the window posted with its proposed mode; one
         // that changes the mode posts the row (the same code again leaves a row being edited so).
@@ -187,6 +197,9 @@ void TPaymentRowsModel::Leave(int row, int column)
         m_rows.erase(m_rows.begin() + m_row);
         if (row > m_row)
             --row;
+    } else if (m_row != row) {
+        // Posted as the cursor leaves it.
+        m_rows[m_row].New = false;
     }
     if (m_row != row)
         m_typedRow = -1;

@@ -294,6 +294,13 @@ const TKeptAnalysisSequence KeptAnalysisSequences[] = {
     // as found, whose 7 the walk through the card's cells now types where nothing is typed).
     { AnalysisStarts[0], "{Tab}{Tab}{Enter}{Tab}{Tab}{Enter}{Enter}{Enter}{Enter}7{Enter}1{Enter}{Ok}" },
     { AnalysisStarts[0], "{@0.1}{Tab}{Enter}{Tab}{Tab}{Enter}{Enter}{Enter}{Enter}7{Enter}1{Enter}{Ok}" },
+    // A row the cursor leaves is posted: Escape there has nothing to drop.
+    { AnalysisStarts[0], "{Delete}5{Down}{Up}{Esc}{Close:Yes}" },
+    { AnalysisStarts[0], "4{Down}{Down}{Esc}{Esc}{Close:Yes}" },
+    // The same code typed again posts nothing: a stored row stays being edited (Escape puts it
+    // back and keeps the focus), a new row being typed (Escape drops it).
+    { AnalysisStarts[0], "{@0.1}9{Down}1{Enter}{Esc}{Tab}" },
+    { AnalysisStarts[0], "{Delete}5{Enter}1{@0.0}{Esc}{Close:Yes}" },
 };
 
 class PaymentAnalysisKeptTyping : public PaymentAnalysisTyping, public testing::WithParamInterface<TKeptAnalysisSequence>
