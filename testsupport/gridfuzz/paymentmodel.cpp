@@ -144,6 +144,12 @@ void TPaymentRowsModel::TypeText(const QString &text)
     // A key on the empty lines starts the first row and goes into its amount.
     if (m_rows.empty())
         AppendRow();
+    // In the analysis a key typed into a posted row puts it in edit, refused or not, until it
+    // is posted again: Escape then puts it back, even unchanged, and the focus stays.
+    if (m_window == Analysis && !m_rows.at(m_row).New && !m_dirty) {
+        m_held = m_rows.at(m_row).Cells;
+        m_dirty = true;
+    }
     TGridModel::TypeText(text);
 }
 
@@ -167,10 +173,6 @@ bool TPaymentRowsModel::Take()
     } else if (column == 1 && m_window == Analysis && before == row.Cells.at(column)) {
         // The analysis posts a row as its mode changes: the same code again leaves a new row
         // being typed (Escape drops it) and a posted one being edited (Escape puts it back).
-        if (!row.New && !m_dirty) {
-            m_held = row.Cells;
-            m_dirty = true;
-        }
     } else if (column == 1) {
         // A code given ends the typing of a row the window posted with its proposed mode; one
         // that changes the mode posts the row (the same code again leaves a row being edited so).
@@ -249,9 +251,18 @@ void TPaymentRowsModel::EnterKey()
     TabKey();
 }
 
+bool TPaymentRowsModel::InDateCell()
+{
+    // The cheque's due date is a date box: Up and Down step its date.
+    if (m_columns.value(m_column).Field != QLatin1String("PT_CHECKDATE"))
+        return false;
+    Ambiguous(QStringLiteral("Up or Down in a date cell"));
+    return true;
+}
+
 void TPaymentRowsModel::DownKey()
 {
-    if (FooterKey(false))
+    if (FooterKey(false) || InDateCell())
         return;
     if (m_rows.empty()) {
         Edited();
@@ -274,7 +285,7 @@ void TPaymentRowsModel::DownKey()
 
 void TPaymentRowsModel::UpKey()
 {
-    if (FooterKey(false))
+    if (FooterKey(false) || InDateCell())
         return;
     if (m_rows.empty())
         return;

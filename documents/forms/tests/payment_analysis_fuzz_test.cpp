@@ -301,6 +301,9 @@ const TKeptAnalysisSequence KeptAnalysisSequences[] = {
     // back and keeps the focus), a new row being typed (Escape drops it).
     { AnalysisStarts[0], "{@0.1}9{Down}1{Enter}{Esc}{Tab}" },
     { AnalysisStarts[0], "{Delete}5{Enter}1{@0.0}{Esc}{Close:Yes}" },
+    // A refused amount put back by a click leaves the row in edit: Escape puts it back and the
+    // focus stays in the grid.
+    { AnalysisStarts[0], "x{Enter}{@0.1}{Esc}{Tab}" },
 };
 
 class PaymentAnalysisKeptTyping : public PaymentAnalysisTyping, public testing::WithParamInterface<TKeptAnalysisSequence>
