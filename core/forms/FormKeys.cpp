@@ -155,14 +155,15 @@ bool handleTabOrEnter(TKeyRules rules, bool isTab, QWidget *focused, TDataContro
     if (control && kind == TDataControl::DbGrid) {
         const TField *field = control->DataControlField();
         // A cell whose editor is a plain text box (a code looked up when it is taken) has no
-        // list to open: Tab there takes the cell and walks on. Nor has a shut cell (the focus
-        // on the grid itself), where the key that opens a list would move the cursor a row.
+        // list to open: Tab there takes the cell and walks on.
         const bool textEditor =
             qobject_cast<QLineEdit *>(focused) && !qobject_cast<QComboBox *>(focused->parentWidget());
-        const bool cellOpen = dynamic_cast<QWidget *>(control) != focused;
-        const bool hasList = field && field->LookupDataSet() && !textEditor && cellOpen;
+        const bool hasList = field && field->LookupDataSet() && !textEditor;
         if (rules == TKeyRules::Modal) {
-            if (isTab && !control->DataControlReadOnly() && hasList) {
+            // Nor has a dialog's shut cell (the focus on the grid itself), where the key that
+            // opens a list would move the cursor a row down or nowhere: Tab walks on there.
+            const bool cellOpen = dynamic_cast<QWidget *>(control) != focused;
+            if (isTab && !control->DataControlReadOnly() && hasList && cellOpen) {
                 resendListKey(focused);
                 handled = true;
             } else if (!isTab && !control->DataControlReadOnly()) {
