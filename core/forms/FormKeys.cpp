@@ -160,7 +160,10 @@ bool handleTabOrEnter(TKeyRules rules, bool isTab, QWidget *focused, TDataContro
             qobject_cast<QLineEdit *>(focused) && !qobject_cast<QComboBox *>(focused->parentWidget());
         const bool hasList = field && field->LookupDataSet() && !textEditor;
         if (rules == TKeyRules::Modal) {
-            if (isTab && !control->DataControlReadOnly() && hasList) {
+            // Nor has a dialog's shut cell (the focus on the grid itself), where the key that
+            // opens a list would move the cursor a row down or nowhere: Tab walks on there.
+            const bool cellOpen = dynamic_cast<QWidget *>(control) != focused;
+            if (isTab && !control->DataControlReadOnly() && hasList && cellOpen) {
                 resendListKey(focused);
                 handled = true;
             } else if (!isTab && !control->DataControlReadOnly()) {

@@ -285,10 +285,6 @@ void TDocPaymentForm::PaymentModeChosen()
         m_modePending = false;
         return;
     }
-    const auto selectFirstColumn = [this] {
-        const int row = std::max(0, GridPayments->currentIndex().row());
-        GridPayments->setCurrentIndex(GridPayments->model()->index(row, 0));
-    };
     try {
         const bool mayExceed = FieldInt(payments, "PM_FLAG") & 1;
         if (m_owner.StrictPayment() && !mayExceed
@@ -296,7 +292,7 @@ void TDocPaymentForm::PaymentModeChosen()
                              m_owner.LinesGross())) {
             ShowMessageKind(tr("Η πληρωμή υπερβαίνει το σύνολο της απόδειξης"), QString(), MessageIcon::Warning);
             payments.Cancel();
-            selectFirstColumn();
+            SelectFirstColumn();
             payments.Append();
         } else if (FieldInt(payments, "PM_ID") > 0 && FieldInt(payments, "PK_CC_F") == 1
                    && FieldInt(payments, "PM_REQUEST") == 1) {
@@ -310,7 +306,7 @@ void TDocPaymentForm::PaymentModeChosen()
                 if (inserting)
                     payments.Append();
             }
-            selectFirstColumn();
+            SelectFirstColumn();
         } else {
             if (payments.State() != dsEdit && payments.State() != dsInsert)
                 payments.Edit();
@@ -348,6 +344,12 @@ void TDocPaymentForm::GridPaymentsExit()
         m_owner.RefreshPayments(1);
 }
 
+void TDocPaymentForm::SelectFirstColumn()
+{
+    const int row = std::max(0, GridPayments->currentIndex().row());
+    GridPayments->setCurrentIndex(GridPayments->model()->index(row, 0));
+}
+
 void TDocPaymentForm::MenuDeleteDetailClick()
 {
     TDataSet &payments = Payments();
@@ -355,6 +357,11 @@ void TDocPaymentForm::MenuDeleteDetailClick()
         payments.Cancel();
     else if (!payments.IsEmpty())
         payments.Delete();
+    else
+        return;
+    // The row the cursor lands on is entered at its first column, as after a row whose change
+    // was put back: a key typed next is its amount, not a pay-mode code for a row not chosen.
+    SelectFirstColumn();
 }
 
 void TDocPaymentForm::DoEscape()

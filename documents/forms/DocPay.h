@@ -64,7 +64,7 @@ public:
     TDBEdit *EdtPayTotal;
     TDBEdit *EdtPayRefund;
 
-    // Deletes the current payment row.
+    // Deletes the current payment row; the cursor goes to the first column of the row it lands on.
     void MenuDeleteDetailClick();
     // Escape in the grid puts the row being typed back (a new one dropped, an edited one
     // restored); with nothing to put back it passes the focus on as in any dialog.
@@ -84,6 +84,8 @@ private:
     void PaymentDataChange(TField *field);
     void PaymentModeChosen();
     void GridPaymentsExit();
+    // The cursor to its row's first column (the first it may enter).
+    void SelectFirstColumn();
     void GridPaymentsColEnter(int row, int column);
     void DataSetBeforeScroll();
     TDataSet &Payments() const;

@@ -101,10 +101,24 @@ bool TPaymentRowsModel::WithoutMode(int row) const
            && !m_rows.at(row).Cells.at(0).isEmpty() && m_rows.at(row).Cells.at(1).isEmpty();
 }
 
+bool TPaymentRowsModel::FooterKey(bool accepts)
+{
+    if (!m_footer)
+        return false;
+    if (accepts)
+        Save();
+    else
+        Ambiguous(QStringLiteral("a key in the footer of the analysis"));
+    return true;
+}
+
 void TPaymentRowsModel::AppendRow()
 {
     if (!m_rows.empty() && WithoutMode(m_row))
         Ambiguous(QStringLiteral("a row left without its mode"));
+    // The row the cursor leaves for the new one is posted.
+    if (!m_rows.empty())
+        m_rows[m_row].New = false;
     TModelRow row;
     for (int column = 0; column < m_columns.size(); ++column)
         row.Cells << QString();
@@ -124,10 +138,18 @@ void TPaymentRowsModel::AppendRow()
 
 void TPaymentRowsModel::TypeText(const QString &text)
 {
+    if (FooterKey(false))
+        return;
     Edited();
     // A key on the empty lines starts the first row and goes into its amount.
     if (m_rows.empty())
         AppendRow();
+    // In the analysis a key typed into a posted row puts it in edit, refused or not, until it
+    // is posted again: Escape then puts it back, even unchanged, and the focus stays.
+    if (m_window == Analysis && !m_rows.at(m_row).New && !m_dirty) {
+        m_held = m_rows.at(m_row).Cells;
+        m_dirty = true;
+    }
     TGridModel::TypeText(text);
 }
 
@@ -148,6 +170,9 @@ bool TPaymentRowsModel::Take()
         row.New = false;
         m_typedRow = m_row;
         m_dirty = false;
+    } else if (column == 1 && m_window == Analysis && before == row.Cells.at(column)) {
+        // The analysis posts a row as its mode changes: the same code again leaves a new row
+        // being typed (Escape drops it) and a posted one being edited (Escape puts it back).
     } else if (column == 1) {
         // A code given ends the typing of a row the window posted with its proposed mode; one
         // that changes the mode posts the row (the same code again leaves a row being edited so).
@@ -174,6 +199,9 @@ void TPaymentRowsModel::Leave(int row, int column)
         m_rows.erase(m_rows.begin() + m_row);
         if (row > m_row)
             --row;
+    } else if (m_row != row) {
+        // Posted as the cursor leaves it.
+        m_rows[m_row].New = false;
     }
     if (m_row != row)
         m_typedRow = -1;
@@ -188,6 +216,8 @@ void TPaymentRowsModel::Leave(int row, int column)
 
 void TPaymentRowsModel::TabKey()
 {
+    if (FooterKey(true))
+        return;
     if (m_rows.empty()) {
         Edited();
         AppendRow();
@@ -215,11 +245,25 @@ void TPaymentRowsModel::TabKey()
 
 void TPaymentRowsModel::EnterKey()
 {
+    // On the footer Enter moves on to the next box (Enter walks as Tab, Tab acts as Enter).
+    if (FooterKey(false))
+        return;
     TabKey();
+}
+
+bool TPaymentRowsModel::InDateCell()
+{
+    // The cheque's due date is a date box: Up and Down step its date.
+    if (m_columns.value(m_column).Field != QLatin1String("PT_CHECKDATE"))
+        return false;
+    Ambiguous(QStringLiteral("Up or Down in a date cell"));
+    return true;
 }
 
 void TPaymentRowsModel::DownKey()
 {
+    if (FooterKey(false) || InDateCell())
+        return;
     if (m_rows.empty()) {
         Edited();
         AppendRow();
@@ -241,6 +285,8 @@ void TPaymentRowsModel::DownKey()
 
 void TPaymentRowsModel::UpKey()
 {
+    if (FooterKey(false) || InDateCell())
+        return;
     if (m_rows.empty())
         return;
     if (!Take() || m_row == 0)
@@ -250,6 +296,8 @@ void TPaymentRowsModel::UpKey()
 
 void TPaymentRowsModel::ClickCell(int row, int column)
 {
+    // A click on a cell brings the focus back to the grid.
+    m_footer = false;
     if (row == m_row && column == m_column) {
         // Where the caret lands in a cell that may be open (a walk from an open cell opens the
         // next) is for the click to say.
@@ -275,6 +323,8 @@ void TPaymentRowsModel::ClickCell(int row, int column)
 
 void TPaymentRowsModel::DeleteCommand()
 {
+    if (FooterKey(false))
+        return;
     if (m_rows.empty())
         return;
     CloseEditor();
@@ -289,23 +339,29 @@ void TPaymentRowsModel::DeleteCommand()
 
 void TPaymentRowsModel::EscapeKey()
 {
-    if (!m_focused)
+    if (!m_focused || FooterKey(false))
         return;
     // The row being typed is put back: the open cell closes unread, a row changed gets back
     // what it held, a new row goes, and so does one the window posted with its proposed mode.
     const bool typed = m_open && m_typed;
     CloseEditor();
     if (m_rows.empty()) {
-        // Nothing typed closes the window; a party typed sends the focus to the OK button.
+        // Nothing typed closes the window; a party typed sends the focus to the OK button
+        // (the analysis: to its footer).
         if (!m_modified)
             m_closed = true;
+        else if (m_window == Analysis)
+            m_footer = true;
         else
             m_focused = false;
         return;
     }
     if (m_rows.at(m_row).New) {
+        // Dropped, the row leaves nothing held to put back: a second Escape finds the row
+        // the cursor lands on as it stands.
         m_rows.erase(m_rows.begin() + m_row);
         m_row = std::max(m_row - 1, 0);
+        m_dirty = false;
         return;
     }
     if (m_dirty) {
@@ -324,8 +380,11 @@ void TPaymentRowsModel::EscapeKey()
         m_column = FirstStop(m_row);
         return;
     }
-    // Nothing to put back: the cursor goes to the last row, and from there to the OK button.
-    if (m_row == static_cast<int>(m_rows.size()) - 1)
+    // Nothing to put back: the cursor goes to the last row, and from there to the OK button;
+    // the analysis, a dialog, sends the focus on to its footer from any row.
+    if (m_window == Analysis)
+        m_footer = true;
+    else if (m_row == static_cast<int>(m_rows.size()) - 1)
         m_focused = false;
     else
         m_row = static_cast<int>(m_rows.size()) - 1;

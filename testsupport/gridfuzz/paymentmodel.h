@@ -74,6 +74,15 @@ private:
     // The current row holds a change not yet posted, and what it held before.
     bool m_dirty = false;
     QStringList m_held;
+    // The analysis: Escape with nothing to put back sent the focus out of the grid to the
+    // footer's first box (the dialog's next control), where Tab is the dialog's Enter, which
+    // accepts it as Αποδοχή does (and Enter, the dialog's Tab, moves on along the footer).
+    bool m_footer = false;
+    // Keys on the footer: Tab accepts the analysis, any other is left open; true
+    // when the key was the footer's.
+    bool FooterKey(bool accepts);
+    // Up and Down in the cheque's date cell step its date (left open); true when there.
+    bool InDateCell();
     // The analysis: what the document has to pay (its seed rows' sum), whose rest a new row proposes.
     double m_due = 0;
     // The analysis: the current row has its amount and no mode, which it never posts without.

@@ -41,9 +41,11 @@ namespace {
 
 constexpr int RetailSeries = 911;
 
-// The cells the walk passes after a row's code in the analysis.
+// The cells the walk passes after a row's code in the analysis: every editable cell of a row
+// with its mode, the card's too (a cash row walks through them as well) before the next row.
 const QStringList AnalysisPassive { QStringLiteral("PM_DESC"), QStringLiteral("PT_VALUE"), QStringLiteral("PK_DESC"),
-    QStringLiteral("PT_CHECKDATE") };
+    QStringLiteral("PT_CHECKDATE"), QStringLiteral("PT_CARDNO"), QStringLiteral("PT_CARDNAME"),
+    QStringLiteral("PT_INSTALMENT") };
 
 const TPayModes CustomerModes { { QStringLiteral("1"), QStringLiteral("44") }, { QStringLiteral("21"), QStringLiteral("99") } };
 
@@ -270,6 +272,38 @@ const TKeptAnalysisSequence KeptAnalysisSequences[] = {
     { AnalysisStarts[2], "20{Enter}1{Enter}{Down}4{Enter}44{Enter}{Ok}" },
     // The payment shown follows the amount typed over the proposed one before the row is posted.
     { AnalysisStarts[0], "51{Enter}{Ok}" },
+    // Escape with nothing to put back sends the focus on to the footer, where Tab (the dialog's
+    // Enter) accepts the analysis.
+    { AnalysisStarts[0], "{Esc}{Tab}{Close:No}" },
+    // After the delete command the key typed next is the amount of the row the cursor lands on,
+    // not a code typed into a row nobody chose (a code of no mode, refused, kept the window open).
+    { AnalysisStarts[0], "{Down}2{Enter}{Delete}1{Close:No}" },
+    { AnalysisStarts[0], "1{Down}{Enter}{Delete}5{Ok}" },
+    { AnalysisStarts[0], "1{Down}{Enter}{Delete}2{Ok}" },
+    // Escape drops a new row; a second one finds the row above as it stands.
+    { AnalysisStarts[0], "{Down}5{Tab}{Esc}{Esc}{Ok}" },
+    // An edited row put back by Escape, and a code typed again over a posted row, with the
+    // cursor moved between rows.
+    { AnalysisStarts[0], "2{Tab}1{Up}{Esc}{Ok}" },
+    { AnalysisStarts[0], "{Enter}44{Down}{Up}1{Tab}44{Enter}{Esc}{Close:Yes}" },
+    // The walk of a row with its mode passes the card's cells before it starts the next row.
+    { AnalysisStarts[0], "2{@0.1}{Enter}{Enter}{Enter}{Tab}{Tab}{Close:No}" },
+    // Tab on the pay-mode cell, shut, walks on (the walk passes the card's cells, then starts a
+    // row), reached by the keys or by a click; it had moved nowhere, and every key after it
+    // went one cell short ("{Tab}{Tab}{Enter}{Tab}{Tab}{Enter}7{Enter}{Tab}{@1.1}{Close:Yes}"
+    // as found, whose 7 the walk through the card's cells now types where nothing is typed).
+    { AnalysisStarts[0], "{Tab}{Tab}{Enter}{Tab}{Tab}{Enter}{Enter}{Enter}{Enter}7{Enter}1{Enter}{Ok}" },
+    { AnalysisStarts[0], "{@0.1}{Tab}{Enter}{Tab}{Tab}{Enter}{Enter}{Enter}{Enter}7{Enter}1{Enter}{Ok}" },
+    // A row the cursor leaves is posted: Escape there has nothing to drop.
+    { AnalysisStarts[0], "{Delete}5{Down}{Up}{Esc}{Close:Yes}" },
+    { AnalysisStarts[0], "4{Down}{Down}{Esc}{Esc}{Close:Yes}" },
+    // The same code typed again posts nothing: a stored row stays being edited (Escape puts it
+    // back and keeps the focus), a new row being typed (Escape drops it).
+    { AnalysisStarts[0], "{@0.1}9{Down}1{Enter}{Esc}{Tab}" },
+    { AnalysisStarts[0], "{Delete}5{Enter}1{@0.0}{Esc}{Close:Yes}" },
+    // A refused amount put back by a click leaves the row in edit: Escape puts it back and the
+    // focus stays in the grid.
+    { AnalysisStarts[0], "x{Enter}{@0.1}{Esc}{Tab}" },
 };
 
 class PaymentAnalysisKeptTyping : public PaymentAnalysisTyping, public testing::WithParamInterface<TKeptAnalysisSequence>
