@@ -104,9 +104,9 @@ endfunction()
 
 # hestova_tests(<name> SOURCES ... LIBS ...)
 # One test binary per subsystem. CTest runs it as a few processes, not one
-# process per test: when CTest starts, cmake/TestShards.cmake lists the binary's
-# tests and declares one CTest test per group of about HESTOVA_TESTS_PER_PROCESS
-# (GoogleTest's own sharding). A test still gets its own database copy and its
+# process per test: when CTest starts, cmake/TestShards.cmake reads the list of the
+# binary's tests the build wrote after linking it, and declares one CTest test per
+# group of about HESTOVA_TESTS_PER_PROCESS (GoogleTest's own sharding). A test still gets its own database copy and its
 # hooks back, and a failure is reported by its GoogleTest name in the group's
 # output. Run one test alone with `<binary> --gtest_filter=Suite.Name`.
 # The tests that type at a user's pace, keys tens of milliseconds apart, spend their
@@ -129,9 +129,17 @@ function(hestova_tests name)
   target_precompile_headers(${name} REUSE_FROM hestova_test_pch)
   hestova_test_code(${name})
 
+  # The binary's list of tests, written once it links (cmake/ListTests.cmake), so that
+  # CTest does not start every binary to list it each time it starts.
+  set(listing ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.txt)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DHESTOVA_LIST_BINARY=$<TARGET_FILE:${name}> -DHESTOVA_LIST_OUTPUT=${listing}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ListTests.cmake
+    VERBATIM)
   set(shards ${CMAKE_CURRENT_BINARY_DIR}/${name}_shards.cmake)
   file(GENERATE OUTPUT ${shards} CONTENT
 "set(HESTOVA_SHARD_BINARY [==[$<TARGET_FILE:${name}>]==])
+set(HESTOVA_SHARD_LIST [==[${listing}]==])
 set(HESTOVA_SHARD_NAME ${name})
 set(HESTOVA_SHARD_SIZE ${HESTOVA_TESTS_PER_PROCESS})
 set(HESTOVA_SHARD_PACED [==[${HESTOVA_PACED_TESTS}]==])

@@ -135,15 +135,30 @@ CASES = [
 ]
 
 
-def compile_once(compiler, source, output, shared, cache):
-    """Compiles the source, or copies the object an earlier case built from the same text."""
-    with open(source, "rb") as file:
-        key = hashlib.sha256(file.read() + (b"shared" if shared else b"static")).hexdigest()
-    cached = os.path.join(cache, key + ".o")
+def digest(paths, kind):
+    """A key for what a compiler or linker makes of these files' contents, in this order."""
+    key = hashlib.sha256(kind.encode())
+    for path in paths:
+        with open(path, "rb") as file:
+            key.update(os.path.basename(path).encode() + b"\0" + hashlib.sha256(file.read()).digest())
+    return key.hexdigest()
+
+
+def make_once(cache, key, output, make):
+    """Makes the output, or copies the file an earlier case made from the same inputs: most cases
+    change one library, and the others, their objects and often the program come out the same."""
+    cached = os.path.join(cache, key)
     if not os.path.exists(cached):
-        subprocess.run([compiler, "-std=c++20", "-O0", "-c", "-o", cached, source] + (["-fPIC"] if shared else []),
-                       check=True)
+        make(cached)
     shutil.copyfile(cached, output)
+    if os.access(cached, os.X_OK):
+        shutil.copymode(cached, output)
+
+
+def compile_once(compiler, source, output, shared, cache):
+    make_once(cache, digest([source], "shared" if shared else "static") + ".o", output,
+              lambda made: subprocess.run([compiler, "-std=c++20", "-O0", "-c", "-o", made, source]
+                                          + (["-fPIC"] if shared else []), check=True))
 
 
 def build(root, compiler, shared, cache, archiver="ar"):
@@ -161,9 +176,10 @@ def build(root, compiler, shared, cache, archiver="ar"):
             objects.append(output)
         library = os.path.join(root, "build", folder, "lib%s.%s" % (name, "so" if shared else "a"))
         if shared:
-            subprocess.run([compiler, "-shared", "-o", library] + objects, check=True)
+            make = lambda made, objects=objects: subprocess.run([compiler, "-shared", "-o", made] + objects, check=True)
         else:
-            subprocess.run([archiver, "rcs", library] + objects, check=True)
+            make = lambda made, objects=objects: subprocess.run([archiver, "rcs", made] + objects, check=True)
+        make_once(cache, digest(objects, os.path.basename(library)), library, make)
         listing.append("library\t%d\t%s\t%s\t%s%s" % (index, name, library, folder, LISTED_FOLDERS.get(name, "")))
         archives.insert(0, library)
     # The program links every library, highest first.
@@ -174,7 +190,12 @@ def build(root, compiler, shared, cache, archiver="ar"):
         compile_once(compiler, os.path.join(root, "program", source), output, shared, cache)
         objects.append(output)
     program = os.path.join(root, "build", "program", "program")
-    subprocess.run([compiler, "-o", program] + objects + archives, check=True)
+    # A program over shared objects names them by path: it is made again in each case's folder.
+    link = lambda made: subprocess.run([compiler, "-o", made] + objects + archives, check=True)
+    if shared:
+        link(program)
+    else:
+        make_once(cache, digest(objects + archives, "program"), program, link)
     listing.insert(2, "program\t%s" % program)
     path = os.path.join(root, "build", "HestovaLibraries.txt")
     with open(path, "w") as out:
