@@ -183,18 +183,53 @@ void RestoreDatabase(TIBData &database, const QString &backupFile, const Service
         }
         const ServiceTarget target = serviceTarget(database);
         database.IBase.close();
-        fb::ServiceManager service;
-        prepareService(service, database, target);
         TWaitCursor cursor;
-        try {
-            service.attach();
-            service.restore(backupFile, target.file, pageSize, pumpingProgress(onProgress));
-        } catch (const fb::DatabaseError &error) {
-            noteServerError(error, messages);
-        }
-        detachQuietly(service);
+        RunRestoreService(
+            [&](const ServiceProgress &progress) {
+                fb::ServiceManager service;
+                prepareService(service, database, target);
+                try {
+                    service.attach();
+                    service.restore(backupFile, target.file, pageSize, pumpingProgress(progress));
+                } catch (...) {
+                    detachQuietly(service);
+                    throw;
+                }
+                detachQuietly(service);
+            },
+            onProgress, messages);
     }
     connection.reconnect();
+}
+
+bool RunRestoreService(const std::function<void(const ServiceProgress &)> &run, const ServiceProgress &onProgress,
+                       TServiceMessages &messages)
+{
+    for (int attempt = 1;; ++attempt) {
+        bool dataWritten = false;
+        try {
+            run([&](const QString &line) {
+                if (line.contains(QLatin1String(RestoreDataWrittenLine)))
+                    dataWritten = true;
+                if (onProgress)
+                    onProgress(line);
+            });
+            return true;
+        } catch (const fb::DatabaseError &error) {
+            // Once the restore has written every record, what is left is to set the database
+            // online again; the server can fail that step for a moment ("shutdown in
+            // progress") and leave the new database shut down. The backup is untouched, so the
+            // restore is run once more.
+            if (dataWritten && attempt == 1) {
+                AddDebugTrace(QStringLiteral("Restore"),
+                              QStringLiteral("restore failed after its data, run again: ")
+                                  + TranslateIBError(error.message(), error.sqlCode()));
+                continue;
+            }
+            noteServerError(error, messages);
+            return false;
+        }
+    }
 }
 
 void RebuildDatabase(TIBData &database, const ServiceProgress &onProgress, const QString &pathText,

@@ -34,6 +34,17 @@ bool BackupDatabase(TIBData &database, QString &backupFile, const ServiceProgres
 void RestoreDatabase(TIBData &database, const QString &backupFile, const ServiceProgress &onProgress,
                      TServiceMessages &messages);
 
+// The line of a restore's verbose output that follows the last record written: from it
+// on, only the database's online and write flags are left to set.
+inline constexpr char RestoreDataWrittenLine[] = "finishing, closing, and going home";
+
+// Runs a restore through run, which reads the service's output into the progress it is
+// given, passing each line on to onProgress. A run that fails after
+// RestoreDataWrittenLine is run once more; a failure that stands is added to messages as
+// a warning. Gives whether the restore finished.
+bool RunRestoreService(const std::function<void(const ServiceProgress &)> &run, const ServiceProgress &onProgress,
+                       TServiceMessages &messages);
+
 // A backup to the default backup file followed by a restore from it.
 // A failed backup adds the error "Σφάλμα κατά την ανακατασκευή της βάσης" after its own warnings.
 void RebuildDatabase(TIBData &database, const ServiceProgress &onProgress, const QString &pathText,

@@ -1,6 +1,7 @@
 #include <core/data/DataMod.h>
 #include <core/data/DbServices.h>
 #include <core/db/fbconnection.h>
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 
 #include <testsupport/datamodfixture.h>
@@ -53,11 +54,64 @@ TEST_F(DbServicesTest, BackupAndRestoreRoundTrip)
     lines.clear();
     RestoreDatabase(*DataMod, backupFile, [&](const QString &line) { lines.append(line); }, messages);
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_FALSE(lines.isEmpty());
+    // The server says the line after which a failure is run again.
+    EXPECT_TRUE(lines.join(u'\n').contains(QLatin1String(RestoreDataWrittenLine))) << lines.join(u'\n').toStdString();
     ASSERT_TRUE(DataMod->GetConnected());
     EXPECT_EQ(marker(), QStringLiteral("Πρώτη"));
     EXPECT_EQ(DataMod->IBase.pageSize(), 8192);
 }
+
+// A restore run: its output lines, then whether it fails.
+struct RestoreAttempt
+{
+    bool reachesDataWritten;
+    bool fails;
+};
+
+struct RestoreRetryCase
+{
+    const char *name;
+    QList<RestoreAttempt> attempts; // what each run in turn does
+    int runs;                       // how many runs are made
+    bool finished;
+};
+
+class RestoreRetryTest : public ::testing::TestWithParam<RestoreRetryCase>
+{
+};
+
+// The server can fail a restore's last step, setting the new database online, for a
+// moment; the restore is then run again from the untouched backup, and only then.
+TEST_P(RestoreRetryTest, RunsAgainOnlyWhenTheDataWereWritten)
+{
+    const RestoreRetryCase &c = GetParam();
+    int runs = 0;
+    QStringList shown;
+    TServiceMessages messages;
+    const bool finished = RunRestoreService(
+        [&](const ServiceProgress &progress) {
+            const RestoreAttempt attempt = c.attempts.at(runs++);
+            progress(QStringLiteral("restoring data for table ITEMS"));
+            if (attempt.reachesDataWritten)
+                progress(QStringLiteral("gbak:") + QLatin1String(RestoreDataWrittenLine));
+            if (attempt.fails)
+                throw fb::DatabaseError(-902, 335544528, QStringLiteral("database shutdown"));
+        },
+        [&](const QString &line) { shown.append(line); }, messages);
+    EXPECT_EQ(runs, c.runs);
+    EXPECT_EQ(finished, c.finished);
+    EXPECT_EQ(messages.size(), c.finished ? 0 : 1);
+    // Every run's lines reach the window.
+    EXPECT_EQ(shown.count(QStringLiteral("restoring data for table ITEMS")), c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DbServices, RestoreRetryTest,
+    ::testing::Values(RestoreRetryCase{"Finished", {{true, false}}, 1, true},
+                      RestoreRetryCase{"FailedAfterTheDataThenFinished", {{true, true}, {true, false}}, 2, true},
+                      RestoreRetryCase{"FailedAfterTheDataTwice", {{true, true}, {true, true}}, 2, false},
+                      RestoreRetryCase{"FailedBeforeTheData", {{false, true}}, 1, false}),
+    [](const ::testing::TestParamInfo<RestoreRetryCase> &info) { return std::string(info.param.name); });
 
 TEST_F(DbServicesTest, BackupNeverWritesOverTheDatabaseFile)
 {
