@@ -3,6 +3,7 @@
 // costs at most 1.5x the direct calls (the interpreter reads the job text in
 // place; the executed part is not copied per directive).
 #include "benchsize.h"
+#include <testsupport/devices/possettings.h>
 
 #include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
 #include "devices/jobs/FiscalJobRunner.h"
@@ -18,10 +19,10 @@ const int kDirectives = BenchSize(BenchDocumentLines, 10000);
 
 void prepare(T_PointOfSalesDM &driver)
 {
-    driver.VatRates = {0.0, 24.0};
-    driver.Departments.resize(2);
-    driver.Departments[1].VatIndex = 1;
-    driver.Departments[1].DefaultForVat = 1;
+    driver.SetVatRates({0.0, 24.0});
+    EditDepartments(driver)->resize(2);
+    EditDepartments(driver)[1].VatIndex = 1;
+    EditDepartments(driver)[1].DefaultForVat = 1;
 }
 
 class BenchRunner final : public TFiscalJobRunner

@@ -67,7 +67,7 @@ void openDriver(TDraftPrinterDM &driver)
 {
     EditSettings(driver)->Params2 = QStringLiteral("Bench;1;0");
     driver.OpenDevice();
-    driver.VatRates = {0, 6, 13, 24, 0, 0};
+    driver.SetVatRates({0, 6, 13, 24, 0, 0});
 }
 
 class NoPrinters final : public TDraftPrinterDM

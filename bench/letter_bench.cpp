@@ -6,6 +6,7 @@
 // pause on this path). Target: baseline / driver time ("ratio") at least 0.9.
 // The receipt's lines: HESTOVA_BENCH_DOCUMENT_LINES.
 #include "devices/drivers/fiscal/letter/LetterPrinterDM.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/letterdevice.h>
 
 #include "fiscalreceipt.h"
@@ -32,7 +33,7 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex)
     qputenv("HESTOVA_COM1", device.SlavePath().toLocal8Bit());
 
     TDitron258FiscalDM driver;
-    driver.VatRates = {0, 6, 13, 24};
+    driver.SetVatRates({0, 6, 13, 24});
     if (!driver.Connect(settingsAt(baudIndex), {}, {}, {}, {}, {}, {})) {
         state.SkipWithError("the simulated device's port did not open");
         return;

@@ -11,6 +11,7 @@
 // The receipt's lines: HESTOVA_BENCH_DOCUMENT_LINES; the journal's lines below:
 // HESTOVA_BENCH_DEVICE_RECORDS.
 #include "devices/drivers/fiscal/micrelec/ErgoSpeed.h"
+#include <testsupport/devices/possettings.h>
 #include "devices/drivers/fiscal/micrelec/TMicrelecDM.h"
 #include <testsupport/devices/micrelecdevice.h>
 
@@ -46,7 +47,7 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex, bool pau
         TickClock().Pause = [](qint64) {};
 
     TMicrelecDM driver;
-    driver.VatRates = {0, 6, 13, 24};
+    driver.SetVatRates({0, 6, 13, 24});
     if (!driver.Connect(settingsAt(baudIndex), {}, {}, {}, {}, {}, {})) {
         state.SkipWithError("the simulated device's port did not open");
         TickClock() = saved;
@@ -123,7 +124,7 @@ void BM_JournalZTransfer115200(benchmark::State &state)
     }
     driver.State = PosDriverState::Communicating;
     qint64 linesStored = 0;
-    driver.OnEJournalLine = [&linesStored](const QString &, const QString &) {
+    EditEvents(driver)->OnEJournalLine = [&linesStored](const QString &, const QString &) {
         ++linesStored;
         return true;
     };

@@ -11,6 +11,7 @@
 //   rows, in the database of the same catalogue; target: at most 1.5x.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
+#include <testsupport/devices/possettings.h>
 #include "benchsize.h"
 
 #include <pos/engine/TRetailBaseRequests.h>
@@ -114,7 +115,7 @@ void BM_SaleLine(benchmark::State &state)
 {
     SalesDatabase &db = salesDatabase();
     TTestPosDM driver;
-    driver.VatRates = {0, 24};
+    driver.SetVatRates({0, 24});
     TRetailWindow window;
     T_Retail engine;
     TRetailBaseRequests base(engine, &driver, window);

@@ -7,6 +7,7 @@
 // Target: baseline / driver time ("ratio") at least 0.9.
 // The receipt's lines and the item requests: HESTOVA_BENCH_DOCUMENT_LINES.
 #include "devices/drivers/fiscal/serial/DataProcessDSA4000DM.h"
+#include <testsupport/devices/possettings.h>
 #include "devices/drivers/fiscal/serial/EpsonFP81DM.h"
 #include "devices/drivers/fiscal/serial/FasyFPUDM.h"
 #include "devices/drivers/fiscal/serial/SamsungFiscalDM.h"
@@ -89,16 +90,16 @@ void BM_Dsa4000ItemRequests9600(benchmark::State &state)
     device.Line.BaudRate = 9600;
     qputenv("HESTOVA_COM1", device.Line.Pty.SlavePath().toLocal8Bit());
     TDataProcessDSA4000DM driver;
-    driver.OnLookupItem = [&driver](const QString &code) {
-        driver.ItemRec.Found = 1;
-        driver.ItemRec.Code = code;
-        driver.ItemRec.Description = QStringLiteral("ΕΙΔΟΣ ") + code;
-        driver.ItemRec.Price = 1.25;
-        driver.ItemRec.Value = 1.25;
-        driver.ItemRec.Department = 2;
+    EditEvents(driver)->OnLookupItem = [&driver](const QString &code) {
+        EditItemRecord(driver)->Found = 1;
+        EditItemRecord(driver)->Code = code;
+        EditItemRecord(driver)->Description = QStringLiteral("ΕΙΔΟΣ ") + code;
+        EditItemRecord(driver)->Price = 1.25;
+        EditItemRecord(driver)->Value = 1.25;
+        EditItemRecord(driver)->Department = 2;
     };
     qint64 lines = 0;
-    driver.OnSaleLine = [&lines](qint32, double, double, double) { ++lines; };
+    EditEvents(driver)->OnSaleLine = [&lines](qint32, double, double, double) { ++lines; };
     if (!driver.Connect(QByteArray(), {}, {}, {}, {}, {}, {})) {
         state.SkipWithError("the simulated register's port did not open");
         return;

@@ -4,6 +4,7 @@
 // (960 bytes a second). Target: baseline / driver time ("ratio") at least 0.9.
 // The PLU writes: HESTOVA_BENCH_DEVICE_RECORDS.
 #include "devices/drivers/fiscal/serial/SharpER455DM.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/sharpdevice.h>
 
 #include "fiscalreceipt.h"
@@ -34,12 +35,12 @@ void BM_SharpPluWrites9600(benchmark::State &state)
         clock.start();
         bool done = true;
         for (int i = 0; i < kWrites && done; ++i) {
-            driver.ItemRec = TOnlineItemRec();
-            driver.ItemRec.PluNumber = 1000 + i;
-            driver.ItemRec.Department = 1 + i % 20;
-            driver.ItemRec.PluFlags = 1 + i % 4;
-            driver.ItemRec.Price = 0.5 + i;
-            driver.ItemRec.Description = QStringLiteral("ΕΙΔΟΣ %1").arg(i);
+            driver.SetItemRecord(TOnlineItemRec());
+            EditItemRecord(driver)->PluNumber = 1000 + i;
+            EditItemRecord(driver)->Department = 1 + i % 20;
+            EditItemRecord(driver)->PluFlags = 1 + i % 4;
+            EditItemRecord(driver)->Price = 0.5 + i;
+            EditItemRecord(driver)->Description = QStringLiteral("ΕΙΔΟΣ %1").arg(i);
             done = driver.ProgramPlu();
         }
         const double seconds = clock.nsecsElapsed() / 1e9;

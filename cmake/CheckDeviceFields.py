@@ -5,14 +5,17 @@
 
 T_PointOfSalesDM (devices/fiscal/T_PointOfSalesDM.h) keeps the state every
 driver shares; callers change it through its operations and faces
-(devices/fiscal/PosCapabilities.h). The driver's own files (DRIVER_FOLDERS)
-write its fields freely. Anywhere else, a write of one of its public data
-members through a driver (an assignment, a compound assignment, an increment
-or decrement of the field or of a part of it) is a breach, unless ALLOWED
-names that file and field with its reason. The driver's settings
-(TPosDriverSettings) are read through Settings() and handed over once by the
-device holder (Configure, CONFIGURERS); a call of Configure anywhere else is a
-breach. An operation changes a setting at run time (SetPrintMode).
+(devices/fiscal/PosCapabilities.h): the holder's tables and events (SetVatRates,
+SetEvents, ...), the transfer records (SetItemRecord, ...), the clerk, the
+receipt-open flag, the window's data-request handler. The driver's own files
+(DRIVER_FOLDERS) write its fields freely. Anywhere else, a write of one of its
+public data members through a driver (an assignment, a compound assignment, an
+increment or decrement of the field or of a part of it) is a breach. The class
+keeps its state protected: a public data member that PUBLIC_LEFT does not name
+is a breach at its declaration. The driver's settings (TPosDriverSettings) are
+read through Settings() and handed over once by the device holder (Configure,
+CONFIGURERS); a call of Configure anywhere else is a breach. An operation
+changes a setting at run time (SetPrintMode).
 
 A driver is a name the file itself declares as a T_PointOfSalesDM pointer,
 reference or owner, or a member or accessor of that type declared in the
@@ -32,27 +35,24 @@ DRIVER_HEADER = "devices/fiscal/T_PointOfSalesDM.h"
 DRIVER_FOLDERS = ("devices/fiscal/", "devices/drivers/fiscal/", "devices/serial/")
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cxx", ".cc")
 
-# (file, fields it may write, why).
-ALLOWED = [
-    ("devices/holders/T_FiscalDeviceDM.cpp",
-     ("VatRates", "SaleTypes", "Departments", "OnConfirmStart", "OnModeChanged", "OnLookupItem",
-      "OnLookupDepartment", "OnSaleLine", "OnSubtotal", "OnPayment", "OnCloseReceipt", "OnCancelReceipt",
-      "OnErrorShown", "OnTrace", "OnSubtotalAdjustment", "OnEJournalBegin", "OnEJournalLine", "OnEJournalStore",
-      "OnEJournalState", "OnZAbort"),
-     "the holder hands the driver it created its tables and events before it opens it"),
-    ("devices/holders/RetailClientDM.cpp", ("VatRates", "Departments"), "the holder's tables read from the database"),
-    ("devices/jobs/FiscalPrinterDM.cpp", ("VatRates", "Departments"), "the holder's tables read from the database"),
-    ("devices/cashregisters/CashRegisterDM.cpp", ("VatRates", "Departments", "ReceiptOpen"),
-     "the on-line register's holder: its tables, and the receipt it closed itself"),
-    ("devices/jobs/FiscalJobCommands.cpp", ("Clerk", "DepRec", "ItemRec"),
-     "the job language sets the clerk and the transfer record's number, as the driver interface asks"),
-    ("devices/jobs/FiscalJobExports.cpp", ("DepRec",), "the transfer record's number"),
-    ("devices/station/Cash2FormDevice.cpp", ("DepRec", "PayRec"), "the transfer record's number"),
-    ("devices/station/ProgrammingForms.cpp", ("DepRec",), "the transfer record programmed"),
-    ("devices/station/Cash2FormPeripherals.cpp", ("ItemRec",), "the scale test's item record"),
-    ("devices/drivers/peripherals/terminals/forms/CashRegisterUpdate.cpp", ("OnErrorShown",),
-     "the error hook replaced for one transfer and put back"),
-    ("pos/window/T_RetailForm.cpp", ("OnRequestData",), "the sales window answers the driver's data requests"),
+# The public data members still read from outside the driver, each to become
+# protected behind a getter: (names, why). Read only: a write from outside is a
+# breach all the same.
+PUBLIC_LEFT = [
+    (("State", "LastError", "CommCounters", "LastContact", "OpenedAt", "TraceBuffer"),
+     "the link state, the last error and the trace, read by the holders, the forms and every driver's tests"),
+    (("NextReceiptNo", "LastReceiptNo", "LastReceiptTime", "DefaultNameUsed", "FiscalNumber", "DeviceDateTime",
+      "LastZNumber", "LastZDateTime", "EJournalRestart", "DocumentOpen", "TillOpen", "ZInfo"),
+     "the device's counters and status as the last read left them, read by the holders, the job and the tests"),
+    (("FirmwareVersion", "SoftwareVersion", "ModelName", "DefaultParams", "ParamFormKind", "PrintWidth",
+      "DescriptionWidth", "Capabilities", "HasPosScale", "PluCount", "DepartmentCount", "PaymentKindCount",
+      "CategoryCount", "PaymentNameCount"),
+     "the model's description and table sizes, read by the set-up forms, the job language and the tests"),
+    (("TotalNumber", "TotalCount", "TotalAmount"), "the device total a read fills, read by its tests"),
+    (("Displays", "Advertiser", "Scale", "Drawer", "Keyboard", "Scanner", "Modem", "Monitor", "CashMachine",
+      "Eft1Available", "Eft2Available", "CallerIdActive"),
+     "the attached peripherals, reached by the station's test buttons, the sales window and the tests"),
+    (("HeaderLines", "FooterLines", "CommentLines"), "the receipt texts, filled by the holder through SetText"),
 ]
 
 # The files that hand a driver its settings (Configure), once, before it is connected.
@@ -69,7 +69,7 @@ ASSIGNMENT = r"(?:\[[^\]\n]*\])*(?:\s*\.\s*\w+(?:\[[^\]\n]*\])*)*\s*(?:(?:[-+*/%
 
 
 def driver_fields(code):
-    """The public data members of the driver class."""
+    """The public data members of the driver class: (name, offset of the name in the code)."""
     start = re.search(r"\bclass\s+" + DRIVER + r"\b[^;{]*\{", code)
     if not start:
         return []
@@ -80,8 +80,11 @@ def driver_fields(code):
         depth -= char == "}"
         body.append(char if depth == 1 or char in "{}\n" else " ")
         position += 1
-    fields, public = [], False
-    for statement in re.split(r"(?<=;)|(?<=:)(?=\s*\n)", "".join(body)):
+    fields, public, offset = [], False, start.end()
+    # A statement ends at a semicolon, at an access label, and at the end of a
+    # function body (an inline body is followed by its line's end).
+    for statement in re.split(r"(?<=;)|(?<=\})(?=[ \t]*\n)|(?<=:)(?=\s*\n)", "".join(body)):
+        at, offset = offset, offset + len(statement)
         access = re.search(r"\b(public|protected|private)\s*:\s*$", statement)
         if access:
             public = access.group(1) == "public"
@@ -91,7 +94,8 @@ def driver_fields(code):
             flat = re.sub(r"<[^<>]*>", "", flat)
         member = re.fullmatch(r"(?:[\w:]+\s+)+[&*]?\s*(\w+)\s*(?:=[^;]*|\{[^;]*\})?;", flat)
         if public and member and "(" not in flat.split("=")[0] and not flat.startswith(("using ", "friend ")):
-            fields.append(member.group(1))
+            name = re.search(r"\b" + member.group(1) + r"\b\s*(?:=|\{|;)", statement)
+            fields.append((member.group(1), at + (name.start() if name else 0)))
     return fields
 
 
@@ -147,9 +151,12 @@ def breaches(root):
     tree = Tree(root)
     if not os.path.isfile(os.path.join(root, DRIVER_HEADER)):
         return []
-    fields = driver_fields(tree.code(DRIVER_HEADER))
-    allowed = {(path, field) for path, names, _ in ALLOWED for field in names}
-    found = []
+    header = tree.code(DRIVER_HEADER)
+    declared = driver_fields(header)
+    left = {field for names, _ in PUBLIC_LEFT for field in names}
+    found = ["%s:%d: declares the fiscal driver's field %s public: its state is protected, read through a getter" % (
+        DRIVER_HEADER, line_of(header, offset), field) for field, offset in declared if field not in left]
+    fields = [field for field, _ in declared]
     for relative in tree_files(root):
         if (not relative.endswith(SOURCE_SUFFIXES) or test_code(relative)
                 or relative.startswith(DRIVER_FOLDERS)):
@@ -172,8 +179,6 @@ def breaches(root):
         for use in write.finditer(code):
             prefix = code[max(0, use.start() - 2):use.start()]
             if not use.group(2) and not use.group(0).startswith(("++", "--")) and prefix not in ("++", "--"):
-                continue
-            if (relative, use.group(1)) in allowed:
                 continue
             found.append("%s:%d: writes the fiscal driver's field %s from outside the driver" % (
                 relative, line_of(code, use.start(1)), use.group(1)))

@@ -27,6 +27,8 @@
 #include <core/ui/Dlgs.h>
 #include <core/ModalResult.h>
 
+#include <QScopeGuard>
+
 #include <cmath>
 #include <exception>
 
@@ -248,11 +250,11 @@ void TCashRegisterDM::PrepareDriver()
     TArrVatData rates = ReadDatabaseVatRates(DataMod->IBTransaction);
     if (rates.empty())
         rates.resize(1, 0.0);
-    PosDriver->VatRates = std::move(rates);
+    PosDriver->SetVatRates(std::move(rates));
     TArrDepData departments = ReadDatabaseDepartments(DataMod->IBTransaction);
     if (departments.empty())
         departments.resize(1);
-    PosDriver->Departments = std::move(departments);
+    PosDriver->SetDepartments(std::move(departments));
     m_tracing = false;
     if (PosDriver->Settings().Mode == 1) {
         try {
@@ -275,19 +277,30 @@ void TCashRegisterDM::SaveParams()
         ShowMessageKind(tr("Σφάλμα κατά την καταχώρηση των παραμέτρων"), QString(), MessageIcon::Error);
 }
 
-TOnlineItemRec &TCashRegisterDM::itemRec()
+void TCashRegisterDM::setItemAnswer(const TOnlineItemRec &rec)
 {
-    return PosDriver ? PosDriver->ItemRec : m_item;
+    if (PosDriver)
+        PosDriver->SetItemRecord(rec);
+    else
+        m_item = rec;
 }
 
 const TOnlineItemRec &TCashRegisterDM::ItemAnswer() const
 {
-    return PosDriver ? PosDriver->ItemRec : m_item;
+    return PosDriver ? PosDriver->GetItemRecord() : m_item;
 }
 
-TReportedPayment &TCashRegisterDM::reportedPayment()
+const TReportedPayment &TCashRegisterDM::reportedPayment() const
 {
-    return PosDriver ? PosDriver->ReportedPayment : m_reported;
+    return PosDriver ? PosDriver->GetReportedPayment() : m_reported;
+}
+
+void TCashRegisterDM::setReportedPayment(const TReportedPayment &payment)
+{
+    if (PosDriver)
+        PosDriver->SetReportedPayment(payment);
+    else
+        m_reported = payment;
 }
 
 void TCashRegisterDM::show(const QString &line1, const QString &line2)
@@ -374,8 +387,10 @@ void TCashRegisterDM::answerItem(TOnlineItemRec &rec)
 void TCashRegisterDM::LookupItem(const QString &code)
 {
     // Every request starts from an empty answer: nothing of an earlier item is rung.
-    TOnlineItemRec &rec = itemRec();
-    rec = TOnlineItemRec();
+    // The answer goes to the driver however the look-up ends.
+    TOnlineItemRec rec;
+    setItemAnswer(rec);
+    const auto answer = qScopeGuard([this, &rec] { setItemAnswer(rec); });
     const qsizetype length = code.size();
     const bool checked = (length == 13 && m_checkFlags.at(0) == u'1') || (length == 8 && m_checkFlags.at(1) == u'1')
                          || (length == 14 && m_checkFlags.at(2) == u'1');
@@ -430,7 +445,9 @@ void TCashRegisterDM::LookupDepartment(qint32 department)
     fb::Query query(&hostTransaction(), u"SELECT DP_CODE,DP_DESC\nFROM DEPARTMENT\nWHERE DP_NO = :DP_NO"_s);
     query.setParam(u"DP_NO"_s, department);
     query.execute();
-    itemRec().Found = 0;
+    TOnlineItemRec rec = ItemAnswer();
+    rec.Found = 0;
+    setItemAnswer(rec);
     if (!query.next())
         return;
     const QString code = Text(query, 0);
@@ -539,7 +556,7 @@ void TCashRegisterDM::AddSaleLine(qint32 kind, double quantity, double price, do
         ~TReset() { Flag = false; }
     } reset{m_inSaleLine};
     m_receiptOpen = true;
-    const TOnlineItemRec rec = itemRec();
+    const TOnlineItemRec rec = ItemAnswer();
     double c = quantity;
     double b = price;
     double a = value;
@@ -608,7 +625,7 @@ void TCashRegisterDM::AddPayment()
         bool &Flag;
         ~TReset() { Flag = false; }
     } reset{m_inPayment};
-    TReportedPayment &p = reportedPayment();
+    TReportedPayment p = reportedPayment();
     if (m_receiptOpen) {
         if (p.Kind < 1 || p.Kind > 3)
             return;
@@ -617,8 +634,10 @@ void TCashRegisterDM::AddPayment()
         TOnlineReceipt &receipt = ensureReceipt();
         receipt.Payments.push_back({40 + p.Kind, amount});
         m_paid += amount;
-        if (p.Amount == 0.0)
+        if (p.Amount == 0.0) {
             p.Amount = amount;
+            setReportedPayment(p);
+        }
         show(AmountLine(p.Name, p.Amount));
         return;
     }
@@ -672,10 +691,11 @@ void TCashRegisterDM::CloseReceipt(const QString &receiptNo, const QDateTime &da
         if (paid > 0.0)
             m_paid = paid;
         if (m_total > m_paid) {
-            TReportedPayment &p = reportedPayment();
+            TReportedPayment p = reportedPayment();
             p.Amount = m_total - m_paid;
             p.Kind = 1;
             p.Name = tr("ΜΕΤΡΗΤΑ");
+            setReportedPayment(p);
             AddPayment();
         }
         WriteTrace(91, receiptNo, 0.0, m_total);
@@ -738,8 +758,9 @@ void TCashRegisterDM::storeClosedReceipt()
     }
     std::array<double, 9> rates{};
     if (PosDriver) {
-        for (int k = 1; k <= 8 && k < int(PosDriver->VatRates.size()); ++k)
-            rates[size_t(k)] = PosDriver->VatRates[size_t(k)];
+        const TArrVatData &driverRates = PosDriver->GetVatRates();
+        for (int k = 1; k <= 8 && k < int(driverRates.size()); ++k)
+            rates[size_t(k)] = driverRates[size_t(k)];
     }
     SpreadNetValues(receipt, rates, [this](const QString &vatCode) {
         if (!PosDriver || vatCode.isEmpty())
@@ -780,7 +801,7 @@ void TCashRegisterDM::printLoyaltyReceipt(qint32 rcId, qint32 rcPos)
 void TCashRegisterDM::resetAfterClose()
 {
     if (PosDriver)
-        PosDriver->ReceiptOpen = 0;
+        PosDriver->MarkReceiptClosed();
     m_closing = false;
     m_total = 0.0;
     m_paid = 0.0;

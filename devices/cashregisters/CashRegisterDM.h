@@ -86,8 +86,9 @@ public:
 private:
     void checkRetailCustomer();
     bool readRow();
-    TOnlineItemRec &itemRec();
-    TReportedPayment &reportedPayment();
+    void setItemAnswer(const TOnlineItemRec &rec);
+    const TReportedPayment &reportedPayment() const;
+    void setReportedPayment(const TReportedPayment &payment);
     void show(const QString &line1, const QString &line2 = QString());
     bool findItem(const QString &code, bool exact);
     void answerItem(TOnlineItemRec &rec);

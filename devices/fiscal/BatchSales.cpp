@@ -34,10 +34,12 @@ TBatchItemRow ReadBatchItemRow(const T_PointOfSalesDM &driver, TDataSet &row)
 bool LookupPluCode(T_PointOfSalesDM &driver, QString code)
 {
     for (;; code.prepend(u'0')) {
-        driver.ItemRec.Found = 0;
-        if (driver.OnLookupItem)
-            driver.OnLookupItem(code);
-        if (driver.ItemRec.Found != 0)
+        TOnlineItemRec item = driver.GetItemRecord();
+        item.Found = 0;
+        driver.SetItemRecord(std::move(item));
+        if (const auto &lookup = driver.Events().OnLookupItem)
+            lookup(code);
+        if (driver.GetItemRecord().Found != 0)
             return true;
         if (code.size() >= 4)
             return false;
@@ -72,7 +74,7 @@ void AddToDepartmentSales(const T_PointOfSalesDM &driver, TdxMemData &department
 void SubtractItemFromDepartment(
     const T_PointOfSalesDM &driver, TdxMemData &departments, double value, double quantity)
 {
-    const TOnlineItemRec &item = driver.ItemRec;
+    const TOnlineItemRec &item = driver.GetItemRecord();
     AddToDepartmentSales(driver, departments, item.Department,
         driver.ConvertVatLetter(firstOrBlank(item.VatCode), u'Α'), -value, -quantity,
         driver.ConvertVatLetter(firstOrBlank(item.DeviceVatCode), u'Α'));

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 class QWidget;
 class TDataSet;
@@ -114,6 +115,32 @@ struct TPosDriverSettings
     qint32 PrintModeFlags = 0; // bit 0 keep ExtraText, bit 1 department name as description
 };
 
+// The events a driver raises to its holder, handed over once before Connect
+// (SetEvents); a driver runs the ones set.
+struct TPosDriverEvents
+{
+    std::function<void(const QString &code)> OnLookupItem;
+    std::function<void(qint32 department)> OnLookupDepartment;
+    std::function<void(qint32 kind, double quantity, double price, double value)> OnSaleLine;
+    std::function<void(const QString &receiptNo, const QDateTime &dateTime, double total, double paid)>
+        OnCloseReceipt;
+    std::function<void(const QString &text, const QDateTime &dateTime)> OnCancelReceipt;
+    std::function<void(qint32 code, const QString &text, double quantity, double value)> OnTrace;
+    std::function<void()> OnSubtotal;
+    std::function<void()> OnPayment;
+    std::function<void()> OnErrorShown;
+    std::function<void(double amount)> OnSubtotalAdjustment;
+    std::function<bool(const QString &fileName)> OnEJournalBegin;
+    std::function<bool(const QString &line, const QString &fileName)> OnEJournalLine;
+    std::function<bool(const QString &text, qint32 zNumber, const QString &fileName, qint32, qint32)>
+        OnEJournalStore;
+    std::function<bool(qint32 state)> OnEJournalState;
+    // The journal transfer of a Z was given up (the argument says why).
+    std::function<bool(qint32 reason)> OnZAbort;
+    std::function<void(quint8 mode)> OnModeChanged;
+    std::function<bool()> OnConfirmStart;
+};
+
 // The one interface behind which every fiscal printer, on-line cash register
 // and batch cash register is driven. Drivers override the virtual operations
 // their device supports; callers use the public operations below them, which
@@ -124,7 +151,8 @@ class T_PointOfSalesDM : public QObject,
                          public TPosCardTerminal,
                          public TPosDisplayAndDrawer,
                          public TPosReportsAndJournal,
-                         public TPosScale
+                         public TPosScale,
+                         protected TPosDriverEvents
 {
     Q_OBJECT
 public:
@@ -296,7 +324,8 @@ public:
     bool RefreshState() override;
     bool CheckStatus() override;
 
-    // Table transfers; the caller sets the number in the transfer record.
+    // Table transfers; the caller sets the number in the transfer record first
+    // (SetItemRecord, SetDepartmentRecord, SetPaymentRecord, SetHourRecord).
     bool ReadDepartment();
     bool ReadDepartmentSales();
     bool ReadCategory();
@@ -396,6 +425,50 @@ public:
     const TPosDriverSettings &Settings() const { return m_settings; }
     void Configure(const TPosDriverSettings &settings) { m_settings = settings; }
 
+    // The holder's tables, handed over before Connect.
+    const TArrVatData &GetVatRates() const { return VatRates; }
+    void SetVatRates(TArrVatData rates) { VatRates = std::move(rates); }
+    const TArrSaleTypes &GetSaleTypes() const { return SaleTypes; }
+    void SetSaleTypes(TArrSaleTypes saleTypes) { SaleTypes = std::move(saleTypes); }
+    const TArrDepData &GetDepartments() const { return Departments; }
+    void SetDepartments(TArrDepData departments) { Departments = std::move(departments); }
+
+    // The holder's events, handed over before Connect. ReplaceErrorShown points
+    // the error event elsewhere for a while and answers the one it replaced.
+    const TPosDriverEvents &Events() const { return *this; }
+    void SetEvents(TPosDriverEvents events) { static_cast<TPosDriverEvents &>(*this) = std::move(events); }
+    std::function<void()> ReplaceErrorShown(std::function<void()> handler)
+    {
+        return std::exchange(OnErrorShown, std::move(handler));
+    }
+    // The sales window's answer to the driver's data requests; none leaves them unanswered.
+    const std::function<void(qint32 kind, TRequestData &data)> &RequestDataHandler() const { return OnRequestData; }
+    void SetRequestDataHandler(std::function<void(qint32 kind, TRequestData &data)> handler)
+    {
+        OnRequestData = std::move(handler);
+    }
+
+    // The transfer records: set before the operation that takes them (a table
+    // transfer, a weighing, the answer of an item look-up), read after it.
+    const TOnlineItemRec &GetItemRecord() const { return ItemRec; }
+    void SetItemRecord(TOnlineItemRec item) { ItemRec = std::move(item); }
+    const TFiscDepRec &GetDepartmentRecord() const { return DepRec; }
+    void SetDepartmentRecord(TFiscDepRec department) { DepRec = std::move(department); }
+    const TPayData &GetPaymentRecord() const { return PayRec; }
+    void SetPaymentRecord(TPayData payment) { PayRec = std::move(payment); }
+    const TFiscHourRec &GetHourRecord() const { return HourRec; }
+    void SetHourRecord(TFiscHourRec hour) { HourRec = std::move(hour); }
+    const TReportedPayment &GetReportedPayment() const { return ReportedPayment; }
+    void SetReportedPayment(TReportedPayment payment) { ReportedPayment = std::move(payment); }
+
+    // The clerk the next clerk operation is for; the device is not told.
+    qint32 GetClerkNumber() const { return Clerk; }
+    void SetClerkNumber(qint32 clerk) { Clerk = clerk; }
+    // The receipt-open flag as the driver keeps it (IsReceiptOpen also counts
+    // an open document). A holder that closed the receipt itself clears it.
+    quint8 GetReceiptOpen() const { return ReceiptOpen; }
+    void MarkReceiptClosed() { ReceiptOpen = 0; }
+
     quint8 DefaultNameUsed = 0;
     QString NextReceiptNo;
     QString LastReceiptNo;
@@ -413,11 +486,7 @@ public:
     std::unique_ptr<T_MonitorDM> Monitor;
     std::unique_ptr<T_CashTerminalDM> CashMachine;
     QDateTime OpenedAt;
-    TArrVatData VatRates;
-    TArrSaleTypes SaleTypes;
-    TArrDepData Departments;
     quint8 CallerIdActive = 0;
-    qint32 Clerk = 1;
     TPosText HeaderLines{this};
     TPosText FooterLines{this};
     TPosText CommentLines{this};
@@ -427,16 +496,13 @@ public:
     QString SoftwareVersion;
     QString ModelName;
     QByteArray DefaultParams;
-    qint32 StatusByte = 0;
     QString FiscalNumber;
     QDateTime DeviceDateTime;
     PosDriverState State = PosDriverState::Closed;
-    quint8 ReceiptOpen = 0;
     quint8 DocumentOpen = 0;
     qint32 LastZNumber = 0;
     quint8 EJournalRestart = 0;
     QDateTime LastZDateTime;
-    quint8 ZVariant = 0;
     QDateTime LastContact;
     quint8 TillOpen = 0;
     TPointOfSalesError LastError;
@@ -452,40 +518,30 @@ public:
     qint32 PaymentNameCount = 0;
     qint32 DescriptionWidth = 0;
     quint8 HasPosScale = 0;
-    std::function<void(const QString &code)> OnLookupItem;
-    std::function<void(qint32 department)> OnLookupDepartment;
-    TOnlineItemRec ItemRec;
-    TFiscDepRec DepRec;
-    TPayData PayRec;
     TFiscZInfoRec ZInfo;
-    TFiscHourRec HourRec;
     // The device total ReadDeviceTotals reads: its number (set by the caller), count and amount.
     qint32 TotalNumber = 0;
     qint32 TotalCount = 0;
     double TotalAmount = 0;
-    std::function<void(qint32 kind, double quantity, double price, double value)> OnSaleLine;
-    std::function<void(const QString &receiptNo, const QDateTime &dateTime, double total, double paid)>
-        OnCloseReceipt;
-    std::function<void(const QString &text, const QDateTime &dateTime)> OnCancelReceipt;
-    std::function<void(qint32 code, const QString &text, double quantity, double value)> OnTrace;
-    std::function<void()> OnSubtotal;
-    std::function<void()> OnPayment;
-    std::function<void()> OnErrorShown;
-    std::function<void(double amount)> OnSubtotalAdjustment;
-    TReportedPayment ReportedPayment;
-    std::function<bool(const QString &fileName)> OnEJournalBegin;
-    std::function<bool(const QString &line, const QString &fileName)> OnEJournalLine;
-    std::function<bool(const QString &text, qint32 zNumber, const QString &fileName, qint32, qint32)>
-        OnEJournalStore;
-    std::function<bool(qint32 state)> OnEJournalState;
-    // The journal transfer of a Z was given up (the argument says why).
-    std::function<bool(qint32 reason)> OnZAbort;
-    std::function<void(qint32 kind, TRequestData &data)> OnRequestData;
-    std::function<void(quint8 mode)> OnModeChanged;
-    std::function<bool()> OnConfirmStart;
 
 protected:
     TPosDriverSettings m_settings;
+    // The holder's tables: VAT rates by category, sale types, departments.
+    TArrVatData VatRates;
+    TArrSaleTypes SaleTypes;
+    TArrDepData Departments;
+    // The transfer records: the item, department, payment kind and hour an operation reads or writes.
+    TOnlineItemRec ItemRec;
+    TFiscDepRec DepRec;
+    TPayData PayRec;
+    TFiscHourRec HourRec;
+    // The payment an on-line register reported with its payment event.
+    TReportedPayment ReportedPayment;
+    qint32 Clerk = 1;
+    quint8 ReceiptOpen = 0;
+    std::function<void(qint32 kind, TRequestData &data)> OnRequestData;
+    qint32 StatusByte = 0;
+    quint8 ZVariant = 0;
 
 private:
     bool runEftTransaction(qint32 terminal, qint32 mode, const TEFTInput &input, TEFTReplyRec &reply);

@@ -144,7 +144,7 @@ void TRetailClientDM::PrepareDriver()
         try {
             TArrVatData rates = ReadDatabaseVatRates(DataMod->IBTransaction);
             if (PosDriver)
-                PosDriver->VatRates = std::move(rates);
+                PosDriver->SetVatRates(std::move(rates));
         } catch (const std::exception &) {
             ShowMessageKind(tr("Σφάλμα στην ανάγνωση του πίνακα ΦΠΑ"), QString(), MessageIcon::Warning);
         }
@@ -153,7 +153,7 @@ void TRetailClientDM::PrepareDriver()
         try {
             TArrDepData departments = ReadDatabaseDepartments(DataMod->IBTransaction);
             if (PosDriver)
-                PosDriver->Departments = std::move(departments);
+                PosDriver->SetDepartments(std::move(departments));
         } catch (const std::exception &) {
             ShowMessageKind(tr("Σφάλμα στην ανάγνωση του πίνακα τμημάτων"), QString(), MessageIcon::Warning);
         }

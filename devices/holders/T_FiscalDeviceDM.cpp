@@ -52,8 +52,6 @@ bool T_FiscalDeviceDM::CreateDriver()
             return PosDriver.get();
         },
         [this](T_PointOfSalesDM &driver) {
-            driver.OnConfirmStart = [this] { return ConfirmStart(); };
-            driver.OnModeChanged = [this](quint8 mode) { ModeChanged(mode); };
             TPosDriverSettings settings = driver.Settings();
             settings.ModelCode = ModelCode;
             settings.DebugMode = DebugMode;
@@ -67,33 +65,37 @@ bool T_FiscalDeviceDM::CreateDriver()
             driver.Configure(settings);
             driver.HeaderLines.SetText(HeaderText);
             driver.FooterLines.SetText(FooterText);
-            driver.OnLookupItem = [this](const QString &code) { LookupItem(code); };
-            driver.OnLookupDepartment = [this](qint32 department) { LookupDepartment(department); };
-            driver.OnSaleLine = [this](qint32 kind, double quantity, double price, double value) {
+            TPosDriverEvents events;
+            events.OnConfirmStart = [this] { return ConfirmStart(); };
+            events.OnModeChanged = [this](quint8 mode) { ModeChanged(mode); };
+            events.OnLookupItem = [this](const QString &code) { LookupItem(code); };
+            events.OnLookupDepartment = [this](qint32 department) { LookupDepartment(department); };
+            events.OnSaleLine = [this](qint32 kind, double quantity, double price, double value) {
                 AddSaleLine(kind, quantity, price, value);
             };
-            driver.OnSubtotal = [this] { Subtotal(); };
-            driver.OnPayment = [this] { AddPayment(); };
-            driver.OnCloseReceipt = [this](const QString &receiptNo, const QDateTime &dateTime, double total,
+            events.OnSubtotal = [this] { Subtotal(); };
+            events.OnPayment = [this] { AddPayment(); };
+            events.OnCloseReceipt = [this](const QString &receiptNo, const QDateTime &dateTime, double total,
                                            double paid) { CloseReceipt(receiptNo, dateTime, total, paid); };
-            driver.OnCancelReceipt = [this](const QString &text, const QDateTime &dateTime) {
+            events.OnCancelReceipt = [this](const QString &text, const QDateTime &dateTime) {
                 CancelReceipt(text, dateTime);
             };
-            driver.OnErrorShown = [this] { ShowPosError(); };
-            driver.OnTrace = [this](qint32 code, const QString &text, double quantity, double value) {
+            events.OnErrorShown = [this] { ShowPosError(); };
+            events.OnTrace = [this](qint32 code, const QString &text, double quantity, double value) {
                 WriteTrace(code, text, quantity, value);
             };
-            driver.OnSubtotalAdjustment = [this](double amount) { AddSubtotalAdjustment(amount); };
-            driver.OnEJournalBegin = [this](const QString &fileName) { return BeginJournalBlock(fileName); };
-            driver.OnEJournalLine = [this](const QString &line, const QString &fileName) {
+            events.OnSubtotalAdjustment = [this](double amount) { AddSubtotalAdjustment(amount); };
+            events.OnEJournalBegin = [this](const QString &fileName) { return BeginJournalBlock(fileName); };
+            events.OnEJournalLine = [this](const QString &line, const QString &fileName) {
                 return AddJournalLine(line, fileName);
             };
-            driver.OnEJournalStore = [this](const QString &text, qint32 zNumber, const QString &fileName,
+            events.OnEJournalStore = [this](const QString &text, qint32 zNumber, const QString &fileName,
                                             qint32 value1, qint32 value2) {
                 return EndJournalBlock(text, zNumber, fileName, value1, value2);
             };
-            driver.OnEJournalState = [this](qint32 state) { return JournalState(state); };
-            driver.OnZAbort = [this](qint32 reason) { return AbortJournalBlock(reason); };
+            events.OnEJournalState = [this](qint32 state) { return JournalState(state); };
+            events.OnZAbort = [this](qint32 reason) { return AbortJournalBlock(reason); };
+            driver.SetEvents(std::move(events));
         });
 }
 
@@ -103,21 +105,22 @@ void T_FiscalDeviceDM::PrepareDriver()
         return;
     T_PointOfSalesDM &driver = *PosDriver;
     if (VatRates.size() > 1)
-        driver.VatRates = VatRates;
+        driver.SetVatRates(VatRates);
     if (SaleTypes.size() > 1)
-        driver.SaleTypes = SaleTypes;
-    const bool anyRate = driver.VatRates.size() > 1
-                         && std::any_of(driver.VatRates.cbegin() + 1, driver.VatRates.cend(),
-                                        [](double rate) { return rate != 0.0; });
+        driver.SetSaleTypes(SaleTypes);
+    const TArrVatData &rates = driver.GetVatRates();
+    const bool anyRate = rates.size() > 1
+                         && std::any_of(rates.cbegin() + 1, rates.cend(), [](double rate) { return rate != 0.0; });
     if (!anyRate)
-        driver.VatRates = DefaultVatRates();
+        driver.SetVatRates(DefaultVatRates());
     if (Departments.size() > 1)
-        driver.Departments = Departments;
-    const bool anyCategory = driver.Departments.size() > 1
-                             && std::any_of(driver.Departments.cbegin() + 1, driver.Departments.cend(),
+        driver.SetDepartments(Departments);
+    const TArrDepData &departments = driver.GetDepartments();
+    const bool anyCategory = departments.size() > 1
+                             && std::any_of(departments.cbegin() + 1, departments.cend(),
                                             [](const TDepData &department) { return department.VatIndex != 0; });
     if (!anyCategory)
-        driver.Departments = DefaultDepartments();
+        driver.SetDepartments(DefaultDepartments());
 }
 
 bool T_FiscalDeviceDM::OpenDriver()
@@ -354,7 +357,7 @@ QString T_FiscalDeviceDM::GetFiscalNumber() const
 
 quint8 T_FiscalDeviceDM::GetReceiptOpen() const
 {
-    return PosDriver ? PosDriver->ReceiptOpen : 0;
+    return PosDriver ? PosDriver->GetReceiptOpen() : 0;
 }
 
 quint8 T_FiscalDeviceDM::GetDriverMode() const

@@ -1,5 +1,6 @@
 #include "FiscalJobCommands_p.h"
 
+#include <devices/fiscal/PosTransferSelect.h>
 #include <devices/fiscal/T_PointOfSalesDM.h>
 
 #include <core/numbers/NumberText.h>
@@ -273,7 +274,7 @@ bool TFiscalJobRunner::CmdPrintCoupon(Call &call)
 
 bool TFiscalJobRunner::SetPluFields(Call &call)
 {
-    TOnlineItemRec &item = m_driver->ItemRec;
+    TOnlineItemRec item = m_driver->GetItemRecord();
     const auto number = NextInteger(call);
     const QString description = NextField(call);
     const auto department = NextInteger(call);
@@ -290,6 +291,7 @@ bool TFiscalJobRunner::SetPluFields(Call &call)
     item.Department = *department;
     item.Price = *price;
     item.PluFlags = *flags;
+    m_driver->SetItemRecord(std::move(item));
     return m_driver->WritePlu();
 }
 
@@ -305,14 +307,14 @@ bool TFiscalJobRunner::CmdGetPlu(Call &call)
         SyntaxError();
         return false;
     }
-    m_driver->ItemRec.PluNumber = *number;
+    SelectPluNumber(*m_driver, *number);
     return m_driver->ReadPlu();
 }
 
 bool TFiscalJobRunner::CmdReportClerk(Call &call)
 {
     const qint32 clerk = DigitsValue(NextField(call)).value_or(1);
-    m_driver->Clerk = clerk;
+    m_driver->SetClerkNumber(clerk);
     return m_driver->RunClerkReport(clerk);
 }
 
@@ -325,8 +327,10 @@ bool TFiscalJobRunner::SetDepartmentFields(Call &call)
         SyntaxError();
         return false;
     }
-    m_driver->DepRec.Number = *number;
-    m_driver->DepRec.Name = name.left(19);
+    TFiscDepRec department = m_driver->GetDepartmentRecord();
+    department.Number = *number;
+    department.Name = name.left(19);
+    m_driver->SetDepartmentRecord(std::move(department));
     return m_driver->WriteDepartment();
 }
 
@@ -380,7 +384,7 @@ bool TFiscalJobRunner::CmdGetDepartment(Call &call)
         SyntaxError();
         return false;
     }
-    m_driver->DepRec.Number = *number;
+    SelectDepartmentNumber(*m_driver, *number);
     return m_driver->ReadDepartment();
 }
 

@@ -1,6 +1,7 @@
 #include "FiscalJobCommands_p.h"
 #include "FiscalJobFiles.h"
 
+#include <devices/fiscal/PosTransferSelect.h>
 #include <devices/fiscal/T_PointOfSalesDM.h>
 
 #include <core/numbers/Rounding.h>
@@ -94,14 +95,14 @@ bool TFiscalJobRunner::ExportRange(Call &call, qint32 defaultLast,
 
 bool TFiscalJobRunner::CmdReportPlu(Call &call)
 {
-    TOnlineItemRec &item = m_driver->ItemRec;
     return ExportRange(
         call, m_driver->PluCount,
-        [this, &item](qint32 n) {
-            item.PluNumber = n;
+        [this](qint32 n) {
+            SelectPluNumber(*m_driver, n);
             return m_driver->ReadPlu();
         },
-        [this, &item]() -> QByteArray {
+        [this]() -> QByteArray {
+            const TOnlineItemRec &item = m_driver->GetItemRecord();
             return Int(item.PluNumber, 3) + ',' + ExportName(item.Description.leftJustified(30)) + ','
                 + Int(item.Department, 2) + ',' + Amount(item.Price, 2, 8) + ", ," + Int(item.PluFlags, 5);
         });
@@ -109,14 +110,14 @@ bool TFiscalJobRunner::CmdReportPlu(Call &call)
 
 bool TFiscalJobRunner::CmdReportPluSales(Call &call)
 {
-    TOnlineItemRec &item = m_driver->ItemRec;
     return ExportRange(
         call, m_driver->PluCount,
-        [this, &item](qint32 n) {
-            item.PluNumber = n;
+        [this](qint32 n) {
+            SelectPluNumber(*m_driver, n);
             return m_driver->ReadPluSales();
         },
-        [this, &item]() -> QByteArray {
+        [this]() -> QByteArray {
+            const TOnlineItemRec &item = m_driver->GetItemRecord();
             return Int(item.PluNumber, 3) + ',' + ExportName(item.Description.leftJustified(30)) + ','
                 + Int(item.Department, 2) + ',' + Amount(item.SoldQuantity, 3, 10) + ','
                 + Amount(item.SoldAmount, 2, 10);
@@ -125,16 +126,16 @@ bool TFiscalJobRunner::CmdReportPluSales(Call &call)
 
 bool TFiscalJobRunner::CmdReportDepartment(Call &call)
 {
-    TFiscDepRec &department = m_driver->DepRec;
     qint32 current = 0;
     return ExportRange(
         call, m_driver->DepartmentCount,
-        [this, &department, &current](qint32 n) {
+        [this, &current](qint32 n) {
             current = n;
-            department.Number = n;
+            SelectDepartmentNumber(*m_driver, n);
             return m_driver->ReadDepartment();
         },
-        [this, &department, &current]() -> QByteArray {
+        [this, &current]() -> QByteArray {
+            const TFiscDepRec &department = m_driver->GetDepartmentRecord();
             // The VAT category comes from the driver's tables, not from the device.
             const QChar letter = m_driver->GetDepartmentVatLetter(current, u'Α');
             return Int(current, 3) + ',' + ExportName(department.Name.leftJustified(20)) + ','
@@ -144,18 +145,18 @@ bool TFiscalJobRunner::CmdReportDepartment(Call &call)
 
 bool TFiscalJobRunner::CmdReportDepartmentSales(Call &call)
 {
-    TFiscDepRec &department = m_driver->DepRec;
     const auto block = [](const TFiscDepFigures &figures) -> QByteArray {
         return Amount(figures.Quantity, 3, 10) + ',' + Amount(figures.Amount1, 2, 10) + ','
             + Amount(figures.Amount2, 2, 10) + ',' + Int(figures.Count, 5);
     };
     return ExportRange(
         call, m_driver->DepartmentCount,
-        [this, &department](qint32 n) {
-            department.Number = n;
+        [this](qint32 n) {
+            SelectDepartmentNumber(*m_driver, n);
             return m_driver->ReadDepartmentSales();
         },
-        [this, &department, &block]() -> QByteArray {
+        [this, &block]() -> QByteArray {
+            const TFiscDepRec &department = m_driver->GetDepartmentRecord();
             return Int(department.Number, 3) + ',' + ExportName(department.Name.leftJustified(20)) + ','
                 + block(department.Figures1) + ',' + block(department.Figures2) + ','
                 + Amount(department.FurtherAmount, 2, 10);
@@ -164,28 +165,28 @@ bool TFiscalJobRunner::CmdReportDepartmentSales(Call &call)
 
 bool TFiscalJobRunner::CmdReportCategories(Call &call)
 {
-    TFiscDepRec &category = m_driver->DepRec;
     return ExportRange(
         call, m_driver->CategoryCount,
-        [this, &category](qint32 n) {
-            category.Number = n;
+        [this](qint32 n) {
+            SelectDepartmentNumber(*m_driver, n);
             return m_driver->ReadCategory();
         },
-        [this, &category]() -> QByteArray {
+        [this]() -> QByteArray {
+            const TFiscDepRec &category = m_driver->GetDepartmentRecord();
             return Int(category.Number, 3) + ',' + ExportName(category.Name.leftJustified(20));
         });
 }
 
 bool TFiscalJobRunner::CmdReportCategoriesSales(Call &call)
 {
-    TFiscDepRec &category = m_driver->DepRec;
     return ExportRange(
         call, m_driver->CategoryCount,
-        [this, &category](qint32 n) {
-            category.Number = n;
+        [this](qint32 n) {
+            SelectDepartmentNumber(*m_driver, n);
             return m_driver->ReadCategorySales();
         },
-        [this, &category]() -> QByteArray {
+        [this]() -> QByteArray {
+            const TFiscDepRec &category = m_driver->GetDepartmentRecord();
             return Int(category.Number, 3) + ',' + ExportName(category.Name.leftJustified(20)) + ','
                 + Amount(category.Figures1.Quantity, 3, 10) + ',' + Amount(category.Figures1.Amount1, 2, 10)
                 + ',' + Amount(category.Figures1.Amount2, 2, 10);
@@ -234,14 +235,15 @@ bool TFiscalJobRunner::VatTotalsReport(Call &call, bool withZReport)
     if (count < 1)
         return false;
     // Gross totals per VAT category, 1 to the last category the driver knows.
-    QList<double> totals(qMax<qsizetype>(m_driver->VatRates.size(), 9), 0.0);
+    QList<double> totals(qMax<qsizetype>(m_driver->GetVatRates().size(), 9), 0.0);
     for (qint32 j = 1; j <= count; ++j) {
-        m_driver->DepRec.Number = j;
+        SelectDepartmentNumber(*m_driver, j);
         if (!m_driver->ReadDepartment())
             return false;
-        const qint32 category = j < m_driver->Departments.size() ? m_driver->Departments.at(j).VatIndex : 0;
+        const TArrDepData &departments = m_driver->GetDepartments();
+        const qint32 category = j < departments.size() ? departments.at(j).VatIndex : 0;
         if (category > 0 && category < totals.size())
-            totals[category] += m_driver->DepRec.Figures1.Amount1;
+            totals[category] += m_driver->GetDepartmentRecord().Figures1.Amount1;
     }
     QByteArray zPart;
     if (withZReport) {
@@ -255,8 +257,9 @@ bool TFiscalJobRunner::VatTotalsReport(Call &call, bool withZReport)
             + Int(z.Counter2, 3) + ',' + Int(z.Counter1, 3);
     }
     QByteArray content;
-    for (qsizetype k = 1; k < m_driver->VatRates.size(); ++k) {
-        const double rate = m_driver->VatRates.at(k);
+    const TArrVatData &rates = m_driver->GetVatRates();
+    for (qsizetype k = 1; k < rates.size(); ++k) {
+        const double rate = rates.at(k);
         const double total = totals.at(k);
         const double vat = RoundDecimals(2, rate * total / (rate + 100));
         content += Int(k, 3) + ',' + Amount(rate, 0, 3) + ',' + Amount(total, 2, 10) + ','
@@ -271,15 +274,16 @@ bool TFiscalJobRunner::DepartmentVatReport(Call &call)
     if (!name)
         return false;
     QByteArray content;
-    TFiscDepRec &department = m_driver->DepRec;
     for (qint32 j = 1; j <= m_driver->DepartmentCount; ++j) {
-        department.Number = j;
+        SelectDepartmentNumber(*m_driver, j);
         if (!m_driver->ReadDepartment())
             return false;
-        const qint32 category = j < m_driver->Departments.size() ? m_driver->Departments.at(j).VatIndex : 0;
+        const TFiscDepRec &department = m_driver->GetDepartmentRecord();
+        const TArrDepData &departments = m_driver->GetDepartments();
+        const qint32 category = j < departments.size() ? departments.at(j).VatIndex : 0;
         // A category outside the driver's rates counts as rate 0.
-        const double rate
-            = category > 0 && category < m_driver->VatRates.size() ? m_driver->VatRates.at(category) : 0.0;
+        const TArrVatData &rates = m_driver->GetVatRates();
+        const double rate = category > 0 && category < rates.size() ? rates.at(category) : 0.0;
         const TFiscDepFigures &figures = department.Figures1;
         const double vat = RoundDecimals(2, rate * figures.Amount1 / (rate + 100));
         content += Int(department.Number, 3) + ',' + ExportName(department.Name.leftJustified(20)) + ','
@@ -298,11 +302,11 @@ bool TFiscalJobRunner::HourReport(Call &call)
     if (!name)
         return false;
     QByteArray content;
-    TFiscHourRec &hour = m_driver->HourRec;
     for (qint32 h = 1; h <= 24; ++h) {
-        hour.Hour = h;
+        SelectHour(*m_driver, h);
         if (!m_driver->ReadHourTotals())
             return false;
+        const TFiscHourRec &hour = m_driver->GetHourRecord();
         content += Bytes(QStringLiteral("%1:00").arg(h - 1, 2, 10, QChar(u'0'))).rightJustified(5, ' ') + ','
             + Int(hour.Count, 5) + ',' + Amount(hour.Amount, 2, 10) + LineEnd;
         QCoreApplication::processEvents();

@@ -151,7 +151,7 @@ quint8 TFiscalJobRunner::AskAbortForOpenReceipt()
     if (driver == nullptr)
         return 0;
     driver->RefreshState();
-    if (driver->ReceiptOpen == 0)
+    if (driver->GetReceiptOpen() == 0)
         return 0;
     return AskTimed(tr("Υπάρχει ανοικτή απόδειξη. Να διακοπεί η διαδικασία;")) == mrYes ? 2 : 3;
 }
@@ -162,7 +162,7 @@ bool TFiscalJobRunner::AskAboutOpenReceipt(const QString &question, bool (T_Poin
     if (driver == nullptr)
         return false;
     driver->RefreshState();
-    if (driver->ReceiptOpen == 0 || AskTimed(question) != mrYes)
+    if (driver->GetReceiptOpen() == 0 || AskTimed(question) != mrYes)
         return false;
     return (driver->*action)();
 }

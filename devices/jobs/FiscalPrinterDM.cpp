@@ -95,8 +95,8 @@ void TFiscalPrinterDM::PrepareDriver()
         TArrVatData rates = ReadDatabaseVatRates(DataMod->IBTransaction);
         TArrDepData departments = ReadDatabaseDepartments(DataMod->IBTransaction);
         if (PosDriver) {
-            PosDriver->VatRates = std::move(rates);
-            PosDriver->Departments = std::move(departments);
+            PosDriver->SetVatRates(std::move(rates));
+            PosDriver->SetDepartments(std::move(departments));
         }
     } catch (const std::exception &error) {
         qWarning() << "VAT and departments for the fiscal printer:" << error.what();

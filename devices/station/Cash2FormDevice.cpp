@@ -7,6 +7,7 @@
 #include "StationHooks.h"
 #include "StationSettings.h"
 
+#include <devices/fiscal/PosTransferSelect.h>
 #include <devices/fiscal/T_PointOfSalesDM.h>
 #include <devices/holders/T_RetailClientDM.h>
 #include <devices/holders/T_TerminalsDM.h>
@@ -270,12 +271,13 @@ void T_Cash2Form::GetDepClick()
     const TCursorGuard busy;
     TArrDepData table;
     for (qint32 n = 1; n <= driver->DepartmentCount; ++n) {
-        driver->DepRec.Number = n;
+        SelectDepartmentNumber(*driver, n);
         if (!driver->ReadDepartment())
             continue;
         while (table.size() <= n)
             table.append(TDepData());
-        table[n] = TDepData{driver->DepRec.VatIndex, driver->DepRec.Name.left(19), 1};
+        const TFiscDepRec &department = driver->GetDepartmentRecord();
+        table[n] = TDepData{department.VatIndex, department.Name.left(19), 1};
     }
     fillDepartmentRows(table);
 }
@@ -289,12 +291,13 @@ void T_Cash2Form::GetPayClick()
     const TCursorGuard busy;
     TArrPayData table;
     for (qint32 n = 1; n <= driver->PaymentKindCount; ++n) {
-        driver->PayRec.Number = n;
+        SelectPaymentNumber(*driver, n);
         if (!driver->ReadPaymentName())
             continue;
         while (table.size() <= n)
             table.append(TPayData());
-        table[n] = TPayData{driver->PayRec.Number, driver->PayRec.Name.left(19)};
+        const TPayData &payment = driver->GetPaymentRecord();
+        table[n] = TPayData{payment.Number, payment.Name.left(19)};
     }
     fillPaymentRows(table);
 }
@@ -306,7 +309,7 @@ void T_Cash2Form::GetSaleTypesClick()
         return;
     const TCursorGuard busy;
     if (driver->ReadSaleTypes())
-        fillSaleTypeRows(driver->SaleTypes);
+        fillSaleTypeRows(driver->GetSaleTypes());
 }
 
 void T_Cash2Form::ClearVatTable()

@@ -80,6 +80,15 @@ void TakePortBytes(const TPortControls &port, const QByteArray &defaults, int fr
         lists.at(i)->setCurrentIndex(ChoiceOfByte(quint8(defaults.at(i)), lists.at(i)->count()));
 }
 
+// The item a scale test weighs: "TEST ITEM" at 12.34, the rest of the record as the driver has it.
+void SetTestItem(T_PointOfSalesDM &driver)
+{
+    TOnlineItemRec item = driver.GetItemRecord();
+    item.Description = QStringLiteral("TEST ITEM");
+    item.Price = 12.34;
+    driver.SetItemRecord(std::move(item));
+}
+
 } // namespace
 
 // -- Defaults -------------------------------------------------------------------------
@@ -207,10 +216,10 @@ void T_Cash2Form::ScaleTest()
         ShowMessageKind(tr("Σφάλμα στην ενεργοποίηση της ζυγιστικής"), QString(), MessageIcon::Warning);
         return;
     }
-    driver->ItemRec.Description = QStringLiteral("TEST ITEM");
-    driver->ItemRec.Price = 12.34;
+    SetTestItem(*driver);
     if (driver->ReadScaleWeight())
-        ShowMessageKind(QStringLiteral("TEST ITEM\r\n") + WeightLine(driver->ItemRec.Weight, driver->ItemRec.Price),
+        ShowMessageKind(QStringLiteral("TEST ITEM\r\n") + WeightLine(driver->GetItemRecord().Weight,
+                                                                        driver->GetItemRecord().Price),
                         QString(), MessageIcon::Information);
     else
         ShowMessageKind(driver->LastError.Text, QString(), MessageIcon::Warning);
@@ -289,11 +298,12 @@ void T_Cash2Form::WeightTest()
         return;
     }
     // The scanner-scale weighs through its scale half.
-    driver->ItemRec.Description = QStringLiteral("TEST ITEM");
-    driver->ItemRec.Price = 12.34;
+    SetTestItem(*driver);
     if (driver->Scale && driver->ReadScaleWeight()) {
-        driver->ItemRec.Quantity = driver->ItemRec.Weight;
-        ShowMessageKind(QStringLiteral("TEST ITEM\r\n") + WeightLine(driver->ItemRec.Weight, driver->ItemRec.Price),
+        TOnlineItemRec item = driver->GetItemRecord();
+        item.Quantity = item.Weight;
+        driver->SetItemRecord(item);
+        ShowMessageKind(QStringLiteral("TEST ITEM\r\n") + WeightLine(item.Weight, item.Price),
                         QString(), MessageIcon::Information);
     }
 }

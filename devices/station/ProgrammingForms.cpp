@@ -1,5 +1,6 @@
 #include "ProgrammingForms.h"
 
+#include <devices/fiscal/PosTransferSelect.h>
 #include <devices/fiscal/T_PointOfSalesDM.h>
 
 #include <core/data/datasource.h>
@@ -91,14 +92,15 @@ void T_PgmDepForm::ReadDepartments()
 {
     const TCursorGuard busy;
     for (qint32 n = 1; n <= m_driver.DepartmentCount; ++n) {
-        m_driver.DepRec.Number = n;
+        SelectDepartmentNumber(m_driver, n);
         if (!m_driver.ReadDepartment())
             continue;
-        m_attributes[n] = m_driver.DepRec.Attribute;
+        const TFiscDepRec &department = m_driver.GetDepartmentRecord();
+        m_attributes[n] = department.Attribute;
         PrmMDS->Append();
         PrmMDS->FieldByName(QStringLiteral("ID")).SetComputedValue(n);
-        PrmMDS->FieldByName(QStringLiteral("DESC")).SetValue(m_driver.DepRec.Name.left(19));
-        PrmMDS->FieldByName(QStringLiteral("VAT")).SetValue(m_driver.DepRec.VatIndex);
+        PrmMDS->FieldByName(QStringLiteral("DESC")).SetValue(department.Name.left(19));
+        PrmMDS->FieldByName(QStringLiteral("VAT")).SetValue(department.VatIndex);
         PrmMDS->Post();
     }
     PrmMDS->First();
@@ -109,11 +111,13 @@ bool T_PgmDepForm::ProgramDepartments()
     const TCursorGuard busy;
     for (PrmMDS->First(); !PrmMDS->Eof(); PrmMDS->Next()) {
         const qint32 number = PrmMDS->FieldByName(QStringLiteral("ID")).AsInteger();
-        m_driver.DepRec.Number = number;
-        m_driver.DepRec.Name = PrmMDS->FieldByName(QStringLiteral("DESC")).AsString().left(19);
-        m_driver.DepRec.VatIndex = PrmMDS->FieldByName(QStringLiteral("VAT")).AsInteger();
+        TFiscDepRec department = m_driver.GetDepartmentRecord();
+        department.Number = number;
+        department.Name = PrmMDS->FieldByName(QStringLiteral("DESC")).AsString().left(19);
+        department.VatIndex = PrmMDS->FieldByName(QStringLiteral("VAT")).AsInteger();
         const auto attribute = m_attributes.find(number);
-        m_driver.DepRec.Attribute = attribute == m_attributes.end() ? 0 : attribute->second;
+        department.Attribute = attribute == m_attributes.end() ? 0 : attribute->second;
+        m_driver.SetDepartmentRecord(std::move(department));
         if (!m_driver.WriteDepartment())
             return false;
     }

@@ -208,7 +208,7 @@ TEST(DisplayServices, TillStateFollowsTheDeviceOnlyOnFiscalDevices)
     rig.driver.ShowTillState();
     EXPECT_EQ(rig.display(1).State, 3);
     EXPECT_EQ(rig.display(2).State, 2);
-    rig.driver.ReceiptOpen = 1;
+    PlantReceiptOpen(rig.driver, 1);
     rig.driver.ShowTillState();
     EXPECT_EQ(rig.display(1).State, 5);
     rig.driver.TillOpen = 0;

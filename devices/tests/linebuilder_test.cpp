@@ -14,8 +14,8 @@ namespace {
 // default, 4 category 4 not default, 5 category 2 default.
 void setUpTables(T_PointOfSalesDM &driver)
 {
-    driver.VatRates = {0, 6.5, 13, 23, 36};
-    driver.Departments = {TDepData{},
+    driver.SetVatRates({0, 6.5, 13, 23, 36});
+    *EditDepartments(driver) = {TDepData{},
                           TDepData{1, QStringLiteral("ΑΦΟΡΟΛΟΓΗΤΑ"), 1},
                           TDepData{3, QStringLiteral("ΤΡΟΦΙΜΑ Β"), 0},
                           TDepData{3, QStringLiteral("ΤΡΟΦΙΜΑ"), 1},
@@ -232,7 +232,7 @@ TEST(VatLookups, AnswerFromTheDriverTables)
     EXPECT_EQ(driver.FindVatDepartment(u'Δ'), -1);
     EXPECT_EQ(driver.FindVatDepartment(u'Ζ'), -1);
 
-    driver.SaleTypes = {TSaleTypeData{6, QStringLiteral("ΔΩΡΟ"), 11}, TSaleTypeData{8, QStringLiteral("ΚΑΝΟΝΙΚΗ"), 12}};
+    driver.SetSaleTypes({TSaleTypeData{6, QStringLiteral("ΔΩΡΟ"), 11}, TSaleTypeData{8, QStringLiteral("ΚΑΝΟΝΙΚΗ"), 12}});
     EXPECT_EQ(driver.GetSaleTypeCode(12), QStringLiteral("8"));
     EXPECT_EQ(driver.GetSaleTypeCode(13), QString());
     EXPECT_EQ(driver.GetSaleTypeCode(0), QString());

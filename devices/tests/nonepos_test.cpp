@@ -17,7 +17,7 @@ TEST(TNonePosDM, StartsWithDemoIdentity)
 
     ASSERT_TRUE(driver.ReadReceiptNumbers());
     EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("1")) << "the number the first receipt takes";
-    EXPECT_EQ(driver.ReceiptOpen, 0);
+    EXPECT_EQ(driver.GetReceiptOpen(), 0);
 
     EXPECT_TRUE(driver.Connect({}, {}, {}, {}, {}, {}, {}));
     EXPECT_EQ(driver.State, PosDriverState::Open);
@@ -36,8 +36,8 @@ TEST(TNonePosDM, StartsWithDemoIdentity)
 TEST(TNonePosDM, CountsReceiptsAndRefusesASecondOpenReceipt)
 {
     TNonePosDM driver;
-    driver.VatRates = {0, 24};
-    driver.Departments = {TDepData{}, TDepData{1, QStringLiteral("ΓΕΝΙΚΟ"), 1}};
+    driver.SetVatRates({0, 24});
+    driver.SetDepartments({TDepData{}, TDepData{1, QStringLiteral("ΓΕΝΙΚΟ"), 1}});
     TFiscCmdRec line;
     line.VatCode = QStringLiteral("1");
     line.Quantity = 2;
@@ -47,7 +47,7 @@ TEST(TNonePosDM, CountsReceiptsAndRefusesASecondOpenReceipt)
     EXPECT_FALSE(driver.BeginReceipt({}, {}, {}));
     EXPECT_EQ(driver.DemoReceiptCounter, 1);
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.ReceiptOpen, 1);
+    EXPECT_EQ(driver.GetReceiptOpen(), 1);
 
     EXPECT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Sale, line));
     EXPECT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Refund, line));
@@ -68,7 +68,7 @@ TEST(TNonePosDM, CountsReceiptsAndRefusesASecondOpenReceipt)
     EXPECT_TRUE(driver.FinishReceiptInCash());
     driver.ReadReceiptNumbers();
     EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("3")) << "receipt 2 is closed: the next one takes 3";
-    EXPECT_EQ(driver.ReceiptOpen, 0);
+    EXPECT_EQ(driver.GetReceiptOpen(), 0);
 }
 
 // What the driver tells its holder at each step, and what a driver made from the
@@ -88,7 +88,7 @@ TEST(TNonePosDM, OnlyReceiptsTakeNumbersAndAnOpenReceiptOutlivesTheDriver)
         ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
         driver.ReadReceiptNumbers();
         EXPECT_EQ(driver.NextReceiptNo, QString()) << "an order shows no receipt number";
-        EXPECT_EQ(driver.ReceiptOpen, 1);
+        EXPECT_EQ(driver.GetReceiptOpen(), 1);
         ASSERT_TRUE(driver.VoidReceipt());
         EXPECT_EQ(driver.DemoReceiptCounter, 7) << "nor gives one back";
         ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
@@ -105,7 +105,7 @@ TEST(TNonePosDM, OnlyReceiptsTakeNumbersAndAnOpenReceiptOutlivesTheDriver)
     restarted.DemoReceiptCounter = told.last().first;
     restarted.DemoReceiptOpen = told.last().second;
     ASSERT_TRUE(restarted.ReadReceiptNumbers());
-    EXPECT_EQ(restarted.ReceiptOpen, 1);
+    EXPECT_EQ(restarted.GetReceiptOpen(), 1);
     EXPECT_EQ(restarted.NextReceiptNo, QStringLiteral("8"));
     EXPECT_FALSE(restarted.BeginReceipt({}, {}, {})) << "still open";
     ASSERT_TRUE(restarted.VoidReceipt());

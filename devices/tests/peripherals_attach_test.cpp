@@ -490,11 +490,11 @@ TEST_F(PeripheralAttachTest, ScaleWeightGoesIntoTheItemRecord)
     ASSERT_TRUE(ConnectWith(ConfigString({{45, 3}})));
     auto *scale = dynamic_cast<FakeScale *>(driver.Scale.get());
     ASSERT_NE(scale, nullptr);
-    driver.ItemRec.Price = 4.5;
-    driver.ItemRec.Description = QStringLiteral("ΤΥΡΙ");
+    EditItemRecord(driver)->Price = 4.5;
+    EditItemRecord(driver)->Description = QStringLiteral("ΤΥΡΙ");
     scale->nextWeight = 0.75;
     EXPECT_TRUE(driver.ReadScaleWeight());
-    EXPECT_EQ(driver.ItemRec.Weight, 0.75);
+    EXPECT_EQ(driver.GetItemRecord().Weight, 0.75);
     EXPECT_EQ(driver.LastError.Text, QString());
     EXPECT_EQ(scale->seenPrice, 4.5);
     EXPECT_EQ(scale->seenText, QStringLiteral("ΤΥΡΙ"));
@@ -503,7 +503,7 @@ TEST_F(PeripheralAttachTest, ScaleWeightGoesIntoTheItemRecord)
     scale->nextWeight = 9;
     scale->nextMessage = QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ");
     EXPECT_FALSE(driver.ReadScaleWeight());
-    EXPECT_EQ(driver.ItemRec.Weight, 0.75);
+    EXPECT_EQ(driver.GetItemRecord().Weight, 0.75);
     EXPECT_EQ(driver.LastError.Text, QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ"));
 }
 

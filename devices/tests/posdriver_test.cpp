@@ -184,7 +184,7 @@ TEST_F(DriverLifecycle, StartAsksForConfirmation)
     driver.FirmwareVersion = QStringLiteral("old");
     driver.HeaderLines.Add(QStringLiteral("ΑΠΟ ΤΟΝ ΚΑΤΟΧΟ"));
     int asked = 0;
-    driver.OnConfirmStart = [&] {
+    EditEvents(driver)->OnConfirmStart = [&] {
         ++asked;
         return true;
     };
@@ -197,7 +197,7 @@ TEST_F(DriverLifecycle, StartAsksForConfirmation)
     EXPECT_TRUE(driver.LastContact.isValid());
 
     driver.State = PosDriverState::Open;
-    driver.OnConfirmStart = [] { return false; };
+    EditEvents(driver)->OnConfirmStart = [] { return false; };
     EXPECT_FALSE(driver.Start());
     EXPECT_EQ(driver.State, PosDriverState::Open);
 }
@@ -407,7 +407,7 @@ TEST(DeviceCommands, ReportsClearZInfoAndDrawersAnswerForThemselves)
     EXPECT_FALSE(driver.OpenCashDrawer());
 
     EXPECT_TRUE(driver.SelectClerk(4));
-    EXPECT_EQ(driver.Clerk, 4);
+    EXPECT_EQ(driver.GetClerkNumber(), 4);
 
     driver.CommentLines.Add(QStringLiteral("ΣΧΟΛΙΟ"));
     EXPECT_TRUE(driver.FinishReceipt());

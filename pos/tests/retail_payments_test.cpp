@@ -475,9 +475,9 @@ class RetailCardTerminal : public ::testing::Test
 protected:
     RetailCardTerminal()
     {
-        driver.VatRates = {0.0, 24.0};
-        driver.Departments.resize(2);
-        driver.Departments[1].VatIndex = 1;
+        driver.SetVatRates({0.0, 24.0});
+        EditDepartments(driver)->resize(2);
+        EditDepartments(driver)[1].VatIndex = 1;
         driver.Eft1Available = 1;
         EditSettings(driver)->EftParams = QStringLiteral("host") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T77"
             + QChar(30) + u"30" + QChar(30);

@@ -1,4 +1,5 @@
 #include "salesfixture.h"
+#include <testsupport/devices/possettings.h>
 
 #include "pos/engine/TRetailBaseRequests.h"
 #include "pos/engine/TRetailWindow.h"
@@ -507,9 +508,9 @@ class RetailFiscalModes : public ::testing::TestWithParam<ReceiptFiscalMode>
 protected:
     RetailFiscalModes()
     {
-        driver.VatRates = {0.0, 24.0};
-        driver.Departments.resize(2);
-        driver.Departments[1].VatIndex = 1;
+        driver.SetVatRates({0.0, 24.0});
+        EditDepartments(driver)->resize(2);
+        EditDepartments(driver)[1].VatIndex = 1;
         top.SetLowerLayer(&base);
         host.layer = &top;
         engine.SetupSettings().VatTable[1] = {QChar(u'Α'), 24.0};
@@ -594,9 +595,9 @@ TEST(RetailSaleLineRequest, EachKindReachesTheDeviceAsItsOperation)
     T_Retail engine;
     FakeRetailHost host{engine};
     RecordingPosDM driver;
-    driver.VatRates = {0.0, 24.0};
-    driver.Departments.resize(2);
-    driver.Departments[1].VatIndex = 1;
+    driver.SetVatRates({0.0, 24.0});
+    EditDepartments(driver)->resize(2);
+    EditDepartments(driver)[1].VatIndex = 1;
     Window window;
     TRetailBaseRequests base{engine, &driver, window};
     host.layer = &base;

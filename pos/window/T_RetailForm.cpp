@@ -128,7 +128,7 @@ T_RetailForm::~T_RetailForm()
         FreeRetailEngine();
     }
     if (m_driver)
-        m_driver->OnRequestData = nullptr;
+        m_driver->SetRequestDataHandler(nullptr);
     if (m_driver && TerminalDevicesDM)
         TerminalDevicesDM->FreeRetailClient();
 }
@@ -417,7 +417,7 @@ qint32 T_RetailForm::ConnectDevice()
     m_base = std::make_unique<TRetailBaseRequests>(*m_engine, driver, *this);
     m_base->MonitorOn = driver->Monitor != nullptr;
     m_formLayer.SetLowerLayer(m_base.get());
-    driver->OnRequestData = [this](qint32 kind, TRequestData &data) { DriverEvent(kind, data); };
+    driver->SetRequestDataHandler([this](qint32 kind, TRequestData &data) { DriverEvent(kind, data); });
     const QDateTime now = Now();
     if (driver->DeviceDateTime.isValid() && ClockDiffers(driver->DeviceDateTime, now))
         ShowMessageKind(ClockWarning(driver->DeviceDateTime, now), QString(), MessageIcon::Warning);

@@ -230,7 +230,7 @@ TEST_F(RegistersTest, TheSalesMonitorsShowTheDesksReceiptsOfTheDay)
     FakeOnlineRegister &driver = StartHost();
     driver.Scan(u"A"_s);
     driver.Line(5.0);
-    driver.OnCloseReceipt(u"1"_s, QDateTime::currentDateTime(), 5.0, 0.0);
+    driver.Events().OnCloseReceipt(u"1"_s, QDateTime::currentDateTime(), 5.0, 0.0);
     ASSERT_EQ(Value(u"SELECT COUNT(*) FROM RECEIPT"_s).toInt(), 1);
 
     TOpenForm<TCashierSalesForm> desk;
@@ -260,7 +260,7 @@ TEST_F(RegistersTest, TheDrawerCollectionsListThePaymentsByKind)
     driver.Scan(u"A"_s);
     driver.Line(70.0);
     driver.Pay(20.0, 2, u"ΚΑΡΤΑ"_s);
-    driver.OnCloseReceipt(u"1"_s, QDateTime::currentDateTime(), 70.0, 20.0);
+    driver.Events().OnCloseReceipt(u"1"_s, QDateTime::currentDateTime(), 70.0, 20.0);
     TOpenForm<TCashReceiptForm> form;
     form->MasterFDS->Close();
     form->MasterFDS->SetFiltersOn(false);

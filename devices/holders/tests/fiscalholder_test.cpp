@@ -261,11 +261,11 @@ TEST_F(FiscalHolderTest, DriverGetsSettingsAndItsEventsReachTheHolder)
     EXPECT_EQ(holder.GetOnScreenDisplay()->Timer1.interval(), 7000);
     EXPECT_EQ(holder.GetOnScreenDisplay()->Timer2.interval(), 7000);
 
-    driver.OnLookupItem(QStringLiteral("520"));
-    driver.OnSaleLine(3, 2, 1, 2);
-    EXPECT_FALSE(driver.OnEJournalBegin(QStringLiteral("x.txt")));
-    EXPECT_TRUE(driver.OnEJournalLine(QStringLiteral("line"), QString()));
-    driver.OnModeChanged(u'R');
+    driver.Events().OnLookupItem(QStringLiteral("520"));
+    driver.Events().OnSaleLine(3, 2, 1, 2);
+    EXPECT_FALSE(driver.Events().OnEJournalBegin(QStringLiteral("x.txt")));
+    EXPECT_TRUE(driver.Events().OnEJournalLine(QStringLiteral("line"), QString()));
+    driver.Events().OnModeChanged(u'R');
     EXPECT_EQ(holder.events, (QStringList{QStringLiteral("item 520"), QStringLiteral("line 3 2"),
                                           QStringLiteral("begin x.txt"), QStringLiteral("mode 82")}));
 }
@@ -290,12 +290,12 @@ TEST_P(DriverTables, EmptyOrZeroTablesGiveTheDriverTheDefaults)
     holder.VatRates = c.holderRates;
     holder.Departments = c.holderDepartments;
     ASSERT_TRUE(holder.Activate());
-    EXPECT_EQ(holder.PosDriver->VatRates, c.driverRates);
-    ASSERT_EQ(holder.PosDriver->Departments.size(), c.driverDepartments);
+    EXPECT_EQ(holder.PosDriver->GetVatRates(), c.driverRates);
+    ASSERT_EQ(holder.PosDriver->GetDepartments().size(), c.driverDepartments);
     if (c.defaultDepartments) {
-        EXPECT_EQ(holder.PosDriver->Departments[5].Name, QStringLiteral("ΤΜΗΜΑ-5"));
-        EXPECT_EQ(holder.PosDriver->Departments[5].VatIndex, 5);
-        EXPECT_EQ(holder.PosDriver->Departments[5].DefaultForVat, 1);
+        EXPECT_EQ(holder.PosDriver->GetDepartments()[5].Name, QStringLiteral("ΤΜΗΜΑ-5"));
+        EXPECT_EQ(holder.PosDriver->GetDepartments()[5].VatIndex, 5);
+        EXPECT_EQ(holder.PosDriver->GetDepartments()[5].DefaultForVat, 1);
     }
     // The holder's own tables never take the defaults.
     EXPECT_EQ(holder.VatRates, c.holderRates);

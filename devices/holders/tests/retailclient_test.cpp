@@ -207,12 +207,12 @@ TEST_F(RetailClientTest, EmptyRatesComeFromTheVatTable)
     AddStation();
     TRetailClientDM holder;
     ASSERT_TRUE(holder.Activate());
-    EXPECT_EQ(lastDriver->VatRates, (TArrVatData{0, 13, 0, 24}));
-    ASSERT_EQ(lastDriver->Departments.size(), 3);
-    EXPECT_EQ(lastDriver->Departments[2].VatIndex, 3);
-    EXPECT_EQ(lastDriver->Departments[2].DefaultForVat, 1);
-    EXPECT_EQ(lastDriver->Departments[2].Name, QStringLiteral("ΠΟΛΥ ΜΑΚΡΥ ΟΝΟΜΑ ΤΜ"));
-    EXPECT_EQ(lastDriver->Departments[1].VatIndex, 0);
+    EXPECT_EQ(lastDriver->GetVatRates(), (TArrVatData{0, 13, 0, 24}));
+    ASSERT_EQ(lastDriver->GetDepartments().size(), 3);
+    EXPECT_EQ(lastDriver->GetDepartments()[2].VatIndex, 3);
+    EXPECT_EQ(lastDriver->GetDepartments()[2].DefaultForVat, 1);
+    EXPECT_EQ(lastDriver->GetDepartments()[2].Name, QStringLiteral("ΠΟΛΥ ΜΑΚΡΥ ΟΝΟΜΑ ΤΜ"));
+    EXPECT_EQ(lastDriver->GetDepartments()[1].VatIndex, 0);
     // The holder keeps its own (empty) tables.
     EXPECT_TRUE(holder.VatRates.isEmpty());
 }
@@ -223,9 +223,9 @@ TEST_F(RetailClientTest, DepartmentsWithoutMatchingVatGiveTheDefaults)
     AddStation();
     TRetailClientDM holder;
     ASSERT_TRUE(holder.Activate());
-    ASSERT_EQ(lastDriver->Departments.size(), 6);
-    EXPECT_EQ(lastDriver->Departments[1].Name, QStringLiteral("ΤΜΗΜΑ-1"));
-    EXPECT_EQ(lastDriver->VatRates, DefaultVatRates());
+    ASSERT_EQ(lastDriver->GetDepartments().size(), 6);
+    EXPECT_EQ(lastDriver->GetDepartments()[1].Name, QStringLiteral("ΤΜΗΜΑ-1"));
+    EXPECT_EQ(lastDriver->GetVatRates(), DefaultVatRates());
 }
 
 TEST_F(RetailClientTest, StoredTablesAndSettingsRoundTrip)
@@ -253,7 +253,7 @@ TEST_F(RetailClientTest, StoredTablesAndSettingsRoundTrip)
     EXPECT_EQ(again.Params, QByteArray("\x00\x06\xff\x01", 4));
     EXPECT_EQ(again.EftParams, holder.EftParams);
     EXPECT_EQ(again.KeyMap, QStringLiteral("MAP2"));
-    EXPECT_EQ(lastDriver->VatRates, (TArrVatData{0, 6, 13, 24}));
+    EXPECT_EQ(lastDriver->GetVatRates(), (TArrVatData{0, 6, 13, 24}));
 }
 
 TEST_F(RetailClientTest, KeyMapOfEveryCodeIsStoredAndReadBack)
@@ -317,7 +317,7 @@ TEST_F(RetailClientTest, OddLengthBlobKeepsWholeRecordsAndWritesNothing)
     TRetailClientDM holder;
     ASSERT_TRUE(holder.Activate());
     EXPECT_EQ(holder.VatRates, (TArrVatData{0, 13}));
-    EXPECT_EQ(lastDriver->VatRates, (TArrVatData{0, 13}));
+    EXPECT_EQ(lastDriver->GetVatRates(), (TArrVatData{0, 13}));
     EXPECT_EQ(StoredValue(QStringLiteral("RC_VAT")).toByteArray(), damaged);
 }
 
@@ -335,7 +335,7 @@ TEST_F(RetailClientTest, PosErrorIsAModalBox)
     TRetailClientDM holder;
     ASSERT_TRUE(holder.Activate());
     lastDriver->LastError.Text = QStringLiteral("ΧΑΡΤΙ");
-    lastDriver->OnErrorShown();
+    lastDriver->Events().OnErrorShown();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].routine, MessageRoutine::ShowMessageKind);
     EXPECT_EQ(shown[0].text, QStringLiteral("Σφάλμα POS: ΧΑΡΤΙ"));
@@ -348,19 +348,19 @@ TEST_F(RetailClientTest, JournalBlockWithUnchangedNames)
     T_PointOfSalesDM &driver = *holder.PosDriver;
     const QString a = QStringLiteral("ABC123456780007240314_a.txt");
     const QString b = QStringLiteral("ABC123456780007240314_b.txt");
-    ASSERT_TRUE(driver.OnEJournalBegin(QString()));
+    ASSERT_TRUE(driver.Events().OnEJournalBegin(QString()));
     EXPECT_EQ(ReadClientFile(ProgramFolder() + QStringLiteral("/ABC12345678/0007/") + a), QByteArray());
     EXPECT_EQ(ReadClientFile(JournalPath(b)), QByteArray("-"));
-    ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("ΓΡΑΜΜΗ 1"), QString()));
-    ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("ΓΡΑΜΜΗ 2"), QString()));
-    ASSERT_TRUE(driver.OnEJournalStore(QStringLiteral("SIGNATURE"), 7, QString(), 0, 0));
+    ASSERT_TRUE(driver.Events().OnEJournalLine(QStringLiteral("ΓΡΑΜΜΗ 1"), QString()));
+    ASSERT_TRUE(driver.Events().OnEJournalLine(QStringLiteral("ΓΡΑΜΜΗ 2"), QString()));
+    ASSERT_TRUE(driver.Events().OnEJournalStore(QStringLiteral("SIGNATURE"), 7, QString(), 0, 0));
     const QByteArray text = ConvertCodePage(QStringLiteral("ΓΡΑΜΜΗ 1\r\nΓΡΑΜΜΗ 2\r\n"), CodePageWindowsGreek);
     EXPECT_EQ(ReadClientFile(JournalPath(a)), text);
     EXPECT_EQ(ReadClientFile(JournalPath(b)), QByteArray("SIGNATURE"));
 
     // The same text again leaves the stored "a" file as it is.
     const ino_t stored = ClientFileId(JournalPath(a));
-    ASSERT_TRUE(driver.OnEJournalStore(QStringLiteral("SIGNATURE 2"), 7, QString(), 0, 0));
+    ASSERT_TRUE(driver.Events().OnEJournalStore(QStringLiteral("SIGNATURE 2"), 7, QString(), 0, 0));
     EXPECT_EQ(ClientFileId(JournalPath(a)), stored);
     EXPECT_EQ(ReadClientFile(JournalPath(b)), QByteArray("SIGNATURE 2"));
     EXPECT_TRUE(shown.isEmpty());
@@ -372,16 +372,16 @@ TEST_F(RetailClientTest, BlockThatCouldNotGrowKeepsAllLinesWhenTheZNumberChanges
     ActivateWithJournal(holder);
     T_PointOfSalesDM &driver = *holder.PosDriver;
     holder.refuseGrowthAt = 3;
-    ASSERT_TRUE(driver.OnEJournalBegin(QString()));
+    ASSERT_TRUE(driver.Events().OnEJournalBegin(QString()));
     for (int n = 1; n <= 3; ++n)
-        ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("L%1").arg(n), QString()));
+        ASSERT_TRUE(driver.Events().OnEJournalLine(QStringLiteral("L%1").arg(n), QString()));
     const QString oldA = QStringLiteral("ABC123456780007240314_a.txt");
     // What was gathered before the text could not grow is on the medium already.
     EXPECT_EQ(ReadClientFile(JournalPath(oldA)), QByteArray("L1\r\nL2\r\n"));
 
     driver.LastZNumber = 7; // a Z report in the middle of the block
-    ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("L4"), QString()));
-    ASSERT_TRUE(driver.OnEJournalStore(QStringLiteral("END"), 8, QString(), 0, 0));
+    ASSERT_TRUE(driver.Events().OnEJournalLine(QStringLiteral("L4"), QString()));
+    ASSERT_TRUE(driver.Events().OnEJournalStore(QStringLiteral("END"), 8, QString(), 0, 0));
     const QString newA = QStringLiteral("ABC123456780008240314_a.txt");
     const QString newB = QStringLiteral("ABC123456780008240314_b.txt");
     EXPECT_EQ(ReadClientFile(JournalPath(newA)), QByteArray("L1\r\nL2\r\nL3\r\nL4\r\n"));
@@ -398,12 +398,12 @@ TEST_F(RetailClientTest, BlockWithTheDriversFileNameAndATextThatCouldNotGrow)
     T_PointOfSalesDM &driver = *holder.PosDriver;
     const QString name = QStringLiteral("EJ0001.TXT");
     holder.refuseGrowthAt = 2;
-    ASSERT_TRUE(driver.OnEJournalBegin(name));
-    ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("A"), name));
-    ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("B"), name));
+    ASSERT_TRUE(driver.Events().OnEJournalBegin(name));
+    ASSERT_TRUE(driver.Events().OnEJournalLine(QStringLiteral("A"), name));
+    ASSERT_TRUE(driver.Events().OnEJournalLine(QStringLiteral("B"), name));
     EXPECT_EQ(ReadClientFile(ProgramFolder() + u'/' + name), QByteArray("A\r\n"));
-    ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("C"), name));
-    ASSERT_TRUE(driver.OnEJournalStore(QStringLiteral("NOT STORED"), 7, name, 0, 0));
+    ASSERT_TRUE(driver.Events().OnEJournalLine(QStringLiteral("C"), name));
+    ASSERT_TRUE(driver.Events().OnEJournalStore(QStringLiteral("NOT STORED"), 7, name, 0, 0));
     EXPECT_EQ(ReadClientFile(ProgramFolder() + u'/' + name), QByteArray("A\r\nB\r\nC\r\n"));
 }
 
@@ -412,15 +412,15 @@ TEST_F(RetailClientTest, FailedBlockKeepsItsFilesAndStops)
     TRetailClientDM holder;
     ActivateWithJournal(holder);
     T_PointOfSalesDM &driver = *holder.PosDriver;
-    ASSERT_TRUE(driver.OnEJournalBegin(QString()));
-    ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("L1"), QString()));
+    ASSERT_TRUE(driver.Events().OnEJournalBegin(QString()));
+    ASSERT_TRUE(driver.Events().OnEJournalLine(QStringLiteral("L1"), QString()));
     const QString a = QStringLiteral("ABC123456780007240314_a.txt");
     ASSERT_EQ(ReplaceJournalFile(JournalPath(a), "STORED"), 0);
     // The Z number changed and the new Z folder cannot be made: a file holds its place.
     driver.LastZNumber = 7;
     ASSERT_EQ(ReplaceJournalFile(ProgramFolder() + QStringLiteral("/ABC12345678/0008"), "FILE"), 0);
     shown.clear();
-    EXPECT_FALSE(driver.OnEJournalStore(QStringLiteral("END"), 8, QString(), 0, 0));
+    EXPECT_FALSE(driver.Events().OnEJournalStore(QStringLiteral("END"), 8, QString(), 0, 0));
     EXPECT_EQ(ReadClientFile(JournalPath(a)), QByteArray("STORED"));
     EXPECT_EQ(ReadClientFile(JournalPath(QStringLiteral("ABC123456780007240314_b.txt"))), QByteArray("-"));
     ASSERT_FALSE(shown.isEmpty());
@@ -436,9 +436,9 @@ TEST_F(RetailClientTest, TransferGivenUpEndsTheBlockAndLeavesItsFiles)
     TRetailClientDM holder;
     ActivateWithJournal(holder);
     T_PointOfSalesDM &driver = *holder.PosDriver;
-    ASSERT_TRUE(driver.OnEJournalBegin(QString()));
-    ASSERT_TRUE(driver.OnEJournalLine(QStringLiteral("L1"), QString()));
-    ASSERT_TRUE(driver.OnZAbort(1));
+    ASSERT_TRUE(driver.Events().OnEJournalBegin(QString()));
+    ASSERT_TRUE(driver.Events().OnEJournalLine(QStringLiteral("L1"), QString()));
+    ASSERT_TRUE(driver.Events().OnZAbort(1));
     // The block's files stay as the beginning wrote them; no message.
     EXPECT_EQ(ReadClientFile(JournalPath(QStringLiteral("ABC123456780007240314_a.txt"))), QByteArray());
     EXPECT_EQ(ReadClientFile(JournalPath(QStringLiteral("ABC123456780007240314_b.txt"))), QByteArray("-"));
@@ -518,7 +518,7 @@ TEST_F(RetailClientTest, TheStationWithoutDeviceFindsItsOpenReceiptAfterAStop)
     ASSERT_TRUE(holder.Activate());
     T_PointOfSalesDM &driver = *holder.PosDriver;
     ASSERT_TRUE(driver.ReadReceiptNumbers());
-    EXPECT_EQ(driver.ReceiptOpen, 1) << "the receipt is still open";
+    EXPECT_EQ(driver.GetReceiptOpen(), 1) << "the receipt is still open";
     EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("3"));
     ASSERT_TRUE(driver.VoidReceipt());
     ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));

@@ -131,9 +131,9 @@ TEST_F(JobRunnerTest, AnUnknownCommandIsASyntaxErrorWithoutAQuestion)
 TEST_F(JobRunnerTest, AFailingCommandRepeatsUntilTheOperatorStops)
 {
     RecordingPosDM failing;
-    failing.VatRates = { 0.0, 24.0 };
-    failing.Departments.resize(2);
-    failing.Departments[1].VatIndex = 1;
+    failing.SetVatRates({ 0.0, 24.0 });
+    EditDepartments(failing)->resize(2);
+    EditDepartments(failing)[1].VatIndex = 1;
     failing.lineResult = false;
     TestJobRunner recordingRunner(&failing);
     recordingRunner.answers = { mrNo, mrNo, mrYes };
@@ -151,7 +151,7 @@ TEST_F(JobRunnerTest, AFailingCommandRepeatsUntilTheOperatorStops)
 
 TEST_F(JobRunnerTest, TheDriversErrorTextIsInTheQuestion)
 {
-    driver.VatRates.clear();
+    EditVatRates(driver)->clear();
     runner.answers = { mrYes };
     EXPECT_EQ(run(u"<%SALE ITEM,X,,1,2.00,2.00,Α,1>"_s), FiscalJobRefused);
     ASSERT_EQ(runner.questions.size(), 1);
@@ -312,7 +312,7 @@ TEST_F(JobRunnerTest, ReportX1TotalsDepartmentsByVatCategoryUnderACommaLocale)
 {
     QLocale::setDefault(QLocale(QLocale::Greek));
     driver.DepartmentCount = 2;
-    driver.Departments[2].VatIndex = 1;
+    EditDepartments(driver)[2].VatIndex = 1;
     driver.departments[1].Figures1.Amount1 = 124.00;
     EXPECT_EQ(run(u"<%REPORT X1,vat\\x1.txt>"_s), FiscalJobDone);
     EXPECT_EQ(fileLines(u"vat/x1.txt"_s),
@@ -325,7 +325,7 @@ TEST_F(JobRunnerTest, ReportDepartmentTakesTheVatOfTheDriversTablesUnderACommaLo
     QLocale::setDefault(QLocale(QLocale::Greek));
     driver.departments[1].Name = u"ΓΑΛΑ"_s;
     driver.departments[2].Name = u"ΨΩΜΙ"_s;
-    driver.Departments[2].VatIndex = 0;
+    EditDepartments(driver)[2].VatIndex = 0;
     EXPECT_EQ(run(u"<%REPORT DEPARTMENT,dep.txt,1,2>"_s), FiscalJobDone);
     EXPECT_EQ(fileLines(u"dep.txt"_s),
         QStringList({ u"  1,ΓΑΛΑ                ,Α,24.0"_s, u"  2,ΨΩΜΙ                , ,-1.0"_s }));
@@ -531,9 +531,9 @@ TEST_F(JobRunnerTest, ALinkSwappedInWhileExportingLeadsNowhere)
 TEST_F(JobFilesTest, JobsRunOnTheTestDevice)
 {
     TTestPosDM device;
-    device.VatRates = { 0.0, 24.0 };
-    device.Departments.resize(2);
-    device.Departments[1].VatIndex = 1;
+    device.SetVatRates({ 0.0, 24.0 });
+    EditDepartments(device)->resize(2);
+    EditDepartments(device)[1].VatIndex = 1;
     TestJobRunner runner(&device);
     runner.JobText = u"<%OPEN RECEIPT><%SALE ITEM,ΓΑΛΑ,,2,1.10,2.20,Α,1><%PAYMENT,2.20,1><%CLOSE RECEIPT>"_s;
     runner.ShowDoneMessage = true;

@@ -146,11 +146,11 @@ TEST_F(PrinterHolderTest, ActivationReadsTheRowAndStartsTheTimer)
     EXPECT_TRUE(lastTimer->enabled);
     EXPECT_EQ(lastTimer->interval, 1000);
     // The database's tables replace the driver's: VAT "Γ" is category 3, "Z" none.
-    EXPECT_EQ(lastDriver->VatRates, (TArrVatData { 0.0, 0.0, 0.0, 24.0 }));
-    ASSERT_EQ(lastDriver->Departments.size(), 6);
-    EXPECT_EQ(lastDriver->Departments.at(5).VatIndex, 3);
-    EXPECT_EQ(lastDriver->Departments.at(5).Name, u"ΓΑΛΑ"_s);
-    EXPECT_EQ(lastDriver->Departments.at(2).VatIndex, 0);
+    EXPECT_EQ(lastDriver->GetVatRates(), (TArrVatData { 0.0, 0.0, 0.0, 24.0 }));
+    ASSERT_EQ(lastDriver->GetDepartments().size(), 6);
+    EXPECT_EQ(lastDriver->GetDepartments().at(5).VatIndex, 3);
+    EXPECT_EQ(lastDriver->GetDepartments().at(5).Name, u"ΓΑΛΑ"_s);
+    EXPECT_EQ(lastDriver->GetDepartments().at(2).VatIndex, 0);
 
     EXPECT_TRUE(holder->Deactivate());
     EXPECT_FALSE(lastTimer->enabled);

@@ -253,7 +253,7 @@ void TiPalmPrm::BtnGetDepClick()
     BtnGetVatClick();
     T_PointOfSalesDM *driver = Driver();
     if (driver && driver->ReadDepartments())
-        fillDepartmentRows(driver->Departments);
+        fillDepartmentRows(driver->GetDepartments());
 }
 
 // -- Micrelec --------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hostspy.h"
+#include <testsupport/devices/possettings.h>
 
 #include "pos/window/RetailKeyboard.h"
 #include "pos/window/TRetailDBForm.h"
@@ -127,7 +128,7 @@ protected:
     template <typename Form = TRetailDBForm>
     std::unique_ptr<Form> openWindow(const QString &login = QString())
     {
-        driver.VatRates = {0, 24};
+        driver.SetVatRates({0, 24});
         auto form = std::make_unique<Form>();
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->ConnectRetailClient = [this] { return &driver; };

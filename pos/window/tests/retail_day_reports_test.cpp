@@ -1,4 +1,5 @@
 #include "devices/fiscal/TNonePosDM.h"
+#include <testsupport/devices/possettings.h>
 #include "devices/holders/DatabaseDeviceTables.h"
 #include "pos/engine/T_Retail.h"
 #include "pos/services/RetDRep.h"
@@ -31,8 +32,8 @@ protected:
     void SetUp() override
     {
         PosWindowTest::SetUp();
-        demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
-        demo.Departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+        demo.SetVatRates(ReadDatabaseVatRates(DataMod->IBTransaction));
+        demo.SetDepartments(ReadDatabaseDepartments(DataMod->IBTransaction));
         form = openWindow<TRetailGridForm>(QStringLiteral("1"));
         form->ConnectRetailClient = [this] { return &demo; };
         form->ShowStationReport = [this](const QString &caption, const TReportLines &lines) {

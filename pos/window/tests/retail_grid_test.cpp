@@ -1,4 +1,5 @@
 #include "pos/window/PosWindowRegistration.h"
+#include <testsupport/devices/possettings.h>
 #include "pos/window/RetailDialogs.h"
 #include "pos/window/TRetailGridForm.h"
 #include "pos/window/TRetailGridRules.h"
@@ -65,7 +66,7 @@ protected:
         AddRetailStation();
         AddRetailItem(1, QStringLiteral("1001"), 2.5);
         AddRetailItem(2, QStringLiteral("2002"), 20.0);
-        driver.VatRates = {0, 24};
+        driver.SetVatRates({0, 24});
         form = std::make_unique<TRetailGridForm>();
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->ConnectRetailClient = [this] { return &driver; };
@@ -627,8 +628,8 @@ TEST_F(GridWindowTest, F12WithAReceiptOpenListsTheReceiptsFunctions)
 TEST_F(GridWindowTest, AFunctionsCodeLeavesNoRowBehindTheReportWindow)
 {
     TNonePosDM demo;
-    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
-    demo.Departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+    demo.SetVatRates(ReadDatabaseVatRates(DataMod->IBTransaction));
+    demo.SetDepartments(ReadDatabaseDepartments(DataMod->IBTransaction));
     form->ConnectRetailClient = [&demo] { return &demo; };
     form->resize(1024, 768);
     form->show();
@@ -699,7 +700,7 @@ TEST_F(GridWindowTest, AFunctionsCodeTypedAtThePaymentGridIsNoAmount)
 TEST_F(GridWindowTest, TheStatusBarShowsTheDevicesNameWhole)
 {
     TNonePosDM demo;
-    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
+    demo.SetVatRates(ReadDatabaseVatRates(DataMod->IBTransaction));
     form->ConnectRetailClient = [&demo] { return &demo; };
     form->resize(1024, 768);
     form->show();

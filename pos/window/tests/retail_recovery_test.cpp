@@ -3,6 +3,7 @@
 // whole from the recovery journal, with its lines, quantities and discounts.
 
 #include "pos/window/TRetailDBForm.h"
+#include <testsupport/devices/possettings.h>
 #include "pos/window/TRetailGridForm.h"
 #include "pos/window/TRetailGridTouchForm.h"
 #include "pos/window/tests/poswindowfixture.h"
@@ -102,7 +103,7 @@ struct KeptDemoDevice
     std::unique_ptr<TNonePosDM> Start()
     {
         auto demo = std::make_unique<TNonePosDM>();
-        demo->VatRates = {0, 24};
+        demo->SetVatRates({0, 24});
         demo->DemoReceiptCounter = counter;
         demo->DemoReceiptOpen = open;
         demo->StateReached = [this](qint32 reached, quint8 opened) {
@@ -661,7 +662,7 @@ TEST_P(OrderNumberShown, AnOrderShowsNoNumberAndTheReceiptShowsTheOneItIsStoredU
         "VALUES (3, 3, 'Παραγγελία', 'F', 60, 0, 'F', :OP, 'F', 1)"),
         { { QStringLiteral("OP"), operation } });
     TNonePosDM demo;
-    demo.VatRates = { 0, 24 };
+    demo.SetVatRates({ 0, 24 });
     auto form = openWindow<TRetailGridForm>(QStringLiteral("1"));
     form->ConnectRetailClient = [&demo] { return &demo; };
     ASSERT_TRUE(form->Activate());

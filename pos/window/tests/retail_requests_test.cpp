@@ -205,15 +205,15 @@ TEST_F(PosWindowTest, EveryReceiptEventReachesTheMonitorAndTheDriverGetsTodaysPa
 
     // The driver's data request of kind 1: today's payments by pay kind.
     Exec(QStringLiteral("UPDATE PAYMENT SET PT_DATE = :DAY"), {{QStringLiteral("DAY"), GetWorkingDate().date()}});
-    ASSERT_TRUE(driver.OnRequestData);
+    ASSERT_TRUE(driver.RequestDataHandler());
     TRequestData data;
-    driver.OnRequestData(1, data);
+    driver.RequestDataHandler()(1, data);
     ASSERT_EQ(data.size(), 1);
     EXPECT_EQ(data[0].Name, Value(QStringLiteral("SELECT PK.PK_DESC FROM PAYMENT PT JOIN PAYKIND PK ON PK.PK_ID = "
                                                  "PT.PK_ID")).toString().left(40));
     EXPECT_DOUBLE_EQ(data[0].Value, 2.5);
     TRequestData other{{QStringLiteral("κράτα"), 7}};
-    driver.OnRequestData(2, other);
+    driver.RequestDataHandler()(2, other);
     ASSERT_EQ(other.size(), 1) << "other kinds leave the data as it is";
     EXPECT_EQ(other[0].Name, QStringLiteral("κράτα"));
 
@@ -227,7 +227,7 @@ TEST_F(PosWindowTest, EveryReceiptEventReachesTheMonitorAndTheDriverGetsTodaysPa
         codes << event.EventCode;
     EXPECT_TRUE(codes.contains(102)) << "void";
     form.reset();
-    EXPECT_FALSE(driver.OnRequestData) << "the closed window leaves the driver";
+    EXPECT_FALSE(driver.RequestDataHandler()) << "the closed window leaves the driver";
 }
 
 TEST_F(PosWindowTest, WithoutAMonitorNoEventIsSent)

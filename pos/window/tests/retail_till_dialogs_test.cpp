@@ -1,4 +1,5 @@
 #include "pos/window/TProductMas1.h"
+#include <testsupport/devices/possettings.h>
 #include "pos/window/TRetailDBForm.h"
 #include "pos/window/TRetailMaterialForm.h"
 #include "pos/window/TRetailUserForm1.h"
@@ -85,7 +86,7 @@ protected:
 
     std::unique_ptr<TRetailDBForm> openWindow(const QString &login = QString())
     {
-        driver.VatRates = {0, 24};
+        driver.SetVatRates({0, 24});
         auto form = std::make_unique<TRetailDBForm>();
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->ConnectRetailClient = [this] { return &driver; };

@@ -536,8 +536,8 @@ TEST_P(PosWindowDemoSale, AnItemSellsAndTheReceiptIsStoredComplete)
     Exec(QStringLiteral("UPDATE ITEMPRICE SET VAT_CODE = :CODE"), {{QStringLiteral("CODE"), code}});
     Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = :OP"), {{QStringLiteral("OP"), c.Operation}});
     TNonePosDM demo;
-    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
-    demo.Departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+    demo.SetVatRates(ReadDatabaseVatRates(DataMod->IBTransaction));
+    demo.SetDepartments(ReadDatabaseDepartments(DataMod->IBTransaction));
     auto form = openWindow(QStringLiteral("1"));
     form->ConnectRetailClient = [&demo] { return &demo; };
     ASSERT_TRUE(form->Activate());
@@ -593,8 +593,8 @@ TEST_P(PosWindowPrintMode, TheReceiptPrintsByTheSeriesModeAndStaysStored)
             return true;
         });
     TNonePosDM demo;
-    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
-    demo.Departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+    demo.SetVatRates(ReadDatabaseVatRates(DataMod->IBTransaction));
+    demo.SetDepartments(ReadDatabaseDepartments(DataMod->IBTransaction));
     auto form = openWindow(QStringLiteral("1"));
     form->ConnectRetailClient = [&demo] { return &demo; };
     ASSERT_TRUE(form->Activate());

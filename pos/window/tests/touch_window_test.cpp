@@ -1,4 +1,5 @@
 #include "pos/window/PosWindowRegistration.h"
+#include <testsupport/devices/possettings.h>
 #include "pos/window/TRetailAddOnScreen.h"
 #include "pos/window/TRetailGridRules.h"
 #include "pos/window/TRetailGridTouchForm.h"
@@ -364,7 +365,7 @@ protected:
 
     std::unique_ptr<TRetailGridTouchForm> openWindow()
     {
-        driver.VatRates = {0, 24};
+        driver.SetVatRates({0, 24});
         auto form = std::make_unique<TRetailGridTouchForm>();
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->ConnectRetailClient = [this] { return &driver; };
@@ -1515,8 +1516,8 @@ INSTANTIATE_TEST_SUITE_P(OptionsPage, TouchUntakenTransactionKeys, ::testing::Va
 TEST_F(TouchPaymentTest, AFunctionsCodeLeavesNoPendingRowBehindTheReportWindow)
 {
     TNonePosDM demo;
-    demo.VatRates = ReadDatabaseVatRates(DataMod->IBTransaction);
-    demo.Departments = ReadDatabaseDepartments(DataMod->IBTransaction);
+    demo.SetVatRates(ReadDatabaseVatRates(DataMod->IBTransaction));
+    demo.SetDepartments(ReadDatabaseDepartments(DataMod->IBTransaction));
     auto form = openWindow();
     form->ConnectRetailClient = [&demo] { return &demo; };
     form->resize(1024, 768);

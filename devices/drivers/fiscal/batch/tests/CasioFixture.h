@@ -144,15 +144,15 @@ protected:
     void wire(T_PointOfSalesDM &d)
     {
         EditSettings(d)->Description = QStringLiteral("Ταμειακή 1");
-        d.VatRates = { 0, 6, 13, 24 };
-        d.Departments.resize(3);
-        d.Departments[1] = TDepData { 2, QStringLiteral("ΤΡΟΦΙΜΑ"), 1 };
-        d.Departments[2] = TDepData { 3, QStringLiteral("ΛΟΙΠΑ"), 1 };
-        d.OnErrorShown = [this, &d] { errors << d.LastError.Text; };
-        d.OnSaleLine = [this](qint32 kind, double quantity, double price, double value) {
+        d.SetVatRates({ 0, 6, 13, 24 });
+        EditDepartments(d)->resize(3);
+        EditDepartments(d)[1] = TDepData { 2, QStringLiteral("ΤΡΟΦΙΜΑ"), 1 };
+        EditDepartments(d)[2] = TDepData { 3, QStringLiteral("ΛΟΙΠΑ"), 1 };
+        EditEvents(d)->OnErrorShown = [this, &d] { errors << d.LastError.Text; };
+        EditEvents(d)->OnSaleLine = [this](qint32 kind, double quantity, double price, double value) {
             sales << QStringLiteral("%1 %2 %3 %4").arg(kind).arg(quantity).arg(price).arg(value);
         };
-        d.OnCloseReceipt = [this](const QString &number, const QDateTime &, double total, double paid) {
+        EditEvents(d)->OnCloseReceipt = [this](const QString &number, const QDateTime &, double total, double paid) {
             receipts << QStringLiteral("[%1] %2 %3").arg(number).arg(total).arg(paid);
         };
     }

@@ -1,4 +1,5 @@
 #include "CasioFixture.h"
+#include <testsupport/devices/possettings.h>
 
 #include "devices/drivers/fiscal/batch/CasioRegistration.h"
 #include "devices/drivers/fiscal/batch/TCasio3000DM.h"
@@ -222,21 +223,21 @@ TEST_F(Casio3000Test, SalesReadBooksPlusThenWhatTheDepartmentsSoldBesides)
     atRun(2, QStringLiteral("$PLSales.001"),
         salesHeader + "0012,2,3.00\r\n0099,1,1.00\r\n0007,0,0\r\nbroken\r\n");
     QStringList asked;
-    d.OnLookupItem = [&d, &asked](const QString &code) {
+    EditEvents(d)->OnLookupItem = [&d, &asked](const QString &code) {
         asked << code;
         if (code == u"0012") {
-            d.ItemRec.Found = 1;
-            d.ItemRec.Department = 1;
-            d.ItemRec.VatCode = QStringLiteral("2");
-            d.ItemRec.DeviceVatCode = QStringLiteral("2");
-            d.ItemRec.Price = 9.99;
+            EditItemRecord(d)->Found = 1;
+            EditItemRecord(d)->Department = 1;
+            EditItemRecord(d)->VatCode = QStringLiteral("2");
+            EditItemRecord(d)->DeviceVatCode = QStringLiteral("2");
+            EditItemRecord(d)->Price = 9.99;
         }
     };
     QList<qint32> departments;
-    d.OnLookupDepartment = [&d, &departments](qint32 department) {
+    EditEvents(d)->OnLookupDepartment = [&d, &departments](qint32 department) {
         departments << department;
-        d.ItemRec.Found = department == 1 ? 1 : 0;
-        d.ItemRec.Price = 1;
+        EditItemRecord(d)->Found = department == 1 ? 1 : 0;
+        EditItemRecord(d)->Price = 1;
     };
 
     ASSERT_TRUE(d.PrepareSalesRead());
@@ -285,16 +286,16 @@ TEST_F(Casio3000Test, ScanningSalesAreBookedByTheirCodeAfterTheRegisterIsReset)
             + "1,\"4006381333931E\",2,4.00\r\n2,\"EEEEEEEEEEEEEE\",0,0\r\n3,\"1234567EEEEEEE\",1,1.00\r\n"
               "4,\"2900001EEEEEEE\",1,1.50\r\n");
     QStringList asked;
-    d.OnLookupItem = [&d, &asked](const QString &code) {
+    EditEvents(d)->OnLookupItem = [&d, &asked](const QString &code) {
         asked << code;
-        d.ItemRec.Found = code == u"1234567" ? 0 : 1;
-        d.ItemRec.Department = code == u"4006381333931" ? 1 : 0;
-        d.ItemRec.VatCode = QStringLiteral("2");
-        d.ItemRec.DeviceVatCode = QStringLiteral("2");
+        EditItemRecord(d)->Found = code == u"1234567" ? 0 : 1;
+        EditItemRecord(d)->Department = code == u"4006381333931" ? 1 : 0;
+        EditItemRecord(d)->VatCode = QStringLiteral("2");
+        EditItemRecord(d)->DeviceVatCode = QStringLiteral("2");
     };
-    d.OnLookupDepartment = [&d](qint32) {
-        d.ItemRec.Found = 1;
-        d.ItemRec.Price = 2;
+    EditEvents(d)->OnLookupDepartment = [&d](qint32) {
+        EditItemRecord(d)->Found = 1;
+        EditItemRecord(d)->Price = 2;
     };
 
     EXPECT_EQ(d.ReadSales(windowLog()), 0);
@@ -324,14 +325,14 @@ TEST_F(Casio3000Test, AFailedLaterStageBooksNoRemaindersAndNamesTheDepartmentFil
     atRun(2, QStringLiteral("$PLSales.001"), salesHeader + "1,1,1.00\r\n");
     for (int run = 3; run <= 5; ++run)
         atRun(run, QStringLiteral("ECR.LOG"), "14.12.2026 10:00:00\r\n");
-    d.OnLookupItem = [&d](const QString &) {
-        d.ItemRec.Found = 1;
-        d.ItemRec.Department = 1;
-        d.ItemRec.VatCode = QStringLiteral("2");
-        d.ItemRec.DeviceVatCode = QStringLiteral("2");
+    EditEvents(d)->OnLookupItem = [&d](const QString &) {
+        EditItemRecord(d)->Found = 1;
+        EditItemRecord(d)->Department = 1;
+        EditItemRecord(d)->VatCode = QStringLiteral("2");
+        EditItemRecord(d)->DeviceVatCode = QStringLiteral("2");
     };
     int departmentsAsked = 0;
-    d.OnLookupDepartment = [&departmentsAsked](qint32) { ++departmentsAsked; };
+    EditEvents(d)->OnLookupDepartment = [&departmentsAsked](qint32) { ++departmentsAsked; };
 
     EXPECT_EQ(d.ReadSales(windowLog()), 1);
     EXPECT_EQ(runs().size(), 5);

@@ -1,4 +1,5 @@
 #include "CasioFixture.h"
+#include <testsupport/devices/possettings.h>
 
 #include "devices/drivers/fiscal/batch/TCasio300TDM.h"
 
@@ -125,19 +126,19 @@ TEST_F(Casio300TTest, SalesAreReceivedAndBookedInCents)
     atRun(1, QStringLiteral("$DnDeptm.001"), departments);
     atRun(2, QStringLiteral("$PLSales.001"), "0000000000123,250,2\r\n0000000000456,0,0\r\nnonsense\r\n");
     QStringList asked;
-    d.OnLookupItem = [this, &asked](const QString &code) {
+    EditEvents(d)->OnLookupItem = [this, &asked](const QString &code) {
         asked << code;
         if (code == u"123") {
-            d.ItemRec.Found = 1;
-            d.ItemRec.Department = 1;
-            d.ItemRec.VatCode = QStringLiteral("2");
-            d.ItemRec.DeviceVatCode = QStringLiteral("2");
+            EditItemRecord(d)->Found = 1;
+            EditItemRecord(d)->Department = 1;
+            EditItemRecord(d)->VatCode = QStringLiteral("2");
+            EditItemRecord(d)->DeviceVatCode = QStringLiteral("2");
         }
     };
     QList<qint32> departmentsAsked;
-    d.OnLookupDepartment = [this, &departmentsAsked](qint32 department) {
+    EditEvents(d)->OnLookupDepartment = [this, &departmentsAsked](qint32 department) {
         departmentsAsked << department;
-        d.ItemRec.Found = 1;
+        EditItemRecord(d)->Found = 1;
     };
 
     EXPECT_EQ(d.ReadSales(windowLog()), 0);
@@ -168,8 +169,8 @@ TEST_F(Casio300TTest, AReceiveThatLeavesNoFileBooksNothingAgain)
     // Files under the plain names before the run: left by a read that never got to book them.
     put(QStringLiteral("$DnDeptm.001"), "1,1,100\r\n");
     put(QStringLiteral("$PLSales.001"), "0000000000123,100,1\r\n");
-    d.OnLookupItem = [this](const QString &) { d.ItemRec.Found = 1; };
-    d.OnLookupDepartment = [this](qint32) { d.ItemRec.Found = 1; };
+    EditEvents(d)->OnLookupItem = [this](const QString &) { EditItemRecord(d)->Found = 1; };
+    EditEvents(d)->OnLookupDepartment = [this](qint32) { EditItemRecord(d)->Found = 1; };
 
     EXPECT_EQ(d.ReadSales(windowLog()), 0);
     EXPECT_EQ(runs().size(), 2);
@@ -191,7 +192,7 @@ TEST_F(Casio300TTest, AReceiveThatDoesNotEndBooksNothing)
     hangAtRun(2);
     // The hung receive has left its file before it was killed.
     atRun(2, QStringLiteral("$PLSales.001"), "0000000000123,100,1\r\n");
-    d.OnLookupItem = [this](const QString &) { d.ItemRec.Found = 1; };
+    EditEvents(d)->OnLookupItem = [this](const QString &) { EditItemRecord(d)->Found = 1; };
 
     EXPECT_EQ(d.ReadSales(windowLog()), 0);
     EXPECT_TRUE(sales.isEmpty());
@@ -204,16 +205,16 @@ TEST_F(Casio300TTest, SalesWhoseBookingFailedAreKeptForTheNextTry)
     open();
     atRun(1, QStringLiteral("$DnDeptm.001"), "01,3,600\r\n");
     atRun(2, QStringLiteral("$PLSales.001"), "0000000000123,250,2\r\n");
-    d.OnLookupItem = [this](const QString &code) {
-        d.ItemRec.Found = code == u"123" ? 1 : 0;
-        d.ItemRec.Department = 1;
-        d.ItemRec.VatCode = QStringLiteral("2");
-        d.ItemRec.DeviceVatCode = QStringLiteral("2");
+    EditEvents(d)->OnLookupItem = [this](const QString &code) {
+        EditItemRecord(d)->Found = code == u"123" ? 1 : 0;
+        EditItemRecord(d)->Department = 1;
+        EditItemRecord(d)->VatCode = QStringLiteral("2");
+        EditItemRecord(d)->DeviceVatCode = QStringLiteral("2");
     };
-    d.OnLookupDepartment = [this](qint32) { d.ItemRec.Found = 1; };
+    EditEvents(d)->OnLookupDepartment = [this](qint32) { EditItemRecord(d)->Found = 1; };
     // The host cannot store the first receipt.
     bool hostDown = true;
-    d.OnCloseReceipt = [&](const QString &, const QDateTime &, double, double) {
+    EditEvents(d)->OnCloseReceipt = [&](const QString &, const QDateTime &, double, double) {
         if (hostDown)
             throw std::runtime_error("database unavailable");
         receipts << QStringLiteral("stored");

@@ -1,4 +1,5 @@
 #include "devices/drivers/fiscal/camel/TCamelFiscalDM.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/cameldevice.h>
 #include <testsupport/devices/quietlineclock.h>
 
@@ -34,8 +35,8 @@ protected:
                 && device.SentCount == driver->BytesRead;
         };
         driver = std::make_unique<TCamelFiscalDM>();
-        driver->VatRates = {0, 6, 13, 24};
-        driver->OnTrace = [this](qint32 code, const QString &text, double, double) {
+        driver->SetVatRates({0, 6, 13, 24});
+        EditEvents(*driver)->OnTrace = [this](qint32 code, const QString &text, double, double) {
             events << QString::number(code) + u' ' + text;
         };
         QByteArray settings(12, '\0');

@@ -34,7 +34,7 @@ protected:
         fake->ReportAtStart = devices;
         auto driver = std::make_unique<Driver>();
         EditSettings(*driver)->Params = QByteArray("\x03\x00", 2);
-        driver->VatRates = {0, 6.5, 13, 23, 36, 0};
+        driver->SetVatRates({0, 6.5, 13, 23, 36, 0});
         opened = driver->OpenDevice();
         fake->Writes.clear();
         return driver;
@@ -201,7 +201,7 @@ TEST_F(IbmPosDriverTest, StatusRecordGivesNumbersAndOpenReceipt)
     EXPECT_EQ(driver->LastReceiptNo, u"42"_qs);
     EXPECT_EQ(driver->NextReceiptNo, u"43"_qs);
     EXPECT_EQ(driver->FiscalNumber, u"AB12345678"_qs);
-    EXPECT_EQ(driver->ReceiptOpen, 1);
+    EXPECT_EQ(driver->GetReceiptOpen(), 1);
     EXPECT_EQ(driver->DeviceDateTime, QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
 }
 

@@ -44,7 +44,7 @@ TEST_F(SureOneTest, OpeningAndReceiptFrames)
     EXPECT_EQ(device.Commands.at(1), QByteArray("G\n6\x01\n14\x01\n7\0\n12\0\n", 16));
     ASSERT_TRUE(driver->Displays[0]);
     // Category 1 of the rates is letter A in the printer's lettering.
-    driver->VatRates = {0.0, 24.0, 13.0};
+    driver->SetVatRates({0.0, 24.0, 13.0});
     ASSERT_TRUE(driver->OpenReceipt({}, {}, {}));
     ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, itemLine(QStringLiteral("ΨΩΜΙ"), 2.0)));
     ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, itemLine(QStringLiteral("MILK"), 3.0, QStringLiteral("2 x 1.50"))));
@@ -142,7 +142,7 @@ TEST_F(SureOneTest, QueriesAndTheirReplies)
     device.Status = QByteArray("A") + QByteArray(6, '\0') + char(0x04) + QByteArray(6, '\0');
     ASSERT_TRUE(driver->ReadDateAndNumbers());
     EXPECT_EQ(driver->DeviceDateTime, QDateTime(QDate(2026, 3, 14), QTime(12, 30, 45)));
-    EXPECT_EQ(driver->ReceiptOpen, 1);
+    EXPECT_EQ(driver->GetReceiptOpen(), 1);
     ASSERT_TRUE(driver->ReadReceiptNumbers());
     EXPECT_EQ(driver->LastReceiptNo, QStringLiteral("344"));
     EXPECT_EQ(driver->NextReceiptNo, QStringLiteral("345"));
@@ -152,7 +152,7 @@ TEST_F(SureOneTest, QueriesAndTheirReplies)
     EXPECT_EQ(driver->FirmwareVersion, QStringLiteral("1.07"));
     // A receipt number that is not one counts as 0; a query without reply fails.
     device.Queries["L\n36865"] = "12;x;";
-    driver->ReceiptOpen = 0;
+    PlantReceiptOpen(*driver, 0);
     ASSERT_TRUE(driver->ReadReceiptNumbers());
     EXPECT_EQ(driver->NextReceiptNo, QStringLiteral("1"));
     device.Silent = true;

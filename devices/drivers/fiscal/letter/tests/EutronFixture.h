@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/drivers/fiscal/letter/EutronDM.h"
+#include <testsupport/devices/possettings.h>
 #include "devices/drivers/fiscal/letter/EutronModels.h"
 #include <testsupport/devices/eutrondevice.h>
 #include <testsupport/devices/quietlineclock.h>
@@ -60,10 +61,10 @@ protected:
                 driver = MakeEutronDriver(model);
         }
         EXPECT_TRUE(driver);
-        driver->OnTrace = [this](qint32 eventCode, const QString &text, double, double) {
+        EditEvents(*driver)->OnTrace = [this](qint32 eventCode, const QString &text, double, double) {
             events << QString::number(eventCode) + u' ' + text;
         };
-        driver->OnSaleLine = [this](qint32 kind, double quantity, double, double value) {
+        EditEvents(*driver)->OnSaleLine = [this](qint32 kind, double quantity, double, double value) {
             saleLines << QStringLiteral("%1 %2 %3").arg(kind).arg(quantity).arg(value);
         };
         EXPECT_TRUE(driver->Connect(settings, {}, {}, {}, {}, {}, {}));

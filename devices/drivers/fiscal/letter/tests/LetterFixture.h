@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/drivers/fiscal/letter/LetterProtocol.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/letterdevice.h>
 
 #include <core/text/codepages.h>
@@ -45,7 +46,7 @@ protected:
         auto made = std::make_unique<Driver>();
         Driver &result = *made;
         driver = std::move(made);
-        driver->OnTrace = [this](qint32 code, const QString &text, double, double) {
+        EditEvents(*driver)->OnTrace = [this](qint32 code, const QString &text, double, double) {
             commEvents << QString::number(code) + u' ' + text;
         };
         if (settings.isEmpty())

@@ -31,9 +31,9 @@ TEST_F(LetterTest, DitronSaleLineFrame)
               letterBytes("10 02 01 00 00 00 41 2A 13 04 D8 D9 CC C9 91 02 1B 01 0D 05 1A 03 18 10 03 FA 06")
                   .toHex(' '));
     // The item record is pre-loaded for the register's request.
-    EXPECT_EQ(d.ItemRec.Found, 1);
-    EXPECT_EQ(d.ItemRec.Price, 1.5);
-    EXPECT_EQ(d.ItemRec.Department, 3);
+    EXPECT_EQ(d.GetItemRecord().Found, 1);
+    EXPECT_EQ(d.GetItemRecord().Price, 1.5);
+    EXPECT_EQ(d.GetItemRecord().Department, 3);
 }
 
 struct KeyCase
@@ -52,7 +52,7 @@ TEST_P(DitronKeySequences, SentAsTheRegisterKeys)
 {
     const KeyCase &c = GetParam();
     auto &d = open<TDitron258FiscalDM>();
-    d.ReceiptOpen = 1;
+    PlantReceiptOpen(d, 1);
     EXPECT_EQ(c.run(d), c.result);
     EXPECT_EQ(device.Commands(), c.commands);
 }
@@ -159,7 +159,7 @@ TEST_F(LetterTest, DitronReceiptAlreadyOpenIsAnError)
 {
     auto &d = open<TDitron258FiscalDM>();
     int shown = 0;
-    d.OnErrorShown = [&] { ++shown; };
+    EditEvents(d)->OnErrorShown = [&] { ++shown; };
     device.SetStatus(0, 0, 0x01, 1);
     EXPECT_FALSE(d.OpenReceipt({}, {}, {}));
     EXPECT_EQ(shown, 1);
@@ -187,10 +187,10 @@ TEST_F(LetterTest, DitronTextDocumentLines)
     format.currencyDecimals = 2;
     SetProgramNumberFormat(format);
     auto &d = open<TDitron258FiscalDM>();
-    d.VatRates = {0, 6.5, 13, 24};
+    d.SetVatRates({0, 6.5, 13, 24});
     EditSettings(d)->PrintMode = 1;
     device.SetStatus(0, 0, 0x01, 1);
-    d.ReceiptOpen = 1;
+    PlantReceiptOpen(d, 1);
     TFiscCmdRec line = saleLine(QStringLiteral("ΨΩΜΙ ΟΛΙΚΗΣ ΑΛ"), 1, 1.5, 1); // 14 characters: one line
     ASSERT_TRUE(d.SendLine(FiscalLineKind::Sale, line));
     line.Description = QStringLiteral("ΨΩΜΙ ΟΛΙΚΗΣ ΑΛΕ"); // 15: two lines
@@ -235,10 +235,10 @@ TEST_F(LetterTest, DitronJournalRecordsBookTheRegisterSales)
 {
     auto &d = open<TDitron258FiscalDM>();
     QStringList booked;
-    d.OnSaleLine = [&](qint32 kind, double quantity, double price, double value) {
+    EditEvents(d)->OnSaleLine = [&](qint32 kind, double quantity, double price, double value) {
         booked << QStringLiteral("%1 %2 %3 %4").arg(kind).arg(quantity).arg(price).arg(value);
     };
-    d.OnCloseReceipt = [&](const QString &number, const QDateTime &when, double total, double paid) {
+    EditEvents(d)->OnCloseReceipt = [&](const QString &number, const QDateTime &when, double total, double paid) {
         booked << QStringLiteral("close %1 %2 %3 %4").arg(number, when.toString(QStringLiteral("dd/MM/yy hh:mm"))).arg(total).arg(paid);
     };
     // Both sign bits: sign +1, line kind 3.

@@ -130,7 +130,7 @@ TEST_F(EutronTest, CashPaymentClosesTheReceipt)
 {
     open();
     QStringList closed;
-    driver->OnCloseReceipt = [&](const QString &, const QDateTime &, double, double paid) {
+    EditEvents(*driver)->OnCloseReceipt = [&](const QString &, const QDateTime &, double, double paid) {
         closed << QString::number(paid);
     };
     ASSERT_TRUE(driver->Payment({}, 1, 0, {}, {}, false, 12.30));
@@ -212,13 +212,13 @@ TEST_F(EutronTest, TheRegisterAsksForAnItemByItsCode)
 {
     open();
     QStringList codes;
-    driver->OnLookupItem = [&](const QString &code) {
+    EditEvents(*driver)->OnLookupItem = [&](const QString &code) {
         codes << code;
-        driver->ItemRec = TOnlineItemRec();
-        driver->ItemRec.Found = 1;
-        driver->ItemRec.Description = QStringLiteral("MILK TOTAL");
-        driver->ItemRec.Price = 1.05;
-        driver->ItemRec.Department = 2;
+        driver->SetItemRecord(TOnlineItemRec());
+        EditItemRecord(*driver)->Found = 1;
+        EditItemRecord(*driver)->Description = QStringLiteral("MILK TOTAL");
+        EditItemRecord(*driver)->Price = 1.05;
+        EditItemRecord(*driver)->Department = 2;
     };
     // 12 digits are completed with their EAN check digit.
     device.SendFrame(QByteArray("F") + Bytes({0x52, 0x01, 0x23, 0x45, 0x67, 0x89}));
@@ -229,7 +229,7 @@ TEST_F(EutronTest, TheRegisterAsksForAnItemByItsCode)
                                           + ConvertCodePage(QStringLiteral("MILK ΤΟΤΑL"), CodePageDisplayLd220)
                                                 .leftJustified(20, ' '));
 
-    driver->OnLookupItem = [&](const QString &) { driver->ItemRec = TOnlineItemRec(); };
+    EditEvents(*driver)->OnLookupItem = [&](const QString &) { driver->SetItemRecord(TOnlineItemRec()); };
     device.SendFrame(QByteArray("F") + Bytes({0, 0, 0, 0, 0, 7}));
     ASSERT_TRUE(PumpEventsUntil([&] { return device.Payloads.size() == 2; }));
     const QByteArray unknown = ConvertCodePage(QStringLiteral("ΑΓΝΩΣΤΟ"), CodePageDisplayLd220);
@@ -241,8 +241,8 @@ TEST_F(EutronTest, KeysPressedOnTheRegister)
     open();
     int subtotals = 0;
     int payments = 0;
-    driver->OnSubtotal = [&] { ++subtotals; };
-    driver->OnPayment = [&] { ++payments; };
+    EditEvents(*driver)->OnSubtotal = [&] { ++subtotals; };
+    EditEvents(*driver)->OnPayment = [&] { ++payments; };
     device.SendFrame(QByteArray("B") + QByteArray(5, '\0') + char(0) + char(0x45));
     ASSERT_TRUE(PumpEventsUntil([&] { return device.Payloads.size() == 1; }));
     EXPECT_EQ(subtotals, 1);
@@ -251,9 +251,9 @@ TEST_F(EutronTest, KeysPressedOnTheRegister)
     device.SendFrame(QByteArray("B") + QByteArray(5, '\0') + char(4) + "1230" + char(0x32));
     ASSERT_TRUE(PumpEventsUntil([&] { return device.Payloads.size() == 2; }));
     EXPECT_EQ(payments, 1);
-    EXPECT_DOUBLE_EQ(driver->ReportedPayment.Amount, 12.3);
-    EXPECT_EQ(driver->ReportedPayment.Kind, 2);
-    EXPECT_EQ(driver->ReportedPayment.Name, QStringLiteral("ΠΙΣΤ.ΚΑΡΤΑ"));
+    EXPECT_DOUBLE_EQ(driver->GetReportedPayment().Amount, 12.3);
+    EXPECT_EQ(driver->GetReportedPayment().Kind, 2);
+    EXPECT_EQ(driver->GetReportedPayment().Name, QStringLiteral("ΠΙΣΤ.ΚΑΡΤΑ"));
 }
 
 } // namespace
@@ -264,7 +264,7 @@ TEST_F(EutronTest, ThePluKeyWithATypedCode)
 {
     open();
     QStringList looked;
-    driver->OnLookupItem = [&](const QString &code) { looked << code; };
+    EditEvents(*driver)->OnLookupItem = [&](const QString &code) { looked << code; };
     const QString body = QStringLiteral("520123456789");
     const QChar check = EanCheckDigit(body);
     const QChar wrong = QChar(u'0' + (check.digitValue() + 1) % 10);

@@ -1,4 +1,5 @@
 #include "EutronFixture.h"
+#include <testsupport/devices/possettings.h>
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(EutronTest, ARepeatedFrameIsAcknowledgedTwiceAndHandledOnce)
     const QByteArray adjustment = QByteArray("Y\x0C", 2) + Bytes({0x00, 0x00, 0x00, 0x01, 0x50});
     double adjusted = 0;
     int adjustments = 0;
-    driver->OnSubtotalAdjustment = [&](double amount) {
+    EditEvents(*driver)->OnSubtotalAdjustment = [&](double amount) {
         adjusted = amount;
         ++adjustments;
     };
@@ -96,7 +97,7 @@ TEST_F(EutronTest, BadInputLeavesTheDriverWorking)
 
     // A field that is not BCD reads as 0.
     QList<double> adjustments;
-    driver->OnSubtotalAdjustment = [&](double amount) { adjustments << amount; };
+    EditEvents(*driver)->OnSubtotalAdjustment = [&](double amount) { adjustments << amount; };
     device.SendFrame(QByteArray("Y\x0C", 2) + Bytes({0x00, 0x00, 0x00, 0x1F, 0x50}));
     ASSERT_TRUE(PumpEventsUntil([&] { return !adjustments.isEmpty(); }));
     EXPECT_EQ(adjustments, QList<double>{0.0});

@@ -1,4 +1,5 @@
 #include "LetterFixture.h"
+#include <testsupport/devices/possettings.h>
 
 #include "devices/drivers/fiscal/letter/LetterPrinterDM.h"
 
@@ -128,7 +129,7 @@ TEST_F(LetterTest, StatusCommandGoesOutAndItsAnswerIsDecoded)
     EXPECT_EQ(device.Received().left(11), letterBytes("10 02 00 00 00 00 53 10 03 50 06"));
     EXPECT_EQ(d.LastError.Failed, 1);
     EXPECT_EQ(d.LastError.Code, 0x2A);
-    EXPECT_EQ(d.ReceiptOpen, 1);
+    EXPECT_EQ(d.GetReceiptOpen(), 1);
     EXPECT_EQ(d.TillOpen, 1);
     // The host's sequence follows the device's frame.
     EXPECT_EQ(d.SequenceValue, 1);
@@ -185,7 +186,7 @@ TEST_F(LetterTest, RepeatedDeviceFrameIsAcknowledgedTwiceHandledOnce)
 {
     auto &d = open<TDitron258FiscalDM>();
     int sales = 0;
-    d.OnSaleLine = [&](qint32, double, double, double) { ++sales; };
+    EditEvents(d)->OnSaleLine = [&](qint32, double, double, double) { ++sales; };
     const QByteArray record = letterBytes("59 03 00 00 00 00 00 01 00 00 00 00 10 00 00 00 00 01 50");
     device.SendFrameWithSequence(0x21, record);
     device.SendFrameWithSequence(0x21, record);
@@ -199,7 +200,7 @@ TEST_F(LetterTest, BadCheckIsRefusedAndNotHandledUntilSentAgain)
 {
     auto &d = open<TDitron258FiscalDM>();
     int sales = 0;
-    d.OnSaleLine = [&](qint32, double, double, double) { ++sales; };
+    EditEvents(d)->OnSaleLine = [&](qint32, double, double, double) { ++sales; };
     QByteArray frame = TLetterDevice::Frame(0x30, letterBytes("59 03 00 00 00 00 00 01 00 00 00 00 10 00 00 00 00 01 50"));
     QByteArray bad = frame;
     bad[bad.size() - 1] = char(bad.back() ^ 0x40);

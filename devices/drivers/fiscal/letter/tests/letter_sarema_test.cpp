@@ -28,8 +28,8 @@ TEST_F(LetterTest, SaremaSaleAnsweredInsideTheWait)
     auto &d = open<TSaremaEJournalDM>();
     int booked = 0;
     QStringList looked;
-    d.OnSaleLine = [&](qint32, double, double, double) { ++booked; };
-    d.OnLookupItem = [&](const QString &code) { looked << code; };
+    EditEvents(d)->OnSaleLine = [&](qint32, double, double, double) { ++booked; };
+    EditEvents(d)->OnLookupItem = [&](const QString &code) { looked << code; };
     ASSERT_TRUE(d.SendLine(FiscalLineKind::Sale, line(1, 12.34)));
     const QList<QByteArray> commands = device.Commands();
     ASSERT_EQ(commands.size(), 2);
@@ -60,7 +60,7 @@ TEST_P(SaremaKeySequences, SentAsTheRegisterKeys)
 {
     const SequenceCase &c = GetParam();
     auto &d = open<TSaremaEJournalDM>();
-    d.ReceiptOpen = 1;
+    PlantReceiptOpen(d, 1);
     EXPECT_EQ(c.run(d), c.result);
     const QList<QByteArray> commands = device.Commands();
     if (c.command.isEmpty())
@@ -180,7 +180,7 @@ TEST_F(LetterTest, GrilloPriceKeyOnlyShowsAndTheCodeIsASale)
 {
     auto &d = open<TSaremaGrilloEJDM>();
     QStringList looked;
-    d.OnLookupItem = [&](const QString &code) { looked << code; };
+    EditEvents(d)->OnLookupItem = [&](const QString &code) { looked << code; };
     // Key 0x1A without text: the price look-up start. Nothing goes to the register.
     device.SendFrame(letterBytes("42 00 00 00 00 00 00 1A"));
     ASSERT_TRUE(waitFor([&] { return device.Controls().size() >= 1; }));
@@ -196,8 +196,8 @@ TEST_F(LetterTest, SaremaRegisterKeyEventsReportPayments)
 {
     auto &d = open<TSaremaEJournalDM>();
     QStringList payments;
-    d.OnPayment = [&] {
-        payments << QStringLiteral("%1 %2 %3").arg(d.ReportedPayment.Kind).arg(d.ReportedPayment.Name).arg(d.ReportedPayment.Amount);
+    EditEvents(d)->OnPayment = [&] {
+        payments << QStringLiteral("%1 %2 %3").arg(d.GetReportedPayment().Kind).arg(d.GetReportedPayment().Name).arg(d.GetReportedPayment().Amount);
     };
     // One key at a time, as the cashier presses them: the register waits for the "B" answer.
     const char *frames[] = {"42 00 00 00 00 00 04 31 32 33 30 31", "42 00 00 00 00 00 02 35 30 34",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/fiscal/T_PointOfSalesDM.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/micrelecdevice.h>
 
 #include <QString>
@@ -20,23 +21,23 @@ struct TJournalRecorder
 {
     explicit TJournalRecorder(T_PointOfSalesDM &driver)
     {
-        driver.OnEJournalBegin = [this](const QString &file) {
+        EditEvents(driver)->OnEJournalBegin = [this](const QString &file) {
             Calls << QStringLiteral("begin ") + file;
             return BeginAnswer;
         };
-        driver.OnEJournalLine = [this](const QString &line, const QString &file) {
+        EditEvents(driver)->OnEJournalLine = [this](const QString &line, const QString &file) {
             Calls << QStringLiteral("line ") + line + u' ' + file;
             ++Lines;
             return RefuseLine <= 0 || Lines < RefuseLine;
         };
-        driver.OnEJournalStore
+        EditEvents(driver)->OnEJournalStore
             = [this](const QString &text, qint32 zNumber, const QString &file, qint32 date, qint32 time) {
                   Calls << QStringLiteral("store %1 %2 %3").arg(text).arg(zNumber).arg(file);
                   Clock = {date, time};
                   ++Stores;
                   return RefuseStore <= 0 || Stores < RefuseStore;
               };
-        driver.OnZAbort = [this](qint32 reason) {
+        EditEvents(driver)->OnZAbort = [this](qint32 reason) {
             Calls << QStringLiteral("abort %1").arg(reason);
             return true;
         };

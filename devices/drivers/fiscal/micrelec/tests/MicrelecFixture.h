@@ -64,7 +64,7 @@ protected:
         // A driver counts its own bytes from 0; the device counts every driver's.
         receivedAtUse = device.ReceivedCount();
         sentAtUse = device.SentCount;
-        driver->OnTrace = [this](qint32 code, const QString &text, double, double) {
+        EditEvents(*driver)->OnTrace = [this](qint32 code, const QString &text, double, double) {
             commEvents << QString::number(code) + u' ' + text;
         };
         ASSERT_TRUE(driver->Connect(settings, {}, {}, {}, {}, {}, {}));
@@ -77,7 +77,7 @@ protected:
     {
         TMicrelecDM &d = open();
         EditSettings(d)->Mode = 1;
-        d.OnSaleLine = [&values](qint32 kind, double quantity, double, double value) {
+        EditEvents(d)->OnSaleLine = [&values](qint32 kind, double quantity, double, double value) {
             values << kind << quantity << value;
         };
         return d;

@@ -35,7 +35,7 @@ protected:
     TMicrelecDM &openFiscal()
     {
         TMicrelecDM &d = open();
-        d.VatRates = {0, 6.5, 13, 23, 36, 0};
+        d.SetVatRates({0, 6.5, 13, 23, 36, 0});
         return d;
     }
 };
@@ -227,9 +227,9 @@ TEST_F(MicrelecDriverTest, FooterCommentsAndDepartmentsAreProgrammed)
 
     // The department's name goes out escaped; fields 5, 3 and 4 go back as read.
     device.Answers[QStringLiteral("d/2/")] = QStringLiteral("ΠΑΛΙΟ/1/a/b/c/");
-    d.DepRec.Number = 2;
-    d.DepRec.Name = QStringLiteral("ΦΡΟΥΤΑ/ΛΑΧΑΝΙΚΑ");
-    d.DepRec.VatIndex = 2;
+    EditDepartmentRecord(d)->Number = 2;
+    EditDepartmentRecord(d)->Name = QStringLiteral("ΦΡΟΥΤΑ/ΛΑΧΑΝΙΚΑ");
+    EditDepartmentRecord(d)->VatIndex = 2;
     ASSERT_TRUE(d.ProgramDepartments());
     EXPECT_EQ(device.Commands.last(), QStringLiteral("D/2/ΦΡΟΥΤΑ-ΛΑΧΑΝΙΚΑ/2/c/a/b/"));
 }
@@ -269,11 +269,11 @@ protected:
     {
         TMicrelecDM &d = open(settings);
         EditSettings(d)->Mode = 1;
-        d.OnLookupItem = [this, &d](const QString &code) {
+        EditEvents(d)->OnLookupItem = [this, &d](const QString &code) {
             lookedUp << code;
             if (items.contains(code)) {
-                d.ItemRec = items.value(code);
-                d.ItemRec.Found = 1;
+                d.SetItemRecord(items.value(code));
+                EditItemRecord(d)->Found = 1;
             }
         };
         return d;
@@ -330,19 +330,19 @@ TEST_F(MicrelecRegisterTest, SalesPaymentsAndClosuresAreReported)
 {
     TMicrelecDM &d = openRegister();
     QStringList events;
-    d.OnSaleLine = [&](qint32 kind, double quantity, double price, double value) {
+    EditEvents(d)->OnSaleLine = [&](qint32 kind, double quantity, double price, double value) {
         events << QStringLiteral("sale %1 %2 %3 %4").arg(kind).arg(quantity).arg(price).arg(value);
     };
-    d.OnPayment = [&] {
-        events << QStringLiteral("pay %1 %2 %3").arg(d.ReportedPayment.Kind).arg(d.ReportedPayment.Name).arg(d.ReportedPayment.Amount);
+    EditEvents(d)->OnPayment = [&] {
+        events << QStringLiteral("pay %1 %2 %3").arg(d.GetReportedPayment().Kind).arg(d.GetReportedPayment().Name).arg(d.GetReportedPayment().Amount);
     };
-    d.OnCloseReceipt = [&](const QString &number, const QDateTime &time, double total, double paid) {
+    EditEvents(d)->OnCloseReceipt = [&](const QString &number, const QDateTime &time, double total, double paid) {
         events << QStringLiteral("close %1 %2 %3 %4").arg(number, time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))).arg(total).arg(paid);
     };
-    d.OnCancelReceipt = [&](const QString &number, const QDateTime &) { events << QStringLiteral("z ") + number; };
-    d.OnLookupDepartment = [&](qint32 department) {
+    EditEvents(d)->OnCancelReceipt = [&](const QString &number, const QDateTime &) { events << QStringLiteral("z ") + number; };
+    EditEvents(d)->OnLookupDepartment = [&](qint32 department) {
         events << QStringLiteral("department %1").arg(department);
-        d.ItemRec.Found = department == 3 ? 1 : 0;
+        EditItemRecord(d)->Found = department == 3 ? 1 : 0;
     };
 
     sendAndWait(QStringLiteral("00/00/00/00/R/P/1/5/x/3/1.00/3.00/"));
@@ -375,10 +375,10 @@ TEST(MicrelecPaymentKinds, RegisterCodesByStyle)
     for (const Case &c : cases) {
         TMicrelecDM driver;
         driver.PaymentCodeStyle = c.style;
-        driver.ReportedPayment.Kind = 9;
+        EditReportedPayment(driver)->Kind = 9;
         driver.AnswerText = QStringLiteral("P/%1/X/1.00/").arg(c.code);
         driver.ECR_Payment();
-        EXPECT_EQ(driver.ReportedPayment.Kind, c.kind) << c.style << ' ' << c.code;
+        EXPECT_EQ(driver.GetReportedPayment().Kind, c.kind) << c.style << ' ' << c.code;
     }
 }
 

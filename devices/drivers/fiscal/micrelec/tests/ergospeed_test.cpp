@@ -1,4 +1,5 @@
 #include "JournalRecorder.h"
+#include <testsupport/devices/possettings.h>
 #include "MicrelecFixture.h"
 
 #include "devices/drivers/fiscal/micrelec/ErgoSpeed.h"
@@ -29,7 +30,7 @@ protected:
 TEST_F(ErgoSpeedTest, LinesOfTheErgoSpeed)
 {
     TProlineErgoSpeedDM &d = open<TProlineErgoSpeedDM>();
-    d.VatRates = {0, 13, 24};
+    d.SetVatRates({0, 13, 24});
     d.CommentLines.SetText(QStringLiteral("L1\r\n\r\nL3\r\n"));
     TFiscCmdRec sale;
     sale.Description = QStringLiteral("ΓΑΛΑ");

@@ -355,15 +355,15 @@ TEST_F(MicrelecTest, SaleTypesKeepTheProgramsIds)
         SCOPED_TRACE(c.code);
         use(FindMicrelecModel(c.code)->Make());
         for (qsizetype i = 0; i < c.before; ++i)
-            driver->SaleTypes.append(TSaleTypeData { 99, QStringLiteral("old"), qint32(10 + i) });
+            EditSaleTypes(*driver)->append(TSaleTypeData { 99, QStringLiteral("old"), qint32(10 + i) });
         const qsizetype before = device.Commands.size();
         ASSERT_TRUE(driver->ReadSaleTypes());
         EXPECT_EQ(device.Commands.size(), before);
-        ASSERT_EQ(driver->SaleTypes.size(), c.names.size());
+        ASSERT_EQ(driver->GetSaleTypes().size(), c.names.size());
         for (qsizetype i = 0; i < c.names.size(); ++i) {
-            EXPECT_EQ(driver->SaleTypes.at(i).DeviceCode, i);
-            EXPECT_EQ(driver->SaleTypes.at(i).Name, c.names.at(i));
-            EXPECT_EQ(driver->SaleTypes.at(i).SaleTypeId, i < c.before ? 10 + i : 0);
+            EXPECT_EQ(driver->GetSaleTypes().at(i).DeviceCode, i);
+            EXPECT_EQ(driver->GetSaleTypes().at(i).Name, c.names.at(i));
+            EXPECT_EQ(driver->GetSaleTypes().at(i).SaleTypeId, i < c.before ? 10 + i : 0);
         }
         // No sale type of the program until the set-up assigns the ids.
         EXPECT_EQ(
@@ -379,7 +379,7 @@ TEST_F(MicrelecTest, ErgoPlusLineTransfersItsFilesWithItsOwnQuery)
         { { QStringLiteral("Z0001.TXT"), { QStringLiteral("ΓΡΑΜΜΗ 1") } } }, QStringLiteral("Q//"));
     TICSCitizen3FiscalDM &d = open<TICSCitizen3FiscalDM>();
     QStringList lines;
-    d.OnEJournalLine = [&](const QString &line, const QString &) {
+    EditEvents(d)->OnEJournalLine = [&](const QString &line, const QString &) {
         lines << line;
         return true;
     };

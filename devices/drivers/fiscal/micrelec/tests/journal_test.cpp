@@ -33,7 +33,7 @@ protected:
 TEST_F(JournalTest, CommandTextsOfTheJournalSet)
 {
     TMicrelecJournalDM &d = openJournal();
-    d.VatRates = {0, 13, 24};
+    d.SetVatRates({0, 13, 24});
     d.FooterLines.SetText(QStringLiteral("ΕΥΧΑΡΙΣΤΟΥΜΕ\r\n#3ΠΟΛΥ"));
     TFiscCmdRec sale;
     sale.Description = QStringLiteral("ΓΑΛΑ");
@@ -122,12 +122,12 @@ TEST_F(JournalTest, ZRecordsAndTotals)
 
     // Clerk totals come into the current department's name and figures.
     device.Queued[QStringLiteral("k/3/")] = {Reply {0, -1, -1, QStringLiteral("ΤΑΜΙΑΣ 3/125.5/14/")}};
-    d.DepRec.Number = 3;
+    EditDepartmentRecord(d)->Number = 3;
     ASSERT_TRUE(d.ReadClerks());
     EXPECT_EQ(device.Commands.last(), QStringLiteral("k/3/"));
-    EXPECT_EQ(d.DepRec.Name, QStringLiteral("ΤΑΜΙΑΣ 3"));
-    EXPECT_DOUBLE_EQ(d.DepRec.Figures1.Amount1, 125.5);
-    EXPECT_DOUBLE_EQ(d.DepRec.Figures1.Amount2, 14);
+    EXPECT_EQ(d.GetDepartmentRecord().Name, QStringLiteral("ΤΑΜΙΑΣ 3"));
+    EXPECT_DOUBLE_EQ(d.GetDepartmentRecord().Figures1.Amount1, 125.5);
+    EXPECT_DOUBLE_EQ(d.GetDepartmentRecord().Figures1.Amount2, 14);
 }
 
 TEST_F(JournalTest, MalformedAnswersGiveZeroAndAMessage)
@@ -197,7 +197,7 @@ TEST_F(JournalTest, StatusDecodeOfTheJournal)
         device.Queued[QStringLiteral("?/")].push_back(Reply {c.status, c.status2, c.status3, QString()});
         EXPECT_EQ(d.QueryStatus(), c.ok);
         EXPECT_EQ(d.LastError.Text, c.text);
-        EXPECT_EQ(d.ReceiptOpen, c.receiptOpen);
+        EXPECT_EQ(d.GetReceiptOpen(), c.receiptOpen);
     }
 }
 
@@ -342,7 +342,7 @@ TEST_F(JournalTest, PosiShowsTheCustomerDisplayOnThePrinter)
 TEST_F(JournalTest, PosiVariants)
 {
     TPosiFiscal3DM &d = openJournal<TPosiFiscal3DM>();
-    d.VatRates = {0, 13, 24};
+    d.SetVatRates({0, 13, 24});
     const qsizetype sent = device.Commands.size();
     EXPECT_FALSE(d.SetDateTime(QDateTime(QDate(2025, 1, 5), QTime(14, 7, 9))));
     TFiscCmdRec coupon;
@@ -353,10 +353,10 @@ TEST_F(JournalTest, PosiVariants)
     EXPECT_EQ(device.Commands.size(), sent);
 
     device.Answers[QStringLiteral("D/2/")] = QStringLiteral("ΤΜΗΜΑ 2/0/5/10.5/3/");
-    d.DepRec.Number = 2;
+    EditDepartmentRecord(d)->Number = 2;
     ASSERT_TRUE(d.ReadDepartments());
-    EXPECT_EQ(d.DepRec.VatIndex, 1);
-    EXPECT_EQ(d.DepRec.Attribute, 5);
+    EXPECT_EQ(d.GetDepartmentRecord().VatIndex, 1);
+    EXPECT_EQ(d.GetDepartmentRecord().Attribute, 5);
 
     EditSettings(d)->PrintMode = 1;
     ASSERT_TRUE(d.SendLine(FiscalLineKind::Coupon, coupon));
@@ -377,7 +377,7 @@ TEST_F(JournalTest, EasyFiscalCutsOnlyOutsideAFiscalDocument)
     EXPECT_EQ(device.Commands.size(), sent);
     EditSettings(d)->PrintMode = 1;
     EXPECT_TRUE(d.CutPaper());
-    d.Clerk = 3;
+    d.SetClerkNumber(3);
     EXPECT_TRUE(d.PrintXReport());
     EXPECT_EQ(device.Commands.mid(sent),
               QStringList({QStringLiteral("k/1/"), QStringLiteral("x/1/3/"), QStringLiteral("?/")}));

@@ -116,7 +116,7 @@ TEST_P(MicrelecStatusDecode, ErrorCodeAndText)
     const StatusCase c = GetParam();
     TMicrelecDM &d = open();
     int shown = 0;
-    d.OnErrorShown = [&shown] { ++shown; };
+    EditEvents(d)->OnErrorShown = [&shown] { ++shown; };
     device.Status2 = c.status2;
     device.Script.push_back({Action::Status, c.status});
     EXPECT_FALSE(d.PosWrite(QStringLiteral("3/S/X//1/1/1/0/")));
@@ -178,7 +178,7 @@ TEST_F(MicrelecTest, DeviceThatStaysBusyFailsOnceTheLimitHasPassed)
     for (int i = 0; i < 50; ++i)
         device.Script.push_back({Action::Status, 0x1A});
     int shown = 0;
-    d.OnErrorShown = [&shown] { ++shown; };
+    EditEvents(d)->OnErrorShown = [&shown] { ++shown; };
     EXPECT_FALSE(d.PosWrite(QStringLiteral("x/1/")));
     EXPECT_EQ(d.LastError.Failed, 1);
     EXPECT_EQ(d.LastError.Code, -1);
@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MicrelecCrossingFrame, ::testing::Values(Action:
 TEST_F(MicrelecTest, EqualAnswersOfAReceiptCountAtOnce)
 {
     TMicrelecDM &d = open();
-    d.VatRates = {0, 6, 13, 24};
+    d.SetVatRates({0, 6, 13, 24});
     clock.Quiet = [] { return false; };
     constexpr int lines = 5;
     const qsizetype from = device.Commands.size();
@@ -462,10 +462,10 @@ TEST_F(MicrelecTest, BadInputLeavesTheDriverWorking)
 
     // A field that is no number: a warning, the value 0, and on.
     device.Answers[QStringLiteral("d/4/")] = QStringLiteral("ΓΑΛΑΚΤΟΚΟΜΙΚΑ/x1/");
-    d.DepRec.Number = 4;
+    EditDepartmentRecord(d)->Number = 4;
     ASSERT_TRUE(d.ReadDepartments());
-    EXPECT_EQ(d.DepRec.Name, QStringLiteral("ΓΑΛΑΚΤΟΚΟΜΙΚΑ"));
-    EXPECT_EQ(d.DepRec.VatIndex, 0);
+    EXPECT_EQ(d.GetDepartmentRecord().Name, QStringLiteral("ΓΑΛΑΚΤΟΚΟΜΙΚΑ"));
+    EXPECT_EQ(d.GetDepartmentRecord().VatIndex, 0);
     ASSERT_EQ(answers.Asked.size(), 1);
     EXPECT_EQ(answers.Asked.at(0).routine, MessageRoutine::ShowTransientMessage);
     EXPECT_TRUE(answers.Asked.at(0).text.startsWith(QStringLiteral("Σφάλμα στη μετατροπή του αριθμού : (")));
@@ -476,7 +476,7 @@ TEST_F(MicrelecTest, BadInputLeavesTheDriverWorking)
     d.ReceivedFrame = "zz/00/04/1/";
     d.ParseAnswer();
     EXPECT_EQ(d.StatusCode, 0);
-    EXPECT_EQ(d.ReceiptOpen, 1);
+    EXPECT_EQ(d.GetReceiptOpen(), 1);
 }
 
 TEST_F(MicrelecTest, RegisterFramesAreAcknowledgedAndARepeatIsNotReportedAgain)
@@ -502,7 +502,7 @@ TEST_F(MicrelecTest, ExchangePutsBackTheReceivePathAndTheProgressFlag)
     TMicrelecDM &d = open();
     d.CommandInProgress = 0;
     bool seenInProgress = false;
-    d.OnTrace = [&](qint32, const QString &, double, double) {
+    EditEvents(d)->OnTrace = [&](qint32, const QString &, double, double) {
         seenInProgress = d.CommandInProgress == 1 && !d.ComPort->DataAvailable();
     };
     device.Script.push_back({Action::AckOnly, 0});
@@ -513,7 +513,7 @@ TEST_F(MicrelecTest, ExchangePutsBackTheReceivePathAndTheProgressFlag)
     EXPECT_EQ(d.Busy, 0);
 
     // Also when the exchange ends by an exception.
-    d.OnTrace = [](qint32, const QString &, double, double) { throw std::runtime_error("stop"); };
+    EditEvents(d)->OnTrace = [](qint32, const QString &, double, double) { throw std::runtime_error("stop"); };
     device.Script.push_back({Action::AckOnly, 0});
     EXPECT_THROW(d.QueryStatus(), std::runtime_error);
     EXPECT_EQ(d.CommandInProgress, 0);

@@ -103,7 +103,7 @@ TEST_F(MicrelecTest, Proline10TakesNoOpenReceiptAsNoError)
 TEST_F(MicrelecTest, TecFiscalSendsItsTextsInCapitalsWithAccents)
 {
     TTECST52FiscalDM &d = open<TTECST52FiscalDM>();
-    d.VatRates = {0, 13, 23};
+    d.SetVatRates({0, 13, 23});
     TFiscCmdRec line;
     line.Description = QStringLiteral("γάλα/φρέσκο");
     line.Quantity = 1;
@@ -112,7 +112,7 @@ TEST_F(MicrelecTest, TecFiscalSendsItsTextsInCapitalsWithAccents)
     line.VatCode = QStringLiteral("2");
     ASSERT_TRUE(d.SendLine(FiscalLineKind::Sale, line));
     EXPECT_EQ(device.Commands.last(), QStringLiteral("3/S/ΓΆΛΑ-ΦΡΈΣΚΟ//1/1.1/2/23/"));
-    d.Clerk = 4;
+    d.SetClerkNumber(4);
     ASSERT_TRUE(d.PrintXReport());
     ASSERT_TRUE(d.PrintClerkReport(9));
     EXPECT_EQ(device.Commands.mid(1),
@@ -426,17 +426,17 @@ TEST_F(MicrelecTest, NovaStartsAndReadsItsVersion)
     EXPECT_EQ(device.Commands.mid(0, 3),
               QStringList({QStringLiteral("n/0/"), QStringLiteral("a/"), QStringLiteral("a/")}));
     EXPECT_EQ(d.FirmwareVersion, QStringLiteral("NOVA/2.05"));
-    d.PayRec.Number = 2;
+    EditPaymentRecord(d)->Number = 2;
     ASSERT_TRUE(d.ReadPaymentNames());
-    EXPECT_EQ(d.PayRec.Name, QStringLiteral("ΚΑΡΤΑ ΠΙΣΤΩΤΙΚΗ ΜΕΓ"));
+    EXPECT_EQ(d.GetPaymentRecord().Name, QStringLiteral("ΚΑΡΤΑ ΠΙΣΤΩΤΙΚΗ ΜΕΓ"));
 
     use(std::make_unique<TICSMirkaDM>());
-    driver->PayRec.Number = 2;
+    EditPaymentRecord(*driver)->Number = 2;
     const qsizetype before = device.Commands.size();
     ASSERT_TRUE(driver->StartDevice());
     EXPECT_EQ(commandsSince(before).value(0), QStringLiteral("n/1/"));
     ASSERT_TRUE(driver->ReadPaymentNames());
-    EXPECT_EQ(driver->PayRec.Name, QStringLiteral(" ΚΑΡΤΑ ΠΙΣΤΩΤΙΚΗ ΜΕ"));
+    EXPECT_EQ(driver->GetPaymentRecord().Name, QStringLiteral(" ΚΑΡΤΑ ΠΙΣΤΩΤΙΚΗ ΜΕ"));
     EXPECT_EQ(static_cast<TMicrelecDM &>(*driver).PaymentCodeStyle, 1);
 }
 

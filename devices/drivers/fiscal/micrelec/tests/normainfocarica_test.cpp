@@ -255,9 +255,9 @@ TEST_F(MicrelecTest, NormaCommands)
 
     // The payment names are kept as the device gives them.
     device.Answers[QStringLiteral("y/3/")] = QStringLiteral(" ΚΑΡΤΑ ΠΙΣΤΩΤΙΚΗ ΜΕΓΑΛΗ /");
-    d.PayRec.Number = 3;
+    EditPaymentRecord(d)->Number = 3;
     ASSERT_TRUE(d.ReadPaymentNames());
-    EXPECT_EQ(d.PayRec.Name, QStringLiteral(" ΚΑΡΤΑ ΠΙΣΤΩΤΙΚΗ ΜΕ"));
+    EXPECT_EQ(d.GetPaymentRecord().Name, QStringLiteral(" ΚΑΡΤΑ ΠΙΣΤΩΤΙΚΗ ΜΕ"));
 }
 
 TEST_F(MicrelecTest, NormaErrorTextsDifferFromTheNovaInTwoCodes)

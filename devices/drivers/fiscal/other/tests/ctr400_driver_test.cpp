@@ -208,7 +208,7 @@ TEST_F(Ctr400Test, StartOpensThePosNumberAndReadsVersions)
     EXPECT_EQ(driver.LastReceiptNo, QStringLiteral("41"));
     EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("42"));
     EXPECT_EQ(driver.DeviceDateTime, QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
-    EXPECT_EQ(driver.ReceiptOpen, 1);
+    EXPECT_EQ(driver.GetReceiptOpen(), 1);
 
     TCTR400FiscalDM defaults;
     ASSERT_TRUE(defaults.OpenDevice());
@@ -296,10 +296,10 @@ TEST_F(Ctr400Test, PlainTextModePrintsTheLines)
 TEST_F(Ctr400Test, DepartmentNameCutTo19)
 {
     TCTR400FiscalDM driver;
-    driver.DepRec.Number = 4;
+    EditDepartmentRecord(driver)->Number = 4;
     ASSERT_TRUE(driver.ReadDepartments());
-    EXPECT_EQ(driver.DepRec.Name, QStringLiteral("ΑΝΑΨΥΚΤΙΚΑ ΚΑΙ ΧΥΜΟ"));
-    EXPECT_EQ(driver.DepRec.VatIndex, 2);
+    EXPECT_EQ(driver.GetDepartmentRecord().Name, QStringLiteral("ΑΝΑΨΥΚΤΙΚΑ ΚΑΙ ΧΥΜΟ"));
+    EXPECT_EQ(driver.GetDepartmentRecord().VatIndex, 2);
 }
 
 TEST_F(Ctr400Test, OnLineItemRequestsAnswered)
@@ -321,13 +321,13 @@ TEST_F(Ctr400Test, OnLineItemRequestsAnswered)
     };
     for (const auto &c : cases) {
         TCTR400OnLineDM driver;
-        driver.OnLookupItem = [&](const QString &) {
-            driver.ItemRec.Found = c.found;
-            driver.ItemRec.ItemTypeId = c.kind;
-            driver.ItemRec.Price = c.price;
-            driver.ItemRec.Value = 0.5;
-            driver.ItemRec.Description = QStringLiteral("ΝΕΡΟ");
-            driver.ItemRec.Department = 5;
+        EditEvents(driver)->OnLookupItem = [&](const QString &) {
+            EditItemRecord(driver)->Found = c.found;
+            EditItemRecord(driver)->ItemTypeId = c.kind;
+            EditItemRecord(driver)->Price = c.price;
+            EditItemRecord(driver)->Value = 0.5;
+            EditItemRecord(driver)->Description = QStringLiteral("ΝΕΡΟ");
+            EditItemRecord(driver)->Department = 5;
         };
         control->OnRequestPLU2(QStringLiteral("777"), 1);
         EXPECT_EQ(control->Commands(), QList<ControlCall>{c.expected}) << c.expected.args.first().toStdString();
@@ -347,11 +347,11 @@ TEST_F(Ctr400Test, OnLineReceiptBooked)
     QList<QList<double>> sales;
     QList<QPair<int, double>> payments;
     QList<QPair<QString, double>> closures;
-    driver.OnLookupItem = [&](const QString &code) { lookups.append(code); };
-    driver.OnLookupDepartment = [&](qint32 department) { driver.ItemRec.Found = department == 2; };
-    driver.OnSaleLine = [&](qint32 kind, double q, double p, double v) { sales.append({double(kind), q, p, v}); };
-    driver.OnPayment = [&] { payments.append({driver.ReportedPayment.Kind, driver.ReportedPayment.Amount}); };
-    driver.OnCloseReceipt = [&](const QString &no, const QDateTime &, double total, double paid) {
+    EditEvents(driver)->OnLookupItem = [&](const QString &code) { lookups.append(code); };
+    EditEvents(driver)->OnLookupDepartment = [&](qint32 department) { EditItemRecord(driver)->Found = department == 2; };
+    EditEvents(driver)->OnSaleLine = [&](qint32 kind, double q, double p, double v) { sales.append({double(kind), q, p, v}); };
+    EditEvents(driver)->OnPayment = [&] { payments.append({driver.GetReportedPayment().Kind, driver.GetReportedPayment().Amount}); };
+    EditEvents(driver)->OnCloseReceipt = [&](const QString &no, const QDateTime &, double total, double paid) {
         closures.append({no, total});
         EXPECT_EQ(paid, 0);
     };

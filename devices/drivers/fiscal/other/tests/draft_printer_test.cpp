@@ -85,7 +85,7 @@ protected:
     {
         EditSettings(driver)->Params2 = settings;
         ASSERT_TRUE(driver.OpenDevice());
-        driver.VatRates = {0, 6, 13, 24, 0, 0};
+        driver.SetVatRates({0, 6, 13, 24, 0, 0});
     }
 
     // Every job's text in the Windows Greek capitals it was sent in, split at CR LF.
@@ -262,7 +262,7 @@ TEST_F(DraftPrinterTest, FirstSaleOpensTheReceiptAndPrintsTheHeader)
     EXPECT_EQ(lines.at(1).trimmed(), QStringLiteral("ΧΡΗΣΗ ΜΟΝΟ ΓΙΑ ΕΚΠΑΙΔΕΥΣΗ"));
     EXPECT_EQ(lines.filter(QStringLiteral("ΚΑΤΑΣΤΗΜΑ")).size(), 1);
     EXPECT_EQ(lines.last(), PosLeftAligned(QStringLiteral("ΨΩΜΙ"), 22, 22) + money(1.2, 12) + PosFixed(13, 5, 1) + u'%');
-    EXPECT_EQ(driver.ReceiptOpen, 1);
+    EXPECT_EQ(driver.GetReceiptOpen(), 1);
     EXPECT_DOUBLE_EQ(driver.ReceiptTotal, 1.2);
 
     EXPECT_FALSE(driver.OpenReceipt(QString(), QString(), QString()));
@@ -283,7 +283,7 @@ TEST_F(DraftPrinterTest, PaymentAboveTotalPrintsChangeAndEndsTheReceipt)
     ASSERT_TRUE(lines.contains(total) && lines.contains(paid) && lines.contains(change)) << lines.join(u'\n').toStdString();
     EXPECT_LT(lines.indexOf(total), lines.indexOf(paid));
     EXPECT_LT(lines.indexOf(paid), lines.indexOf(change));
-    EXPECT_EQ(driver.ReceiptOpen, 0);
+    EXPECT_EQ(driver.GetReceiptOpen(), 0);
     EXPECT_DOUBLE_EQ(driver.ReceiptTotal, 0);
     EXPECT_DOUBLE_EQ(driver.PaidTotal, 0);
 }
@@ -294,11 +294,11 @@ TEST_F(DraftPrinterTest, PaymentEqualToTotalLeavesTheReceiptOpen)
     open(driver, QStringLiteral("Office;1;2"));
     ASSERT_TRUE(driver.SendLine(FiscalLineKind::Sale, item(QStringLiteral("ΠΙΤΑ"), 7.50)));
     ASSERT_TRUE(driver.Payment(QStringLiteral("ΚΑΡΤΑ VISA"), 2, 0, QStringLiteral("1234"), QString(), false, 7.50));
-    EXPECT_EQ(driver.ReceiptOpen, 1);
+    EXPECT_EQ(driver.GetReceiptOpen(), 1);
     // The card note line, trimmed and fitted to the 40 columns.
     EXPECT_TRUE(printedLines().contains(PosLeftAligned(QStringLiteral("1234"), 40, 40)));
     ASSERT_TRUE(driver.CloseReceiptCash());
-    EXPECT_EQ(driver.ReceiptOpen, 0);
+    EXPECT_EQ(driver.GetReceiptOpen(), 0);
     EXPECT_TRUE(printedLines().filter(QStringLiteral("ΜΕΤΡΗΤΑ")).isEmpty());
 }
 
@@ -359,7 +359,7 @@ TEST_F(DraftPrinterTest, SubtotalDiscountLowersWhatTheCashCloseCharges)
     EXPECT_TRUE(lines.contains(PosLeftAligned(PosLeftAligned(QStringLiteral("ΕΚΠΤΩΣΗ"), 20, 20) + money(-2, 14), 40, 40)));
     EXPECT_TRUE(lines.contains(PosLeftAligned(QStringLiteral("ΜΕΤΡΗΤΑ"), 28, 28) + money(8, 12)));
     EXPECT_TRUE(lines.filter(QStringLiteral("NOT PRINTED"), Qt::CaseInsensitive).isEmpty());
-    EXPECT_EQ(driver.ReceiptOpen, 0);
+    EXPECT_EQ(driver.GetReceiptOpen(), 0);
 }
 
 TEST_F(DraftPrinterTest, FailedJobFailsTheOperation)
@@ -376,10 +376,10 @@ TEST_F(DraftPrinterTest, XReportListsTheRequestedTotalsAndCuts)
     TPosiflex7000DM driver;
     open(driver, QStringLiteral("Office;0;0"));
     EXPECT_FALSE(driver.PrintXReport());
-    driver.OnRequestData = [](qint32 kind, TRequestData &data) {
+    driver.SetRequestDataHandler([](qint32 kind, TRequestData &data) {
         if (kind == 1)
             data.append({QStringLiteral("ΜΕΤΡΗΤΑ"), 120.5});
-    };
+    });
     ASSERT_TRUE(driver.PrintXReport());
     ASSERT_GE(jobs.size(), 2);
     EXPECT_EQ(jobs.last().data, hex("1D5600"));
@@ -404,10 +404,10 @@ TEST_F(DraftPrinterTest, PosiflexDrawerNumberAndDraftDefaults)
     TArrVatData rates{0, 1};
     ASSERT_TRUE(draft.ReadVatRates(rates));
     EXPECT_EQ(rates, (TArrVatData{0, 6.5, 13, 23, 36, 0}));
-    draft.DepRec.Number = 3;
+    EditDepartmentRecord(draft)->Number = 3;
     ASSERT_TRUE(draft.ReadDepartments());
-    EXPECT_EQ(draft.DepRec.Name, QStringLiteral("ΤΜΗΜΑ-3"));
-    EXPECT_EQ(draft.DepRec.VatIndex, 3);
+    EXPECT_EQ(draft.GetDepartmentRecord().Name, QStringLiteral("ΤΜΗΜΑ-3"));
+    EXPECT_EQ(draft.GetDepartmentRecord().VatIndex, 3);
 }
 
 } // namespace

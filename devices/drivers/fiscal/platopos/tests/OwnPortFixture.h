@@ -1,6 +1,7 @@
 #pragma once
 
 #include <testsupport/devices/quietlineclock.h>
+#include <testsupport/devices/possettings.h>
 
 #include <core/text/ticktimer.h>
 #include <testsupport/scopedhook.h>
@@ -35,7 +36,7 @@ protected:
                     && device.Line.SentCount == driver->BytesRead;
         };
         driver = std::make_unique<Driver>();
-        driver->OnErrorShown = [this] { ++errorsShown; };
+        EditEvents(*driver)->OnErrorShown = [this] { ++errorsShown; };
         // COM1 at the baud index, no parity, 8 data bits, one stop bit, one byte more.
         ASSERT_TRUE(driver->Connect(QByteArray::fromHex("00") + char(baudIndex) + QByteArray::fromHex("00010100"), {},
                                     {}, {}, {}, {}, {}));

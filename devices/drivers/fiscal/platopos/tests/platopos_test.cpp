@@ -127,7 +127,7 @@ TEST_F(PlatoPosTest, StateReplies)
 {
     device.State = stateData(0x08, "000123");
     ASSERT_TRUE(driver->ReadDateAndNumbers());
-    EXPECT_EQ(driver->ReceiptOpen, 1);
+    EXPECT_EQ(driver->GetReceiptOpen(), 1);
     EXPECT_EQ(driver->LastReceiptNo, QStringLiteral("123"));
     EXPECT_EQ(driver->NextReceiptNo, QStringLiteral("123"));
     EXPECT_EQ(driver->DeviceDateTime, QDateTime(QDate(2026, 3, 14), QTime(12, 30, 45)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/drivers/fiscal/sarema/TSaremaOnLineDM.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/saremaxtdevice.h>
 
 #include <core/text/ticktimer.h>
@@ -47,7 +48,7 @@ protected:
         auto made = std::make_unique<Driver>();
         Driver &result = *made;
         driver = std::move(made);
-        driver->OnTrace = [this](qint32 code, const QString &text, double, double) {
+        EditEvents(*driver)->OnTrace = [this](qint32 code, const QString &text, double, double) {
             commEvents << QString::number(code) + u' ' + text;
         };
         EXPECT_TRUE(driver->Connect(SaremaSettings(), {}, {}, {}, {}, {}, {}));

@@ -1,4 +1,5 @@
 #include "SaremaFixture.h"
+#include <testsupport/devices/possettings.h>
 
 #include "devices/drivers/fiscal/sarema/SaremaModels.h"
 #include "devices/drivers/fiscal/sarema/SaremaRegistration.h"
@@ -59,9 +60,9 @@ TEST_F(SaremaTest, BatchItemsGoOutOnlyForPluCodesOfUpToFourDigits)
 {
     TSaremaBatchDM &d = open<TSaremaBatchDM>();
     device.Start();
-    d.VatRates = { 0, 6, 13, 24 };
-    d.Departments.resize(3);
-    d.Departments[2] = TDepData { 2, QStringLiteral("ΤΡΟΦΙΜΑ"), 1 };
+    d.SetVatRates({ 0, 6, 13, 24 });
+    EditDepartments(d)->resize(3);
+    EditDepartments(d)[2] = TDepData { 2, QStringLiteral("ΤΡΟΦΙΜΑ"), 1 };
     device.Records[{ 'P', 42 }] = SaremaRecord(37, { { 0, "\x05" } });
 
     EXPECT_TRUE(d.FillPluRecord(*itemRow(QStringLiteral("12345"))));
@@ -94,12 +95,12 @@ TEST_F(SaremaTest, BatchStartReadsVatRatesAndEveryDepartment)
     device.Records[{ 'R', 1 }] = departmentRecord(2, 0, 0, "TPOpIMA");
     device.Records[{ 'R', 2 }] = departmentRecord(3, 0, 0, "AqOPA");
     ASSERT_TRUE(d.StartDevice());
-    EXPECT_EQ(d.VatRates, (TArrVatData { 0, 6, 13, 23, 36, 0 }));
-    ASSERT_EQ(d.Departments.size(), 3);
-    EXPECT_EQ(d.Departments[1].VatIndex, 2);
-    EXPECT_EQ(d.Departments[2].VatIndex, 3);
-    EXPECT_EQ(d.Departments[2].Name.trimmed(), QStringLiteral("ΑΓΟΡΑ"));
-    EXPECT_EQ(d.Departments[2].DefaultForVat, 1);
+    EXPECT_EQ(d.GetVatRates(), (TArrVatData { 0, 6, 13, 23, 36, 0 }));
+    ASSERT_EQ(d.GetDepartments().size(), 3);
+    EXPECT_EQ(d.GetDepartments()[1].VatIndex, 2);
+    EXPECT_EQ(d.GetDepartments()[2].VatIndex, 3);
+    EXPECT_EQ(d.GetDepartments()[2].Name.trimmed(), QStringLiteral("ΑΓΟΡΑ"));
+    EXPECT_EQ(d.GetDepartments()[2].DefaultForVat, 1);
 
     device.Records[{ '~', 1 }] = fiscalRecord(0, 0);
     EXPECT_FALSE(d.StartDevice());
@@ -109,10 +110,10 @@ TEST_F(SaremaTest, BatchSalesReadReportsPlusThenWhatDepartmentsSoldBesides)
 {
     TSaremaBatchDM &d = open<TSaremaBatchDM>();
     device.Start();
-    d.VatRates = { 0, 6, 13, 24 };
-    d.Departments.resize(3);
-    d.Departments[1] = TDepData { 1, QStringLiteral("Α"), 1 };
-    d.Departments[2] = TDepData { 2, QStringLiteral("Β"), 1 };
+    d.SetVatRates({ 0, 6, 13, 24 });
+    EditDepartments(d)->resize(3);
+    EditDepartments(d)[1] = TDepData { 1, QStringLiteral("Α"), 1 };
+    EditDepartments(d)[2] = TDepData { 2, QStringLiteral("Β"), 1 };
     d.DepartmentCount = 2;
     d.PluCount = 3;
     // Department 1 sold 5.00 of which PLU 2 sold 5.00; department 2 sold 8.00, PLU 3 none.
@@ -123,28 +124,28 @@ TEST_F(SaremaTest, BatchSalesReadReportsPlusThenWhatDepartmentsSoldBesides)
     device.Records[{ 'P', 3 }] = pluRecord(2, 0, 0);
 
     QStringList asked;
-    d.OnLookupItem = [&d, &asked](const QString &code) {
+    EditEvents(d)->OnLookupItem = [&d, &asked](const QString &code) {
         asked << code;
         if (code == u"002") {
-            d.ItemRec.Found = 1;
-            d.ItemRec.Price = 2.5;
-            d.ItemRec.Department = 1;
-            d.ItemRec.VatCode = QStringLiteral("1");
-            d.ItemRec.DeviceVatCode = QStringLiteral("1");
+            EditItemRecord(d)->Found = 1;
+            EditItemRecord(d)->Price = 2.5;
+            EditItemRecord(d)->Department = 1;
+            EditItemRecord(d)->VatCode = QStringLiteral("1");
+            EditItemRecord(d)->DeviceVatCode = QStringLiteral("1");
         }
     };
     QList<qint32> departmentsAsked;
-    d.OnLookupDepartment = [&d, &departmentsAsked](qint32 department) {
+    EditEvents(d)->OnLookupDepartment = [&d, &departmentsAsked](qint32 department) {
         departmentsAsked << department;
-        d.ItemRec.Found = 1;
-        d.ItemRec.Price = 1;
+        EditItemRecord(d)->Found = 1;
+        EditItemRecord(d)->Price = 1;
     };
     QStringList lines;
-    d.OnSaleLine = [&lines](qint32 kind, double quantity, double price, double value) {
+    EditEvents(d)->OnSaleLine = [&lines](qint32 kind, double quantity, double price, double value) {
         lines << QStringLiteral("%1 %2 %3 %4").arg(kind).arg(quantity).arg(price).arg(value);
     };
     int receipts = 0;
-    d.OnCloseReceipt = [&receipts](const QString &, const QDateTime &, double, double) { ++receipts; };
+    EditEvents(d)->OnCloseReceipt = [&receipts](const QString &, const QDateTime &, double, double) { ++receipts; };
     QStringList log;
 
     EXPECT_EQ(d.ReadSales([&log](const QString &line) { log << line; }), 1);
@@ -167,9 +168,9 @@ TEST_F(SaremaTest, BatchPluNotFoundIsLookedUpWithLeadingZerosUpToFourDigits)
         device.Records[{ 'P', n }] = pluRecord(1, 0, 0);
     device.Records[{ 'P', 7 }] = pluRecord(1, 1000, 100);
     QStringList asked;
-    d.OnLookupItem = [&asked](const QString &code) { asked << code; };
+    EditEvents(d)->OnLookupItem = [&asked](const QString &code) { asked << code; };
     int receipts = 0;
-    d.OnCloseReceipt = [&receipts](const QString &, const QDateTime &, double, double) { ++receipts; };
+    EditEvents(d)->OnCloseReceipt = [&receipts](const QString &, const QDateTime &, double, double) { ++receipts; };
     EXPECT_EQ(d.ReadSales({}), 1);
     EXPECT_EQ(asked,
         (QStringList {

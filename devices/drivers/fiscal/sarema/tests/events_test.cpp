@@ -1,4 +1,5 @@
 #include "SaremaFixture.h"
+#include <testsupport/devices/possettings.h>
 
 namespace {
 
@@ -29,9 +30,9 @@ TEST_P(SaremaTransactionTest, LineIsReportedWithItsKindAndSign)
 {
     TSaremaOnLineDM &d = open();
     QList<double> reported;
-    d.OnLookupDepartment = [&d](qint32) { d.ItemRec.Found = 1; };
-    d.OnLookupItem = [&d](const QString &) { d.ItemRec.Found = 1; };
-    d.OnSaleLine = [&reported](qint32 kind, double quantity, double price, double value) {
+    EditEvents(d)->OnLookupDepartment = [&d](qint32) { EditItemRecord(d)->Found = 1; };
+    EditEvents(d)->OnLookupItem = [&d](const QString &) { EditItemRecord(d)->Found = 1; };
+    EditEvents(d)->OnSaleLine = [&reported](qint32 kind, double quantity, double price, double value) {
         reported << kind << quantity << price << value;
     };
     d.DispatchEvent(GetParam().frame);
@@ -57,9 +58,9 @@ TEST_F(SaremaTest, TenderFramesReportPaymentsWithTheRegistersNumbers)
 {
     TSaremaOnLineDM &d = open();
     QStringList payments;
-    d.OnPayment = [&d, &payments] {
-        payments << QString::number(d.ReportedPayment.Kind) + u' ' + d.ReportedPayment.Name + u' '
-                + QString::number(d.ReportedPayment.Amount);
+    EditEvents(d)->OnPayment = [&d, &payments] {
+        payments << QString::number(d.GetReportedPayment().Kind) + u' ' + d.GetReportedPayment().Name + u' '
+                + QString::number(d.GetReportedPayment().Amount);
     };
     d.DispatchEvent(transaction('T', "\x01", 1, 500, 0));
     d.DispatchEvent(transaction('T', "\x02", 1, 250, 0));
@@ -75,11 +76,11 @@ TEST_F(SaremaTest, ReceiptEndPairReportsNumberDateAndTotals)
 {
     TSaremaOnLineDM &d = open();
     QStringList closed;
-    d.OnCloseReceipt = [&closed](const QString &number, const QDateTime &time, double total, double paid) {
+    EditEvents(d)->OnCloseReceipt = [&closed](const QString &number, const QDateTime &time, double total, double paid) {
         closed << number << time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << QString::number(total)
                << QString::number(paid);
     };
-    d.OnLookupItem = [&d](const QString &) { d.ItemRec.Found = 1; };
+    EditEvents(d)->OnLookupItem = [&d](const QString &) { EditItemRecord(d)->Found = 1; };
     d.DispatchEvent(transaction('P', "\x07\x00", 2, 150, 0));
     d.DispatchEvent(transaction('T', "\x01", 1, 500, 0));
     d.DispatchEvent(TSaremaXTDevice::Frame("/RECEIPT 09:05          "));
@@ -108,11 +109,11 @@ TEST_F(SaremaTest, StatusTillModeAndErrorFramesSetTheDriversState)
 {
     TSaremaOnLineDM &d = open();
     QList<quint8> modes;
-    d.OnModeChanged = [&modes](quint8 mode) { modes << mode; };
+    EditEvents(d)->OnModeChanged = [&modes](quint8 mode) { modes << mode; };
     d.DispatchEvent(TSaremaXTDevice::Frame("\""));
-    EXPECT_EQ(d.ReceiptOpen, 1);
+    EXPECT_EQ(d.GetReceiptOpen(), 1);
     d.DispatchEvent(TSaremaXTDevice::Frame(":"));
-    EXPECT_EQ(d.ReceiptOpen, 0);
+    EXPECT_EQ(d.GetReceiptOpen(), 0);
     d.DispatchEvent(TSaremaXTDevice::Frame("c"));
     EXPECT_EQ(d.TillOpen, 1);
     d.DispatchEvent(TSaremaXTDevice::Frame("Y"));
@@ -132,13 +133,13 @@ TEST_F(SaremaTest, ItemRequestIsAnsweredWithTheItemRecord)
 {
     TSaremaOnLineDM &d = open();
     QStringList asked;
-    d.OnLookupItem = [&d, &asked](const QString &code) {
+    EditEvents(d)->OnLookupItem = [&d, &asked](const QString &code) {
         asked << code;
-        d.ItemRec.Found = 1;
-        d.ItemRec.Price = 2.5;
-        d.ItemRec.Value = 2.5;
-        d.ItemRec.Department = 3;
-        d.ItemRec.Description = QStringLiteral("Γαλα");
+        EditItemRecord(d)->Found = 1;
+        EditItemRecord(d)->Price = 2.5;
+        EditItemRecord(d)->Value = 2.5;
+        EditItemRecord(d)->Department = 3;
+        EditItemRecord(d)->Description = QStringLiteral("Γαλα");
     };
     device.Start();
     device.Type("?5201P");
@@ -154,9 +155,9 @@ TEST_F(SaremaTest, UnknownItemOrNegativePriceGetsABareAck)
     TSaremaOnLineDM &d = open();
     double price = 0;
     bool found = false;
-    d.OnLookupItem = [&](const QString &) {
-        d.ItemRec.Found = found ? 1 : 0;
-        d.ItemRec.Price = price;
+    EditEvents(d)->OnLookupItem = [&](const QString &) {
+        EditItemRecord(d)->Found = found ? 1 : 0;
+        EditItemRecord(d)->Price = price;
     };
     device.Start();
     device.Type("?77P");
@@ -176,12 +177,12 @@ TEST_F(SaremaTest, ItemRequestDuringSynchroWriteIsAnsweredAndTheCommandStillGoes
 {
     TSaremaOnLineDM &d = open();
     int lookups = 0;
-    d.OnLookupItem = [&d, &lookups](const QString &) {
+    EditEvents(d)->OnLookupItem = [&d, &lookups](const QString &) {
         ++lookups;
-        d.ItemRec.Found = 1;
-        d.ItemRec.Price = 1;
-        d.ItemRec.Value = 1;
-        d.ItemRec.Department = 1;
+        EditItemRecord(d)->Found = 1;
+        EditItemRecord(d)->Price = 1;
+        EditItemRecord(d)->Value = 1;
+        EditItemRecord(d)->Department = 1;
     };
     // The status frame and a request right behind it: the request comes while
     // the drawer command waits to claim the line.
@@ -195,17 +196,17 @@ TEST_F(SaremaTest, ItemRequestDuringSynchroWriteIsAnsweredAndTheCommandStillGoes
     EXPECT_EQ(d.LinkBusy, 0);
     EXPECT_EQ(d.Busy, 0);
     EXPECT_TRUE(d.ComPort->DataAvailable());
-    EXPECT_TRUE(d.OnLookupItem);
+    EXPECT_TRUE(d.Events().OnLookupItem);
 }
 
 TEST_F(SaremaTest, PriceInquiryShowsThePriceAndSellsOnTheSecondPlu)
 {
     TSaremaOnLineDM &d = open();
-    d.OnLookupItem = [&d](const QString &) {
-        d.ItemRec.Found = 1;
-        d.ItemRec.Price = 1.2;
-        d.ItemRec.Value = 1.2;
-        d.ItemRec.Description = QStringLiteral("ΨΩΜΙ");
+    EditEvents(d)->OnLookupItem = [&d](const QString &) {
+        EditItemRecord(d)->Found = 1;
+        EditItemRecord(d)->Price = 1.2;
+        EditItemRecord(d)->Value = 1.2;
+        EditItemRecord(d)->Description = QStringLiteral("ΨΩΜΙ");
     };
     device.Start();
     // "12O" is a number before the key: not an inquiry.

@@ -1,4 +1,5 @@
 #include "SaremaFixture.h"
+#include <testsupport/devices/possettings.h>
 
 struct FrameCase
 {
@@ -59,7 +60,7 @@ TEST_F(SaremaTest, EmptySynchroWriteWaitsForOneStatusFrameAndSendsNothing)
     device.Start();
     EXPECT_TRUE(driver->SynchroWrite({}, true));
     EXPECT_TRUE(device.Pty.Received().isEmpty());
-    EXPECT_EQ(driver->ReceiptOpen, 0);
+    EXPECT_EQ(driver->GetReceiptOpen(), 0);
 }
 
 TEST_F(SaremaTest, SynchroWriteWithoutStatusFramesFailsAfterThreeAttempts)
@@ -98,7 +99,7 @@ TEST_F(SaremaTest, FrameWithBadCheckIsNakedAndNotDispatched)
 {
     open();
     int subtotals = 0;
-    driver->OnSubtotal = [&subtotals] { ++subtotals; };
+    EditEvents(*driver)->OnSubtotal = [&subtotals] { ++subtotals; };
     QByteArray frame = TSaremaXTDevice::Frame("=");
     frame[frame.size() - 1] = char(frame.back() ^ 0x01);
     device.SendRaw(frame);
@@ -112,7 +113,7 @@ TEST_F(SaremaTest, FrameRepeatedAfterCanIsAckedButNotDispatchedAgain)
 {
     open();
     int subtotals = 0;
-    driver->OnSubtotal = [&subtotals] { ++subtotals; };
+    EditEvents(*driver)->OnSubtotal = [&subtotals] { ++subtotals; };
     const QByteArray frame = TSaremaXTDevice::Frame("=");
     device.SendRaw(frame);
     ASSERT_TRUE(runUntil([this] { return device.Controls.count(char(0x06)) == 1; }));
@@ -150,7 +151,7 @@ TEST_F(SaremaTest, DumpFileHandlesStatusFramesBeforeTheRecord)
     QByteArray record;
     ASSERT_TRUE(driver->DumpFile(1, '6', 5, record));
     EXPECT_EQ(record.toHex(), "060d172400");
-    EXPECT_EQ(driver->ReceiptOpen, 1);
+    EXPECT_EQ(driver->GetReceiptOpen(), 1);
     EXPECT_EQ(device.Commands.last(), QByteArray(">6") + char(1) + char(0));
 }
 

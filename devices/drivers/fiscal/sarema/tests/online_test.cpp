@@ -1,4 +1,5 @@
 #include "SaremaFixture.h"
+#include <testsupport/devices/possettings.h>
 
 #include <functional>
 
@@ -77,14 +78,14 @@ TEST_F(SaremaTest, SaleOfTwoAnswersTheRegistersRequestWithTheUnitPrice)
     open();
     device.Start();
     QList<double> reported;
-    driver->OnSaleLine
+    EditEvents(*driver)->OnSaleLine
         = [&reported](qint32, double quantity, double price, double) { reported << quantity << price; };
     ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, saleLine(2, 1.5)));
     EXPECT_EQ(device.Commands.first(), "K2.000*99999P");
     ASSERT_EQ(device.LastItemRecord.size(), 37);
     EXPECT_EQ(device.LastItemRecord.mid(2, 4).toHex(), "96000000"); // 150 cents
     EXPECT_EQ(reported, (QList<double> { 2, 1.5 }));
-    EXPECT_TRUE(runUntil([this] { return driver->ReceiptOpen == 1; }));
+    EXPECT_TRUE(runUntil([this] { return driver->GetReceiptOpen() == 1; }));
     EXPECT_EQ(driver->LinkBusy, 0);
 }
 
@@ -115,13 +116,13 @@ TEST_P(SaremaPaymentTest, TenderNumberFollowsTheDefaultNames)
     device.ReceiptOpen = true;
     device.Start();
     QStringList closed;
-    driver->OnCloseReceipt = [&closed](const QString &number, const QDateTime &time, double, double) {
+    EditEvents(*driver)->OnCloseReceipt = [&closed](const QString &number, const QDateTime &time, double, double) {
         closed << number + u' ' + time.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     };
     ASSERT_TRUE(driver->Payment({}, GetParam().kind, 0, {}, {}, GetParam().defaultNames, 12.30));
     EXPECT_EQ(device.Commands, QList<QByteArray> { GetParam().command });
     EXPECT_EQ(closed, QStringList { QStringLiteral("0001 2026-12-14 12:34") });
-    EXPECT_EQ(driver->ReceiptOpen, 0);
+    EXPECT_EQ(driver->GetReceiptOpen(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tenders, SaremaPaymentTest,
@@ -145,7 +146,7 @@ TEST_F(SaremaTest, CloseReceiptCashPaysTheRestOnlyWhenAReceiptIsOpen)
     ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, saleLine(1, 2)));
     ASSERT_TRUE(driver->CloseReceiptCash());
     EXPECT_EQ(device.Commands.last(), "K|1t");
-    EXPECT_EQ(driver->ReceiptOpen, 0);
+    EXPECT_EQ(driver->GetReceiptOpen(), 0);
 }
 
 TEST_F(SaremaTest, DisplayTextOnOtherLinesFailsWithoutExchange)
@@ -187,13 +188,13 @@ TEST_F(SaremaTest, ProgramPluInFormatOnePacksDepartmentAndVatIndex)
     open();
     device.Start();
     driver->RecordFormat = 1;
-    driver->Departments.resize(4);
-    driver->Departments[3].VatIndex = 2;
-    driver->ItemRec.PluNumber = 12;
-    driver->ItemRec.Department = 3;
-    driver->ItemRec.PluFlags = 0;
-    driver->ItemRec.Price = 2.5;
-    driver->ItemRec.Description = QStringLiteral("Γαλα");
+    EditDepartments(*driver)->resize(4);
+    EditDepartments(*driver)[3].VatIndex = 2;
+    EditItemRecord(*driver)->PluNumber = 12;
+    EditItemRecord(*driver)->Department = 3;
+    EditItemRecord(*driver)->PluFlags = 0;
+    EditItemRecord(*driver)->Price = 2.5;
+    EditItemRecord(*driver)->Description = QStringLiteral("Γαλα");
     ASSERT_TRUE(driver->ProgramPlu());
     const QByteArray record = device.Records.value({ 'P', 12 });
     ASSERT_EQ(record.size(), 37);
@@ -208,23 +209,23 @@ TEST_F(SaremaTest, PluRecordIsReadInBothFormats)
     const QByteArray counters = SaremaLong(1500) + SaremaLong(375) + SaremaLong(120) + SaremaLong(2000);
     device.Records[{ 'P', 5 }]
         = SaremaRecord(37, { { 0, "\x03\x02" }, { 2, SaremaLong(250) }, { 6, counters }, { 22, "qArA" } });
-    driver->ItemRec.PluNumber = 5;
+    EditItemRecord(*driver)->PluNumber = 5;
     ASSERT_TRUE(driver->ReadPluTable());
-    EXPECT_EQ(driver->ItemRec.Department, 3);
-    EXPECT_EQ(driver->ItemRec.PluFlags, 3);
-    EXPECT_EQ(driver->ItemRec.Price, 2.5);
-    EXPECT_EQ(driver->ItemRec.Description.trimmed(), QStringLiteral("ΓΑΛΑ"));
-    EXPECT_EQ(driver->ItemRec.SoldQuantity, 1.5);
-    EXPECT_EQ(driver->ItemRec.SoldAmount, 3.75);
-    EXPECT_EQ(driver->ItemRec.SoldAmount2, 1.2);
-    EXPECT_EQ(driver->ItemRec.SoldQuantity2, 2.0);
+    EXPECT_EQ(driver->GetItemRecord().Department, 3);
+    EXPECT_EQ(driver->GetItemRecord().PluFlags, 3);
+    EXPECT_EQ(driver->GetItemRecord().Price, 2.5);
+    EXPECT_EQ(driver->GetItemRecord().Description.trimmed(), QStringLiteral("ΓΑΛΑ"));
+    EXPECT_EQ(driver->GetItemRecord().SoldQuantity, 1.5);
+    EXPECT_EQ(driver->GetItemRecord().SoldAmount, 3.75);
+    EXPECT_EQ(driver->GetItemRecord().SoldAmount2, 1.2);
+    EXPECT_EQ(driver->GetItemRecord().SoldQuantity2, 2.0);
 
     // Format 1: department 3 and status bit 0 in bits 0-5, status bits 3-7 in bits 11-15.
     driver->RecordFormat = 1;
     device.Records[{ 'P', 5 }] = SaremaRecord(37, { { 0, QByteArray::fromHex("2248") } });
     ASSERT_TRUE(driver->ReadPluTable());
-    EXPECT_EQ(driver->ItemRec.Department, 3);
-    EXPECT_EQ(driver->ItemRec.PluFlags, 0x49);
+    EXPECT_EQ(driver->GetItemRecord().Department, 3);
+    EXPECT_EQ(driver->GetItemRecord().PluFlags, 0x49);
 }
 
 TEST_F(SaremaTest, VatRecordGivesTheFiveRates)
@@ -246,16 +247,16 @@ TEST_F(SaremaTest, DepartmentRecordFillsTheDepartmentFigures)
         { { 0, QByteArray::fromHex("0040") }, { 9, QByteArray::fromHex("05000700") },
             { 13, SaremaLong(3000) }, { 17, SaremaLong(1234) }, { 33, SaremaLong(500) },
             { 37, SaremaLong(99) }, { 49, "tOPA" } });
-    driver->DepRec.Number = 2;
+    EditDepartmentRecord(*driver)->Number = 2;
     ASSERT_TRUE(driver->ReadDepartments());
-    EXPECT_EQ(driver->DepRec.VatIndex, 3);
-    EXPECT_EQ(driver->DepRec.Figures1.Count, 5);
-    EXPECT_EQ(driver->DepRec.Figures2.Count, 7);
-    EXPECT_EQ(driver->DepRec.Figures1.Quantity, 3.0);
-    EXPECT_EQ(driver->DepRec.Figures1.Amount1, 12.34);
-    EXPECT_EQ(driver->DepRec.Figures2.Quantity, 0.5);
-    EXPECT_EQ(driver->DepRec.Figures2.Amount1, 0.99);
-    EXPECT_EQ(driver->DepRec.Name.trimmed(), QStringLiteral("ΘΟΡΑ"));
+    EXPECT_EQ(driver->GetDepartmentRecord().VatIndex, 3);
+    EXPECT_EQ(driver->GetDepartmentRecord().Figures1.Count, 5);
+    EXPECT_EQ(driver->GetDepartmentRecord().Figures2.Count, 7);
+    EXPECT_EQ(driver->GetDepartmentRecord().Figures1.Quantity, 3.0);
+    EXPECT_EQ(driver->GetDepartmentRecord().Figures1.Amount1, 12.34);
+    EXPECT_EQ(driver->GetDepartmentRecord().Figures2.Quantity, 0.5);
+    EXPECT_EQ(driver->GetDepartmentRecord().Figures2.Amount1, 0.99);
+    EXPECT_EQ(driver->GetDepartmentRecord().Name.trimmed(), QStringLiteral("ΘΟΡΑ"));
 }
 
 TEST_F(SaremaTest, DeviceTotalsAreReadByNumber)
@@ -278,7 +279,7 @@ TEST_F(SaremaTest, ZReportCapturesCounterNumbersAndDate)
     device.ReportLines = { QByteArray("$APIt MHoENIuMgN    00042"), QByteArray("/XEIP012 12:34       0077"),
         QByteArray("/14-12-26 APIt") };
     int closures = 0;
-    driver->OnCloseReceipt = [&closures](const QString &, const QDateTime &, double, double) { ++closures; };
+    EditEvents(*driver)->OnCloseReceipt = [&closures](const QString &, const QDateTime &, double, double) { ++closures; };
     ASSERT_TRUE(driver->PrintZReport());
     EXPECT_EQ(driver->ZInfo.ZNumber, 42);
     EXPECT_EQ(driver->ZInfo.Counter1, 12);
@@ -287,5 +288,5 @@ TEST_F(SaremaTest, ZReportCapturesCounterNumbersAndDate)
     EXPECT_EQ(device.Commands, (QList<QByteArray> { "z", "1F" }));
     // The report's lines do not end receipts at the host, and the hook is back.
     EXPECT_EQ(closures, 0);
-    EXPECT_TRUE(driver->OnCloseReceipt);
+    EXPECT_TRUE(driver->Events().OnCloseReceipt);
 }

@@ -219,7 +219,7 @@ TEST_F(SaremaXSTest, AnswersGiveDateReceiptNumbersAndState)
     EXPECT_EQ(driver->LastReceiptNo, QStringLiteral("0042"));
     EXPECT_EQ(driver->NextReceiptNo, QStringLiteral("43"));
     ASSERT_TRUE(driver->CloseReceiptCash());
-    EXPECT_EQ(driver->ReceiptOpen, 1);
+    EXPECT_EQ(driver->GetReceiptOpen(), 1);
 
     state.answers[QStringLiteral("INFO CODE=4")] = QStringLiteral("0,0,5,A12,");
     EXPECT_FALSE(driver->ReadReceiptNumbers());
@@ -255,20 +255,20 @@ TEST_F(SaremaXSTest, DepartmentsAreReadFromOneFileOverTheRun)
     state.tables[1] = { QStringLiteral("1,DEPT  ΤΡΟΦΙΜΑ         ,x,x,VAT  2,"),
         QStringLiteral("2,DEPT  ΠΟΤΑ            ,x,x,VAT  3,") };
     // Before the first department nothing has been read.
-    driver->DepRec.Number = 2;
+    EditDepartmentRecord(*driver)->Number = 2;
     EXPECT_FALSE(driver->ReadDepartments());
     EXPECT_TRUE(state.commands.isEmpty());
 
-    driver->DepRec.Number = 1;
+    EditDepartmentRecord(*driver)->Number = 1;
     ASSERT_TRUE(driver->ReadDepartments());
-    EXPECT_EQ(driver->DepRec.Name, QStringLiteral("ΤΡΟΦΙΜΑ"));
-    EXPECT_EQ(driver->DepRec.VatIndex, 2);
-    driver->DepRec.Number = 2;
+    EXPECT_EQ(driver->GetDepartmentRecord().Name, QStringLiteral("ΤΡΟΦΙΜΑ"));
+    EXPECT_EQ(driver->GetDepartmentRecord().VatIndex, 2);
+    EditDepartmentRecord(*driver)->Number = 2;
     ASSERT_TRUE(driver->ReadDepartments());
-    EXPECT_EQ(driver->DepRec.Name, QStringLiteral("ΠΟΤΑ"));
-    EXPECT_EQ(driver->DepRec.VatIndex, 3);
+    EXPECT_EQ(driver->GetDepartmentRecord().Name, QStringLiteral("ΠΟΤΑ"));
+    EXPECT_EQ(driver->GetDepartmentRecord().VatIndex, 3);
     // The file has no third line: that department fails, and the file goes.
-    driver->DepRec.Number = 3;
+    EditDepartmentRecord(*driver)->Number = 3;
     EXPECT_FALSE(driver->ReadDepartments());
     EXPECT_EQ(driver->LastError.Failed, 1);
     EXPECT_FALSE(QFile::exists(TSaremaXSDM::TableFileName()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/drivers/fiscal/serial/SerialFiscalDM.h"
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/quietlineclock.h>
 
 #include <core/text/codepages.h>
@@ -42,10 +43,10 @@ protected:
     {
         Driver &result = *made;
         driver = std::move(made);
-        driver->OnTrace = [this](qint32 code, const QString &text, double, double) {
+        EditEvents(*driver)->OnTrace = [this](qint32 code, const QString &text, double, double) {
             commEvents << QString::number(code) + u' ' + text;
         };
-        driver->OnErrorShown = [this] { ++errorsShown; };
+        EditEvents(*driver)->OnErrorShown = [this] { ++errorsShown; };
         EXPECT_TRUE(driver->Connect(settings, {}, {}, {}, {}, {}, {}));
         if (communicating)
             driver->State = PosDriverState::Communicating;

@@ -1,4 +1,5 @@
 #include "SerialFixture.h"
+#include <testsupport/devices/possettings.h>
 
 #include "devices/drivers/fiscal/serial/DataProcessDSA4000DM.h"
 #include <testsupport/devices/dsa4000device.h>
@@ -12,39 +13,39 @@ protected:
     {
         SerialDriverTest<TDsa4000Device>::SetUp();
         open(std::make_unique<TDataProcessDSA4000DM>());
-        dsa().OnLookupItem = [this](const QString &code) {
+        EditEvents(dsa())->OnLookupItem = [this](const QString &code) {
             events << u"item " + code;
             if (code == u"520123") {
-                dsa().ItemRec.Found = 1;
-                dsa().ItemRec.Code = code;
-                dsa().ItemRec.Description = itemName;
-                dsa().ItemRec.Price = itemPrice;
-                dsa().ItemRec.Value = itemPrice;
-                dsa().ItemRec.Department = 4;
+                EditItemRecord(dsa())->Found = 1;
+                EditItemRecord(dsa())->Code = code;
+                EditItemRecord(dsa())->Description = itemName;
+                EditItemRecord(dsa())->Price = itemPrice;
+                EditItemRecord(dsa())->Value = itemPrice;
+                EditItemRecord(dsa())->Department = 4;
             }
         };
-        dsa().OnLookupDepartment = [this](qint32 department) {
+        EditEvents(dsa())->OnLookupDepartment = [this](qint32 department) {
             events << QStringLiteral("department %1").arg(department);
-            dsa().ItemRec.Found = department == 2 ? 1 : 0;
+            EditItemRecord(dsa())->Found = department == 2 ? 1 : 0;
         };
-        dsa().OnSaleLine = [this](qint32 kind, double quantity, double price, double value) {
+        EditEvents(dsa())->OnSaleLine = [this](qint32 kind, double quantity, double price, double value) {
             events << QStringLiteral("sale %1 %2 %3 %4").arg(kind).arg(quantity).arg(price).arg(value);
         };
-        dsa().OnSubtotalAdjustment = [this](double amount) { events << QStringLiteral("amount %1").arg(amount); };
-        dsa().OnPayment = [this] {
+        EditEvents(dsa())->OnSubtotalAdjustment = [this](double amount) { events << QStringLiteral("amount %1").arg(amount); };
+        EditEvents(dsa())->OnPayment = [this] {
             events << QStringLiteral("payment %1 %2 %3")
-                          .arg(dsa().ReportedPayment.Kind)
-                          .arg(dsa().ReportedPayment.Name)
-                          .arg(dsa().ReportedPayment.Amount);
+                          .arg(dsa().GetReportedPayment().Kind)
+                          .arg(dsa().GetReportedPayment().Name)
+                          .arg(dsa().GetReportedPayment().Amount);
         };
-        dsa().OnCloseReceipt = [this](const QString &number, const QDateTime &at, double total, double paid) {
+        EditEvents(dsa())->OnCloseReceipt = [this](const QString &number, const QDateTime &at, double total, double paid) {
             events << QStringLiteral("close %1 %2 %3 %4").arg(number, at.toString(u"dd/MM/yyyy HH:mm")).arg(total).arg(paid);
             closedAt = at;
         };
-        dsa().OnCancelReceipt = [this](const QString &number, const QDateTime &at) {
+        EditEvents(dsa())->OnCancelReceipt = [this](const QString &number, const QDateTime &at) {
             events << QStringLiteral("z %1 %2").arg(number, at.toString(u"dd/MM/yyyy HH:mm"));
         };
-        dsa().OnSubtotal = [this] { events << QStringLiteral("key"); };
+        EditEvents(dsa())->OnSubtotal = [this] { events << QStringLiteral("key"); };
     }
     TDataProcessDSA4000DM &dsa() { return static_cast<TDataProcessDSA4000DM &>(*driver); }
     // Sends a request and lets the driver take it (its ACK back, or the time it has).

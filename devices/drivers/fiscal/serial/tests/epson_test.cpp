@@ -1,4 +1,5 @@
 #include "SerialFixture.h"
+#include <testsupport/devices/possettings.h>
 
 #include "devices/drivers/fiscal/serial/EpsonFP81DM.h"
 #include <testsupport/devices/epsondevice.h>
@@ -14,12 +15,12 @@ protected:
     {
         SerialDriverTest<TEpsonDevice>::SetUp();
         open(std::make_unique<TEpsonFiscalFP81FDM>());
-        epson().OnEJournalLine = [this](const QString &line, const QString &fileName) {
+        EditEvents(epson())->OnEJournalLine = [this](const QString &line, const QString &fileName) {
             journal << (epson().EJournalRestart != 0 ? u'*' + line : line);
             EXPECT_TRUE(fileName.isEmpty());
             return lineAnswer;
         };
-        epson().OnEJournalStore = [this](const QString &text, qint32 zNumber, const QString &, qint32, qint32) {
+        EditEvents(epson())->OnEJournalStore = [this](const QString &text, qint32 zNumber, const QString &, qint32, qint32) {
             stored << text + u'/' + QString::number(zNumber);
             return true;
         };
@@ -161,16 +162,16 @@ TEST_F(EpsonTest, ReadsTakeTheirPositions)
     EXPECT_EQ(epson().FiscalNumber, QStringLiteral("ΕΠΣΩ123456"));
     ASSERT_TRUE(epson().ReadFirmwareVersion());
     EXPECT_EQ(epson().FirmwareVersion, QStringLiteral("FP90 V0107 3.1"));
-    epson().DepRec.Number = 3;
+    EditDepartmentRecord(epson())->Number = 3;
     ASSERT_TRUE(epson().ReadDepartments());
-    EXPECT_EQ(epson().DepRec.Name, QStringLiteral("ΓΑΛΑΚΤΟΚΟΜΙΚΑ ΕΙΔΗ "));
-    EXPECT_EQ(epson().DepRec.VatIndex, 3);
+    EXPECT_EQ(epson().GetDepartmentRecord().Name, QStringLiteral("ΓΑΛΑΚΤΟΚΟΜΙΚΑ ΕΙΔΗ "));
+    EXPECT_EQ(epson().GetDepartmentRecord().VatIndex, 3);
     TArrVatData rates;
     ASSERT_TRUE(epson().ReadVatRates(rates));
     EXPECT_EQ(rates, (TArrVatData{0, 24, 24, 24, 24, 0}));
     ASSERT_TRUE(epson().ReadReceiptNumbers());
     EXPECT_EQ(epson().NextReceiptNo, QStringLiteral("0042"));
-    EXPECT_EQ(epson().ReceiptOpen, 1);
+    EXPECT_EQ(epson().GetReceiptOpen(), 1);
     EXPECT_EQ(codes().mid(3, 5), (QList<QByteArray>{"420203", "420501", "420502", "420503", "420504"}));
 }
 
@@ -184,7 +185,7 @@ TEST_F(EpsonTest, BadFieldsGiveDefaultsOrFalse)
     EXPECT_FALSE(epson().ReadDateTime());
     EXPECT_EQ(epson().DeviceDateTime, before);
     EXPECT_FALSE(epson().ReadDepartments());
-    EXPECT_EQ(epson().DepRec.VatIndex, 0);
+    EXPECT_EQ(epson().GetDepartmentRecord().VatIndex, 0);
     TArrVatData rates;
     EXPECT_FALSE(epson().ReadVatRates(rates));
     EXPECT_EQ(rates, (TArrVatData{0, 0, 0, 0, 0, 0}));

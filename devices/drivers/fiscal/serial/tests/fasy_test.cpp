@@ -173,27 +173,27 @@ TEST_F(FasyTest, ReadsTakeTheirAnswers)
 {
     device.Answers[QStringLiteral("%S%")] = QStringLiteral("D01:0:0:0:0:0:1:0042:");
     ASSERT_TRUE(fasy().ReadReceiptNumbers());
-    EXPECT_EQ(fasy().ReceiptOpen, 1);
+    EXPECT_EQ(fasy().GetReceiptOpen(), 1);
     EXPECT_EQ(fasy().DocumentOpen, 1);
     EXPECT_EQ(fasy().LastReceiptNo, QStringLiteral("41"));
     EXPECT_EQ(fasy().NextReceiptNo, QStringLiteral("42"));
     device.Answers[QStringLiteral("%S%")] = QStringLiteral("D01:0:0:0:0:0:0:4A:");
     ASSERT_TRUE(fasy().ReadReceiptNumbers());
-    EXPECT_EQ(fasy().ReceiptOpen, 0);
+    EXPECT_EQ(fasy().GetReceiptOpen(), 0);
     EXPECT_EQ(fasy().LastReceiptNo, QStringLiteral("0"));
     EXPECT_EQ(fasy().NextReceiptNo, QStringLiteral("1"));
     device.Answers[QStringLiteral("%S%")] = QStringLiteral("D01:");
     ASSERT_TRUE(fasy().ReadReceiptNumbers());
-    EXPECT_EQ(fasy().ReceiptOpen, 0);
+    EXPECT_EQ(fasy().GetReceiptOpen(), 0);
 
     device.Follows[QStringLiteral("+4;&L7:7")] = QStringLiteral("D01:0:0:0:ΓΑΛΑΚΤΟΚΟΜΙΚΑ ΠΡΟΪΟΝΤΑ:0:0:0:0:2:");
-    fasy().DepRec.Number = 7;
+    EditDepartmentRecord(fasy())->Number = 7;
     ASSERT_TRUE(fasy().ReadDepartments());
-    EXPECT_EQ(fasy().DepRec.Name, QStringLiteral("ΓΑΛΑΚΤΟΚΟΜΙΚΑ ΠΡΟΪΟ"));
-    EXPECT_EQ(fasy().DepRec.VatIndex, 3);
+    EXPECT_EQ(fasy().GetDepartmentRecord().Name, QStringLiteral("ΓΑΛΑΚΤΟΚΟΜΙΚΑ ΠΡΟΪΟ"));
+    EXPECT_EQ(fasy().GetDepartmentRecord().VatIndex, 3);
     device.Follows[QStringLiteral("+4;&L7:7")] = QStringLiteral("D01:0:0:0:X:0:0:0:0:-:");
     EXPECT_FALSE(fasy().ReadDepartments());
-    EXPECT_EQ(fasy().DepRec.VatIndex, 0);
+    EXPECT_EQ(fasy().GetDepartmentRecord().VatIndex, 0);
 
     device.Follows[QStringLiteral("+4;&W")] = QStringLiteral("D01:0:0:600:1300:ZZ:2400:");
     TArrVatData rates;

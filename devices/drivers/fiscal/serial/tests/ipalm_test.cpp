@@ -124,14 +124,14 @@ TEST_F(IPalmTest, TablesReadFromSequenceZero)
     // The read goes on while the command succeeds: the second one finds no answer.
     device.Answer(0x6006, 0, record1 + record2 + "tail");
     ASSERT_TRUE(palm().ReadDepartments());
-    ASSERT_EQ(palm().Departments.size(), 3);
-    EXPECT_EQ(palm().Departments.at(1).Name, QStringLiteral("DAIRY"));
-    EXPECT_EQ(palm().Departments.at(1).VatIndex, 2);
-    EXPECT_EQ(palm().Departments.at(2).Name, QStringLiteral("BREAD AND BAKERY PR"));
-    EXPECT_EQ(palm().Departments.at(2).VatIndex, 1);
+    ASSERT_EQ(palm().GetDepartments().size(), 3);
+    EXPECT_EQ(palm().GetDepartments().at(1).Name, QStringLiteral("DAIRY"));
+    EXPECT_EQ(palm().GetDepartments().at(1).VatIndex, 2);
+    EXPECT_EQ(palm().GetDepartments().at(2).Name, QStringLiteral("BREAD AND BAKERY PR"));
+    EXPECT_EQ(palm().GetDepartments().at(2).VatIndex, 1);
     device.Answer(0x6006, 0, "short");
     ASSERT_TRUE(palm().ReadDepartments());
-    EXPECT_TRUE(palm().Departments.isEmpty());
+    EXPECT_TRUE(palm().GetDepartments().isEmpty());
 
     device.Answer(0x600A, 0, QByteArray::fromHex("0258" "0514" "0960" "0000" "0D48"));
     TArrVatData rates{0, 1};

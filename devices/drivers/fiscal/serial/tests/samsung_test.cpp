@@ -1,4 +1,5 @@
 #include "SerialFixture.h"
+#include <testsupport/devices/possettings.h>
 
 #include "devices/drivers/fiscal/serial/SamsungFiscalDM.h"
 #include <testsupport/devices/samsungdevice.h>
@@ -243,7 +244,7 @@ TEST_F(SamsungTest, ReadsFillTheirFields)
     EXPECT_EQ(sam.FiscalNumber, QStringLiteral("ΓΩ12345678"));
     ASSERT_TRUE(sam.ReadDateAndNumbers());
     EXPECT_EQ(sam.DeviceDateTime, QDateTime(QDate(2026, 2, 14), QTime(9, 35)));
-    EXPECT_EQ(sam.ReceiptOpen, 1);
+    EXPECT_EQ(sam.GetReceiptOpen(), 1);
     EXPECT_EQ(sam.NextReceiptNo, QStringLiteral("42"));
     EXPECT_EQ(sam.LastReceiptNo, QStringLiteral("41"));
     EXPECT_EQ(sam.LastZDateTime, QDateTime(QDate(2006, 2, 14), QTime(0, 5)));
@@ -251,16 +252,16 @@ TEST_F(SamsungTest, ReadsFillTheirFields)
     TArrVatData rates;
     ASSERT_TRUE(sam.ReadVatRates(rates));
     EXPECT_EQ(rates, (TArrVatData{0, 6, 13, 0, 24, 0}));
-    sam.DepRec.Number = 4;
+    EditDepartmentRecord(sam)->Number = 4;
     ASSERT_TRUE(sam.ReadDepartments());
-    EXPECT_EQ(sam.DepRec.Name, QStringLiteral("ΠΩΓΣ A"));
-    EXPECT_EQ(sam.DepRec.VatIndex, 2);
+    EXPECT_EQ(sam.GetDepartmentRecord().Name, QStringLiteral("ΠΩΓΣ A"));
+    EXPECT_EQ(sam.GetDepartmentRecord().VatIndex, 2);
     EXPECT_EQ(commands().mid(3, 2), (QStringList{"i|", "x|"}));
     EXPECT_EQ(commands().last(), QStringLiteral("A|4|"));
 
     device.Answers[u'i'][7] = QStringLiteral("0");
     ASSERT_TRUE(sam.ReadReceiptNumbers());
-    EXPECT_EQ(sam.ReceiptOpen, 0);
+    EXPECT_EQ(sam.GetReceiptOpen(), 0);
     EXPECT_EQ(sam.LastReceiptNo, QStringLiteral("42"));
     EXPECT_EQ(sam.NextReceiptNo, QString());
 }
@@ -276,10 +277,10 @@ TEST_F(SamsungTest, BadFieldsGiveDefaultsOrFalse)
     const QDateTime before = sam.DeviceDateTime;
     EXPECT_FALSE(sam.ReadDateTime());
     EXPECT_EQ(sam.DeviceDateTime, before);
-    sam.DepRec.VatIndex = 3;
+    EditDepartmentRecord(sam)->VatIndex = 3;
     EXPECT_FALSE(sam.ReadDepartments());
-    EXPECT_EQ(sam.DepRec.Name, QStringLiteral("NAME"));
-    EXPECT_EQ(sam.DepRec.VatIndex, 0);
+    EXPECT_EQ(sam.GetDepartmentRecord().Name, QStringLiteral("NAME"));
+    EXPECT_EQ(sam.GetDepartmentRecord().VatIndex, 0);
     EXPECT_FALSE(sam.ReadReceiptNumbers());
     sam.LastZNumber = 9;
     device.Answers[u'F'] = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("260214"), QStringLiteral("1200")};
@@ -299,7 +300,7 @@ TEST_F(SamsungTest, AnAnswerThatNeverCameLeavesWhatTheReadsFill)
     sam.FirmwareVersion = QStringLiteral("3.0");
     sam.ProtocolLevel = 1;
     sam.HeaderLines.SetText(QStringLiteral("SHOP"));
-    sam.DepRec.Name = QStringLiteral("DAIRY");
+    EditDepartmentRecord(sam)->Name = QStringLiteral("DAIRY");
     TArrVatData rates{0, 6, 13, 24};
     device.Script.assign(6, {SamAction::AckOnly, 0});
     EXPECT_TRUE(sam.ReadFiscalNumber());
@@ -312,7 +313,7 @@ TEST_F(SamsungTest, AnAnswerThatNeverCameLeavesWhatTheReadsFill)
     EXPECT_EQ(sam.FirmwareVersion, QStringLiteral("3.0"));
     EXPECT_EQ(sam.ProtocolLevel, 1);
     EXPECT_EQ(sam.HeaderLines.Text(), QStringLiteral("SHOP\r\n"));
-    EXPECT_EQ(sam.DepRec.Name, QStringLiteral("DAIRY"));
+    EXPECT_EQ(sam.GetDepartmentRecord().Name, QStringLiteral("DAIRY"));
     EXPECT_EQ(rates, (TArrVatData{0, 6, 13, 24}));
     EXPECT_EQ(sam.LastError.Text, QStringLiteral("Δεν επικοινωνεί [63]"));
 }

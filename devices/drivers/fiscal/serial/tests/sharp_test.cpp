@@ -1,4 +1,5 @@
 #include "SerialFixture.h"
+#include <testsupport/devices/possettings.h>
 
 #include "devices/drivers/fiscal/serial/SharpER455DM.h"
 #include <testsupport/devices/sharpdevice.h>
@@ -175,12 +176,12 @@ protected:
     }
     static void setPlu(Sharp &sharp, qint32 plu, qint32 department, qint32 flags, double price, const QString &name)
     {
-        sharp.ItemRec = TOnlineItemRec();
-        sharp.ItemRec.PluNumber = plu;
-        sharp.ItemRec.Department = department;
-        sharp.ItemRec.PluFlags = flags;
-        sharp.ItemRec.Price = price;
-        sharp.ItemRec.Description = name;
+        sharp.SetItemRecord(TOnlineItemRec());
+        EditItemRecord(sharp)->PluNumber = plu;
+        EditItemRecord(sharp)->Department = department;
+        EditItemRecord(sharp)->PluFlags = flags;
+        EditItemRecord(sharp)->Price = price;
+        EditItemRecord(sharp)->Description = name;
     }
     // The host's bytes of a PLU 5 write on terminal 1.
     static QByteArray pluFiveWrite()
@@ -216,14 +217,14 @@ TEST_F(SharpTest, APluIsWrittenAndReadBack)
     const QByteArray read =
         opening(1) + TSharpER455Device::Frame(0, "/20-00/11//000005/B10000000000//") + "\x04\x06\x06\x06";
     EXPECT_EQ(awaitSent(before, read.size()), read);
-    EXPECT_EQ(sharp.ItemRec.Description, QStringLiteral("ABC         "));
-    EXPECT_EQ(sharp.ItemRec.Department, 2);
-    EXPECT_DOUBLE_EQ(sharp.ItemRec.Price, 1.5);
-    EXPECT_EQ(sharp.ItemRec.PluFlags, 1);
-    EXPECT_DOUBLE_EQ(sharp.ItemRec.SoldQuantity, 2.5);
-    EXPECT_DOUBLE_EQ(sharp.ItemRec.SoldAmount, 123.4);
-    EXPECT_DOUBLE_EQ(sharp.ItemRec.SoldQuantity2, 0);
-    EXPECT_DOUBLE_EQ(sharp.ItemRec.SoldAmount2, 0);
+    EXPECT_EQ(sharp.GetItemRecord().Description, QStringLiteral("ABC         "));
+    EXPECT_EQ(sharp.GetItemRecord().Department, 2);
+    EXPECT_DOUBLE_EQ(sharp.GetItemRecord().Price, 1.5);
+    EXPECT_EQ(sharp.GetItemRecord().PluFlags, 1);
+    EXPECT_DOUBLE_EQ(sharp.GetItemRecord().SoldQuantity, 2.5);
+    EXPECT_DOUBLE_EQ(sharp.GetItemRecord().SoldAmount, 123.4);
+    EXPECT_DOUBLE_EQ(sharp.GetItemRecord().SoldQuantity2, 0);
+    EXPECT_DOUBLE_EQ(sharp.GetItemRecord().SoldAmount2, 0);
     EXPECT_EQ(sharp.ExchangeState, 0);
 }
 
@@ -250,10 +251,10 @@ TEST_F(SharpTest, PlusRoundTripThroughTheRegister)
         ASSERT_TRUE(sharp.ProgramPlu());
         setPlu(sharp, c.plu, 0, 0, 0, {});
         ASSERT_TRUE(sharp.ReadPlu());
-        EXPECT_EQ(sharp.ItemRec.Description, c.readName);
-        EXPECT_EQ(sharp.ItemRec.Department, c.department);
-        EXPECT_EQ(sharp.ItemRec.PluFlags, c.flags & 0xFF);
-        EXPECT_DOUBLE_EQ(sharp.ItemRec.Price, RoundDecimals(2, c.price));
+        EXPECT_EQ(sharp.GetItemRecord().Description, c.readName);
+        EXPECT_EQ(sharp.GetItemRecord().Department, c.department);
+        EXPECT_EQ(sharp.GetItemRecord().PluFlags, c.flags & 0xFF);
+        EXPECT_DOUBLE_EQ(sharp.GetItemRecord().Price, RoundDecimals(2, c.price));
     }
     EXPECT_EQ(device.Openings, 6);
     EXPECT_TRUE(sentSince(0).startsWith(opening(17)));
@@ -262,11 +263,11 @@ TEST_F(SharpTest, PlusRoundTripThroughTheRegister)
 TEST_F(SharpTest, ADepartmentIsWrittenAndReadBack)
 {
     Sharp &sharp = start();
-    sharp.DepRec = TFiscDepRec();
-    sharp.DepRec.Number = 3;
-    sharp.DepRec.Name = QStringLiteral(u"ΨΩΜΙ ΚΑΙ ΑΡΤΟΣΚΕΥΑΣΜΑΤΑ");
-    sharp.DepRec.Code1 = 1;
-    sharp.DepRec.Code2 = 2;
+    sharp.SetDepartmentRecord(TFiscDepRec());
+    EditDepartmentRecord(sharp)->Number = 3;
+    EditDepartmentRecord(sharp)->Name = QStringLiteral(u"ΨΩΜΙ ΚΑΙ ΑΡΤΟΣΚΕΥΑΣΜΑΤΑ");
+    EditDepartmentRecord(sharp)->Code1 = 1;
+    EditDepartmentRecord(sharp)->Code2 = 2;
     ASSERT_TRUE(sharp.ProgramDepartments());
     const QByteArray record = Sharp::DepartmentRecord(3, 12, QStringLiteral(u"ΨΩΜΙ ΚΑΙ ΑΡΤΟ"));
     EXPECT_EQ(device.Departments.value(3), record);
@@ -275,14 +276,14 @@ TEST_F(SharpTest, ADepartmentIsWrittenAndReadBack)
     EXPECT_EQ(awaitSent(0, write.size()), write);
 
     device.DepartmentTotals[3] = {56789, 123456, 4321, 20000};
-    sharp.DepRec = TFiscDepRec();
-    sharp.DepRec.Number = 3;
+    sharp.SetDepartmentRecord(TFiscDepRec());
+    EditDepartmentRecord(sharp)->Number = 3;
     ASSERT_TRUE(sharp.ReadDepartmentSales());
-    EXPECT_EQ(sharp.DepRec.Name, QStringLiteral(u"ΨΩΜΙ ΚΑΙ ΑΡΤ"));
-    EXPECT_DOUBLE_EQ(sharp.DepRec.Figures1.Amount1, 5678.9);
-    EXPECT_DOUBLE_EQ(sharp.DepRec.Figures1.Quantity, 12.3456);
-    EXPECT_DOUBLE_EQ(sharp.DepRec.Figures2.Amount1, 432.1);
-    EXPECT_DOUBLE_EQ(sharp.DepRec.Figures2.Quantity, 2);
+    EXPECT_EQ(sharp.GetDepartmentRecord().Name, QStringLiteral(u"ΨΩΜΙ ΚΑΙ ΑΡΤ"));
+    EXPECT_DOUBLE_EQ(sharp.GetDepartmentRecord().Figures1.Amount1, 5678.9);
+    EXPECT_DOUBLE_EQ(sharp.GetDepartmentRecord().Figures1.Quantity, 12.3456);
+    EXPECT_DOUBLE_EQ(sharp.GetDepartmentRecord().Figures2.Amount1, 432.1);
+    EXPECT_DOUBLE_EQ(sharp.GetDepartmentRecord().Figures2.Quantity, 2);
 }
 
 TEST_F(SharpTest, EveryStepOfAnExchangeHasTheWholeBound)
@@ -303,7 +304,7 @@ TEST_F(SharpTest, WithoutATerminalNumberNothingGoesOut)
     Sharp &sharp = start(0);
     EXPECT_EQ(sharp.TerminalNumber, 0);
     setPlu(sharp, 5, 2, 1, 1.5, QStringLiteral("ABC"));
-    sharp.DepRec.Number = 3;
+    EditDepartmentRecord(sharp)->Number = 3;
     EXPECT_EQ(sharp.WritePluRecord(), Sharp::ExchangeNoAnswer);
     EXPECT_EQ(sharp.ReadPluRecord(), Sharp::ExchangeNoAnswer);
     EXPECT_EQ(sharp.WriteDepartmentRecord(), Sharp::ExchangeNoAnswer);
@@ -329,8 +330,8 @@ TEST_F(SharpTest, ARecordThatCannotBeWrittenIsRefusedBeforeTheLine)
     EXPECT_EQ(sharp.WritePluRecord(), Sharp::ExchangeFailed);
     setPlu(sharp, 5, 2, 0x1FF, 1.5, QStringLiteral("ABC")); // VAT field 255
     EXPECT_EQ(sharp.WritePluRecord(), Sharp::ExchangeFailed);
-    sharp.DepRec.Number = 3;
-    sharp.DepRec.Code1 = 10;
+    EditDepartmentRecord(sharp)->Number = 3;
+    EditDepartmentRecord(sharp)->Code1 = 10;
     EXPECT_EQ(sharp.WriteDepartmentRecord(), Sharp::ExchangeFailed);
     QCoreApplication::processEvents();
     EXPECT_EQ(sentSoFar(), 0);
@@ -342,10 +343,10 @@ TEST_F(SharpTest, AnAnswerThatDoesNotReadFailsAndLeavesTheRecord)
     device.Plus[8] = "000008" "01" "00" "0000" "01" "0000" "0000X150" + blanks(12);
     setPlu(sharp, 8, 4, 3, 2.25, QStringLiteral("KEEP"));
     EXPECT_EQ(sharp.ReadPluRecord(), Sharp::ExchangeFailed);
-    EXPECT_EQ(sharp.ItemRec.Description, QStringLiteral("KEEP"));
-    EXPECT_DOUBLE_EQ(sharp.ItemRec.Price, 2.25);
+    EXPECT_EQ(sharp.GetItemRecord().Description, QStringLiteral("KEEP"));
+    EXPECT_DOUBLE_EQ(sharp.GetItemRecord().Price, 2.25);
     // A PLU the register does not hold: its EOT comes without an answer.
-    sharp.ItemRec.PluNumber = 9;
+    EditItemRecord(sharp)->PluNumber = 9;
     EXPECT_EQ(sharp.ReadPluRecord(), Sharp::ExchangeFailed);
 }
 

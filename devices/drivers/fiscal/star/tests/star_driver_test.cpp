@@ -36,7 +36,7 @@ protected:
             return driver && driver->BytesWritten == device.ReceivedCount() && device.SentCount() == driver->BytesRead;
         };
         driver = std::make_unique<TStarSP300DM>();
-        driver->VatRates = {0, 6, 13, 24};
+        driver->SetVatRates({0, 6, 13, 24});
         ASSERT_TRUE(driver->Connect({}, {}, {}, {}, {}, {}, {}));
     }
     void TearDown() override

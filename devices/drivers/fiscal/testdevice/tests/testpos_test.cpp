@@ -1,4 +1,5 @@
 #include "devices/drivers/fiscal/testdevice/TTestPosDM.h"
+#include <testsupport/devices/possettings.h>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,8 @@ TEST(TTestPosDM, OpensStartsAndReportsItselfConnected)
 TEST(TTestPosDM, AcceptsAWholeReceiptAndEveryReport)
 {
     TTestPosDM device;
-    device.VatRates = {0, 24};
-    device.Departments = {TDepData{}, TDepData{1, QStringLiteral("ΓΕΝΙΚΟ"), 1}};
+    device.SetVatRates({0, 24});
+    device.SetDepartments({TDepData{}, TDepData{1, QStringLiteral("ΓΕΝΙΚΟ"), 1}});
     TFiscCmdRec line;
     line.VatCode = QStringLiteral("24");
     line.Quantity = 3;

@@ -40,10 +40,10 @@ class TErrorHookGuard final
 {
 public:
     TErrorHookGuard(T_PointOfSalesDM &driver, std::function<void()> handler)
-        : m_driver(driver), m_previous(std::exchange(driver.OnErrorShown, std::move(handler)))
+        : m_driver(driver), m_previous(driver.ReplaceErrorShown(std::move(handler)))
     {
     }
-    ~TErrorHookGuard() { m_driver.OnErrorShown = std::move(m_previous); }
+    ~TErrorHookGuard() { m_driver.ReplaceErrorShown(std::move(m_previous)); }
     Q_DISABLE_COPY_MOVE(TErrorHookGuard)
 
 private:

@@ -183,7 +183,7 @@ TEST_F(CashRegisterTransferTest, ItemsGoToEveryCheckedRegisterUntilOneFails)
     EXPECT_TRUE(form->BtnOK->isEnabled());
     EXPECT_TRUE(window);
     // The error hook is given back.
-    EXPECT_FALSE(first.OnErrorShown);
+    EXPECT_FALSE(first.Events().OnErrorShown);
     form->grab().save(ProgramFolder() + u"/hestova-cashregisterupdate-errors.png"_s);
 
     // A failed run runs nothing more.
