@@ -36,12 +36,12 @@ set_target_properties(hestova_pch_core PROPERTIES AUTOMOC OFF)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
-# Unity builds: each library and test binary compiles its files in batches, so
+# Unity builds: each library and test binary compiles its files in batches of 16, so
 # that the Qt and project headers they share are parsed and their inline code
 # generated once per batch instead of once per file. A file that cannot share a
 # batch (a name clash it cannot lose) sets SKIP_UNITY_BUILD_INCLUSION.
 option(HESTOVA_UNITY "Compile the files of a library in batches" ON)
-set(HESTOVA_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+set(HESTOVA_UNITY_BATCH 16 CACHE STRING "Files per unity batch")
 # Test code compiles at -O0, where a batch's time goes mostly to parsing the headers
 # its files share: larger batches parse them fewer times.
 set(HESTOVA_TEST_UNITY_BATCH 16 CACHE STRING "Test files per unity batch")

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString Tr(const char *text)
+QString TrOrderWriter(const char *text)
 {
     return QCoreApplication::translate("TOrderConvForm", text);
 }
@@ -61,7 +61,7 @@ void TSmileOrderWriter::Run(const QList<TSmileOrderItem> &items, const QList<TSm
             supplierId = SupplierKey(item.supplier);
             if (supplierId == 0) {
                 // The current supplier stays: every row of this one repeats the look-up.
-                m_messages.warning(Tr("Δεν βρέθηκε ο προμηθευτής:") + item.supplier);
+                m_messages.warning(TrOrderWriter("Δεν βρέθηκε ο προμηθευτής:") + item.supplier);
                 continue;
             }
             supplier = item.supplier;
@@ -132,7 +132,7 @@ bool TSmileOrderWriter::CreateOrder(int supplierId)
         m_lastNumber = number;
         return true;
     }
-    m_messages.error(Tr("Σφάλμα στην καταχώρηση παραγγελίας:") + m_orderCode);
+    m_messages.error(TrOrderWriter("Σφάλμα στην καταχώρηση παραγγελίας:") + m_orderCode);
     return false;
 }
 
@@ -146,7 +146,7 @@ void TSmileOrderWriter::AddLine(const TSmileOrderItem &item, const QList<TSmileC
                                            "ploSpace =?, ploFpa   =? WHERE poFileId = ? AND ploNum = ?"),
                             {item.sFileId, item.quantity, item.cost, 1, item.fpaId, m_orderKey, m_lineCount});
             if (slot.RowsAffected() == 0) {
-                m_messages.error(Tr("Σφάλμα στην καταχώρηση παραγγελίας:") + m_orderCode);
+                m_messages.error(TrOrderWriter("Σφάλμα στην καταχώρηση παραγγελίας:") + m_orderCode);
             } else {
                 const double value = item.cost * item.quantity;
                 const double vat = item.fpaRate * value / 100;
@@ -159,7 +159,7 @@ void TSmileOrderWriter::AddLine(const TSmileOrderItem &item, const QList<TSmileC
             }
         }
     } catch (const odbc::Error &) {
-        m_messages.error(Tr("Σφάλμα στην καταχώρηση παραγγελίας:") + m_orderCode);
+        m_messages.error(TrOrderWriter("Σφάλμα στην καταχώρηση παραγγελίας:") + m_orderCode);
     }
     for (const TSmileCustomerLine &line : customerLines) {
         if (line.sFileId != item.sFileId || !line.orderSelected)
@@ -170,7 +170,7 @@ void TSmileOrderWriter::AddLine(const TSmileOrderItem &item, const QList<TSmileC
                                            "WHERE soFileId = ? AND sloNum = ?"),
                             {m_orderDate, m_orderCode, line.soFileId, line.sloNum});
         } catch (const odbc::Error &) {
-            m_messages.error(Tr("Σφάλμα στην ενημέρωση της παραγγελίας πελάτη"));
+            m_messages.error(TrOrderWriter("Σφάλμα στην ενημέρωση της παραγγελίας πελάτη"));
         }
     }
 }
@@ -196,7 +196,7 @@ void TSmileOrderWriter::FinishOrder()
         odbc::Statement update(m_connection);
         update.ExecDirect(sql, values);
     } catch (const odbc::Error &) {
-        m_messages.error(Tr("Σφάλμα στην καταχώρηση παραγγελίας:") + m_orderCode);
+        m_messages.error(TrOrderWriter("Σφάλμα στην καταχώρηση παραγγελίας:") + m_orderCode);
     }
     m_netTotal = m_vatTotal = 0;
     std::fill(std::begin(m_netByVat), std::end(m_netByVat), 0.0);
@@ -208,7 +208,7 @@ QString TSmileOrderWriter::CreatedMessage() const
     if (m_firstNumber == 0)
         return {};
     const QString code = m_series.code.left(3);
-    return Tr("Δημιουργήθηκαν %1 νέες παραγγελίες:%2%3-%4%5")
+    return TrOrderWriter("Δημιουργήθηκαν %1 νέες παραγγελίες:%2%3-%4%5")
         .arg(m_lastNumber - m_firstNumber + 1)
         .arg(code, QString::number(m_firstNumber).rightJustified(6, u'0'), code,
              QString::number(m_lastNumber).rightJustified(6, u'0'));

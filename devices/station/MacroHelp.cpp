@@ -13,7 +13,7 @@
 
 namespace {
 
-QString Tr(const char *text)
+QString TrMacroHelp(const char *text)
 {
     return QCoreApplication::translate("TMacroHelpList", text);
 }
@@ -35,7 +35,7 @@ std::optional<QString> TMacroHelpList::Choose(QWidget *parent, bool commands) co
 {
     const auto &table = commands ? MacroHelpTables().Commands : MacroHelpTables().Functions;
     if (!table) {
-        ShowMessageKind(Tr("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(),
+        ShowMessageKind(TrMacroHelp("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(),
                         MessageIcon::Information);
         return std::nullopt;
     }
@@ -52,10 +52,10 @@ std::optional<QString> TMacroHelpList::Choose(QWidget *parent, bool commands) co
     }
     rows.First();
     T_ListForm list(parent);
-    list.setWindowTitle(commands ? Tr("Επιλογή εντολής") : Tr("Επιλογή συνάρτησης"));
+    list.setWindowTitle(commands ? TrMacroHelp("Επιλογή εντολής") : TrMacroHelp("Επιλογή συνάρτησης"));
     list.SrcList->SetDataSet(&rows);
-    list.GrdList->SetColumns({{QStringLiteral("Data"), commands ? Tr("Εντολή") : Tr("Συνάρτηση"), 150, true},
-                              {QStringLiteral("Desc"), Tr("Περιγραφή"), 420, true}});
+    list.GrdList->SetColumns({{QStringLiteral("Data"), commands ? TrMacroHelp("Εντολή") : TrMacroHelp("Συνάρτηση"), 150, true},
+                              {QStringLiteral("Desc"), TrMacroHelp("Περιγραφή"), 420, true}});
     if (Exec(list) != mrOk || rows.IsEmpty())
         return std::nullopt;
     return rows.FieldByName(QStringLiteral("Data")).AsString();

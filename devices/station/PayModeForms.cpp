@@ -33,7 +33,7 @@ TDBEdit *Edit(TDataSource &source, const QString &field)
     return edit;
 }
 
-QString Flag(bool on)
+QString PayModeFlag(bool on)
 {
     return on ? QStringLiteral("T") : QStringLiteral("F");
 }
@@ -195,8 +195,8 @@ void TPaymodeForm::SaveParams()
     TDataSet &row = *PayModeFDS;
     // Only the overpayment bit is kept.
     row.FieldByName(QStringLiteral("PM_FLAG")).SetAsInteger(OverpayBox->isChecked() ? 1 : 0);
-    row.FieldByName(QStringLiteral("PM_ENABLEPOS")).SetAsString(Flag(EnablePosBox->isChecked()));
-    row.FieldByName(QStringLiteral("PM_PRELOADED")).SetAsString(Flag(PreloadedBox->isChecked()));
+    row.FieldByName(QStringLiteral("PM_ENABLEPOS")).SetAsString(PayModeFlag(EnablePosBox->isChecked()));
+    row.FieldByName(QStringLiteral("PM_PRELOADED")).SetAsString(PayModeFlag(PreloadedBox->isChecked()));
     if (PayKindList->currentIndex() >= 0)
         row.FieldByName(QStringLiteral("PK_ID")).SetValue(PayKindList->currentData());
     if (CurrencyList->currentIndex() >= 0)

@@ -7,7 +7,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString trTransform(const char *text)
 {
     return QCoreApplication::translate("TDocumentForm", text);
 }
@@ -21,10 +21,10 @@ QString Number(double value, int width, int decimals)
 
 QStringList TransformRuleTexts()
 {
-    return {tr("Προεπιλεγμένη τιμή (παραστατικό)"), tr("Προτεινόμενη τιμή (σειρά)"),
-            tr("Τιμή κόστους τρέχουσας χρήσης"),    tr("Τιμή κόστους προηγούμενης χρήσης"),
-            tr("Λιανική τιμή"),                     tr("Ενδεικτική τιμή λιανικής"),
-            tr("Χονδρική τιμή"),                    tr("Τελευταία τιμή αγοράς")};
+    return {trTransform("Προεπιλεγμένη τιμή (παραστατικό)"), trTransform("Προτεινόμενη τιμή (σειρά)"),
+            trTransform("Τιμή κόστους τρέχουσας χρήσης"),    trTransform("Τιμή κόστους προηγούμενης χρήσης"),
+            trTransform("Λιανική τιμή"),                     trTransform("Ενδεικτική τιμή λιανικής"),
+            trTransform("Χονδρική τιμή"),                    trTransform("Τελευταία τιμή αγοράς")};
 }
 
 double ReadLastPurchasePrice(fb::Transaction &transaction, const QString &barcode)

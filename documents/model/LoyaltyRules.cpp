@@ -316,7 +316,7 @@ TLoyaltyItemAttributes ReadAttributes(const fb::Query &query, int first)
     return item;
 }
 
-void EnsureActive(fb::Transaction &transaction)
+void EnsureLoyaltyActive(fb::Transaction &transaction)
 {
     if (!transaction.isActive())
         transaction.start();
@@ -326,7 +326,7 @@ void EnsureActive(fb::Transaction &transaction)
 
 QList<TPresent> TLoyaltyData::PresentsOfTheDay()
 {
-    EnsureActive(d->Transaction);
+    EnsureLoyaltyActive(d->Transaction);
     fb::Query query(&d->Transaction, u"SELECT PR_ID, PR_DESC, PR_TYPE, PR_MODE, PR_VALUE, PR_DATA FROM PRESENT P "
                                      "WHERE PR_DATE1 <= CURRENT_DATE AND PR_DATE2 >= CURRENT_DATE "
                                      "ORDER BY PR_TYPE, PR_DATA"_s);
@@ -347,7 +347,7 @@ QList<TPresent> TLoyaltyData::PresentsOfTheDay()
 
 TLoyaltyInputs TLoyaltyData::Read(double balance1, double balance2)
 {
-    EnsureActive(d->Transaction);
+    EnsureLoyaltyActive(d->Transaction);
     TLoyaltyInputs inputs;
     inputs.Balance1 = balance1;
     inputs.Balance2 = balance2;

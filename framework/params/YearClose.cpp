@@ -15,7 +15,7 @@
 
 namespace {
 
-fb::Transaction &mainTransaction()
+fb::Transaction &yearCloseTransaction()
 {
     return DataMod->IBTransaction;
 }
@@ -24,7 +24,7 @@ fb::Transaction &mainTransaction()
 // error rolls it back (retaining), is kept in failure and makes the result false.
 bool runCommitted(QString &failure, const std::function<void(fb::Transaction &)> &step)
 {
-    fb::Transaction &transaction = mainTransaction();
+    fb::Transaction &transaction = yearCloseTransaction();
     try {
         step(transaction);
         transaction.commitRetaining();
@@ -102,7 +102,7 @@ bool TYearClose::InsertClosingRows()
 
 int TYearClose::CarryCostToNextYear()
 {
-    fb::Transaction &transaction = mainTransaction();
+    fb::Transaction &transaction = yearCloseTransaction();
     QList<OpeningCost> openings;
     {
         fb::Query pairs(&transaction,

@@ -27,7 +27,7 @@ double Ratio(double part, double whole)
     return whole == 0 ? 0 : part / whole * 100;
 }
 
-QString Tr(const char *text)
+QString TrFinancial(const char *text)
 {
     return QCoreApplication::translate("TFinancialForm", text);
 }
@@ -116,16 +116,16 @@ TFinancialForm::TFinancialForm(QWidget *parent)
     , LinesGrid(new QTableView(PanClient))
     , LinesModel(new QStandardItemModel(this))
     , LblTotals(new QLabel(PanClient))
-    , BtnExcel(new QPushButton(Tr("Αποθήκευση σε Excel"), PanClient))
+    , BtnExcel(new QPushButton(TrFinancial("Αποθήκευση σε Excel"), PanClient))
     , LinesMDS(new TdxMemData(this))
 {
-    setWindowTitle(Tr("Ανάλυση κερδοφορίας "));
+    setWindowTitle(TrFinancial("Ανάλυση κερδοφορίας "));
     QStringList captions;
     for (const TFinancialColumn &column : FinancialColumns) {
-        captions.append(Tr(column.Caption));
+        captions.append(TrFinancial(column.Caption));
         const bool text = column.Kind == kText;
         TField &field = LinesMDS->AddField(QLatin1String(column.Field), text ? ftString : ftFloat, text ? 39 : 0);
-        field.SetDisplayLabel(Tr(column.Caption));
+        field.SetDisplayLabel(TrFinancial(column.Caption));
         if (column.Kind == kPrice)
             field.SetDisplayFormat(AppSettings().PriceFormat);
         else if (!text)
@@ -174,7 +174,7 @@ void TFinancialForm::Open(int rcId, int rcPos)
     }
     LinesMDS->First();
     const auto number = FormatDecimals;
-    LblTotals->setText(Tr("Σύνολα") + QStringLiteral(":  ") + number(m_figures.BuyNetValue, price) +
+    LblTotals->setText(TrFinancial("Σύνολα") + QStringLiteral(":  ") + number(m_figures.BuyNetValue, price) +
                        QStringLiteral("  ") + number(m_figures.SaleNetValue, price) + QStringLiteral("  ") +
                        number(m_figures.Profit, price) + QStringLiteral("  ") + number(m_figures.Markup, 2) +
                        QStringLiteral("%  ") + number(m_figures.Margin, 2) + u'%');

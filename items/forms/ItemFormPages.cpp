@@ -89,7 +89,7 @@ constexpr TFieldEditDef BatchEdits[] = {
     {"IT_VARIETY", QT_TRANSLATE_NOOP("TItemForm", "Ποικιλία")},
 };
 
-QString Tr(const char *text)
+QString TrItemPage(const char *text)
 {
     return TItemForm::tr(text);
 }
@@ -148,7 +148,7 @@ void TItemForm::BuildFeaturePages()
 {
     auto featureRows = [this](QWidget *page, QFormLayout *form, const auto &rows, bool translate) {
         for (const TFeatureRow &row : rows) {
-            auto *label = new QLabel(translate ? Tr(row.Caption) : QString::fromUtf8(row.Caption), page);
+            auto *label = new QLabel(translate ? TrItemPage(row.Caption) : QString::fromUtf8(row.Caption), page);
             label->setObjectName(QLatin1String(row.LabelName));
             auto *code = AddFieldEdit(page, nullptr, MasterSource(), QLatin1String(row.CodeName), {});
             auto *desc = AddFieldEdit(page, nullptr, MasterSource(), QLatin1String(row.DescName), {});
@@ -204,7 +204,7 @@ void TItemForm::BuildDevicePage()
     AddFieldCombo(scaleBox, scale, MasterSource(), QStringLiteral("BT_ID"), QStringLiteral("BarCode"), BarcodeTypeFDS,
                   QStringLiteral("BT_ID"), QStringLiteral("BT_DESC"));
     for (const TFeatureRow &row : ScaleFeatures) {
-        auto *label = new QLabel(Tr(row.Caption), scaleBox);
+        auto *label = new QLabel(TrItemPage(row.Caption), scaleBox);
         label->setObjectName(QLatin1String(row.LabelName));
         scale->addRow(label, Pair(AddFieldEdit(scaleBox, nullptr, MasterSource(), QLatin1String(row.CodeName), {}),
                                   AddFieldEdit(scaleBox, nullptr, MasterSource(), QLatin1String(row.DescName), {})));

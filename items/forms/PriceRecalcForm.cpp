@@ -33,7 +33,7 @@
 
 namespace {
 
-QString Tr(const char *text)
+QString TrRecalc(const char *text)
 {
     return QCoreApplication::translate("TReCalcPriceForm", text);
 }
@@ -82,22 +82,22 @@ TReCalcPriceForm::TReCalcPriceForm(QWidget *parent)
     : T_ModalForm(parent)
     , LinesGrid(new QTableView(PanClient))
     , LinesModel(new QStandardItemModel(0, ColCount, this))
-    , PanCustomers(new QGroupBox(Tr("Ειδικές Τιμές Πελατών"), PanClient))
+    , PanCustomers(new QGroupBox(TrRecalc("Ειδικές Τιμές Πελατών"), PanClient))
     , CustomerGrid(new QTableView(PanCustomers))
     , CustomerModel(new QStandardItemModel(0, CustCount, this))
     , m_options(TRecalcOptions::Read())
 {
-    setWindowTitle(Tr("Επανακοστολόγηση Τιμών Λιανικής Πώλησης"));
-    LinesModel->setHorizontalHeaderLabels({Tr("αα"), Tr("BarCode"), Tr("Περιγραφή"), Tr("Επαν."), Tr("Τιμή Αγοράς"),
-                                           Tr("Κόστος"), Tr("Πρ.Τιμή"), Tr("Markup"), Tr("Νέα Τιμή"), Tr("Κόστος Χ."),
-                                           Tr("Markup X."), Tr("Νέα Χ.Τιμή"), Tr("Ενδ.Τιμή"), Tr("Margin"),
-                                           Tr("Κέρδος")});
+    setWindowTitle(TrRecalc("Επανακοστολόγηση Τιμών Λιανικής Πώλησης"));
+    LinesModel->setHorizontalHeaderLabels({TrRecalc("αα"), TrRecalc("BarCode"), TrRecalc("Περιγραφή"), TrRecalc("Επαν."), TrRecalc("Τιμή Αγοράς"),
+                                           TrRecalc("Κόστος"), TrRecalc("Πρ.Τιμή"), TrRecalc("Markup"), TrRecalc("Νέα Τιμή"), TrRecalc("Κόστος Χ."),
+                                           TrRecalc("Markup X."), TrRecalc("Νέα Χ.Τιμή"), TrRecalc("Ενδ.Τιμή"), TrRecalc("Margin"),
+                                           TrRecalc("Κέρδος")});
     LinesGrid->setModel(LinesModel);
     LinesGrid->verticalHeader()->hide();
     // The code and the description get the room they need, the figures their titles'.
     SizeColumnsToTitles(LinesGrid, {{ColBarcode, 110}, {ColDesc, 220}});
-    CustomerModel->setHorizontalHeaderLabels({Tr("αα"), Tr("BarCode"), Tr("Περιγραφή"), Tr("Επαν."),
-                                              Tr("Τιμοκατάλογος"), Tr("Πρ.Τιμή"), Tr("Έκπτωση"), Tr("Νέα Τιμή")});
+    CustomerModel->setHorizontalHeaderLabels({TrRecalc("αα"), TrRecalc("BarCode"), TrRecalc("Περιγραφή"), TrRecalc("Επαν."),
+                                              TrRecalc("Τιμοκατάλογος"), TrRecalc("Πρ.Τιμή"), TrRecalc("Έκπτωση"), TrRecalc("Νέα Τιμή")});
     CustomerGrid->setModel(CustomerModel);
     CustomerGrid->verticalHeader()->hide();
     auto *customers = new QVBoxLayout(PanCustomers);
@@ -438,12 +438,12 @@ void TReCalcPriceForm::OpenItem(int row)
     const QString itemForm = QStringLiteral("TItemForm");
     if (!OpenRecordWindowModal(itemForm, QStringLiteral("IT.IT_ID=%1").arg(m_lines.at(row).Update.ItId),
                                GetFormClassRightId(GetFormClassId(itemForm))))
-        ShowMessageKind(Tr("Η καρτέλα είδους δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
+        ShowMessageKind(TrRecalc("Η καρτέλα είδους δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"), QString(), MessageIcon::Warning);
 }
 
 bool TReCalcPriceForm::Save()
 {
-    if (AskQuestion(Tr("Να καταχωρηθούν οι μεταβολές;"), QString(), mrYes) != mrYes)
+    if (AskQuestion(TrRecalc("Να καταχωρηθούν οι μεταβολές;"), QString(), mrYes) != mrYes)
         return false;
     QList<TPriceLineUpdate> updates;
     for (const TLine &line : std::as_const(m_lines))
@@ -457,7 +457,7 @@ bool TReCalcPriceForm::Save()
         WritePriceChanges(transaction, m_options, updates, customerUpdates, GetWorkingDate().date());
     if (!failures.isEmpty()) {
         transaction.rollback();
-        ShowMessageKind(Tr("Οι τιμές δεν καταχωρήθηκαν:") + u'\n' + failures.join(u'\n'), QString(), MessageIcon::Error);
+        ShowMessageKind(TrRecalc("Οι τιμές δεν καταχωρήθηκαν:") + u'\n' + failures.join(u'\n'), QString(), MessageIcon::Error);
         return false;
     }
     transaction.commit();
@@ -473,7 +473,7 @@ bool TReCalcPriceForm::Save()
 
 void TReCalcPriceForm::PrintChangedPrices()
 {
-    if (AskQuestion(Tr("Εκτύπωση αλλαγών τιμών;"), QString(), mrNo) != mrYes)
+    if (AskQuestion(TrRecalc("Εκτύπωση αλλαγών τιμών;"), QString(), mrNo) != mrYes)
         return;
     TPrinterItemForm2 prompt(this);
     if (prompt.exec() != mrOk || prompt.PrinterId == 0 || prompt.FormId == 0)

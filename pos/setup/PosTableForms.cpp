@@ -15,7 +15,7 @@
 
 namespace {
 
-QString Name(const char *text)
+QString TableName(const char *text)
 {
     return QLatin1String(text);
 }
@@ -23,7 +23,7 @@ QString Name(const char *text)
 // The columns of a POSTABLE row and its select list (the group number is computed).
 const QStringList &Columns()
 {
-    static const QStringList columns = {Name("PL_TBNO"), Name("PL_TYPE"), Name("PL_CODE"), Name("PL_DESC")};
+    static const QStringList columns = {TableName("PL_TBNO"), TableName("PL_TYPE"), TableName("PL_CODE"), TableName("PL_DESC")};
     return columns;
 }
 

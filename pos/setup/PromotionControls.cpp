@@ -27,7 +27,7 @@
 
 namespace {
 
-QString Tr(const char *text)
+QString TrControls(const char *text)
 {
     return QCoreApplication::translate("PromotionControls", text);
 }
@@ -70,16 +70,16 @@ int ImportBarcodeLines(fb::Transaction &transaction, const QStringList &lines,
             continue;
         try {
             if (!IsKnownBarcode(transaction, barcode)) {
-                errors.append({line + Tr(" - Άγνωστο barcode")});
+                errors.append({line + TrControls(" - Άγνωστο barcode")});
                 continue;
             }
             add(line, barcode);
             ++added;
         } catch (const std::exception &) {
-            errors.append({line + Tr(" - Μη αναμενόμενο σφάλμα")});
+            errors.append({line + TrControls(" - Μη αναμενόμενο σφάλμα")});
         }
     }
-    OfferImportErrors({Tr("Αιτιολογία")}, errors, Tr("Εισαγωγή κινήσεων παραστατικού"), parent);
+    OfferImportErrors({TrControls("Αιτιολογία")}, errors, TrControls("Εισαγωγή κινήσεων παραστατικού"), parent);
     return added;
 }
 
@@ -102,7 +102,7 @@ bool ExportBarcodeList(TDataSet &list, const QString &field, const QString &file
         written = file.flush();
     file.close();
     if (!written)
-        ShowMessageKind(Tr("Σφάλμα κατά την εγγραφή του αρχείου"), QString(), MessageIcon::Error);
+        ShowMessageKind(TrControls("Σφάλμα κατά την εγγραφή του αρχείου"), QString(), MessageIcon::Error);
     return written;
 }
 
@@ -124,7 +124,7 @@ bool ReadBarcodeFile(const QString &fileName, QStringList &lines)
         return false;
     if (ReadImportLines(fileName, lines))
         return true;
-    ShowMessageKind(Tr("Σφάλμα κατά την ανάγνωση του αρχείου"), QString(), MessageIcon::Error);
+    ShowMessageKind(TrControls("Σφάλμα κατά την ανάγνωση του αρχείου"), QString(), MessageIcon::Error);
     return false;
 }
 
@@ -209,7 +209,7 @@ QHBoxLayout *DateRangeRow(TDataSource &source, const QString &first, const QStri
 {
     auto *row = new QHBoxLayout;
     row->addWidget(BoundControl<TDBDateEdit>(source, first, parent));
-    row->addWidget(new QLabel(Tr("έως"), parent));
+    row->addWidget(new QLabel(TrControls("έως"), parent));
     row->addWidget(BoundControl<TDBDateEdit>(source, last, parent));
     row->addStretch(1);
     return row;

@@ -18,7 +18,7 @@
 
 namespace {
 
-QString Tr(const char *text)
+QString TrTextReport(const char *text)
 {
     return QCoreApplication::translate("T_DReportForm", text);
 }
@@ -181,14 +181,14 @@ void T_DReportForm::BuildColumnReport(TDataSet &data)
         footer.Height = 3;
         if (m_hasTotals) {
             const QString caption = GroupOptions[size_t(level - 1)].TotalCaption;
-            footer.Items.prepend(Label(caption.isEmpty() ? Tr("Σύνολα") : caption, 0, 1));
+            footer.Items.prepend(Label(caption.isEmpty() ? TrTextReport("Σύνολα") : caption, 0, 1));
         }
     }
     if (SummaryBand.HasFields()) {
         SummaryBand.Enabled = true;
         if (m_hasTotals)
             SummaryBand.Items.prepend(
-                Label(LevelActive(1) || LevelActive(2) ? Tr("Γεν.Σύνολα") : Tr("Σύνολα"), 0, 1));
+                Label(LevelActive(1) || LevelActive(2) ? TrTextReport("Γεν.Σύνολα") : TrTextReport("Σύνολα"), 0, 1));
     }
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-QString Tr(const char *text)
+QString TrRegistry(const char *text)
 {
     return QCoreApplication::translate("TWS_AADE", text);
 }
@@ -108,7 +108,7 @@ bool TWS_AADE::CallAfmMethod(const TRequestInfo &request)
     LastError.clear();
     const QString base = BaseUrl.trimmed();
     if (base.isEmpty()) {
-        LastError = Tr("Δεν έχει οριστεί η διεύθυνση της υπηρεσίας μητρώου "
+        LastError = TrRegistry("Δεν έχει οριστεί η διεύθυνση της υπηρεσίας μητρώου "
                        "(ρύθμιση TaxRegistryUrl ή HESTOVA_TAX_REGISTRY_URL)");
         return false;
     }
@@ -212,5 +212,5 @@ TAfmLookupResult LookupAFM(const TRequestInfo &request, const QString &baseUrl)
 
 QString VatRegimeText(const QString &normalVatFlag)
 {
-    return normalVatFlag == u"Y" ? Tr("Κανονικό") : Tr("Απαλλαγή");
+    return normalVatFlag == u"Y" ? TrRegistry("Κανονικό") : TrRegistry("Απαλλαγή");
 }
