@@ -98,8 +98,14 @@ bool TFieldDelegate::eventFilter(QObject *editor, QEvent *event)
     // leave the list to the cell, which walks on as from any other cell.
     if (auto *list = qobject_cast<QAbstractItemView *>(editor)) {
         auto *owner = list->parentWidget() ? qobject_cast<QComboBox *>(list->parentWidget()->parentWidget()) : nullptr;
-        if (owner && event->type() == QEvent::Show)
+        if (owner && event->type() == QEvent::Show) {
             list->setProperty(ListMoved, false);
+            // A list with no item of its cell highlights its first item every time it opens,
+            // not only the first time: reopened after the user moved in it, the view would
+            // otherwise highlight nothing, and the keys would start from nowhere.
+            if (!list->currentIndex().isValid() && list->model() && list->model()->rowCount(list->rootIndex()) > 0)
+                list->setCurrentIndex(list->model()->index(0, owner->modelColumn(), list->rootIndex()));
+        }
         // Closed by a click outside it (another cell, a button): the item moved to shows in the
         // cell as its choice, taken with the cell or put back by Escape as a typed value is.
         // Escape in the list closes it with no button down, and leaves the cell as it was.

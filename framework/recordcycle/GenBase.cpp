@@ -417,7 +417,10 @@ bool T_GenBase::EnterState(int action, TFormState oldState, int &page)
 
 void T_GenBase::DefaultBrowse(int action)
 {
-    if (m_master->IsEmpty() && action != acDelete) {
+    // An empty master reads its rows again, unless it is empty by changes not yet applied (a
+    // grid's rows all deleted before a save that keeps them for the next): reading would bring
+    // the deleted rows back and lose the changes.
+    if (m_master->IsEmpty() && action != acDelete && !m_master->UpdatesPending()) {
         QString condition = LastSearchCondition;
         if (condition.isEmpty())
             m_form.SetDefaultFilter(condition);

@@ -112,6 +112,13 @@ INSTANTIATE_TEST_SUITE_P(Found, UnitsKeptSequences,
         "{Delete}{Delete}{Enter}I{Ok}",
         // A row refused for want of its code keeps its cell open, its text selected: the next
         // key replaces it.
-        "{Ins}{Enter}E{@1.0}H{@2.0}N{Close:Yes}"));
+        "{Ins}{Enter}E{@1.0}H{@2.0}N{Close:Yes}",
+        // Every row deleted, then Insert (a save that keeps the changes for the next) or Tab on
+        // the emptied table: the deletes stay pending, and Escape or Αποδοχή stores them.
+        "{Delete}{Delete}{Ins}{Esc}", "{Delete}{Delete}{Ins}{Ok}", "{Down}W{@0.0}{Delete}{Delete}{Tab}{Ok}",
+        // The list of a new row's empty cell, searched in and closed with Escape, opened again
+        // by a click: it highlights its first item again, which a search that finds nothing
+        // leaves highlighted and Insert takes (a row without its code, refused).
+        "{@1.0}{Down}{Tab}{Enter}Μ{Esc}{@2.2}Λ{Ins}{Ok}"));
 
 } // namespace
