@@ -243,10 +243,10 @@ TEST_P(GridDateCellTest, UpAndDownMoveTheRowWithTheDateTaken)
     grid->setFocus();
     QApplication::processEvents();
     const auto dates = [&table] {
-        QList<QDate> result;
+        QStringList result;
         for (int row = 0; row < table.RecordCount(); ++row)
-            result.append(table.ValueAt(row, table.FieldByName(QStringLiteral("DUE"))).toDate());
-        return result;
+            result.append(table.ValueAt(row, table.FieldByName(QStringLiteral("DUE"))).toDate().toString(Qt::ISODate));
+        return result.join(u' ').toStdString();
     };
     const auto openDate = [grid](int row) {
         const QModelIndex cell = grid->model()->index(row, 1);
@@ -263,7 +263,7 @@ TEST_P(GridDateCellTest, UpAndDownMoveTheRowWithTheDateTaken)
     QApplication::processEvents();
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(table.RecNo(), 2);
-    EXPECT_EQ(dates(), (QList<QDate>{QDate(2026, 3, 15), QDate(2026, 2, 20)}));
+    EXPECT_EQ(dates(), "2026-03-15 2026-02-20");
 
     date = openDate(1);
     ASSERT_NE(date, nullptr);
@@ -271,7 +271,7 @@ TEST_P(GridDateCellTest, UpAndDownMoveTheRowWithTheDateTaken)
     QApplication::processEvents();
     EXPECT_EQ(grid->currentIndex().row(), 0);
     EXPECT_EQ(table.RecNo(), 1);
-    EXPECT_EQ(dates(), (QList<QDate>{QDate(2026, 3, 15), QDate(2026, 2, 20)}));
+    EXPECT_EQ(dates(), "2026-03-15 2026-02-20");
 }
 
 INSTANTIATE_TEST_SUITE_P(Delegates, GridDateCellTest, ::testing::Bool(),
