@@ -118,9 +118,9 @@ void TFDBGrid::DataSetBeforeDelete(TDataSet &dataSet)
 
 void TFDBGrid::DataSetAfterDelete(TDataSet &dataSet)
 {
-    // Moving away and back repaints the row that took the deleted one's place.
-    SelectColumn(1);
-    SelectColumn(0);
+    // The row that took the deleted one's place is drawn again; the cursor keeps its column,
+    // so the next key goes into the cell the user was in.
+    viewport()->update();
     if (dataSet.IsEmpty())
         ClearMarks();
 }

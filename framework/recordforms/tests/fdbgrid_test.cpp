@@ -84,6 +84,20 @@ TEST(DataEntryGrid, APostInPlaceKeepsTheCellAndTheFormsHandler)
     EXPECT_EQ(f.formPosts, 1);
 }
 
+// Deleting a row leaves the cursor in its column on the row that takes its place, the
+// last row as the first.
+TEST(DataEntryGrid, ADeleteKeepsTheCursorsColumn)
+{
+    for (const int deleted : {0, 2}) {
+        GridFixture f(3, {});
+        f.table.SetRecNo(deleted + 1);
+        f.moveTo(2);
+        f.table.Delete();
+        EXPECT_EQ(f.column(), 2) << "deleting row " << deleted;
+        EXPECT_EQ(f.grid.currentIndex().row(), f.table.ActiveRow()) << "deleting row " << deleted;
+    }
+}
+
 TEST(DataEntryGrid, RowNumbersCountTheRowsSeen)
 {
     GridFixture f(4, {});
