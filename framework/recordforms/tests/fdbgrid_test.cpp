@@ -84,17 +84,20 @@ TEST(DataEntryGrid, APostInPlaceKeepsTheCellAndTheFormsHandler)
     EXPECT_EQ(f.formPosts, 1);
 }
 
-// Deleting a row leaves the cursor in its column on the row that takes its place, the
-// last row as the first.
-TEST(DataEntryGrid, ADeleteKeepsTheCursorsColumn)
+// After a delete the cursor is on the row that takes the deleted one's place (the first row's
+// or the last's), at the first column, or in its own column in a grid that keeps it.
+TEST(DataEntryGrid, ADeleteLeavesTheCursorAtTheFirstColumnOrItsOwn)
 {
-    for (const int deleted : {0, 2}) {
-        GridFixture f(3, {});
-        f.table.SetRecNo(deleted + 1);
-        f.moveTo(2);
-        f.table.Delete();
-        EXPECT_EQ(f.column(), 2) << "deleting row " << deleted;
-        EXPECT_EQ(f.grid.currentIndex().row(), f.table.ActiveRow()) << "deleting row " << deleted;
+    for (const bool keep : {false, true}) {
+        for (const int deleted : {0, 2}) {
+            GridFixture f(3, {});
+            f.grid.KeepColumnOnDelete = keep;
+            f.table.SetRecNo(deleted + 1);
+            f.moveTo(2);
+            f.table.Delete();
+            EXPECT_EQ(f.column(), keep ? 2 : 0) << "keeping " << keep << ", deleting row " << deleted;
+            EXPECT_EQ(f.grid.currentIndex().row(), f.table.ActiveRow()) << "keeping " << keep << ", deleting row " << deleted;
+        }
     }
 }
 
