@@ -137,14 +137,16 @@ bool TFieldDelegate::eventFilter(QObject *editor, QEvent *event)
         }
         return false;
     }
-    auto *combo = qobject_cast<QComboBox *>(editor);
-    if (combo && event->type() == QEvent::KeyPress) {
+    // A look-up cell's closed list and a date cell use Up and Down of their own (the next
+    // item, the next day); in a grid they move the row, as from any other cell.
+    auto *cell = qobject_cast<QComboBox *>(editor) ? static_cast<QWidget *>(editor) : qobject_cast<QDateEdit *>(editor);
+    if (cell && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool rowKey = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
-        QWidget *view = combo->parentWidget() ? combo->parentWidget()->parentWidget() : nullptr;
+        QWidget *view = cell->parentWidget() ? cell->parentWidget()->parentWidget() : nullptr;
         if (rowKey && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && view) {
-            Q_EMIT commitData(combo);
-            Q_EMIT closeEditor(combo, QAbstractItemDelegate::NoHint);
+            Q_EMIT commitData(cell);
+            Q_EMIT closeEditor(cell, QAbstractItemDelegate::NoHint);
             QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
             QApplication::sendEvent(view, &again);
             return true;

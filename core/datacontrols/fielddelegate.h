@@ -20,8 +20,8 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 protected:
-    // Up and Down in a look-up cell's closed list move the grid's row, as in any other
-    // cell: the cell is taken first. Opened, the list takes them; Tab and Backtab in the
+    // Up and Down in a look-up cell's closed list and in a date cell move the grid's row, as
+    // in any other cell: the cell is taken first. Opened, the list takes them; Tab and Backtab in the
     // open list take the item moved to and walk on from the cell, Insert takes it and goes
     // on to the window.
     bool eventFilter(QObject *editor, QEvent *event) override;

@@ -4,8 +4,10 @@
 #include <core/data/memdata.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/ui/MessageAnswerer.h>
+#include <core/ui/StyledCellDelegate.h>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -206,5 +208,73 @@ TEST_P(GridCodeWalkTest, ARefusedValueStopsTheMoveWithOneMessage)
 
 INSTANTIATE_TEST_SUITE_P(CodeMoves, GridCodeWalkTest, ::testing::ValuesIn(codeMoves),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Up and Down in a date cell move the grid's row as from any other cell, the date typed taken
+// into its own row first; also under a delegate that only restyles the cells.
+class GridDateCellTest : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(GridDateCellTest, UpAndDownMoveTheRowWithTheDateTaken)
+{
+    TdxMemData table;
+    table.AddField(QStringLiteral("CODE"), ftString, 5);
+    table.AddField(QStringLiteral("DUE"), ftDate);
+    table.Open();
+    for (const auto &[code, due] : {std::pair{"A", QDate(2026, 1, 10)}, {"B", QDate(2026, 2, 20)}}) {
+        table.Append();
+        table.FieldByName(QStringLiteral("CODE")).SetAsString(QString::fromLatin1(code));
+        table.FieldByName(QStringLiteral("DUE")).SetValue(due);
+        table.Post();
+    }
+    table.First();
+    TDataSource source;
+    source.SetDataSet(&table);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new TDBGrid(&window);
+    layout->addWidget(grid);
+    grid->SetDataSource(&source);
+    grid->SetColumns({{QStringLiteral("CODE"), QString(), 0, true}, {QStringLiteral("DUE"), QString(), 0, true}});
+    if (GetParam())
+        grid->setItemDelegate(new TStyledCellDelegate(grid->itemDelegate(), {}, grid));
+    window.show();
+    window.activateWindow();
+    grid->setFocus();
+    QApplication::processEvents();
+    const auto dates = [&table] {
+        QStringList result;
+        for (int row = 0; row < table.RecordCount(); ++row)
+            result.append(table.ValueAt(row, table.FieldByName(QStringLiteral("DUE"))).toDate().toString(Qt::ISODate));
+        return result.join(u' ').toStdString();
+    };
+    const auto openDate = [grid](int row) {
+        const QModelIndex cell = grid->model()->index(row, 1);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QApplication::processEvents();
+        return qobject_cast<QDateEdit *>(grid->indexWidget(cell));
+    };
+
+    QDateEdit *date = openDate(0);
+    ASSERT_NE(date, nullptr);
+    QTest::keyClicks(date, QStringLiteral("15032026"));
+    QTest::keyClick(date, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(table.RecNo(), 2);
+    EXPECT_EQ(dates(), "2026-03-15 2026-02-20");
+
+    date = openDate(1);
+    ASSERT_NE(date, nullptr);
+    QTest::keyClick(date, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(table.RecNo(), 1);
+    EXPECT_EQ(dates(), "2026-03-15 2026-02-20");
+}
+
+INSTANTIATE_TEST_SUITE_P(Delegates, GridDateCellTest, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Restyled" : "Plain"); });
 
 } // namespace

@@ -5,6 +5,19 @@ TStyledCellDelegate::TStyledCellDelegate(QAbstractItemDelegate *inner, TRestyle 
     , m_inner(inner)
     , m_restyle(std::move(restyle))
 {
+    // The grid hears this delegate only: what the inner one commits or closes is passed on.
+    if (m_inner) {
+        connect(m_inner, &QAbstractItemDelegate::commitData, this, &QAbstractItemDelegate::commitData);
+        connect(m_inner, &QAbstractItemDelegate::closeEditor, this, &QAbstractItemDelegate::closeEditor);
+    }
+}
+
+bool TStyledCellDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    // The grid watches its editors through this delegate: the inner one's rules for them apply.
+    if (m_inner)
+        return static_cast<QObject *>(m_inner)->eventFilter(editor, event);
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 void TStyledCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

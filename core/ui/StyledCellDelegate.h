@@ -6,7 +6,9 @@
 
 // Changes how a cell is painted (font, colours) before the grid's own delegate
 // paints it, and leaves everything else, editing included, to that delegate (or to
-// the plain item delegate when there is none).
+// the plain item delegate when there is none): the keys and the focus of an open
+// cell's editor go to that delegate's rules, and what it commits or closes reaches
+// the grid.
 class TStyledCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -22,6 +24,9 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override;
 
 private:
     QAbstractItemDelegate *m_inner;

@@ -376,6 +376,8 @@ void TDocumentForm::DeclareLines()
     // A line is its item: one without it (its defaults aside, a code the look-up refused) holds
     // nothing and goes wherever it is left.
     DetailGrid->RowEmptyTest = [this] { return StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull(); };
+    // The delete command leaves the cursor in its column: the next key goes into the cell it was in.
+    DetailGrid->KeepColumnOnDelete = true;
     DetailGrid->SetColumns({{QStringLiteral("AA"), tr("Α/Α"), 30, true},
                             {QStringLiteral("IT_BARCODE"), tr("Barcode"), 110, true},
                             {QStringLiteral("IT_CODE"), tr("Κωδικός"), 90, true},

@@ -118,9 +118,14 @@ void TFDBGrid::DataSetBeforeDelete(TDataSet &dataSet)
 
 void TFDBGrid::DataSetAfterDelete(TDataSet &dataSet)
 {
-    // Moving away and back repaints the row that took the deleted one's place.
-    SelectColumn(1);
-    SelectColumn(0);
+    if (KeepColumnOnDelete) {
+        // The row that took the deleted one's place is drawn again, the cursor left in its cell.
+        viewport()->update();
+    } else {
+        // Moving away and back repaints the row that took the deleted one's place.
+        SelectColumn(1);
+        SelectColumn(0);
+    }
     if (dataSet.IsEmpty())
         ClearMarks();
 }

@@ -33,6 +33,11 @@ public:
     // record number for a database set.
     int RowNumber();
 
+    // After a delete the row taking the deleted one's place is entered at its first column
+    // (a key typed next starts the row afresh); a grid whose rows keep the user's column
+    // (the document lines) keeps the cursor in its column instead.
+    bool KeepColumnOnDelete = false;
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
     // A click on another row's cell keeps the clicked column, whatever the post

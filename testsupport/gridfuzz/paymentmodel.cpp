@@ -251,18 +251,9 @@ void TPaymentRowsModel::EnterKey()
     TabKey();
 }
 
-bool TPaymentRowsModel::InDateCell()
-{
-    // The cheque's due date is a date box: Up and Down step its date.
-    if (m_columns.value(m_column).Field != QLatin1String("PT_CHECKDATE"))
-        return false;
-    Ambiguous(QStringLiteral("Up or Down in a date cell"));
-    return true;
-}
-
 void TPaymentRowsModel::DownKey()
 {
-    if (FooterKey(false) || InDateCell())
+    if (FooterKey(false))
         return;
     if (m_rows.empty()) {
         Edited();
@@ -285,7 +276,7 @@ void TPaymentRowsModel::DownKey()
 
 void TPaymentRowsModel::UpKey()
 {
-    if (FooterKey(false) || InDateCell())
+    if (FooterKey(false))
         return;
     if (m_rows.empty())
         return;

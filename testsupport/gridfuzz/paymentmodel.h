@@ -81,8 +81,6 @@ private:
     // Keys on the footer: Tab accepts the analysis, any other is left open; true
     // when the key was the footer's.
     bool FooterKey(bool accepts);
-    // Up and Down in the cheque's date cell step its date (left open); true when there.
-    bool InDateCell();
     // The analysis: what the document has to pay (its seed rows' sum), whose rest a new row proposes.
     double m_due = 0;
     // The analysis: the current row has its amount and no mode, which it never posts without.

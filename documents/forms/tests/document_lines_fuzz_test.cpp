@@ -218,6 +218,14 @@ const TKeptLinesSequence KeptLinesSequences[] = {
     // with it, the only line or not.
     { "5{Ok}" },
     { "B11{Down}5{Ok}" },
+    // The delete command of a line the cursor had left (posted) keeps the cursor's column on the
+    // line it lands on: the key typed next goes there.
+    { "B12{Down}B12{Down}{@1.2}{Delete}4{Ok}" },
+    { "B11{Down}B11{Up}{Enter}{Delete}1{Down}{Close:No}" },
+    { "B12{Down}B12{Down}1{Esc}{Enter}{Delete}8{Close:Yes}" },
+    { "B12{Down}B12{Up}{@1.1}{Delete}3{Ok}" },
+    { "B11{Down}B11{Down}{@1.2}{Delete}4{Ins}" },
+    { "B11{Enter}{@0.2}{Tab}{Enter}{Enter}B12{@0.2}{Enter}{Tab}{Delete}{Tab}{Ok}" },
 };
 
 class DocumentLinesKeptTyping : public DocumentLinesFuzzTyping, public testing::WithParamInterface<TKeptLinesSequence>

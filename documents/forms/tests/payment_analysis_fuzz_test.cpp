@@ -304,6 +304,10 @@ const TKeptAnalysisSequence KeptAnalysisSequences[] = {
     // A refused amount put back by a click leaves the row in edit: Escape puts it back and the
     // focus stays in the grid.
     { AnalysisStarts[0], "x{Enter}{@0.1}{Esc}{Tab}" },
+    // Down in the cheque's date cell moves the row as from any other cell: from the last row it
+    // starts a new one, which proposes what is left to pay (it had stepped the date instead).
+    { AnalysisStarts[0], "1{Tab}{Tab}{Enter}{Tab}{Enter}{Down}{Close:No}" },
+    { AnalysisStarts[0], "4{Enter}{Tab}{Enter}{Enter}{Tab}{Down}{Close:Yes}" },
 };
 
 class PaymentAnalysisKeptTyping : public PaymentAnalysisTyping, public testing::WithParamInterface<TKeptAnalysisSequence>

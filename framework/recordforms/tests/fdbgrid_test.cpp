@@ -84,6 +84,23 @@ TEST(DataEntryGrid, APostInPlaceKeepsTheCellAndTheFormsHandler)
     EXPECT_EQ(f.formPosts, 1);
 }
 
+// After a delete the cursor is on the row that takes the deleted one's place (the first row's
+// or the last's), at the first column, or in its own column in a grid that keeps it.
+TEST(DataEntryGrid, ADeleteLeavesTheCursorAtTheFirstColumnOrItsOwn)
+{
+    for (const bool keep : {false, true}) {
+        for (const int deleted : {0, 2}) {
+            GridFixture f(3, {});
+            f.grid.KeepColumnOnDelete = keep;
+            f.table.SetRecNo(deleted + 1);
+            f.moveTo(2);
+            f.table.Delete();
+            EXPECT_EQ(f.column(), keep ? 2 : 0) << "keeping " << keep << ", deleting row " << deleted;
+            EXPECT_EQ(f.grid.currentIndex().row(), f.table.ActiveRow()) << "keeping " << keep << ", deleting row " << deleted;
+        }
+    }
+}
+
 TEST(DataEntryGrid, RowNumbersCountTheRowsSeen)
 {
     GridFixture f(4, {});
