@@ -21,7 +21,7 @@ const int kLines = BenchSize(BenchDocumentLines, 100);
 QByteArray settingsAt(quint8 baudIndex)
 {
     TDitron258FiscalDM defaults;
-    QByteArray settings = defaults.DefaultParams;
+    QByteArray settings = defaults.GetDefaultParams();
     settings[1] = char(baudIndex);
     return settings;
 }
@@ -38,7 +38,7 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex)
         state.SkipWithError("the simulated device's port did not open");
         return;
     }
-    driver.State = PosDriverState::Communicating;
+    Planted(driver, &TPosDriverFields::State) = PosDriverState::Communicating;
 
     TLineRateFigures figures;
     for (auto _ : state) {

@@ -53,7 +53,7 @@ void runReceipt(benchmark::State &state, qint32 baud, quint8 baudIndex, bool pau
         TickClock() = saved;
         return;
     }
-    driver.State = PosDriverState::Communicating;
+    Planted(driver, &TPosDriverFields::State) = PosDriverState::Communicating;
     device.Answers[QStringLiteral("t/")] = QStringLiteral("010124/120000/");
     device.Answers[QStringLiteral("9/")] = QStringLiteral("0/0/0/0/0/15/0.00/");
 
@@ -122,7 +122,7 @@ void BM_JournalZTransfer115200(benchmark::State &state)
         TickClock() = saved;
         return;
     }
-    driver.State = PosDriverState::Communicating;
+    Planted(driver, &TPosDriverFields::State) = PosDriverState::Communicating;
     qint64 linesStored = 0;
     EditEvents(driver)->OnEJournalLine = [&linesStored](const QString &, const QString &) {
         ++linesStored;

@@ -10,6 +10,7 @@
 #include "devices/drivers/fiscal/platopos/MicroPosDM.h"
 #include "devices/drivers/fiscal/platopos/PlatoPos210DM.h"
 #include <testsupport/devices/microposdevice.h>
+#include <testsupport/devices/possettings.h>
 #include <testsupport/devices/platoposdevice.h>
 
 
@@ -34,7 +35,7 @@ void runPlatoPosReceipt(benchmark::State &state, Device &device, std::unique_ptr
         state.SkipWithError("the simulated device's port did not open");
         return;
     }
-    driver->State = PosDriverState::Communicating;
+    Planted(*driver, &TPosDriverFields::State) = PosDriverState::Communicating;
     TLineRateFigures figures;
     for (auto _ : state) {
         const qint64 bytesBefore = device.Line.ReceivedCount() + device.Line.SentCount;

@@ -60,7 +60,7 @@ void BM_SaremaReceipt9600(benchmark::State &state)
         state.SkipWithError("the simulated register's port did not open");
         return;
     }
-    driver.State = PosDriverState::Communicating;
+    Planted(driver, &TPosDriverFields::State) = PosDriverState::Communicating;
     // The driver's trace is kept so that a failed receipt can say where it stopped.
     EditSettings(driver)->DebugMode = 1;
     device.Start();
@@ -73,11 +73,11 @@ void BM_SaremaReceipt9600(benchmark::State &state)
         // The register opens the receipt with its first line.
         const bool done = SendBenchReceipt(driver, kLines, seconds);
         if (!done) {
-            fprintf(stderr, "%s\n", qPrintable(driver.TraceBuffer.right(6000)));
+            fprintf(stderr, "%s\n", qPrintable(driver.GetTraceBuffer().right(6000)));
             state.SkipWithError("the receipt failed");
             break;
         }
-        driver.TraceBuffer.clear();
+        Planted(driver, &TPosDriverFields::TraceBuffer).clear();
         const qint64 bytes = device.ReceivedCount() + device.SentCount - bytesBefore;
         const qsizetype claims = claimsIn(device.Commands.mid(commandsBefore));
         figures.Add(state, bytes, kBaud, seconds, claims * (TickMilliseconds / 1000.0));

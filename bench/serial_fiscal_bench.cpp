@@ -37,14 +37,14 @@ void runReceipt(benchmark::State &state, Device &device, std::unique_ptr<Driver>
         state.SkipWithError("the simulated device's port did not open");
         return;
     }
-    driver->State = PosDriverState::Communicating;
+    Planted(*driver, &TPosDriverFields::State) = PosDriverState::Communicating;
     TLineRateFigures figures;
     for (auto _ : state) {
         const qint64 bytesBefore = device.Line.ReceivedCount() + device.Line.SentCount;
         double seconds = 0;
         const bool done = SendBenchReceipt(*driver, kLines, seconds);
         if (!done) {
-            const QByteArray error = ("the receipt failed: " + driver->LastError.Text).toUtf8();
+            const QByteArray error = ("the receipt failed: " + driver->GetLastError().Text).toUtf8();
             state.SkipWithError(error.constData());
             break;
         }
@@ -104,7 +104,7 @@ void BM_Dsa4000ItemRequests9600(benchmark::State &state)
         state.SkipWithError("the simulated register's port did not open");
         return;
     }
-    driver.State = PosDriverState::Communicating;
+    Planted(driver, &TPosDriverFields::State) = PosDriverState::Communicating;
     int sequence = 0;
     TLineRateFigures figures;
     for (auto _ : state) {

@@ -5,17 +5,19 @@
 
 T_PointOfSalesDM (devices/fiscal/T_PointOfSalesDM.h) keeps the state every
 driver shares; callers change it through its operations and faces
-(devices/fiscal/PosCapabilities.h): the holder's tables and events (SetVatRates,
-SetEvents, ...), the transfer records (SetItemRecord, ...), the clerk, the
-receipt-open flag, the window's data-request handler. The driver's own files
-(DRIVER_FOLDERS) write its fields freely. Anywhere else, a write of one of its
-public data members through a driver (an assignment, a compound assignment, an
-increment or decrement of the field or of a part of it) is a breach. The class
-keeps its state protected: a public data member that PUBLIC_LEFT does not name
-is a breach at its declaration. The driver's settings (TPosDriverSettings) are
-read through Settings() and handed over once by the device holder (Configure,
-CONFIGURERS); a call of Configure anywhere else is a breach. An operation
-changes a setting at run time (SetPrintMode).
+(devices/fiscal/PosCapabilities.h): the holder's tables, events and receipt
+texts (SetVatRates, SetEvents, SetHeaderLines, ...), the transfer records
+(SetItemRecord, ...), the clerk, the receipt-open flag, the window's
+data-request handler; they read it through its getters (GetState,
+GetLastError, GetScale, ...). The driver's own files (DRIVER_FOLDERS) write
+its fields freely. The class keeps every data member protected or private: a
+public one is a breach at its declaration. Anywhere else, a write of one of its
+data members through a driver (an assignment, a compound assignment, an
+increment or decrement of the field or of a part of it) is a breach too: the
+compiler refuses it as well, the check names the rule. The driver's settings
+(TPosDriverSettings) are read through Settings() and handed over once by the
+device holder (Configure, CONFIGURERS); a call of Configure anywhere else is a
+breach. An operation changes a setting at run time (SetPrintMode).
 
 A driver is a name the file itself declares as a T_PointOfSalesDM pointer,
 reference or owner, or a member or accessor of that type declared in the
@@ -35,26 +37,6 @@ DRIVER_HEADER = "devices/fiscal/T_PointOfSalesDM.h"
 DRIVER_FOLDERS = ("devices/fiscal/", "devices/drivers/fiscal/", "devices/serial/")
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cxx", ".cc")
 
-# The public data members still read from outside the driver, each to become
-# protected behind a getter: (names, why). Read only: a write from outside is a
-# breach all the same.
-PUBLIC_LEFT = [
-    (("State", "LastError", "CommCounters", "LastContact", "OpenedAt", "TraceBuffer"),
-     "the link state, the last error and the trace, read by the holders, the forms and every driver's tests"),
-    (("NextReceiptNo", "LastReceiptNo", "LastReceiptTime", "DefaultNameUsed", "FiscalNumber", "DeviceDateTime",
-      "LastZNumber", "LastZDateTime", "EJournalRestart", "DocumentOpen", "TillOpen", "ZInfo"),
-     "the device's counters and status as the last read left them, read by the holders, the job and the tests"),
-    (("FirmwareVersion", "SoftwareVersion", "ModelName", "DefaultParams", "ParamFormKind", "PrintWidth",
-      "DescriptionWidth", "Capabilities", "HasPosScale", "PluCount", "DepartmentCount", "PaymentKindCount",
-      "CategoryCount", "PaymentNameCount"),
-     "the model's description and table sizes, read by the set-up forms, the job language and the tests"),
-    (("TotalNumber", "TotalCount", "TotalAmount"), "the device total a read fills, read by its tests"),
-    (("Displays", "Advertiser", "Scale", "Drawer", "Keyboard", "Scanner", "Modem", "Monitor", "CashMachine",
-      "Eft1Available", "Eft2Available", "CallerIdActive"),
-     "the attached peripherals, reached by the station's test buttons, the sales window and the tests"),
-    (("HeaderLines", "FooterLines", "CommentLines"), "the receipt texts, filled by the holder through SetText"),
-]
-
 # The files that hand a driver its settings (Configure), once, before it is connected.
 CONFIGURERS = ("devices/holders/T_FiscalDeviceDM.cpp",)
 
@@ -69,7 +51,7 @@ ASSIGNMENT = r"(?:\[[^\]\n]*\])*(?:\s*\.\s*\w+(?:\[[^\]\n]*\])*)*\s*(?:(?:[-+*/%
 
 
 def driver_fields(code):
-    """The public data members of the driver class: (name, offset of the name in the code)."""
+    """The data members of the driver class: (name, offset of the name in the code, whether public)."""
     start = re.search(r"\bclass\s+" + DRIVER + r"\b[^;{]*\{", code)
     if not start:
         return []
@@ -93,9 +75,10 @@ def driver_fields(code):
         while re.search(r"<[^<>]*>", flat):
             flat = re.sub(r"<[^<>]*>", "", flat)
         member = re.fullmatch(r"(?:[\w:]+\s+)+[&*]?\s*(\w+)\s*(?:=[^;]*|\{[^;]*\})?;", flat)
-        if public and member and "(" not in flat.split("=")[0] and not flat.startswith(("using ", "friend ")):
+        # A constant of the class (static constexpr) is no state.
+        if member and "(" not in flat.split("=")[0] and not flat.startswith(("using ", "friend ", "static constexpr ")):
             name = re.search(r"\b" + member.group(1) + r"\b\s*(?:=|\{|;)", statement)
-            fields.append((member.group(1), at + (name.start() if name else 0)))
+            fields.append((member.group(1), at + (name.start() if name else 0), public))
     return fields
 
 
@@ -153,10 +136,9 @@ def breaches(root):
         return []
     header = tree.code(DRIVER_HEADER)
     declared = driver_fields(header)
-    left = {field for names, _ in PUBLIC_LEFT for field in names}
     found = ["%s:%d: declares the fiscal driver's field %s public: its state is protected, read through a getter" % (
-        DRIVER_HEADER, line_of(header, offset), field) for field, offset in declared if field not in left]
-    fields = [field for field, _ in declared]
+        DRIVER_HEADER, line_of(header, offset), field) for field, offset, public in declared if public]
+    fields = [field for field, _, _ in declared]
     for relative in tree_files(root):
         if (not relative.endswith(SOURCE_SUFFIXES) or test_code(relative)
                 or relative.startswith(DRIVER_FOLDERS)):

@@ -13,10 +13,11 @@ DRIVER_HEADER = ("#pragma once\n\nclass T_PointOfSalesDM : public QObject,\n    
                  "{\n    Q_OBJECT\npublic:\n    explicit T_PointOfSalesDM(QObject *parent = nullptr);\n"
                  "    void SetPrintMode(quint8 mode) override;\n"
                  "    void SetClerkNumber(qint32 clerk) { Clerk = clerk; }\n%s"
-                 "    PosDriverState State = PosDriverState::Closed;\n    TPointOfSalesError LastError;\n"
+                 "    PosDriverState GetState() const { return State; }\n\n"
+                 "protected:\n    PosDriverState State = PosDriverState::Closed;\n    TPointOfSalesError LastError;\n"
                  "    std::array<qint32, 7> CommCounters{};\n    TPosText HeaderLines{this};\n"
-                 "    quint8 Eft1Available = 0;\n    qint32 TotalNumber = 0;\n\n"
-                 "protected:\n    quint8 PrintMode = 0; // 0 fiscal receipt\n    qint32 Clerk = 1;\n"
+                 "    quint8 Eft1Available = 0;\n    qint32 TotalNumber = 0;\n"
+                 "    quint8 PrintMode = 0; // 0 fiscal receipt\n    qint32 Clerk = 1;\n"
                  "    TOnlineItemRec ItemRec;\n    quint8 Mode = 0;\n"
                  "    std::function<void(qint32 kind, TRequestData &data)>\n        OnRequestData;\n\n"
                  "private:\n    bool displaysFollowState() const { return Mode == 1; }\n    qint32 Hidden = 0;\n};\n")
@@ -64,10 +65,22 @@ CASES = [
     ("a new public data member", {"devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % "    qint32 Fresh = 0;\n"},
      "devices/fiscal/T_PointOfSalesDM.h:11: declares the fiscal driver's field Fresh public: its state is protected, "
      "read through a getter"),
+    ("a field that was read from outside, public again", {
+        "devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % "    qint32 LastZNumber = 0;\n"},
+     "devices/fiscal/T_PointOfSalesDM.h:11: declares the fiscal driver's field LastZNumber public: its state is "
+     "protected, read through a getter"),
+    ("a peripheral owner public again, its type a template of two arguments", {
+        "devices/fiscal/T_PointOfSalesDM.h":
+            DRIVER_HEADER % "    std::array<std::unique_ptr<T_CustomerDisplayDM>, 5> Displays;\n"},
+     "devices/fiscal/T_PointOfSalesDM.h:11: declares the fiscal driver's field Displays public: its state is "
+     "protected, read through a getter"),
     ("a new public record after an inline body, on two lines", {
         "devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % "    std::function<void(qint32 kind)>\n        OnFresh;\n"},
      "devices/fiscal/T_PointOfSalesDM.h:12: declares the fiscal driver's field OnFresh public: its state is protected, "
      "read through a getter"),
+    ("a public constant of the class", {
+        "devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % "    static constexpr int DisplayPlaces = 5;\n"},
+     None),
     ("settings handed over outside the holder", {
         "pos/window/T_RetailForm.cpp":
             "void T_RetailForm::Text(T_PointOfSalesDM *driver)\n{\n    TPosDriverSettings settings = driver->Settings();\n"

@@ -469,6 +469,73 @@ public:
     quint8 GetReceiptOpen() const { return ReceiptOpen; }
     void MarkReceiptClosed() { ReceiptOpen = 0; }
 
+    // The driver's state as its operations and the device's answers leave it.
+    // The link: its state, the last error, the traffic counters, the trace.
+    PosDriverState GetState() const { return State; }
+    const TPointOfSalesError &GetLastError() const { return LastError; }
+    const std::array<qint32, 7> &GetCommCounters() const { return CommCounters; }
+    QDateTime GetLastContact() const { return LastContact; }
+    QDateTime GetOpenedAt() const { return OpenedAt; }
+    const QString &GetTraceBuffer() const { return TraceBuffer; }
+    // The counters and the status as the last read left them. The receipt
+    // numbers as kept, without the neighbour GetNextReceiptNo and
+    // GetLastReceiptNo fall back to.
+    const QString &GetKnownNextReceiptNo() const { return NextReceiptNo; }
+    const QString &GetKnownLastReceiptNo() const { return LastReceiptNo; }
+    quint8 GetDefaultNameUsed() const { return DefaultNameUsed; }
+    const QString &GetFiscalNumber() const { return FiscalNumber; }
+    qint32 GetLastZNumber() const { return LastZNumber; }
+    QDateTime GetLastZDateTime() const { return LastZDateTime; }
+    quint8 GetEJournalRestart() const { return EJournalRestart; }
+    quint8 GetDocumentOpen() const { return DocumentOpen; }
+    quint8 GetTillOpen() const { return TillOpen; }
+    const TFiscZInfoRec &GetZInfo() const { return ZInfo; }
+    // The model's description and table sizes.
+    const QString &GetFirmwareVersion() const { return FirmwareVersion; }
+    const QString &GetSoftwareVersion() const { return SoftwareVersion; }
+    const QString &GetModelName() const { return ModelName; }
+    const QByteArray &GetDefaultParams() const { return DefaultParams; }
+    quint8 GetParamFormKind() const { return ParamFormKind; }
+    qint32 GetPrintWidth() const { return PrintWidth; }
+    qint32 GetDescriptionWidth() const { return DescriptionWidth; }
+    qint32 GetCapabilities() const { return Capabilities; }
+    quint8 GetHasPosScale() const { return HasPosScale; }
+    qint32 GetPluCount() const { return PluCount; }
+    qint32 GetDepartmentCount() const { return DepartmentCount; }
+    qint32 GetPaymentKindCount() const { return PaymentKindCount; }
+    qint32 GetCategoryCount() const { return CategoryCount; }
+    qint32 GetPaymentNameCount() const { return PaymentNameCount; }
+    // The device total ReadDeviceTotals read.
+    qint32 GetTotalNumber() const { return TotalNumber; }
+    qint32 GetTotalCount() const { return TotalCount; }
+    double GetTotalAmount() const { return TotalAmount; }
+    // The attached peripherals (null where none is attached); their own
+    // operations drive them. A place outside the displays has none.
+    static constexpr int DisplayPlaces = 5;
+    T_CustomerDisplayDM *GetDisplay(int place) const
+    {
+        return place >= 0 && place < int(Displays.size()) ? Displays[std::size_t(place)].get() : nullptr;
+    }
+    QWidget *GetAdvertiser() const { return Advertiser.get(); }
+    T_CashScaleDM *GetScale() const { return Scale.get(); }
+    T_CashDrawerDM *GetDrawer() const { return Drawer.get(); }
+    T_KeyboardDM *GetKeyboard() const { return Keyboard.get(); }
+    T_ScanerDM *GetScanner() const { return Scanner.get(); }
+    T_ModemDM *GetModem() const { return Modem.get(); }
+    T_MonitorDM *GetMonitor() const { return Monitor.get(); }
+    T_CashTerminalDM *GetCashMachine() const { return CashMachine.get(); }
+    quint8 GetEft1Available() const { return Eft1Available; }
+    quint8 GetEft2Available() const { return Eft2Available; }
+    quint8 GetCallerIdActive() const { return CallerIdActive; }
+    // The receipt texts. The holder hands over the header and the footer
+    // before Connect; SetFooterText and SetCommentText also send them.
+    const TPosText &GetHeaderLines() const { return HeaderLines; }
+    void SetHeaderLines(const QString &text) { HeaderLines.SetText(text); }
+    const TPosText &GetFooterLines() const { return FooterLines; }
+    void SetFooterLines(const QString &text) { FooterLines.SetText(text); }
+    const TPosText &GetCommentLines() const { return CommentLines; }
+
+protected:
     quint8 DefaultNameUsed = 0;
     QString NextReceiptNo;
     QString LastReceiptNo;
@@ -476,7 +543,7 @@ public:
     quint8 Eft1Available = 0;
     quint8 Eft2Available = 0;
     // 0 the device's own display, 1 on-screen, 2 and 3 external, 4 the maker's screen display.
-    std::array<std::unique_ptr<T_CustomerDisplayDM>, 5> Displays;
+    std::array<std::unique_ptr<T_CustomerDisplayDM>, DisplayPlaces> Displays;
     std::unique_ptr<QWidget> Advertiser;
     std::unique_ptr<T_CashScaleDM> Scale;
     std::unique_ptr<T_CashDrawerDM> Drawer;
@@ -524,7 +591,6 @@ public:
     qint32 TotalCount = 0;
     double TotalAmount = 0;
 
-protected:
     TPosDriverSettings m_settings;
     // The holder's tables: VAT rates by category, sale types, departments.
     TArrVatData VatRates;

@@ -41,9 +41,9 @@ TFiscalModelInfo ProbeFiscalModel(qint32 modelCode)
     try {
         const std::unique_ptr<T_PointOfSalesDM> driver = FiscalDriverFactory().Create(modelCode);
         if (driver) {
-            info.ModelName = driver->ModelName;
+            info.ModelName = driver->GetModelName();
             info.Mode = driver->Settings().Mode;
-            info.ParamFormKind = driver->ParamFormKind;
+            info.ParamFormKind = driver->GetParamFormKind();
         }
     } catch (const std::exception &) {
         info = TFiscalModelInfo();

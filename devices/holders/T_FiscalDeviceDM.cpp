@@ -63,8 +63,8 @@ bool T_FiscalDeviceDM::CreateDriver()
             settings.PortTrace = PortTrace ? 1 : 0;
             settings.PrintModeFlags = PrintModeFlags;
             driver.Configure(settings);
-            driver.HeaderLines.SetText(HeaderText);
-            driver.FooterLines.SetText(FooterText);
+            driver.SetHeaderLines(HeaderText);
+            driver.SetFooterLines(FooterText);
             TPosDriverEvents events;
             events.OnConfirmStart = [this] { return ConfirmStart(); };
             events.OnModeChanged = [this](quint8 mode) { ModeChanged(mode); };
@@ -132,7 +132,7 @@ bool T_FiscalDeviceDM::OpenDriver()
     if (opened && Params.isEmpty())
         Params = PosDriver->Settings().Params;
     if (!opened)
-        LastError = PosDriver->LastError.Text;
+        LastError = PosDriver->GetLastError().Text;
     return opened;
 }
 
@@ -164,7 +164,7 @@ int T_FiscalDeviceDM::GetStatus() const
     // A fiscal holder has no terminal driver: the base gives the holder's own code.
     int code = T_TerminalDeviceDM::GetStatus();
     if ((code == 0 || code == 1) && PosDriver) {
-        switch (PosDriver->State) {
+        switch (PosDriver->GetState()) {
         case PosDriverState::PortError:
             code = 2;
             break;
@@ -194,12 +194,12 @@ TDeviceListRow T_FiscalDeviceDM::StatusListRow() const
 
 QString T_FiscalDeviceDM::GetModelName() const
 {
-    return PosDriver ? PosDriver->ModelName : QString();
+    return PosDriver ? PosDriver->GetModelName() : QString();
 }
 
 QByteArray T_FiscalDeviceDM::GetDefaultParams() const
 {
-    return PosDriver ? PosDriver->DefaultParams : QByteArray();
+    return PosDriver ? PosDriver->GetDefaultParams() : QByteArray();
 }
 
 void T_FiscalDeviceDM::LookupItem(const QString &)
@@ -267,7 +267,7 @@ void T_FiscalDeviceDM::CancelReceipt(const QString &, const QDateTime &)
 void T_FiscalDeviceDM::ShowPosError()
 {
     if (PosDriver)
-        ShowTransientMessage(PosDriver->LastError.Text, QString(), MessageIcon::Error);
+        ShowTransientMessage(PosDriver->GetLastError().Text, QString(), MessageIcon::Error);
 }
 
 void T_FiscalDeviceDM::ShowStatusMessage()
@@ -282,9 +282,9 @@ TFD_Info T_FiscalDeviceDM::GetInfo()
 {
     TFD_Info info;
     const auto fill = [&info](const T_PointOfSalesDM &driver) {
-        info.ModelName = driver.ModelName;
+        info.ModelName = driver.GetModelName();
         info.Mode = driver.Settings().Mode;
-        info.ParamFormKind = driver.ParamFormKind;
+        info.ParamFormKind = driver.GetParamFormKind();
     };
     if (PosDriver) {
         fill(*PosDriver);
@@ -332,27 +332,27 @@ QByteArray T_FiscalDeviceDM::EncodeSaleTypes() const
 
 QDateTime T_FiscalDeviceDM::GetDeviceDateTime() const
 {
-    return PosDriver ? PosDriver->DeviceDateTime : QDateTime();
+    return PosDriver ? PosDriver->GetDeviceDateTime() : QDateTime();
 }
 
 QDateTime T_FiscalDeviceDM::GetOpenedAt() const
 {
-    return PosDriver ? PosDriver->OpenedAt : QDateTime();
+    return PosDriver ? PosDriver->GetOpenedAt() : QDateTime();
 }
 
 QString T_FiscalDeviceDM::GetFirmwareVersion() const
 {
-    return PosDriver ? PosDriver->FirmwareVersion : QString();
+    return PosDriver ? PosDriver->GetFirmwareVersion() : QString();
 }
 
 QString T_FiscalDeviceDM::GetSoftwareVersion() const
 {
-    return PosDriver ? PosDriver->SoftwareVersion : QString();
+    return PosDriver ? PosDriver->GetSoftwareVersion() : QString();
 }
 
 QString T_FiscalDeviceDM::GetFiscalNumber() const
 {
-    return PosDriver ? PosDriver->FiscalNumber : QString();
+    return PosDriver ? PosDriver->GetFiscalNumber() : QString();
 }
 
 quint8 T_FiscalDeviceDM::GetReceiptOpen() const
@@ -367,19 +367,19 @@ quint8 T_FiscalDeviceDM::GetDriverMode() const
 
 T_CustomerDisplayDM *T_FiscalDeviceDM::GetOnScreenDisplay() const
 {
-    return PosDriver ? PosDriver->Displays[1].get() : nullptr;
+    return PosDriver ? PosDriver->GetDisplay(1) : nullptr;
 }
 
 qint32 T_FiscalDeviceDM::GetCommCounter(int index) const
 {
-    if (!PosDriver || index < 0 || index >= int(PosDriver->CommCounters.size()))
+    if (!PosDriver || index < 0 || index >= int(PosDriver->GetCommCounters().size()))
         return 0;
-    return PosDriver->CommCounters[size_t(index)];
+    return PosDriver->GetCommCounters()[size_t(index)];
 }
 
 quint8 T_FiscalDeviceDM::GetEJournalRestart() const
 {
-    return PosDriver ? PosDriver->EJournalRestart : 0;
+    return PosDriver ? PosDriver->GetEJournalRestart() : 0;
 }
 
 qint32 T_FiscalDeviceDM::GetNextZNumber() const

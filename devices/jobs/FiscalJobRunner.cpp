@@ -278,9 +278,9 @@ FiscalJobState TFiscalJobRunner::RunJobText()
                     state = FiscalJobDone;
                 } else {
                     QString question;
-                    if (m_driver->LastError.Failed != 0)
+                    if (m_driver->GetLastError().Failed != 0)
                         question = tr("Σφάλμα στην εκτέλεση της εντολής \r\n(") + directive + u")\r\n"_s
-                            + m_driver->LastError.Text + u"\r\n"_s;
+                            + m_driver->GetLastError().Text + u"\r\n"_s;
                     else
                         question = tr("Σφάλμα στην επικοινωνία με το ταμειακό σύστημα\r\n(") + directive
                             + u")\r\n"_s;

@@ -268,8 +268,8 @@ void T_Cash2Form::BtnDefKeyClick()
     QByteArray model(5, '\0');
     model.append(char(StationSettings::ByteOfChoice(KeyboardType->currentIndex())));
     driver->AttachKeyboard(false, model);
-    if (driver->Keyboard && driver->Keyboard->DefaultParams.size() >= 5) {
-        const QByteArray defaults = driver->Keyboard->DefaultParams;
+    if (driver->GetKeyboard() && driver->GetKeyboard()->DefaultParams.size() >= 5) {
+        const QByteArray defaults = driver->GetKeyboard()->DefaultParams;
         const QSignalBlocker portBlock(KeyboardPort.Port);
         KeyboardPort.Port->setCurrentIndex(3);
         const QList<QComboBox *> lists = KeyboardPort.Lists();

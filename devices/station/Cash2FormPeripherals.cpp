@@ -134,9 +134,9 @@ void T_Cash2Form::ScaleDefaults()
     QByteArray descriptor(5, '\0');
     descriptor.append(char(ByteOfChoice(ScaleType->currentIndex())));
     driver->AttachScale(false, descriptor);
-    if (driver->Scale && driver->Scale->DefaultParams.size() >= 5) {
+    if (driver->GetScale() && driver->GetScale()->DefaultParams.size() >= 5) {
         ScalePort.Port->setCurrentIndex(2);
-        TakePortBytes(ScalePort, driver->Scale->DefaultParams, 1);
+        TakePortBytes(ScalePort, driver->GetScale()->DefaultParams, 1);
     }
 }
 
@@ -148,8 +148,8 @@ void T_Cash2Form::ScanerDefaults()
     QByteArray descriptor(8, '\0');
     descriptor[5] = char(ByteOfChoice(ScanerType->currentIndex()));
     driver->AttachScanner(false, descriptor);
-    if (driver->Scanner && driver->Scanner->DefaultParams.size() >= 5)
-        TakePortBytes(ScanerPort, driver->Scanner->DefaultParams, 1);
+    if (driver->GetScanner() && driver->GetScanner()->DefaultParams.size() >= 5)
+        TakePortBytes(ScanerPort, driver->GetScanner()->DefaultParams, 1);
 }
 
 void T_Cash2Form::DrawerDefaults()
@@ -160,8 +160,8 @@ void T_Cash2Form::DrawerDefaults()
     QByteArray descriptor(6, '\0');
     descriptor[5] = char(ByteOfChoice(DrawerType->currentIndex()));
     driver->AttachDrawer(false, descriptor);
-    if (driver->Drawer && driver->Drawer->DefaultParams.size() >= 5)
-        TakePortBytes(DrawerPort, driver->Drawer->DefaultParams, 0);
+    if (driver->GetDrawer() && driver->GetDrawer()->DefaultParams.size() >= 5)
+        TakePortBytes(DrawerPort, driver->GetDrawer()->DefaultParams, 0);
 }
 
 void T_Cash2Form::ModemDefaults()
@@ -172,10 +172,10 @@ void T_Cash2Form::ModemDefaults()
     QByteArray descriptor(5, '\0');
     descriptor.append(char(ByteOfChoice(ModemType->currentIndex())));
     driver->AttachModem(false, descriptor);
-    if (!driver->Modem)
+    if (!driver->GetModem())
         return;
     ModemPort.Port->setCurrentIndex(1);
-    TakePortBytes(ModemPort, driver->Modem->Params, 1);
+    TakePortBytes(ModemPort, driver->GetModem()->Params, 1);
 }
 
 void T_Cash2Form::EftDefaults(int terminal)
@@ -212,7 +212,7 @@ void T_Cash2Form::ScaleTest()
     if (!driver)
         return;
     driver->AttachScale(true, Descriptor(ScalePort, ScaleType));
-    if (!driver->Scale) {
+    if (!driver->GetScale()) {
         ShowMessageKind(tr("Σφάλμα στην ενεργοποίηση της ζυγιστικής"), QString(), MessageIcon::Warning);
         return;
     }
@@ -222,16 +222,16 @@ void T_Cash2Form::ScaleTest()
                                                                         driver->GetItemRecord().Price),
                         QString(), MessageIcon::Information);
     else
-        ShowMessageKind(driver->LastError.Text, QString(), MessageIcon::Warning);
-    driver->Scale->Disconnect();
+        ShowMessageKind(driver->GetLastError().Text, QString(), MessageIcon::Warning);
+    driver->GetScale()->Disconnect();
 }
 
 void T_Cash2Form::releaseTestScanner()
 {
     T_PointOfSalesDM *driver = Driver();
-    if (driver && driver->Scanner && driver->Scanner->Target == this) {
-        driver->Scanner->Disconnect();
-        driver->Scanner.reset();
+    if (driver && driver->GetScanner() && driver->GetScanner()->Target == this) {
+        driver->GetScanner()->Disconnect();
+        driver->AttachScanner(false, QByteArray()); // no model: the place is emptied
     }
 }
 
@@ -246,7 +246,7 @@ void T_Cash2Form::ScanerTest()
     options.append(char(ScanerPrefix->isChecked() ? 1 : 0));
     const QByteArray descriptor = Descriptor(ScanerPort, ScanerType, options);
     driver->AttachScanner(true, descriptor);
-    T_ScanerDM *scanner = driver->Scanner.get();
+    T_ScanerDM *scanner = driver->GetScanner();
     if (!scanner || !scanner->Connect(this, descriptor)) {
         ShowMessageKind(tr("Σφάλμα στην ενεργοποίηση του Scaner"), QString(), MessageIcon::Warning);
         return;
@@ -275,8 +275,8 @@ void T_Cash2Form::ScannerReceived(const QString &frame, const QString &code)
     }
     UpdateScanerTimeout();
     T_PointOfSalesDM *driver = Driver();
-    if (driver && driver->Scanner) {
-        T_ScanerDM *scanner = driver->Scanner.get();
+    if (driver && driver->GetScanner()) {
+        T_ScanerDM *scanner = driver->GetScanner();
         scanner->Disconnect();
         QByteArray params = scanner->Params;
         if (params.size() > 6)
@@ -293,13 +293,13 @@ void T_Cash2Form::WeightTest()
         return;
     const QByteArray descriptor = Descriptor(ScanerPort, ScanerType, QByteArray(2, '\0'));
     driver->AttachScanner(true, descriptor);
-    if (!driver->Scanner || !driver->Scanner->Connect(this, descriptor)) {
+    if (!driver->GetScanner() || !driver->GetScanner()->Connect(this, descriptor)) {
         ShowMessageKind(tr("Σφάλμα στην ενεργοποίηση του Scaner"), QString(), MessageIcon::Warning);
         return;
     }
     // The scanner-scale weighs through its scale half.
     SetTestItem(*driver);
-    if (driver->Scale && driver->ReadScaleWeight()) {
+    if (driver->GetScale() && driver->ReadScaleWeight()) {
         TOnlineItemRec item = driver->GetItemRecord();
         item.Quantity = item.Weight;
         driver->SetItemRecord(item);
@@ -316,7 +316,7 @@ void T_Cash2Form::DrawerTest()
     QByteArray options;
     options.append(char(RTSCBox->isChecked() ? 1 : 0));
     driver->AttachDrawer(true, Descriptor(DrawerPort, DrawerType, options));
-    if (driver->Drawer)
+    if (driver->GetDrawer())
         driver->OpenCashDrawer();
     else
         ShowMessageKind(tr("Σφάλμα στην ενεργοποίηση του συρταριού"), QString(), MessageIcon::Warning);
@@ -333,12 +333,12 @@ void T_Cash2Form::CashTerminalShown()
         return;
     }
     driver->AttachCashMachine(true, Device->CashTerminalParams);
-    if (!driver->CashMachine)
+    if (!driver->GetCashMachine())
         return;
     QString name;
     QString model;
     QString serial;
-    driver->CashMachine->GetDeviceInfo(name, model, serial);
+    driver->GetCashMachine()->GetDeviceInfo(name, model, serial);
     CashTerminalMemo->setPlainText(tr("Ονομα συσκευής : ") + name + u'\n' + tr("Μοντέλο : ") + model + u'\n'
                                    + tr("Σειριακός Αριθμός : ") + serial);
 }
@@ -346,9 +346,9 @@ void T_Cash2Form::CashTerminalShown()
 void T_Cash2Form::CashTerminalTest()
 {
     T_PointOfSalesDM *driver = Driver();
-    if (!driver || !driver->CashMachine)
+    if (!driver || !driver->GetCashMachine())
         return;
-    if (driver->CashMachine->StartPayment(50.1))
+    if (driver->GetCashMachine()->StartPayment(50.1))
         ShowMessageKind(tr("Η πληρωμή ήταν επιτυχής"), QString(), MessageIcon::Information);
 }
 

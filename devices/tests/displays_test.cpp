@@ -116,12 +116,12 @@ struct DisplayRig
                 auto display = std::make_unique<T_CustomerDisplayDM>();
                 display->Width = width;
                 display->Connect(&driver, {});
-                driver.Displays[place] = std::move(display);
+                Planted(driver, &TPosDriverFields::Displays)[place] = std::move(display);
             }
             ++place;
         }
     }
-    T_CustomerDisplayDM &display(int place) { return *driver.Displays[place]; }
+    T_CustomerDisplayDM &display(int place) { return *driver.GetDisplay(place); }
 };
 
 TEST(DisplayServices, LabelLinesLoseBlanksBeforeTheColonUntilTheyFit)
@@ -204,14 +204,14 @@ TEST(DisplayServices, TillStateFollowsTheDeviceOnlyOnFiscalDevices)
 {
     DisplayRig rig({0, 20, 20});
     rig.display(2).State = 2;
-    rig.driver.TillOpen = 1;
+    Planted(rig.driver, &TPosDriverFields::TillOpen) = 1;
     rig.driver.ShowTillState();
     EXPECT_EQ(rig.display(1).State, 3);
     EXPECT_EQ(rig.display(2).State, 2);
     PlantReceiptOpen(rig.driver, 1);
     rig.driver.ShowTillState();
     EXPECT_EQ(rig.display(1).State, 5);
-    rig.driver.TillOpen = 0;
+    Planted(rig.driver, &TPosDriverFields::TillOpen) = 0;
     rig.driver.ShowTillState();
     EXPECT_EQ(rig.display(1).State, 4);
     EXPECT_EQ(rig.display(1).LineText(1), padded(QStringLiteral("ΤΑΜΕΙΟ ΚΛΕΙΣΤΟ")));

@@ -1,4 +1,5 @@
 #include "devices/serial/T_AsynchPointOfSalesDM.h"
+#include <testsupport/devices/possettings.h>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST(ExchangeScope, NestedExchangeLeavesTheOuterOneAsItWas)
                 const TScope answer(driver, TScope::Detach, {driver.CommandBusy, driver.Busy});
                 EXPECT_FALSE(driver.ComPort->DataAvailable());
                 // The register refuses the answer: the error is the caller's to see.
-                driver.LastError = TPointOfSalesError{1, 5, QStringLiteral("[5]")};
+                Planted(driver, &TPosDriverFields::LastError) = TPointOfSalesError{1, 5, QStringLiteral("[5]")};
             }
             EXPECT_EQ(driver.CommandBusy, 1);
             EXPECT_EQ(driver.Busy, 1);
@@ -107,9 +108,9 @@ TEST(ExchangeScope, NestedExchangeLeavesTheOuterOneAsItWas)
     EXPECT_EQ(driver.CommandBusy, 0);
     EXPECT_EQ(driver.Busy, 0);
     EXPECT_TRUE(driver.countingHandlerAttached());
-    EXPECT_EQ(driver.LastError.Failed, 1);
-    EXPECT_EQ(driver.LastError.Code, 5);
-    EXPECT_EQ(driver.LastError.Text, QStringLiteral("[5]"));
+    EXPECT_EQ(driver.GetLastError().Failed, 1);
+    EXPECT_EQ(driver.GetLastError().Code, 5);
+    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("[5]"));
 }
 
 TEST(ExchangeScope, AnExceptionInsideNestedExchangesPutsEverythingBack)
@@ -121,7 +122,7 @@ TEST(ExchangeScope, AnExceptionInsideNestedExchangesPutsEverythingBack)
         const TScope command(driver, TScope::Detach, {driver.CommandBusy, driver.Busy});
         const TScope parsing(driver, TScope::Keep, {driver.ParseActive});
         const TScope answer(driver, TScope::Detach, {driver.Busy});
-        driver.LastError.Failed = 1;
+        Planted(driver, &TPosDriverFields::LastError).Failed = 1;
         throw std::runtime_error("port gone");
     } catch (const std::runtime_error &) {
         thrown = true;
@@ -131,7 +132,7 @@ TEST(ExchangeScope, AnExceptionInsideNestedExchangesPutsEverythingBack)
     EXPECT_EQ(driver.Busy, 0);
     EXPECT_EQ(driver.ParseActive, 1);
     EXPECT_TRUE(driver.countingHandlerAttached());
-    EXPECT_EQ(driver.LastError.Failed, 1);
+    EXPECT_EQ(driver.GetLastError().Failed, 1);
 }
 
 TEST(ExchangeScope, BusyKeepsTheProcessTimerOutUntilTheExchangeEnds)

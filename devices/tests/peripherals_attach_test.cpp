@@ -232,34 +232,34 @@ TEST_P(ConfigStringAttach, AttachesThePlacesItNames)
 {
     const AttachCase &c = GetParam();
     ASSERT_TRUE(ConnectWith(c.config));
-    ASSERT_NE(driver.Displays[1], nullptr);
-    EXPECT_EQ(ModelOf(driver.Displays[1].get()), 0);
-    EXPECT_EQ(driver.Displays[0], nullptr);
-    EXPECT_EQ(driver.Displays[4], nullptr);
-    EXPECT_EQ(ModelOf(driver.Displays[2].get()), c.display2);
-    EXPECT_EQ(ModelOf(driver.Displays[3].get()), c.display3);
-    EXPECT_EQ(ModelOf(driver.Scale.get()), c.scale);
-    EXPECT_EQ(ModelOf(driver.Keyboard.get()), c.keyboard);
-    EXPECT_EQ(ModelOf(driver.Scanner.get()), c.scanner);
-    EXPECT_EQ(ModelOf(driver.Drawer.get()), c.drawer);
-    EXPECT_EQ(ModelOf(driver.Modem.get()), c.modem);
-    EXPECT_EQ(ModelOf(driver.Monitor.get()), c.monitor);
+    ASSERT_NE(driver.GetDisplay(1), nullptr);
+    EXPECT_EQ(ModelOf(driver.GetDisplay(1)), 0);
+    EXPECT_EQ(driver.GetDisplay(0), nullptr);
+    EXPECT_EQ(driver.GetDisplay(4), nullptr);
+    EXPECT_EQ(ModelOf(driver.GetDisplay(2)), c.display2);
+    EXPECT_EQ(ModelOf(driver.GetDisplay(3)), c.display3);
+    EXPECT_EQ(ModelOf(driver.GetScale()), c.scale);
+    EXPECT_EQ(ModelOf(driver.GetKeyboard()), c.keyboard);
+    EXPECT_EQ(ModelOf(driver.GetScanner()), c.scanner);
+    EXPECT_EQ(ModelOf(driver.GetDrawer()), c.drawer);
+    EXPECT_EQ(ModelOf(driver.GetModem()), c.modem);
+    EXPECT_EQ(ModelOf(driver.GetMonitor()), c.monitor);
     // Whatever was attached at connect was opened with its own descriptor.
-    for (const T_CustomerDisplayDM *display : {driver.Displays[1].get(), driver.Displays[2].get()}) {
+    for (const T_CustomerDisplayDM *display : {driver.GetDisplay(1), driver.GetDisplay(2)}) {
         if (display) {
             EXPECT_TRUE(OpenedOf(display));
         }
     }
-    if (driver.Displays[2]) {
-        EXPECT_EQ(driver.Displays[2]->Params, c.config.mid(20, 7));
-        EXPECT_EQ(driver.Displays[2]->Timer1.interval(), 7000);
-        EXPECT_EQ(driver.Displays[2]->Timer2.interval(), 8000);
+    if (driver.GetDisplay(2)) {
+        EXPECT_EQ(driver.GetDisplay(2)->Params, c.config.mid(20, 7));
+        EXPECT_EQ(driver.GetDisplay(2)->Timer1.interval(), 7000);
+        EXPECT_EQ(driver.GetDisplay(2)->Timer2.interval(), 8000);
     }
-    if (driver.Scanner) {
-        EXPECT_EQ(driver.Scanner->Params, c.config.mid(60, 8));
+    if (driver.GetScanner()) {
+        EXPECT_EQ(driver.GetScanner()->Params, c.config.mid(60, 8));
     }
-    if (driver.Drawer) {
-        EXPECT_EQ(driver.Drawer->Params, c.config.mid(70, 7));
+    if (driver.GetDrawer()) {
+        EXPECT_EQ(driver.GetDrawer()->Params, c.config.mid(70, 7));
     }
 }
 
@@ -307,28 +307,28 @@ TEST_F(PeripheralAttachTest, DatalogicScaleReadsThroughTheScannerAndTheOtherScal
 {
     ASSERT_TRUE(ConnectWith(ConfigString({{45, 3}, {65, 2}})));
     EXPECT_EQ(log, QStringList{QStringLiteral("scale 3 closed")});
-    EXPECT_EQ(scannerOfScale, driver.Scanner.get());
+    EXPECT_EQ(scannerOfScale, driver.GetScanner());
     // The scanner-scale needs no connection of its own.
-    EXPECT_FALSE(OpenedOf(driver.Scale.get()));
-    EXPECT_TRUE(OpenedOf(driver.Scanner.get()));
+    EXPECT_FALSE(OpenedOf(driver.GetScale()));
+    EXPECT_TRUE(OpenedOf(driver.GetScanner()));
 }
 
 TEST_F(PeripheralAttachTest, DrawerModelZeroKeepsTheDrawerAndScaleModelZeroRemovesTheScale)
 {
     ASSERT_TRUE(ConnectWith(ConfigString({{45, 3}, {75, 1}})));
-    T_CashDrawerDM *drawer = driver.Drawer.get();
+    T_CashDrawerDM *drawer = driver.GetDrawer();
     ASSERT_NE(drawer, nullptr);
 
     driver.AttachDrawer(true, ConfigString({{5, 0}}, 7));
-    EXPECT_EQ(driver.Drawer.get(), drawer);
+    EXPECT_EQ(driver.GetDrawer(), drawer);
     driver.AttachDrawer(true, QByteArray(3, '\1'));
-    EXPECT_EQ(driver.Drawer.get(), drawer);
+    EXPECT_EQ(driver.GetDrawer(), drawer);
     driver.AttachDrawer(false, ConfigString({{5, 4}}, 7));
-    EXPECT_EQ(ModelOf(driver.Drawer.get()), 4);
-    EXPECT_FALSE(OpenedOf(driver.Drawer.get()));
+    EXPECT_EQ(ModelOf(driver.GetDrawer()), 4);
+    EXPECT_FALSE(OpenedOf(driver.GetDrawer()));
 
     driver.AttachScale(true, ConfigString({{5, 0}}, 6));
-    EXPECT_EQ(driver.Scale, nullptr);
+    EXPECT_EQ(driver.GetScale(), nullptr);
     EXPECT_EQ(log, QStringList{QStringLiteral("scale 3 closed")});
 }
 
@@ -336,18 +336,18 @@ TEST_F(PeripheralAttachTest, MissingDriverIsTraced)
 {
     EditSettings(driver)->DebugMode = 1;
     ASSERT_TRUE(ConnectWith(ConfigString({{25, 9}, {45, 5}})));
-    EXPECT_TRUE(driver.TraceBuffer.contains(QStringLiteral("Customer display model 9 (TDSP800DisplayDM) is not attached")));
-    EXPECT_TRUE(driver.TraceBuffer.contains(QStringLiteral("Cash scale model 5 (TDigiDS700EDM) is not attached")));
-    driver.TraceBuffer.clear();
+    EXPECT_TRUE(driver.GetTraceBuffer().contains(QStringLiteral("Customer display model 9 (TDSP800DisplayDM) is not attached")));
+    EXPECT_TRUE(driver.GetTraceBuffer().contains(QStringLiteral("Cash scale model 5 (TDigiDS700EDM) is not attached")));
+    Planted(driver, &TPosDriverFields::TraceBuffer).clear();
     EditSettings(driver)->DebugMode = 0;
 }
 
 TEST_F(PeripheralAttachTest, ScreenDisplayFromTheDisplayTextTakesTheSaleLines)
 {
     ASSERT_TRUE(ConnectWith(QByteArray(), QStringLiteral("2") + QChar(RS)));
-    auto *screen = dynamic_cast<FakeSaleLineDisplay *>(driver.Displays[4].get());
+    auto *screen = dynamic_cast<FakeSaleLineDisplay *>(driver.GetDisplay(4));
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(driver.Displays[4]->Params, QByteArray("2\x1e"));
+    EXPECT_EQ(driver.GetDisplay(4)->Params, QByteArray("2\x1e"));
     EXPECT_TRUE(driver.ShowLineOnScreenDisplay(1, 0, QStringLiteral("ΓΑΛΑ"), QStringLiteral("001"), {}, 1.2, 1.2,
                                                1.2, 1));
     EXPECT_TRUE(driver.ShowLineOnScreenDisplay(-1, 0, QStringLiteral("ΨΩΜΙ"), QStringLiteral("x"), {}, 0, 0, 0.8, 0));
@@ -355,17 +355,17 @@ TEST_F(PeripheralAttachTest, ScreenDisplayFromTheDisplayTextTakesTheSaleLines)
         << "the nine values reach the display in their order";
 
     ASSERT_TRUE(ConnectWith(QByteArray(), QStringLiteral("1")));
-    EXPECT_EQ(ModelOf(driver.Displays[4].get()), 1);
+    EXPECT_EQ(ModelOf(driver.GetDisplay(4)), 1);
     EXPECT_TRUE(driver.ShowLineOnScreenDisplay(1, 0, QStringLiteral("ΓΑΛΑ"), {}, {}, 1, 1, 1, 1));
 }
 
 TEST_F(PeripheralAttachTest, ModemLineTestSetsCallerId)
 {
     ASSERT_TRUE(ConnectWith(ConfigString({{95, 2}})));
-    EXPECT_EQ(driver.CallerIdActive, 1);
+    EXPECT_EQ(driver.GetCallerIdActive(), 1);
     modemAnswers = false;
     driver.AttachModem(true, ConfigString({{5, 2}}, 6));
-    EXPECT_EQ(driver.CallerIdActive, 0);
+    EXPECT_EQ(driver.GetCallerIdActive(), 0);
 }
 
 TEST_F(PeripheralAttachTest, CardTerminalsAreAvailableUnlessTheirTypeIsZero)
@@ -374,8 +374,8 @@ TEST_F(PeripheralAttachTest, CardTerminalsAreAvailableUnlessTheirTypeIsZero)
     const QString json = QStringLiteral("10.0.0.5") + QChar(RS) + u"9000" + QChar(RS) + u"1" + QChar(RS) + u"T77"
         + QChar(RS) + u"60" + QChar(RS);
     ASSERT_TRUE(ConnectWith(QByteArray(), {}, QString(), {}, {}, none));
-    EXPECT_EQ(driver.Eft1Available, 1);
-    EXPECT_EQ(driver.Eft2Available, 0);
+    EXPECT_EQ(driver.GetEft1Available(), 1);
+    EXPECT_EQ(driver.GetEft2Available(), 0);
     TEFTDevInfo info;
     info.TerminalId = QStringLiteral("old");
     EXPECT_TRUE(driver.GetEftDevInfo(info));
@@ -383,8 +383,8 @@ TEST_F(PeripheralAttachTest, CardTerminalsAreAvailableUnlessTheirTypeIsZero)
     EXPECT_EQ(info.DeviceType, QString());
 
     ASSERT_TRUE(ConnectWith(QByteArray(), {}, json, {}, {}, QStringLiteral("x") + QChar(RS) + QChar(RS)));
-    EXPECT_EQ(driver.Eft1Available, 1);
-    EXPECT_EQ(driver.Eft2Available, 1);
+    EXPECT_EQ(driver.GetEft1Available(), 1);
+    EXPECT_EQ(driver.GetEft2Available(), 1);
     EXPECT_TRUE(driver.GetEftDevInfo(info));
     EXPECT_EQ(info.TerminalId, QStringLiteral("T77"));
     EXPECT_EQ(info.DeviceType, QStringLiteral("5"));
@@ -397,8 +397,8 @@ TEST_F(PeripheralAttachTest, CardPaymentWithoutTheDialogIsNotAvailable)
     reply.Signature = QStringLiteral("old");
     EXPECT_FALSE(driver.EftPayment(1, TEFTInput{}, reply));
     EXPECT_EQ(reply.Signature, QString());
-    EXPECT_EQ(driver.LastError.Failed, 1);
-    EXPECT_TRUE(driver.LastError.Text.contains(QStringLiteral("δεν είναι ακόμη διαθέσιμη")));
+    EXPECT_EQ(driver.GetLastError().Failed, 1);
+    EXPECT_TRUE(driver.GetLastError().Text.contains(QStringLiteral("δεν είναι ακόμη διαθέσιμη")));
 }
 
 TEST_F(PeripheralAttachTest, CardPaymentRunsTheDialogOfItsTerminal)
@@ -459,43 +459,43 @@ TEST_F(PeripheralAttachTest, AdvertiserNeedsType1InField34)
     for (int field = 1; field < 34; ++field)
         settings += QString::number(field) + QChar(RS);
     ASSERT_TRUE(ConnectWith(QByteArray(), {}, {}, settings + u"x" + QChar(RS)));
-    EXPECT_EQ(driver.Advertiser, nullptr);
+    EXPECT_EQ(driver.GetAdvertiser(), nullptr);
 
     ASSERT_TRUE(ConnectWith(QByteArray(), {}, {}, settings + u"1" + QChar(RS)));
-    ASSERT_NE(driver.Advertiser, nullptr);
+    ASSERT_NE(driver.GetAdvertiser(), nullptr);
     EXPECT_EQ(advertiserSettings, settings + u"1" + QChar(RS));
-    EXPECT_TRUE(driver.Advertiser->isVisible());
-    EXPECT_TRUE(driver.Advertiser->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(driver.GetAdvertiser()->isVisible());
+    EXPECT_TRUE(driver.GetAdvertiser()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     driver.Disconnect();
-    EXPECT_EQ(driver.Advertiser, nullptr);
+    EXPECT_EQ(driver.GetAdvertiser(), nullptr);
 }
 
 TEST_F(PeripheralAttachTest, CashMachineOfType1)
 {
     const QString machine = QStringLiteral("user") + QChar(RS) + u"pw" + QChar(RS) + u"1" + QChar(RS);
     ASSERT_TRUE(ConnectWith(QByteArray(), {}, {}, {}, machine));
-    ASSERT_NE(driver.CashMachine, nullptr);
-    EXPECT_TRUE(OpenedOf(driver.CashMachine.get()));
-    EXPECT_EQ(driver.CashMachine->Params, machine);
+    ASSERT_NE(driver.GetCashMachine(), nullptr);
+    EXPECT_TRUE(OpenedOf(driver.GetCashMachine()));
+    EXPECT_EQ(driver.GetCashMachine()->Params, machine);
     driver.AttachCashMachine(true, QStringLiteral("a") + QChar(RS) + u"b" + QChar(RS) + u"2" + QChar(RS));
-    EXPECT_EQ(driver.CashMachine, nullptr);
+    EXPECT_EQ(driver.GetCashMachine(), nullptr);
 }
 
 TEST_F(PeripheralAttachTest, ScaleWeightGoesIntoTheItemRecord)
 {
-    driver.LastError.Text = QStringLiteral("πριν");
+    Planted(driver, &TPosDriverFields::LastError).Text = QStringLiteral("πριν");
     EXPECT_FALSE(driver.ReadScaleWeight());
-    EXPECT_EQ(driver.LastError.Text, QStringLiteral("πριν"));
+    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("πριν"));
 
     ASSERT_TRUE(ConnectWith(ConfigString({{45, 3}})));
-    auto *scale = dynamic_cast<FakeScale *>(driver.Scale.get());
+    auto *scale = dynamic_cast<FakeScale *>(driver.GetScale());
     ASSERT_NE(scale, nullptr);
     EditItemRecord(driver)->Price = 4.5;
     EditItemRecord(driver)->Description = QStringLiteral("ΤΥΡΙ");
     scale->nextWeight = 0.75;
     EXPECT_TRUE(driver.ReadScaleWeight());
     EXPECT_EQ(driver.GetItemRecord().Weight, 0.75);
-    EXPECT_EQ(driver.LastError.Text, QString());
+    EXPECT_EQ(driver.GetLastError().Text, QString());
     EXPECT_EQ(scale->seenPrice, 4.5);
     EXPECT_EQ(scale->seenText, QStringLiteral("ΤΥΡΙ"));
 
@@ -504,7 +504,7 @@ TEST_F(PeripheralAttachTest, ScaleWeightGoesIntoTheItemRecord)
     scale->nextMessage = QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ");
     EXPECT_FALSE(driver.ReadScaleWeight());
     EXPECT_EQ(driver.GetItemRecord().Weight, 0.75);
-    EXPECT_EQ(driver.LastError.Text, QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ"));
+    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ"));
 }
 
 TEST_F(PeripheralAttachTest, MonitorReceivesEveryReceiptEvent)
@@ -520,7 +520,7 @@ TEST_F(PeripheralAttachTest, MonitorReceivesEveryReceiptEvent)
     driver.SendToMonitor(0, line, sale, TFiscPayRec{});
     ASSERT_TRUE(ConnectWith(ConfigString({{105, 1}})));
     driver.SendToMonitor(103, line, sale, TFiscPayRec{.Amount = 5, .Name = QStringLiteral("ΜΕΤΡΗΤΑ")});
-    auto *monitor = dynamic_cast<FakeMonitor *>(driver.Monitor.get());
+    auto *monitor = dynamic_cast<FakeMonitor *>(driver.GetMonitor());
     ASSERT_NE(monitor, nullptr);
     ASSERT_EQ(monitor->records.size(), 1);
     const TMonitorRec &r = monitor->records[0];
@@ -540,9 +540,9 @@ TEST_F(PeripheralAttachTest, FailedOpenAttachesNothing)
 {
     driver.openResult = false;
     EXPECT_FALSE(ConnectWith(ConfigString({{25, 7}, {45, 3}})));
-    for (const auto &display : driver.Displays)
-        EXPECT_EQ(display, nullptr);
-    EXPECT_EQ(driver.Scale, nullptr);
+    for (int place = 0; place < T_PointOfSalesDM::DisplayPlaces; ++place)
+        EXPECT_EQ(driver.GetDisplay(place), nullptr);
+    EXPECT_EQ(driver.GetScale(), nullptr);
 }
 
 } // namespace

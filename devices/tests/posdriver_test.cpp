@@ -56,14 +56,14 @@ TEST(PosText, GetLineReadsTheStylePrefix)
 TEST(PosText, GetLineFitsThroughTheOwner)
 {
     T_PointOfSalesDM driver;
-    driver.PrintWidth = 10;
-    driver.HeaderLines.SetText(QStringLiteral("  ΚΑΤΑΣΤΗΜΑ  \r\n#3ΑΘΗΝΑ\r\nΑ\r\nΒ"));
-    EXPECT_EQ(driver.HeaderLines.Count(), 4);
-    EXPECT_EQ(driver.HeaderLines.GetLine(1, true, 2).Text, QStringLiteral(" ΚΑΤΑΣΤΗΜΑ"));
-    const TPosLine wide = driver.HeaderLines.GetLine(2, true, 1);
+    Planted(driver, &TPosDriverFields::PrintWidth) = 10;
+    driver.SetHeaderLines(QStringLiteral("  ΚΑΤΑΣΤΗΜΑ  \r\n#3ΑΘΗΝΑ\r\nΑ\r\nΒ"));
+    EXPECT_EQ(driver.GetHeaderLines().Count(), 4);
+    EXPECT_EQ(driver.GetHeaderLines().GetLine(1, true, 2).Text, QStringLiteral(" ΚΑΤΑΣΤΗΜΑ"));
+    const TPosLine wide = driver.GetHeaderLines().GetLine(2, true, 1);
     EXPECT_EQ(wide.Text, QStringLiteral("ΑΘΗΝΑ")); // style 3 halves the width
     EXPECT_EQ(wide.Style, 3);
-    EXPECT_EQ(driver.HeaderLines.GetLine(3, true, 0).Text, QStringLiteral("Α         "));
+    EXPECT_EQ(driver.GetHeaderLines().GetLine(3, true, 0).Text, QStringLiteral("Α         "));
 }
 
 TEST(PosText, SetLineAppendsAtMostOneLine)
@@ -111,32 +111,32 @@ TEST(FormatTextLine, FitsTextToThePrintWidth)
     };
     for (const FormatCase &c : cases) {
         T_PointOfSalesDM driver;
-        driver.PrintWidth = c.width;
+        Planted(driver, &TPosDriverFields::PrintWidth) = c.width;
         EXPECT_EQ(driver.FormatTextLine(QString::fromUtf16(c.text), quint8(c.style), c.alignment),
                   QString::fromUtf16(c.expected))
             << QString::fromUtf16(c.text).toStdString() << " alignment " << c.alignment;
     }
     T_PointOfSalesDM driver;
-    driver.PrintWidth = 5;
+    Planted(driver, &TPosDriverFields::PrintWidth) = 5;
     EXPECT_EQ(driver.GetUnderline(), QStringLiteral("_____"));
 }
 
 TEST(PrintHeaderLines, PrintsAtMostSixCentredLines)
 {
     RecordingPosDM driver;
-    driver.PrintWidth = 6;
+    Planted(driver, &TPosDriverFields::PrintWidth) = 6;
     EXPECT_TRUE(driver.PrintHeaderLines());
     EXPECT_TRUE(driver.printed.isEmpty());
 
     for (int i = 1; i <= 8; ++i)
-        driver.HeaderLines.Add(i == 2 ? QStringLiteral("#3Α2") : QStringLiteral("Γ") + QString::number(i));
+        Planted(driver, &TPosDriverFields::HeaderLines).Add(i == 2 ? QStringLiteral("#3Α2") : QStringLiteral("Γ") + QString::number(i));
     EXPECT_TRUE(driver.PrintHeaderLines());
     EXPECT_EQ(driver.printed, QStringList({QStringLiteral("  Γ1  "), QStringLiteral(" Α2"), QStringLiteral("  Γ3  "),
                                            QStringLiteral("  Γ4  "), QStringLiteral("  Γ5  "), QStringLiteral("  Γ6  ")}));
     EXPECT_EQ(driver.printedStyles.at(1), 3);
 
     driver.printed.clear();
-    driver.FooterLines.SetText(QStringLiteral("Ε1\r\nΕ2\r\nΕ3\r\nΕ4"));
+    driver.SetFooterLines(QStringLiteral("Ε1\r\nΕ2\r\nΕ3\r\nΕ4"));
     driver.failPrintAtLine = 2;
     EXPECT_FALSE(driver.PrintFooterLines());
     EXPECT_EQ(driver.printed.size(), 2);
@@ -151,38 +151,38 @@ protected:
 TEST_F(DriverLifecycle, ConnectUsesTheDefaultSettingsAndAttachesPeripherals)
 {
     RecordingPosDM driver;
-    driver.DefaultParams = QByteArray("\x00\x0A\x00\x01\x01\x01", 6);
+    Planted(driver, &TPosDriverFields::DefaultParams) = QByteArray("\x00\x0A\x00\x01\x01\x01", 6);
     int attached = 0;
     T_PointOfSalesDM::SetPeripheralAttacher([&](T_PointOfSalesDM &d) {
         EXPECT_EQ(&d, &driver);
-        EXPECT_EQ(d.State, PosDriverState::Open);
+        EXPECT_EQ(d.GetState(), PosDriverState::Open);
         ++attached;
     });
     EXPECT_TRUE(driver.Connect({}, QStringLiteral("p2"), QStringLiteral("1"), QStringLiteral("eft"),
                                QStringLiteral("adv"), QStringLiteral("cash"), QStringLiteral("eft2")));
-    EXPECT_EQ(driver.Settings().Params, driver.DefaultParams);
+    EXPECT_EQ(driver.Settings().Params, driver.GetDefaultParams());
     EXPECT_EQ(driver.Settings().Params2, QStringLiteral("p2"));
     EXPECT_EQ(driver.Settings().Eft2Params, QStringLiteral("eft2"));
-    EXPECT_EQ(driver.State, PosDriverState::Open);
+    EXPECT_EQ(driver.GetState(), PosDriverState::Open);
     EXPECT_EQ(attached, 1);
-    EXPECT_TRUE(driver.OpenedAt.isValid());
+    EXPECT_TRUE(driver.GetOpenedAt().isValid());
 
     driver.openResult = false;
     EXPECT_FALSE(driver.Connect(QByteArray("x"), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(driver.State, PosDriverState::PortError);
+    EXPECT_EQ(driver.GetState(), PosDriverState::PortError);
     EXPECT_EQ(attached, 1);
     EXPECT_EQ(driver.Settings().Params, QByteArray("x"));
 
     driver.stateAfterFailedOpen = PosDriverState::DriverError;
     EXPECT_FALSE(driver.Connect(QByteArray("x"), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(driver.State, PosDriverState::DriverError);
+    EXPECT_EQ(driver.GetState(), PosDriverState::DriverError);
 }
 
 TEST_F(DriverLifecycle, StartAsksForConfirmation)
 {
     T_PointOfSalesDM driver;
-    driver.FirmwareVersion = QStringLiteral("old");
-    driver.HeaderLines.Add(QStringLiteral("ΑΠΟ ΤΟΝ ΚΑΤΟΧΟ"));
+    Planted(driver, &TPosDriverFields::FirmwareVersion) = QStringLiteral("old");
+    Planted(driver, &TPosDriverFields::HeaderLines).Add(QStringLiteral("ΑΠΟ ΤΟΝ ΚΑΤΟΧΟ"));
     int asked = 0;
     EditEvents(driver)->OnConfirmStart = [&] {
         ++asked;
@@ -190,16 +190,16 @@ TEST_F(DriverLifecycle, StartAsksForConfirmation)
     };
     EXPECT_TRUE(driver.Start());
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(driver.State, PosDriverState::Communicating);
-    EXPECT_EQ(driver.TillOpen, 1);
-    EXPECT_EQ(driver.HeaderLines.Count(), 0);
-    EXPECT_TRUE(driver.FirmwareVersion.isEmpty());
-    EXPECT_TRUE(driver.LastContact.isValid());
+    EXPECT_EQ(driver.GetState(), PosDriverState::Communicating);
+    EXPECT_EQ(driver.GetTillOpen(), 1);
+    EXPECT_EQ(driver.GetHeaderLines().Count(), 0);
+    EXPECT_TRUE(driver.GetFirmwareVersion().isEmpty());
+    EXPECT_TRUE(driver.GetLastContact().isValid());
 
-    driver.State = PosDriverState::Open;
+    Planted(driver, &TPosDriverFields::State) = PosDriverState::Open;
     EditEvents(driver)->OnConfirmStart = [] { return false; };
     EXPECT_FALSE(driver.Start());
-    EXPECT_EQ(driver.State, PosDriverState::Open);
+    EXPECT_EQ(driver.GetState(), PosDriverState::Open);
 }
 
 class UnreachableDevice final : public T_PointOfSalesDM
@@ -212,10 +212,10 @@ TEST_F(DriverLifecycle, FailedStartAndCheckMarkTheDeviceSilent)
 {
     UnreachableDevice driver;
     EXPECT_FALSE(driver.Start());
-    EXPECT_EQ(driver.State, PosDriverState::NotCommunicating);
-    driver.State = PosDriverState::Communicating;
+    EXPECT_EQ(driver.GetState(), PosDriverState::NotCommunicating);
+    Planted(driver, &TPosDriverFields::State) = PosDriverState::Communicating;
     EXPECT_FALSE(driver.CheckConnection());
-    EXPECT_EQ(driver.State, PosDriverState::NotCommunicating);
+    EXPECT_EQ(driver.GetState(), PosDriverState::NotCommunicating);
 }
 
 TEST_F(DriverLifecycle, CheckAfterAPortErrorDoesNotTalkToTheDevice)
@@ -226,10 +226,10 @@ TEST_F(DriverLifecycle, CheckAfterAPortErrorDoesNotTalkToTheDevice)
     EXPECT_FALSE(driver.CheckConnection());
     EXPECT_EQ(driver.isConnectedCalls, 0);
 
-    driver.State = PosDriverState::Open;
+    Planted(driver, &TPosDriverFields::State) = PosDriverState::Open;
     EXPECT_TRUE(driver.CheckConnection());
     EXPECT_EQ(driver.isConnectedCalls, 1);
-    EXPECT_EQ(driver.State, PosDriverState::Communicating);
+    EXPECT_EQ(driver.GetState(), PosDriverState::Communicating);
 }
 
 class CountingScale final : public T_CashScaleDM
@@ -262,22 +262,22 @@ TEST_F(DriverLifecycle, DisconnectShutsDisplaysAndFreesPeripherals)
     QStringList log;
     int scaleClosed = 0;
     for (int place : {0, 1, 2}) {
-        driver.Displays[place] = std::make_unique<ClosingDisplay>(log);
-        driver.Displays[place]->SetIdleMessage(QStringLiteral("ΚΑΛΩΣ ΗΡΘΑΤΕ"));
-        driver.Displays[place]->Connect(&driver, {});
+        Planted(driver, &TPosDriverFields::Displays)[place] = std::make_unique<ClosingDisplay>(log);
+        driver.GetDisplay(place)->SetIdleMessage(QStringLiteral("ΚΑΛΩΣ ΗΡΘΑΤΕ"));
+        driver.GetDisplay(place)->Connect(&driver, {});
     }
-    driver.Displays[2]->State = 2; // port error: not shut
-    driver.Scale = std::make_unique<CountingScale>(scaleClosed);
-    driver.State = PosDriverState::Open; // not communicating: the device's own display (place 0) stays as it is
+    driver.GetDisplay(2)->State = 2; // port error: not shut
+    Planted(driver, &TPosDriverFields::Scale) = std::make_unique<CountingScale>(scaleClosed);
+    Planted(driver, &TPosDriverFields::State) = PosDriverState::Open; // not communicating: the device's own display (place 0) stays as it is
 
     EXPECT_TRUE(driver.Disconnect());
     EXPECT_EQ(log, QStringList({QStringLiteral("close ΤΑΜΕΙΟ ΚΛΕΙΣΤΟ|ΤΑΜΕΙΟ ΚΛΕΙΣΤΟ")}));
     EXPECT_EQ(scaleClosed, 1);
-    for (const auto &display : driver.Displays)
-        EXPECT_EQ(display, nullptr);
-    EXPECT_EQ(driver.Scale, nullptr);
-    EXPECT_EQ(driver.State, PosDriverState::Closed);
-    EXPECT_FALSE(driver.OpenedAt.isValid());
+    for (int place = 0; place < T_PointOfSalesDM::DisplayPlaces; ++place)
+        EXPECT_EQ(driver.GetDisplay(place), nullptr);
+    EXPECT_EQ(driver.GetScale(), nullptr);
+    EXPECT_EQ(driver.GetState(), PosDriverState::Closed);
+    EXPECT_FALSE(driver.GetOpenedAt().isValid());
     EXPECT_EQ(driver.calls.last(), QStringLiteral("CloseDevice"));
 }
 
@@ -300,13 +300,13 @@ TEST(ReceiptNumbers, DeriveTheMissingNumber)
     };
     for (const ReceiptNoCase &c : cases) {
         T_PointOfSalesDM driver;
-        driver.LastReceiptNo = QString::fromUtf16(c.last);
-        driver.NextReceiptNo = QString::fromUtf16(c.next);
+        Planted(driver, &TPosDriverFields::LastReceiptNo) = QString::fromUtf16(c.last);
+        Planted(driver, &TPosDriverFields::NextReceiptNo) = QString::fromUtf16(c.next);
         EXPECT_EQ(driver.GetNextReceiptNo(false), QString::fromUtf16(c.expectedNext));
         EXPECT_EQ(driver.GetLastReceiptNo(false), QString::fromUtf16(c.expectedLast));
     }
     T_PointOfSalesDM driver;
-    driver.LastZNumber = 41;
+    Planted(driver, &TPosDriverFields::LastZNumber) = 41;
     EXPECT_EQ(driver.GetNextZNumber(), 42);
     EXPECT_FALSE(driver.HasLastReceiptTime());
 }
@@ -325,11 +325,11 @@ TEST(Payments, DefaultNamesForTheFirstThreeKinds)
                           {u"", 4, true, u"", 0},        {u"", 1, false, u"", 0},     {u"VISA", 2, true, u"VISA", 0}};
     for (const Case &c : cases) {
         RecordingPosDM driver;
-        driver.DefaultNameUsed = 1;
+        Planted(driver, &TPosDriverFields::DefaultNameUsed) = 1;
         EXPECT_TRUE(driver.AddPayment(QString::fromUtf16(c.name), c.kind, 0, {}, {}, c.defaults, 10));
         EXPECT_EQ(driver.calls.last(),
                   QStringLiteral("Payment ") + QString::fromUtf16(c.sent) + u' ' + QString::number(c.kind));
-        EXPECT_EQ(driver.DefaultNameUsed, c.defaultUsed);
+        EXPECT_EQ(driver.GetDefaultNameUsed(), c.defaultUsed);
     }
 }
 
@@ -395,25 +395,25 @@ public:
 TEST(DeviceCommands, ReportsClearZInfoAndDrawersAnswerForThemselves)
 {
     RecordingPosDM driver;
-    driver.ZInfo.ZNumber = 12;
-    driver.ZInfo.Counter1 = 3;
+    Planted(driver, &TPosDriverFields::ZInfo).ZNumber = 12;
+    Planted(driver, &TPosDriverFields::ZInfo).Counter1 = 3;
     EXPECT_TRUE(driver.RunZReportNo(2));
-    EXPECT_EQ(driver.ZInfo.ZNumber, 0);
-    EXPECT_EQ(driver.ZInfo.Counter1, 0);
+    EXPECT_EQ(driver.GetZInfo().ZNumber, 0);
+    EXPECT_EQ(driver.GetZInfo().Counter1, 0);
     EXPECT_EQ(driver.calls.last(), QStringLiteral("PrintZReportNo 2"));
 
     EXPECT_TRUE(driver.OpenCashDrawer());
-    driver.Drawer = std::make_unique<CountingDrawer>();
+    Planted(driver, &TPosDriverFields::Drawer) = std::make_unique<CountingDrawer>();
     EXPECT_FALSE(driver.OpenCashDrawer());
 
     EXPECT_TRUE(driver.SelectClerk(4));
     EXPECT_EQ(driver.GetClerkNumber(), 4);
 
-    driver.CommentLines.Add(QStringLiteral("ΣΧΟΛΙΟ"));
+    Planted(driver, &TPosDriverFields::CommentLines).Add(QStringLiteral("ΣΧΟΛΙΟ"));
     EXPECT_TRUE(driver.FinishReceipt());
-    EXPECT_EQ(driver.CommentLines.Count(), 0);
+    EXPECT_EQ(driver.GetCommentLines().Count(), 0);
     EXPECT_TRUE(driver.SetFooterText(QStringLiteral("ΕΥΧΑΡΙΣΤΟΥΜΕ\r\n#2ΠΟΛΥ")));
-    EXPECT_EQ(driver.FooterLines.Count(), 2);
+    EXPECT_EQ(driver.GetFooterLines().Count(), 2);
 
     driver.VoidReceipt();
     EXPECT_EQ(driver.deviceDisplay, QStringList({QStringLiteral("1:ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), QStringLiteral("2:")}));
@@ -436,7 +436,7 @@ TEST(DriverTrace, WritesTheDebugFileOnlyInDebugMode)
     driver.TraceLine(QStringLiteral("Recv"), QStringLiteral("ΟΚ"), 2);
     driver.TraceLine(QStringLiteral("Note"), QStringLiteral("x"), 0);
     driver.TraceLine(QStringLiteral("Blank"), QStringLiteral("x"), 5);
-    const QStringList lines = driver.TraceBuffer.split(QStringLiteral("\r\n"));
+    const QStringList lines = driver.GetTraceBuffer().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("                Send: --> [02]S/1[03][C1]")));
     EXPECT_EQ(lines[0].indexOf(u' '), 8); // "hh:nn:ss zzz" fills the 12 characters
@@ -448,7 +448,7 @@ TEST(DriverTrace, WritesTheDebugFileOnlyInDebugMode)
     driver.FlushTrace();
     driver.TraceText(QStringLiteral("ΤΕΛΟΣ"));
     driver.FlushTrace();
-    EXPECT_TRUE(driver.TraceBuffer.isEmpty());
+    EXPECT_TRUE(driver.GetTraceBuffer().isEmpty());
     QFile file(folder.filePath(QStringLiteral("FISC0012.DBG")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

@@ -478,7 +478,7 @@ protected:
         driver.SetVatRates({0.0, 24.0});
         EditDepartments(driver)->resize(2);
         EditDepartments(driver)[1].VatIndex = 1;
-        driver.Eft1Available = 1;
+        Planted(driver, &TPosDriverFields::Eft1Available) = 1;
         EditSettings(driver)->EftParams = QStringLiteral("host") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T77"
             + QChar(30) + u"30" + QChar(30);
         top.SetLowerLayer(&base);
@@ -490,8 +490,8 @@ protected:
         };
         host.OnSendKeys = [](const QString &) { return true; };
         host.OnGetDeviceError = [this](qint32 &code, QString &text) {
-            code = driver.LastError.Code;
-            text = driver.LastError.Text;
+            code = driver.GetLastError().Code;
+            text = driver.GetLastError().Text;
             return true;
         };
         host.OnFindItem = [](const QString &code, qint32, TItemRec &item) {
@@ -594,7 +594,7 @@ TEST_F(RetailCardTerminal, ARefusedPaymentOrAMissingTerminalCancelsTheLine)
     EXPECT_TRUE(window.boxes.last().contains(QStringLiteral("δεν είναι ακόμη διαθέσιμη")))
         << window.boxes.last().toStdString();
 
-    driver.Eft1Available = 0;
+    Planted(driver, &TPosDriverFields::Eft1Available) = 0;
     engine.PlayMacro(QStringLiteral("12,50[CARD]"));
     EXPECT_EQ(engine.State(), S::Change) << "without a terminal the card payment goes to the device alone";
 }

@@ -541,7 +541,7 @@ struct TillOnFiles
             item.Department = 1;
             return 1;
         };
-        device.Eft1Available = 1;
+        Planted(device, &TPosDriverFields::Eft1Available) = 1;
         EditSettings(device)->EftParams = QStringLiteral("loopback") + QChar(30) + u"9000" + QChar(30) + u"1" + QChar(30) + u"T1"
             + QChar(30) + u"30" + QChar(30);
         PeripheralRegistry().EftDialog = [dir](const TEftTransaction &transaction) {

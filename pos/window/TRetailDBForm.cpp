@@ -343,8 +343,8 @@ QString TRetailDBForm::TakenReceiptNumber()
     auto *demo = qobject_cast<TNonePosDM *>(Driver());
     QString counter = demo ? tr("Ο μετρητής αποδείξεων του σταθμού χωρίς ταμειακή μηχανή (DEMO)")
                            : tr("Ο μετρητής αποδείξεων της ταμειακής μηχανής");
-    if (!demo && Driver() && !Driver()->ModelName.trimmed().isEmpty())
-        counter += QStringLiteral(" «%1»").arg(Driver()->ModelName.trimmed());
+    if (!demo && Driver() && !Driver()->GetModelName().trimmed().isEmpty())
+        counter += QStringLiteral(" «%1»").arg(Driver()->GetModelName().trimmed());
     QString taken;
     try {
         taken = m_store->TakenGivenNumber(counter);

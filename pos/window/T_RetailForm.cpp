@@ -191,7 +191,7 @@ bool T_RetailForm::Answers(RetailHostCall call) const
     case RetailHostCall::GetTransactionData:
     case RetailHostCall::PrintCoupon:
     case RetailHostCall::ShowItemPrice: return true;
-    case RetailHostCall::CashMachinePay: return m_driver && m_driver->CashMachine;
+    case RetailHostCall::CashMachinePay: return m_driver && m_driver->GetCashMachine();
     default: return false;
     }
 }
@@ -306,9 +306,9 @@ bool T_RetailForm::GetDeviceError(qint32 &code, QString &text)
 {
     if (!m_driver)
         return false;
-    code = m_driver->LastError.Code;
-    text = m_driver->LastError.Text;
-    return m_driver->LastError.Failed != 0;
+    code = m_driver->GetLastError().Code;
+    text = m_driver->GetLastError().Text;
+    return m_driver->GetLastError().Failed != 0;
 }
 
 qint32 T_RetailForm::FindItem(const QString &, qint32, TItemRec &item)
@@ -330,17 +330,17 @@ bool T_RetailForm::CloseEftBatch(qint32 terminal)
 
 bool T_RetailForm::CashMachinePay(double amount)
 {
-    return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->StartPayment(amount);
+    return !m_driver || !m_driver->GetCashMachine() || m_driver->GetCashMachine()->StartPayment(amount);
 }
 
 bool T_RetailForm::CashMachineAnswered()
 {
-    return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->PaymentOutcomeKnown();
+    return !m_driver || !m_driver->GetCashMachine() || m_driver->GetCashMachine()->PaymentOutcomeKnown();
 }
 
 bool T_RetailForm::CashMachineFinish()
 {
-    return !m_driver || !m_driver->CashMachine || m_driver->CashMachine->CancelPayment();
+    return !m_driver || !m_driver->GetCashMachine() || m_driver->GetCashMachine()->CancelPayment();
 }
 
 qint32 T_RetailForm::FormRequest(const QString &, RetailRequest code)
@@ -415,16 +415,16 @@ qint32 T_RetailForm::ConnectDevice()
     }
     m_driver = driver;
     m_base = std::make_unique<TRetailBaseRequests>(*m_engine, driver, *this);
-    m_base->MonitorOn = driver->Monitor != nullptr;
+    m_base->MonitorOn = driver->GetMonitor() != nullptr;
     m_formLayer.SetLowerLayer(m_base.get());
     driver->SetRequestDataHandler([this](qint32 kind, TRequestData &data) { DriverEvent(kind, data); });
     const QDateTime now = Now();
-    if (driver->DeviceDateTime.isValid() && ClockDiffers(driver->DeviceDateTime, now))
-        ShowMessageKind(ClockWarning(driver->DeviceDateTime, now), QString(), MessageIcon::Warning);
-    if (driver->PrintWidth > 0)
-        m_engine->SetupSettings().LineWidth = driver->PrintWidth;
-    m_engine->SetupSettings().DeviceOptions = quint32(driver->Capabilities);
-    SetStatusPanel(4, driver->ModelName);
+    if (driver->GetDeviceDateTime().isValid() && ClockDiffers(driver->GetDeviceDateTime(), now))
+        ShowMessageKind(ClockWarning(driver->GetDeviceDateTime(), now), QString(), MessageIcon::Warning);
+    if (driver->GetPrintWidth() > 0)
+        m_engine->SetupSettings().LineWidth = driver->GetPrintWidth();
+    m_engine->SetupSettings().DeviceOptions = quint32(driver->GetCapabilities());
+    SetStatusPanel(4, driver->GetModelName());
     setFocus();
     return 1;
 }

@@ -79,12 +79,72 @@ inline TPosDriverEdit<TReportedPayment> EditReportedPayment(T_PointOfSalesDM &dr
             [&driver](TReportedPayment &&payment) { driver.SetReportedPayment(std::move(payment)); }};
 }
 
+// A test's plant of the driver's state as a device's answer or an
+// attachment leaves it: Planted(driver, &TPosDriverFields::State) = ...;
+// The names are the driver's own fields; the class is never made.
+struct TPosDriverFields final : T_PointOfSalesDM
+{
+    using T_PointOfSalesDM::State;
+    using T_PointOfSalesDM::LastError;
+    using T_PointOfSalesDM::CommCounters;
+    using T_PointOfSalesDM::LastContact;
+    using T_PointOfSalesDM::OpenedAt;
+    using T_PointOfSalesDM::TraceBuffer;
+    using T_PointOfSalesDM::NextReceiptNo;
+    using T_PointOfSalesDM::LastReceiptNo;
+    using T_PointOfSalesDM::LastReceiptTime;
+    using T_PointOfSalesDM::DefaultNameUsed;
+    using T_PointOfSalesDM::FiscalNumber;
+    using T_PointOfSalesDM::DeviceDateTime;
+    using T_PointOfSalesDM::LastZNumber;
+    using T_PointOfSalesDM::LastZDateTime;
+    using T_PointOfSalesDM::EJournalRestart;
+    using T_PointOfSalesDM::DocumentOpen;
+    using T_PointOfSalesDM::TillOpen;
+    using T_PointOfSalesDM::ZInfo;
+    using T_PointOfSalesDM::FirmwareVersion;
+    using T_PointOfSalesDM::SoftwareVersion;
+    using T_PointOfSalesDM::ModelName;
+    using T_PointOfSalesDM::DefaultParams;
+    using T_PointOfSalesDM::ParamFormKind;
+    using T_PointOfSalesDM::PrintWidth;
+    using T_PointOfSalesDM::DescriptionWidth;
+    using T_PointOfSalesDM::Capabilities;
+    using T_PointOfSalesDM::HasPosScale;
+    using T_PointOfSalesDM::PluCount;
+    using T_PointOfSalesDM::DepartmentCount;
+    using T_PointOfSalesDM::PaymentKindCount;
+    using T_PointOfSalesDM::CategoryCount;
+    using T_PointOfSalesDM::PaymentNameCount;
+    using T_PointOfSalesDM::TotalNumber;
+    using T_PointOfSalesDM::TotalCount;
+    using T_PointOfSalesDM::TotalAmount;
+    using T_PointOfSalesDM::Displays;
+    using T_PointOfSalesDM::Advertiser;
+    using T_PointOfSalesDM::Scale;
+    using T_PointOfSalesDM::Drawer;
+    using T_PointOfSalesDM::Keyboard;
+    using T_PointOfSalesDM::Scanner;
+    using T_PointOfSalesDM::Modem;
+    using T_PointOfSalesDM::Monitor;
+    using T_PointOfSalesDM::CashMachine;
+    using T_PointOfSalesDM::Eft1Available;
+    using T_PointOfSalesDM::Eft2Available;
+    using T_PointOfSalesDM::CallerIdActive;
+    using T_PointOfSalesDM::HeaderLines;
+    using T_PointOfSalesDM::FooterLines;
+    using T_PointOfSalesDM::CommentLines;
+    using T_PointOfSalesDM::ReceiptOpen;
+};
+
+template <typename Field>
+Field &Planted(T_PointOfSalesDM &driver, Field T_PointOfSalesDM::*field)
+{
+    return driver.*field;
+}
+
 // A test's plant of the receipt-open flag as a device's answer leaves it.
 inline void PlantReceiptOpen(T_PointOfSalesDM &driver, quint8 open)
 {
-    struct Inside : T_PointOfSalesDM
-    {
-        static quint8 T_PointOfSalesDM::*Flag() { return &Inside::ReceiptOpen; }
-    };
-    driver.*Inside::Flag() = open;
+    Planted(driver, &TPosDriverFields::ReceiptOpen) = open;
 }

@@ -102,7 +102,7 @@ bool TIBM4840DrawerDM::OpenPort()
     Shared = false;
     if (Driver) {
         for (const int place : {2, 3}) {
-            T_CustomerDisplayDM *display = Driver->Displays[std::size_t(place)].get();
+            T_CustomerDisplayDM *display = Driver->GetDisplay(place);
             auto *owner = dynamic_cast<TSerialPortOwner *>(display);
             if (!display || display->Option != LendingDisplayOption || !owner || !owner->SerialPort())
                 continue;

@@ -131,13 +131,13 @@ protected:
     {
         FiscalDriverFactory().Register(254, [this] {
             auto driver = std::make_unique<RecordingPosDM>();
-            driver->ModelName = QStringLiteral("Δοκιμαστικό");
+            Planted(*driver, &TPosDriverFields::ModelName) = QStringLiteral("Δοκιμαστικό");
             EditSettings(*driver)->Mode = 2;
-            driver->ParamFormKind = 9;
-            driver->DefaultParams = QByteArray("\x00\x0a\x00\x01\x01\x01", 6);
+            Planted(*driver, &TPosDriverFields::ParamFormKind) = 9;
+            Planted(*driver, &TPosDriverFields::DefaultParams) = QByteArray("\x00\x0a\x00\x01\x01\x01", 6);
             driver->openResult = openResult;
             driver->stateAfterFailedOpen = stateAfterFailedOpen;
-            driver->LastZNumber = 41;
+            Planted(*driver, &TPosDriverFields::LastZNumber) = 41;
             lastDriver = driver.get();
             return driver;
         });
@@ -252,7 +252,7 @@ TEST_F(FiscalHolderTest, DriverGetsSettingsAndItsEventsReachTheHolder)
     T_PointOfSalesDM &driver = *holder.PosDriver;
     EXPECT_EQ(driver.Settings().DisplayIdleText, QStringLiteral("ΚΑΛΗΜΕΡΑ"));
     EXPECT_EQ(driver.Settings().DisplayTimer1, 7000);
-    EXPECT_EQ(driver.FooterLines.Count(), 1);
+    EXPECT_EQ(driver.GetFooterLines().Count(), 1);
     EXPECT_EQ(driver.Settings().PortTrace, 1);
     EXPECT_EQ(driver.Settings().PrintModeFlags, 2);
     EXPECT_EQ(driver.Settings().Description, QStringLiteral("Ταμείο 1"));
@@ -325,7 +325,7 @@ TEST_F(FiscalHolderTest, NoDriverMeansEmptyAnswers)
     EXPECT_FALSE(holder.TestDriver());
     EXPECT_FALSE(holder.RunDriver());
     ASSERT_TRUE(holder.Activate());
-    holder.PosDriver->CommCounters[3] = 5;
+    Planted(*holder.PosDriver, &TPosDriverFields::CommCounters)[3] = 5;
     EXPECT_EQ(holder.GetCommCounter(3), 5);
     EXPECT_EQ(holder.GetCommCounter(7), 0);
     EXPECT_TRUE(holder.RunXReport());

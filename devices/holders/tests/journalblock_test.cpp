@@ -2,6 +2,7 @@
 #include "devices/holders/JournalFiles.h"
 #include "devices/holders/T_FiscalDeviceDM.h"
 #include <testsupport/devices/recordingposdm.h>
+#include <testsupport/devices/possettings.h>
 
 #include <testsupport/scopedhook.h>
 
@@ -27,9 +28,9 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         auto driver = std::make_unique<RecordingPosDM>();
-        driver->FiscalNumber = QStringLiteral("ABC12345678");
-        driver->DeviceDateTime = QDateTime(QDate(2024, 3, 14), QTime(12, 0));
-        driver->LastZNumber = 6;
+        Planted(*driver, &TPosDriverFields::FiscalNumber) = QStringLiteral("ABC12345678");
+        Planted(*driver, &TPosDriverFields::DeviceDateTime) = QDateTime(QDate(2024, 3, 14), QTime(12, 0));
+        Planted(*driver, &TPosDriverFields::LastZNumber) = 6;
         device.PosDriver = std::move(driver);
         device.Communicating = true;
         JournalStorage() = TJournalStorage { dir.path() + QStringLiteral("/one"), QString(), true };

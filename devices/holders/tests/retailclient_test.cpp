@@ -3,6 +3,7 @@
 #include "devices/holders/RetailClientDM.h"
 #include "devices/holders/T_TerminalsDM.h"
 #include <testsupport/devices/recordingposdm.h>
+#include <testsupport/devices/possettings.h>
 
 #include <devices/fiscal/PeripheralAttachment.h>
 #include <devices/fiscal/TNonePosDM.h>
@@ -71,8 +72,8 @@ protected:
         DataModTest::SetUp();
         FiscalDriverFactory().Register(254, [this] {
             auto driver = std::make_unique<RecordingPosDM>();
-            driver->DefaultParams = QByteArray(16, '\0');
-            driver->LastZNumber = 6;
+            Planted(*driver, &TPosDriverFields::DefaultParams) = QByteArray(16, '\0');
+            Planted(*driver, &TPosDriverFields::LastZNumber) = 6;
             lastDriver = driver.get();
             return driver;
         });
@@ -121,9 +122,9 @@ protected:
     {
         AddStation();
         ASSERT_TRUE(holder.Activate());
-        holder.PosDriver->FiscalNumber = QStringLiteral("ABC12345678");
-        holder.PosDriver->DeviceDateTime = QDateTime(QDate(2024, 3, 14), QTime(12, 0));
-        holder.PosDriver->LastZNumber = 6;
+        Planted(*holder.PosDriver, &TPosDriverFields::FiscalNumber) = QStringLiteral("ABC12345678");
+        Planted(*holder.PosDriver, &TPosDriverFields::DeviceDateTime) = QDateTime(QDate(2024, 3, 14), QTime(12, 0));
+        Planted(*holder.PosDriver, &TPosDriverFields::LastZNumber) = 6;
     }
 
     QString JournalPath(const QString &name) const { return BuildJournalPath(1, name) + name; }
@@ -161,7 +162,7 @@ TEST_F(RetailClientTest, ActivationReadsTheRowAndItsGroup)
     ASSERT_NE(holder.GetOnScreenDisplay(), nullptr);
     EXPECT_EQ(holder.GetOnScreenDisplay()->Timer1.interval(), 7000);
     EXPECT_EQ(holder.GetOnScreenDisplay()->Timer2.interval(), 7000);
-    EXPECT_EQ(lastDriver->FooterLines.Strings(0), QStringLiteral("ΕΥΧΑΡΙΣΤΟΥΜΕ"));
+    EXPECT_EQ(lastDriver->GetFooterLines().Strings(0), QStringLiteral("ΕΥΧΑΡΙΣΤΟΥΜΕ"));
     EXPECT_EQ(JournalStorage().PrimaryFolder, ProgramFolder());
     EXPECT_TRUE(JournalStorage().UseSubFolders);
     // The empty stored string gave the model's default, kept for the next save.
@@ -334,7 +335,7 @@ TEST_F(RetailClientTest, PosErrorIsAModalBox)
     AddStation();
     TRetailClientDM holder;
     ASSERT_TRUE(holder.Activate());
-    lastDriver->LastError.Text = QStringLiteral("ΧΑΡΤΙ");
+    Planted(*lastDriver, &TPosDriverFields::LastError).Text = QStringLiteral("ΧΑΡΤΙ");
     lastDriver->Events().OnErrorShown();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].routine, MessageRoutine::ShowMessageKind);
@@ -379,7 +380,7 @@ TEST_F(RetailClientTest, BlockThatCouldNotGrowKeepsAllLinesWhenTheZNumberChanges
     // What was gathered before the text could not grow is on the medium already.
     EXPECT_EQ(ReadClientFile(JournalPath(oldA)), QByteArray("L1\r\nL2\r\n"));
 
-    driver.LastZNumber = 7; // a Z report in the middle of the block
+    Planted(driver, &TPosDriverFields::LastZNumber) = 7; // a Z report in the middle of the block
     ASSERT_TRUE(driver.Events().OnEJournalLine(QStringLiteral("L4"), QString()));
     ASSERT_TRUE(driver.Events().OnEJournalStore(QStringLiteral("END"), 8, QString(), 0, 0));
     const QString newA = QStringLiteral("ABC123456780008240314_a.txt");
@@ -417,7 +418,7 @@ TEST_F(RetailClientTest, FailedBlockKeepsItsFilesAndStops)
     const QString a = QStringLiteral("ABC123456780007240314_a.txt");
     ASSERT_EQ(ReplaceJournalFile(JournalPath(a), "STORED"), 0);
     // The Z number changed and the new Z folder cannot be made: a file holds its place.
-    driver.LastZNumber = 7;
+    Planted(driver, &TPosDriverFields::LastZNumber) = 7;
     ASSERT_EQ(ReplaceJournalFile(ProgramFolder() + QStringLiteral("/ABC12345678/0008"), "FILE"), 0);
     shown.clear();
     EXPECT_FALSE(driver.Events().OnEJournalStore(QStringLiteral("END"), 8, QString(), 0, 0));
@@ -475,7 +476,7 @@ TEST_F(RetailClientTest, TheStationWithoutDeviceCountsOnAcrossStarts)
         QStringList numbers;
         for (int i = 0; i < receipts; ++i) {
             holder.PosDriver->ReadReceiptNumbers();
-            numbers << holder.PosDriver->NextReceiptNo;
+            numbers << holder.PosDriver->GetKnownNextReceiptNo();
             holder.PosDriver->BeginReceipt({}, {}, {});
             holder.PosDriver->FinishReceipt();
         }
@@ -508,7 +509,7 @@ TEST_F(RetailClientTest, TheStationWithoutDeviceFindsItsOpenReceiptAfterAStop)
         }
         ASSERT_TRUE(holder.PosDriver->BeginReceipt({}, {}, {}));
         holder.PosDriver->ReadReceiptNumbers();
-        ASSERT_EQ(holder.PosDriver->NextReceiptNo, QStringLiteral("3"));
+        ASSERT_EQ(holder.PosDriver->GetKnownNextReceiptNo(), QStringLiteral("3"));
         // Killed here: nothing the driver does on the way out is kept.
         auto *demo = qobject_cast<TNonePosDM *>(holder.PosDriver.get());
         ASSERT_NE(demo, nullptr);
@@ -519,15 +520,15 @@ TEST_F(RetailClientTest, TheStationWithoutDeviceFindsItsOpenReceiptAfterAStop)
     T_PointOfSalesDM &driver = *holder.PosDriver;
     ASSERT_TRUE(driver.ReadReceiptNumbers());
     EXPECT_EQ(driver.GetReceiptOpen(), 1) << "the receipt is still open";
-    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("3"));
+    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("3"));
     ASSERT_TRUE(driver.VoidReceipt());
     ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("3")) << "the number the customer saw";
+    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("3")) << "the number the customer saw";
     ASSERT_TRUE(driver.FinishReceipt());
     ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.NextReceiptNo, QStringLiteral("4"));
+    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("4"));
     ASSERT_TRUE(driver.FinishReceipt());
     holder.Deactivate();
 }

@@ -311,7 +311,7 @@ TEST_F(JobRunnerTest, SetPluCutsTheNameTo39Characters)
 TEST_F(JobRunnerTest, ReportX1TotalsDepartmentsByVatCategoryUnderACommaLocale)
 {
     QLocale::setDefault(QLocale(QLocale::Greek));
-    driver.DepartmentCount = 2;
+    Planted(driver, &TPosDriverFields::DepartmentCount) = 2;
     EditDepartments(driver)[2].VatIndex = 1;
     driver.departments[1].Figures1.Amount1 = 124.00;
     EXPECT_EQ(run(u"<%REPORT X1,vat\\x1.txt>"_s), FiscalJobDone);
@@ -380,8 +380,8 @@ TEST_F(JobRunnerTest, ReportZNoLeavesNoTraceOfAnOlderFile)
 
 TEST_F(JobRunnerTest, ExportNamesFollowTheJobsCodePage)
 {
-    driver.FiscalNumber = u"ABC12345678"_s;
-    driver.CategoryCount = 1;
+    Planted(driver, &TPosDriverFields::FiscalNumber) = u"ABC12345678"_s;
+    Planted(driver, &TPosDriverFields::CategoryCount) = 1;
     driver.departments[1].Name = u"ΓΑΛΑ"_s;
     runner.CodePage = u"437"_s;
     EXPECT_EQ(run(u"<%REPORT CATEGORIES,cat.txt,1,1><%REPORT FISCALNUMBER,sub\\fn.txt>"_s), FiscalJobDone);
@@ -480,7 +480,7 @@ TEST_F(JobRunnerTest, FilesOutsideTheExportFolderAreNeitherWrittenNorDeletedNorR
     EXPECT_TRUE(driver.programmedPlus.isEmpty());
 
     // Inside the folder the same commands work.
-    driver.FiscalNumber = u"ABC12345678"_s;
+    Planted(driver, &TPosDriverFields::FiscalNumber) = u"ABC12345678"_s;
     EXPECT_EQ(run(u"<%REPORT FISCALNUMBER,../jobs/fn.txt><%PROGRAM PLU,plu.txt>"_s), FiscalJobDone);
     EXPECT_EQ(fileBytes(u"jobs/fn.txt"_s), "ABC12345678\r\n");
     EXPECT_EQ(driver.programmedPlus.size(), 1);
@@ -508,7 +508,7 @@ TEST_F(JobRunnerTest, ALinkSwappedInWhileExportingLeadsNowhere)
         }
     });
     constexpr int Exports = 3000;
-    driver.FiscalNumber = u"ABC12345678"_s;
+    Planted(driver, &TPosDriverFields::FiscalNumber) = u"ABC12345678"_s;
     int written = 0;
     for (int i = 0; i < Exports; ++i) {
         if (run(u"<%REPORT FISCALNUMBER,sub/f"_s + QString::number(i) + u".txt>"_s) == FiscalJobDone)

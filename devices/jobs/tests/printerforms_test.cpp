@@ -20,6 +20,7 @@
 #include <core/text/environment.h>
 #include <core/ModalResult.h>
 
+#include <testsupport/devices/possettings.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
@@ -291,8 +292,8 @@ TEST_F(PrinterFormsTest, TheControlPanelDrivesTheChosenDeviceAndFreesNothing)
     auto station = std::make_unique<T_FiscalDeviceDM>();
     station->Description = u"Εντατική λιανική POS"_s;
     station->PosDriver = std::make_unique<JobPosDM>();
-    station->PosDriver->Displays[1] = std::make_unique<T_CustomerDisplayDM>();
-    T_CustomerDisplayDM &display = *station->PosDriver->Displays[1];
+    Planted(*station->PosDriver, &TPosDriverFields::Displays)[1] = std::make_unique<T_CustomerDisplayDM>();
+    T_CustomerDisplayDM &display = *station->PosDriver->GetDisplay(1);
     QString before = u"ΚΑΛΩΣ ΗΡΘΑΤΕ"_s;
     display.WriteLine(1, before, 0);
     T_TerminalDeviceDM *stationHolder = station.get();

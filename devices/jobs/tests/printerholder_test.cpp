@@ -16,6 +16,7 @@
 #include <core/db/fbtransaction.h>
 #include <core/text/environment.h>
 
+#include <testsupport/devices/possettings.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/storedrows.h>
@@ -353,9 +354,9 @@ protected:
         PrinterHolderTest::SetUp();
         holder = Holder(AddPrinter(u"Εκτυπωτής"_s));
         ASSERT_TRUE(holder->Activate());
-        lastDriver->FiscalNumber = u"ABC12345678"_s;
-        lastDriver->DeviceDateTime = QDateTime(QDate(2024, 3, 14), QTime(12, 0));
-        lastDriver->LastZNumber = 6;
+        Planted(*lastDriver, &TPosDriverFields::FiscalNumber) = u"ABC12345678"_s;
+        Planted(*lastDriver, &TPosDriverFields::DeviceDateTime) = QDateTime(QDate(2024, 3, 14), QTime(12, 0));
+        Planted(*lastDriver, &TPosDriverFields::LastZNumber) = 6;
     }
     QString Path(const QString &name) const
     {
@@ -394,7 +395,7 @@ TEST_F(PrinterJournalTest, ANewZNumberMovesThePairAndAFailedBlockKeepsItsFiles)
 {
     ASSERT_TRUE(holder->BeginJournalBlock(QString()));
     holder->AddJournalLine(u"ΓΡΑΜΜΗ"_s, QString());
-    lastDriver->LastZNumber = 7;
+    Planted(*lastDriver, &TPosDriverFields::LastZNumber) = 7;
     ASSERT_TRUE(holder->EndJournalBlock(u"SIG"_s, 0, QString(), 0, 0));
     EXPECT_FALSE(QFile::exists(Path(u"ABC123456780007240314_a.txt"_s)));
     const QString moved = QDir(ProgramFolder()).filePath(u"ABC12345678/0008/ABC123456780008240314_a.txt"_s);
@@ -407,7 +408,7 @@ TEST_F(PrinterJournalTest, ANewZNumberMovesThePairAndAFailedBlockKeepsItsFiles)
     QFile blocker(QDir(ProgramFolder()).filePath(u"ABC12345678/0009"_s));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    lastDriver->LastZNumber = 8;
+    Planted(*lastDriver, &TPosDriverFields::LastZNumber) = 8;
     EXPECT_FALSE(holder->EndJournalBlock(u"SIG"_s, 0, QString(), 0, 0));
     ASSERT_EQ(modals.size(), 1);
     EXPECT_TRUE(modals.at(0).contains(u"κατά την αποθήκευση των φορολογικών αρχείων"_s));

@@ -25,6 +25,7 @@
 #include <core/db/fbtransaction.h>
 #include <core/security/SLib.h>
 #include <core/ModalResult.h>
+#include <testsupport/devices/possettings.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
@@ -508,11 +509,11 @@ TEST_F(Cash2FormTest, StatusPageAndCommandsFollowTheDevice)
     holder.SetDeviceType(FakeModel);
     holder.CreateDriverByModel();
     auto *driver = static_cast<FakeStationDriver *>(holder.PosDriver.get());
-    driver->Displays[1] = std::make_unique<T_CustomerDisplayDM>();
+    Planted(*driver, &TPosDriverFields::Displays)[1] = std::make_unique<T_CustomerDisplayDM>();
     QString line = QStringLiteral("ΚΑΛΗΜΕΡΑ");
-    driver->Displays[1]->WriteLine(1, line, 0);
-    driver->CommCounters = {1, 2, 3, 4, 5, 6, 7};
-    driver->OpenedAt = QDateTime::currentDateTime().addSecs(-(26 * 3600 + 5));
+    driver->GetDisplay(1)->WriteLine(1, line, 0);
+    Planted(*driver, &TPosDriverFields::CommCounters) = {1, 2, 3, 4, 5, 6, 7};
+    Planted(*driver, &TPosDriverFields::OpenedAt) = QDateTime::currentDateTime().addSecs(-(26 * 3600 + 5));
     holder.Active = true;
     holder.Communicating = true;
     QString lastShown;
@@ -533,7 +534,7 @@ TEST_F(Cash2FormTest, StatusPageAndCommandsFollowTheDevice)
         EXPECT_EQ(form.VoucherStatus->text(), QStringLiteral("Κλειστή απόδειξη"));
 
         QString shownLine = QStringLiteral("ΑΛΛΑΓΗ");
-        driver->Displays[1]->WriteLine(1, shownLine, 0);
+        driver->GetDisplay(1)->WriteLine(1, shownLine, 0);
         EXPECT_TRUE(form.DLine1->text().startsWith(QStringLiteral("ΑΛΛΑΓΗ"))) << "the display writes into the form";
 
         answers.Asked.clear();
@@ -546,8 +547,8 @@ TEST_F(Cash2FormTest, StatusPageAndCommandsFollowTheDevice)
         lastShown = form.DLine1->text();
         form.reject();
     }
-    EXPECT_FALSE(driver->Displays[1]->LineMirrors[0]) << "closing gives the display its lines back";
-    EXPECT_EQ(driver->Displays[1]->LineText(1), lastShown);
+    EXPECT_FALSE(driver->GetDisplay(1)->LineMirrors[0]) << "closing gives the display its lines back";
+    EXPECT_EQ(driver->GetDisplay(1)->LineText(1), lastShown);
 }
 
 TEST_F(Cash2FormTest, PeripheralsAreTriedWithTheTabsSettings)
@@ -573,8 +574,8 @@ TEST_F(Cash2FormTest, PeripheralsAreTriedWithTheTabsSettings)
     EXPECT_EQ(form.ScanerPort.Data->currentText(), QStringLiteral("8 bits"));
     form.ScanerTerm->setCurrentIndex(0);
     form.ScanerTest();
-    ASSERT_NE(holder.PosDriver->Scanner, nullptr);
-    T_ScanerDM *scanner = holder.PosDriver->Scanner.get();
+    ASSERT_NE(holder.PosDriver->GetScanner(), nullptr);
+    T_ScanerDM *scanner = holder.PosDriver->GetScanner();
     EXPECT_EQ(scanner->Target, &form) << "the scanner answers the form during the test";
     EXPECT_FALSE(form.ScanerTestBox->isHidden());
     scanner->LastFrame = QStringLiteral("5201\r");

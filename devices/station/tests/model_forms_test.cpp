@@ -27,6 +27,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/security/SLib.h>
 #include <core/ui/MessageAnswerer.h>
+#include <testsupport/devices/possettings.h>
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 
@@ -696,7 +697,7 @@ TEST_F(ModelFormsTest, DialogsAreChosenByTheKindTheDriverDeclares)
     quint8 kind = 0;
     FiscalDriverFactory().Register(FakeModelCode, [&kind] {
         auto driver = std::make_unique<TablesDriver>();
-        driver->ParamFormKind = kind;
+        Planted(*driver, &TPosDriverFields::ParamFormKind) = kind;
         return driver;
     });
     TRetailClientDM holder;

@@ -537,7 +537,7 @@ TEST_P(NumberingSwitch, ANumberTheSeriesHoldsIsRefusedAsTheReceiptOpensAndNeverG
         }
         return form;
     };
-    const auto nextDeviceNumber = [&] { driver.NextReceiptNo = QString::number(deviceCount + 1); };
+    const auto nextDeviceNumber = [&] { Planted(driver, &TPosDriverFields::NextReceiptNo) = QString::number(deviceCount + 1); };
     const auto sell = [&](TRetailGridForm &form, bool byDevice) {
         if (byDevice)
             nextDeviceNumber();

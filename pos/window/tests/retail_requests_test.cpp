@@ -18,6 +18,7 @@
 #include "core/appfolder.h"
 #include "core/text/singlebytecodec.h"
 #include "testsupport/scopedhook.h"
+#include "testsupport/devices/possettings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, PosCashLimit,
 TEST_F(PosWindowTest, EveryReceiptEventReachesTheMonitorAndTheDriverGetsTodaysPayments)
 {
     QList<TMonitorRec> events;
-    driver.Monitor = std::make_unique<RecordingMonitor>(events);
+    Planted(driver, &TPosDriverFields::Monitor) = std::make_unique<RecordingMonitor>(events);
     auto form = openWindow(QStringLiteral("1"));
     ASSERT_TRUE(form->Activate());
     type(*form, QStringLiteral("1001\n"));
@@ -236,10 +237,10 @@ TEST_F(PosWindowTest, WithoutAMonitorNoEventIsSent)
     ASSERT_TRUE(form->Activate());
     QList<TMonitorRec> events;
     // Attached after the device connected: the window did not turn its events on.
-    driver.Monitor = std::make_unique<RecordingMonitor>(events);
+    Planted(driver, &TPosDriverFields::Monitor) = std::make_unique<RecordingMonitor>(events);
     type(*form, QStringLiteral("1001\n"));
     EXPECT_TRUE(events.isEmpty());
-    driver.Monitor.reset();
+    Planted(driver, &TPosDriverFields::Monitor).reset();
 }
 
 TEST_F(PosWindowTest, TheReceiptDisplayGetsEachSaleLineWithTheTotalANewReceiptAndThePriceCheck)
@@ -247,7 +248,7 @@ TEST_F(PosWindowTest, TheReceiptDisplayGetsEachSaleLineWithTheTotalANewReceiptAn
     auto form = openWindow(QStringLiteral("1"));
     ASSERT_TRUE(form->Activate());
     QStringList events;
-    driver.Displays[4] = std::make_unique<RecordingScreenDisplay>(events);
+    Planted(driver, &TPosDriverFields::Displays)[4] = std::make_unique<RecordingScreenDisplay>(events);
     type(*form, QStringLiteral("1001\n"));
     type(*form, QStringLiteral("1002\n"));
     EXPECT_EQ(events, (QStringList{QStringLiteral("1|0|ΕΙΔΟΣ 1001|1001|Λιανική|2.5|2.5|2.5|1"),
@@ -281,7 +282,7 @@ TEST_F(PosWindowTest, TheReceiptDisplayGetsEachSaleLineWithTheTotalANewReceiptAn
     EXPECT_EQ(checks[0], QStringLiteral("-1|0|||Λιανική|0|0|0|0"));
     EXPECT_EQ(checks[1], QStringLiteral("-1|0|ΕΙΔΟΣ 1001|1001|Λιανική|0|0|2.5|0"));
     EXPECT_TRUE(checks[2].startsWith(QStringLiteral("-2|"))) << checks[2].toStdString();
-    driver.Displays[4].reset();
+    Planted(driver, &TPosDriverFields::Displays)[4].reset();
 }
 
 // ---- The window opened as the menu opens it ----------------------------------

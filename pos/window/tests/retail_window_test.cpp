@@ -263,7 +263,7 @@ class PosWindowClock : public PosWindowTest, public ::testing::WithParamInterfac
 TEST_P(PosWindowClock, ADeviceClockMoreThanTwoHoursOffWarns)
 {
     now = QDateTime(QDate(2024, 3, 5), QTime(12, 0));
-    driver.DeviceDateTime = now.addSecs(-60 * GetParam().minutesOff);
+    Planted(driver, &TPosDriverFields::DeviceDateTime) = now.addSecs(-60 * GetParam().minutesOff);
     auto form = openWindow();
     ASSERT_TRUE(form->Activate());
     bool warned = false;
@@ -1753,7 +1753,7 @@ TEST_F(PosWindowTest, ACashPaymentGoesThroughTheAttachedCashMachine)
     ASSERT_TRUE(form->Activate());
     auto owned = std::make_unique<ScriptedCashMachine>();
     ScriptedCashMachine &machine = *owned;
-    driver.CashMachine = std::move(owned);
+    Planted(driver, &TPosDriverFields::CashMachine) = std::move(owned);
     const auto press = [&form](Qt::Key key) {
         QTest::keyClick(form.get(), key);
         form->FeedQueue();
@@ -1788,7 +1788,7 @@ TEST_F(PosWindowTest, ACashMachinePaymentWithoutItsAnswerIsTheCashiersToAnswer)
     auto owned = std::make_unique<ScriptedCashMachine>();
     ScriptedCashMachine &machine = *owned;
     machine.known = false;
-    driver.CashMachine = std::move(owned);
+    Planted(driver, &TPosDriverFields::CashMachine) = std::move(owned);
     QStringList questions;
     int answer = mrNo;
     const MessageAnswerer answerer([&questions, &answer](const MessageRequest &request) {

@@ -30,6 +30,8 @@
 // register on a pty that asks for items, books them, refuses with BEL, NAK or "E", stays silent, garbles and
 // repeats its frames.
 
+struct TEutronModel;
+
 // The on-line cash registers of the Eutron protocol family. The station works
 // the register by key sequences ("A"); the register asks for the data of the
 // item being sold ("F"), reports the keys pressed on it ("B") and every
@@ -42,6 +44,9 @@
 class TEutronCRDM : public T_AsynchPointOfSalesDM
 {
     Q_OBJECT
+    // The model table names the driver it makes.
+    friend std::unique_ptr<TEutronCRDM> MakeEutronDriver(const TEutronModel &model);
+
 public:
     static constexpr quint8 STX = 0x02;
     static constexpr quint8 ETX = 0x03;

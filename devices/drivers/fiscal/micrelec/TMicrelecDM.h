@@ -122,6 +122,8 @@ class TMicrelecDM : public T_AsynchPointOfSalesDM
     Q_OBJECT
     // The model table sets the model's settings and sizes.
     friend void ApplyMicrelecModel(TMicrelecDM &driver, qint32 code);
+    // The models with a display of their own attach it in place 0.
+    friend void AttachRegisterDisplay(TMicrelecDM &driver, std::unique_ptr<T_CustomerDisplayDM> display);
 
 public:
     static constexpr quint8 STX = 0x02;

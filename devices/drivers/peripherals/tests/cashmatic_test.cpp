@@ -276,7 +276,7 @@ TEST_F(CashMaticTest, AttachedByThePosDriverAsCashMachineModelOne)
     RegisterPeripheralDrivers();
     RecordingPosDM driver;
     driver.AttachCashMachine(true, Machine->Settings());
-    auto *machine = dynamic_cast<TCashMaticDataModule *>(driver.CashMachine.get());
+    auto *machine = dynamic_cast<TCashMaticDataModule *>(driver.GetCashMachine());
     ASSERT_NE(machine, nullptr);
     EXPECT_EQ(machine->Port, Machine->Stub.Port());
     QString name;

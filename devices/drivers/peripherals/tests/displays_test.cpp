@@ -146,8 +146,8 @@ TEST_F(DisplayTest, Cd5220TextsAreCutConvertedAndScrolledByTheDevice)
     // Model 16 is attached as model 7.
     const TScopedHook<TPeripheralRegistry> global{PeripheralRegistry(), registry};
     pos.AttachDisplay(2, false, Descriptor(16, 0));
-    ASSERT_NE(pos.Displays[2], nullptr);
-    EXPECT_STREQ(pos.Displays[2]->metaObject()->className(), "TCD5220DisplayDM");
+    ASSERT_NE(pos.GetDisplay(2), nullptr);
+    EXPECT_STREQ(pos.GetDisplay(2)->metaObject()->className(), "TCD5220DisplayDM");
 }
 
 TEST_F(DisplayTest, Qt6060LevelsAndNumberLines)

@@ -12,6 +12,7 @@
 #include <devices/peripherals/PeripheralRegistry.h>
 #include <devices/peripherals/T_CustomerDisplayDM.h>
 #include <testsupport/devices/ptydevice.h>
+#include <testsupport/devices/possettings.h>
 #include <testsupport/scopedhook.h>
 
 #include <QCoreApplication>
@@ -143,10 +144,10 @@ TEST(CashDrawers, Ibm4840BorrowsTheLendingDisplaysPortWeakly)
     display->Option = 6;
     ASSERT_TRUE(OpenDescriptorPort(*display->Port, QByteArray("\x02\x06\x00\x01\x01", 5)));
     TLendingDisplay *lender = display.get();
-    pos.Displays[3] = std::move(display);
+    Planted(pos, &TPosDriverFields::Displays)[3] = std::move(display);
     // A display of place 2 with another option lends nothing.
-    pos.Displays[2] = std::make_unique<TLendingDisplay>();
-    pos.Displays[2]->Option = 5;
+    Planted(pos, &TPosDriverFields::Displays)[2] = std::make_unique<TLendingDisplay>();
+    pos.GetDisplay(2)->Option = 5;
 
     TIBM4840DrawerDM drawer;
     ASSERT_TRUE(drawer.Connect(&pos, DrawerDescriptor(4, 2, 1)));
@@ -157,15 +158,15 @@ TEST(CashDrawers, Ibm4840BorrowsTheLendingDisplaysPortWeakly)
     EXPECT_TRUE(drawer.Disconnect());
     EXPECT_TRUE(lender->Port->IsOpen());
     // Once the display is gone the kick fails rather than write on a freed port.
-    pos.Displays[3].reset();
+    Planted(pos, &TPosDriverFields::Displays)[3].reset();
     EXPECT_FALSE(drawer.OpenDrawer());
 }
 
 TEST(CashDrawers, Ibm4840WithoutALendingDisplayUsesItsOwnPort)
 {
     T_PointOfSalesDM pos;
-    pos.Displays[2] = std::make_unique<TLendingDisplay>();
-    pos.Displays[2]->Option = 0;
+    Planted(pos, &TPosDriverFields::Displays)[2] = std::make_unique<TLendingDisplay>();
+    pos.GetDisplay(2)->Option = 0;
     TPtyPort port(4);
     TIBM4840DrawerDM drawer;
     EXPECT_EQ(drawer.DefaultParams, DrawerDescriptor(4, 2, 0));

@@ -50,9 +50,9 @@ protected:
             commEvents << QString::number(code) + u' ' + text;
         };
         if (settings.isEmpty())
-            settings = driver->DefaultParams;
+            settings = driver->GetDefaultParams();
         EXPECT_TRUE(driver->Connect(settings, {}, {}, {}, {}, {}, {}));
-        driver->State = PosDriverState::Communicating;
+        Planted(*driver, &TPosDriverFields::State) = PosDriverState::Communicating;
         return result;
     }
 

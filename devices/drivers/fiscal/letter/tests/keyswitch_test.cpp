@@ -41,7 +41,7 @@ KeySwitchDisplay &freshDisplay(T_PointOfSalesDM &driver)
 {
     auto display = std::make_unique<KeySwitchDisplay>();
     KeySwitchDisplay &result = *display;
-    driver.Displays[0] = std::move(display);
+    Planted(driver, &TPosDriverFields::Displays)[0] = std::move(display);
     return result;
 }
 

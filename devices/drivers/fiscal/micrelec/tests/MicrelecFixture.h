@@ -68,7 +68,7 @@ protected:
             commEvents << QString::number(code) + u' ' + text;
         };
         ASSERT_TRUE(driver->Connect(settings, {}, {}, {}, {}, {}, {}));
-        driver->State = PosDriverState::Communicating;
+        Planted(*driver, &TPosDriverFields::State) = PosDriverState::Communicating;
     }
 
     // An on-line register (mode 1) whose reported sale lines go to values:

@@ -136,9 +136,9 @@ TEST_F(MicrelecDriverTest, PaymentCodesAndNames)
     ASSERT_TRUE(d.Payment(QString(), 2, 0, QString(), QString(), true, 10));
     EXPECT_EQ(device.Commands, QStringList({QStringLiteral("5/11/10//1.00/ΚΑΡΤΑ/"), QStringLiteral("?/"),
                                             QStringLiteral("t/"), QStringLiteral("?/"), QStringLiteral("9/")}));
-    EXPECT_EQ(d.LastReceiptTime, QDateTime(QDate(2024, 1, 13), QTime(10, 15, 30)));
-    EXPECT_EQ(d.LastReceiptNo, QStringLiteral("42"));
-    EXPECT_EQ(d.NextReceiptNo, QStringLiteral("43"));
+    EXPECT_EQ(d.GetLastReceiptTime(), QDateTime(QDate(2024, 1, 13), QTime(10, 15, 30)));
+    EXPECT_EQ(d.GetKnownLastReceiptNo(), QStringLiteral("42"));
+    EXPECT_EQ(d.GetKnownNextReceiptNo(), QStringLiteral("43"));
 
     struct Case
     {
@@ -192,18 +192,18 @@ TEST_F(MicrelecDriverTest, ReadsOfTheDevice)
     device.Answers[QStringLiteral("e/")] = QStringLiteral("6.00/13.00/24.00/36/0/");
     device.Answers[QStringLiteral("9/")] = QStringLiteral("0/0/0/0/0/118/0/");
     ASSERT_TRUE(d.ReadDateTime());
-    EXPECT_EQ(d.DeviceDateTime, QDateTime(QDate(2024, 12, 29), QTime(23, 59, 58)));
+    EXPECT_EQ(d.GetDeviceDateTime(), QDateTime(QDate(2024, 12, 29), QTime(23, 59, 58)));
     ASSERT_TRUE(d.ReadFiscalNumber());
-    EXPECT_EQ(d.FiscalNumber, QStringLiteral("ABC00012345"));
+    EXPECT_EQ(d.GetFiscalNumber(), QStringLiteral("ABC00012345"));
     ASSERT_TRUE(d.ReadFirmwareVersion());
-    EXPECT_EQ(d.FirmwareVersion, QStringLiteral("V2.1/2019"));
+    EXPECT_EQ(d.GetFirmwareVersion(), QStringLiteral("V2.1/2019"));
     TArrVatData rates{1, 2};
     ASSERT_TRUE(d.ReadVatRates(rates));
     EXPECT_EQ(rates, TArrVatData({0, 6, 13, 24, 36, 0}));
     device.Status3 = 0x04; // a receipt open: field 6 is its number
     ASSERT_TRUE(d.ReadReceiptNumbers());
-    EXPECT_EQ(d.NextReceiptNo, QStringLiteral("118"));
-    EXPECT_EQ(d.LastReceiptNo, QStringLiteral("117"));
+    EXPECT_EQ(d.GetKnownNextReceiptNo(), QStringLiteral("118"));
+    EXPECT_EQ(d.GetKnownLastReceiptNo(), QStringLiteral("117"));
 
     device.Answers[QStringLiteral("t/")] = QStringLiteral("2912/2359/");
     EXPECT_FALSE(d.ReadDateTime());
@@ -212,16 +212,16 @@ TEST_F(MicrelecDriverTest, ReadsOfTheDevice)
 TEST_F(MicrelecDriverTest, FooterCommentsAndDepartmentsAreProgrammed)
 {
     TMicrelecDM &d = openFiscal();
-    d.FooterLines.SetText(QStringLiteral("#2ΕΥΧΑΡΙΣΤΟΥΜΕ\r\nΚΑΛΗ/ΑΝΤΑΜΩΣΗ"));
+    d.SetFooterLines(QStringLiteral("#2ΕΥΧΑΡΙΣΤΟΥΜΕ\r\nΚΑΛΗ/ΑΝΤΑΜΩΣΗ"));
     ASSERT_TRUE(d.ProgramFooterLines());
-    const QString first = d.FooterLines.GetLine(1, true, 2).Text;
-    const QString second = d.FooterLines.GetLine(2, true, 2).Text.replace(u'/', u'-');
+    const QString first = d.GetFooterLines().GetLine(1, true, 2).Text;
+    const QString second = d.GetFooterLines().GetLine(2, true, 2).Text.replace(u'/', u'-');
     EXPECT_EQ(device.Commands.last(), QStringLiteral("F/2/") + first + QStringLiteral("/1/") + second + QStringLiteral("///"));
 
-    d.CommentLines.SetText(QStringLiteral("ΣΧΟΛΙΟ 1/Α\r\n\r\nΤΡΙΤΟ\r\nΤΕΤΑΡΤΟ"));
+    Planted(d, &TPosDriverFields::CommentLines).SetText(QStringLiteral("ΣΧΟΛΙΟ 1/Α\r\n\r\nΤΡΙΤΟ\r\nΤΕΤΑΡΤΟ"));
     ASSERT_TRUE(d.SendCommentLines());
     EXPECT_EQ(device.Commands.last(), QStringLiteral("j/ΣΧΟΛΙΟ 1-Α/ /ΤΡΙΤΟ/"));
-    d.CommentLines.SetText(QStringLiteral("ΜΟΝΟ"));
+    Planted(d, &TPosDriverFields::CommentLines).SetText(QStringLiteral("ΜΟΝΟ"));
     ASSERT_TRUE(d.SendCommentLines());
     EXPECT_EQ(device.Commands.last(), QStringLiteral("j/ΜΟΝΟ///"));
 
@@ -252,7 +252,7 @@ TEST_F(MicrelecDriverTest, StartSendsTheModeCommandAndTheHandshake)
     TMicrelecDM &d = openFiscal();
     device.Answers[QStringLiteral("t/")] = QStringLiteral("010124/120000/");
     ASSERT_TRUE(d.Start());
-    EXPECT_EQ(d.State, PosDriverState::Communicating);
+    EXPECT_EQ(d.GetState(), PosDriverState::Communicating);
     EXPECT_EQ(device.Commands.mid(0, 3),
               QStringList({QStringLiteral("n/1/"), QStringLiteral("v/"), QStringLiteral("a/")}));
     EditSettings(d)->Mode = 1;

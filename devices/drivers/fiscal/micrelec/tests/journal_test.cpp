@@ -34,7 +34,7 @@ TEST_F(JournalTest, CommandTextsOfTheJournalSet)
 {
     TMicrelecJournalDM &d = openJournal();
     d.SetVatRates({0, 13, 24});
-    d.FooterLines.SetText(QStringLiteral("ΕΥΧΑΡΙΣΤΟΥΜΕ\r\n#3ΠΟΛΥ"));
+    d.SetFooterLines(QStringLiteral("ΕΥΧΑΡΙΣΤΟΥΜΕ\r\n#3ΠΟΛΥ"));
     TFiscCmdRec sale;
     sale.Description = QStringLiteral("ΓΑΛΑ");
     sale.Quantity = 1;
@@ -80,19 +80,19 @@ TEST_F(JournalTest, ZRecordsAndTotals)
     TMicrelecJournalDM &d = openJournal();
     device.ZRecords[17] = QStringLiteral("110324/093015/ΚΕΙΜΕΝΟ/17/");
     device.ZRecords[16] = QStringLiteral("100324/093015/ΚΕΙΜΕΝΟ/16/");
-    d.LastZNumber = 17;
+    Planted(d, &TPosDriverFields::LastZNumber) = 17;
     TZRecord record;
     ASSERT_TRUE(d.ReadZRecord(17, record));
     EXPECT_EQ(record.ZDateTime, QDateTime(QDate(2024, 3, 11), QTime(9, 30, 15)));
     EXPECT_EQ(record.ZNumber, 17);
     EXPECT_EQ(record.Text1, QStringLiteral("ΚΕΙΜΕΝΟ"));
-    EXPECT_EQ(d.LastZDateTime, record.ZDateTime);
+    EXPECT_EQ(d.GetLastZDateTime(), record.ZDateTime);
     // An earlier record leaves the last Z as it is.
     ASSERT_TRUE(d.ReadZRecord(16, record));
-    EXPECT_EQ(d.LastZNumber, 17);
-    EXPECT_EQ(d.LastZDateTime, QDateTime(QDate(2024, 3, 11), QTime(9, 30, 15)));
+    EXPECT_EQ(d.GetLastZNumber(), 17);
+    EXPECT_EQ(d.GetLastZDateTime(), QDateTime(QDate(2024, 3, 11), QTime(9, 30, 15)));
     ASSERT_TRUE(d.ReadZRecord(0, record));
-    EXPECT_EQ(d.LastZNumber, 6);
+    EXPECT_EQ(d.GetLastZNumber(), 6);
 
     TZData records {TZRecord {}};
     const qsizetype sent = device.Commands.size();
@@ -151,7 +151,7 @@ TEST_F(JournalTest, MalformedAnswersGiveZeroAndAMessage)
                            "00/00/00/"));
     device.Answers[QStringLiteral("a/")] = QStringLiteral("ABC12345678/");
     ASSERT_TRUE(d.ReadFiscalNumber());
-    EXPECT_EQ(d.FiscalNumber, QStringLiteral("ABC12345678"));
+    EXPECT_EQ(d.GetFiscalNumber(), QStringLiteral("ABC12345678"));
 }
 
 TEST_F(JournalTest, Code41IsRepeatedThreeTimesThenReported)
@@ -161,8 +161,8 @@ TEST_F(JournalTest, Code41IsRepeatedThreeTimesThenReported)
         device.Script.push_back({Action::Status, 41});
     EXPECT_FALSE(d.ReadFiscalNumber());
     EXPECT_EQ(device.Commands.size(), 4);
-    EXPECT_EQ(d.LastError.Code, 41);
-    EXPECT_EQ(d.LastError.Text, QStringLiteral(" [ 41 29H]"));
+    EXPECT_EQ(d.GetLastError().Code, 41);
+    EXPECT_EQ(d.GetLastError().Text, QStringLiteral(" [ 41 29H]"));
     // A good answer starts the count again.
     EXPECT_TRUE(d.ReadFiscalNumber());
     device.Script.push_back({Action::Status, 41});
@@ -196,7 +196,7 @@ TEST_F(JournalTest, StatusDecodeOfTheJournal)
         SCOPED_TRACE(c.status);
         device.Queued[QStringLiteral("?/")].push_back(Reply {c.status, c.status2, c.status3, QString()});
         EXPECT_EQ(d.QueryStatus(), c.ok);
-        EXPECT_EQ(d.LastError.Text, c.text);
+        EXPECT_EQ(d.GetLastError().Text, c.text);
         EXPECT_EQ(d.GetReceiptOpen(), c.receiptOpen);
     }
 }
@@ -324,8 +324,8 @@ TEST_F(JournalTest, ZStoresWithTheDeviceClock)
 TEST_F(JournalTest, PosiShowsTheCustomerDisplayOnThePrinter)
 {
     TPosiFiscalDM &d = openJournal<TPosiFiscalDM>();
-    ASSERT_NE(d.Displays[0], nullptr);
-    auto *display = qobject_cast<TMicrelecJournalDisplayDM *>(d.Displays[0].get());
+    ASSERT_NE(d.GetDisplay(0), nullptr);
+    auto *display = qobject_cast<TMicrelecJournalDisplayDM *>(d.GetDisplay(0));
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->Width, 16);
     QString text = QStringLiteral("ΓΑΛΑ ΦΡΕΣΚΟ1");
@@ -396,7 +396,7 @@ TEST(MicrelecJournalModels, SamsungAndNcrAreFiscalPrintersEvenWithoutTheirPort)
         EditSettings(*driver)->Mode = 0;
         EXPECT_FALSE(driver->OpenDevice());
         EXPECT_EQ(driver->Settings().Mode, 2);
-        EXPECT_EQ(driver->Displays[0], nullptr);
+        EXPECT_EQ(driver->GetDisplay(0), nullptr);
     }
 }
 

@@ -28,17 +28,17 @@ TEST(MicrelecModels, OneTableMakesEveryModelWithItsData)
         const std::unique_ptr<T_PointOfSalesDM> driver = FiscalDriverFactory().Create(model.Code);
         ASSERT_NE(driver, nullptr);
         EXPECT_STREQ(driver->metaObject()->className(), model.ClassName);
-        EXPECT_EQ(driver->ModelName, QString::fromUtf8(model.ModelName));
+        EXPECT_EQ(driver->GetModelName(), QString::fromUtf8(model.ModelName));
         EXPECT_EQ(driver->Settings().Mode, model.Mode);
-        EXPECT_EQ(driver->ParamFormKind, 3);
-        EXPECT_EQ(driver->PrintWidth, model.PrintWidth);
-        EXPECT_EQ(driver->DepartmentCount, model.DepartmentCount);
-        EXPECT_EQ(driver->PaymentKindCount, model.PaymentKindCount);
-        EXPECT_EQ(driver->PaymentNameCount, model.PaymentNameCount);
-        EXPECT_EQ(driver->Capabilities, model.Capabilities);
-        ASSERT_EQ(driver->DefaultParams.size(), 16);
-        EXPECT_EQ(quint8(driver->DefaultParams.at(1)), model.BaudIndex);
-        EXPECT_EQ(driver->DefaultParams.at(12) == 0, model.StatusFirst);
+        EXPECT_EQ(driver->GetParamFormKind(), 3);
+        EXPECT_EQ(driver->GetPrintWidth(), model.PrintWidth);
+        EXPECT_EQ(driver->GetDepartmentCount(), model.DepartmentCount);
+        EXPECT_EQ(driver->GetPaymentKindCount(), model.PaymentKindCount);
+        EXPECT_EQ(driver->GetPaymentNameCount(), model.PaymentNameCount);
+        EXPECT_EQ(driver->GetCapabilities(), model.Capabilities);
+        ASSERT_EQ(driver->GetDefaultParams().size(), 16);
+        EXPECT_EQ(quint8(driver->GetDefaultParams().at(1)), model.BaudIndex);
+        EXPECT_EQ(driver->GetDefaultParams().at(12) == 0, model.StatusFirst);
     }
     EXPECT_EQ(FindMicrelecModel(100), nullptr);
     // A few rows against what the station set-up shows.
@@ -59,7 +59,7 @@ TEST_F(MicrelecTest, ModeCommandFirstAtStart)
     device.Script.push_back({Action::Status, 25});
     EXPECT_FALSE(dm60.StartDevice());
     EXPECT_EQ(device.Commands.last(), QStringLiteral("n/2/"));
-    EXPECT_EQ(dm60.LastError.Text, QStringLiteral("Cannot execute with online active [ 25 19H]"));
+    EXPECT_EQ(dm60.GetLastError().Text, QStringLiteral("Cannot execute with online active [ 25 19H]"));
 }
 
 TEST_F(MicrelecTest, ProlineCosmosFiscalStartsWithBothModes)
@@ -86,11 +86,11 @@ TEST_F(MicrelecTest, Proline10TakesNoOpenReceiptAsNoError)
     TProline10DM &d = open<TProline10DM>();
     device.Script.push_back({Action::Status, 108});
     EXPECT_TRUE(d.PosWrite(QStringLiteral("+/")));
-    EXPECT_EQ(d.LastError.Failed, 0);
-    EXPECT_TRUE(d.LastError.Text.isEmpty());
+    EXPECT_EQ(d.GetLastError().Failed, 0);
+    EXPECT_TRUE(d.GetLastError().Text.isEmpty());
     device.Script.push_back({Action::Status, 44});
     EXPECT_FALSE(d.PosWrite(QStringLiteral("+/")));
-    EXPECT_EQ(d.LastError.Text, QStringLiteral("Ανοικτό κάλυμα εκτυπωτή [ 44 2CH]"));
+    EXPECT_EQ(d.GetLastError().Text, QStringLiteral("Ανοικτό κάλυμα εκτυπωτή [ 44 2CH]"));
 
     device.Answers[QStringLiteral("y/3/")] = QStringLiteral("VISA/1/a/b/c/d/e/f/g/h/");
     TPosPayment payment{3, QStringLiteral("old")};
@@ -214,7 +214,7 @@ TEST_F(MicrelecTest, EpsonInvoiceNoteIsPrintedAsText)
     EXPECT_TRUE(d.OpenReceipt(QStringLiteral("123456789"), QStringLiteral("ΠΕΛΑΤΗΣ Α"), {}));
     EXPECT_TRUE(device.Commands.isEmpty());
     EditSettings(d)->PrintMode = 1;
-    d.DeviceDateTime = QDateTime(QDate(2024, 3, 1), QTime(9, 5));
+    Planted(d, &TPosDriverFields::DeviceDateTime) = QDateTime(QDate(2024, 3, 1), QTime(9, 5));
     device.Answers[QStringLiteral("s/")] = QStringLiteral("1/2/3/4/5/6/7/8/9/3/000123/");
     ASSERT_TRUE(d.OpenReceipt(QStringLiteral("123456789"), QStringLiteral("ΠΕΛΑΤΗΣ Α"), {}));
     const QStringList sent = device.Commands;
@@ -230,7 +230,7 @@ TEST_F(MicrelecTest, EpsonInvoiceNoteIsPrintedAsText)
 TEST_F(MicrelecTest, RegisterDisplaysWriteThroughTheDriver)
 {
     TTECST52OnlineDM &tec = open<TTECST52OnlineDM>();
-    auto *display = dynamic_cast<TTECST52DisplayDM *>(tec.Displays[0].get());
+    auto *display = dynamic_cast<TTECST52DisplayDM *>(tec.GetDisplay(0));
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->Width, 16);
     EXPECT_EQ(display->Driver, &tec);
@@ -261,7 +261,7 @@ TEST_F(MicrelecTest, EpsonModelsOwnATwentyCharacterDisplay)
 {
     TEpsonFiscal210DM &epson = open<TEpsonFiscal210DM>();
     EXPECT_EQ(epson.Settings().Mode, 2);
-    auto *display = dynamic_cast<TEpson950DisplayDM *>(epson.Displays[0].get());
+    auto *display = dynamic_cast<TEpson950DisplayDM *>(epson.GetDisplay(0));
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->Width, 20);
     ASSERT_TRUE(epson.ShowOnCustomerDisplays(QStringLiteral("ΣΥΝΟΛΟ"), QStringLiteral("12,40"), 0));
@@ -281,10 +281,10 @@ TEST_F(MicrelecTest, MercatoStartsWithoutAModeAndReadsItsClockUpToEightTimes)
     TMercatoIIDM &d = open<TMercatoIIDM>();
     ASSERT_TRUE(d.StartDevice());
     EXPECT_EQ(device.Commands, QStringList({QStringLiteral("a/"), QStringLiteral("a/")}));
-    EXPECT_EQ(d.FirmwareVersion, QStringLiteral("MERCATO/3.1"));
+    EXPECT_EQ(d.GetFirmwareVersion(), QStringLiteral("MERCATO/3.1"));
     ASSERT_TRUE(d.ReadDateTime());
     EXPECT_EQ(clockReads, 3);
-    EXPECT_EQ(d.DeviceDateTime, QDateTime(QDate(2024, 3, 15), QTime(8, 30)));
+    EXPECT_EQ(d.GetDeviceDateTime(), QDateTime(QDate(2024, 3, 15), QTime(8, 30)));
 
     clockReads = -100;
     EXPECT_FALSE(d.ReadDateTime());
@@ -306,8 +306,8 @@ TEST_F(MicrelecTest, CommentAndFooterWidthsOfTheModels)
         SCOPED_TRACE(c.code);
         use(FindMicrelecModel(c.code)->Make());
         static_cast<TMicrelecDM &>(*driver).PollStatusFirst = 0;
-        driver->CommentLines.SetText(longLine);
-        driver->FooterLines.SetText(longLine);
+        Planted(*driver, &TPosDriverFields::CommentLines).SetText(longLine);
+        driver->SetFooterLines(longLine);
         ASSERT_TRUE(driver->SendCommentLines());
         EXPECT_EQ(device.Commands.last(), QStringLiteral("j/") + longLine.left(c.commentWidth) + QStringLiteral("///"));
         ASSERT_TRUE(driver->ProgramFooterLines());
@@ -331,17 +331,17 @@ TEST_F(MicrelecTest, NovaJournalTransferIsNoErrorDuringTheZReportOnly)
     device.Script.push_back({Action::Status, 79});
     EXPECT_FALSE(d.OpenDrawer());
     EXPECT_EQ(device.Commands.last(), QStringLiteral("q/1/"));
-    EXPECT_EQ(d.LastError.Code, 79);
-    EXPECT_EQ(d.LastError.Text, QStringLiteral("EJ Transfer [ 79 4FH]"));
+    EXPECT_EQ(d.GetLastError().Code, 79);
+    EXPECT_EQ(d.GetLastError().Text, QStringLiteral("EJ Transfer [ 79 4FH]"));
 
     device.Script.push_back({Action::Status, 59});
     EXPECT_FALSE(d.OpenDrawer());
-    EXPECT_EQ(d.LastError.Failed, 1);
-    EXPECT_EQ(d.LastError.Text, QStringLiteral(" [ 59 3BH]"));
+    EXPECT_EQ(d.GetLastError().Failed, 1);
+    EXPECT_EQ(d.GetLastError().Text, QStringLiteral(" [ 59 3BH]"));
 
     device.Script.push_back({Action::Status, 7});
     EXPECT_FALSE(d.OpenDrawer());
-    EXPECT_EQ(d.LastError.Text, QStringLiteral("The PLU code doesn’t exist [  7 07H]"));
+    EXPECT_EQ(d.GetLastError().Text, QStringLiteral("The PLU code doesn’t exist [  7 07H]"));
 
     // A failed Z still asks the status and ends the journal export.
     const qsizetype before = device.Commands.size();
@@ -353,8 +353,8 @@ TEST_F(MicrelecTest, NovaJournalTransferIsNoErrorDuringTheZReportOnly)
 TEST_F(MicrelecTest, NovaFiscalCommands)
 {
     TProlineNovaFiscalDM &d = open<TProlineNovaFiscalDM>();
-    d.FooterLines.SetText(QStringLiteral("Α\r\nΒ"));
-    d.CommentLines.SetText(QStringLiteral("ΣΧΟΛΙΟ ΠΟΥ ΞΕΠΕΡΝΑ ΤΟΥΣ ΤΡΙΑΝΤΑ ΔΥΟ ΧΑΡΑΚΤΗΡΕΣ\r\nΔΕΥΤΕΡΟ"));
+    d.SetFooterLines(QStringLiteral("Α\r\nΒ"));
+    Planted(d, &TPosDriverFields::CommentLines).SetText(QStringLiteral("ΣΧΟΛΙΟ ΠΟΥ ΞΕΠΕΡΝΑ ΤΟΥΣ ΤΡΙΑΝΤΑ ΔΥΟ ΧΑΡΑΚΤΗΡΕΣ\r\nΔΕΥΤΕΡΟ"));
     TFiscCmdRec coupon;
     coupon.Description = QStringLiteral("ΚΟΥΠΟΝΙ ΠΡΟΣΦΟΡΑΣ ΕΒΔΟΜΑΔΑΣ");
     coupon.Value = -2;
@@ -372,7 +372,7 @@ TEST_F(MicrelecTest, NovaFiscalCommands)
          QStringLiteral("6/0/1/ΤΔΑ-000123/")},
         {[&] { return d.CloseCollection(); }, QStringLiteral("O/1/")},
         {[&] { return d.SendCommentLines(); },
-         QStringLiteral("j/") + d.CommentLines.Strings(0).left(32) + QStringLiteral("/ΔΕΥΤΕΡΟ/////0/")},
+         QStringLiteral("j/") + d.GetCommentLines().Strings(0).left(32) + QStringLiteral("/ΔΕΥΤΕΡΟ/////0/")},
         {[&] { return d.PrintXReport(); }, QStringLiteral("x/1/////")},
     };
     for (const Case &c : cases) {
@@ -412,7 +412,7 @@ TEST_F(MicrelecTest, NovaPaymentThatRanOutOfPaperAfterClosingIsDone)
     TProlineNovaFiscalDM &d = open<TProlineNovaFiscalDM>();
     device.Status2 = 0x04; // paper end, receipt closed
     EXPECT_TRUE(d.Payment(QString(), 1, 0, {}, {}, false, 5));
-    EXPECT_EQ(d.LastError.Code, 251);
+    EXPECT_EQ(d.GetLastError().Code, 251);
     device.Status3 = 0x04; // still open: the failure stands
     EXPECT_FALSE(d.Payment(QString(), 1, 0, {}, {}, false, 5));
 }
@@ -425,7 +425,7 @@ TEST_F(MicrelecTest, NovaStartsAndReadsItsVersion)
     ASSERT_TRUE(d.StartDevice());
     EXPECT_EQ(device.Commands.mid(0, 3),
               QStringList({QStringLiteral("n/0/"), QStringLiteral("a/"), QStringLiteral("a/")}));
-    EXPECT_EQ(d.FirmwareVersion, QStringLiteral("NOVA/2.05"));
+    EXPECT_EQ(d.GetFirmwareVersion(), QStringLiteral("NOVA/2.05"));
     EditPaymentRecord(d)->Number = 2;
     ASSERT_TRUE(d.ReadPaymentNames());
     EXPECT_EQ(d.GetPaymentRecord().Name, QStringLiteral("ΚΑΡΤΑ ΠΙΣΤΩΤΙΚΗ ΜΕΓ"));

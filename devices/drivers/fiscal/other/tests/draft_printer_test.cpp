@@ -254,7 +254,7 @@ TEST_F(DraftPrinterTest, FirstSaleOpensTheReceiptAndPrintsTheHeader)
 {
     TDraftPrinterDM driver;
     open(driver, QStringLiteral("Office;1;2"));
-    driver.HeaderLines.SetText(QStringLiteral("ΚΑΤΑΣΤΗΜΑ"));
+    driver.SetHeaderLines(QStringLiteral("ΚΑΤΑΣΤΗΜΑ"));
     ASSERT_TRUE(driver.SendLine(FiscalLineKind::Sale, item(QStringLiteral("ΨΩΜΙ"), 1.20)));
     ASSERT_EQ(jobs.size(), 3);
     const QStringList lines = printedLines();
@@ -266,7 +266,7 @@ TEST_F(DraftPrinterTest, FirstSaleOpensTheReceiptAndPrintsTheHeader)
     EXPECT_DOUBLE_EQ(driver.ReceiptTotal, 1.2);
 
     EXPECT_FALSE(driver.OpenReceipt(QString(), QString(), QString()));
-    EXPECT_EQ(driver.LastError.Text, QStringLiteral("Υπάρχει ήδη ανοικτή απόδειξη"));
+    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("Υπάρχει ήδη ανοικτή απόδειξη"));
 }
 
 TEST_F(DraftPrinterTest, PaymentAboveTotalPrintsChangeAndEndsTheReceipt)
@@ -325,7 +325,7 @@ TEST_F(DraftPrinterTest, ReceiptChecksRefuseWithTheirTexts)
         jobs.clear();
         TFiscCmdRec line = item(QStringLiteral("ΠΙΤΑ"), c.value);
         EXPECT_FALSE(driver.SendLine(c.kind, line)) << c.error;
-        EXPECT_EQ(driver.LastError.Text, QString::fromUtf8(c.error));
+        EXPECT_EQ(driver.GetLastError().Text, QString::fromUtf8(c.error));
         EXPECT_TRUE(jobs.isEmpty());
         EXPECT_DOUBLE_EQ(driver.ReceiptTotal, c.open ? 5 : 0);
     }
@@ -368,7 +368,7 @@ TEST_F(DraftPrinterTest, FailedJobFailsTheOperation)
     open(driver, QStringLiteral("Office;1;2"));
     failPrinting = true;
     EXPECT_FALSE(driver.PrintTextLine(QStringLiteral("x"), 1));
-    EXPECT_EQ(driver.LastError.Text, QStringLiteral("printer offline"));
+    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("printer offline"));
 }
 
 TEST_F(DraftPrinterTest, XReportListsTheRequestedTotalsAndCuts)
@@ -394,13 +394,13 @@ TEST_F(DraftPrinterTest, PosiflexDrawerNumberAndDraftDefaults)
     open(posiflex, QStringLiteral("Office;1;0"));
     ASSERT_TRUE(posiflex.OpenDrawer());
     ASSERT_TRUE(posiflex.ReadFiscalNumber());
-    EXPECT_EQ(posiflex.FiscalNumber, QStringLiteral("PPP00000000"));
+    EXPECT_EQ(posiflex.GetFiscalNumber(), QStringLiteral("PPP00000000"));
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.at(0).data, hex("1B70314141"));
 
     TDraftPrinterDM draft;
     ASSERT_TRUE(draft.ReadFiscalNumber());
-    EXPECT_EQ(draft.FiscalNumber, QStringLiteral("DDD00000000"));
+    EXPECT_EQ(draft.GetFiscalNumber(), QStringLiteral("DDD00000000"));
     TArrVatData rates{0, 1};
     ASSERT_TRUE(draft.ReadVatRates(rates));
     EXPECT_EQ(rates, (TArrVatData{0, 6.5, 13, 23, 36, 0}));

@@ -52,7 +52,7 @@ protected:
             commEvents << QString::number(code) + u' ' + text;
         };
         EXPECT_TRUE(driver->Connect(SaremaSettings(), {}, {}, {}, {}, {}, {}));
-        driver->State = PosDriverState::Communicating;
+        Planted(*driver, &TPosDriverFields::State) = PosDriverState::Communicating;
         return result;
     }
 

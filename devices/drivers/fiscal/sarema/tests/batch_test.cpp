@@ -114,8 +114,8 @@ TEST_F(SaremaTest, BatchSalesReadReportsPlusThenWhatDepartmentsSoldBesides)
     EditDepartments(d)->resize(3);
     EditDepartments(d)[1] = TDepData { 1, QStringLiteral("Α"), 1 };
     EditDepartments(d)[2] = TDepData { 2, QStringLiteral("Β"), 1 };
-    d.DepartmentCount = 2;
-    d.PluCount = 3;
+    Planted(d, &TPosDriverFields::DepartmentCount) = 2;
+    Planted(d, &TPosDriverFields::PluCount) = 3;
     // Department 1 sold 5.00 of which PLU 2 sold 5.00; department 2 sold 8.00, PLU 3 none.
     device.Records[{ 'R', 1 }] = departmentRecord(1, 2000, 500, "A");
     device.Records[{ 'R', 2 }] = departmentRecord(2, 4000, 800, "B");
@@ -163,7 +163,7 @@ TEST_F(SaremaTest, BatchPluNotFoundIsLookedUpWithLeadingZerosUpToFourDigits)
 {
     TSaremaBatchDM &d = open<TSaremaBatchDM>();
     device.Start();
-    d.PluCount = 7;
+    Planted(d, &TPosDriverFields::PluCount) = 7;
     for (int n = 1; n <= 6; ++n)
         device.Records[{ 'P', n }] = pluRecord(1, 0, 0);
     device.Records[{ 'P', 7 }] = pluRecord(1, 1000, 100);
@@ -206,9 +206,9 @@ TEST(SaremaModels, EveryCodeIsRegisteredWithItsNameModeAndWidth)
         SCOPED_TRACE(m.code);
         const std::unique_ptr<T_PointOfSalesDM> driver = factory.Create(m.code);
         ASSERT_TRUE(driver);
-        EXPECT_EQ(driver->ModelName, QString::fromLatin1(m.name));
+        EXPECT_EQ(driver->GetModelName(), QString::fromLatin1(m.name));
         EXPECT_EQ(driver->Settings().Mode, m.mode);
-        EXPECT_EQ(driver->PrintWidth, m.width);
+        EXPECT_EQ(driver->GetPrintWidth(), m.width);
     }
     EXPECT_TRUE(dynamic_cast<TSaremaBatchDM *>(factory.Create(20).get()));
     EXPECT_TRUE(dynamic_cast<TDPSS1000OnLineDM *>(factory.Create(121).get()));
@@ -228,10 +228,10 @@ TEST_F(SaremaTest, RegisterDisplaySendsOnlyWritesOfKindMinusOne)
 {
     TSaremaOnLineDM &d = open();
     device.Start();
-    ASSERT_TRUE(d.Displays[0]);
+    ASSERT_TRUE(d.GetDisplay(0));
     QString text = QStringLiteral("Total");
-    EXPECT_TRUE(d.Displays[0]->WriteLine(1, text, 1));
+    EXPECT_TRUE(d.GetDisplay(0)->WriteLine(1, text, 1));
     EXPECT_TRUE(device.Commands.isEmpty());
-    EXPECT_TRUE(d.Displays[0]->WriteLine(1, text, -1));
+    EXPECT_TRUE(d.GetDisplay(0)->WriteLine(1, text, -1));
     EXPECT_EQ(device.Commands, QList<QByteArray> { "%TOTAL     " });
 }

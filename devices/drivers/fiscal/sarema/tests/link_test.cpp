@@ -186,8 +186,8 @@ TEST_F(SaremaTest, ErrorFrameFailsTheCommandWithTheRegistersNumber)
     };
     // Each attempt after the first clears the register's entry with "K" first.
     EXPECT_FALSE(driver->FeedPaper(1));
-    EXPECT_EQ(driver->LastError.Failed, 1);
-    EXPECT_EQ(driver->LastError.Code, 17);
+    EXPECT_EQ(driver->GetLastError().Failed, 1);
+    EXPECT_EQ(driver->GetLastError().Code, 17);
     EXPECT_EQ(device.Commands, (QList<QByteArray> { "D", "K", "D", "K", "D" }));
     EXPECT_EQ(commEvents.count(QStringLiteral("99 Error-17")), 3);
 }
@@ -198,6 +198,6 @@ TEST_F(SaremaTest, ErrorOnceIsClearedByTheNextAttempt)
     device.Start();
     device.ErrorOnNext = 17;
     EXPECT_TRUE(driver->FeedPaper(1));
-    EXPECT_EQ(driver->LastError.Failed, 0);
+    EXPECT_EQ(driver->GetLastError().Failed, 0);
     EXPECT_EQ(device.Commands, (QList<QByteArray> { "D", "K", "D" }));
 }

@@ -96,7 +96,7 @@ TEST_F(SaremaTest, SaleFailsWhenTheRegisterRefusesTheItem)
     device.ItemError = 34;
     // The error comes inside the answer to the register's request; it stays for the sale.
     EXPECT_FALSE(driver->SendLine(FiscalLineKind::Sale, saleLine(1, 2)));
-    EXPECT_EQ(driver->LastError.Code, 34);
+    EXPECT_EQ(driver->GetLastError().Code, 34);
 }
 
 struct PaymentCase
@@ -164,9 +164,9 @@ TEST_F(SaremaTest, FiscalRecordGivesNumberCountsAndRecordFormat)
     device.Records[{ '~', 1 }]
         = SaremaRecord(46, { { 3, "\x08" }, { 4, "\x2C\x01" }, { 16, "\x02" }, { 34, "HZ 12345678 " } });
     ASSERT_TRUE(driver->ReadFiscalNumber());
-    EXPECT_EQ(driver->FiscalNumber, QStringLiteral("ΗΖ12345678"));
-    EXPECT_EQ(driver->DepartmentCount, 8);
-    EXPECT_EQ(driver->PluCount, 300);
+    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("ΗΖ12345678"));
+    EXPECT_EQ(driver->GetDepartmentCount(), 8);
+    EXPECT_EQ(driver->GetPluCount(), 300);
     EXPECT_EQ(driver->RecordFormat, 1);
 
     device.Records[{ '~', 1 }] = SaremaRecord(46, { { 3, "\x08" }, { 34, "AB12345678  " } });
@@ -264,10 +264,10 @@ TEST_F(SaremaTest, DeviceTotalsAreReadByNumber)
     open();
     device.Start();
     device.Records[{ '1', 4 }] = QByteArray("\x0A\x00", 2) + SaremaLong(12345);
-    driver->TotalNumber = 4;
+    Planted(*driver, &TPosDriverFields::TotalNumber) = 4;
     ASSERT_TRUE(driver->ReadDeviceTotals());
-    EXPECT_EQ(driver->TotalCount, 10);
-    EXPECT_EQ(driver->TotalAmount, 123.45);
+    EXPECT_EQ(driver->GetTotalCount(), 10);
+    EXPECT_EQ(driver->GetTotalAmount(), 123.45);
 }
 
 TEST_F(SaremaTest, ZReportCapturesCounterNumbersAndDate)
@@ -281,10 +281,10 @@ TEST_F(SaremaTest, ZReportCapturesCounterNumbersAndDate)
     int closures = 0;
     EditEvents(*driver)->OnCloseReceipt = [&closures](const QString &, const QDateTime &, double, double) { ++closures; };
     ASSERT_TRUE(driver->PrintZReport());
-    EXPECT_EQ(driver->ZInfo.ZNumber, 42);
-    EXPECT_EQ(driver->ZInfo.Counter1, 12);
-    EXPECT_EQ(driver->ZInfo.Counter2, 77);
-    EXPECT_EQ(driver->ZInfo.ZDateTime, QDateTime(QDate(2026, 12, 14), QTime(12, 34)));
+    EXPECT_EQ(driver->GetZInfo().ZNumber, 42);
+    EXPECT_EQ(driver->GetZInfo().Counter1, 12);
+    EXPECT_EQ(driver->GetZInfo().Counter2, 77);
+    EXPECT_EQ(driver->GetZInfo().ZDateTime, QDateTime(QDate(2026, 12, 14), QTime(12, 34)));
     EXPECT_EQ(device.Commands, (QList<QByteArray> { "z", "1F" }));
     // The report's lines do not end receipts at the host, and the hook is back.
     EXPECT_EQ(closures, 0);

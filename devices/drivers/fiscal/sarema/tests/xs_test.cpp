@@ -154,7 +154,7 @@ class SaremaXSFooterTest : public SaremaXSTest, public ::testing::WithParamInter
 
 TEST_P(SaremaXSFooterTest, PaymentSendsTheFooterFirst)
 {
-    driver->FooterLines.SetText(GetParam().footer);
+    driver->SetFooterLines(GetParam().footer);
     ASSERT_TRUE(driver->Payment(QStringLiteral("ΜΕΤΡΗΤΑ"), 1, 0, {}, {}, true, 10));
     EXPECT_EQ(state.commands, GetParam().commands);
 }
@@ -175,21 +175,21 @@ TEST_F(SaremaXSTest, StartOpensOnPortOneHandshakesAndPutsTheKeyInReg)
     EXPECT_EQ(state.commands,
         (QStringList { QStringLiteral("open PORT = 1"), QStringLiteral("INFO CODE=3"),
             QStringLiteral("INFO CODE=1"), QStringLiteral("KEY REG") }));
-    EXPECT_EQ(driver->FiscalNumber, QStringLiteral("SRM12345678"));
-    EXPECT_EQ(driver->FirmwareVersion, QStringLiteral("XS 2.10"));
+    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("SRM12345678"));
+    EXPECT_EQ(driver->GetFirmwareVersion(), QStringLiteral("XS 2.10"));
 }
 
 TEST_F(SaremaXSTest, OpenErrorGetsItsTextAndKeyRegIsStillSent)
 {
     state.openResult = 8;
     EXPECT_FALSE(driver->StartDevice());
-    EXPECT_EQ(driver->LastError.Text, QStringLiteral("ECR NOT IN REG POSITION [   8]"));
-    EXPECT_EQ(driver->LastError.Code, 8);
+    EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("ECR NOT IN REG POSITION [   8]"));
+    EXPECT_EQ(driver->GetLastError().Code, 8);
     EXPECT_EQ(state.commands.last(), QStringLiteral("KEY REG"));
 
     state.openResult = 40;
     EXPECT_FALSE(driver->StartDevice());
-    EXPECT_EQ(driver->LastError.Text, QStringLiteral("$open$ [  40]"));
+    EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("$open$ [  40]"));
 }
 
 TEST(SaremaXS, WithoutAControlEveryOperationFailsAsNotAvailable)
@@ -197,8 +197,8 @@ TEST(SaremaXS, WithoutAControlEveryOperationFailsAsNotAvailable)
     const TScopedHook<TEcrControlFactory> none { EcrControlFactory(), TEcrControlFactory() };
     TSaremaXSDM driver;
     EXPECT_FALSE(driver.StartDevice());
-    EXPECT_EQ(driver.LastError.Failed, 1);
-    EXPECT_TRUE(driver.LastError.Text.contains(QStringLiteral("δεν είναι διαθέσιμος")));
+    EXPECT_EQ(driver.GetLastError().Failed, 1);
+    EXPECT_TRUE(driver.GetLastError().Text.contains(QStringLiteral("δεν είναι διαθέσιμος")));
     EXPECT_FALSE(driver.IsConnected());
     EXPECT_FALSE(driver.PrintZReport());
 }
@@ -207,24 +207,24 @@ TEST_F(SaremaXSTest, RefusedCommandKeepsTheControlsTextAndCode)
 {
     state.refusals[QStringLiteral("REPORT MODE=1")] = 15;
     EXPECT_FALSE(driver->PrintZReport());
-    EXPECT_EQ(driver->LastError.Text, QStringLiteral("REFUSED [  15]"));
-    EXPECT_EQ(driver->LastError.Code, 15);
+    EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("REFUSED [  15]"));
+    EXPECT_EQ(driver->GetLastError().Code, 15);
 }
 
 TEST_F(SaremaXSTest, AnswersGiveDateReceiptNumbersAndState)
 {
     ASSERT_TRUE(driver->ReadDateTime());
-    EXPECT_EQ(driver->DeviceDateTime, QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+    EXPECT_EQ(driver->GetDeviceDateTime(), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
     ASSERT_TRUE(driver->ReadReceiptNumbers());
-    EXPECT_EQ(driver->LastReceiptNo, QStringLiteral("0042"));
-    EXPECT_EQ(driver->NextReceiptNo, QStringLiteral("43"));
+    EXPECT_EQ(driver->GetKnownLastReceiptNo(), QStringLiteral("0042"));
+    EXPECT_EQ(driver->GetKnownNextReceiptNo(), QStringLiteral("43"));
     ASSERT_TRUE(driver->CloseReceiptCash());
     EXPECT_EQ(driver->GetReceiptOpen(), 1);
 
     state.answers[QStringLiteral("INFO CODE=4")] = QStringLiteral("0,0,5,A12,");
     EXPECT_FALSE(driver->ReadReceiptNumbers());
-    EXPECT_EQ(driver->LastError.Failed, 1);
-    EXPECT_FALSE(driver->LastError.Text.isEmpty());
+    EXPECT_EQ(driver->GetLastError().Failed, 1);
+    EXPECT_FALSE(driver->GetLastError().Text.isEmpty());
 }
 
 TEST_F(SaremaXSTest, AnswerFieldsAreCommaEnded)
@@ -251,7 +251,7 @@ TEST_F(SaremaXSTest, VatTableFileGivesOneRatePerLineAndIsDeleted)
 
 TEST_F(SaremaXSTest, DepartmentsAreReadFromOneFileOverTheRun)
 {
-    driver->DepartmentCount = 3;
+    Planted(*driver, &TPosDriverFields::DepartmentCount) = 3;
     state.tables[1] = { QStringLiteral("1,DEPT  ΤΡΟΦΙΜΑ         ,x,x,VAT  2,"),
         QStringLiteral("2,DEPT  ΠΟΤΑ            ,x,x,VAT  3,") };
     // Before the first department nothing has been read.
@@ -270,7 +270,7 @@ TEST_F(SaremaXSTest, DepartmentsAreReadFromOneFileOverTheRun)
     // The file has no third line: that department fails, and the file goes.
     EditDepartmentRecord(*driver)->Number = 3;
     EXPECT_FALSE(driver->ReadDepartments());
-    EXPECT_EQ(driver->LastError.Failed, 1);
+    EXPECT_EQ(driver->GetLastError().Failed, 1);
     EXPECT_FALSE(QFile::exists(TSaremaXSDM::TableFileName()));
     EXPECT_EQ(state.commands.size(), 1);
 }

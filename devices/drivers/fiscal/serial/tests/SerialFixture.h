@@ -49,7 +49,7 @@ protected:
         EditEvents(*driver)->OnErrorShown = [this] { ++errorsShown; };
         EXPECT_TRUE(driver->Connect(settings, {}, {}, {}, {}, {}, {}));
         if (communicating)
-            driver->State = PosDriverState::Communicating;
+            Planted(*driver, &TPosDriverFields::State) = PosDriverState::Communicating;
         return result;
     }
 

@@ -133,8 +133,8 @@ TEST_F(FasyTest, StatusWordsGiveTheDeviceErrors)
         device.Status[3] = QString::fromLatin1(c.field4);
         const int shown = errorsShown;
         EXPECT_EQ(fasy().OpenDrawer(), c.code == 0) << c.field3;
-        EXPECT_EQ(fasy().LastError.Code, c.code) << c.field3;
-        EXPECT_EQ(fasy().LastError.Text, QString::fromLatin1(c.text)) << c.field3;
+        EXPECT_EQ(fasy().GetLastError().Code, c.code) << c.field3;
+        EXPECT_EQ(fasy().GetLastError().Text, QString::fromLatin1(c.text)) << c.field3;
         EXPECT_EQ(errorsShown - shown, c.code == 0 ? 0 : 1);
     }
 }
@@ -142,12 +142,12 @@ TEST_F(FasyTest, StatusWordsGiveTheDeviceErrors)
 TEST_F(FasyTest, StatusAnswerFillsTheDeviceData)
 {
     ASSERT_TRUE(fasy().ReadFiscalNumber());
-    EXPECT_EQ(fasy().FiscalNumber, QStringLiteral("ΔHΓFP123456"));
-    EXPECT_EQ(fasy().FiscalNumber.at(1), QChar(u'H'));
+    EXPECT_EQ(fasy().GetFiscalNumber(), QStringLiteral("ΔHΓFP123456"));
+    EXPECT_EQ(fasy().GetFiscalNumber().at(1), QChar(u'H'));
     ASSERT_TRUE(fasy().ReadFirmwareVersion());
-    EXPECT_EQ(fasy().FirmwareVersion, QStringLiteral("1.07"));
+    EXPECT_EQ(fasy().GetFirmwareVersion(), QStringLiteral("1.07"));
     ASSERT_TRUE(fasy().ReadDateTime());
-    EXPECT_EQ(fasy().DeviceDateTime, QDateTime(QDate(2026, 2, 14), QTime(10, 30)));
+    EXPECT_EQ(fasy().GetDeviceDateTime(), QDateTime(QDate(2026, 2, 14), QTime(10, 30)));
     EXPECT_EQ(fasy().StatusFormat, 1);
     EXPECT_EQ(device.Commands, QStringList());
 
@@ -174,14 +174,14 @@ TEST_F(FasyTest, ReadsTakeTheirAnswers)
     device.Answers[QStringLiteral("%S%")] = QStringLiteral("D01:0:0:0:0:0:1:0042:");
     ASSERT_TRUE(fasy().ReadReceiptNumbers());
     EXPECT_EQ(fasy().GetReceiptOpen(), 1);
-    EXPECT_EQ(fasy().DocumentOpen, 1);
-    EXPECT_EQ(fasy().LastReceiptNo, QStringLiteral("41"));
-    EXPECT_EQ(fasy().NextReceiptNo, QStringLiteral("42"));
+    EXPECT_EQ(fasy().GetDocumentOpen(), 1);
+    EXPECT_EQ(fasy().GetKnownLastReceiptNo(), QStringLiteral("41"));
+    EXPECT_EQ(fasy().GetKnownNextReceiptNo(), QStringLiteral("42"));
     device.Answers[QStringLiteral("%S%")] = QStringLiteral("D01:0:0:0:0:0:0:4A:");
     ASSERT_TRUE(fasy().ReadReceiptNumbers());
     EXPECT_EQ(fasy().GetReceiptOpen(), 0);
-    EXPECT_EQ(fasy().LastReceiptNo, QStringLiteral("0"));
-    EXPECT_EQ(fasy().NextReceiptNo, QStringLiteral("1"));
+    EXPECT_EQ(fasy().GetKnownLastReceiptNo(), QStringLiteral("0"));
+    EXPECT_EQ(fasy().GetKnownNextReceiptNo(), QStringLiteral("1"));
     device.Answers[QStringLiteral("%S%")] = QStringLiteral("D01:");
     ASSERT_TRUE(fasy().ReadReceiptNumbers());
     EXPECT_EQ(fasy().GetReceiptOpen(), 0);
@@ -233,8 +233,8 @@ TEST_F(FasyTest, LinkIncidents)
     commEvents.clear();
     device.Script = {FasyAction::Silent, FasyAction::Silent, FasyAction::Silent};
     EXPECT_FALSE(fasy().OpenDrawer());
-    EXPECT_EQ(fasy().LastError.Failed, 0);
-    EXPECT_EQ(fasy().LastError.Text, QString());
+    EXPECT_EQ(fasy().GetLastError().Failed, 0);
+    EXPECT_EQ(fasy().GetLastError().Text, QString());
     EXPECT_EQ(commEvents, QStringList(3, QStringLiteral("99 TimeOut")));
 }
 
@@ -275,8 +275,8 @@ TEST_F(FasyTest, SynsKeepTheWaitGoing)
 
 TEST_F(FasyTest, TheDisplayOfThePrinterComesWithTheOpening)
 {
-    ASSERT_NE(fasy().Displays[0], nullptr);
-    auto *display = dynamic_cast<TFasyDisplayDM *>(fasy().Displays[0].get());
+    ASSERT_NE(fasy().GetDisplay(0), nullptr);
+    auto *display = dynamic_cast<TFasyDisplayDM *>(fasy().GetDisplay(0));
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->Driver, &fasy());
     EXPECT_EQ(display->Width, 20);
@@ -290,8 +290,8 @@ TEST_F(FasyTest, StartSendsItsCommandThenTheHandshake)
 {
     ASSERT_TRUE(fasy().StartDevice());
     EXPECT_EQ(device.Commands, QStringList{QStringLiteral("*4;+1")});
-    EXPECT_EQ(fasy().FiscalNumber, QStringLiteral("ΔHΓFP123456"));
-    EXPECT_EQ(fasy().FirmwareVersion, QStringLiteral("1.07"));
+    EXPECT_EQ(fasy().GetFiscalNumber(), QStringLiteral("ΔHΓFP123456"));
+    EXPECT_EQ(fasy().GetFirmwareVersion(), QStringLiteral("1.07"));
 }
 
 TEST(FasyReceiveBuffer, FramesControlBytesAndNoise)

@@ -8,22 +8,22 @@ namespace {
 TEST(TTestPosDM, OpensStartsAndReportsItselfConnected)
 {
     TTestPosDM device;
-    EXPECT_TRUE(device.ModelName.isEmpty());
-    EXPECT_EQ(device.Capabilities, 32);
-    device.FiscalNumber = QStringLiteral("left over");
+    EXPECT_TRUE(device.GetModelName().isEmpty());
+    EXPECT_EQ(device.GetCapabilities(), 32);
+    Planted(device, &TPosDriverFields::FiscalNumber) = QStringLiteral("left over");
 
     EXPECT_TRUE(device.Connect({}, {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(device.State, PosDriverState::Open);
+    EXPECT_EQ(device.GetState(), PosDriverState::Open);
     EXPECT_TRUE(device.Start());
-    EXPECT_EQ(device.State, PosDriverState::Communicating);
-    EXPECT_TRUE(device.FiscalNumber.isEmpty());
-    EXPECT_TRUE(device.FirmwareVersion.isEmpty());
-    EXPECT_TRUE(device.SoftwareVersion.isEmpty());
+    EXPECT_EQ(device.GetState(), PosDriverState::Communicating);
+    EXPECT_TRUE(device.GetFiscalNumber().isEmpty());
+    EXPECT_TRUE(device.GetFirmwareVersion().isEmpty());
+    EXPECT_TRUE(device.GetSoftwareVersion().isEmpty());
     EXPECT_TRUE(device.CheckConnection());
     EXPECT_TRUE(device.CloseDevice());
-    EXPECT_EQ(device.State, PosDriverState::ClosedByDevice);
+    EXPECT_EQ(device.GetState(), PosDriverState::ClosedByDevice);
     EXPECT_TRUE(device.Disconnect());
-    EXPECT_EQ(device.State, PosDriverState::Closed);
+    EXPECT_EQ(device.GetState(), PosDriverState::Closed);
 }
 
 TEST(TTestPosDM, AcceptsAWholeReceiptAndEveryReport)
@@ -70,7 +70,7 @@ TEST(TTestPosDM, StillNeedsAVatCategoryOnTheLine)
     line.VatCode = QStringLiteral("Α");
     line.Value = 1;
     EXPECT_FALSE(device.BuildAndSendLine(FiscalLineKind::Sale, line)); // no VAT table: the line builder refuses before the device
-    EXPECT_EQ(device.LastError.Code, -1);
+    EXPECT_EQ(device.GetLastError().Code, -1);
 }
 
 } // namespace

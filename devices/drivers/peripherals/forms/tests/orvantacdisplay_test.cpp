@@ -337,12 +337,12 @@ TEST(OrvantaScreenDisplays, TheDisplayTextsModelAttachesItsWindowAndTheDriversLi
     RegisterScreenDisplays(PeripheralRegistry());
     T_PointOfSalesDM driver;
     driver.AttachDisplay(4, true, SettingsBytes({"1", "65280", "0", "0", "0", "480"}));
-    ASSERT_NE(dynamic_cast<TOrvantaCDisplayDM *>(driver.Displays[4].get()), nullptr);
+    ASSERT_NE(dynamic_cast<TOrvantaCDisplayDM *>(driver.GetDisplay(4)), nullptr);
     EXPECT_TRUE(driver.ShowLineOnScreenDisplay(1, 0, QStringLiteral("ΓΑΛΑ"), QStringLiteral("1"), {}, 1, 1, 1, 1))
         << "model 1 takes no receipt events";
 
     driver.AttachDisplay(4, true, SettingsBytes({"2", "65280", "0", "0", "0", "800", "600"}));
-    auto *second = dynamic_cast<TOrvantaCDisplay2DM *>(driver.Displays[4].get());
+    auto *second = dynamic_cast<TOrvantaCDisplay2DM *>(driver.GetDisplay(4));
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second->Form(), nullptr);
     EXPECT_TRUE(driver.ShowLineOnScreenDisplay(1, 0, QStringLiteral("ΓΑΛΑ"), QStringLiteral("520"),
@@ -350,7 +350,7 @@ TEST(OrvantaScreenDisplays, TheDisplayTextsModelAttachesItsWindowAndTheDriversLi
     EXPECT_EQ(Rows(*second->Form()), QStringList{QStringLiteral("1|520|ΓΑΛΑ|1|1.2|1.2|0")});
     EXPECT_EQ(second->Form()->Panel4->text(), Amount(QStringLiteral("1.20")));
     driver.AttachDisplay(4, true, QByteArray());
-    EXPECT_EQ(driver.Displays[4], nullptr);
+    EXPECT_EQ(driver.GetDisplay(4), nullptr);
 }
 
 } // namespace
