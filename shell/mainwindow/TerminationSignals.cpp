@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -37,8 +38,17 @@ bool InstallTerminationSignals()
     action.sa_handler = OnSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
+    // The three handlers come in together: one of the signals that arrives while they are
+    // being set waits, blocked, for its handler instead of ending the process.
+    sigset_t watched;
+    sigset_t previous;
+    sigemptyset(&watched);
+    for (const int number : Watched)
+        sigaddset(&watched, number);
+    ::pthread_sigmask(SIG_BLOCK, &watched, &previous);
     for (const int number : Watched)
         ::sigaction(number, &action, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return true;
 }
 
