@@ -226,6 +226,9 @@ const TKeptLinesSequence KeptLinesSequences[] = {
     { "B12{Down}B12{Up}{@1.1}{Delete}3{Ok}" },
     { "B11{Down}B11{Down}{@1.2}{Delete}4{Ins}" },
     { "B11{Enter}{@0.2}{Tab}{Enter}{Enter}B12{@0.2}{Enter}{Tab}{Delete}{Tab}{Ok}" },
+    // A line edited and posted without the cursor leaving it is weighed, at its next post,
+    // against what it was posted with: 12 pieces after 1, where it had 15 when the cursor came.
+    { "B11{Enter}15{Tab}{Tab}{Tab}{Tab}{@0.0}B11{Tab}1{Esc}12{Ins}" },
 };
 
 class DocumentLinesKeptTyping : public DocumentLinesFuzzTyping, public testing::WithParamInterface<TKeptLinesSequence>
