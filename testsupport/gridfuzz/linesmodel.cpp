@@ -96,7 +96,6 @@ bool TDocumentLinesModel::Take()
     }
     const int column = m_column;
     const QString typed = m_text.trimmed();
-    const QString before = m_rows.at(m_row).Cells.at(column);
     if (!TakeCell())
         return false;
     TModelRow &row = m_rows[m_row];
@@ -111,7 +110,9 @@ bool TDocumentLinesModel::Take()
         row.Cells[Quantity] = QStringLiteral("1");
         row.Cells[Discount] = QStringLiteral("0");
     }
-    if (!row.New && before != row.Cells.at(column))
+    // A value taken into a stored line puts it in edit, the one it had or another: the line is
+    // written (a barcode chooses its item again), so Escape posts it.
+    if (!row.New)
         m_dirty = true;
     return true;
 }

@@ -229,6 +229,10 @@ const TKeptLinesSequence KeptLinesSequences[] = {
     // A line edited and posted without the cursor leaving it is weighed, at its next post,
     // against what it was posted with: 12 pieces after 1, where it had 15 when the cursor came.
     { "B11{Enter}15{Tab}{Tab}{Tab}{Tab}{@0.0}B11{Tab}1{Esc}12{Ins}" },
+    // A stored line that took a typed value, the one it had, is being edited: Escape posts it
+    // and the cursor stays on it (the barcode chooses its item again; the quantity is written).
+    { "B11{Down}B12{Enter}{@1.0}{Up}B11{Tab}{Esc}{Ok}" },
+    { "B11{Down}B12{Enter}{@1.0}{Up}{Tab}1{Tab}{Esc}{Ok}" },
 };
 
 class DocumentLinesKeptTyping : public DocumentLinesFuzzTyping, public testing::WithParamInterface<TKeptLinesSequence>
