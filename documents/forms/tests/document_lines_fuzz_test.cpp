@@ -229,10 +229,12 @@ const TKeptLinesSequence KeptLinesSequences[] = {
     // A line edited and posted without the cursor leaving it is weighed, at its next post,
     // against what it was posted with: 12 pieces after 1, where it had 15 when the cursor came.
     { "B11{Enter}15{Tab}{Tab}{Tab}{Tab}{@0.0}B11{Tab}1{Esc}12{Ins}" },
-    // A stored line that took a typed value, the one it had, is being edited: Escape posts it
-    // and the cursor stays on it (the barcode chooses its item again; the quantity is written).
+    // A stored line offered a typed value is being edited: Escape posts it and the cursor stays
+    // on it, also when the value is the one it had (the barcode chooses its item again; the
+    // quantity is written) or was refused and put back by a click.
     { "B11{Down}B12{Enter}{@1.0}{Up}B11{Tab}{Esc}{Ok}" },
     { "B11{Down}B12{Enter}{@1.0}{Up}{Tab}1{Tab}{Esc}{Ok}" },
+    { "B11{Down}B11{Down}{@1.3}{Up}x{Down}{@0.0}{Esc}{Ok}" },
 };
 
 class DocumentLinesKeptTyping : public DocumentLinesFuzzTyping, public testing::WithParamInterface<TKeptLinesSequence>
