@@ -68,13 +68,7 @@ public:
         m_form = &m_open();
         m_form->setAttribute(Qt::WA_DeleteOnClose, false);
         m_form->SkipPaymentDialog = true;
-        TFDBGrid &lines = *m_form->DetailGrid;
-        m_form->EdPartyCode->setFocus();
-        QApplication::processEvents();
-        TPacedInput start(Interval);
-        start.Keys(QStringLiteral("C001{Enter}"))
-            .Click(lines.viewport(), QPoint(lines.viewport()->width() / 2, lines.viewport()->height() / 2))
-            .Play();
+        StartDocumentLines(*m_form, Interval);
         m_answers.Asked.clear();
         m_receipts = m_committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt();
         m_document = m_form->DocumentFDS->FieldByName(QStringLiteral("RC_ID")).Value();
