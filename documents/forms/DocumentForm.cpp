@@ -361,10 +361,13 @@ void TDocumentForm::DeclareLines()
     StrnFDS->Loaded();
 
     StrnFDS->BeforePost = [this](TDataSet &line) { LineBeforePost(line); };
-    StrnFDS->AfterPost = [this](TDataSet &) {
+    StrnFDS->AfterPost = [this](TDataSet &line) {
         if (m_guards.LineAfterPost || m_guards.Totals || m_guards.Spread || m_guards.SlotDistribution)
             return;
         const TGuard guard(m_guards.LineAfterPost);
+        // The line counts in the document's gross with what it was posted with: its next post
+        // replaces that, not what it had when the cursor came to it.
+        KeepCurrentLineGross(line);
         Recalculate();
     };
     StrnFDS->AfterDelete = [this](TDataSet &) { Recalculate(); };
@@ -1440,7 +1443,12 @@ void TDocumentForm::DetailAfterScroll(TDataSet &detail)
     TDocForm::DetailAfterScroll(detail);
     if (&detail != StrnFDS || !StrnFDS->Active() || StrnFDS->IsEmpty())
         return;
-    TDocLine values = LineOf(*StrnFDS);
+    KeepCurrentLineGross(*StrnFDS);
+}
+
+void TDocumentForm::KeepCurrentLineGross(TDataSet &line)
+{
+    TDocLine values = LineOf(line);
     CalcLine(values, LineContext(), false);
     m_currentLineGross = values.TotVal;
 }

@@ -336,6 +336,8 @@ private:
     static TDocLine LineFrom(const std::function<double(const char *name)> &value, const QString &vatCode, int kindId,
                              const TDocKind &kind);
     TLineContext LineContext() const;
+    // Keeps the gross of line, the cursor's, for the negative-total check of its next post.
+    void KeepCurrentLineGross(TDataSet &line);
     // Writes the stored results of a calculated line into the current record.
     void StoreLine(TDataSet &line, const TDocLine &values);
     bool Editing() const;
@@ -366,6 +368,8 @@ private:
     QStringList m_partyNotices;
     double m_paid = 0;
     double m_refunds = 0;
+    // The gross of the line at the cursor as the document counts it (as it was posted), which
+    // the negative-total check replaces by the line's new gross.
     double m_currentLineGross = 0;
     // The gross of the lines as posted, from the last full pass: the footer's live total also
     // counts the line being typed, which the negative-total check replaces by its new value.

@@ -198,6 +198,10 @@ private:
     void SetRowSelect(bool on);
     int ColumnsWidth() const;
     bool HandleListPageKey(QKeyEvent *event, QWidget *focused);
+    // The cell being typed in the focused grid is taken, as a post takes it, so that a command
+    // that leaves the record finds it among the changes; false when the cell refuses it (the
+    // cursor stays there and the command goes no further).
+    bool TakeTypedCell();
     void FocusFirstInTabOrder();
     // The list shown: the focus goes to its grid, the cursor keeping its column.
     void FocusListGrid();

@@ -37,7 +37,7 @@ bool isPlainMemo(const QWidget *widget)
 
 void T_GenForm::GoInsert()
 {
-    if (m_controller)
+    if (m_controller && TakeTypedCell())
         m_controller->RunAction(T_GenBase::acNew, GetLayout() == fmGrid ? T_GenBase::pgList : T_GenBase::pgRecord);
 }
 
@@ -50,13 +50,13 @@ void T_GenForm::GoDelete()
 
 void T_GenForm::GoSearch()
 {
-    if (m_controller)
+    if (m_controller && TakeTypedCell())
         m_controller->RunAction(T_GenBase::acSearch, T_GenBase::pgKeep);
 }
 
 void T_GenForm::GoList()
 {
-    if (m_controller)
+    if (m_controller && TakeTypedCell())
         m_controller->RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
 }
 
@@ -68,13 +68,13 @@ void T_GenForm::GoCancel()
 
 void T_GenForm::GoPrev()
 {
-    if (m_controller)
+    if (m_controller && TakeTypedCell())
         m_controller->GoPrior();
 }
 
 void T_GenForm::GoNext()
 {
-    if (m_controller)
+    if (m_controller && TakeTypedCell())
         m_controller->GoNext();
 }
 
@@ -273,9 +273,7 @@ bool T_GenForm::FormKeyDown(QKeyEvent *event)
         if (modifiers == Qt::NoModifier && !memo) {
             // A cell still being typed is taken first, as leaving the grid for OK takes it; a
             // value the cell refuses keeps the cursor there and nothing is saved.
-            QWidget *controlWidget = nullptr;
-            FindDataControl(focused, &controlWidget);
-            if (auto *grid = qobject_cast<TDBGrid *>(controlWidget); grid && !grid->TakeEdit())
+            if (!TakeTypedCell())
                 return true;
             m_controller->RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
             // A refused save keeps the focus where the user was typing, so the next keys go on
@@ -297,6 +295,14 @@ bool T_GenForm::FormKeyDown(QKeyEvent *event)
         return true;
     }
     return false;
+}
+
+bool T_GenForm::TakeTypedCell()
+{
+    QWidget *controlWidget = nullptr;
+    FindDataControl(QApplication::focusWidget(), &controlWidget);
+    auto *grid = qobject_cast<TDBGrid *>(controlWidget);
+    return !grid || grid->TakeEdit();
 }
 
 void T_GenForm::FocusFirstInTabOrder()

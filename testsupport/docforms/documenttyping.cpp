@@ -1,6 +1,14 @@
 #include "documenttyping.h"
 
+#include <documents/forms/DocumentForm.h>
+
+#include <framework/recordforms/FDBGrid.h>
+
 #include <core/data/AppInfo.h>
+#include <core/datacontrols/dbedit.h>
+
+#include <testsupport/pacedinput.h>
+
 #include <core/data/DataMod.h>
 #include <core/db/fbtransaction.h>
 
@@ -32,4 +40,15 @@ void DocumentTypingTest::useSalesSeries(int id)
 {
     SetAppInfoInt(QStringLiteral("SALES_DOCSERIES"), id);
     DataMod->IBTransaction.commitRetaining();
+}
+
+void StartDocumentLines(TDocumentForm &doc, int interval)
+{
+    TFDBGrid &lines = *doc.DetailGrid;
+    doc.EdPartyCode->setFocus();
+    QApplication::processEvents();
+    TPacedInput start(interval);
+    start.Keys(QStringLiteral("C001{Enter}"))
+        .Click(lines.viewport(), QPoint(lines.viewport()->width() / 2, lines.viewport()->height() / 2))
+        .Play();
 }

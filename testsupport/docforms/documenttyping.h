@@ -4,6 +4,12 @@
 
 #include <QString>
 
+class TDocumentForm;
+
+// The party C001 typed into doc's new document and its lines clicked, keys interval ms apart:
+// the keys typed next go into the lines.
+void StartDocumentLines(TDocumentForm &doc, int interval = 30);
+
 // The fixture of the tests that type a document into its window: a document session,
 // the goods B11 and B12 (addPurchaseGoods), the supplier S001 and the customer C001
 // (ACC_ID 10). Each test adds the series it types on.

@@ -96,7 +96,11 @@ bool TDocumentLinesModel::Take()
     }
     const int column = m_column;
     const QString typed = m_text.trimmed();
-    const QString before = m_rows.at(m_row).Cells.at(column);
+    // A value offered to a stored line puts it in edit, taken or refused, the one it had or
+    // another: the line is written (a barcode chooses its item again), and a value refused and
+    // put back leaves it in edit. Escape then posts it.
+    if (!m_rows.at(m_row).New)
+        m_dirty = true;
     if (!TakeCell())
         return false;
     TModelRow &row = m_rows[m_row];
@@ -111,8 +115,6 @@ bool TDocumentLinesModel::Take()
         row.Cells[Quantity] = QStringLiteral("1");
         row.Cells[Discount] = QStringLiteral("0");
     }
-    if (!row.New && before != row.Cells.at(column))
-        m_dirty = true;
     return true;
 }
 

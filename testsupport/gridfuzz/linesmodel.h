@@ -16,8 +16,9 @@ struct TLineItem
 // Tab walk the barcode, quantity, price, discount and value, and past the value go to the next
 // line or start one; Down on the last line starts one, never from a line without item, which is
 // dropped as the cursor leaves it. Escape puts a typed cell back (a line without item goes with
-// its barcode), posts a line being typed and starts the next, or walks to the last line and from
-// there to the footer. The delete command deletes the current line, the cursor keeping its column. Αποδοχή, Insert and a close
+// its barcode), posts a line being typed and starts the next, posts a line being edited (a stored
+// line a typed value was offered to, taken or refused, the value it had or another), or walks to
+// the last line and from there to the footer. The delete command deletes the current line, the cursor keeping its column. Αποδοχή, Insert and a close
 // take the cell being typed (a value refused keeps the window open, but the click on Αποδοχή drops
 // a line without item) and save, a close only when answered Yes; without lines nothing is saved,
 // and a close then cancels the document. What the window shows as
@@ -73,6 +74,7 @@ private:
 
     QList<TLineItem> m_items;
     QStringList m_refused;
-    // The current line holds a change not yet posted (it is being edited, not typed anew).
+    // The current line, a stored one, was offered a typed value since it was last posted (it is
+    // being edited, not typed anew), taken or refused, differing from the one it had or not.
     bool m_dirty = false;
 };

@@ -68,13 +68,7 @@ public:
         m_form = &m_open();
         m_form->setAttribute(Qt::WA_DeleteOnClose, false);
         m_form->SkipPaymentDialog = true;
-        TFDBGrid &lines = *m_form->DetailGrid;
-        m_form->EdPartyCode->setFocus();
-        QApplication::processEvents();
-        TPacedInput start(Interval);
-        start.Keys(QStringLiteral("C001{Enter}"))
-            .Click(lines.viewport(), QPoint(lines.viewport()->width() / 2, lines.viewport()->height() / 2))
-            .Play();
+        StartDocumentLines(*m_form, Interval);
         m_answers.Asked.clear();
         m_receipts = m_committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt();
         m_document = m_form->DocumentFDS->FieldByName(QStringLiteral("RC_ID")).Value();
@@ -226,6 +220,15 @@ const TKeptLinesSequence KeptLinesSequences[] = {
     { "B12{Down}B12{Up}{@1.1}{Delete}3{Ok}" },
     { "B11{Down}B11{Down}{@1.2}{Delete}4{Ins}" },
     { "B11{Enter}{@0.2}{Tab}{Enter}{Enter}B12{@0.2}{Enter}{Tab}{Delete}{Tab}{Ok}" },
+    // A line edited and posted without the cursor leaving it is weighed, at its next post,
+    // against what it was posted with: 12 pieces after 1, where it had 15 when the cursor came.
+    { "B11{Enter}15{Tab}{Tab}{Tab}{Tab}{@0.0}B11{Tab}1{Esc}12{Ins}" },
+    // A stored line offered a typed value is being edited: Escape posts it and the cursor stays
+    // on it, also when the value is the one it had (the barcode chooses its item again; the
+    // quantity is written) or was refused and put back by a click.
+    { "B11{Down}B12{Enter}{@1.0}{Up}B11{Tab}{Esc}{Ok}" },
+    { "B11{Down}B12{Enter}{@1.0}{Up}{Tab}1{Tab}{Esc}{Ok}" },
+    { "B11{Down}B11{Down}{@1.3}{Up}x{Down}{@0.0}{Esc}{Ok}" },
 };
 
 class DocumentLinesKeptTyping : public DocumentLinesFuzzTyping, public testing::WithParamInterface<TKeptLinesSequence>

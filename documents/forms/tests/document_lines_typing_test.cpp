@@ -153,12 +153,7 @@ TEST_P(DocumentLinesTyping, TheStoredLinesAreWhatWasTyped)
     ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
     doc.SkipPaymentDialog = true;
     TFDBGrid &grid = *doc.DetailGrid;
-    doc.EdPartyCode->setFocus();
-    QApplication::processEvents();
-    TPacedInput start;
-    start.Keys(QStringLiteral("C001{Enter}"))
-        .Click(grid.viewport(), QPoint(grid.viewport()->width() / 2, grid.viewport()->height() / 2))
-        .Play();
+    StartDocumentLines(doc);
     PlayGridScript(grid, Script(c));
     TPacedInput save;
     if (c.Save == TLinesCase::InsertKey)
@@ -184,12 +179,7 @@ TEST_F(DocumentLinesTotal, ThePayableFollowsTheLineBeingTyped)
     ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
     doc.SkipPaymentDialog = true;
     TFDBGrid &grid = *doc.DetailGrid;
-    doc.EdPartyCode->setFocus();
-    QApplication::processEvents();
-    TPacedInput start;
-    start.Keys(QStringLiteral("C001{Enter}"))
-        .Click(grid.viewport(), QPoint(grid.viewport()->width() / 2, grid.viewport()->height() / 2))
-        .Play();
+    StartDocumentLines(doc);
     const auto shown = [&doc] { return QStringList { doc.EdPayable->text(), doc.LblNet->text(), doc.LblVat->text() }; };
     const auto left = [&doc] {
         // The lines left for the OK button: the line is posted and every line counted again.

@@ -253,6 +253,36 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Προσοχή. Αρνητικό υπόλοιπο αποθήκης (Υπ.: 0)\r\nΝα επιτραπεί η πώληση;"}),
     [](const ::testing::TestParamInfo<TStockCase> &info) { return std::string(info.param.Name); });
 
+// A sales line whose post would leave the document's gross below zero is refused and stays in
+// edit; the gross it is weighed against counts the line as it was last posted, also when it is
+// posted again without the cursor leaving it.
+TEST_F(DocumentFormTest, ANegativeDocumentTotalIsRefusedAgainstTheLinesAsPosted)
+{
+    const QString negative = QStringLiteral("Αρνητικό σύνολο αξίας παραστατικού");
+    TDocumentForm &doc = started();
+    typeLine(doc, QStringLiteral("B11"), 15, 0);
+    doc.StrnFDS->Post();
+    ASSERT_DOUBLE_EQ(doc.Totals().Gross, 186);
+    // Quantity 1, then 12, on the same line: 12.40 and 148.80, each posted.
+    for (const double quantity : {1.0, 12.0}) {
+        SCOPED_TRACE(quantity);
+        doc.StrnFDS->Edit();
+        doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        EXPECT_NO_THROW(doc.StrnFDS->Post()) << doc.LastRefusal().toStdString();
+        EXPECT_EQ(doc.StrnFDS->State(), dsBrowse);
+        EXPECT_DOUBLE_EQ(doc.Totals().Gross, quantity * 12.4);
+    }
+    EXPECT_NE(doc.LastRefusal().toStdString(), negative.toStdString());
+    // A quantity below zero makes the only line's gross, the document's, negative.
+    doc.StrnFDS->Edit();
+    doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(-1);
+    EXPECT_THROW(doc.StrnFDS->Post(), EAbort);
+    EXPECT_EQ(doc.LastRefusal().toStdString(), negative.toStdString());
+    EXPECT_EQ(doc.StrnFDS->State(), dsEdit) << "a refused line stays in edit";
+    doc.StrnFDS->Cancel();
+    EXPECT_DOUBLE_EQ(doc.Totals().Gross, 148.8);
+}
+
 TEST_F(DocumentFormTest, StockRebuildCommitsOnlyTheItemsTotalsNeverTheDocumentBeingEntered)
 {
     // A stale total says 5 pieces are in stock; the lines of the documents say none are.
