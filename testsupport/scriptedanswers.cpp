@@ -4,10 +4,17 @@
 
 #include <core/ModalResult.h>
 
+#include <core/ui/Dlg1Frm.h>
+#include <core/ui/Dlg3Frm.h>
+#include <testsupport/modaldialoganswerer.h>
+
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -31,30 +38,61 @@ protected:
     }
 };
 
-// A modal window in front of the active one while a box is answered.
-void ShowBoxInFront(const MessageRequest &request)
+// The program's own box in front of the active window, answered as a clerk answers it: Tab on the
+// button of the answer (Tab answers with the button it is on), or the default button when the
+// answer is none of its buttons. Its modal loop runs meanwhile, and the focus goes and comes back
+// as the box itself hands it. A notice without buttons gets a plain modal window in its place.
+void AnswerInTheBox(const MessageRequest &request, int answer)
 {
     const bool held = QGuiApplication::mouseButtons() != Qt::NoButton;
     const TPacedInput::THold hold;
-    QPointer<QWidget> behind = QApplication::activeWindow();
-    {
-        QDialog box(behind);
-        box.setWindowTitle(request.caption);
-        box.setModal(true);
-        box.resize(200, 80);
-        box.show();
-        box.activateWindow();
-        (void)QTest::qWaitForWindowActive(&box, 500);
-        box.hide();
+    if (request.buttons.isEmpty()) {
+        QPointer<QWidget> behind = QApplication::activeWindow();
+        {
+            QDialog box(behind);
+            box.setWindowTitle(request.caption);
+            box.setModal(true);
+            box.resize(200, 80);
+            box.show();
+            box.activateWindow();
+            (void)QTest::qWaitForWindowActive(&box, 500);
+            box.hide();
+        }
+        if (behind) {
+            behind->activateWindow();
+            (void)QTest::qWaitForWindowActive(behind, 500);
+        }
+    } else {
+        std::unique_ptr<T_Dialog1Form> box;
+        if (request.routine == MessageRoutine::AskQuestionTimed) {
+            box = std::make_unique<T_Dialog3Form>();
+        } else {
+            box = std::make_unique<T_Dialog1Form>();
+            box->chooseButtonPanel(request.buttons.size() == 1 ? T_Dialog1Form::ButtonPanel::Ok
+                                                               : T_Dialog1Form::ButtonPanel::YesNoCancel);
+        }
+        box->setWindowTitle(request.caption);
+        box->showIcon(request.icon);
+        ModalDialogAnswerer clerk([answer](QWidget *modal) {
+            QPushButton *press = nullptr;
+            for (QPushButton *button : modal->findChildren<QPushButton *>()) {
+                const bool own = button->property("modalResult").toInt() == answer;
+                if (button->isVisible() && (own || (!press && button->isDefault())))
+                    press = button;
+            }
+            if (!press) {
+                ADD_FAILURE() << "no button to answer the box with";
+                return;
+            }
+            press->setFocus();
+            QTest::keyClick(press, Qt::Key_Tab);
+        });
+        box->Execute(request.text, request.defaultButton);
     }
-    if (behind) {
-        behind->activateWindow();
-        (void)QTest::qWaitForWindowActive(behind, 500);
-        // The window system's last word on the activation arrives before the answer is given,
-        // as it does before a clerk's next key.
-        for (int settle = 0; settle < 3; ++settle)
-            QTest::qWait(5);
-    }
+    // The window system's last word on the activation arrives before the answer is given, as it
+    // does before a clerk's next key.
+    for (int settle = 0; settle < 3; ++settle)
+        QTest::qWait(5);
     if (held)
         qApp->installEventFilter(new TReleaseTaker(qApp));
 }
@@ -104,8 +142,14 @@ void TScriptedAnswers::Stop()
 int TScriptedAnswers::answer(const MessageRequest &request)
 {
     Asked.append(request);
+    const int given = scripted(request);
     if (InFront)
-        ShowBoxInFront(request);
+        AnswerInTheBox(request, given);
+    return given;
+}
+
+int TScriptedAnswers::scripted(const MessageRequest &request)
+{
     if (Rule) {
         if (const std::optional<int> answer = Rule(request))
             return *answer;

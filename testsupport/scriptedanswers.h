@@ -31,8 +31,9 @@ public:
     // Answers some boxes by what they ask, ahead of the script: nothing leaves a box to the script.
     std::function<std::optional<int>(const MessageRequest &request)> Rule;
 
-    // Each box is answered as a box in front of the window would be: a modal window takes the
-    // activation and the focus while it is answered and gives them back, and the release of a
+    // Each box is answered in the box: the program's own box comes up in front of the window
+    // (its modal loop running, the activation and the focus its own), takes the answer by Tab on
+    // the answer's button and gives the focus back as it does for a clerk; the release of a
     // mouse button held meanwhile goes to it, not to the widget pressed. Keys and clicks played
     // by TPacedInput wait while it is up, as a clerk answers a box before typing on.
     bool InFront = false;
@@ -47,6 +48,7 @@ public:
 
 private:
     int answer(const MessageRequest &request);
+    int scripted(const MessageRequest &request);
 
     QList<int> m_script;
     std::optional<int> m_fallback;

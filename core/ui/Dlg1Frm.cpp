@@ -2,7 +2,9 @@
 
 #include <core/ModalResult.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -16,6 +18,36 @@ constexpr char ModalResultProperty[] = "modalResult";
 int modalResultOf(const QObject *button)
 {
     return button->property(ModalResultProperty).toInt();
+}
+
+// The control that has the focus as a box comes up, and the containers it lies in, nearest first.
+QList<QPointer<QWidget>> focusChain()
+{
+    QList<QPointer<QWidget>> chain;
+    for (QWidget *widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        chain.append(widget);
+        if (widget->isWindow())
+            break;
+    }
+    return chain;
+}
+
+// When the box closes the focus goes back to the control that had it, so the user's next keys go
+// on where he was typing. The window behind does not always see to that itself (a grid that had
+// the focus itself, its cell shut by the command that asked, was left with none), and the control
+// may be gone meanwhile (a new row the command dropped took its cell's editor along): then the
+// nearest container still there that takes the focus gets it, a grid, which opens its cursor's cell.
+void giveFocusBack(const QList<QPointer<QWidget>> &chain)
+{
+    for (const QPointer<QWidget> &widget : chain) {
+        if (!widget || !widget->isVisible() || !widget->isEnabled() || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (QApplication::focusWidget() != widget) {
+            widget->activateWindow();
+            widget->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        return;
+    }
 }
 } // namespace
 
@@ -70,6 +102,7 @@ void T_Dialog1Form::layoutLabel(const QString &text)
 
 int T_Dialog1Form::Execute(const QString &text, int defaultResult)
 {
+    const QList<QPointer<QWidget>> behind = focusChain();
     layoutLabel(text);
     fitMessagePanel();
 
@@ -89,6 +122,7 @@ int T_Dialog1Form::Execute(const QString &text, int defaultResult)
     centreOverMainWindow();
     const int result = exec();
     m_panel->hide();
+    giveFocusBack(behind);
     return result;
 }
 

@@ -62,6 +62,8 @@ protected:
     void SetUp() override
     {
         DataModTest::SetUp();
+        // Each box comes in front of the window, takes the focus and gives it back, as a box does.
+        answers.InFront = true;
         grid = std::make_unique<TCodeTableUnderTest>(
             QStringLiteral("Κατηγορίες ΦΠΑ"), [] { return new TVatForm; },
             [] {

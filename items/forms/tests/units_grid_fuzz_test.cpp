@@ -46,6 +46,8 @@ protected:
     void SetUp() override
     {
         ItemSideTest::SetUp();
+        // Each box comes in front of the window, takes the focus and gives it back, as a box does.
+        answers.InFront = true;
         grid = std::make_unique<TCodeTableUnderTest>(
             QStringLiteral("Μονάδες Μέτρησης"), [this] { return &aux(open("TStockUnitsForm")); },
             [this] {
@@ -95,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(Found, UnitsKeptSequences,
         // Row 2's Περιγραφή, a row typed with a unit picked by Down in its list, Insert, a
         // fourth row typed, the window closed with Ναι.
         "{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}{Close:Yes}",
+        // The same as a clerk typed it, the question Insert asks answered by its Tab: the empty
+        // row Insert dropped had the focus in its cell, and the box gave it back to the grid,
+        // whose new row takes the keys after.
+        "{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}Gramma{Tab}{Close:Yes}",
         // Letters typed one after another into the open list search for an item that starts
         // with all of them: none does, and the first letter's item stays highlighted, taken by
         // a close, Enter, a click on another row or Tab.
