@@ -34,9 +34,12 @@ TSideTableForm::TSideTableForm(const QString &objectName, const QString &caption
     setWindowTitle(caption);
     DataTable->SetSelectSQL(select);
     SetTableStatements(*DataTable, table, key, columns, generator);
-    // A drawn key is hidden; a typed one is declared by the member as a column.
+    // A drawn key is hidden; a typed one is declared by the member as a column, and a change
+    // of it is stored as any other cell's.
     if (!generator.isEmpty())
         Hidden(key, ftInteger);
+    else
+        WriteKeyOnUpdate(*DataTable, table, key, columns);
 }
 
 TSideTableForm::~TSideTableForm() = default;

@@ -2,6 +2,18 @@
 
 #include <core/data/fibdataset.h>
 
+namespace {
+
+QString UpdateStatement(const QString &table, const QString &key, const QStringList &assigned)
+{
+    QStringList assignments;
+    for (const QString &column : assigned)
+        assignments << column + QStringLiteral(" = :") + column;
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :OLD_%3").arg(table, assignments.join(QStringLiteral(", ")), key);
+}
+
+} // namespace
+
 void SetTableStatements(TFIBDataSet &dataSet, const QString &table, const QString &key,
     const QStringList &columns, const QString &generator, bool withDelete)
 {
@@ -9,13 +21,9 @@ void SetTableStatements(TFIBDataSet &dataSet, const QString &table, const QStrin
     QStringList values;
     for (const QString &column : all)
         values << u':' + column;
-    QStringList assignments;
-    for (const QString &column : columns)
-        assignments << column + QStringLiteral(" = :") + column;
     dataSet.SetInsertSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                              .arg(table, all.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-    dataSet.SetModifySQL(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :OLD_%3")
-                             .arg(table, assignments.join(QStringLiteral(", ")), key));
+    dataSet.SetModifySQL(UpdateStatement(table, key, columns));
     if (withDelete)
         dataSet.SetDeleteSQL(QStringLiteral("DELETE FROM %1 WHERE %2 = :OLD_%2").arg(table, key));
     dataSet.SetRefreshSQL(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2").arg(table, key));
@@ -24,4 +32,9 @@ void SetTableStatements(TFIBDataSet &dataSet, const QString &table, const QStrin
     dataSet.SetSequence(generator);
     dataSet.SetSequenceField(key);
     dataSet.SetSequenceMode(TFIBDataSet::OnPost);
+}
+
+void WriteKeyOnUpdate(TFIBDataSet &dataSet, const QString &table, const QString &key, const QStringList &columns)
+{
+    dataSet.SetModifySQL(UpdateStatement(table, key, QStringList { key } + columns));
 }

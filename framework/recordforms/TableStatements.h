@@ -12,3 +12,8 @@ class TFIBDataSet;
 // posted. Only constant identifiers of the program go in; never outside input.
 void SetTableStatements(TFIBDataSet &dataSet, const QString &table, const QString &key,
     const QStringList &columns, const QString &generator = QString(), bool withDelete = true);
+
+// The update of such a dataset that also writes the key: for a key the user types (a code
+// that is the row's own key), so that a code changed in place is stored, the row found by its
+// old code.
+void WriteKeyOnUpdate(TFIBDataSet &dataSet, const QString &table, const QString &key, const QStringList &columns);

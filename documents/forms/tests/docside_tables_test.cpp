@@ -178,6 +178,23 @@ TEST_F(DocFormsTest, LocalBranchIsNotDeletedAndNewBranchesGetTheirOwnSerials)
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM BRANCH WHERE BR_LOCAL = 'F'")).toInt(), 2);
 }
 
+// The ready comments are keyed by the number the user types: a number changed in place is
+// stored, the row found by its old number.
+TEST_F(DocFormsTest, AReadyCommentsNumberChangedInPlaceIsStored)
+{
+    execute(QStringLiteral("INSERT INTO COMMEND (CO_NO, CO_COMMEND) VALUES (11, 'Ευχαριστούμε')"));
+    T_AuxForm &form = aux(open("Tcommendform"));
+    ASSERT_TRUE(form.DataTable->Locate(QStringLiteral("CO_NO"), 11));
+    form.DataTable->Edit();
+    set(*form.DataTable, "CO_NO", 6);
+    set(*form.DataTable, "CO_COMMEND", QStringLiteral("Καλή χρονιά"));
+    pressOk(form);
+    EXPECT_EQ(joined(texts()), "Να καταχωρηθούν οι μεταβολές;");
+    EXPECT_EQ(committed(QStringLiteral("SELECT CO_NO || ':' || CO_COMMEND FROM COMMEND")).toString().toStdString(),
+              "6:Καλή χρονιά");
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM COMMEND")).toInt(), 1);
+}
+
 // A row typed into each member of the family is stored in its table.
 struct TSideRow
 {
