@@ -4,8 +4,6 @@
 // sequences the runs failed on kept as cases.
 #include "codetablewindows.h"
 
-#include <tax/forms/CpvCodesForm.h>
-
 #include <testsupport/gridfuzz/codetablegrid.h>
 
 #include <gtest/gtest.h>
@@ -153,19 +151,6 @@ QString CpvDescription(const QString &code)
     return !code.isEmpty() && code.at(0).toUpper() <= u'M' ? QStringLiteral("Περιγραφή ") + code : QString();
 }
 
-// A window of the class as the sequences meet it: the CPV codes ask the stand-in service, never
-// the real one.
-T_AForm *CreateWindow(const QString &className)
-{
-    auto *form = qobject_cast<T_AForm *>(FormRegistry().Create(className));
-    if (auto *cpv = qobject_cast<TCPVCodesForm *>(form))
-        cpv->Fetch = [](const QString &code, QString &failure) {
-            failure.clear();
-            return CpvDescription(code);
-        };
-    return form;
-}
-
 // The rules a table's windows are specified with beyond its columns: what a new row comes with,
 // a code's form, what a typed code brings, what the save requires of the rows as a whole.
 void OwnRules(const QString &className, const TGenericTable &table, TCodeTableRules &rules)
@@ -242,7 +227,7 @@ protected:
         const TStoredRow *seed = typedSeed(className, kept, untyped);
         if (!seed)
             return nullptr;
-        const auto create = [className] { return CreateWindow(className); };
+        const auto create = [className] { return CreateCodeTableWindow(className, CpvDescription); };
         // The table's grid as a window of it shows the seed row.
         TGenericTable table;
         QString tableName;
