@@ -568,10 +568,16 @@ void TCodeTableModel::ClickCell(int row, int column)
             OpenList();
         return;
     }
-    // A click into the open cell puts the caret where it lands: its text is no longer selected.
+    // A click on the cursor's cell left shut (Enter on the row's last cell) opens it, its text
+    // selected, as the cursor coming to it does; a click into the open cell puts the caret where
+    // it lands: its text is no longer selected.
     if (row == m_row && column == m_column) {
+        if (!m_open) {
+            MoveTo(row, column);
+            return;
+        }
         m_fresh = false;
-        m_caretPlaced = m_open;
+        m_caretPlaced = true;
         return;
     }
     // A value refused already is put back; a value typed is taken first.
