@@ -589,8 +589,13 @@ void TCodeTableModel::ClickCell(int row, int column)
         MoveTo(row, column);
         return;
     }
-    if (!LeaveRow())
+    if (!LeaveRow()) {
+        // The click took the cursor to its column before the row refused to be left: the cursor
+        // comes back into its cell from another column, and a look-up cell opens its list again.
+        if (column != m_column && m_columns.at(m_column).Kind == TModelColumn::List)
+            OpenList();
         return;
+    }
     MoveTo(row, column);
 }
 
