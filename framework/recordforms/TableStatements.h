@@ -13,7 +13,7 @@ class TFIBDataSet;
 void SetTableStatements(TFIBDataSet &dataSet, const QString &table, const QString &key,
     const QStringList &columns, const QString &generator = QString(), bool withDelete = true);
 
-// The update of such a dataset that also writes the key: for a key the user types (a code
-// that is the row's own key), so that a code changed in place is stored, the row found by its
-// old code.
-void WriteKeyOnUpdate(TFIBDataSet &dataSet, const QString &table, const QString &key, const QStringList &columns);
+// The statements of a dataset over a table without a key, whose rows may leave a column empty
+// or repeat another row: every column is written, and the update, delete and refresh find the
+// row by all its values (empty as empty), one row of identical ones.
+void SetKeylessStatements(TFIBDataSet &dataSet, const QString &table, const QStringList &columns);

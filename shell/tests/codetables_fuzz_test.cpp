@@ -320,6 +320,8 @@ INSTANTIATE_TEST_SUITE_P(Found, CodeTablesKeptSequences,
         // A ready comment's number typed over and saved is stored, not the old one.
         TKeptCodeTableSequence { "Tcommendform", "6{Ok}" },
         TKeptCodeTableSequence { "Tcommendform", "1{Tab}{Esc}" },
+        // A number typed into a comment stored without one is stored.
+        TKeptCodeTableSequence { "Tcommendform", "{Tab}{Tab}{Tab}V{@0.0}{Delete}2{Close:Yes}" },
         // Down in a look-up cell whose list a click on the cell or Escape closed moves the row
         // (here starts one), as from any other cell; it does not choose the next item. A long
         // run on a loaded machine saw the next item chosen; alone they have always passed.
