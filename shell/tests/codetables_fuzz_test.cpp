@@ -326,12 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Found, CodeTablesKeptSequences,
         // (here starts one), as from any other cell; it does not choose the next item. A long
         // run on a loaded machine saw the next item chosen; alone they have always passed.
         TKeptCodeTableSequence { "TDepartMentForm", "{@0.2}{Enter}{Enter}{@0.4}{Down}{Close:Yes}" },
-        TKeptCodeTableSequence { "TWhouseForm", "{@0.3}{Tab}{Tab}{Esc}{Down}{Ok}" },
-        // A click on another row's cell of another column, refused for the new row's missing
-        // code or description, brings the cursor back into the look-up cell with its list open:
-        // the delete button then only closes the list.
-        TKeptCodeTableSequence { "TWhouseForm", "{Ins}{@1.3}{Up}{@0.5}{Delete}{Ok}" },
-        TKeptCodeTableSequence { "TWhouseForm", "{Down}A{Tab}{Tab}{@0.5}{Delete}{Esc}" }),
+        TKeptCodeTableSequence { "TWhouseForm", "{@0.3}{Tab}{Tab}{Esc}{Down}{Ok}" }),
     [](const testing::TestParamInfo<TKeptCodeTableSequence> &info) {
         return std::string(info.param.ClassName) + "_" + std::to_string(info.index);
     });

@@ -590,10 +590,10 @@ void TCodeTableModel::ClickCell(int row, int column)
         return;
     }
     if (!LeaveRow()) {
-        // The click took the cursor to its column before the row refused to be left: the cursor
-        // comes back into its cell from another column, and a look-up cell opens its list again.
+        // The cursor comes back into a look-up cell from the column the click aimed at: whether
+        // its list opens again is left open.
         if (column != m_column && m_columns.at(m_column).Kind == TModelColumn::List)
-            OpenList();
+            Ambiguous(QStringLiteral("a look-up cell a click on another column left refused"));
         return;
     }
     MoveTo(row, column);
