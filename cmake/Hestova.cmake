@@ -114,7 +114,7 @@ endfunction()
 # which scripts/test runs beside the others, beyond the core count. A test that types
 # that way takes "Typing" into its suite's name, or joins this GoogleTest filter.
 set(HESTOVA_TESTS_PER_PROCESS 40 CACHE STRING "About how many tests one test process runs")
-set(HESTOVA_PACED_TESTS "*Typing*:*EveryCodeTable.*:*EveryDateBox.*"
+set(HESTOVA_PACED_TESTS "*Typing*:*EveryCodeTable.*:*EveryDateBox.*:*CodeTablesGridFuzz.*"
     CACHE STRING "GoogleTest filter of the tests that type at a user's pace")
 set(HESTOVA_PACED_TESTS_PER_PROCESS 2 CACHE STRING "About how many paced tests one test process runs")
 function(hestova_tests name)

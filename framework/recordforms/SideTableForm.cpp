@@ -33,10 +33,15 @@ TSideTableForm::TSideTableForm(const QString &objectName, const QString &caption
     setObjectName(objectName);
     setWindowTitle(caption);
     DataTable->SetSelectSQL(select);
-    SetTableStatements(*DataTable, table, key, columns, generator);
-    // A drawn key is hidden; a typed one is declared by the member as a column.
-    if (!generator.isEmpty())
+    // A drawn key is hidden. Without a generator the table has no key: its number is typed as
+    // any other cell (the member declares it as a column), may be left empty or repeat another
+    // row's, and a change of it is stored.
+    if (!generator.isEmpty()) {
+        SetTableStatements(*DataTable, table, key, columns, generator);
         Hidden(key, ftInteger);
+    } else {
+        SetKeylessStatements(*DataTable, table, QStringList { key } + columns);
+    }
 }
 
 TSideTableForm::~TSideTableForm() = default;

@@ -26,8 +26,9 @@ class TSideTableForm : public T_AuxForm
     Q_OBJECT
 public:
     // select lists the rows ("... /*ORD1*/ ..."); columns are the stored columns
-    // beside the key; generator empty: the key is typed, and the member declares it
-    // as a column.
+    // beside the key; generator empty: the table has no key, key names its number,
+    // typed as any other cell (the member declares it as a column), and a row is
+    // found by all its values.
     TSideTableForm(const QString &objectName, const QString &caption, const QString &select,
                    const QString &table, const QString &key, const QStringList &columns,
                    const QString &generator);

@@ -25,3 +25,22 @@ void SetTableStatements(TFIBDataSet &dataSet, const QString &table, const QStrin
     dataSet.SetSequenceField(key);
     dataSet.SetSequenceMode(TFIBDataSet::OnPost);
 }
+
+void SetKeylessStatements(TFIBDataSet &dataSet, const QString &table, const QStringList &columns)
+{
+    QStringList values, assignments, oldRow, row;
+    for (const QString &column : columns) {
+        values << u':' + column;
+        assignments << column + QStringLiteral(" = :") + column;
+        oldRow << column + QStringLiteral(" IS NOT DISTINCT FROM :OLD_") + column;
+        row << column + QStringLiteral(" IS NOT DISTINCT FROM :") + column;
+    }
+    const QString oldOne = oldRow.join(QStringLiteral(" AND ")) + QStringLiteral(" ROWS 1");
+    dataSet.SetInsertSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    dataSet.SetModifySQL(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, assignments.join(QStringLiteral(", ")), oldOne));
+    dataSet.SetDeleteSQL(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, oldOne));
+    dataSet.SetRefreshSQL(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 ROWS 1").arg(table, row.join(QStringLiteral(" AND "))));
+}

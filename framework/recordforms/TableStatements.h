@@ -12,3 +12,8 @@ class TFIBDataSet;
 // posted. Only constant identifiers of the program go in; never outside input.
 void SetTableStatements(TFIBDataSet &dataSet, const QString &table, const QString &key,
     const QStringList &columns, const QString &generator = QString(), bool withDelete = true);
+
+// The statements of a dataset over a table without a key, whose rows may leave a column empty
+// or repeat another row: every column is written, and the update, delete and refresh find the
+// row by all its values (empty as empty), one row of identical ones.
+void SetKeylessStatements(TFIBDataSet &dataSet, const QString &table, const QStringList &columns);

@@ -8,6 +8,7 @@
 #include <shell/ProgramComposition.h>
 #include <framework/recordforms/AForm.h>
 #include <framework/recordforms/ProjClss.h>
+#include <tax/forms/CpvCodesForm.h>
 
 #include <core/data/DataMod.h>
 #include <core/data/dataset.h>
@@ -29,9 +30,24 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
+
+// A code table's window as the tests meet it: a CPV code typed asks a stand-in of the cloud
+// service for its description (describe; none given: a service that knows no code), never the
+// real service.
+inline T_AForm *CreateCodeTableWindow(const QString &className, std::function<QString(const QString &)> describe = {})
+{
+    auto *form = qobject_cast<T_AForm *>(FormRegistry().Create(className));
+    if (auto *cpv = qobject_cast<TCPVCodesForm *>(form))
+        cpv->Fetch = [describe](const QString &code, QString &failure) {
+            failure.clear();
+            return describe ? describe(code) : QString();
+        };
+    return form;
+}
 
 // A cell the generic rows type into: text and numbers. Look-up cells, dates, ticks and the
 // rest are walked through and left as the table fills them.
@@ -317,7 +333,7 @@ protected:
     // The class's window, shown and active; nullptr when it is not a code table.
     T_AForm *open(const QString &className)
     {
-        auto *form = qobject_cast<T_AForm *>(FormRegistry().Create(className));
+        T_AForm *form = CreateCodeTableWindow(className);
         if (!form)
             return nullptr;
         form->setAttribute(Qt::WA_DeleteOnClose);

@@ -20,6 +20,17 @@
 
 #include <functional>
 
+// A VAT category's code of the accepted form: its first character 1 to 8, A to H, a to h, Α to Θ
+// or α to θ (an empty code is left to the row's own rules).
+inline bool VatCodeForm(const QString &code)
+{
+    if (code.isEmpty())
+        return true;
+    const char16_t c = code.at(0).unicode();
+    return (c >= u'1' && c <= u'8') || (c >= u'A' && c <= u'H') || (c >= u'a' && c <= u'h') || (c >= u'Α' && c <= u'Θ')
+           || (c >= u'α' && c <= u'θ');
+}
+
 class TCodeTableUnderTest final : public TGridUnderTest
 {
 public:

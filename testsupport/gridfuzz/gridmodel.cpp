@@ -220,6 +220,7 @@ bool TGridModel::TakeCell()
                 m_rows[m_row].Cells[m_column] = value;
                 if (m_rows[m_row].Key == 0)
                     m_rows[m_row].Key = ++m_lastKey;
+                CellTaken(m_row, m_column);
             }
         }
         CloseEditor();
@@ -241,6 +242,7 @@ bool TGridModel::TakeCell()
     m_rows[m_row].Cells[m_column] = Normalised(m_column, m_text);
     if (m_rows[m_row].Key == 0)
         m_rows[m_row].Key = ++m_lastKey;
+    CellTaken(m_row, m_column);
     CloseEditor();
     return true;
 }
@@ -255,6 +257,18 @@ bool TGridModel::RowEmpty(int row) const
             return false;
     }
     return true;
+}
+
+QString TGridModel::NewCell(int column) const
+{
+    Q_UNUSED(column);
+    return {};
+}
+
+void TGridModel::CellTaken(int row, int column)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(column);
 }
 
 bool TGridModel::Walks(int row, int column) const
@@ -349,6 +363,22 @@ QString TCodeTableModel::Refusal(int row, int column, const QString &text) const
     return m_rules.Refusal(m_rows, row, column, text);
 }
 
+QString TCodeTableModel::NewCell(int column) const
+{
+    return m_rules.NewRow.value(column);
+}
+
+bool TCodeTableModel::RowEmpty(int row) const
+{
+    return m_rows.at(row).New && (m_rows.at(row).Key == 0 || TGridModel::RowEmpty(row));
+}
+
+void TCodeTableModel::CellTaken(int row, int column)
+{
+    if (m_rules.Taken)
+        m_rules.Taken(m_rows[row], column);
+}
+
 void TCodeTableModel::MoveTo(int row, int column)
 {
     const bool columnChanged = column != m_column;
@@ -430,7 +460,7 @@ void TCodeTableModel::AppendRow()
 {
     TModelRow row;
     for (int column = 0; column < m_columns.size(); ++column)
-        row.Cells << QString();
+        row.Cells << NewCell(column);
     m_rows.push_back(row);
     MoveTo(static_cast<int>(m_rows.size()) - 1, FirstStop(static_cast<int>(m_rows.size()) - 1));
 }
@@ -538,10 +568,16 @@ void TCodeTableModel::ClickCell(int row, int column)
             OpenList();
         return;
     }
-    // A click into the open cell puts the caret where it lands: its text is no longer selected.
+    // A click on the cursor's cell left shut (Enter on the row's last cell) opens it, its text
+    // selected, as the cursor coming to it does; a click into the open cell puts the caret where
+    // it lands: its text is no longer selected.
     if (row == m_row && column == m_column) {
+        if (!m_open) {
+            MoveTo(row, column);
+            return;
+        }
         m_fresh = false;
-        m_caretPlaced = m_open;
+        m_caretPlaced = true;
         return;
     }
     // A value refused already is put back; a value typed is taken first.
@@ -553,8 +589,13 @@ void TCodeTableModel::ClickCell(int row, int column)
         MoveTo(row, column);
         return;
     }
-    if (!LeaveRow())
+    if (!LeaveRow()) {
+        // The cursor comes back into a look-up cell from the column the click aimed at: whether
+        // its list opens again is left open.
+        if (column != m_column && m_columns.at(m_column).Kind == TModelColumn::List)
+            Ambiguous(QStringLiteral("a look-up cell a click on another column left refused"));
         return;
+    }
     MoveTo(row, column);
 }
 
@@ -594,6 +635,10 @@ bool TCodeTableModel::Save()
                 return false;
             }
         }
+    }
+    if (const QString refused = m_rules.SaveRefusal ? m_rules.SaveRefusal(m_rows) : QString(); !refused.isEmpty()) {
+        Shown << refused;
+        return false;
     }
     for (TModelRow &row : m_rows)
         row.New = false;

@@ -104,7 +104,11 @@ protected:
     // cell stays open with it).
     bool TakeCell();
     // The row's cells the clerk types into all empty (a new row left so is dropped).
-    bool RowEmpty(int row) const;
+    virtual bool RowEmpty(int row) const;
+    // What a new row's cell holds before anything is typed (empty unless the grid fills it).
+    virtual QString NewCell(int column) const;
+    // A typed value or another item was taken into the cell: the grid's own consequences of it.
+    virtual void CellTaken(int row, int column);
     // The next (or previous) column of the walk in row after column; -1 past the end.
     virtual bool Walks(int row, int column) const;
     int NextStop(int row, int column, int step) const;
@@ -163,6 +167,13 @@ struct TCodeTableRules
     std::vector<QStringList> Values;
     // Why a typed value is refused beyond the column's kind (a code's form, a code in use).
     std::function<QString(const std::vector<TModelRow> &rows, int row, int column, const QString &text)> Refusal;
+    // The cells a new row comes with, by model column (none: empty).
+    QStringList NewRow;
+    // What a value taken into a cell does to its row beyond the cell (a code that brings its
+    // description, an item that shows in the other cells of its look-up).
+    std::function<void(TModelRow &row, int column)> Taken;
+    // Why the save refuses the rows as a whole (the window stays, the rows as they are).
+    std::function<QString(const std::vector<TModelRow> &rows)> SaveRefusal;
 };
 
 // A code table edited in its grid (T_AForm): Down on the last row, Tab from its last cell and
@@ -192,6 +203,10 @@ protected:
     void CloseCommand(bool yes) override;
     QString Refusal(int row, int column, const QString &text) const override;
     void MoveTo(int row, int column) override;
+    QString NewCell(int column) const override;
+    void CellTaken(int row, int column) override;
+    // A new row with nothing taken into it yet, whatever it came with, or with every cell empty.
+    bool RowEmpty(int row) const override;
 
 private:
     // Leaving the current row for another: an empty new row is dropped, any other must hold

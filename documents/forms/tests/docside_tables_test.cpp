@@ -178,6 +178,52 @@ TEST_F(DocFormsTest, LocalBranchIsNotDeletedAndNewBranchesGetTheirOwnSerials)
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM BRANCH WHERE BR_LOCAL = 'F'")).toInt(), 2);
 }
 
+// The ready comments are keyed by the number the user types: a number changed in place is
+// stored, the row found by its old number.
+TEST_F(DocFormsTest, AReadyCommentsNumberChangedInPlaceIsStored)
+{
+    execute(QStringLiteral("INSERT INTO COMMEND (CO_NO, CO_COMMEND) VALUES (11, 'Ευχαριστούμε')"));
+    T_AuxForm &form = aux(open("Tcommendform"));
+    ASSERT_TRUE(form.DataTable->Locate(QStringLiteral("CO_NO"), 11));
+    form.DataTable->Edit();
+    set(*form.DataTable, "CO_NO", 6);
+    set(*form.DataTable, "CO_COMMEND", QStringLiteral("Καλή χρονιά"));
+    pressOk(form);
+    EXPECT_EQ(joined(texts()), "Να καταχωρηθούν οι μεταβολές;");
+    EXPECT_EQ(committed(QStringLiteral("SELECT CO_NO || ':' || CO_COMMEND FROM COMMEND")).toString().toStdString(),
+              "6:Καλή χρονιά");
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM COMMEND")).toInt(), 1);
+}
+
+// The ready comments have no key: a comment may have no number or share one with another.
+// Each change reaches its own row only: a number given to a comment without one, a text
+// changed beside a comment of the same number, one of two comments of a number deleted.
+TEST_F(DocFormsTest, ReadyCommentsWithoutANumberOrSharingOneAreChangedOneByOne)
+{
+    execute(QStringLiteral("INSERT INTO COMMEND (CO_NO, CO_COMMEND) VALUES (11, 'Α')"));
+    execute(QStringLiteral("INSERT INTO COMMEND (CO_NO, CO_COMMEND) VALUES (11, 'Β')"));
+    execute(QStringLiteral("INSERT INTO COMMEND (CO_NO, CO_COMMEND) VALUES (NULL, 'Γ')"));
+    T_AuxForm &form = aux(open("Tcommendform"));
+    TDataSet &rows = *form.DataTable;
+    ASSERT_TRUE(rows.Locate(QStringLiteral("CO_COMMEND"), QStringLiteral("Γ")));
+    rows.Edit();
+    set(rows, "CO_NO", 6);
+    rows.Post();
+    ASSERT_TRUE(rows.Locate(QStringLiteral("CO_COMMEND"), QStringLiteral("Α")));
+    rows.Edit();
+    set(rows, "CO_COMMEND", QStringLiteral("Δ"));
+    rows.Post();
+    ASSERT_TRUE(rows.Locate(QStringLiteral("CO_COMMEND"), QStringLiteral("Β")));
+    form.GoDelete();
+    QApplication::processEvents();
+    pressOk(form);
+    EXPECT_EQ(committed(QStringLiteral("SELECT LIST(COALESCE(CO_NO, '-') || ':' || CO_COMMEND, ' ') "
+                                       "FROM (SELECT CO_NO, CO_COMMEND FROM COMMEND ORDER BY CO_COMMEND)"))
+                  .toString()
+                  .toStdString(),
+              "6:Γ 11:Δ");
+}
+
 // A row typed into each member of the family is stored in its table.
 struct TSideRow
 {

@@ -14,16 +14,6 @@
 
 namespace {
 
-// A VAT code of the accepted form: its first character 1 to 8, A to H, a to h, Α to Θ or α to θ.
-bool VatCodeForm(const QString &code)
-{
-    if (code.isEmpty())
-        return true;
-    const char16_t c = code.at(0).unicode();
-    return (c >= u'1' && c <= u'8') || (c >= u'A' && c <= u'H') || (c >= u'a' && c <= u'h') || (c >= u'Α' && c <= u'Θ')
-           || (c >= u'α' && c <= u'θ');
-}
-
 QList<TModelColumn> VatColumns()
 {
     return { { QStringLiteral("VAT_CODE"), TModelColumn::Text, 1 }, { QStringLiteral("VAT_DATA"), TModelColumn::Number },
