@@ -96,6 +96,11 @@ void TFDBGrid::DataSetAfterPost(TDataSet &dataSet)
     // The row the cursor leaves starts the next one from its first column. A row posted
     // while the cursor stays in it (a form posting the row it just completed) keeps the
     // cell the user is typing in: moving it would put the next key into another cell.
+    // A post made by a walk through the rows with the controls disabled (a form counting its
+    // rows and bringing each up to date) is no cursor leaving a row: selecting a cell then
+    // would move the dataset to the grid's row in the middle of the walk, which would skip rows.
+    if (dataSet.ControlsDisabled())
+        return;
     const QModelIndex current = currentIndex();
     if (!m_pointing && (!current.isValid() || current.row() != dataSet.ActiveRow()))
         SelectColumn(0);

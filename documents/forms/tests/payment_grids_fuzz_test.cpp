@@ -293,6 +293,10 @@ const TKeptPaymentSequence KeptPaymentSequences[] = {
     // The printed document's first row (the cursor on its amount) changed to 4, the change
     // confirmed and saved with the first Αποδοχή.
     { PaymentFuzzGrids[2], "4{Ok}" },
+    // A row of the printed document put back by Escape: the rows are brought up to the header's
+    // data as they are counted, and Πληρωτέο counts both rows, not only the one the grid shows.
+    { PaymentFuzzGrids[2], "{@1.1}2{Esc}{Esc}{Close:Yes}" },
+    { PaymentFuzzGrids[2], "9{Esc}{Down}{Esc}{Close:No}" },
     { PaymentFuzzGrids[0], "x{Close:No}" },
     { PaymentFuzzGrids[0], "2{Enter}9{Close:No}" },
     { PaymentFuzzGrids[0], "5{Down}{@0.1}9{Enter}{Ok}" },
