@@ -242,6 +242,8 @@ protected:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const TStoredRow seedRow = *seed;
+        // The sequences' boxes come up in front of the window and are answered there.
+        answers.InFront = true;
         return std::make_unique<TCodeTableUnderTest>(
             className, create,
             [tableName, seedRow] {
