@@ -11,9 +11,11 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -483,3 +485,60 @@ TEST_F(ShownMessageBoxTest, ATransientNoticeReturnsAtOnceAndGoesAwayByItself)
 }
 
 } // namespace
+
+// A box gives the focus back as it closes: to the control that had it, or, when the answer's wait
+// hid or removed that control, to its nearest container that takes the focus; nothing when the
+// focus was nowhere, or when no container is left to take it.
+TEST_F(ShownMessageBoxTest, TheFocusGoesBackToTheControlOrItsNearestContainer)
+{
+    enum class During { Nothing, HideControl, DeleteControl, HideContainer, FocusNowhere };
+    struct Case
+    {
+        const char *name;
+        During during;
+        const char *focusAfter; // object name, "" for no focus in the window
+    };
+    const std::vector<Case> cases{
+        {"the control stays", During::Nothing, "Edit"},
+        {"the control is hidden", During::HideControl, "Grid"},
+        {"the control is deleted", During::DeleteControl, "Grid"},
+        {"the container is hidden too", During::HideContainer, ""},
+        {"the focus was nowhere", During::FocusNowhere, ""},
+    };
+    for (const Case &c : cases) {
+        QWidget window;
+        window.setObjectName(QStringLiteral("Window"));
+        auto *grid = new QWidget(&window);
+        grid->setObjectName(QStringLiteral("Grid"));
+        grid->setFocusPolicy(Qt::StrongFocus);
+        grid->setGeometry(0, 0, 200, 100);
+        auto *edit = new QLineEdit(grid);
+        edit->setObjectName(QStringLiteral("Edit"));
+        window.resize(240, 140);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << c.name;
+        if (c.during != During::FocusNowhere) {
+            edit->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), edit) << c.name;
+        } else {
+            window.setFocus();
+            window.clearFocus();
+        }
+        QPointer<QLineEdit> control(edit);
+        withOpenBox([] { return AskQuestion(QStringLiteral("Συνέχεια;"), QString(), mrYes); },
+                    [&](QDialog &box) {
+                        if (c.during == During::HideControl)
+                            control->hide();
+                        else if (c.during == During::DeleteControl)
+                            delete control.data();
+                        else if (c.during == During::HideContainer)
+                            grid->hide();
+                        press(box.focusWidget(), Qt::Key_Tab);
+                    });
+        QTest::qWait(20);
+        QWidget *focused = window.focusWidget();
+        const bool inWindow = focused && QApplication::focusWidget() == focused;
+        EXPECT_EQ(inWindow ? focused->objectName() : QString(), QLatin1String(c.focusAfter)) << c.name;
+    }
+}
