@@ -484,8 +484,6 @@ TEST_F(ShownMessageBoxTest, ATransientNoticeReturnsAtOnceAndGoesAwayByItself)
     EXPECT_TRUE(notice.isNull());
 }
 
-} // namespace
-
 // A box gives the focus back as it closes: to the control that had it, or, when the answer's wait
 // hid or removed that control, to its nearest container that takes the focus; nothing when the
 // focus was nowhere, or when no container is left to take it.
@@ -542,3 +540,5 @@ TEST_F(ShownMessageBoxTest, TheFocusGoesBackToTheControlOrItsNearestContainer)
         EXPECT_EQ(inWindow ? focused->objectName() : QString(), QLatin1String(c.focusAfter)) << c.name;
     }
 }
+
+} // namespace
