@@ -328,7 +328,12 @@ INSTANTIATE_TEST_SUITE_P(Found, CodeTablesKeptSequences,
         // (here starts one), as from any other cell; it does not choose the next item. A long
         // run on a loaded machine saw the next item chosen; alone they have always passed.
         TKeptCodeTableSequence { "TDepartMentForm", "{@0.2}{Enter}{Enter}{@0.4}{Down}{Close:Yes}" },
-        TKeptCodeTableSequence { "TWhouseForm", "{@0.3}{Tab}{Tab}{Esc}{Down}{Ok}" }),
+        TKeptCodeTableSequence { "TWhouseForm", "{@0.3}{Tab}{Tab}{Esc}{Down}{Ok}" },
+        // A save refused for the cursor's row (a CPV code the service gives no description)
+        // keeps its cell open with the code selected, as leaving the row does: the next key
+        // replaces the code. (A click there puts the caret: the rules leave that open.)
+        TKeptCodeTableSequence { "TCPVCodesForm", "{Tab}{Tab}Q{Up}{Esc}G{Ok}" },
+        TKeptCodeTableSequence { "TCPVCodesForm", "{Tab}{Tab}Q{Ok}G{Ok}" }),
     [](const testing::TestParamInfo<TKeptCodeTableSequence> &info) {
         return std::string(info.param.ClassName) + "_" + std::to_string(info.index);
     });

@@ -440,20 +440,31 @@ bool TCodeTableModel::LeaveRow()
         m_rows.erase(m_rows.begin() + m_row);
         return true;
     }
-    const TModelRow &row = m_rows.at(m_row);
-    for (int column = 0; column < m_columns.size(); ++column) {
-        if (m_columns.at(column).Required && row.Cells.at(column).isEmpty()) {
-            // The cursor stays, its cell open again with its text selected.
-            Shown << QStringLiteral("Ανεπαρκή στοιχεία");
-            const int at = m_column;
-            TGridModel::MoveTo(m_row, at);
-            m_open = true;
-            m_fresh = true;
-            m_text = row.Cells.at(at);
-            return false;
-        }
+    if (!RowComplete(m_row)) {
+        RefuseRow();
+        return false;
     }
     return true;
+}
+
+bool TCodeTableModel::RowComplete(int row) const
+{
+    for (int column = 0; column < m_columns.size(); ++column) {
+        if (m_columns.at(column).Required && m_rows.at(row).Cells.at(column).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void TCodeTableModel::RefuseRow()
+{
+    // The cursor stays, its cell open again with its text selected.
+    Shown << QStringLiteral("Ανεπαρκή στοιχεία");
+    const int at = m_column;
+    TGridModel::MoveTo(m_row, at);
+    m_open = true;
+    m_fresh = true;
+    m_text = m_rows.at(m_row).Cells.at(at);
 }
 
 void TCodeTableModel::AppendRow()
@@ -628,12 +639,15 @@ bool TCodeTableModel::Save()
 {
     if (!Modified())
         return true;
-    for (const TModelRow &row : m_rows) {
-        for (int column = 0; column < m_columns.size(); ++column) {
-            if (m_columns.at(column).Required && row.Cells.at(column).isEmpty()) {
-                Shown << QStringLiteral("Ανεπαρκή στοιχεία");
-                return false;
-            }
+    // The save refuses the cursor's row as leaving it does.
+    if (!m_rows.empty() && !RowComplete(m_row)) {
+        RefuseRow();
+        return false;
+    }
+    for (int row = 0; row < static_cast<int>(m_rows.size()); ++row) {
+        if (!RowComplete(row)) {
+            Shown << QStringLiteral("Ανεπαρκή στοιχεία");
+            return false;
         }
     }
     if (const QString refused = m_rules.SaveRefusal ? m_rules.SaveRefusal(m_rows) : QString(); !refused.isEmpty()) {

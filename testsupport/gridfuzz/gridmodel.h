@@ -216,7 +216,11 @@ private:
     // Settles the grid before a save, a close, an Insert or a delete: the cell taken and an
     // empty new row dropped; false when the cell refused its value.
     bool Settle();
-    // The save: every row must hold its required cells; then the rows are committed.
+    // Whether a row holds every required cell; a refused one keeps the cursor in its cell.
+    bool RowComplete(int row) const;
+    void RefuseRow();
+    // The save: every row must hold its required cells (the cursor's, refused, keeps the
+    // cursor in its cell as leaving it does); then the rows are committed.
     bool Save();
     bool Modified() const;
     void Reread();
