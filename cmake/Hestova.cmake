@@ -117,6 +117,11 @@ set(HESTOVA_TESTS_PER_PROCESS 40 CACHE STRING "About how many tests one test pro
 set(HESTOVA_PACED_TESTS "*Typing*:*EveryCodeTable.*:*EveryDateBox.*:*CodeTablesGridFuzz.*"
     CACHE STRING "GoogleTest filter of the tests that type at a user's pace")
 set(HESTOVA_PACED_TESTS_PER_PROCESS 2 CACHE STRING "About how many paced tests one test process runs")
+# SANE unloads its backends as each scan ends; the database client's own threads unload its
+# plugins after a database test detaches, and the two unloads once met in a deadlock on the
+# C library's loader lock. The scanner's tests run in processes that open no database.
+set(HESTOVA_ALONE_TESTS "*SaneScan*"
+    CACHE STRING "GoogleTest filter of the tests that run apart from the database tests")
 function(hestova_tests name)
   if(NOT HESTOVA_TESTS)
     return()
@@ -144,6 +149,7 @@ set(HESTOVA_SHARD_NAME ${name})
 set(HESTOVA_SHARD_SIZE ${HESTOVA_TESTS_PER_PROCESS})
 set(HESTOVA_SHARD_PACED [==[${HESTOVA_PACED_TESTS}]==])
 set(HESTOVA_SHARD_PACED_SIZE ${HESTOVA_PACED_TESTS_PER_PROCESS})
+set(HESTOVA_SHARD_ALONE [==[${HESTOVA_ALONE_TESTS}]==])
 set(HESTOVA_SHARD_TIMEOUT 1500)
 include([==[${PROJECT_SOURCE_DIR}/cmake/TestShards.cmake]==])
 ")

@@ -5,12 +5,15 @@
 # get groups of their own, of about HESTOVA_SHARD_PACED_SIZE, labelled "paced":
 # they wait for the event loop far more than they use a core, so scripts/test runs
 # them side by side beyond the core count, beside the others.
+# The tests that must not share a process with the database tests (HESTOVA_SHARD_ALONE, a
+# GoogleTest filter without a "-" part) get groups of their own, labelled "cores" as the rest.
 # The list is the one the build wrote after linking the binary (HESTOVA_SHARD_LIST,
 # cmake/ListTests.cmake); without it, or when the binary is newer, the binary is
 # asked here. The filter only sizes the groups: each group hands GoogleTest the
 # filter itself, which picks its tests.
 # Set by the caller: HESTOVA_SHARD_BINARY, HESTOVA_SHARD_LIST, HESTOVA_SHARD_NAME,
-# HESTOVA_SHARD_SIZE, HESTOVA_SHARD_PACED, HESTOVA_SHARD_PACED_SIZE, HESTOVA_SHARD_TIMEOUT.
+# HESTOVA_SHARD_SIZE, HESTOVA_SHARD_PACED, HESTOVA_SHARD_PACED_SIZE, HESTOVA_SHARD_ALONE,
+# HESTOVA_SHARD_TIMEOUT.
 
 if(NOT EXISTS "${HESTOVA_SHARD_BINARY}")
   add_test("${HESTOVA_SHARD_NAME}_NOT_BUILT" "${HESTOVA_SHARD_NAME}_NOT_BUILT")
@@ -66,6 +69,7 @@ if(paced_positive STREQUAL "")
 endif()
 hestova_filter_regex("${paced_positive}" paced_regex)
 hestova_filter_regex("${paced_negative}" unpaced_regex)
+hestova_filter_regex("${HESTOVA_SHARD_ALONE}" alone_regex)
 
 # A suite is an unindented line ("Suite." or "Prefix/Suite/0.", perhaps followed by
 # "  # TypeParam = ..."), each of its tests an indented one ("  Name/3  # GetParam() = ...").
@@ -77,12 +81,15 @@ string(REPLACE "]" ">" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(count 0)
 set(paced_count 0)
+set(alone_count 0)
 set(suite "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^  ([^ ]+)")
     set(full "${suite}${CMAKE_MATCH_1}")
     if(full MATCHES "${paced_regex}" AND NOT full MATCHES "${unpaced_regex}")
       math(EXPR paced_count "${paced_count} + 1")
+    elseif(full MATCHES "${alone_regex}")
+      math(EXPR alone_count "${alone_count} + 1")
     else()
       math(EXPR count "${count} + 1")
     endif()
@@ -109,5 +116,6 @@ function(hestova_shard_group suffix filter count size label)
   endforeach()
 endfunction()
 
-hestova_shard_group("" "-${HESTOVA_SHARD_PACED}" ${count} ${HESTOVA_SHARD_SIZE} "cores")
+hestova_shard_group("" "-${HESTOVA_SHARD_PACED}:${HESTOVA_SHARD_ALONE}" ${count} ${HESTOVA_SHARD_SIZE} "cores")
 hestova_shard_group("_paced" "${HESTOVA_SHARD_PACED}" ${paced_count} ${HESTOVA_SHARD_PACED_SIZE} "paced")
+hestova_shard_group("_alone" "${HESTOVA_SHARD_ALONE}-${HESTOVA_SHARD_PACED}" ${alone_count} ${HESTOVA_SHARD_SIZE} "cores")

@@ -41,6 +41,7 @@ function(listing tests paced out)
 endfunction()
 
 set(paced_filter "*Typing*:*EveryCodeTable.*:*EveryDateBox.*")
+set(alone_filter "")
 set(failures 0)
 
 # What CTest does with a binary's file of groups, in a function of its own: the script ends with
@@ -52,6 +53,7 @@ function(read_groups binary list_file)
   set(HESTOVA_SHARD_SIZE 4)
   set(HESTOVA_SHARD_PACED "${paced_filter}")
   set(HESTOVA_SHARD_PACED_SIZE 2)
+  set(HESTOVA_SHARD_ALONE "${alone_filter}")
   set(HESTOVA_SHARD_TIMEOUT 60)
   include("${HESTOVA_SOURCE_DIR}/cmake/TestShards.cmake")
 endfunction()
@@ -111,7 +113,7 @@ endfunction()
 # 8 plain tests, 2 parameterized ones whose comments hold ";", "[" and "]", a typed one and a suite
 # whose name only begins like a paced one: 12 tests in groups of 4; 2 x 2 paced ones in groups of 2.
 listing(8 2 built)
-set(unpaced "-${paced_filter}")
+set(unpaced "-${paced_filter}:")
 shard_case("the build's listing" "fails" "${built}" FALSE
   "fake_tests/1of3 ${unpaced}" "fake_tests/2of3 ${unpaced}" "fake_tests/3of3 ${unpaced}"
   "fake_tests_paced/1of2 ${paced_filter}" "fake_tests_paced/2of2 ${paced_filter}")
@@ -128,6 +130,16 @@ shard_case("no paced tests: no paced group" "fails" "${unpaced_only}" FALSE
   "fake_tests/1of2 ${unpaced}" "fake_tests/2of2 ${unpaced}")
 
 shard_case("a binary that cannot list: one test that shows why" "fails" "none" FALSE "fake_tests")
+
+# Tests kept apart: the parameterized suite's 2 and a paced one the filter also names, which stays
+# paced; the other 10 in groups of 4.
+set(alone_filter "Rows/ParamSuite.*:*Types1")
+shard_case("tests kept apart from the rest" "fails" "${built}" FALSE
+  "fake_tests/1of3 -${paced_filter}:${alone_filter}" "fake_tests/2of3 -${paced_filter}:${alone_filter}"
+  "fake_tests/3of3 -${paced_filter}:${alone_filter}"
+  "fake_tests_paced/1of2 ${paced_filter}" "fake_tests_paced/2of2 ${paced_filter}"
+  "fake_tests_alone/1of1 ${alone_filter}-${paced_filter}")
+set(alone_filter "")
 
 if(failures)
   message(FATAL_ERROR "${failures} test group case(s) failed")
