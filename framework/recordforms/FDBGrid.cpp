@@ -6,6 +6,7 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QPointer>
@@ -35,6 +36,11 @@ TFDBGrid::TFDBGrid(QWidget *parent)
     m_navigator.CanEnter = [this](int column) { return CanEnterColumn(column); };
     m_navigator.ColumnCount = [this] { return model()->columnCount(); };
     m_navigator.MoveTo = [this](int column) { SelectColumn(column); };
+    // Where the focus was before it comes to the grid: a cell's editor is part of the grid,
+    // and the focus leaving it for the grid itself (a click on the grid's empty area) is no
+    // entering. The change is told after the grid has had its focus-in event.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { m_focusWithin = now && (now == this || isAncestorOf(now)); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 if (!current.isValid())
@@ -146,8 +152,10 @@ void TFDBGrid::SelectColumn(int column)
 void TFDBGrid::focusInEvent(QFocusEvent *event)
 {
     TDBGrid::focusInEvent(event);
-    // The focus coming back (from a closed editor, from a box or list in front) is no entering.
-    if (TakingFocusBack() || event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    // The focus coming back (from a closed editor, from a box or list in front) is no entering,
+    // nor is the focus coming from a cell's editor.
+    if (m_focusWithin || TakingFocusBack() || event->reason() == Qt::ActiveWindowFocusReason
+        || event->reason() == Qt::PopupFocusReason)
         return;
     // The navigation starts afresh: the first column, or the second when the first is closed.
     m_navigator.Reset();

@@ -61,5 +61,7 @@ private:
     TColumnNavigator m_navigator;
     QList<bool> m_marks;
     bool m_pointing = false;
+    // The focus is on the grid or inside it (a cell's editor), as of the last focus change.
+    bool m_focusWithin = false;
     QList<QPointer<TDataSet>> m_chained;
 };

@@ -15,14 +15,22 @@ void PlayGridScript(TDBGrid &grid, const QString &script)
 {
     const auto cellOf = [&grid](const QString &at) -> std::pair<QWidget *, QPoint> {
         const QStringList parts = at.split(u'.');
-        const int row = parts.value(0) == u"L" ? grid.model()->rowCount() - 1 : parts.value(0).toInt();
+        const bool below = parts.value(0) == u"B";
+        const int row = parts.value(0) == u"L" || below ? grid.model()->rowCount() - 1 : parts.value(0).toInt();
         for (int column = 0; column < grid.model()->columnCount(); ++column) {
             const TField *field = grid.Model().FieldAt(column);
             if (!field || field->FieldName() != parts.value(1))
                 continue;
             const QModelIndex cell = grid.model()->index(row, column);
             grid.scrollTo(cell);
-            return { grid.viewport(), grid.visualRect(cell).center() };
+            const QRect rect = grid.visualRect(cell);
+            if (!below)
+                return { grid.viewport(), rect.center() };
+            // The grid's empty area, a row's height under the last row.
+            const QPoint point(rect.center().x(), rect.bottom() + rect.height() + rect.height() / 2);
+            EXPECT_TRUE(grid.viewport()->rect().contains(point)) << "no empty area under the last row";
+            EXPECT_FALSE(grid.indexAt(point).isValid()) << "a row under the last one";
+            return { grid.viewport(), point };
         }
         ADD_FAILURE() << "no column " << parts.value(1).toStdString();
         return { nullptr, QPoint() };

@@ -69,6 +69,11 @@ const TLinesCase LinesCases[] = {
         "{B1}{@L.IS_PRICE}{P1}{Enter}{@L.IS_QUANT}{Q1}{Enter}{Down}{B2}{@L.IS_QUANT}{Q2}{Enter}{P2}{Enter}", "{Enter}",
         "1 2" },
     { "AClickFromAnOpenBarcodeOfTheSecondLine", "{L1}{Down}{B2}{@L.IS_QUANT}{Q2}{Tab}{P2}{Tab}", "{Tab}", "1 2" },
+    // A click on the empty area under the last line leaves the cursor in its cell: the price
+    // typed next is the line's price, not a barcode refused.
+    { "AClickUnderTheLastLineKeepsTheCursorsCell", "{B1}{Enter}{Q1}{Enter}{@B.IS_PRICE}{P1}{Enter}", "{Enter}", "1" },
+    { "AClickUnderTheLastLineTakesTheCellBeingTyped", "{B1}{Enter}{Q1}{Enter}{P3}{@B.IS_QUANT}{P1}{Enter}", "{Enter}",
+        "1" },
     { "AClickOnAStoredLineEditsThatLine", "{L1}{Down}{L2}{@0.IS_QUANT}{Q3}{Enter}", "{Enter}", "1q3 2" },
     { "AClickOnAStoredLineKeepsTheLineBeingTyped", "{L1}{Down}{B2}{Enter}{Q2}{Enter}{P2}{@0.IS_QUANT}{Q3}{Enter}",
         "{Enter}", "1q3 2" },
