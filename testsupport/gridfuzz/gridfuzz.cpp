@@ -109,6 +109,27 @@ void PlayStep(TGridUnderTest &grid, const TGridModel &model, const TGridStep &st
         });
         break;
     }
+    case TGridStep::ClickUnder: {
+        const QString field = model.Columns().value(step.Column).Field;
+        input.Click([&grid, field]() -> std::pair<QWidget *, QPoint> {
+            TDBGrid &shown = grid.Grid();
+            const int column = GridColumn(shown, field);
+            const int rows = shown.model()->rowCount();
+            if (column < 0 || rows == 0)
+                return { nullptr, QPoint() };
+            // Half a row's height under the last row, the rows scrolled to their end.
+            const QModelIndex last = shown.model()->index(rows - 1, column);
+            shown.scrollTo(last);
+            const QRect cell = shown.visualRect(last);
+            const QPoint point(cell.center().x(), cell.bottom() + cell.height() / 2);
+            if (!shown.viewport()->rect().contains(point) || shown.indexAt(point).isValid()) {
+                ADD_FAILURE() << "no empty area under the last row";
+                return { nullptr, QPoint() };
+            }
+            return { shown.viewport(), point };
+        });
+        break;
+    }
     default:
         grid.Command(step);
         QApplication::processEvents();
@@ -216,6 +237,8 @@ TGridSteps GenerateSteps(TGridUnderTest &grid, unsigned seed, int length)
         case TGridStep::Up:
         case TGridStep::Escape:
             return 5;
+        case TGridStep::ClickUnder:
+            return 2;
         case TGridStep::Insert:
         case TGridStep::Delete:
             return 3;
@@ -229,13 +252,13 @@ TGridSteps GenerateSteps(TGridUnderTest &grid, unsigned seed, int length)
     std::discrete_distribution<int> pick(weights.begin(), weights.end());
     for (int tries = 0; static_cast<int>(steps.size()) < length && tries < length * 20 && !model->Closed(); ++tries) {
         TGridStep step { vocabulary.at(pick(random)) };
-        if (!model->Focused() && step.Kind != TGridStep::Click)
+        if (!model->Focused() && step.Kind != TGridStep::Click && step.Kind != TGridStep::ClickUnder)
             continue;
         if (step.Kind == TGridStep::Type) {
             step.Text = model->ValueFor(random, static_cast<int>(steps.size()) + 1);
             if (step.Text.isEmpty())
                 continue;
-        } else if (step.Kind == TGridStep::Click) {
+        } else if (step.Kind == TGridStep::Click || step.Kind == TGridStep::ClickUnder) {
             if (model->Rows().empty())
                 continue;
             QList<int> columns;
@@ -279,7 +302,7 @@ TFuzzReport FuzzGrid(TGridUnderTest &grid, unsigned from, int count, int length,
         }
         if (!result.Failed()) {
             if (verbose)
-                std::cerr << grid.Name().toStdString() << " seed " << seed << " ok\n";
+                std::cerr << grid.Name().toStdString() << " seed " << seed << " ok: " << StepsText(steps).toStdString() << "\n";
             continue;
         }
         if (verbose)

@@ -16,7 +16,8 @@ void TGridModel::Apply(const TGridStep &step)
         return;
     // Keys typed with the focus on a button (where an Escape sent it) are the button's; the
     // generator types none there, and a shrunk sequence that does is not compared.
-    const bool key = step.Kind != TGridStep::Click && step.Kind != TGridStep::Edit && step.Kind != TGridStep::Ok
+    const bool key = step.Kind != TGridStep::Click && step.Kind != TGridStep::ClickUnder && step.Kind != TGridStep::Edit
+                     && step.Kind != TGridStep::Ok
                      && step.Kind != TGridStep::Close && step.Kind != TGridStep::Delete;
     if (key && !m_focused) {
         Ambiguous(QStringLiteral("keys with the focus on a button"));
@@ -53,6 +54,12 @@ void TGridModel::Apply(const TGridStep &step)
             Ambiguous(QStringLiteral("a click outside the rows"));
         else
             ClickCell(step.Row, step.Column);
+        break;
+    case TGridStep::ClickUnder:
+        if (m_rows.empty() || step.Column < 0 || step.Column >= m_columns.size())
+            Ambiguous(QStringLiteral("a click on an empty grid"));
+        else
+            ClickUnder(step.Column);
         break;
     case TGridStep::Edit:
         EditCommand();
@@ -343,7 +350,7 @@ TCodeTableModel::TCodeTableModel(QList<TModelColumn> columns, TCodeTableRules ru
 QList<TGridStep::TKind> TCodeTableModel::Vocabulary() const
 {
     return { TGridStep::Type, TGridStep::Tab, TGridStep::Enter, TGridStep::Up, TGridStep::Down, TGridStep::Insert,
-        TGridStep::Delete, TGridStep::Escape, TGridStep::Click };
+        TGridStep::Delete, TGridStep::Escape, TGridStep::Click, TGridStep::ClickUnder };
 }
 
 QString TCodeTableModel::ValueFor(std::mt19937 &random, int serial) const
@@ -610,6 +617,27 @@ void TCodeTableModel::ClickCell(int row, int column)
     MoveTo(row, column);
 }
 
+void TCodeTableModel::ClickUnder(int column)
+{
+    Q_UNUSED(column);
+    // An open list lies over the rows under its cell; a look-up cell's choice is the list's.
+    if (m_listOpen || m_choice >= 0 || m_columns.at(m_column).Kind == TModelColumn::List) {
+        Ambiguous(QStringLiteral("a click under the last row from a look-up cell"));
+        return;
+    }
+    // The cell left shut keeps the focus on the grid: nothing happens.
+    if (!m_open)
+        return;
+    // The cursor stays in its cell: a value typed is taken as leaving the cell takes it (one
+    // refused stays, selected), and the cell opens again, its text selected.
+    if (StillRefused()) {
+        m_fresh = true;
+        return;
+    }
+    if (TakeCell())
+        MoveTo(m_row, m_column);
+}
+
 bool TCodeTableModel::Settle()
 {
     if (!TakeCell())
@@ -774,4 +802,10 @@ void TCodeTableModel::CloseCommand(bool yes)
             return;
     }
     m_closed = true;
+}
+
+void TGridModel::ClickUnder(int column)
+{
+    Q_UNUSED(column);
+    Ambiguous(QStringLiteral("a click under the last row, which the grid's rules leave open"));
 }

@@ -91,6 +91,8 @@ protected:
     virtual void DeleteCommand() = 0;
     virtual void EscapeKey() = 0;
     virtual void ClickCell(int row, int column) = 0;
+    // A click on the grid's empty area under its last row, in model column column.
+    virtual void ClickUnder(int column);
     virtual void EditCommand() {}
     virtual void OkCommand() = 0;
     virtual void CloseCommand(bool yes) = 0;
@@ -198,6 +200,7 @@ protected:
     void DeleteCommand() override;
     void EscapeKey() override;
     void ClickCell(int row, int column) override;
+    void ClickUnder(int column) override;
     void EditCommand() override;
     void OkCommand() override;
     void CloseCommand(bool yes) override;

@@ -31,6 +31,9 @@ QString StepsText(const TGridSteps &steps)
         case TGridStep::Click:
             text += QStringLiteral("{@%1.%2}").arg(step.Row).arg(step.Column);
             break;
+        case TGridStep::ClickUnder:
+            text += QStringLiteral("{@_.%1}").arg(step.Column);
+            break;
         case TGridStep::Close:
             text += step.Yes ? QStringLiteral("{Close:Yes}") : QStringLiteral("{Close:No}");
             break;
@@ -60,7 +63,7 @@ TGridSteps ParseSteps(const QString &text)
         i = end;
         if (name.startsWith(u'@')) {
             const QStringList at = name.mid(1).split(u'.');
-            TGridStep click { TGridStep::Click };
+            TGridStep click { at.value(0) == u"_" ? TGridStep::ClickUnder : TGridStep::Click };
             click.Row = at.value(0).toInt();
             click.Column = at.value(1).toInt();
             steps.push_back(click);

@@ -19,6 +19,7 @@ struct TGridStep
         Delete, // the window's command that deletes the current row
         Escape,
         Click,  // the cell of model column Column in row Row
+        ClickUnder, // the grid's empty area under its last row, in model column Column
         Edit,   // the window's "Μεταβολή"
         Ok,     // the window's "Αποδοχή"
         Close,  // the window closed, the save question answered Yes (or No)
@@ -40,7 +41,8 @@ using TGridSteps = std::vector<TGridStep>;
 
 // The steps written as a case keeps them: characters type themselves, {Tab} {Enter} {Up}
 // {Down} {Ins} {Esc} {Delete} {Edit} {Ok} {Close:Yes} {Close:No} are the keys and
-// commands, {@r.c} clicks row r's cell of model column c.
+// commands, {@r.c} clicks row r's cell of model column c, {@_.c} the grid's empty area under
+// its last row in model column c.
 QString StepsText(const TGridSteps &steps);
 // The steps a text of StepsText names; an unknown token fails the test that reads it.
 TGridSteps ParseSteps(const QString &text);

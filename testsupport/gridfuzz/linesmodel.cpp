@@ -27,7 +27,7 @@ TDocumentLinesModel::TDocumentLinesModel(QList<TLineItem> items, QStringList ref
 QList<TGridStep::TKind> TDocumentLinesModel::Vocabulary() const
 {
     return { TGridStep::Type, TGridStep::Tab, TGridStep::Enter, TGridStep::Up, TGridStep::Down, TGridStep::Insert,
-        TGridStep::Delete, TGridStep::Escape, TGridStep::Click };
+        TGridStep::Delete, TGridStep::Escape, TGridStep::Click, TGridStep::ClickUnder };
 }
 
 QString TDocumentLinesModel::ValueFor(std::mt19937 &random, int serial) const
@@ -279,6 +279,24 @@ void TDocumentLinesModel::ClickCell(int row, int column)
         return;
     }
     Leave(row, column);
+}
+
+void TDocumentLinesModel::ClickUnder(int column)
+{
+    Q_UNUSED(column);
+    // From the footer the click enters the grid, which the rules leave open here.
+    if (!m_focused) {
+        Ambiguous(QStringLiteral("a click under the last line from outside the grid"));
+        return;
+    }
+    // The cursor stays in its cell: a value typed is taken as leaving the cell takes it (one
+    // refused stays, selected), and the next key replaces the cell.
+    if (StillRefused()) {
+        m_fresh = true;
+        return;
+    }
+    if (Take())
+        CloseEditor();
 }
 
 void TDocumentLinesModel::DeleteCommand()

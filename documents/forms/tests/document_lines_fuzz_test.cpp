@@ -187,6 +187,9 @@ const TKeptLinesSequence KeptLinesSequences[] = {
     // A barcode, its quantity, Enter past the price, then Down: the next line starts and keeps
     // the barcode typed into it.
     { "B11{Enter}2{Enter}{Enter}{Down}B12{Enter}{Ok}" },
+    // A click on the empty area under the last line, then a price: the line's price, not a
+    // barcode refused (the grid took the focus coming from its own cell for an entering).
+    { "B11{Enter}2{Enter}{@_.2}5{Enter}{Ok}" },
     // Insert saves with the cursor on the empty line Down started: the line goes, never stored empty.
     { "B12{Down}{Ins}" },
     // A close answered Yes takes the barcode still being typed, as Αποδοχή does.
