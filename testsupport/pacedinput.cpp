@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -155,4 +156,18 @@ void TPacedInput::Play()
     // What the last step started (queued calls, re-sent keys, deferred deletes) runs before the test reads.
     QTest::qWait(3 * Interval);
     QApplication::processEvents();
+}
+
+std::optional<QPoint> PointUnderLastRow(QTableView &view, int column)
+{
+    const int rows = view.model() ? view.model()->rowCount() : 0;
+    if (rows == 0 || column < 0)
+        return std::nullopt;
+    const QModelIndex last = view.model()->index(rows - 1, column);
+    view.scrollTo(last);
+    const QRect cell = view.visualRect(last);
+    const QPoint point(cell.center().x(), cell.bottom() + cell.height() / 2);
+    if (!view.viewport()->rect().contains(point) || view.indexAt(point).isValid())
+        return std::nullopt;
+    return point;
 }

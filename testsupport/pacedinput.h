@@ -6,8 +6,10 @@
 #include <Qt>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
+class QTableView;
 class QWidget;
 
 // Keys and clicks given as a user gives them: each one goes in through the window
@@ -57,3 +59,8 @@ private:
 
     std::vector<TStep> m_steps;
 };
+
+// Where a clerk clicks the empty area of a table under its last row, in column (the rows
+// scrolled to their end): half a row's height under it, in the viewport's coordinates; none
+// when the rows fill the view or the table has none.
+std::optional<QPoint> PointUnderLastRow(QTableView &view, int column);

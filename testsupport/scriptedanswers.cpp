@@ -76,7 +76,7 @@ void AnswerInTheBox(const MessageRequest &request, int answer)
         ModalDialogAnswerer clerk([answer](QWidget *modal) {
             QPushButton *press = nullptr;
             for (QPushButton *button : modal->findChildren<QPushButton *>()) {
-                const bool own = button->property("modalResult").toInt() == answer;
+                const bool own = T_Dialog1Form::ButtonResult(button) == answer;
                 if (button->isVisible() && (own || (!press && button->isDefault())))
                     press = button;
             }

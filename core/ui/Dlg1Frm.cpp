@@ -15,11 +15,6 @@ constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
 constexpr char ModalResultProperty[] = "modalResult";
 
-int modalResultOf(const QObject *button)
-{
-    return button->property(ModalResultProperty).toInt();
-}
-
 // The control that has the focus as a box comes up, and the containers it lies in, nearest first.
 QList<QPointer<QWidget>> focusChain()
 {
@@ -100,6 +95,11 @@ void T_Dialog1Form::layoutLabel(const QString &text)
     layoutLabelFixedWidth(text);
 }
 
+int T_Dialog1Form::ButtonResult(const QObject *button)
+{
+    return button->property(ModalResultProperty).toInt();
+}
+
 int T_Dialog1Form::Execute(const QString &text, int defaultResult)
 {
     const QList<QPointer<QWidget>> behind = focusChain();
@@ -113,7 +113,7 @@ int T_Dialog1Form::Execute(const QString &text, int defaultResult)
     const QList<QPushButton *> buttons = m_panel->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
     QPushButton *focused = buttons.isEmpty() ? nullptr : buttons.first();
     for (QPushButton *button : buttons) {
-        if (modalResultOf(button) == defaultResult)
+        if (ButtonResult(button) == defaultResult)
             focused = button;
     }
     if (focused)
@@ -131,8 +131,8 @@ bool T_Dialog1Form::eventFilter(QObject *watched, QEvent *event)
     // Tab on a button answers with that button instead of moving the focus.
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && modalResultOf(watched) != mrNone) {
-            done(modalResultOf(watched));
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && ButtonResult(watched) != mrNone) {
+            done(ButtonResult(watched));
             return true;
         }
     }

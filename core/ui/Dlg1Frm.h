@@ -20,6 +20,8 @@ public:
     // result is defaultResult (the first button when none), shows it modally
     // and returns the answer.
     int Execute(const QString &text, int defaultResult);
+    // The answer a button of the box gives (mrNone for any other control).
+    static int ButtonResult(const QObject *button);
 
 protected:
     virtual void layoutLabel(const QString &text);

@@ -22,15 +22,13 @@ void PlayGridScript(TDBGrid &grid, const QString &script)
             if (!field || field->FieldName() != parts.value(1))
                 continue;
             const QModelIndex cell = grid.model()->index(row, column);
+            if (below) {
+                const std::optional<QPoint> point = PointUnderLastRow(grid, column);
+                EXPECT_TRUE(point) << "no empty area under the last row";
+                return { grid.viewport(), point.value_or(QPoint()) };
+            }
             grid.scrollTo(cell);
-            const QRect rect = grid.visualRect(cell);
-            if (!below)
-                return { grid.viewport(), rect.center() };
-            // The grid's empty area, a row's height under the last row.
-            const QPoint point(rect.center().x(), rect.bottom() + rect.height() + rect.height() / 2);
-            EXPECT_TRUE(grid.viewport()->rect().contains(point)) << "no empty area under the last row";
-            EXPECT_FALSE(grid.indexAt(point).isValid()) << "a row under the last one";
-            return { grid.viewport(), point };
+            return { grid.viewport(), grid.visualRect(cell).center() };
         }
         ADD_FAILURE() << "no column " << parts.value(1).toStdString();
         return { nullptr, QPoint() };

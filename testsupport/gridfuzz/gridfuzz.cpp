@@ -113,20 +113,12 @@ void PlayStep(TGridUnderTest &grid, const TGridModel &model, const TGridStep &st
         const QString field = model.Columns().value(step.Column).Field;
         input.Click([&grid, field]() -> std::pair<QWidget *, QPoint> {
             TDBGrid &shown = grid.Grid();
-            const int column = GridColumn(shown, field);
-            const int rows = shown.model()->rowCount();
-            if (column < 0 || rows == 0)
-                return { nullptr, QPoint() };
-            // Half a row's height under the last row, the rows scrolled to their end.
-            const QModelIndex last = shown.model()->index(rows - 1, column);
-            shown.scrollTo(last);
-            const QRect cell = shown.visualRect(last);
-            const QPoint point(cell.center().x(), cell.bottom() + cell.height() / 2);
-            if (!shown.viewport()->rect().contains(point) || shown.indexAt(point).isValid()) {
+            const std::optional<QPoint> point = PointUnderLastRow(shown, GridColumn(shown, field));
+            if (!point) {
                 ADD_FAILURE() << "no empty area under the last row";
                 return { nullptr, QPoint() };
             }
-            return { shown.viewport(), point };
+            return { shown.viewport(), *point };
         });
         break;
     }

@@ -59,7 +59,7 @@ void TGridModel::Apply(const TGridStep &step)
         if (m_rows.empty() || step.Column < 0 || step.Column >= m_columns.size())
             Ambiguous(QStringLiteral("a click on an empty grid"));
         else
-            ClickUnder(step.Column);
+            ClickUnder();
         break;
     case TGridStep::Edit:
         EditCommand();
@@ -276,6 +276,11 @@ void TGridModel::CellTaken(int row, int column)
 {
     Q_UNUSED(row);
     Q_UNUSED(column);
+}
+
+void TGridModel::ClickUnder()
+{
+    Ambiguous(QStringLiteral("a click under the last row, which the grid's rules leave open"));
 }
 
 bool TGridModel::Walks(int row, int column) const
@@ -617,9 +622,8 @@ void TCodeTableModel::ClickCell(int row, int column)
     MoveTo(row, column);
 }
 
-void TCodeTableModel::ClickUnder(int column)
+void TCodeTableModel::ClickUnder()
 {
-    Q_UNUSED(column);
     // An open list lies over the rows under its cell; a look-up cell's choice is the list's.
     if (m_listOpen || m_choice >= 0 || m_columns.at(m_column).Kind == TModelColumn::List) {
         Ambiguous(QStringLiteral("a click under the last row from a look-up cell"));
@@ -802,10 +806,4 @@ void TCodeTableModel::CloseCommand(bool yes)
             return;
     }
     m_closed = true;
-}
-
-void TGridModel::ClickUnder(int column)
-{
-    Q_UNUSED(column);
-    Ambiguous(QStringLiteral("a click under the last row, which the grid's rules leave open"));
 }

@@ -91,8 +91,8 @@ protected:
     virtual void DeleteCommand() = 0;
     virtual void EscapeKey() = 0;
     virtual void ClickCell(int row, int column) = 0;
-    // A click on the grid's empty area under its last row, in model column column.
-    virtual void ClickUnder(int column);
+    // A click on the grid's empty area under its last row (in any column: the cursor stays).
+    virtual void ClickUnder();
     virtual void EditCommand() {}
     virtual void OkCommand() = 0;
     virtual void CloseCommand(bool yes) = 0;
@@ -200,7 +200,7 @@ protected:
     void DeleteCommand() override;
     void EscapeKey() override;
     void ClickCell(int row, int column) override;
-    void ClickUnder(int column) override;
+    void ClickUnder() override;
     void EditCommand() override;
     void OkCommand() override;
     void CloseCommand(bool yes) override;

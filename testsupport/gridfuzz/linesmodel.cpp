@@ -281,9 +281,8 @@ void TDocumentLinesModel::ClickCell(int row, int column)
     Leave(row, column);
 }
 
-void TDocumentLinesModel::ClickUnder(int column)
+void TDocumentLinesModel::ClickUnder()
 {
-    Q_UNUSED(column);
     // From the footer the click enters the grid, which the rules leave open here.
     if (!m_focused) {
         Ambiguous(QStringLiteral("a click under the last line from outside the grid"));

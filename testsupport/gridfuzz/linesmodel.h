@@ -47,7 +47,7 @@ protected:
     void DeleteCommand() override;
     void EscapeKey() override;
     void ClickCell(int row, int column) override;
-    void ClickUnder(int column) override;
+    void ClickUnder() override;
     void OkCommand() override;
     void CloseCommand(bool yes) override;
     QString Refusal(int row, int column, const QString &text) const override;
