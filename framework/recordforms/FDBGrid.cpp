@@ -151,10 +151,13 @@ void TFDBGrid::SelectColumn(int column)
 
 void TFDBGrid::focusInEvent(QFocusEvent *event)
 {
+    // Where the focus came from, read before the base class hands it on into the cursor's cell
+    // (a focus change of its own, which would tell the grid it was inside already).
+    const bool fromWithin = m_focusWithin;
     TDBGrid::focusInEvent(event);
     // The focus coming back (from a closed editor, from a box or list in front) is no entering,
     // nor is the focus coming from a cell's editor.
-    if (m_focusWithin || TakingFocusBack() || event->reason() == Qt::ActiveWindowFocusReason
+    if (fromWithin || TakingFocusBack() || event->reason() == Qt::ActiveWindowFocusReason
         || event->reason() == Qt::PopupFocusReason)
         return;
     // The navigation starts afresh: the first column, or the second when the first is closed.

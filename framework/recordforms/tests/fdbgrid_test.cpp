@@ -4,6 +4,13 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 
+#include <testsupport/pacedinput.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +138,73 @@ TEST(DataEntryGrid, EmptyingTheTableStartsTheNumbersAgain)
     f.table.Append();
     f.table.Post();
     EXPECT_EQ(f.grid.RowNumber(), 1);
+}
+
+// Entering the grid starts at its first column; the focus coming to the grid from its own
+// cell's editor (a click on the empty area under the rows) is no entering, whichever way the
+// focus went before.
+TEST(DataEntryGrid, OnlyTheFocusComingFromOutsideEntersTheGrid)
+{
+    enum TFrom { OtherControl, OwnCell, OwnCellThenOtherControl, GridItself };
+    const struct
+    {
+        const char *Name;
+        TFrom From;
+        int Expected;
+    } cases[] = {
+        { "from another control", OtherControl, 0 },
+        { "from the grid's own cell", OwnCell, 2 },
+        { "from the grid's cell by way of another control", OwnCellThenOtherControl, 0 },
+        { "with the grid itself focused", GridItself, 2 },
+    };
+    for (const auto &c : cases) {
+        GridFixture f(2, {});
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *other = new QLineEdit(&window);
+        layout->addWidget(other);
+        layout->addWidget(&f.grid);
+        // As the document lines: every cell the cursor comes to opens.
+        f.grid.setEditTriggers(f.grid.editTriggers() | QAbstractItemView::CurrentChanged);
+        window.resize(300, 300);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        f.moveTo(2);
+        f.grid.setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QWidget *cell = QApplication::focusWidget();
+        ASSERT_NE(cell, &f.grid) << c.Name << ": the cursor's cell is open, its editor focused";
+        ASSERT_TRUE(f.grid.isAncestorOf(cell)) << c.Name;
+        f.moveTo(2);
+        switch (c.From) {
+        case OtherControl:
+            other->setFocus(Qt::OtherFocusReason);
+            f.moveTo(2);
+            break;
+        case OwnCellThenOtherControl:
+            other->setFocus(Qt::OtherFocusReason);
+            break;
+        case GridItself:
+            f.grid.setFocus(Qt::OtherFocusReason);
+            cell->clearFocus();
+            f.grid.setFocus(Qt::OtherFocusReason);
+            break;
+        case OwnCell:
+            break;
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(f.column(), 2) << c.Name;
+        // A click on the grid's empty area under its rows.
+        const std::optional<QPoint> under = PointUnderLastRow(f.grid, 2);
+        ASSERT_TRUE(under) << c.Name;
+        QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::NoModifier, *under);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.grid.hasFocus() || f.grid.isAncestorOf(QApplication::focusWidget())) << c.Name;
+        EXPECT_EQ(f.column(), c.Expected) << c.Name;
+        layout->removeWidget(&f.grid);
+        f.grid.setParent(nullptr);
+    }
 }
 
 TEST(DataEntryGrid, DataSetOutlivesItsGridAndKeepsTheFormsHandlers)
