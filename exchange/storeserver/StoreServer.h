@@ -54,9 +54,11 @@ struct TStoreServerSettings
     int KeptAttachments = 4;
     // How long a device the operator refused is refused without asking again.
     std::chrono::milliseconds RefusedDevicePause{60000};
-    // Questions about unlisted devices waiting for the operator; a full queue
-    // lets its oldest go.
+    // Questions about unlisted devices waiting for the operator (a quarter of
+    // them from one address), the device asking longest first; a device that
+    // has not asked again for a while asks no more.
     int QueuedQuestions = 16;
+    std::chrono::milliseconds QuestionStaleAfter{30000};
     TStoreDatabaseSetup Database;
 };
 
