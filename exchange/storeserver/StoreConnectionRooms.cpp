@@ -19,7 +19,7 @@ bool TStoreConnectionRooms::givesWay(Id id, const Entry &entry, Clock::time_poin
         const PeerTime peer = m_peerTimes(id);
         if (peer.Silent)
             return *peer.Silent >= m_limits.QuietTime;
-        return peer.Owed >= m_limits.GreetingPatience;
+        return peer.Dripping || peer.Owed >= m_limits.GreetingPatience;
     }
     case State::Parked:
         return stuck(entry.address, now);
@@ -234,6 +234,16 @@ std::optional<TStoreConnectionRooms::Place> TStoreConnectionRooms::takeSession(c
                                                                                Clock::time_point now,
                                                                                std::vector<Id> &gone, Unwilling *none)
 {
+    // A stuck address's newcomers take only free sessions: its own that keep
+    // the server waiting make no way for more of the same.
+    if (stuck(address, now)) {
+        if (HeldFrom(address) < std::max(m_limits.PerAddress, 1)
+            && m_held.size() < static_cast<size_t>(std::max(m_limits.Held, 1)))
+            return Place::Held;
+        if (m_waiting.size() < static_cast<size_t>(std::max(m_limits.Waiting, 0)))
+            return Place::Waiting;
+        return std::nullopt;
+    }
     // A held place first, also of a session that gives way: in the waiting
     // room a request could only be told to come back.
     if (takeHeldPlace(address, false, now, gone, none))

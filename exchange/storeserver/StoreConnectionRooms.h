@@ -29,10 +29,11 @@
 // its peer nothing it is waiting for: it is silent since it was made, or its
 // greeting is begun and not whole after the greeting's patience, or its head
 // has not come after the patience, or its answer has been out for the reading
-// time. An address is stuck when none of its heads has come for a while and its
-// sessions have kept the server waiting as long in all since its last head: its
-// connections parked at the gate give way, its sessions have that while for
-// patience, and give way at once to a real request (whose head has come). A
+// time, or its greeting is being dripped. An address is stuck when none of its
+// heads has come for a while and its sessions have kept the server waiting as
+// long in all since its last head: its connections parked at the gate give way,
+// its sessions have that while for patience, and give way at once to a real
+// request (whose head has come), and its newcomers take only free sessions. A
 // connection at work never gives way, nor does one whose peer speaks in time,
 // so a storm of real requests is answered and never cut off, while silent,
 // dripping and stalling peers make way for it.
@@ -81,6 +82,9 @@ public:
         std::optional<std::chrono::milliseconds> Silent;
         // The time the server waited for bytes the peer owed it since its first byte.
         std::chrono::milliseconds Owed{0};
+        // Its greeting comes a few bytes at a time, segment after segment: it was
+        // dripped, not written (a client writes its greeting at once).
+        bool Dripping = false;
     };
     using PeerTimes = std::function<PeerTime(Id)>;
 

@@ -193,6 +193,16 @@ public:
         const auto owed = m_reading && m_readOwes ? m_owed + waited(now) : m_owed;
         return std::chrono::duration_cast<std::chrono::milliseconds>(owed);
     }
+    // A greeting read so far is whole or not: one that is not, come in many
+    // small segments, is being dripped.
+    void NoteGreeting(bool whole, Clock::time_point now)
+    {
+        if (whole || m_fd < 0)
+            return;
+        const KernelView view = kernel(now);
+        m_dripping = view.segments >= DrippedSegments && view.received < DrippedBytesPerSegment * view.segments;
+    }
+    bool Dripping() const { return m_dripping; }
     // Its silence and what it owed since: the peer's whole time.
     std::chrono::milliseconds PeerTime(Clock::time_point now)
     {
@@ -207,13 +217,18 @@ private:
     {
         Clock::duration sinceLastData {};
         std::uint64_t received = 0;
+        std::uint64_t segments = 0;
     };
+    // A greeting in this many segments or more, of fewer bytes each than this on
+    // the whole, is dripped.
+    static constexpr std::uint64_t DrippedSegments = 3;
+    static constexpr std::uint64_t DrippedBytesPerSegment = 64;
     KernelView kernel(Clock::time_point now) const
     {
         const std::optional<TPeerSocketView> view = PeerSocketView(m_fd);
         if (!view)
-            return {now - m_readSince, m_receivedAtStart};
-        return {view->SinceLastData, view->Received};
+            return {now - m_readSince, m_receivedAtStart, 0};
+        return {view->SinceLastData, view->Received, view->DataSegments};
     }
     std::size_t available() const
     {
@@ -244,6 +259,7 @@ private:
     Clock::time_point m_readSince;
     std::uint64_t m_receivedAtStart = 0;
     Clock::duration m_owed {};
+    bool m_dripping = false;
 };
 
 // The rate policy of a connection's stream that tells its peer clock when a
@@ -479,7 +495,7 @@ public:
     TStoreConnectionRooms::PeerTime PeerTime()
     {
         const auto now = std::chrono::steady_clock::now();
-        return {m_clock.Silent(now), m_clock.Owed(now)};
+        return {m_clock.Silent(now), m_clock.Owed(now), m_clock.Dripping()};
     }
 
     // It was parked at the gate and has a session now.
@@ -546,7 +562,10 @@ private:
                                          self->Close();
                                          return;
                                      }
-                                     if (WholeGreeting(self->m_greeting) || self->m_greeting.size() >= GreetingLimit)
+                                     const bool whole = WholeGreeting(self->m_greeting)
+                                         || self->m_greeting.size() >= GreetingLimit;
+                                     self->m_clock.NoteGreeting(whole, std::chrono::steady_clock::now());
+                                     if (whole)
                                          self->greeted();
                                      else
                                          self->readGreeting();

@@ -16,5 +16,6 @@ std::optional<TPeerSocketView> PeerSocketView(int fd)
     // An older kernel that fills less leaves the count at zero, which reads as
     // nothing received since (the read is charged to the peer until it ends).
     view.Received = info.tcpi_bytes_received;
+    view.DataSegments = info.tcpi_data_segs_in;
     return view;
 }

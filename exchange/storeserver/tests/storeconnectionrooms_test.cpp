@@ -34,6 +34,7 @@ struct Connection
     Clock::time_point made;
     Place place = Place::Gate;
     bool spoken = false;
+    bool dripping = false;
     bool parked = false;
     // The peer's own time since its first byte.
     std::chrono::milliseconds owed {0};
@@ -99,7 +100,7 @@ struct History
         if (c.place == Place::Gate) {
             if (c.parked)
                 return stuck(c.address);
-            return c.spoken ? c.owed >= limits.GreetingPatience : now - c.made >= limits.QuietTime;
+            return c.spoken ? c.dripping || c.owed >= limits.GreetingPatience : now - c.made >= limits.QuietTime;
         }
         return c.owed >= limits.Patience || ((forSpeaking || c.owed >= limits.StuckTime) && stuck(c.address));
     }
@@ -121,8 +122,11 @@ struct History
         return count(Place::Held) < limits.Held
             || anyGivingWay([](const Connection &c) { return c.place == Place::Held; }, speaking);
     }
+    // A stuck address's newcomer takes only a free session.
     bool sessionToBeHad(const std::string &address) const
     {
+        if (stuck(address))
+            return heldFree(address) || count(Place::Waiting) < limits.Waiting;
         return heldToBeHad(address, false) || count(Place::Waiting) < limits.Waiting
             || anyGivingWay([](const Connection &c) { return c.place == Place::Waiting; });
     }
@@ -143,6 +147,7 @@ void RunHistory(unsigned seed, int steps)
         if (!c.spoken)
             peer.Silent = std::chrono::duration_cast<std::chrono::milliseconds>(h.now - c.made);
         peer.Owed = c.owed;
+        peer.Dripping = c.dripping;
         return peer;
     });
     const auto pick = [&](auto match) -> std::optional<Id> {
@@ -198,8 +203,10 @@ void RunHistory(unsigned seed, int steps)
         case 2: { // a peer at the gate sends its first bytes, or more of them slowly
             if (const auto id = pick([](const Connection &c) { return c.place == Place::Gate && !c.parked; })) {
                 Connection &c = h.open.at(*id);
-                if (c.spoken)
+                if (c.spoken) {
                     c.owed += std::chrono::milliseconds(random() % 40);
+                    c.dripping = c.dripping || random() % 8 == 0;
+                }
                 c.spoken = true;
             }
             break;
@@ -214,8 +221,9 @@ void RunHistory(unsigned seed, int steps)
             if (!id)
                 break;
             const std::string address = h.open.at(*id).address;
+            const bool stuck = h.stuck(address);
             const bool heldFree = h.heldFree(address);
-            const bool heldToBeHad = h.heldToBeHad(address, false);
+            const bool heldToBeHad = stuck ? heldFree : h.heldToBeHad(address, false);
             const bool waitingFree = h.count(Place::Waiting) < h.limits.Waiting;
             const bool toBeHad = h.sessionToBeHad(address);
             std::vector<Id> gone;
@@ -225,8 +233,8 @@ void RunHistory(unsigned seed, int steps)
             } else if (waitingFree) {
                 EXPECT_EQ(place, std::optional<Place>(Place::Waiting)) << "a free waiting place was not taken";
             }
-            if (heldFree || (!heldToBeHad && waitingFree)) {
-                EXPECT_TRUE(gone.empty()) << "a connection gave way while a session was free";
+            if (heldFree || (!heldToBeHad && waitingFree) || stuck) {
+                EXPECT_TRUE(gone.empty()) << "a connection gave way while a session was free, or to a stuck address";
             }
             EXPECT_EQ(place.has_value(), toBeHad) << "parked with a session to be had, or placed with none";
             takeGone(gone, "greeting");
