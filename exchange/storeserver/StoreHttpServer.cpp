@@ -66,6 +66,8 @@ constexpr std::chrono::milliseconds ReadingTime = 1s;
 constexpr std::chrono::milliseconds LingerLimit = 2s;
 // The pause before accepting again when no place can be had, or after a failed accept.
 constexpr std::chrono::milliseconds AcceptPause = 50ms;
+// The connections taken from the listener's queue at one turn of the I/O thread.
+constexpr int AcceptBatch = 32;
 // How much of its peer's own time a session in the waiting room has for its
 // handshake and head; a held one whose head has not come by then may give way.
 constexpr std::chrono::milliseconds Patience = 2s;
@@ -435,6 +437,9 @@ public:
 private:
     // Takes the next connection: into the rooms, or on the spare descriptor.
     void acceptOne(bool beyondLimit);
+    void take(tcp::socket socket, bool beyondLimit);
+    // Takes the connections the listener's queue holds now, as places allow.
+    void acceptWaiting();
     void scheduleTick();
     void promote();
 };
@@ -1008,12 +1013,36 @@ void TStoreHttpServerState::acceptOne(bool beyondLimit)
             scheduleTick();
             return;
         }
-        beast::error_code ignored;
-        const std::string address = socket.remote_endpoint(ignored).address().to_string();
-        socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<Session>(*this, std::move(socket), address, beyondLimit)->Start();
+        take(std::move(socket), beyondLimit);
+        if (!beyondLimit)
+            acceptWaiting();
         Accept();
     });
+}
+
+void TStoreHttpServerState::take(tcp::socket socket, bool beyondLimit)
+{
+    beast::error_code ignored;
+    const std::string address = socket.remote_endpoint(ignored).address().to_string();
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::make_shared<Session>(*this, std::move(socket), address, beyondLimit)->Start();
+}
+
+void TStoreHttpServerState::acceptWaiting()
+{
+    // The connections already waiting in the listener's queue are taken at
+    // once, a few at a time, while each finds a place: a crowd that keeps the
+    // queue full does not make each newcomer wait a turn of the I/O thread.
+    for (int taken = 0; taken < AcceptBatch && !Stopping; ++taken) {
+        if (!Rooms->CanAccept(std::chrono::steady_clock::now()))
+            return;
+        beast::error_code error;
+        tcp::socket socket(Io);
+        Acceptor.accept(socket, error);
+        if (error)
+            return;
+        take(std::move(socket), false);
+    }
 }
 
 void TStoreHttpServerState::NextBody()
@@ -1143,6 +1172,9 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
         d.Acceptor.bind(endpoint, failure);
     if (!failure)
         d.Acceptor.listen(asio::socket_base::max_listen_connections, failure);
+    // The queue is taken a batch at a time without waiting (acceptWaiting).
+    if (!failure)
+        d.Acceptor.non_blocking(true, failure);
     if (failure) {
         error = failure.message();
         beast::error_code ignored;
