@@ -68,6 +68,10 @@ constexpr std::chrono::milliseconds LingerLimit = 2s;
 constexpr std::chrono::milliseconds AcceptPause = 50ms;
 // The connections taken from the listener's queue at one turn of the I/O thread.
 constexpr int AcceptBatch = 32;
+// The sockets that listen on the port together (SO_REUSEPORT), each with the
+// system's longest queue: a crowd larger than one queue (4,096 on Linux) would
+// keep it full, and the system would drop a handheld's connection request.
+constexpr int ListeningSockets = 4;
 // How much of its peer's own time a session in the waiting room has for its
 // handshake and head; a held one whose head has not come by then may give way.
 constexpr std::chrono::milliseconds Patience = 2s;
@@ -401,8 +405,10 @@ public:
     std::unordered_map<TStoreConnectionRooms::Id, Session *> ById;
     TStoreConnectionRooms::Id LastId = 0;
     std::optional<TStoreConnectionRooms> Rooms;
-    // An accept is under way; the listener waits for a place.
-    bool Accepting = false;
+    // The listening sockets of the port, and on which an accept is under way;
+    // the listener waits for a place.
+    std::vector<std::unique_ptr<tcp::acceptor>> Acceptors;
+    std::vector<bool> Accepting;
     bool Paused = false;
     // The tick that looks again at a paused listener and at the parked connections.
     bool Ticking = false;
@@ -427,7 +433,6 @@ public:
 
     std::optional<asio::ssl::context> Tls;
     asio::io_context Io{1};
-    tcp::acceptor Acceptor{Io};
     asio::steady_timer Tick{Io};
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> KeepRunning;
     std::optional<asio::thread_pool> Workers;
@@ -435,11 +440,12 @@ public:
     std::thread IoThread;
 
 private:
-    // Takes the next connection: into the rooms, or on the spare descriptor.
-    void acceptOne(bool beyondLimit);
+    // Takes the next connection of a listening socket: into the rooms, or on
+    // the spare descriptor.
+    void acceptOne(size_t listener, bool beyondLimit);
     void take(tcp::socket socket, bool beyondLimit);
-    // Takes the connections the listener's queue holds now, as places allow.
-    void acceptWaiting();
+    // Takes the connections the socket's queue holds now, as places allow.
+    void acceptWaiting(size_t listener);
     void scheduleTick();
     void promote();
 };
@@ -980,44 +986,49 @@ private:
 
 void TStoreHttpServerState::Accept()
 {
-    if (Stopping || Accepting)
+    if (Stopping)
         return;
-    // No place for one more: the listener's queue keeps the newcomers, unanswered
-    // but not refused, until one comes free.
-    if (!Rooms->CanAccept(std::chrono::steady_clock::now())) {
-        Paused = true;
-        scheduleTick();
-        return;
-    }
-    acceptOne(false);
-}
-
-void TStoreHttpServerState::acceptOne(bool beyondLimit)
-{
-    Accepting = true;
-    Acceptor.async_accept([this, beyondLimit](const beast::error_code &error, tcp::socket socket) {
-        Accepting = false;
-        if (Stopping || error == asio::error::operation_aborted)
-            return;
-        if (error) {
-            // Out of descriptors (files opened elsewhere in the program): one
-            // connection is taken on the spare one to be answered 503; then the
-            // listener waits a little and goes on.
-            if (beyondLimit)
-                SpareBack();
-            else if (error == asio::error::no_descriptors && ReleaseSpare()) {
-                acceptOne(true);
-                return;
-            }
+    for (size_t listener = 0; listener < Acceptors.size(); ++listener) {
+        if (Accepting[listener])
+            continue;
+        // No place for one more: the listener's queue keeps the newcomers,
+        // unanswered but not refused, until one comes free.
+        if (!Rooms->CanAccept(std::chrono::steady_clock::now())) {
             Paused = true;
             scheduleTick();
             return;
         }
-        take(std::move(socket), beyondLimit);
-        if (!beyondLimit)
-            acceptWaiting();
-        Accept();
-    });
+        acceptOne(listener, false);
+    }
+}
+
+void TStoreHttpServerState::acceptOne(size_t listener, bool beyondLimit)
+{
+    Accepting[listener] = true;
+    Acceptors[listener]->async_accept(
+        [this, listener, beyondLimit](const beast::error_code &error, tcp::socket socket) {
+            Accepting[listener] = false;
+            if (Stopping || error == asio::error::operation_aborted)
+                return;
+            if (error) {
+                // Out of descriptors (files opened elsewhere in the program): one
+                // connection is taken on the spare one to be answered 503; then the
+                // listener waits a little and goes on.
+                if (beyondLimit)
+                    SpareBack();
+                else if (error == asio::error::no_descriptors && ReleaseSpare()) {
+                    acceptOne(listener, true);
+                    return;
+                }
+                Paused = true;
+                scheduleTick();
+                return;
+            }
+            take(std::move(socket), beyondLimit);
+            if (!beyondLimit)
+                acceptWaiting(listener);
+            Accept();
+        });
 }
 
 void TStoreHttpServerState::take(tcp::socket socket, bool beyondLimit)
@@ -1028,7 +1039,7 @@ void TStoreHttpServerState::take(tcp::socket socket, bool beyondLimit)
     std::make_shared<Session>(*this, std::move(socket), address, beyondLimit)->Start();
 }
 
-void TStoreHttpServerState::acceptWaiting()
+void TStoreHttpServerState::acceptWaiting(size_t listener)
 {
     // The connections already waiting in the listener's queue are taken at
     // once, a few at a time, while each finds a place: a crowd that keeps the
@@ -1038,7 +1049,7 @@ void TStoreHttpServerState::acceptWaiting()
             return;
         beast::error_code error;
         tcp::socket socket(Io);
-        Acceptor.accept(socket, error);
+        Acceptors[listener]->accept(socket, error);
         if (error)
             return;
         take(std::move(socket), false);
@@ -1163,25 +1174,45 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
     d.Room = RoomFor(d.Limits.MaxConnections, openFiles.rlim_cur);
     beast::error_code failure;
     const asio::ip::address address = asio::ip::make_address(host, failure);
-    const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-    if (!failure)
-        d.Acceptor.open(endpoint.protocol(), failure);
-    if (!failure)
-        d.Acceptor.set_option(asio::socket_base::reuse_address(true), failure);
-    if (!failure)
-        d.Acceptor.bind(endpoint, failure);
-    if (!failure)
-        d.Acceptor.listen(asio::socket_base::max_listen_connections, failure);
-    // The queue is taken a batch at a time without waiting (acceptWaiting).
-    if (!failure)
-        d.Acceptor.non_blocking(true, failure);
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
+    for (int listener = 0; listener < ListeningSockets && !failure; ++listener) {
+        auto acceptor = std::make_unique<tcp::acceptor>(d.Io);
+        beast::error_code shared;
+        acceptor->open(endpoint.protocol(), failure);
+        if (!failure)
+            acceptor->set_option(asio::socket_base::reuse_address(true), failure);
+        // A system without SO_REUSEPORT listens on the one socket.
+        if (!failure)
+            acceptor->set_option(ReusePort(true), shared);
+        if (!failure)
+            acceptor->bind(endpoint, failure);
+        if (!failure)
+            acceptor->listen(asio::socket_base::max_listen_connections, failure);
+        // The queue is taken a batch at a time without waiting (acceptWaiting).
+        if (!failure)
+            acceptor->non_blocking(true, failure);
+        if (failure && listener > 0) {
+            // The first socket listens; the others are a help, not a need.
+            failure.clear();
+            break;
+        }
+        if (failure)
+            break;
+        // The others take the port the first one was given.
+        endpoint = acceptor->local_endpoint();
+        d.Acceptors.push_back(std::move(acceptor));
+        d.Accepting.push_back(false);
+        if (shared)
+            break;
+    }
     if (failure) {
         error = failure.message();
-        beast::error_code ignored;
-        d.Acceptor.close(ignored);
+        d.Acceptors.clear();
+        d.Accepting.clear();
         return false;
     }
-    d.BoundPort = d.Acceptor.local_endpoint().port();
+    d.BoundPort = endpoint.port();
     TStoreConnectionRooms::Limits rooms;
     rooms.Held = d.Room.Held;
     rooms.PerAddress = d.Limits.ConnectionsPerAddress;
@@ -1238,7 +1269,8 @@ void TStoreHttpServer::Stop(const std::function<void()> &cancelWork)
     d.Stopping = true;
     asio::post(d.Io, [&d] {
         beast::error_code ignored;
-        d.Acceptor.close(ignored);
+        for (const auto &acceptor : d.Acceptors)
+            acceptor->close(ignored);
         d.Tick.cancel();
         // Closing one session changes no other's place in the list.
         for (Session *session : std::vector<Session *>(d.Sessions.begin(), d.Sessions.end()))
