@@ -143,7 +143,12 @@ void TRetailTotals::ComputeLine(TSaleLine &sale)
         quantity = RoundToDigits(3, -quantity);
     line.Quantity = quantity;
     const double price = line.Price;
-    line.Value = RoundToDigits(m_decimals, quantity * price);
+    // A line percent (a receipt issued again keeps the percent its lines had)
+    // comes off the line's value itself: the amount due, the line the device
+    // prints and the line's VAT category then hold one amount.
+    line.Value = line.DiscountPercent == 0.0
+        ? RoundToDigits(m_decimals, quantity * price)
+        : RoundToDigits(m_decimals, quantity * price * (100.0 - line.DiscountPercent) / 100.0);
     line.Points = WholePoints(std::fabs(quantity) * s * line.PointsPerUnit);
     line.SignedQuantity = RoundToDigits(3, std::fabs(quantity) * s);
     qint32 slot = 0;
