@@ -37,13 +37,14 @@ protected:
 
     void enter(const std::vector<TTypedLine> &lines) { EnterReceipt(engine, lines); }
 
-    // The receipt by its rule, exactly: a line's amount is quantity x price less
-    // its line percent, less its share of a subtotal discount (shares cut in
-    // turn from what is left, in proportion to what each earlier line comes to),
-    // rounded to the cent; its net is the amount without its VAT, rounded; the
-    // categories add them up and the amount due is their sum. Where a figure lies
-    // exactly on a half cent, the engine's side of it is taken (it rounds the
-    // double it holds, which may fall either side).
+    // The receipt by its rule, exactly: a line's value is quantity x price less
+    // its line percent, rounded to the cent; its amount is that value less its
+    // share of a subtotal discount (shares cut in turn from what is left, in
+    // proportion to what each earlier line comes to, rounded to the cent); its
+    // net is the amount without its VAT, rounded; the categories add them up and
+    // the amount due is their sum. Where a figure lies exactly on a half cent,
+    // the engine's side of it is taken (it rounds the double it holds, which may
+    // fall either side).
     TExpected expect(const std::vector<TTypedLine> &lines) const
     {
         const auto &engineLines = engine.Receipt.Lines();
@@ -88,7 +89,7 @@ protected:
             if (l.Kind == K::TotalDiscount)
                 continue;
             const TSalesRec &rec = engineLines[std::size_t(i)].rec;
-            const TExact amount = (exact[std::size_t(i)] + share[std::size_t(i)]).RoundedLike(2, rec.Amount);
+            const TExact amount = value[std::size_t(i)] + share[std::size_t(i)];
             const TExact rate = TExact::Whole(qint64(SlotRates[std::size_t(l.Slot - 1)]));
             const TExact net
                 = (amount * TExact::Whole(100) / (rate + TExact::Whole(100))).RoundedLike(2, rec.NetAmount);
