@@ -79,9 +79,10 @@ QList<qint32> PaymentVouchers(const T_Retail &engine, bool committed)
 double StoredLineDiscount(const TSalesRec &line)
 {
     // The unrounded net figure of a line is a rounding residue more often than a discount:
-    // a discount line gave off its whole value, any other line what its discounts took off
-    // its own value; both in cents, signed like the value.
-    const double given = IsItemDiscountKind(line.Kind) ? line.Amount : line.Amount - line.Value;
+    // a discount line gave off its whole value, any other line what its discounts (its line
+    // percent among them) took off quantity x price; both in cents, signed like the value.
+    const double given =
+        IsItemDiscountKind(line.Kind) ? line.Amount : line.Amount - RoundToDigits(2, line.Quantity * line.Price);
     return RoundToDigits(2, given);
 }
 
