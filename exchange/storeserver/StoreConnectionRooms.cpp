@@ -11,6 +11,7 @@ TStoreConnectionRooms::TStoreConnectionRooms(Limits limits, PeerTimes peerTimes)
 bool TStoreConnectionRooms::givesWay(Id id, const Entry &entry, Clock::time_point now, bool forSpeaking)
 {
     switch (entry.state) {
+    case State::Asking:
     case State::Working:
         return false;
     case State::Answered:
@@ -122,14 +123,32 @@ bool TStoreConnectionRooms::HeadArrived(Id id, Clock::time_point now, std::vecto
     of.lastHead = now;
     of.owedWithoutHead = std::chrono::milliseconds(0);
     of.stuckMoment = 0;
-    if (!placed)
+    if (!placed) {
+        entry.state = State::Asking;
+        entry.askingAt = m_asking.insert(m_asking.end(), id);
         return false;
+    }
     if (entry.place == Place::Waiting) {
         takeOut(entry);
         give(id, entry, Place::Held);
     }
     entry.state = State::Working;
     return true;
+}
+
+void TStoreConnectionRooms::Refused(Id id)
+{
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end() || it->second.state != State::Asking)
+        return;
+    m_asking.erase(it->second.askingAt);
+    it->second.state = State::Working;
+}
+
+bool TStoreConnectionRooms::IsAsking(Id id) const
+{
+    const auto it = m_entries.find(id);
+    return it != m_entries.end() && it->second.state == State::Asking;
 }
 
 void TStoreConnectionRooms::Answered(Id id, Clock::time_point now)
@@ -147,9 +166,25 @@ void TStoreConnectionRooms::Leave(Id id)
         remove(id);
 }
 
-void TStoreConnectionRooms::Promote(Clock::time_point now, std::vector<Id> &gone, std::vector<Id> &promoted)
+void TStoreConnectionRooms::Promote(Clock::time_point now, std::vector<Id> &gone, std::vector<Id> &promoted,
+                                    std::vector<Id> &working)
 {
     ++m_moment;
+    // What was found not to give way stays so for this moment.
+    Unwilling none;
+    for (auto it = m_asking.begin(); it != m_asking.end();) {
+        const Id id = *it;
+        Entry &entry = m_entries.at(id);
+        if (!takeHeldPlace(entry.address, true, now, gone, &none)) {
+            ++it;
+            continue;
+        }
+        it = m_asking.erase(it);
+        takeOut(entry);
+        give(id, entry, Place::Held);
+        entry.state = State::Working;
+        working.push_back(id);
+    }
     if (m_parked == 0)
         return;
     // The addresses with the fewest sessions first, each in the order its
@@ -163,8 +198,6 @@ void TStoreConnectionRooms::Promote(Clock::time_point now, std::vector<Id> &gone
         }
     }
     std::sort(parked.begin(), parked.end());
-    // What was found not to give way stays so for this moment.
-    Unwilling none;
     for (const auto &[sessions, order, id] : parked) {
         // Only sessions give way here: the parked stay as they were listed.
         Entry &entry = m_entries.at(id);
@@ -306,6 +339,8 @@ void TStoreConnectionRooms::remove(Id id)
     Entry &entry = it->second;
     if (entry.state == State::Parked)
         --m_parked;
+    if (entry.state == State::Asking)
+        m_asking.erase(entry.askingAt);
     // What a session that never sent its head kept the server waiting stays its address's.
     if (entry.state == State::Opening)
         m_addresses.at(entry.address).owedWithoutHead += m_peerTimes(id).Owed;

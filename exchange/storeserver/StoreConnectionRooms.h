@@ -20,8 +20,9 @@
 // with no TLS session yet. Once the greeting is whole it takes a session: held
 // within the budget of held sessions and its address's cap, or in the waiting
 // room, where its head can only show whether it is a real request (which then
-// takes a held place or is answered 503). With no session to be had it stays
-// parked at the gate, unread, until one comes free.
+// takes a held place, or asks for one in the waiting room until one comes free
+// or its asking time is up and it is answered 503). With no session to be had
+// it stays parked at the gate, unread, until one comes free.
 //
 // What a connection has cost is counted in its peer's own time: the time the
 // server waited for bytes the peer had not sent (PeerTime), never the time the
@@ -104,15 +105,21 @@ public:
     std::optional<Place> Greeted(Id id, Clock::time_point now, std::vector<Id> &gone);
     // Its request line and headers have come: true when it is held now and goes
     // to work (a waiting one in the place of one that gives way, added to gone);
-    // false when it waits and no place can be had.
+    // false when no place can be had now: it asks for one in the waiting room,
+    // never giving way (its peer waits for the answer), until Promote gives it
+    // one or the server refuses it (Refused) when it has asked long enough.
     bool HeadArrived(Id id, Clock::time_point now, std::vector<Id> &gone);
+    // An asking request's time is up: it is answered 503 from the waiting room.
+    void Refused(Id id);
     // Its answer is out.
     void Answered(Id id, Clock::time_point now);
     // It is closed (nothing when it already gave way).
     void Leave(Id id);
-    // Parked connections take the sessions that are free or given way, those of
-    // the addresses with the fewest sessions first; they are added to promoted.
-    void Promote(Clock::time_point now, std::vector<Id> &gone, std::vector<Id> &promoted);
+    // The asking requests take the held places that are free or given way, those
+    // whose heads came first first (added to working: they go to work); then
+    // parked connections take the sessions that are free or given way, those of
+    // the addresses with the fewest sessions first (added to promoted).
+    void Promote(Clock::time_point now, std::vector<Id> &gone, std::vector<Id> &promoted, std::vector<Id> &working);
 
     std::optional<Place> PlaceOf(Id id) const;
     bool IsParked(Id id) const;
@@ -120,10 +127,12 @@ public:
     int WaitingCount() const { return static_cast<int>(m_waiting.size()); }
     int GateCount() const { return static_cast<int>(m_gate.size()); }
     int ParkedCount() const { return m_parked; }
+    int AskingCount() const { return static_cast<int>(m_asking.size()); }
+    bool IsAsking(Id id) const;
     int HeldFrom(const std::string &address) const;
 
 private:
-    enum class State { Greeting, Parked, Opening, Working, Answered };
+    enum class State { Greeting, Parked, Opening, Asking, Working, Answered };
     struct Entry
     {
         Place place = Place::Gate;
@@ -133,6 +142,8 @@ private:
         std::uint64_t order = 0;
         Clock::time_point answered;
         std::list<Id>::iterator at;
+        // Its turn among the asking.
+        std::list<Id>::iterator askingAt;
         std::list<Id>::iterator addressAt;
     };
     struct Address
@@ -186,6 +197,8 @@ private:
     std::list<Id> m_gate;
     std::list<Id> m_held;
     std::list<Id> m_waiting;
+    // The asking requests, in the order their heads came.
+    std::list<Id> m_asking;
     int m_parked = 0;
     std::uint64_t m_order = 0;
     // Counts the calls: what is found in one stays so within it.

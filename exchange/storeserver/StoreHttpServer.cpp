@@ -75,6 +75,11 @@ constexpr int ListeningSockets = 4;
 // How much of its peer's own time a session in the waiting room has for its
 // handshake and head; a held one whose head has not come by then may give way.
 constexpr std::chrono::milliseconds Patience = 2s;
+// How long a real request in the waiting room asks for a held place (of the
+// server's time: its peer waits for the answer) before it is answered 503. A
+// crowd's requests from one address then wait for its places to turn over,
+// rather than be told to come back once their handshakes are done.
+constexpr std::chrono::milliseconds AskingTime = 1s;
 // How long a greeting begun (its first TLS record) may take of its peer's time
 // before the connection gives way; a client writes it at once.
 constexpr std::chrono::milliseconds GreetingPatience = 50ms;
@@ -373,8 +378,10 @@ public:
     // A place may have come free: the parked connections take the sessions to
     // be had, and a paused listener goes on at once.
     void PlaceFreed();
-    // Connections parked at the gate wait for a session: looked at again shortly.
+    // Connections parked at the gate wait for a session, or requests for a held
+    // place: looked at again shortly.
     void Parked();
+    void Asking() { scheduleTick(); }
     // A deadline, cut to the grace once the server stops.
     std::chrono::milliseconds Bounded(std::chrono::milliseconds deadline) const
     {
@@ -712,10 +719,44 @@ private:
         std::vector<TStoreConnectionRooms::Id> gone;
         const bool held = m_server.Rooms->HeadArrived(m_id, std::chrono::steady_clock::now(), gone);
         m_server.CloseAll(gone);
+        if (m_closed)
+            return;
         if (!held) {
-            refuse();
+            ask();
             return;
         }
+        work();
+    }
+
+    // The request waits in the waiting room for a held place; when none comes
+    // free within the asking time, it is told to come back.
+    void ask()
+    {
+        m_asking = true;
+        m_deadline.expires_after(AskingTime);
+        m_deadline.async_wait([self = shared_from_this()](const beast::error_code &error) {
+            if (error || !self->m_asking || self->m_closed)
+                return;
+            self->m_asking = false;
+            self->m_server.Rooms->Refused(self->m_id);
+            self->refuse();
+        });
+        m_server.Asking();
+    }
+
+public:
+    // An asking request has a held place now.
+    void Work()
+    {
+        if (m_closed || !m_asking)
+            return;
+        m_asking = false;
+        work();
+    }
+
+private:
+    void work()
+    {
         m_headArrived = true;
         m_deadline.cancel();
         const auto &head = m_parser->get();
@@ -971,6 +1012,8 @@ private:
     bool m_tlsUp = false;
     bool m_reading = false;
     bool m_headArrived = false;
+    // Its head came and it waits for a held place.
+    bool m_asking = false;
     bool m_onWorker = false;
     bool m_writing = false;
     bool m_answered = false;
@@ -1081,7 +1124,7 @@ void TStoreHttpServerState::scheduleTick()
             Paused = false;
             Accept();
         }
-        if (Rooms->ParkedCount() > 0)
+        if (Rooms->ParkedCount() > 0 || Rooms->AskingCount() > 0)
             scheduleTick();
     });
 }
@@ -1104,8 +1147,12 @@ void TStoreHttpServerState::promote()
         PromoteAgain = false;
         std::vector<TStoreConnectionRooms::Id> gone;
         std::vector<TStoreConnectionRooms::Id> promoted;
-        Rooms->Promote(std::chrono::steady_clock::now(), gone, promoted);
+        std::vector<TStoreConnectionRooms::Id> working;
+        Rooms->Promote(std::chrono::steady_clock::now(), gone, promoted, working);
         CloseAll(gone);
+        for (const TStoreConnectionRooms::Id id : working)
+            if (const auto it = ById.find(id); it != ById.end())
+                it->second->Work();
         for (const TStoreConnectionRooms::Id id : promoted)
             if (const auto it = ById.find(id); it != ById.end())
                 it->second->Promoted();

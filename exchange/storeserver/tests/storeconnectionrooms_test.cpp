@@ -39,6 +39,8 @@ struct Connection
     // The peer's own time since its first byte.
     std::chrono::milliseconds owed {0};
     bool working = false;
+    // Its head came with no held place to be had: it asks for one.
+    bool asking = false;
     bool answered = false;
     Clock::time_point answeredAt;
 };
@@ -72,7 +74,7 @@ struct History
         const auto bank = owedWithoutHead.find(address);
         std::chrono::milliseconds owed = bank == owedWithoutHead.end() ? 0ms : bank->second;
         for (const auto &[id, c] : open)
-            if (c.address == address && c.place != Place::Gate && !c.working && !c.answered)
+            if (c.address == address && c.place != Place::Gate && !c.working && !c.asking && !c.answered)
                 owed += c.owed;
         return owed >= limits.StuckTime;
     }
@@ -82,7 +84,7 @@ struct History
     {
         const Connection c = open.at(id);
         open.erase(id);
-        if (c.place != Place::Gate && !c.working && !c.answered)
+        if (c.place != Place::Gate && !c.working && !c.asking && !c.answered)
             owedWithoutHead[c.address] += c.owed;
         if (std::none_of(open.begin(), open.end(), [&](const auto &o) { return o.second.address == c.address; })) {
             owedWithoutHead.erase(c.address);
@@ -93,7 +95,7 @@ struct History
     // to a request whose head came.
     bool givesWay(const Connection &c, bool forSpeaking = false) const
     {
-        if (c.working)
+        if (c.working || c.asking)
             return false;
         if (c.answered)
             return now - c.answeredAt >= limits.ReadingTime;
@@ -212,7 +214,9 @@ void RunHistory(unsigned seed, int steps)
             break;
         }
         case 3: { // a peer of a session keeps the server waiting
-            if (const auto id = pick([](const Connection &c) { return c.place != Place::Gate && !c.working && !c.answered; }))
+            if (const auto id = pick([](const Connection &c) {
+                    return c.place != Place::Gate && !c.working && !c.asking && !c.answered;
+                }))
                 h.open.at(*id).owed += std::chrono::milliseconds(random() % 1200);
             break;
         }
@@ -245,7 +249,9 @@ void RunHistory(unsigned seed, int steps)
             break;
         }
         case 5: { // a whole head arrives
-            const auto id = pick([](const Connection &c) { return c.place != Place::Gate && !c.working && !c.answered; });
+            const auto id = pick([](const Connection &c) {
+                return c.place != Place::Gate && !c.working && !c.asking && !c.answered;
+            });
             if (!id)
                 break;
             Connection &c = h.open.at(*id);
@@ -267,38 +273,59 @@ void RunHistory(unsigned seed, int steps)
                 after.place = Place::Held;
                 after.working = true;
             } else {
-                // Refused (503): answered from the waiting room.
-                after.answered = true;
-                after.answeredAt = h.now;
-                rooms.Answered(*id, h.now);
+                // It asks for a held place in the waiting room.
+                EXPECT_EQ(after.place, Place::Waiting);
+                EXPECT_TRUE(rooms.IsAsking(*id));
+                after.asking = true;
             }
             break;
         }
-        case 6: { // an answer goes out: of work done, or of the waiting room's deadline
+        case 6: { // an answer goes out: of work done, of the waiting room's deadline, or 503 to one that asked long enough
             const auto id = pick([](const Connection &c) {
-                return c.working || (c.place == Place::Waiting && !c.answered && c.owed >= 2000ms);
+                return c.working || c.asking || (c.place == Place::Waiting && !c.answered && c.owed >= 2000ms);
             });
             if (!id)
                 break;
             Connection &c = h.open.at(*id);
+            if (c.asking)
+                rooms.Refused(*id);
+            c.asking = false;
             c.working = false;
             c.answered = true;
             c.answeredAt = h.now;
             rooms.Answered(*id, h.now);
             break;
         }
-        case 7: { // a connection closes
+        case 7: { // a connection closes (its peer goes, or the server stops)
             if (const auto id = pick([](const Connection &c) { return !c.working || c.answered; })) {
                 rooms.Leave(*id);
                 h.leave(*id);
             }
             break;
         }
-        case 8: { // the parked take the sessions to be had
+        case 8: { // the asking take the held places to be had, then the parked the sessions
             std::vector<Id> gone;
             std::vector<Id> promoted;
-            rooms.Promote(h.now, gone, promoted);
-            takeGone(gone, "promotion");
+            std::vector<Id> working;
+            rooms.Promote(h.now, gone, promoted, working);
+            // Before any parked one is promoted, the asking ones take what gives way for a request.
+            for (const Id g : gone) {
+                ASSERT_TRUE(h.open.count(g) > 0);
+                EXPECT_TRUE(h.givesWay(h.open.at(g), true)) << "promotion: a connection gave way that costs its peer "
+                                                                 "what it waits for";
+            }
+            for (const Id g : gone)
+                h.leave(g);
+            // The asking ones went to work in the order their heads came.
+            for (const Id id : working) {
+                ASSERT_TRUE(h.open.count(id) > 0);
+                Connection &c = h.open.at(id);
+                EXPECT_TRUE(c.asking) << "put to work without asking";
+                EXPECT_EQ(rooms.PlaceOf(id), std::optional<Place>(Place::Held));
+                c.asking = false;
+                c.working = true;
+                c.place = Place::Held;
+            }
             for (const Id id : promoted) {
                 ASSERT_TRUE(h.open.count(id) > 0);
                 EXPECT_TRUE(h.open.at(id).parked) << "promoted without being parked";
@@ -306,8 +333,11 @@ void RunHistory(unsigned seed, int steps)
                 ASSERT_TRUE(place && *place != Place::Gate);
                 takeSession(id, *place);
             }
-            // None is left parked that could have a session.
+            // None is left asking that could have a held place, nor parked that could have a session.
             for (const auto &[id, c] : h.open) {
+                if (c.asking) {
+                    EXPECT_FALSE(h.heldToBeHad(c.address, true)) << "asking with a held place to be had, after promotion";
+                }
                 if (c.parked) {
                     EXPECT_FALSE(h.sessionToBeHad(c.address)) << "parked with a session to be had, after promotion";
                 }
@@ -329,6 +359,7 @@ void RunHistory(unsigned seed, int steps)
         for (const auto &[id, c] : h.open) {
             ASSERT_EQ(rooms.PlaceOf(id), std::optional<Place>(c.place)) << "step " << step;
             ASSERT_EQ(rooms.IsParked(id), c.parked) << "step " << step;
+            ASSERT_EQ(rooms.IsAsking(id), c.asking) << "step " << step;
             ASSERT_LE(h.heldFrom(c.address), h.limits.PerAddress);
             ASSERT_EQ(rooms.HeldFrom(c.address), h.heldFrom(c.address));
         }
@@ -465,7 +496,8 @@ TEST(StoreConnectionRooms, OnlyThePeersOwnTimeCountsAgainstIt)
     EXPECT_TRUE(w.rooms.HeadArrived(1, w.now, gone));
     w.owed[2] = 2000ms;
     std::vector<Id> promoted;
-    w.rooms.Promote(w.now, gone, promoted);
+    std::vector<Id> working;
+    w.rooms.Promote(w.now, gone, promoted, working);
     EXPECT_EQ(gone, std::vector<Id> {2});
     EXPECT_EQ(promoted, std::vector<Id> {3});
     EXPECT_EQ(w.rooms.PlaceOf(3), std::optional<Place>(Place::Waiting));
@@ -506,6 +538,60 @@ TEST(StoreConnectionRooms, ParkedConnectionsOfAStuckAddressGiveWay)
             EXPECT_EQ(w.greet(11, gone), std::optional<Place>(Place::Held));
         }
     }
+}
+
+// A real request in the waiting room whose address holds all its places, each
+// at work, asks for one: it never gives way to a newcomer, and takes the first
+// place of its address that comes free before any parked greeting does.
+TEST(StoreConnectionRooms, ARequestAsksForAHeldPlaceAndTakesTheFirstThatComesFree)
+{
+    Rooms::Limits limits;
+    limits.Held = 4;
+    limits.PerAddress = 1;
+    limits.Waiting = 1;
+    limits.Gate = 1;
+    RoomsWorld w(limits);
+    std::vector<Id> gone;
+    w.arrive(1, "10.0.0.1");
+    EXPECT_EQ(w.greet(1, gone), std::optional<Place>(Place::Held));
+    EXPECT_TRUE(w.rooms.HeadArrived(1, w.now, gone));
+    w.arrive(2, "10.0.0.1");
+    EXPECT_EQ(w.greet(2, gone), std::optional<Place>(Place::Waiting));
+    EXPECT_FALSE(w.rooms.HeadArrived(2, w.now, gone));
+    EXPECT_TRUE(w.rooms.IsAsking(2));
+    // A greeting of the same address waits parked; the asking one gives way to
+    // nobody, however long its peer has been waiting.
+    w.arrive(3, "10.0.0.1");
+    EXPECT_EQ(w.greet(3, gone), std::nullopt);
+    w.at(10s);
+    std::vector<Id> promoted;
+    std::vector<Id> working;
+    w.rooms.Promote(w.now, gone, promoted, working);
+    EXPECT_TRUE(gone.empty());
+    EXPECT_TRUE(working.empty());
+    EXPECT_TRUE(promoted.empty());
+    EXPECT_TRUE(w.rooms.IsAsking(2));
+    // The held one is answered and its peer has read: the asking one takes its place.
+    w.rooms.Answered(1, w.now);
+    w.at(11s);
+    w.rooms.Promote(w.now, gone, promoted, working);
+    EXPECT_EQ(gone, std::vector<Id> {1});
+    EXPECT_EQ(working, std::vector<Id> {2});
+    EXPECT_EQ(w.rooms.PlaceOf(2), std::optional<Place>(Place::Held));
+    // The parked greeting takes the waiting place it left.
+    EXPECT_EQ(promoted, std::vector<Id> {3});
+    EXPECT_EQ(w.rooms.PlaceOf(3), std::optional<Place>(Place::Waiting));
+    // One refused after asking long enough is answered from the waiting room.
+    EXPECT_FALSE(w.rooms.HeadArrived(3, w.now, gone));
+    w.rooms.Refused(3);
+    EXPECT_FALSE(w.rooms.IsAsking(3));
+    w.rooms.Leave(2);
+    gone.clear();
+    promoted.clear();
+    working.clear();
+    w.rooms.Promote(w.now, gone, promoted, working);
+    EXPECT_TRUE(working.empty());
+    EXPECT_EQ(w.rooms.PlaceOf(3), std::optional<Place>(Place::Waiting));
 }
 
 } // namespace

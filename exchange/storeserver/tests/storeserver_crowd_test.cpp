@@ -232,7 +232,8 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     idle.clear();
 
     // With every connection at work (their statements wait for a row this test
-    // holds) there is no idle one to close: a real request is answered at once.
+    // holds) there is no idle one to close: a real request asks for a place a
+    // second, then is told to come back.
     const std::vector<int> documents = holdDocuments(3);
     const quint32 counted = server->RequestCount();
     std::vector<std::unique_ptr<TRawTlsPeer>> working;
@@ -246,7 +247,8 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     const std::string refused = Ask(port, from(5), UsersRequest());
     const auto took = Since(asked);
     EXPECT_TRUE(IsRefusal(refused)) << refused;
-    EXPECT_LT(took, 1s);
+    EXPECT_GE(took, 900ms);
+    EXPECT_LT(took, 3s);
     std::printf("[ figures  ] %s: a real request with all at work answered \"%s\" in %lld ms\n", c.what,
                 StatusLine(refused).c_str(), static_cast<long long>(took.count()));
     // So is one whose body is still coming, and the close that follows resets nothing.
