@@ -376,6 +376,17 @@ TEST(StoreConnectionRooms, GeneratedHistoriesKeepTheBoundsAndLetOnlyIdleConnecti
     }
 }
 
+// Limits of the given places, the times as the rooms have them.
+Rooms::Limits Places(int held, int perAddress, int waiting, int gate)
+{
+    Rooms::Limits limits;
+    limits.Held = held;
+    limits.PerAddress = perAddress;
+    limits.Waiting = waiting;
+    limits.Gate = gate;
+    return limits;
+}
+
 // A small world of connections whose peers the test plays, on a clock of its own.
 class RoomsWorld
 {
@@ -418,11 +429,7 @@ public:
 // although the dripping addresses are at their cap.
 TEST(StoreConnectionRooms, DrippingAndSilentPeersAtTheGateNeverStopTheListener)
 {
-    Rooms::Limits limits;
-    limits.Held = 4;
-    limits.PerAddress = 1;
-    limits.Waiting = 1;
-    limits.Gate = 2;
+    const Rooms::Limits limits = Places(4, 1, 1, 2);
     RoomsWorld w(limits);
     std::vector<Id> gone;
     // Two dripping addresses take their held places and the waiting room...
@@ -471,11 +478,7 @@ TEST(StoreConnectionRooms, DrippingAndSilentPeersAtTheGateNeverStopTheListener)
 // has taken the patience of its own time.
 TEST(StoreConnectionRooms, OnlyThePeersOwnTimeCountsAgainstIt)
 {
-    Rooms::Limits limits;
-    limits.Held = 1;
-    limits.PerAddress = 1;
-    limits.Waiting = 1;
-    limits.Gate = 1;
+    const Rooms::Limits limits = Places(1, 1, 1, 1);
     RoomsWorld w(limits);
     std::vector<Id> gone;
     w.arrive(1, "10.0.0.1");
@@ -509,11 +512,7 @@ TEST(StoreConnectionRooms, OnlyThePeersOwnTimeCountsAgainstIt)
 // nothing: the listener waits.
 TEST(StoreConnectionRooms, ParkedConnectionsOfAStuckAddressGiveWay)
 {
-    Rooms::Limits limits;
-    limits.Held = 8;
-    limits.PerAddress = 1;
-    limits.Waiting = 1;
-    limits.Gate = 1;
+    const Rooms::Limits limits = Places(8, 1, 1, 1);
     for (const bool progressing : {false, true}) {
         SCOPED_TRACE(progressing ? "requests come" : "stuck");
         RoomsWorld w(limits);
@@ -545,11 +544,7 @@ TEST(StoreConnectionRooms, ParkedConnectionsOfAStuckAddressGiveWay)
 // place of its address that comes free before any parked greeting does.
 TEST(StoreConnectionRooms, ARequestAsksForAHeldPlaceAndTakesTheFirstThatComesFree)
 {
-    Rooms::Limits limits;
-    limits.Held = 4;
-    limits.PerAddress = 1;
-    limits.Waiting = 1;
-    limits.Gate = 1;
+    const Rooms::Limits limits = Places(4, 1, 1, 1);
     RoomsWorld w(limits);
     std::vector<Id> gone;
     w.arrive(1, "10.0.0.1");
