@@ -123,6 +123,27 @@ void TRetailPayments::DropPayments()
     m_receipt.DropPayments();
 }
 
+void TRetailPayments::DropVouchersNoLongerHeld()
+{
+    QStringList dropped;
+    for (std::size_t i = m_receipt.Payments().size(); i-- > 0;) {
+        const TPayLineRec &line = m_receipt.Payments()[i];
+        if (line.VoucherId <= 0 || m_engine.Host().GiftVoucherHeld(line.VoucherId))
+            continue;
+        dropped.prepend(line.CardNo.text());
+        m_receipt.DropPayment(i);
+    }
+    if (dropped.isEmpty())
+        return;
+    RecalcPaid();
+    m_journal.WriteAnew();
+    for (const QString &code : std::as_const(dropped))
+        m_engine.TellCashier(tr("Το κουπόνι %1 δεν είναι πια δεσμευμένο για αυτή την απόδειξη (αποδεσμεύτηκε όσο "
+                                "το ταμείο ήταν κλειστό): η πληρωμή του αφαιρέθηκε. Πληρώστε το υπόλοιπο.")
+                                 .arg(code),
+                             tr("ΚΟΥΠΟΝΙ ΑΦΑΙΡΕΘΗΚΕ"), tr("ΠΛΗΡΩΣΤΕ ΥΠΟΛΟΙΠΟ"), 2);
+}
+
 void TRetailPayments::Pay(qint32 code)
 {
     // A receipt whose end the journal held when it was read back around damage
@@ -329,7 +350,9 @@ bool TRetailPayments::HoldGiftVoucher(TPayLineRec &line)
         return true;
     switch (check.Result) {
     case TGiftVoucherCheck::Outcome::InUse:
-        m_engine.TellCashier(tr("Το κουπόνι έχει δεσμευτεί για πληρωμή στο ταμείο %1").arg(check.Holder),
+        m_engine.TellCashier(check.Holder.isEmpty()
+                                 ? tr("Το κουπόνι το δεσμεύει αυτή τη στιγμή άλλο ταμείο")
+                                 : tr("Το κουπόνι έχει δεσμευτεί για πληρωμή στο ταμείο %1").arg(check.Holder),
             tr("ΚΟΥΠΟΝΙ ΣΕ ΧΡΗΣΗ"), QString(), 2);
         break;
     case TGiftVoucherCheck::Outcome::AboveWorth:
