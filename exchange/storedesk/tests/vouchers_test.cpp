@@ -403,8 +403,9 @@ TEST_P(GiftVoucherOverATill, TheClerksSaveNeverUndoesWhatTheTillWrote)
     ASSERT_EQ(Answers.Asked.size(), 1);
     const QString told = Answers.Texts().constFirst();
     EXPECT_TRUE(told.contains(QString::fromUtf8(c.Told))) << told.toStdString();
-    if (c.Paid == 0)
+    if (c.Paid == 0) {
         EXPECT_TRUE(told.contains(u"Το κουπόνι έχει δεσμευτεί για πληρωμή στο ταμείο 2 (TILL9) από "_s)) << told.toStdString();
+    }
     EXPECT_EQ(Value(stored).toString(), tillLeft) << "the window wrote nothing over the till";
     EXPECT_EQ(Value(u"SELECT COUNT(*) FROM APPINFO WHERE PRM_NAME = '%1'"_s.arg(TRetailGiftVouchers::HoldName(id))).toInt(),
               c.Paid > 0 ? 0 : 1);

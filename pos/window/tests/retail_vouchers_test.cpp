@@ -500,8 +500,70 @@ TEST_F(GiftVoucherAtTheTill, TheTillRefusesAVoucherForMoreThanItIsWorth)
     EXPECT_EQ(VoucherState(1), QStringLiteral("1"));
 }
 
-// A coupon refused at its check: the payment grid's line names the coupon and why,
-// not the cash mode the next payment proposes.
+// A coupon refused at its check: while the cashier reads why, the payment grid's
+// line names the coupon's pay mode, its number and the reason, not the cash mode
+// the line was proposed with; the line is gone once the refusal is read.
+struct RefusedCoupon
+{
+    const char *name;
+    const char *code;
+    const char *keys;
+    const char *setup; // a statement run before, or nothing
+    const char *box;
+    const char *reason;
+};
+
+void PrintTo(const RefusedCoupon &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class GiftVoucherRefusedLine : public GiftVoucherAtTheTill, public ::testing::WithParamInterface<RefusedCoupon>
+{
+};
+
+TEST_P(GiftVoucherRefusedLine, TheGridLineNamesTheCouponAndWhy)
+{
+    const RefusedCoupon &c = GetParam();
+    AddVoucherPayMode(0);
+    if (*c.setup)
+        Exec(QString::fromUtf8(c.setup));
+    VoucherTill till{openWindow(QStringLiteral("1")), nullptr};
+    ASSERT_TRUE(till.form->Activate());
+    till.coupons = std::make_unique<CouponCodes>(till.form->Engine());
+    till.coupons->codes = QStringList{QString::fromUtf8(c.code)};
+    type(*till.form, QStringLiteral("1003\n"));
+    QStringList shown;
+    MessageAnswerer reading([&](const MessageRequest &request) {
+        boxes << request;
+        TdxMemData &payments = till.form->Lines().PaymentsMDS();
+        QStringList row;
+        for (const char *name : {"PM_DESC", "CUR_BALANCE", "PT_CARDNO", "PT_CARDNAME"})
+            row << payments.FieldByName(QString::fromLatin1(name)).DisplayText();
+        shown << row.join(u'|');
+        return int(mrOk);
+    });
+    till.Run(QString::fromUtf8(c.keys));
+    EXPECT_EQ(BoxTexts(boxes), QString::fromUtf8(c.box));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Κουπόνι|1|%1|%2").arg(QString::fromUtf8(c.code), QString::fromUtf8(c.reason))});
+    TdxMemData &payments = till.form->Lines().PaymentsMDS();
+    for (payments.First(); !payments.Eof(); payments.Next())
+        EXPECT_TRUE(payments.FieldByName(QStringLiteral("PT_CARDNO")).IsNull());
+    EXPECT_EQ(till.State(), S::Subtotal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, GiftVoucherRefusedLine,
+    ::testing::Values(
+        RefusedCoupon{"Unknown", "NOSUCH", "[SUBTOTAL]5,00[PAYMENT5]", "", "Το κουπόνι δεν είναι έγκυρο",
+                      "ΜΗ ΑΠΟΔΕΚΤΟ ΚΟΥΠΟΝΙ"},
+        RefusedCoupon{"AboveWorth", "GV1", "[SUBTOTAL]6,00[PAYMENT5]", "",
+                      "Η πληρωμή υπερβαίνει την αξία του κουπονιού (5,00)", "ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"},
+        RefusedCoupon{"HeldElsewhere", "GV1", "[SUBTOTAL]5,00[PAYMENT5]",
+                      "UPDATE GIFT_VOUCHER_BARCODE SET GVB_STATUS = 3 WHERE GVB_ID = 1",
+                      "Το κουπόνι το δεσμεύει αυτή τη στιγμή άλλο ταμείο", "ΚΟΥΠΟΝΙ ΣΕ ΧΡΗΣΗ"}),
+    [](const ::testing::TestParamInfo<RefusedCoupon> &info) { return std::string(info.param.name); });
+
 // A coupon's code as the back office made it, letters (Latin or Greek) and all, typed
 // into "ΑΡΙΘΜΟΣ ΕΝΤΥΠΟΥ:" with the keyboard's own corrections (BackSpace, Ctrl+A over a
 // wrong code) or scanned in one burst ending in Enter: the till checks and holds it.
