@@ -573,6 +573,7 @@ struct TypedCode
     int interval;                                // ms between keys: a scanner's burst or a person
     std::function<void(TPacedInput &)> keys;
     qint32 id;
+    bool letterKeys = false; // the station's keyboard has G and V programmed as commands
 };
 
 void PrintTo(const TypedCode &c, std::ostream *out)
@@ -592,6 +593,13 @@ TEST_P(GiftVoucherCodeTyped, TheCodeReachesTheCheckAsTyped)
                         "REC_VERSION) VALUES (1, 20, 'GV0001', 0, 0, 0)"));
     Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER_BARCODE (GV_ID, GVB_ID, GVB_BARCODE, GVB_BALANCE, GVB_STATUS, "
                         "REC_VERSION) VALUES (1, 21, 'ΔΩΡΟ-7', 0, 0, 0)"));
+    if (c.letterKeys) {
+        Exec(QStringLiteral("INSERT INTO VKEY (VK_ID, VK_DESC, VK_DATA) VALUES (905, 'Μετρητά', '[CASH]')"));
+        for (const int key : {int('G'), int('V')})
+            Exec(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) SELECT PS_ID, :KEY, 905 FROM POSSETUP"),
+                 {{QStringLiteral("KEY"), key}});
+        ASSERT_GT(Value(QStringLiteral("SELECT COUNT(*) FROM POSKEY WHERE VK_ID = 905")).toInt(), 0);
+    }
     auto form = openWindow(QStringLiteral("1"));
     ASSERT_TRUE(form->Activate());
     type(*form, QStringLiteral("1003\n"));
@@ -627,6 +635,8 @@ INSTANTIATE_TEST_SUITE_P(
                       keys.Keys(QStringLiteral("GV0001{Enter}"));
                   },
                   20},
+        TypedCode{"OnAKeyboardWhoseLetterKeysRunCommands", 30,
+                  [](TPacedInput &keys) { keys.Keys(QStringLiteral("GV0001{Enter}")); }, 20, true},
         TypedCode{"Scanned", 2, [](TPacedInput &keys) { keys.Keys(QStringLiteral("GV0001{Enter}")); }, 20},
         TypedCode{"Greek", 30, [](TPacedInput &keys) { keys.Keys(QStringLiteral("ΔΩΡΟ-7{Enter}")); }, 21}),
     [](const ::testing::TestParamInfo<TypedCode> &info) { return std::string(info.param.name); });
