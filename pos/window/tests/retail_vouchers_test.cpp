@@ -511,6 +511,7 @@ struct RefusedCoupon
     const char *setup; // a statement run before, or nothing
     const char *box;
     const char *reason;
+    bool racing = false; // the statement is another till's hold under way: not committed while the till checks
 };
 
 void PrintTo(const RefusedCoupon &c, std::ostream *out)
@@ -526,8 +527,14 @@ TEST_P(GiftVoucherRefusedLine, TheGridLineNamesTheCouponAndWhy)
 {
     const RefusedCoupon &c = GetParam();
     AddVoucherPayMode(0);
-    if (*c.setup)
+    fb::Transaction other(&DataMod->IBase);
+    if (c.racing) {
+        other.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        other.start();
+        fb::Query(&other, QString::fromUtf8(c.setup)).execute();
+    } else if (*c.setup) {
         Exec(QString::fromUtf8(c.setup));
+    }
     VoucherTill till{openWindow(QStringLiteral("1")), nullptr};
     ASSERT_TRUE(till.form->Activate());
     till.coupons = std::make_unique<CouponCodes>(till.form->Engine());
@@ -561,7 +568,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "Η πληρωμή υπερβαίνει την αξία του κουπονιού (5,00)", "ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"},
         RefusedCoupon{"HeldElsewhere", "GV1", "[SUBTOTAL]5,00[PAYMENT5]",
                       "UPDATE GIFT_VOUCHER_BARCODE SET GVB_STATUS = 3 WHERE GVB_ID = 1",
-                      "Το κουπόνι το δεσμεύει αυτή τη στιγμή άλλο ταμείο", "ΚΟΥΠΟΝΙ ΣΕ ΧΡΗΣΗ"}),
+                      "Το κουπόνι το δεσμεύει αυτή τη στιγμή άλλο ταμείο", "ΚΟΥΠΟΝΙ ΣΕ ΧΡΗΣΗ"},
+        RefusedCoupon{"HeldByATillNow", "GV1", "[SUBTOTAL]5,00[PAYMENT5]",
+                      "UPDATE GIFT_VOUCHER_BARCODE SET GVB_STATUS = 3 WHERE GVB_ID = 1",
+                      "Το κουπόνι το δεσμεύει αυτή τη στιγμή άλλο ταμείο", "ΚΟΥΠΟΝΙ ΣΕ ΧΡΗΣΗ", true}),
     [](const ::testing::TestParamInfo<RefusedCoupon> &info) { return std::string(info.param.name); });
 
 // A coupon's code as the back office made it, letters (Latin or Greek) and all, typed
