@@ -310,6 +310,8 @@ struct TCardTerminalReply
     QString ProviderTerminalId;
     // The terminal was asked and no answer came: whether it charged is not known.
     bool NoReply = false;
+    // The terminal did not make the payment: its answer in words, for the cashier.
+    QString Refusal;
 
     void CopyTo(TPayLineRec &line) const
     {
