@@ -582,7 +582,12 @@ qint32 TRetailGridForm::ShowPaymentTotals()
     const double paid = engine.Receipt.Header().Paid;
     const double change = paid - engine.Receipt.Header().Total;
     LabelPayTotal->setText(GridAmount(d, paid));
-    LabelMoneyRefund->setText(GridAmount(d, change > 0.0001 ? change : 0.0));
+    // The panel reads as a sum (collected, the total negated): under the rule the
+    // change, or while something is due what is still to take, so the cashier never
+    // reads "0,00" with money still to take.
+    const bool due = change < -0.0001;
+    LabelPBack->setText(due ? tr("Υπόλοιπο") : tr("Ρέστα"));
+    LabelMoneyRefund->setText(GridAmount(d, due ? -change : change > 0.0001 ? change : 0.0));
     return 1;
 }
 

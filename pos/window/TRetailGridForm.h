@@ -94,6 +94,8 @@ public:
     QLabel *LabelPayTotal = nullptr;
     QLabel *LabelReceiptTotal = nullptr;
     QLabel *LabelMoneyRefund = nullptr;
+    // The caption of the panel's sum: "Ρέστα" (the change), or "Υπόλοιπο" while something is still due.
+    QLabel *LabelPBack = nullptr;
     QLabel *LabelCardPoints = nullptr;
     QLabel *LabelRecPoints = nullptr;
     QLabel *LabelCardTotPoints = nullptr;

@@ -37,7 +37,8 @@ namespace {
 using S = RetailState;
 
 // The grid window at 1024 x 768 on the demonstration device, the keys of the
-// PC keyboard's default map (F1 subtotal, F2 cash, F3 card), operator 1 logged in
+// PC keyboard's default map (F1 subtotal, F2 cash, F3 card) and F10 voiding the
+// receipt, operator 1 logged in
 // and items with codes of a scanner's length.
 class CashierTyping : public DataModTest
 {
@@ -48,6 +49,8 @@ protected:
         AddRetailStation();
         Exec(QStringLiteral("DELETE FROM RETAILCLIENT"));
         Exec(QStringLiteral("INSERT INTO RETAILCLIENT (RC_TYPE, PS_ID, RC_KEYS, RC_EFT) VALUES (254, 1, '', '')"));
+        // F10 voids the receipt on this station.
+        Exec(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) VALUES (1, 121, 121)"));
         AddRetailItem(1, QStringLiteral("5201234567894"), 1.0);
         AddRetailItem(2, QStringLiteral("1003"), 2.0);
         AddRetailItem(3, QStringLiteral("5209876543210"), 3.5);
@@ -117,8 +120,9 @@ protected:
     QList<MessageRequest> boxes;
     MessageAnswerer answerer{[this](const MessageRequest &request) {
         boxes << request;
-        return request.buttons.contains(mrYes) ? int(mrYes) : int(mrOk);
+        return request.buttons.contains(mrYes) ? int(answerYes ? mrYes : mrNo) : int(mrOk);
     }};
+    bool answerYes = true;
     const TTonePlayer silent = std::exchange(RetailTonePlayer(), [](int, int) { });
 };
 
@@ -261,5 +265,49 @@ TEST_F(CashierTyping, ADeclinedCardLeavesNoRowAndTheTillSaysWhy)
         EXPECT_EQ(Count(QStringLiteral("RECEIPT")), stored + 1) << "cash pays the receipt";
     }
 }
+
+// Small things a cashier meets, each at a scanner's and a person's pace: F2
+// before F1 says that the subtotal comes first; the panel of a partly paid
+// receipt shows what is still due, and the change once paid beyond it; voiding a
+// receipt with money taken says to hand it back.
+class CashierTypingSmallThings : public CashierTyping, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(CashierTypingSmallThings, TheTillSaysWhatTheCashierMeetsInWords)
+{
+    ASSERT_TRUE(form->Activated());
+    T_Retail &engine = form->Engine();
+    const int gap = GetParam();
+    keys(QStringLiteral("1003{Enter}{F2}"), gap);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.front().text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (103)\r\nΗ πληρωμή γίνεται μετά το "
+                                                 "μερικό σύνολο: πατήστε πρώτα το πλήκτρο του μερικού συνόλου."));
+    EXPECT_EQ(engine.State(), S::Sales);
+    boxes.clear();
+
+    keys(QStringLiteral("{F1}1{F2}"), gap);
+    EXPECT_EQ(engine.State(), S::Payment);
+    EXPECT_EQ(form->LabelPayTotal->text(), QStringLiteral("1,00"));
+    EXPECT_EQ(form->LabelReceiptTotal->text(), QStringLiteral("-2,00"));
+    EXPECT_EQ(form->LabelPBack->text(), QStringLiteral("Υπόλοιπο"));
+    EXPECT_EQ(form->LabelMoneyRefund->text(), QStringLiteral("1,00")) << "what is still due";
+
+    keys(QStringLiteral("{F10}"), gap);
+    EXPECT_EQ(engine.State(), S::Free);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.at(0).text.contains(QStringLiteral("Έχουν ήδη εισπραχθεί: Μετρητά 1,00.")))
+        << boxes.at(0).text.toStdString();
+    EXPECT_EQ(boxes.at(1).text, QStringLiteral("Η απόδειξη ακυρώθηκε. Επιστρέψτε στον πελάτη: Μετρητά 1,00."));
+    boxes.clear();
+
+    keys(QStringLiteral("1003{Enter}{F1}5{F2}"), gap);
+    EXPECT_EQ(form->LabelPBack->text(), QStringLiteral("Ρέστα"));
+    EXPECT_EQ(form->LabelMoneyRefund->text(), QStringLiteral("3,00")) << "the change";
+    for (const MessageRequest &box : boxes)
+        ADD_FAILURE() << box.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ScannerAndPerson, CashierTypingSmallThings, ::testing::Values(15, 120));
 
 } // namespace
