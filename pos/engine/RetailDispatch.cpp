@@ -392,6 +392,14 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         return;
     }
+    if (Receipt.State() == S::DeviceClosed && !Journal.ProvenWhole() && !Recovering) {
+        // A receipt the device closed, read back around damage: stored as it was
+        // read only when the cashier says so; until then it waits, and so does
+        // every key.
+        if (Journal.MayStoreAsRead())
+            FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
+        return;
+    }
     if (!command)
         CancelCommand();
     else if (command->handler == H::Refund && Receipt.State() == S::Free)

@@ -402,13 +402,16 @@ bool TRetailPayments::SettleAsked(const TPayLineRec &payment)
 {
     const bool card = payment.PayKind == RetailPayKind::Card && payment.EnablePos;
     const QString amount = m_engine.AmountText(payment.Amount).trimmed();
-    const QString when = QDateTime::fromSecsSinceEpoch(payment.AskedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    // A record read through damage may hold no time it was asked (1).
+    const QString when = payment.AskedAt > 1
+        ? u' ' + tr("στις %1").arg(QDateTime::fromSecsSinceEpoch(payment.AskedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+        : QString();
     const QString named = card
-        ? tr("Η πληρωμή %1 %2 ζητήθηκε από το τερματικό καρτών %3 στις %4 και η απάντησή του δεν είναι γνωστή.")
+        ? tr("Η πληρωμή %1 %2 ζητήθηκε από το τερματικό καρτών %3%4 και η απάντησή του δεν είναι γνωστή.")
               .arg(payment.Name.text().trimmed(), amount)
               .arg(payment.EftTerminal)
               .arg(when)
-        : tr("Η πληρωμή %1 %2 ζητήθηκε από το μηχάνημα μετρητών στις %3 και η απάντησή του δεν είναι γνωστή.")
+        : tr("Η πληρωμή %1 %2 ζητήθηκε από το μηχάνημα μετρητών%3 και η απάντησή του δεν είναι γνωστή.")
               .arg(payment.Name.text().trimmed(), amount, when);
     // The card terminal tells by the payment's reference, where it can.
     if (card && payment.CardReference > 0) {
