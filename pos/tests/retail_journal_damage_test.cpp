@@ -534,4 +534,203 @@ INSTANTIATE_TEST_SUITE_P(Choices, RetailPutBackPayment,
                    {QStringLiteral("1 2.00")}, "δεν επιλέχθηκε, δεν είναι στην απόδειξη"}),
     [](const ::testing::TestParamInfo<ChoiceCase> &info) { return std::string(info.param.name); });
 
+// A receipt the device printed (paid in full in cash, 5,50 on two lines), the till
+// killed as the store was asked (request 58, the journal in state 8), the
+// commits of its second line zeroed. At every start, three of them, it waits as
+// it is, neither stored nor printed again, and the box says what was lost; at
+// the cashier's key it is stored as it was read only when the cashier says so,
+// and once.
+class RetailPrintedReceiptDamaged : public ::testing::TestWithParam<ReceiptFiscalMode>
+{
+};
+
+TEST_P(RetailPrintedReceiptDamaged, WaitsAtEveryStartUntilTheCashierSaysToStoreItAsRead)
+{
+    const ReceiptFiscalMode mode = GetParam();
+    QTemporaryDir first;
+    ASSERT_TRUE(first.isValid());
+    Folder atStore;
+    {
+        tillsim::TillOnFiles till(first.path(), mode);
+        tillsim::OnRequest() = [&](RetailRequest code) {
+            if (code == RetailRequest::SaveReceipt && atStore.empty())
+                atStore = Snapshot(first.path());
+        };
+        ASSERT_TRUE(till.engine.Start());
+        till.LogIn();
+        till.engine.PlayMacro(tillsim::ItemCode(0) + QStringLiteral("[ENTER]") + tillsim::ItemCode(1)
+                              + QStringLiteral("[ENTER][SUBTOTAL]5,50[CASH]"));
+        tillsim::OnRequest() = nullptr;
+    }
+    ASSERT_FALSE(atStore.empty()) << "the store was asked";
+    QByteArray journal = atStore[QStringLiteral("tmprec.dat")];
+    ASSERT_EQ(RetailJournalFormat::ReadJournalBytes(journal).status.State, S::DeviceClosed);
+    const std::vector<Commit> commits = Commits(journal);
+    // The second line's commits: the one that writes it, and the one that writes
+    // it again with the device's answer, where the mode has one.
+    const auto second = std::find_if(commits.rbegin(), commits.rend(),
+                                     [](const Commit &commit) { return commit.kind == QStringLiteral("new line"); });
+    ASSERT_NE(second, commits.rend());
+    for (auto commit = second.base() - 1; commit != commits.end() && commit->kind.contains(QStringLiteral("line")); ++commit)
+        journal = Damaged(journal, Pattern::ZeroedCommit, *commit);
+    atStore[QStringLiteral("tmprec.dat")] = journal;
+
+    QTemporaryDir dir;
+    Restore(atStore, dir.path());
+    const QString storePath = dir.filePath(QStringLiteral("store.txt"));
+    const QString devicePath = dir.filePath(QStringLiteral("device.txt"));
+    const int printed = Printed(devicePath);
+    ASSERT_EQ(printed, 1) << "the device printed the receipt";
+    ASSERT_EQ(tillsim::StoredCount(storePath), 0);
+
+    QString said;
+    for (int start = 1; start <= 3; ++start) {
+        tillsim::TillOnFiles till(dir.path(), mode);
+        int asked = 0;
+        till.host.OnConfirm = [&](const T_RMessage &) { ++asked; return false; };
+        ASSERT_TRUE(till.engine.Start()) << "start " << start;
+        const QString box = LostPart(tillsim::DamageBox(till.host));
+        if (start == 1)
+            said = box;
+        EXPECT_FALSE(box.isEmpty()) << "start " << start;
+        EXPECT_FALSE(box.contains(QStringLiteral("Δεν χάθηκε γραμμή ή πληρωμή."))) << start << ": " << box.toStdString();
+        EXPECT_EQ(box, said) << "start " << start;
+        EXPECT_EQ(till.engine.State(), S::DeviceClosed) << "start " << start;
+        EXPECT_FALSE(till.engine.Journal.ProvenWhole()) << "start " << start;
+        EXPECT_EQ(tillsim::StoredCount(storePath), 0) << "stored at start " << start;
+        EXPECT_EQ(Printed(devicePath), printed) << "printed again at start " << start;
+        EXPECT_EQ(asked, 0) << "start " << start;
+    }
+
+    tillsim::TillOnFiles till(dir.path(), mode);
+    bool store = false;
+    QStringList questions;
+    till.host.OnConfirm = [&](const T_RMessage &question) {
+        questions << question.Line1 + u' ' + question.Line2;
+        return store;
+    };
+    ASSERT_TRUE(till.engine.Start());
+    till.engine.PlayMacro(QStringLiteral("[CASH]"));
+    EXPECT_EQ(questions, QStringList{QStringLiteral("ΚΑΤΑΧΩΡΗΣΗ ΟΠΩΣ ΔΙΑΒΑΣΤΗΚΕ;")});
+    EXPECT_EQ(till.engine.State(), S::DeviceClosed) << "the cashier said no";
+    EXPECT_EQ(tillsim::StoredCount(storePath), 0);
+    store = true;
+    till.engine.PlayMacro(QStringLiteral("[ENTER]"));
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(tillsim::StoredCount(storePath), 1) << "stored once the cashier said so";
+    EXPECT_EQ(Printed(devicePath), printed) << "not printed again";
+    EXPECT_NE(till.engine.State(), S::DeviceClosed);
+    till.engine.PlayMacro(QStringLiteral("[ENTER]"));
+    EXPECT_EQ(tillsim::StoredCount(storePath), 1) << "stored once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RetailPrintedReceiptDamaged,
+    ::testing::Values(ReceiptFiscalMode::Immediate, ReceiptFiscalMode::AtClosing, ReceiptFiscalMode::PaymentsAtClosing),
+    [](const ::testing::TestParamInfo<ReceiptFiscalMode> &info) {
+        return std::string(info.param == ReceiptFiscalMode::Immediate  ? "LineByLine"
+                           : info.param == ReceiptFiscalMode::AtClosing ? "AtClosing"
+                                                                        : "PaymentsAtClosing");
+    });
+
+// The partly paid receipt (1,00 by the card terminal, then 2,00 in cash), the
+// records of both payments damaged where the journal notices and they still
+// read (the terminal's text overwritten; for one case the reference zeroed), a whole
+// commit after them that counts neither (the state of the subtotal before
+// them): the card payment, which the terminal was asked for, is settled as an
+// asked one, by the terminal's look-up where it can tell, else by the cashier,
+// and never named as lost for the till to ask again; a second start asks
+// nothing again and holds the same payments.
+struct AskedCase
+{
+    const char *name;
+    bool charged;        // the terminal charged the card
+    bool terminalTells;  // the terminal answers a look-up by reference
+    bool referenceKept;  // the records' reference is still readable
+    bool cashierSaysYes; // the cashier's answer, when asked
+    bool cashierAsked;   // the cashier is asked
+    bool counted;        // the card payment counts after the restart
+};
+
+void PrintTo(const AskedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RetailDamagedAskedPayment : public ::testing::TestWithParam<AskedCase>
+{
+protected:
+    void TearDown() override { tillsim::TerminalTells() = true; }
+};
+
+TEST_P(RetailDamagedAskedPayment, IsSettledAsAnAskedOneNeverAskedAgainOnAGuess)
+{
+    const AskedCase c = GetParam();
+    QTemporaryDir first;
+    ASSERT_TRUE(first.isValid());
+    Folder files = OpenReceipt({"PartlyPaid", Receipt::PartlyPaid, ReceiptFiscalMode::Immediate}, first.path());
+    QByteArray &journal = files[QStringLiteral("tmprec.dat")];
+    const std::vector<Commit> commits = Commits(journal);
+    const auto asked = std::find_if(commits.begin(), commits.end(),
+                                    [](const Commit &commit) { return commit.kind == QStringLiteral("payment asked"); });
+    ASSERT_NE(asked, commits.end());
+    int damaged = 0;
+    for (auto commit = asked; commit != commits.end(); ++commit) {
+        if (!commit->kind.contains(QStringLiteral("payment")))
+            continue;
+        const qint64 record = commit->from + 8;
+        // The terminal's text of the transaction overwritten: the commit's
+        // checksum fails, the pay mode, amount, reference and time asked still read.
+        std::memset(journal.data() + record + offsetof(TPayLineRec, TransactionInfo), 0x5A, 64);
+        if (!c.referenceKept)
+            std::memset(journal.data() + record + offsetof(TPayLineRec, CardReference), 0, sizeof(qint32));
+        ++damaged;
+    }
+    ASSERT_GE(damaged, 3);
+    const Commit &subtotal = *(asked - 1);
+    ASSERT_EQ(subtotal.kind, QStringLiteral("state"));
+    journal += journal.mid(subtotal.from, subtotal.to - subtotal.from);
+    if (!c.charged)
+        files.erase(QStringLiteral("terminal.txt"));
+    tillsim::TerminalTells() = c.terminalTells;
+
+    QTemporaryDir dir;
+    Restore(files, dir.path());
+    const QString card = QStringLiteral("3 1.00");
+    QString said;
+    for (int start = 1; start <= 2; ++start) {
+        tillsim::TillOnFiles till(dir.path(), ReceiptFiscalMode::Immediate);
+        QStringList questions;
+        till.host.OnConfirm = [&](const T_RMessage &question) {
+            questions << question.Line1;
+            return c.cashierSaysYes;
+        };
+        till.host.OnInputText = [](const T_RMessage &, QString &, qint32) { return false; };
+        ASSERT_TRUE(till.engine.Start()) << "start " << start;
+        const QString box = tillsim::DamageBox(till.host);
+        ASSERT_FALSE(box.isEmpty()) << "start " << start;
+        EXPECT_FALSE(LostPart(box).contains(QStringLiteral("ΚΑΡΤΑ POS 1,00\r\n"))) << "named as lost at start " << start << ": "
+                                                                        << box.toStdString();
+        EXPECT_EQ(FromEngine(till.engine).payments.contains(card), c.counted) << "start " << start;
+        const bool cashierAsked = start == 1 && c.cashierAsked;
+        EXPECT_EQ(questions.count(QStringLiteral("ΕΓΙΝΕ Η ΠΛΗΡΩΜΗ;")), cashierAsked ? 1 : 0) << "start " << start;
+        if (start == 1) {
+            said = LostPart(box);
+            EXPECT_TRUE(box.contains(QStringLiteral("Η πληρωμή ΚΑΡΤΑ POS 1,00 είχε ζητηθεί πριν από τη βλάβη: ")
+                                     + (c.counted ? QStringLiteral("έγινε") : QStringLiteral("δεν έγινε"))))
+                << box.toStdString();
+        } else {
+            EXPECT_EQ(LostPart(box), said) << "the second start says what the first did";
+        }
+        EXPECT_EQ(tillsim::Charges(dir.path()).size(), c.charged ? 1 : 0) << "nothing charged again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RetailDamagedAskedPayment,
+    ::testing::Values(AskedCase{"TheTerminalTellsItCharged", true, true, true, false, false, true},
+        AskedCase{"TheTerminalTellsItDidNot", false, true, true, true, false, false},
+        AskedCase{"TheCashierSaysItWasCharged", true, false, true, true, true, true},
+        AskedCase{"TheCashierSaysItWasNot", false, false, true, false, true, false},
+        AskedCase{"NoReferenceTheCashierSaysCharged", true, true, false, true, true, true}),
+    [](const ::testing::TestParamInfo<AskedCase> &info) { return std::string(info.param.name); });
+
 } // namespace
