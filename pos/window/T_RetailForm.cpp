@@ -635,8 +635,10 @@ bool T_RetailForm::StateChanged(RetailState old)
     } else if (!m_engine->LockedAtRecovery) {
         SetStatusPanel(6, QString());
     }
-    // A session begins (a log-in, or a receipt recovered with its operator).
-    if ((old == S::Unknown || old == S::Closed) && state != S::Unknown && state != S::Closed && state != S::Locked)
+    // A session begins (a log-in, or a receipt recovered with its operator) or
+    // goes on after the till was unlocked: the lock emptied the operator's panel.
+    if ((old == S::Unknown || old == S::Closed || old == S::Locked || old == S::GetUnlock) && state != S::Unknown
+        && state != S::Closed && state != S::Locked && state != S::GetUnlock)
         SetStatusPanel(3, m_engine->Receipt.StatusRecord().ClerkName.text());
     if (state == S::Closed || state == S::Free || state == S::Change) {
         const TReceiptRec &receipt = m_engine->Receipt.Header();
