@@ -28,7 +28,10 @@ constexpr TNamedKey NamedKeys[] = {
     {"Up", Qt::Key_Up, Qt::NoModifier, ""},             {"Down", Qt::Key_Down, Qt::NoModifier, ""},
     {"Left", Qt::Key_Left, Qt::NoModifier, ""},         {"Right", Qt::Key_Right, Qt::NoModifier, ""},
     {"Home", Qt::Key_Home, Qt::NoModifier, ""},         {"End", Qt::Key_End, Qt::NoModifier, ""},
-    {"F2", Qt::Key_F2, Qt::NoModifier, ""},             {"F4", Qt::Key_F4, Qt::NoModifier, ""},
+    {"F1", Qt::Key_F1, Qt::NoModifier, ""},             {"F2", Qt::Key_F2, Qt::NoModifier, ""},
+    {"F3", Qt::Key_F3, Qt::NoModifier, ""},             {"F4", Qt::Key_F4, Qt::NoModifier, ""},
+    {"F5", Qt::Key_F5, Qt::NoModifier, ""},             {"F10", Qt::Key_F10, Qt::NoModifier, ""},
+    {"F12", Qt::Key_F12, Qt::NoModifier, ""},
     {"Bksp", Qt::Key_Backspace, Qt::NoModifier, "\b"},
 };
 

@@ -18,8 +18,8 @@ class QWidget;
 // re-sent keys and cell commits run when they would for a user, not before).
 //
 // Keys are written as text: a character types itself; {Enter}, {Tab}, {BackTab},
-// {Esc}, {Ins}, {Del}, {Up}, {Down}, {Left}, {Right}, {Home}, {End}, {F2}, {F4}
-// and {Bksp} press that key.
+// {Esc}, {Ins}, {Del}, {Up}, {Down}, {Left}, {Right}, {Home}, {End}, {F1} to {F5}, {F10},
+// {F12} and {Bksp} press that key.
 class TPacedInput final
 {
 public:

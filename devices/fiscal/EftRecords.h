@@ -33,4 +33,5 @@ struct TEFTReplyRec
     QString TerminalId;      // at most 15 characters
     QString TransactionId;   // at most 150 characters
     bool NoReply = false;    // not approved because no answer came: whether it charged is not known
+    QString Answer;          // not approved: the terminal's answer in words, as its window showed it
 };

@@ -79,8 +79,9 @@ public:
     // A card sale through the card-terminal dialog; true only when approved.
     virtual bool EftPayment(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply) = 0;
     virtual bool EftType9Transaction(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply) = 0;
-    // Whether the transaction of the reference was made; Unknown without an answer.
-    virtual TEftLookup EftTransactionTaken(qint32 terminal, const QString &reference) = 0;
+    // Whether the transaction of the reference, for amount, was made; Unknown
+    // without an answer about that transaction.
+    virtual TEftLookup EftTransactionTaken(qint32 terminal, const QString &reference, double amount) = 0;
     virtual bool GetEftDevInfo(TEFTDevInfo &info) = 0;
     virtual bool CloseEftBatch(qint32 terminal) = 0;
     virtual bool CheckEftTerminal() = 0;

@@ -347,7 +347,11 @@ bool T_PointOfSalesDM::runEftTransaction(qint32 terminal, qint32 mode, const TEF
     transaction.Mode = mode;
     const TEftOutcome outcome = dialog(transaction);
     if (!outcome.Approved) {
+        // The terminal's answer is no fault of the device: the till tells it in its
+        // own words, and no earlier error of the device is shown in its place.
+        LastError = TPointOfSalesError();
         reply.NoReply = outcome.NoReply;
+        reply.Answer = outcome.Answer;
         return false;
     }
     reply.CardDigits = outcome.CardNumber.mid(11, 5);
@@ -360,12 +364,12 @@ bool T_PointOfSalesDM::runEftTransaction(qint32 terminal, qint32 mode, const TEF
     return true;
 }
 
-TEftLookup T_PointOfSalesDM::EftTransactionTaken(qint32 terminal, const QString &reference)
+TEftLookup T_PointOfSalesDM::EftTransactionTaken(qint32 terminal, const QString &reference, double amount)
 {
     const auto &lookup = PeripheralRegistry().EftLookup;
     if (!lookup || reference.isEmpty())
         return TEftLookup::Unknown;
-    return lookup(eftTerminal(terminal), reference);
+    return lookup(eftTerminal(terminal), reference, amount);
 }
 
 bool T_PointOfSalesDM::IsEftAvailable(qint32 terminal) const

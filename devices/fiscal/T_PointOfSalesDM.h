@@ -406,8 +406,9 @@ public:
     bool EftPayment(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply) override;
     bool EftType9Transaction(qint32 terminal, const TEFTInput &input, TEFTReplyRec &reply) override;
     // Asks card terminal 1 or 2 whether the transaction of the reference (the
-    // one the payment was sent with) was made; Unknown without an answer.
-    TEftLookup EftTransactionTaken(qint32 terminal, const QString &reference) override;
+    // one the payment was sent with), for amount, was made; Unknown without an
+    // answer about that transaction.
+    TEftLookup EftTransactionTaken(qint32 terminal, const QString &reference, double amount) override;
     bool IsEftAvailable(qint32 terminal) const override;
     void SendToMonitor(qint32 eventCode, const TFiscCmdRec &line, const TFiscSaleRec &sale,
                        const TFiscPayRec &payment) override;

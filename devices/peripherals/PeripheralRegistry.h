@@ -46,6 +46,9 @@ struct TEftOutcome
     // The request went out and no answer came (the reply time-out passed, the
     // terminal went silent): whether it charged is not known.
     bool NoReply = false;
+    // Not approved: the terminal's answer in words (declined, no card, busy,
+    // no answer), for the till to tell the cashier once the window has closed.
+    QString Answer;
 };
 
 // What a card terminal says of a transaction asked of it before, by its reference.
@@ -83,8 +86,9 @@ struct TPeripheralRegistry
     // Shows the card-terminal dialog modally and reports how the transaction ended.
     std::function<TEftOutcome(const TEftTransaction &transaction)> EftDialog;
     // Asks the card terminal of the transaction's settings whether the
-    // transaction of the reference was made (its amount and texts unused).
-    std::function<TEftLookup(const TEftTransaction &terminal, const QString &reference)> EftLookup;
+    // transaction of the reference, for amount, was made (the settings' amount
+    // and texts unused): only a reply about that transaction says.
+    std::function<TEftLookup(const TEftTransaction &terminal, const QString &reference, double amount)> EftLookup;
     // Shows the card-terminal wait window with the amount, on top and not modal,
     // while the fiscal device handles the card itself; it closes when released.
     std::function<std::unique_ptr<QWidget>(double amount)> EftWaitWindow;

@@ -1,6 +1,7 @@
 #include "T_Retail.h"
 
 #include "RetailConvert.h"
+#include "RetailTexts.h"
 
 #include <QCoreApplication>
 
@@ -391,6 +392,14 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         return;
     }
+    if (Receipt.State() == S::DeviceClosed && !Journal.ProvenWhole() && !Recovering) {
+        // A receipt the device closed, read back around damage: stored as it was
+        // read only when the cashier says so; until then it waits, and so does
+        // every key.
+        if (Journal.MayStoreAsRead())
+            FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
+        return;
+    }
     if (!command)
         CancelCommand();
     else if (command->handler == H::Refund && Receipt.State() == S::Free)
@@ -399,7 +408,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         RefuseInState(QCoreApplication::translate(
             "T_Retail", "Η επιστροφή γίνεται σε απόδειξη που έχει ήδη είδος.\r\nΓια επιστροφή χωρίς αγορά επιλέξτε "
                         "τον τύπο συναλλαγής της επιστροφής (Point Of Sales / Τύποι Συναλλαγής)."));
-    else if (CheckCommandAllowed(command->right, command->mask)) {
+    else if (CheckCommandAllowed(*command, name)) {
         switch (command->handler) {
         case H::Data: RunData(); break;
         case H::Enter: Lines.RunEnter(); break;
@@ -549,8 +558,10 @@ void DropEmptyLine(T_Retail &engine)
 
 } // namespace
 
-bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
+bool T_Retail::CheckCommandAllowed(const CommandEntry &command, const QString &name)
 {
+    const qint32 right = command.right;
+    const quint32 mask = command.mask;
     const quint8 state = quint8(Receipt.State());
     const bool stateOk = mask == 0 || (state <= 31 && (mask & (1u << state)) != 0);
     if (stateOk) {
@@ -574,7 +585,14 @@ bool T_Retail::CheckCommandAllowed(qint32 right, quint32 mask)
     }
     if (Receipt.State() == S::External)
         return false;
-    RefuseCommandInState();
+    // The number alone tells the cashier nothing: what the till is doing, and for a
+    // payment key pressed while items are still being sold, what comes first.
+    const bool payment = command.handler == H::Cash || command.handler == H::Card || command.handler == H::Payment;
+    RefuseCommandInState(payment && Receipt.State() == S::Sales
+            ? QCoreApplication::translate("T_Retail", "Η πληρωμή γίνεται μετά το μερικό σύνολο: πατήστε πρώτα το "
+                                                      "πλήκτρο του μερικού συνόλου.")
+            : QCoreApplication::translate("T_Retail", "Η εντολή %1 δεν εκτελείται τώρα: %2.")
+                  .arg(name, RetailTexts::StateInWords(Receipt.State())));
     return false;
 }
 

@@ -39,9 +39,10 @@ bool TRetailFiscal::DeviceRequest(RetailRequest code, const QString &text, const
     return SendDeviceRequest(code, text, &carried);
 }
 
-qint32 TRetailFiscal::AskCardTerminal(RetailRequest code, const QString &text, const TCardTerminalRequest &card)
+qint32 TRetailFiscal::AskCardTerminal(RetailRequest code, const QString &text, const TPayLineRec &payment,
+                                      const TCardTerminalRequest &card)
 {
-    const TRetailRequestLine carried{nullptr, nullptr, &card};
+    const TRetailRequestLine carried{nullptr, &payment, &card};
     return m_engine.SendRequest(code, text, &carried);
 }
 

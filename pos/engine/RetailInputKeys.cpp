@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+using RetailTexts::StateInWords;
 using RetailTexts::tr;
 
 namespace {
@@ -75,8 +76,9 @@ bool ReceiptUnderWay(S state)
     }
 }
 
-// Why a command is not run in the state, as the cashier sees the till.
-QString StateInWords(S state)
+} // namespace
+
+QString RetailTexts::StateInWords(RetailState state)
 {
     switch (state) {
     case S::Unknown:
@@ -96,8 +98,6 @@ QString StateInWords(S state)
     default: return tr("το ταμείο είναι σε άλλη εργασία");
     }
 }
-
-} // namespace
 
 RetailState T_Retail::FunctionsState() const
 {

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QStringList>
 
 #include <cmath>
 #include <cstring>
@@ -454,10 +455,31 @@ void TRetailLineEntry::RunVoid()
 
 void TRetailLineEntry::RunVoidReceipt()
 {
+    // Money already taken goes back to the customer with the void: the cashier is
+    // told what, in the question and once the receipt is voided.
+    QStringList taken;
+    for (const TPayLineRec &payment : m_receipt.Payments()) {
+        if (!payment.Committed)
+            continue;
+        QString text = payment.Name.text().trimmed() + u' '
+            + FormatNumber(7, m_engine.CurrencyDecimals(), payment.CurrencyAmount).trimmed();
+        if (payment.PayKind == RetailPayKind::Card && payment.EnablePos)
+            text += tr(" (η χρέωση επιστρέφεται με ακύρωση της συναλλαγής στο τερματικό καρτών)");
+        taken << text;
+    }
+    const QString handBack = taken.join(QStringLiteral(", "));
+    QString text = tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;");
+    if (!taken.isEmpty())
+        text += QStringLiteral("\r\n") + tr("Έχουν ήδη εισπραχθεί: %1. Με την ακύρωση επιστρέφονται στον πελάτη.").arg(handBack);
     T_RMessage question;
-    SetMessage(tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), QString(), 1, question);
-    if (m_engine.Confirm(question))
-        m_engine.VoidReceipt();
+    SetMessage(text, tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), QString(), 1, question);
+    if (!m_engine.Confirm(question))
+        return;
+    const S before = m_receipt.State();
+    m_engine.VoidReceipt();
+    if (!taken.isEmpty() && m_receipt.State() != before && m_receipt.State() == S::Free)
+        m_engine.TellCashier(tr("Η απόδειξη ακυρώθηκε. Επιστρέψτε στον πελάτη: %1.").arg(handBack),
+            tr("ΕΠΙΣΤΡΟΦΗ ΧΡΗΜΑΤΩΝ"), taken.size() == 1 ? taken.front().left(20) : QString(), 1);
 }
 
 void TRetailLineEntry::RunVerifyPrice()

@@ -27,6 +27,7 @@
 using RetailTexts::tr;
 using RetailJournalFormat::AppendInt;
 using RetailJournalFormat::AppendPayment;
+using RetailJournalFormat::AppendRecoveryNote;
 using RetailJournalFormat::AppendSaleLine;
 using RetailJournalFormat::CloseCommit;
 using RetailJournalFormat::ReadBack;
@@ -290,6 +291,8 @@ bool TRetailJournal::WriteWhole(QString &error)
         AppendPayment(bytes, payment);
         ++holds.payments;
     }
+    // What a recovery could not read stays in the journal while its receipt waits.
+    AppendRecoveryNote(bytes, m_state.Note());
     if (bytes.size() > first)
         CloseCommit(bytes, first, m_receipt.StatusRecord(), holds);
     ahead.reset();

@@ -83,6 +83,12 @@ bool LinkPlausible(const TGiftLink &link, qint64 maxLines)
         && link.LineIndex <= maxLines;
 }
 
+// A note's bytes: UTF-8 text without NUL characters.
+bool NotePlausible(const QByteArray &bytes)
+{
+    return !bytes.contains('\0') && QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
 template <typename T>
 void AppendRecord(QByteArray &bytes, const T &record)
 {
@@ -180,11 +186,12 @@ Parsed CheckRecord(const QByteArray &bytes, qint64 at, qint64 limit, qint64 maxL
         : type == J::SaleLine                ? saleSize
         : type == J::Payment                 ? paySize
                                              : -1;
-    if (type < J::Status || type > J::GiftLinks || (expected >= 0 && size != expected)
-        || (type == J::GiftLinks && (size < 1 || previous != J::SaleLine)))
+    if (type < J::Status || type > J::RecoveryNote || (type == J::RecoveryNote && !log)
+        || (expected >= 0 && size != expected) || (type == J::GiftLinks && (size < 1 || previous != J::SaleLine))
+        || (type == J::RecoveryNote && (size < 1 || size > maxNoteSize)))
         return Parsed::Damaged;
     const qint64 payload = at + 8;
-    end = payload + (type == J::GiftLinks ? qint64(size) * linkSize : expected);
+    end = payload + (type == J::GiftLinks ? qint64(size) * linkSize : type == J::RecoveryNote ? size : expected);
     if (end > limit)
         return Parsed::RunsPastEnd;
     const auto placeFits = [&](qint32 place) {
@@ -212,6 +219,10 @@ Parsed CheckRecord(const QByteArray &bytes, qint64 at, qint64 limit, qint64 maxL
             if (!LinkPlausible(RecordAt<TGiftLink>(bytes, payload + qint64(i) * linkSize), maxLines))
                 return Parsed::Damaged;
         }
+        break;
+    case J::RecoveryNote:
+        if (!NotePlausible(bytes.mid(payload, size)))
+            return Parsed::Damaged;
         break;
     }
     record = {type, at, size};
@@ -251,7 +262,8 @@ qint64 FindCommit(const QByteArray &bytes, qint64 from, qint64 limit, qint64 max
         const J type = J(IntAt(bytes, at));
         const qint32 size = IntAt(bytes, at + 4);
         if (!((type == J::Status && size == statusSize) || (type == J::SaleLine && size == saleSize)
-                || (type == J::Payment && size == paySize)))
+                || (type == J::Payment && size == paySize)
+                || (type == J::RecoveryNote && size >= 1 && size <= maxNoteSize)))
             continue;
         CommitSpan commit;
         if (ParseCommit(bytes, at, limit, maxLines, commit) == Parsed::Whole)
@@ -415,6 +427,9 @@ ReadBack ReadLog(const QByteArray &bytes, qint64 maxLines)
                 payments[payment.JournalPos] = payment;
                 break;
             }
+            case J::RecoveryNote:
+                r.note = QString::fromUtf8(bytes.mid(payload, record.size));
+                break;
             }
         }
     }
@@ -435,6 +450,7 @@ ReadBack ReadLog(const QByteArray &bytes, qint64 maxLines)
                 : type == J::SaleLine && size == saleSize                 ? saleSize
                 : type == J::Payment && size == paySize                   ? paySize
                 : type == J::GiftLinks && size >= 1 && size <= maxLines   ? qint64(size) * linkSize
+                : type == J::RecoveryNote && size >= 1 && size <= maxNoteSize ? qint64(size)
                                                                           : -1;
             if (length < 0 || at + 8 + length > to) {
                 r.unreadable = true;
@@ -540,6 +556,19 @@ void AppendPayment(QByteArray &bytes, const TPayLineRec &payment)
     AppendInt(bytes, qint32(JournalRecord::Payment));
     AppendInt(bytes, paySize);
     AppendRecord(bytes, copy);
+}
+
+void AppendRecoveryNote(QByteArray &bytes, const QString &note)
+{
+    QString kept = note;
+    while (kept.toUtf8().size() > maxNoteSize)
+        kept.chop(1);
+    const QByteArray text = kept.toUtf8();
+    if (text.isEmpty())
+        return;
+    AppendInt(bytes, qint32(JournalRecord::RecoveryNote));
+    AppendInt(bytes, qint32(text.size()));
+    bytes.append(text);
 }
 
 ReadBack ReadJournalBytes(const QByteArray &bytes)

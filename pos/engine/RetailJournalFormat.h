@@ -55,6 +55,11 @@ void CloseCommit(QByteArray &bytes, qint64 from, const TStatusRec &status, TJour
 void AppendSaleLine(QByteArray &bytes, const TSaleLine &line);
 // A payment's record as the file keeps it: the card number masked, no expiry.
 void AppendPayment(QByteArray &bytes, const TPayLineRec &payment);
+// The note of what a recovery could not read (a record of kind RecoveryNote);
+// nothing for an empty note.
+void AppendRecoveryNote(QByteArray &bytes, const QString &note);
+// The longest note a journal keeps, in bytes.
+constexpr qint32 maxNoteSize = 65536;
 
 // What a journal's bytes hold: the last state record, the lines and payments,
 // and, for damage, what was lost with it.
@@ -89,6 +94,9 @@ struct ReadBack
     // The lines and payments read are all the journal held: no damage, or damage
     // before a whole commit that declares what was read.
     bool whole = false;
+    // The note of a whole commit (the last one that holds one): an earlier
+    // recovery could not read everything and the cashier has not answered yet.
+    QString note;
 };
 
 // Reads a journal's bytes. A journal is a log of commits when its first commit

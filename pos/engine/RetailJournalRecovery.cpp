@@ -96,6 +96,9 @@ bool TRetailJournal::ReadJournal()
     m_state.SetProvenWhole(true);
     ReadBack read = ReadJournalBytes(bytes);
     const bool damaged = read.damaged;
+    // An earlier recovery's note: what it could not read, the cashier not having
+    // answered yet. The receipt is still not proven whole, and is told again.
+    const QString earlier = read.note;
     const bool haveStatus = read.haveStatus;
     bool obsolete = false;
     if (haveStatus) {
@@ -109,9 +112,8 @@ bool TRetailJournal::ReadJournal()
         return false;
     }
     // A damaged journal is copied aside for inspection. Once the copy is safe, the
-    // journal keeps only what was recovered: a log is written again whole from the
-    // receipt recovered, a journal of the older layout keeps its records before
-    // the damage byte for byte; a journal without a state record goes. A commit
+    // journal keeps only what was recovered, written again whole as a log with
+    // the note of what was lost; a journal without a state record goes. A commit
     // cut off at the end is no damage: it is cut away.
     QString keptAs;
     bool writeWhole = false;
@@ -120,21 +122,18 @@ bool TRetailJournal::ReadJournal()
         if (!keptAs.isEmpty()) {
             if (!haveStatus)
                 DeleteJournal();
-            else if (read.log)
+            else
                 writeWhole = true;
-            else if (RetailJournalFile kept(m_path); !kept.Replace(bytes.left(read.goodEnd)))
-                m_state.MarkBehind();
         }
     } else if (read.cutOff) {
         if (RetailJournalFile kept(m_path); !kept.Truncate(read.goodEnd))
             m_state.MarkBehind();
     }
-    const auto tellDamage = [&](const QString &consequence) {
-        QString text = tr("Το αρχείο ανάκτησης της απόδειξης είναι κατεστραμμένο.") + QStringLiteral("\r\n")
-            + consequence;
-        if (!keptAs.isEmpty())
-            text += QStringLiteral("\r\n") + tr("Το αρχείο φυλάχθηκε ως %1").arg(keptAs);
-        m_engine.TellCashier(text, tr("ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΑΡΧΕΙΟ"), tr("ΑΝΑΚΤΗΣΗΣ ΑΠΟΔΕΙΞΗΣ"), 1);
+    const QString keptLine = keptAs.isEmpty() ? QString() : tr("Το αρχείο φυλάχθηκε ως %1").arg(keptAs);
+    const auto tellDamage = [this](const QString &consequence) {
+        m_engine.TellCashier(tr("Το αρχείο ανάκτησης της απόδειξης είναι κατεστραμμένο.") + QStringLiteral("\r\n")
+                + consequence,
+            tr("ΚΑΤΕΣΤΡΑΜΜΕΝΟ ΑΡΧΕΙΟ"), tr("ΑΝΑΚΤΗΣΗΣ ΑΠΟΔΕΙΞΗΣ"), 1);
     };
     if (!haveStatus) {
         if (!damaged)
@@ -142,11 +141,11 @@ bool TRetailJournal::ReadJournal()
         m_receipt.ClearAll();
         m_engine.CloseTill();
         if (damaged)
-            tellDamage(tr("Η απόδειξη δεν ανακτήθηκε."));
+            tellDamage(tr("Η απόδειξη δεν ανακτήθηκε.") + (keptLine.isEmpty() ? QString() : QStringLiteral("\r\n") + keptLine));
         return false;
     }
     m_state.SetCounts({qint32(read.sales.size()), qint32(read.payments.size())});
-    m_state.SetProvenWhole(read.whole);
+    m_state.SetProvenWhole(read.whole && earlier.isEmpty());
     // A payment whose card terminal or cash machine was asked, its answer never in
     // the journal, is not paid until it is settled.
     std::vector<TPayLineRec> asked;
@@ -169,6 +168,17 @@ bool TRetailJournal::ReadJournal()
     // the receipt's next commit follows it.
     if (!read.log && (!damaged || !keptAs.isEmpty()))
         m_state.MarkBehind();
+    // What this recovery could not read joins what an earlier one could not: the
+    // journal keeps it, and every start says it, until the receipt ends.
+    QStringList note;
+    if (!earlier.isEmpty())
+        note << earlier;
+    if (damaged) {
+        note << (read.log ? lost : tr("Ανακτήθηκαν μόνο οι γραμμές πριν από τη βλάβη."));
+        if (!keptLine.isEmpty())
+            note << keptLine;
+    }
+    m_state.SetNote(note.join(QStringLiteral("\r\n")));
     // The add-ons of the lines recovered; an entry of a line that never reached
     // the journal is dropped from the file.
     m_state.SetAddOns({});
@@ -197,8 +207,8 @@ bool TRetailJournal::ReadJournal()
         m_state.MarkBehind();
         WriteJournalAddOns();
     }
-    if (damaged)
-        tellDamage(DamageText(read, lost));
+    if (!m_state.Note().isEmpty())
+        tellDamage(DamageText(m_state.Note()));
     return true;
 }
 
@@ -246,6 +256,7 @@ QString TRetailJournal::RecoverAroundDamage(const ReadBack &read)
     // for it again.
     const double missing = RoundToDigits(m_engine.CurrencyDecimals(), read.paidBeyond);
     QString restored;
+    QStringList settled;
     const auto &lostPayments = read.lostPayments;
     const TPayLineRec *only = lostPayments.size() == 1 ? &lostPayments.begin()->second : nullptr;
     for (const auto &[place, payment] : lostPayments) {
@@ -253,6 +264,33 @@ QString TRetailJournal::RecoverAroundDamage(const ReadBack &read)
             continue;
         const TPayModeRec *mode = payModeOf(payment);
         const QString name = mode ? mode->Name : Fits(payment.Name) ? payment.Name.text().trimmed() : QString();
+        // A payment whose card terminal or cash machine may have been asked (its
+        // record says so, or its pay mode goes through the card terminal, which
+        // is always asked before the payment counts) may have taken the money:
+        // it is settled as an asked one, by the terminal where it can tell, else
+        // by the cashier, never asked of the customer again on a guess.
+        const bool amountRead = Within(payment.Amount, maxAmount) && Within(payment.CurrencyAmount, maxAmount)
+            && SignWithTolerance(payment.CurrencyAmount) > 0;
+        if (mode && amountRead
+            && (payment.AskedAt != 0 || (mode->PayKind == RetailPayKind::Card && mode->EnablePos))) {
+            TPayLineRec asked = AskedPaymentOf(payment, *mode, place);
+            const bool taken = m_payments.SettleAsked(asked);
+            const QString what = tr("Η πληρωμή %1 %2 είχε ζητηθεί πριν από τη βλάβη").arg(name, amount(asked.Amount));
+            if (taken) {
+                asked.AskedAt = 0;
+                double counted = 0;
+                for (const TPayLineRec &p : m_receipt.Payments())
+                    counted += p.Committed ? p.Value : 0.0;
+                asked.Value = std::min(asked.Amount, std::max(0.0, m_receipt.Header().Total - counted));
+                m_receipt.InsertPaymentByJournalPos(asked);
+                if (m_receipt.State() == RetailState::Subtotal)
+                    m_receipt.ChangeState(RetailState::Payment);
+                settled << what + tr(": έγινε, μετρά ως εισπραγμένη.");
+            } else {
+                settled << what + tr(": δεν έγινε, δεν μετρά στην απόδειξη.");
+            }
+            continue;
+        }
         if (!name.isEmpty() && Within(payment.Amount, maxAmount))
             lost << tr("πληρωμή %1 %2").arg(name, amount(payment.Amount));
         else
@@ -299,15 +337,16 @@ QString TRetailJournal::RecoverAroundDamage(const ReadBack &read)
         text << tr("Δεν χάθηκε γραμμή ή πληρωμή.");
     if (!restored.isEmpty())
         text << restored;
+    text << settled;
     text << tr("Ανακτήθηκαν οι γραμμές και οι πληρωμές πριν και μετά από τη βλάβη.");
     return text.join(QStringLiteral("\r\n"));
 }
 
-QString TRetailJournal::DamageText(const ReadBack &read, const QString &lost)
+QString TRetailJournal::DamageText(const QString &lost)
 {
     const auto amount = [this](double value) { return m_engine.AmountText(value).trimmed(); };
     QStringList text;
-    text << (read.log ? lost : tr("Ανακτήθηκαν μόνο οι γραμμές πριν από τη βλάβη."));
+    text << lost;
     // What was read back, for the cashier to check against the customer's goods
     // and the payments taken.
     QStringList items;
@@ -336,11 +375,36 @@ QString TRetailJournal::DamageText(const ReadBack &read, const QString &lost)
     text << items.mid(0, shown);
     if (items.size() > shown)
         text << tr("και άλλες %1 γραμμές και πληρωμές.").arg(items.size() - shown);
-    if (!m_state.ProvenWhole())
+    if (m_receipt.State() == RetailState::DeviceClosed && !m_state.ProvenWhole())
+        text << tr("Η απόδειξη έχει ήδη εκδοθεί από τον φορολογικό μηχανισμό: δεν καταχωρείται μόνη της, αλλά όπως "
+                   "διαβάστηκε όταν το επιβεβαιώσετε.");
+    else if (!m_state.ProvenWhole())
         text << tr("Η απόδειξη δεν κλείνει μόνη της: ελέγξτε τις γραμμές και τις πληρωμές πριν την κλείσετε.");
-    if (EndWaits())
+    if (EndWaits() && m_receipt.State() != RetailState::DeviceClosed)
         text << tr("Η απόδειξη είχε ήδη ολοκληρωθεί: κλείνει όπως ολοκληρώθηκε, χωρίς νέα πληρωμή, όταν την κλείσετε.");
     return text.join(QStringLiteral("\r\n"));
+}
+
+TPayLineRec TRetailJournal::AskedPaymentOf(const TPayLineRec &record, const TPayModeRec &mode, qint32 place) const
+{
+    TPayLineRec payment;
+    ClearRecord(payment);
+    m_payments.ApplyPayMode(payment, mode.Code);
+    payment.Committed = 1;
+    payment.CurrencyAmount = record.CurrencyAmount;
+    payment.Amount = SignWithTolerance(payment.Rate) != 0
+        ? RoundToDigits(m_engine.CurrencyDecimals(), record.CurrencyAmount / payment.Rate)
+        : record.Amount;
+    // The terminal's reference, where the record still holds one, lets the terminal tell.
+    payment.CardReference = record.CardReference > 0 ? record.CardReference : 0;
+    // The time it was asked, where the record holds a time the till could have written.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    payment.AskedAt = record.AskedAt != 0 && qint64(record.AskedAt) <= now + 86400
+            && qint64(record.AskedAt) >= now - 10LL * 366 * 86400
+        ? record.AskedAt
+        : 1;
+    payment.JournalPos = place;
+    return payment;
 }
 
 const TPayModeRec *TRetailJournal::ChoosePayMode(double amount)
@@ -381,6 +445,30 @@ bool TRetailJournal::MayEnd()
                   "της (%2).\r\nΝα κλείσει η απόδειξη;")
                    .arg(m_engine.AmountText(receipt.Paid).trimmed(), m_engine.AmountText(receipt.Total).trimmed()),
                tr("ΠΛΗΡΩΜΕΣ ΠΑΝΩ ΑΠΟ"), tr("ΤΟ ΣΥΝΟΛΟ"), 1, question);
+    return m_engine.Confirm(question);
+}
+
+bool TRetailJournal::MayStoreAsRead()
+{
+    const TReceiptRec &receipt = m_receipt.Header();
+    qint32 lines = 0;
+    for (const auto &line : m_receipt.Lines())
+        lines += line.rec.Committed ? 1 : 0;
+    qint32 payments = 0;
+    for (const TPayLineRec &payment : m_receipt.Payments())
+        payments += payment.Committed ? 1 : 0;
+    T_RMessage question;
+    SetMessage(tr("Η απόδειξη έχει ήδη εκδοθεί από τον φορολογικό μηχανισμό, αλλά το αρχείο ανάκτησης δεν διαβάστηκε "
+                  "όλο:")
+            + QStringLiteral("\r\n") + m_state.Note() + QStringLiteral("\r\n")
+            + tr("Καταχωρείται όπως διαβάστηκε: γραμμές %1, σύνολο %2· πληρωμές %3, εισπράχθηκαν %4. Ελέγξτε την "
+                 "απόδειξη που εκδόθηκε.")
+                  .arg(lines)
+                  .arg(m_engine.AmountText(receipt.Total).trimmed())
+                  .arg(payments)
+                  .arg(m_engine.AmountText(receipt.Paid).trimmed())
+            + QStringLiteral("\r\n") + tr("Να καταχωρηθεί;"),
+        tr("ΚΑΤΑΧΩΡΗΣΗ ΟΠΩΣ"), tr("ΔΙΑΒΑΣΤΗΚΕ;"), 1, question);
     return m_engine.Confirm(question);
 }
 

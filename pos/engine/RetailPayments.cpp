@@ -228,6 +228,10 @@ void TRetailPayments::Pay(qint32 code)
     // stopped while the terminal decides, or after it charged, never counts it as
     // paid nor asks for it again without finding out which.
     if (line.PayKind == RetailPayKind::Card && line.EnablePos) {
+        // The window shows the payment asked, its pay mode and amount, while the
+        // terminal's window stands in front of it; not what was typed before.
+        qint32 shown = qint32(index + 1);
+        m_engine.Host().PaymentLineChanged(shown);
         m_receipt.ChangePayment(index).CardReference = std::max(0, m_engine.Request(RetailRequest::TakeCardReference));
         const bool charged = TakePayment(index, [&] { return RunElectronicPayment(m_receipt.ChangePayment(index)); });
         if (!charged) {
@@ -406,6 +410,12 @@ TPaymentAnswer TRetailPayments::RunElectronicPayment(TPayLineRec &line)
         CardRequest(line), reply);
     if (ok)
         reply.CopyTo(line);
+    // The terminal's window has closed: the till itself says why the payment was not made.
+    if (!ok && !reply.NoReply && !reply.Refusal.isEmpty())
+        m_engine.TellCashier(tr("Η πληρωμή %1 %2 δεν έγινε: %3.")
+                                 .arg(line.Name.text().trimmed(), m_engine.AmountText(line.CurrencyAmount).trimmed(),
+                                      reply.Refusal),
+            tr("ΠΛΗΡΩΜΗ ΚΑΡΤΑΣ"), tr("ΔΕΝ ΕΓΙΝΕ"), 2);
     return ok ? TPaymentAnswer::Taken : reply.NoReply ? TPaymentAnswer::Unknown : TPaymentAnswer::NotTaken;
 }
 
@@ -433,18 +443,21 @@ bool TRetailPayments::SettleAsked(const TPayLineRec &payment)
 {
     const bool card = payment.PayKind == RetailPayKind::Card && payment.EnablePos;
     const QString amount = m_engine.AmountText(payment.Amount).trimmed();
-    const QString when = QDateTime::fromSecsSinceEpoch(payment.AskedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    // A record read through damage may hold no time it was asked (1).
+    const QString when = payment.AskedAt > 1
+        ? u' ' + tr("στις %1").arg(QDateTime::fromSecsSinceEpoch(payment.AskedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+        : QString();
     const QString named = card
-        ? tr("Η πληρωμή %1 %2 ζητήθηκε από το τερματικό καρτών %3 στις %4 και η απάντησή του δεν είναι γνωστή.")
+        ? tr("Η πληρωμή %1 %2 ζητήθηκε από το τερματικό καρτών %3%4 και η απάντησή του δεν είναι γνωστή.")
               .arg(payment.Name.text().trimmed(), amount)
               .arg(payment.EftTerminal)
               .arg(when)
-        : tr("Η πληρωμή %1 %2 ζητήθηκε από το μηχάνημα μετρητών στις %3 και η απάντησή του δεν είναι γνωστή.")
+        : tr("Η πληρωμή %1 %2 ζητήθηκε από το μηχάνημα μετρητών%3 και η απάντησή του δεν είναι γνωστή.")
               .arg(payment.Name.text().trimmed(), amount, when);
     // The card terminal tells by the payment's reference, where it can.
     if (card && payment.CardReference > 0) {
         const qint32 told = m_fiscal.AskCardTerminal(
-            RetailRequest::CardPaymentTaken, QString::number(payment.CardReference), CardRequest(payment));
+            RetailRequest::CardPaymentTaken, QString::number(payment.CardReference), payment, CardRequest(payment));
         if (told == 1 || told == 2) {
             m_engine.TellCashier(named + QStringLiteral("\r\n")
                     + (told == 1 ? tr("Το τερματικό απαντά ότι η πληρωμή έγινε: μετρά ως εισπραγμένη.")

@@ -110,7 +110,11 @@ void T_Retail::Recover()
     case S::DeviceClosed:
         // The device closed it already, paid or in cash (CLOSERECEIPT, less paid
         // than due): only the store and the end are left. One the database still
-        // refuses waits in state 8 for the cashier's next key.
+        // refuses waits in state 8 for the cashier's next key; so does one read
+        // back around damage, which would be stored short of what the device
+        // printed: the cashier answers first (ExecuteCommand).
+        if (!Journal.ProvenWhole())
+            break;
         FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         if (Receipt.State() != S::DeviceClosed)
             SetState(S::Closed);

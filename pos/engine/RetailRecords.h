@@ -22,6 +22,10 @@ enum class JournalRecord : qint32 {
     SaleLine = 1,  // TSalesRec
     Payment = 2,   // TPayLineRec
     GiftLinks = 3, // the size counts TGiftLink records
+    // A log's own, beyond the file format's kinds: what a recovery could not
+    // read, as the cashier was told it, kept while the receipt read back around
+    // the damage waits for the cashier; the size counts its bytes (UTF-8).
+    RecoveryNote = 4,
 };
 
 // A length byte followed by N characters of code page 1253, as the journal keeps texts.
@@ -312,6 +316,8 @@ struct TCardTerminalReply
     QString ProviderTerminalId;
     // The terminal was asked and no answer came: whether it charged is not known.
     bool NoReply = false;
+    // The terminal did not make the payment: its answer in words, for the cashier.
+    QString Refusal;
 
     void CopyTo(TPayLineRec &line) const
     {

@@ -651,8 +651,11 @@ void TRetailSession::ZReportCommand()
 void TRetailSession::ClerkReportCommand()
 {
     const QString text = KeyCodesToText(m_engine.TypedKeys());
+    // Nothing typed: the report is the logged-in operator's, and the question names
+    // the clerk number it goes out for.
+    const QString clerk = text.isEmpty() ? QString::number(m_receipt.StatusRecord().ClerkNo) : text;
     T_RMessage question;
-    SetMessage(tr("ΕΚΔΟΣΗ Clerk-Report(Χειριστής ") + text + tr(");"), tr("ΕΚΔΟΣΗ Clerk-Report;"), QString(), 1,
+    SetMessage(tr("ΕΚΔΟΣΗ Clerk-Report(Χειριστής ") + clerk + tr(");"), tr("ΕΚΔΟΣΗ Clerk-Report;"), QString(), 1,
         question);
     if (!m_engine.Confirm(question))
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RetailCodes.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -10,4 +12,8 @@ inline QString tr(const char *text)
 {
     return QCoreApplication::translate("T_Retail", text);
 }
+
+// What the till is doing in the state, as the cashier sees it: why a command
+// does not run now.
+QString StateInWords(RetailState state);
 } // namespace RetailTexts

@@ -190,7 +190,7 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
     case R::CardType9Transaction:
         return CardTransaction(text, code == R::CardPayment, line);
     case R::CardPaymentTaken:
-        return CardPaymentTaken(text, line ? line->card : nullptr);
+        return CardPaymentTaken(text, line);
     default:
         return DeviceAnswer(text, code, line);
     }
@@ -403,10 +403,9 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale, co
     TCardTerminalReply unread;
     TCardTerminalReply &result = line->reply ? *line->reply : unread;
     if (!ok) {
-        if (reply.NoReply) {
-            result = TCardTerminalReply();
-            result.NoReply = true;
-        }
+        result = TCardTerminalReply();
+        result.NoReply = reply.NoReply;
+        result.Refusal = reply.Answer;
         return -1;
     }
     result.CardNo = reply.CardDigits.left(6);
@@ -425,11 +424,13 @@ qint32 TRetailBaseRequests::CardTransaction(const QString &amount, bool sale, co
     return 1;
 }
 
-qint32 TRetailBaseRequests::CardPaymentTaken(const QString &reference, const TCardTerminalRequest *card)
+qint32 TRetailBaseRequests::CardPaymentTaken(const QString &reference, const TRetailRequestLine *line)
 {
-    if (!card || !IsEftTerminal(card->Terminal) || !m_cardTerminal)
+    const TCardTerminalRequest *card = line ? line->card : nullptr;
+    if (!card || !line->payment || !IsEftTerminal(card->Terminal) || !m_cardTerminal)
         return 0;
-    switch (m_cardTerminal->EftTransactionTaken(card->Terminal, reference)) {
+    // The terminal was asked the payment's amount in the pay mode's currency.
+    switch (m_cardTerminal->EftTransactionTaken(card->Terminal, reference, line->payment->CurrencyAmount)) {
     case TEftLookup::Taken: return 1;
     case TEftLookup::NotTaken: return 2;
     case TEftLookup::Unknown: return 0;

@@ -54,7 +54,8 @@ private:
     qint32 CardTransaction(const QString &amount, bool sale, const TRetailRequestLine *line);
     // Whether the card payment of the reference was made, as the terminal of the
     // card request tells: 1 made, 2 not made, 0 it cannot tell.
-    qint32 CardPaymentTaken(const QString &reference, const TCardTerminalRequest *card);
+    // Whether the terminal of the line's card request made the line's payment of the reference: 1 yes, 2 no, 0 not known.
+    qint32 CardPaymentTaken(const QString &reference, const TRetailRequestLine *line);
     qint32 Result(bool ok, bool clearQueue = false);
     // A receipt event for the sales monitor after a device request succeeded;
     // its failures are ignored.

@@ -47,9 +47,10 @@ public:
     // text its amount; the terminal's reply is filled into reply.
     bool DeviceRequest(RetailRequest code, const QString &text, const TCardTerminalRequest &card,
                        TCardTerminalReply &reply);
-    // A question to the terminal of card (CardPaymentTaken): the window's answer
-    // as it is, nothing logged or shown.
-    qint32 AskCardTerminal(RetailRequest code, const QString &text, const TCardTerminalRequest &card);
+    // A question to the terminal of card about payment (CardPaymentTaken, text
+    // its reference): the window's answer as it is, nothing logged or shown.
+    qint32 AskCardTerminal(RetailRequest code, const QString &text, const TPayLineRec &payment,
+                           const TCardTerminalRequest &card);
     // The device request when the receipt's fiscal mode sends it; true when it does not.
     bool FiscalRequest(RetailRequest code);
     bool FiscalRequest(RetailRequest code, const TSalesRec &line);

@@ -135,6 +135,10 @@ public:
     // A receipt read back around damage whose payments exceed its total ends only
     // when the cashier says so; true for every other receipt.
     bool MayEnd();
+    // A receipt the device closed (state 8), read back around damage: whether the
+    // cashier, told what could not be read and what was, says to store it as it
+    // was read.
+    bool MayStoreAsRead();
     // The receipt read back around damage already had its end in the journal
     // (paid, or closed in cash: the device has all of it): it waits for the
     // cashier, whose payment key or CLOSERECEIPT ends it as it ended, taking
@@ -177,8 +181,13 @@ private:
     // is put back. Answers the text that tells the cashier.
     QString RecoverAroundDamage(const RetailJournalFormat::ReadBack &read);
     // The cashier's text of a damaged journal: what was lost or could not be
-    // read (named), then what was read back, and whether the receipt ends on its own.
-    QString DamageText(const RetailJournalFormat::ReadBack &read, const QString &lost);
+    // read (named, as the journal's note keeps it), then what was read back, and
+    // whether the receipt ends on its own.
+    QString DamageText(const QString &lost);
+    // The payment of a record read through damage that may have been asked, as
+    // the pay mode it was made under and its amount tell it, at place; asked
+    // (a time it was asked, 1 when the record holds none), its answer due.
+    TPayLineRec AskedPaymentOf(const TPayLineRec &record, const TPayModeRec &mode, qint32 place) const;
     // The pay mode of a payment put back whose own cannot be read, as the cashier
     // chooses it; null when the cashier chooses none.
     const TPayModeRec *ChoosePayMode(double amount);

@@ -21,6 +21,7 @@ void TRetailJournalState::Clear()
     m_ahead = {};
     m_counts = {};
     m_provenWhole = true;
+    m_note.clear();
 }
 
 qint32 TRetailJournalState::TakeAhead(JournalRecord type, qint32 index)

@@ -74,6 +74,13 @@ public:
     bool ProvenWhole() const { return m_provenWhole; }
     void SetProvenWhole(bool whole) { m_provenWhole = whole; }
 
+    // What the last recovery could not read, as the cashier was told it: kept in
+    // the journal (its note) while the receipt read back around the damage
+    // waits for the cashier, so that every start knows it and says it again;
+    // empty when nothing was lost.
+    const QString &Note() const { return m_note; }
+    void SetNote(const QString &note) { m_note = note; }
+
     // What the add-ons file beside the journal holds.
     const QByteArray &AddOns() const { return m_addOns; }
     void SetAddOns(const QByteArray &bytes) { m_addOns = bytes; }
@@ -94,5 +101,6 @@ private:
     Ahead m_ahead;
     TJournalCounts m_counts;
     bool m_provenWhole = true;
+    QString m_note;
     QByteArray m_addOns;
 };

@@ -175,7 +175,10 @@ private:
 
     qint32 SendRequest(RetailRequest code, const QString &text, const TRetailRequestLine *line) override;
     // Reached by the parts only through their faces, or by the engine alone.
-    bool CheckCommandAllowed(qint32 right, quint32 mask);
+    struct CommandEntry;
+    // Whether the command named name may run: its states and right; refused, the
+    // cashier is told in words why.
+    bool CheckCommandAllowed(const CommandEntry &command, const QString &name);
     void ProcessKey(qint32 code);
     void FlushInput() override;
     void CloseCommand();
@@ -262,7 +265,6 @@ private:
         QString line1;
         QString input;
     };
-    struct CommandEntry;
     static const CommandEntry *FindCommand(const QString &name);
     // The state mask of a command name (0: any state); false for a name that is no command.
     static bool FindCommandMask(const QString &name, quint32 &mask);

@@ -1,5 +1,6 @@
 #include "RetRep.h"
 
+#include <core/data/displayformat.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/Rounding.h>
@@ -622,8 +623,7 @@ int DailyReportKind(const QString &kindText)
 
 QString ReportDateTimeText(const QDateTime &now)
 {
-    const QLocale locale = QLocale::system();
-    return locale.toString(now.date(), QLocale::ShortFormat) + u' ' + locale.toString(now.time(), QLocale::LongFormat);
+    return DateToStr(now.date()) + u' ' + TimeToStr(now.time());
 }
 
 QString ReportText(const QString &text, int width, int precision, bool left)

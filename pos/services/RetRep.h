@@ -72,8 +72,9 @@ QString DailyReportCaption();
 // The kind of a report request's text: empty or not a whole number gives 0.
 int DailyReportKind(const QString &kindText);
 
-// The computer's date and time as the header prints it: the system's short date
-// and long time.
+// The computer's date and time as the header prints it: the program's short date
+// and long time (day/month/year, hours:minutes:seconds), whatever the process's
+// locale says.
 QString ReportDateTimeText(const QDateTime &now);
 
 // Builds the daily cash report of kindText on transaction: header, the kind's

@@ -45,7 +45,9 @@ TEST_F(RetailDispatch, CommandRefusedInTheStateShowsItsNumber)
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("[QUANTITY]"), true);
     ASSERT_EQ(host.boxes.size(), 1);
-    EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (101)"));
+    EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (101)\r\n"
+                                                 "Η εντολή QUANTITY δεν εκτελείται τώρα: δεν έχει γίνει είσοδος "
+                                                 "χειριστή."));
     EXPECT_EQ(host.boxes[0].Line1, QStringLiteral("ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
     EXPECT_EQ(engine.State(), RetailState::Closed) << "the message box state is popped";
     EXPECT_FALSE(engine.RunningMacro());
@@ -62,7 +64,7 @@ TEST_F(RetailDispatch, RefusedCommandSkipsTheRestOfTheMacroButTypesItsCharacters
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("[VOID][ENTER]12"), true);
     ASSERT_EQ(host.boxes.size(), 1);
-    EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (102)"));
+    EXPECT_TRUE(host.boxes[0].Text.startsWith(QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (102)\r\n")));
     EXPECT_FALSE(host.sent(RetailRequest::Enter)) << "ENTER was skipped";
     EXPECT_EQ(host.typed, QStringLiteral("12"));
     EXPECT_EQ(engine.InputText, QStringLiteral("12"));
@@ -83,7 +85,7 @@ TEST_F(RetailDispatch, CommandNamesAreTrimmedAndUpperCased)
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("[ discount ]"), true);
     ASSERT_EQ(host.boxes.size(), 1) << "DISCOUNT is gated in state 1";
-    EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (101)"));
+    EXPECT_TRUE(host.boxes[0].Text.startsWith(QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (101)\r\n")));
 
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("[NOSUCHCOMMAND]"), true);
@@ -99,7 +101,7 @@ TEST_F(RetailDispatch, SpacedHelpTableNamesRunTheirCommands)
         host.clear();
         engine.ExecuteKeyMacro(0, QString::fromUtf8(name), true);
         ASSERT_EQ(host.boxes.size(), 1) << name << " is gated like its command, not taken as CANCEL";
-        EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (101)"));
+        EXPECT_TRUE(host.boxes[0].Text.startsWith(QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (101)\r\n")));
     }
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("[PHONE CALL]"), true);

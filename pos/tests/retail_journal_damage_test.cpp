@@ -13,8 +13,11 @@
 //   after the damage is not known;
 // - a receipt whose payments exceed its total after the damage does not end
 //   before the cashier says so;
+// - a receipt that waits for the cashier, the till closed and started again
+//   twice before the cashier answers, is told the same and waits the same;
 // - a receipt recovered whole that ends on its own ends as it was.
 
+#include "journaldamage.h"
 #include "tillharness.h"
 
 #include "pos/engine/RetailJournalFormat.h"
@@ -29,11 +32,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace {
 
 using S = RetailState;
+using namespace journaldamage;
 
 enum class Receipt {
     PartlyPaid, // three lines (6,65), 1,00 by the card terminal and 2,00 in cash
@@ -56,47 +61,6 @@ void PrintTo(const UnreadableCase &c, std::ostream *os)
 enum class Pattern { ZeroedHeader, ZeroedPayload, ZeroedCommit, OverwrittenBlock, ZeroedFirst4K };
 const char *const patternNames[] = {"zeroed kind and size", "zeroed payload", "zeroed commit", "overwritten block",
                                     "zeroed first 4 KiB"};
-
-// A commit of the journal: where it is and what kind of record opens it.
-struct Commit
-{
-    qint64 from = 0;
-    qint64 to = 0;
-    QString kind;
-};
-
-qint32 JournalIntAt(const QByteArray &bytes, qint64 at)
-{
-    qint32 value = 0;
-    std::memcpy(&value, bytes.constData() + at, sizeof value);
-    return value;
-}
-
-std::vector<Commit> Commits(const QByteArray &journal)
-{
-    std::vector<Commit> commits;
-    qint64 from = 0;
-    QString kind;
-    for (qint64 at = 0; at + 8 <= journal.size();) {
-        const qint32 type = JournalIntAt(journal, at);
-        const qint32 size = JournalIntAt(journal, at + 4);
-        if (kind.isEmpty()) {
-            const qint32 place = type == 1 ? JournalIntAt(journal, at + 8 + 384) : type == 2 ? JournalIntAt(journal, at + 8 + 629) : 0;
-            const bool asked = type == 2 && JournalIntAt(journal, at + 8 + qint64(offsetof(TPayLineRec, AskedAt))) != 0;
-            kind = type == 0 ? QStringLiteral("state")
-                : type == 1  ? (place == at ? QStringLiteral("new line") : QStringLiteral("line again"))
-                : asked      ? QStringLiteral("payment asked")
-                             : (place == at ? QStringLiteral("new payment") : QStringLiteral("payment again"));
-        }
-        at += 8 + (type == 3 ? qint64(size) * 21 : size);
-        if (type == 0) {
-            commits.push_back({from, at, kind});
-            from = at;
-            kind.clear();
-        }
-    }
-    return commits;
-}
 
 QByteArray Damaged(QByteArray journal, Pattern pattern, const Commit &commit)
 {
@@ -189,29 +153,6 @@ bool Within(QStringList part, const QStringList &whole)
     return part.isEmpty();
 }
 
-// The files of a till's folder.
-using Folder = std::map<QString, QByteArray>;
-
-Folder Snapshot(const QString &dir)
-{
-    Folder files;
-    for (const QString &name : QDir(dir).entryList(QDir::Files)) {
-        QFile file(QDir(dir).filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            files[name] = file.readAll();
-    }
-    return files;
-}
-
-void Restore(const Folder &files, const QString &dir)
-{
-    for (const auto &[name, bytes] : files) {
-        QFile file(QDir(dir).filePath(name));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-    }
-}
-
 int Printed(const QString &path)
 {
     return int(tillsim::PrintedReceipts(path).size());
@@ -236,6 +177,12 @@ void NamedLosses(const QString &box, int &lines, int &payments)
         else
             listing = false;
     }
+}
+
+// What a box of a damaged journal says was lost, before what it lists as read.
+QString LostPart(const QString &box)
+{
+    return box.left(box.indexOf(QStringLiteral("Στην απόδειξη:")));
 }
 
 // The receipt's journal and every file of its till, as the till stood with
@@ -273,7 +220,8 @@ class RetailUnreadableJournal : public
 {
 protected:
     // Restarts the till on the folder with its journal damaged; what failed, one a line.
-    static QStringList Restart(const UnreadableCase &c, const Folder &before, const QByteArray &damaged, bool &waited)
+    static QStringList Restart(const UnreadableCase &c, const Folder &before, const QByteArray &damaged, bool &waited,
+                               int &restarts)
     {
         QStringList failures;
         const Contents truth = FromJournal(before.at(QStringLiteral("tmprec.dat")));
@@ -286,30 +234,37 @@ protected:
         const int storedBefore = tillsim::StoredCount(storePath);
         const int printedBefore = Printed(devicePath);
 
-        tillsim::TillOnFiles till(dir.path(), c.mode);
-        T_Retail &engine = till.engine;
-        // The cashier, asked for the pay mode of a payment put back, reads it from the slips.
-        till.host.OnInputText = [&truth](const T_RMessage &message, QString &answer, qint32) {
-            const QRegularExpressionMatch amount =
-                QRegularExpression(QStringLiteral("Η πληρωμή ([0-9]+,[0-9]+)")).match(message.Text);
-            for (const QString &payment : truth.payments) {
-                if (amount.hasMatch() && payment.section(u' ', 1) == amount.captured(1).replace(u',', u'.'))
-                    answer = payment.section(u' ', 0, 0);
-            }
-            return !answer.isEmpty();
-        };
+        // The till as it starts on the folder, again each time the cashier closes
+        // it before answering.
+        std::optional<tillsim::TillOnFiles> till;
         bool endOverpaid = false;
         QStringList overpaidQuestions;
-        till.host.OnConfirm = [&](const T_RMessage &question) {
-            if (question.Line1 != QStringLiteral("ΠΛΗΡΩΜΕΣ ΠΑΝΩ ΑΠΟ"))
-                return false;
-            overpaidQuestions << question.Text;
-            return endOverpaid;
+        const auto start = [&] {
+            till.reset();
+            till.emplace(dir.path(), c.mode);
+            // The cashier, asked for the pay mode of a payment put back, reads it from the slips.
+            till->host.OnInputText = [&truth](const T_RMessage &message, QString &answer, qint32) {
+                const QRegularExpressionMatch amount =
+                    QRegularExpression(QStringLiteral("Η πληρωμή ([0-9]+,[0-9]+)")).match(message.Text);
+                for (const QString &payment : truth.payments) {
+                    if (amount.hasMatch() && payment.section(u' ', 1) == amount.captured(1).replace(u',', u'.'))
+                        answer = payment.section(u' ', 0, 0);
+                }
+                return !answer.isEmpty();
+            };
+            till->host.OnConfirm = [&](const T_RMessage &question) {
+                if (question.Line1 != QStringLiteral("ΠΛΗΡΩΜΕΣ ΠΑΝΩ ΑΠΟ"))
+                    return false;
+                overpaidQuestions << question.Text;
+                return endOverpaid;
+            };
+            return till->engine.Start();
         };
-        if (!engine.Start())
+        if (!start())
             return {QStringLiteral("the till did not start")};
-        const Contents recovered = FromEngine(engine);
-        const QString box = tillsim::DamageBox(till.host);
+        T_Retail *engine = &till->engine;
+        const Contents recovered = FromEngine(*engine);
+        const QString box = tillsim::DamageBox(till->host);
         if (!InOrder(recovered.lines, truth.lines))
             failures << QStringLiteral("lines [%1] were not all in the receipt [%2]")
                             .arg(recovered.lines.join(u';'), truth.lines.join(u';'));
@@ -325,8 +280,8 @@ protected:
                                 .arg(recovered.lines.join(u';'), recovered.payments.join(u';'));
             if (box.isEmpty()) {
                 failures << QStringLiteral("no box says what was lost");
-            } else if (engine.State() != S::Closed) {
-                for (const auto &line : engine.Receipt.Lines()) {
+            } else if (engine->State() != S::Closed) {
+                for (const auto &line : engine->Receipt.Lines()) {
                     if (line.rec.Committed && !box.contains(line.rec.Description.text()))
                         failures << QStringLiteral("the box does not list %1, which was read").arg(line.rec.Description.text());
                 }
@@ -359,17 +314,49 @@ protected:
             if (stored.size() != truth.lines.size())
                 failures << QStringLiteral("ended with lines [%1]").arg(stored.join(u';'));
         }
+        // Closed and started again before the cashier answers, twice: each start
+        // reads what the last one wrote, says again what the first could not read,
+        // and the receipt waits as it did, ending on its own no more than then.
+        if (lost && !ended && engine->State() != S::Closed) {
+            const QString said = LostPart(box);
+            const S waiting = engine->State();
+            for (int n = 2; n <= 3; ++n) {
+                if (!start()) {
+                    failures << QStringLiteral("the till did not start the %1th time").arg(n);
+                    break;
+                }
+                engine = &till->engine;
+                ++restarts;
+                const QString again = tillsim::DamageBox(till->host);
+                if (LostPart(again) != said)
+                    failures << QStringLiteral("start %1 said [%2]; the first [%3]").arg(n).arg(LostPart(again), said);
+                const Contents now = FromEngine(*engine);
+                if (now.lines != recovered.lines || now.payments != recovered.payments || engine->State() != waiting)
+                    failures << QStringLiteral("start %1 holds [%2] [%3] in state %4; the first [%5] [%6] in state %7")
+                                    .arg(n)
+                                    .arg(now.lines.join(u';'), now.payments.join(u';'))
+                                    .arg(int(engine->State()))
+                                    .arg(recovered.lines.join(u';'), recovered.payments.join(u';'))
+                                    .arg(int(waiting));
+                if (tillsim::StoredCount(storePath) > storedBefore || Printed(devicePath) > printedBefore)
+                    failures << QStringLiteral("the receipt that lost [%1] [%2] ended at start %3")
+                                    .arg(recovered.lines.join(u';'), recovered.payments.join(u';'))
+                                    .arg(n);
+                if (engine->Journal.ProvenWhole())
+                    failures << QStringLiteral("start %1 took the receipt for whole").arg(n);
+            }
+        }
         // Paid beyond the total: the receipt ends only when the cashier says so.
-        const S state = engine.State();
+        const S state = engine->State();
         if ((state == S::Payment || state == S::Subtotal) && recovered.paid > recovered.total + 0.001) {
-            engine.PlayMacro(QStringLiteral("[CASH]"));
+            engine->PlayMacro(QStringLiteral("[CASH]"));
             if (overpaidQuestions.isEmpty())
                 failures << QStringLiteral("paid %1 of %2 and not asked").arg(recovered.paid).arg(recovered.total);
-            if (engine.State() == S::Change || tillsim::StoredCount(storePath) > storedBefore)
+            if (engine->State() == S::Change || tillsim::StoredCount(storePath) > storedBefore)
                 failures << QStringLiteral("paid %1 of %2 and ended though the cashier said no").arg(recovered.paid).arg(recovered.total);
             endOverpaid = true;
-            engine.PlayMacro(QStringLiteral("[CASH]"));
-            if (engine.State() != S::Change)
+            engine->PlayMacro(QStringLiteral("[CASH]"));
+            if (engine->State() != S::Change)
                 failures << QStringLiteral("paid %1 of %2 and not ended when the cashier said yes").arg(recovered.paid).arg(recovered.total);
         }
         // A receipt whose end was journaled and that waits ends at the cashier's
@@ -377,11 +364,11 @@ protected:
         // no more money.
         if (c.receipt == Receipt::Ended) {
             endOverpaid = true;
-            if (engine.State() == S::Payment || engine.State() == S::Subtotal)
-                engine.PlayMacro(QStringLiteral("[CASH]"));
+            if (engine->State() == S::Payment || engine->State() == S::Subtotal)
+                engine->PlayMacro(QStringLiteral("[CASH]"));
             const QList<tillsim::PrintedReceipt> printed = tillsim::PrintedReceipts(devicePath);
-            if (engine.State() != S::Change && engine.State() != S::Closed)
-                failures << QStringLiteral("an ended receipt did not end at the cashier's key (state %1)").arg(int(engine.State()));
+            if (engine->State() != S::Change && engine->State() != S::Closed)
+                failures << QStringLiteral("an ended receipt did not end at the cashier's key (state %1)").arg(int(engine->State()));
             if (tillsim::StoredCount(storePath) != storedBefore + 1)
                 failures << QStringLiteral("an ended receipt stored %1 times").arg(tillsim::StoredCount(storePath) - storedBefore);
             if (printed.size() != 1 || printed[0].payments != QList<double>{1.00, 5.65})
@@ -405,13 +392,14 @@ TEST_P(RetailUnreadableJournal, NothingLostIsPassedOverAndNothingEndsOnItsOwnUnl
     std::map<QString, int> byKind;
     int cases = 0;
     int waited = 0;
+    int restarts = 0;
     QStringList failures;
     const auto run = [&](Pattern pattern, const Commit &commit, const QString &where) {
         const QByteArray damaged = Damaged(journal, pattern, commit);
         if (damaged == journal)
             return;
         bool wait = false;
-        for (const QString &failure : Restart(c, before, damaged, wait))
+        for (const QString &failure : Restart(c, before, damaged, wait, restarts))
             failures << QStringLiteral("%1 in %2: %3").arg(QLatin1String(patternNames[int(pattern)]), where, failure);
         ++cases;
         waited += wait ? 1 : 0;
@@ -426,8 +414,10 @@ TEST_P(RetailUnreadableJournal, NothingLostIsPassedOverAndNothingEndsOnItsOwnUnl
     QStringList kinds;
     for (const auto &[kind, n] : byKind)
         kinds << QStringLiteral("%1 %2").arg(n).arg(kind);
-    std::printf("[ %s ] %d damaged journals over %zu commits (%s): %d waited for the cashier, %lld failed\n", c.name,
-                cases, commits.size(), qPrintable(kinds.join(QStringLiteral(", "))), waited, qlonglong(failures.size()));
+    std::printf("[ %s ] %d damaged journals over %zu commits (%s): %d waited for the cashier, %d starts again "
+                "before the cashier answered, %lld failed\n",
+                c.name, cases, commits.size(), qPrintable(kinds.join(QStringLiteral(", "))), waited, restarts,
+                qlonglong(failures.size()));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
 }
 
@@ -543,5 +533,204 @@ INSTANTIATE_TEST_SUITE_P(Choices, RetailPutBackPayment,
         ChoiceCase{"ThreeUnknownCodes", {QStringLiteral("9"), QStringLiteral("0"), QStringLiteral("x")},
                    {QStringLiteral("1 2.00")}, "δεν επιλέχθηκε, δεν είναι στην απόδειξη"}),
     [](const ::testing::TestParamInfo<ChoiceCase> &info) { return std::string(info.param.name); });
+
+// A receipt the device printed (paid in full in cash, 5,50 on two lines), the till
+// killed as the store was asked (request 58, the journal in state 8), the
+// commits of its second line zeroed. At every start, three of them, it waits as
+// it is, neither stored nor printed again, and the box says what was lost; at
+// the cashier's key it is stored as it was read only when the cashier says so,
+// and once.
+class RetailPrintedReceiptDamaged : public ::testing::TestWithParam<ReceiptFiscalMode>
+{
+};
+
+TEST_P(RetailPrintedReceiptDamaged, WaitsAtEveryStartUntilTheCashierSaysToStoreItAsRead)
+{
+    const ReceiptFiscalMode mode = GetParam();
+    QTemporaryDir first;
+    ASSERT_TRUE(first.isValid());
+    Folder atStore;
+    {
+        tillsim::TillOnFiles till(first.path(), mode);
+        tillsim::OnRequest() = [&](RetailRequest code) {
+            if (code == RetailRequest::SaveReceipt && atStore.empty())
+                atStore = Snapshot(first.path());
+        };
+        ASSERT_TRUE(till.engine.Start());
+        till.LogIn();
+        till.engine.PlayMacro(tillsim::ItemCode(0) + QStringLiteral("[ENTER]") + tillsim::ItemCode(1)
+                              + QStringLiteral("[ENTER][SUBTOTAL]5,50[CASH]"));
+        tillsim::OnRequest() = nullptr;
+    }
+    ASSERT_FALSE(atStore.empty()) << "the store was asked";
+    QByteArray journal = atStore[QStringLiteral("tmprec.dat")];
+    ASSERT_EQ(RetailJournalFormat::ReadJournalBytes(journal).status.State, S::DeviceClosed);
+    const std::vector<Commit> commits = Commits(journal);
+    // The second line's commits: the one that writes it, and the one that writes
+    // it again with the device's answer, where the mode has one.
+    const auto second = std::find_if(commits.rbegin(), commits.rend(),
+                                     [](const Commit &commit) { return commit.kind == QStringLiteral("new line"); });
+    ASSERT_NE(second, commits.rend());
+    for (auto commit = second.base() - 1; commit != commits.end() && commit->kind.contains(QStringLiteral("line")); ++commit)
+        journal = Damaged(journal, Pattern::ZeroedCommit, *commit);
+    atStore[QStringLiteral("tmprec.dat")] = journal;
+
+    QTemporaryDir dir;
+    Restore(atStore, dir.path());
+    const QString storePath = dir.filePath(QStringLiteral("store.txt"));
+    const QString devicePath = dir.filePath(QStringLiteral("device.txt"));
+    const int printed = Printed(devicePath);
+    ASSERT_EQ(printed, 1) << "the device printed the receipt";
+    ASSERT_EQ(tillsim::StoredCount(storePath), 0);
+
+    QString said;
+    for (int start = 1; start <= 3; ++start) {
+        tillsim::TillOnFiles till(dir.path(), mode);
+        int asked = 0;
+        till.host.OnConfirm = [&](const T_RMessage &) { ++asked; return false; };
+        ASSERT_TRUE(till.engine.Start()) << "start " << start;
+        const QString box = LostPart(tillsim::DamageBox(till.host));
+        if (start == 1)
+            said = box;
+        EXPECT_FALSE(box.isEmpty()) << "start " << start;
+        EXPECT_FALSE(box.contains(QStringLiteral("Δεν χάθηκε γραμμή ή πληρωμή."))) << start << ": " << box.toStdString();
+        EXPECT_EQ(box, said) << "start " << start;
+        EXPECT_EQ(till.engine.State(), S::DeviceClosed) << "start " << start;
+        EXPECT_FALSE(till.engine.Journal.ProvenWhole()) << "start " << start;
+        EXPECT_EQ(tillsim::StoredCount(storePath), 0) << "stored at start " << start;
+        EXPECT_EQ(Printed(devicePath), printed) << "printed again at start " << start;
+        EXPECT_EQ(asked, 0) << "start " << start;
+    }
+
+    tillsim::TillOnFiles till(dir.path(), mode);
+    bool store = false;
+    QStringList questions;
+    till.host.OnConfirm = [&](const T_RMessage &question) {
+        questions << question.Line1 + u' ' + question.Line2;
+        return store;
+    };
+    ASSERT_TRUE(till.engine.Start());
+    till.engine.PlayMacro(QStringLiteral("[CASH]"));
+    EXPECT_EQ(questions, QStringList{QStringLiteral("ΚΑΤΑΧΩΡΗΣΗ ΟΠΩΣ ΔΙΑΒΑΣΤΗΚΕ;")});
+    EXPECT_EQ(till.engine.State(), S::DeviceClosed) << "the cashier said no";
+    EXPECT_EQ(tillsim::StoredCount(storePath), 0);
+    store = true;
+    till.engine.PlayMacro(QStringLiteral("[ENTER]"));
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(tillsim::StoredCount(storePath), 1) << "stored once the cashier said so";
+    EXPECT_EQ(Printed(devicePath), printed) << "not printed again";
+    EXPECT_NE(till.engine.State(), S::DeviceClosed);
+    till.engine.PlayMacro(QStringLiteral("[ENTER]"));
+    EXPECT_EQ(tillsim::StoredCount(storePath), 1) << "stored once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RetailPrintedReceiptDamaged,
+    ::testing::Values(ReceiptFiscalMode::Immediate, ReceiptFiscalMode::AtClosing, ReceiptFiscalMode::PaymentsAtClosing),
+    [](const ::testing::TestParamInfo<ReceiptFiscalMode> &info) {
+        return std::string(info.param == ReceiptFiscalMode::Immediate  ? "LineByLine"
+                           : info.param == ReceiptFiscalMode::AtClosing ? "AtClosing"
+                                                                        : "PaymentsAtClosing");
+    });
+
+// The partly paid receipt (1,00 by the card terminal, then 2,00 in cash), the
+// records of both payments damaged where the journal notices and they still
+// read (the terminal's text overwritten; for one case the reference zeroed), a whole
+// commit after them that counts neither (the state of the subtotal before
+// them): the card payment, which the terminal was asked for, is settled as an
+// asked one, by the terminal's look-up where it can tell, else by the cashier,
+// and never named as lost for the till to ask again; a second start asks
+// nothing again and holds the same payments.
+struct AskedCase
+{
+    const char *name;
+    bool charged;        // the terminal charged the card
+    bool terminalTells;  // the terminal answers a look-up by reference
+    bool referenceKept;  // the records' reference is still readable
+    bool cashierSaysYes; // the cashier's answer, when asked
+    bool cashierAsked;   // the cashier is asked
+    bool counted;        // the card payment counts after the restart
+};
+
+void PrintTo(const AskedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RetailDamagedAskedPayment : public ::testing::TestWithParam<AskedCase>
+{
+protected:
+    void TearDown() override { tillsim::TerminalTells() = true; }
+};
+
+TEST_P(RetailDamagedAskedPayment, IsSettledAsAnAskedOneNeverAskedAgainOnAGuess)
+{
+    const AskedCase c = GetParam();
+    QTemporaryDir first;
+    ASSERT_TRUE(first.isValid());
+    Folder files = OpenReceipt({"PartlyPaid", Receipt::PartlyPaid, ReceiptFiscalMode::Immediate}, first.path());
+    QByteArray &journal = files[QStringLiteral("tmprec.dat")];
+    const std::vector<Commit> commits = Commits(journal);
+    const auto asked = std::find_if(commits.begin(), commits.end(),
+                                    [](const Commit &commit) { return commit.kind == QStringLiteral("payment asked"); });
+    ASSERT_NE(asked, commits.end());
+    int damaged = 0;
+    for (auto commit = asked; commit != commits.end(); ++commit) {
+        if (!commit->kind.contains(QStringLiteral("payment")))
+            continue;
+        const qint64 record = commit->from + 8;
+        // The terminal's text of the transaction overwritten: the commit's
+        // checksum fails, the pay mode, amount, reference and time asked still read.
+        std::memset(journal.data() + record + offsetof(TPayLineRec, TransactionInfo), 0x5A, 64);
+        if (!c.referenceKept)
+            std::memset(journal.data() + record + offsetof(TPayLineRec, CardReference), 0, sizeof(qint32));
+        ++damaged;
+    }
+    ASSERT_GE(damaged, 3);
+    const Commit &subtotal = *(asked - 1);
+    ASSERT_EQ(subtotal.kind, QStringLiteral("state"));
+    journal += journal.mid(subtotal.from, subtotal.to - subtotal.from);
+    if (!c.charged)
+        files.erase(QStringLiteral("terminal.txt"));
+    tillsim::TerminalTells() = c.terminalTells;
+
+    QTemporaryDir dir;
+    Restore(files, dir.path());
+    const QString card = QStringLiteral("3 1.00");
+    QString said;
+    for (int start = 1; start <= 2; ++start) {
+        tillsim::TillOnFiles till(dir.path(), ReceiptFiscalMode::Immediate);
+        QStringList questions;
+        till.host.OnConfirm = [&](const T_RMessage &question) {
+            questions << question.Line1;
+            return c.cashierSaysYes;
+        };
+        till.host.OnInputText = [](const T_RMessage &, QString &, qint32) { return false; };
+        ASSERT_TRUE(till.engine.Start()) << "start " << start;
+        const QString box = tillsim::DamageBox(till.host);
+        ASSERT_FALSE(box.isEmpty()) << "start " << start;
+        EXPECT_FALSE(LostPart(box).contains(QStringLiteral("ΚΑΡΤΑ POS 1,00\r\n"))) << "named as lost at start " << start << ": "
+                                                                        << box.toStdString();
+        EXPECT_EQ(FromEngine(till.engine).payments.contains(card), c.counted) << "start " << start;
+        const bool cashierAsked = start == 1 && c.cashierAsked;
+        EXPECT_EQ(questions.count(QStringLiteral("ΕΓΙΝΕ Η ΠΛΗΡΩΜΗ;")), cashierAsked ? 1 : 0) << "start " << start;
+        if (start == 1) {
+            said = LostPart(box);
+            EXPECT_TRUE(box.contains(QStringLiteral("Η πληρωμή ΚΑΡΤΑ POS 1,00 είχε ζητηθεί πριν από τη βλάβη: ")
+                                     + (c.counted ? QStringLiteral("έγινε") : QStringLiteral("δεν έγινε"))))
+                << box.toStdString();
+        } else {
+            EXPECT_EQ(LostPart(box), said) << "the second start says what the first did";
+        }
+        EXPECT_EQ(tillsim::Charges(dir.path()).size(), c.charged ? 1 : 0) << "nothing charged again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RetailDamagedAskedPayment,
+    ::testing::Values(AskedCase{"TheTerminalTellsItCharged", true, true, true, false, false, true},
+        AskedCase{"TheTerminalTellsItDidNot", false, true, true, true, false, false},
+        AskedCase{"TheCashierSaysItWasCharged", true, false, true, true, true, true},
+        AskedCase{"TheCashierSaysItWasNot", false, false, true, false, true, false},
+        AskedCase{"NoReferenceTheCashierSaysCharged", true, true, false, true, true, true}),
+    [](const ::testing::TestParamInfo<AskedCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -76,12 +76,21 @@ protected:
 
     // The journal holds the records of the file given after a state record (the
     // engine's own), either as they were or written again as a log, closed by
-    // the state record they lead to, when recovery wrote the journal.
+    // the state record they lead to, when recovery wrote the journal; after a
+    // damaged one, the note of what was lost comes before that state record.
     void expectJournalKeeps(const QByteArray &records) const
     {
-        const QByteArray bytes = file();
+        QByteArray bytes = file();
         EXPECT_EQ(IntAt(bytes, 0), 0);
         EXPECT_EQ(IntAt(bytes, 4), 707);
+        const bool noted = bytes.size() > records.size() + 8 && IntAt(bytes, records.size()) == 4;
+        if (noted) {
+            bytes.remove(records.size(), 8 + IntAt(bytes, records.size() + 4));
+            // The states the box's dialog went through, each a commit of its own.
+            while (bytes.size() >= records.size() + 2 * 715 && IntAt(bytes, bytes.size() - 715) == 0
+                   && IntAt(bytes, bytes.size() - 711) == 707)
+                bytes.chop(715);
+        }
         const qint64 closing = bytes.size() - records.size();
         if (closing == 0) {
             EXPECT_EQ(bytes.mid(715), records.mid(715)) << "the journal keeps the records recovered";
@@ -93,7 +102,8 @@ protected:
                 at += 8 + (IntAt(records, at) == 3 ? qint64(IntAt(records, at + 4)) * 21 : IntAt(records, at + 4));
             }
         }
-        EXPECT_TRUE(closing == 0 || (closing == 715 && records.size() > 715 && IntAt(bytes, records.size()) == 0))
+        EXPECT_TRUE(closing == 0
+                    || (closing == 715 && (records.size() > 715 || noted) && IntAt(bytes, records.size()) == 0))
             << bytes.size() << " bytes for " << records.size();
     }
 
@@ -426,7 +436,14 @@ TEST_F(RetailJournal, LinesCommittedAfterADamagedRecoveryFollowTheRecoveredOnes)
     EXPECT_EQ(again.Receipt.Lines().size(), 1u);
     ASSERT_EQ(again.Receipt.Payments().size(), 1u);
     EXPECT_DOUBLE_EQ(again.Receipt.Payments()[0].Amount, 2.5);
-    EXPECT_FALSE(damageShown(thirdHost));
+    // What the first start could not read is said again, as it was said then,
+    // and the receipt is still not proven whole; no file is kept a second time.
+    ASSERT_TRUE(damageShown(newHost));
+    ASSERT_TRUE(damageShown(thirdHost));
+    const QString first = newHost.boxes.last().Text;
+    const QString lost = first.left(first.indexOf(QStringLiteral("Στην απόδειξη:")));
+    EXPECT_TRUE(thirdHost.boxes.last().Text.startsWith(lost)) << thirdHost.boxes.last().Text.toStdString();
+    EXPECT_FALSE(again.Journal.ProvenWhole());
     EXPECT_EQ(damagedFiles().size(), 1) << "the first damaged file only";
 }
 

@@ -123,6 +123,52 @@ INSTANTIATE_TEST_SUITE_P(Limits, RetailPaymentLimits,
     ::testing::Values(LimitCase{1, "510", true, ""}, LimitCase{1, "510,01", false, "H πληρωμή υπερβαίνει το όριο"},
         LimitCase{0, "10", true, ""}, LimitCase{0, "10,01", false, "H πληρωμή υπερβαίνει το υπόλοιπο"}));
 
+// A payment key while the items are still being sold (F2 before F1) is refused
+// with what comes first, in words beside the gate's number.
+TEST_F(RetailPayments, APaymentKeyBeforeTheSubtotalSaysTheSubtotalComesFirst)
+{
+    play(QStringLiteral("[CANCEL]"));
+    ASSERT_EQ(engine.State(), S::Sales);
+    for (const QString &key : {QStringLiteral("[CASH]"), QStringLiteral("[CARD]"), QStringLiteral("[PAYMENT2]")}) {
+        play(QStringLiteral("1001[ENTER]"));
+        host.clear();
+        play(key);
+        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (103)\r\nΗ πληρωμή γίνεται "
+                                                         "μετά το μερικό σύνολο: πατήστε πρώτα το πλήκτρο του "
+                                                         "μερικού συνόλου.")})
+            << key.toStdString();
+        EXPECT_EQ(engine.State(), S::Sales);
+    }
+}
+
+// A receipt voided with money already taken: the question names what was taken
+// and, once voided, the cashier is told to hand it back; with nothing taken the
+// question is the plain one and nothing more is said.
+TEST_F(RetailPayments, VoidingAReceiptWithMoneyTakenSaysToHandItBack)
+{
+    QStringList questions;
+    host.OnConfirm = [&questions](const T_RMessage &message) {
+        questions << message.Text;
+        return true;
+    };
+    play(QStringLiteral("1001[ENTER][SUBTOTAL]1[CASH]"));
+    ASSERT_EQ(engine.State(), S::Payment);
+    host.clear();
+    play(QStringLiteral("[VOIDRECEIPT]"));
+    EXPECT_EQ(engine.State(), S::Free);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;\r\nΈχουν ήδη εισπραχθεί: ΜΕΤΡΗΤΑ 1,00. Με την "
+                                                    "ακύρωση επιστρέφονται στον πελάτη.")});
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Η απόδειξη ακυρώθηκε. Επιστρέψτε στον πελάτη: ΜΕΤΡΗΤΑ 1,00.")});
+
+    questions.clear();
+    play(QStringLiteral("1001[ENTER]"));
+    host.clear();
+    play(QStringLiteral("[VOIDRECEIPT]"));
+    EXPECT_EQ(engine.State(), S::Free);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;")});
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(u'|').toStdString();
+}
+
 TEST_F(RetailPayments, AKeyWithoutInputProposesTheRemainderAndTheNextPaysIt)
 {
     play(QStringLiteral("[CASH]"));
@@ -575,6 +621,27 @@ TEST_F(RetailCardTerminal, TheProviderTextsGoToTheTerminalAndWithThePaymentLine)
     EXPECT_EQ(seen, QStringList{QStringLiteral("SIGNED|CLEAR")});
     EXPECT_EQ(driver.paymentTexts, QStringList{QStringLiteral("SIGNED|CLEAR")});
     EXPECT_EQ(engine.Receipt.Payments().front().PrvSignature.text(), QStringLiteral("SIGNED"));
+}
+
+// The terminal declined: once its window has closed the till says so in its own
+// words, with the terminal's code, and no earlier error of the device in its
+// place; the payment line goes.
+TEST_F(RetailCardTerminal, ADeclinedCardIsToldByTheTill)
+{
+    Planted(driver, &TPosDriverFields::LastError) = TPointOfSalesError{1, 12, QStringLiteral("ΧΑΡΤΙ")};
+    PeripheralRegistry().EftDialog = [](const TEftTransaction &) {
+        TEftOutcome outcome;
+        outcome.Answer = QStringLiteral("η κάρτα απορρίφθηκε [C2 CARD_DECLINED]");
+        return outcome;
+    };
+    engine.PlayMacro(QStringLiteral("12,50[CARD]"));
+    EXPECT_EQ(engine.State(), S::Subtotal);
+    EXPECT_EQ(window.boxes, QStringList{QStringLiteral("Η πληρωμή ΚΑΡΤΑ 12,50 δεν έγινε: η κάρτα απορρίφθηκε [C2 "
+                                                       "CARD_DECLINED].")});
+    EXPECT_TRUE(std::none_of(engine.Receipt.Payments().begin(), engine.Receipt.Payments().end(),
+                             [](const TPayLineRec &line) { return line.Committed || line.Amount != 0.0; }))
+        << "no line of the declined amount stays";
+    EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 0.0);
 }
 
 TEST_F(RetailCardTerminal, ARefusedPaymentOrAMissingTerminalCancelsTheLine)

@@ -197,7 +197,7 @@ TEST_F(RetailSaleLines, ARefundWithNothingSoldSaysWhyAndWhereAReturnIsSetUp)
         EXPECT_EQ(committedLines(), 0);
         EXPECT_TRUE(engine.InputText.isEmpty()) << "the typed code is dropped with the refusal";
     }
-    // Another command refused in the same state keeps the bare code.
+    // Another command refused in the same state says its own why.
     host.clear();
     play(QStringLiteral("[SUBTOTAL]"));
     for (const T_RMessage &box : host.boxes)

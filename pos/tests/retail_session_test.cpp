@@ -355,11 +355,15 @@ TEST_F(RetailSession, DeviceReportsAskAndReportTheDeviceAnswer)
     play(QStringLiteral("7[X-REPORT]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Ο τύπος της αναφοράς δεν αντιστοιχή με αναφορά της μηχανής")});
 
-    play(QStringLiteral("[CLERK-REPORT][Z-REPORT]"));
+    // Nothing typed: the logged-in operator's clerk number, named in the question.
+    ArrangeStatus(engine.Receipt, [](TStatusRec &s) { s.ClerkNo = 3; });
+    play(QStringLiteral("[CLERK-REPORT][Z-REPORT]5[CLERK-REPORT]"));
     EXPECT_TRUE(host.requests.contains(std::pair{R::ClerkReport, QString()}));
+    EXPECT_TRUE(host.requests.contains(std::pair{R::ClerkReport, QStringLiteral("5")}));
     EXPECT_TRUE(host.sent(R::ZReport));
-    EXPECT_EQ(questions.mid(2), (QStringList{QStringLiteral("ΕΚΔΟΣΗ Clerk-Report(Χειριστής );"),
-                                    QStringLiteral("ΕΚΔΟΣΗ Z-Report;")}));
+    EXPECT_EQ(questions.mid(2), (QStringList{QStringLiteral("ΕΚΔΟΣΗ Clerk-Report(Χειριστής 3);"),
+                                    QStringLiteral("ΕΚΔΟΣΗ Z-Report;"),
+                                    QStringLiteral("ΕΚΔΟΣΗ Clerk-Report(Χειριστής 5);")}));
 }
 
 TEST_F(RetailSession, DrawerFeedAndTheCashReportHeader)

@@ -567,11 +567,11 @@ struct TillOnFiles
             }
             return outcome;
         };
-        PeripheralRegistry().EftLookup = [dir](const TEftTransaction &, const QString &reference) {
+        PeripheralRegistry().EftLookup = [dir](const TEftTransaction &, const QString &reference, double amount) {
             if (!TerminalTells())
                 return TEftLookup::Unknown;
             for (const auto &row : ChargeRows(dir + QStringLiteral("/terminal.txt"))) {
-                if (row.second == reference)
+                if (row.second == reference && std::abs(row.first - amount) < 0.005)
                     return TEftLookup::Taken;
             }
             return TEftLookup::NotTaken;

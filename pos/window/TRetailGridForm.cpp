@@ -385,39 +385,24 @@ qint32 TRetailGridForm::GridRequest(const QString &text, RetailRequest code)
         // The code cell shows what the engine holds as typed: a type chosen by a
         // typed number ("3[TRANSACTION]") took it, and it leaves the cell.
         if (Engine().InputText.isEmpty())
-            CloseTypedCell();
+            DropTypedCell();
         return after([this](qint32) { return ShowReceiptTotal(); });
     case R::TotalsChanged: return after([this](qint32) { return ShowPaymentTotals(); });
     case R::SaveReceipt: return SaveReceiptWithProduction(text);
     case R::PaymentsChanged:
         // The amount typed before a pay key is the engine's now: the cell that
         // showed it as typed closes, so it does not stay in the next payment row.
-        CloseTypedCell();
+        DropTypedCell();
         break;
     case R::Clear:
         // The engine dropped what was typed (a command took it as its number, or
         // refused it): the cell that showed it closes once the typed keys have
         // reached it, whichever command ran on the way.
-        CloseTypedCell();
+        DropTypedCell();
         break;
     default: break;
     }
     return LowerRequest(text, code);
-}
-
-void TRetailGridForm::CloseTypedCell()
-{
-    // The engine's keys reach the grid as posted events, after the command that
-    // took them: the editor they open is closed once they have arrived.
-    // The call may arrive while the window is being taken down: no virtual call
-    // then, and nothing to close in a window no longer shown.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isVisible())
-                EscapeTypedCell();
-        },
-        Qt::QueuedConnection);
 }
 
 void TRetailGridForm::DropTypedCell()
@@ -597,7 +582,12 @@ qint32 TRetailGridForm::ShowPaymentTotals()
     const double paid = engine.Receipt.Header().Paid;
     const double change = paid - engine.Receipt.Header().Total;
     LabelPayTotal->setText(GridAmount(d, paid));
-    LabelMoneyRefund->setText(GridAmount(d, change > 0.0001 ? change : 0.0));
+    // The panel reads as a sum (collected, the total negated): under the rule the
+    // change, or while something is due what is still to take, so the cashier never
+    // reads "0,00" with money still to take.
+    const bool due = change < -0.0001;
+    LabelPBack->setText(due ? tr("Υπόλοιπο") : tr("Ρέστα"));
+    LabelMoneyRefund->setText(GridAmount(d, due ? -change : change > 0.0001 ? change : 0.0));
     return 1;
 }
 

@@ -94,6 +94,8 @@ public:
     QLabel *LabelPayTotal = nullptr;
     QLabel *LabelReceiptTotal = nullptr;
     QLabel *LabelMoneyRefund = nullptr;
+    // The caption of the panel's sum: "Ρέστα" (the change), or "Υπόλοιπο" while something is still due.
+    QLabel *LabelPBack = nullptr;
     QLabel *LabelCardPoints = nullptr;
     QLabel *LabelRecPoints = nullptr;
     QLabel *LabelCardTotPoints = nullptr;
@@ -146,8 +148,8 @@ protected:
     TFDBGrid *StateGrid() const;
     // Closes, without its text, the open cell editor of a line grid: the keys it
     // holds were taken by the engine for a command (the Escape key to the focused
-    // control).
-    void CloseTypedCell();
+    // control). The engine's keys reach the grid as it types them, so the cell
+    // holds them all by now.
     void DropTypedCell() override;
     // The Escape key to the focused cell editor of a line grid, if one is open.
     void EscapeTypedCell();

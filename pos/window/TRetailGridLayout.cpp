@@ -205,7 +205,8 @@ void TRetailGridForm::BuildLayout()
     auto *rule = new QFrame(PanelMoneyRefund);
     rule->setFrameShape(QFrame::HLine);
     refund->addWidget(rule, row++, 0, 1, 2);
-    refund->addWidget(NewLabel(PanelMoneyRefund, tr("Ρέστα")), row, 0);
+    LabelPBack = NewLabel(PanelMoneyRefund, tr("Ρέστα"));
+    refund->addWidget(LabelPBack, row, 0);
     LabelMoneyRefund->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     refund->addWidget(LabelMoneyRefund, row++, 1);
     LoyaltyPanel = new QWidget(PanelMoneyRefund);

@@ -584,7 +584,7 @@ qint32 TRetailGridTouchForm::GridRequest(const QString &text, RetailRequest code
         m_menus.MenuCommand(Engine().InputText);
         ApplyMenuState(before);
         // The typed number was the command's: it leaves the cell it was typed in.
-        CloseTypedCell();
+        DropTypedCell();
         KeyEscape();
         own = 1;
         break;
@@ -594,7 +594,7 @@ qint32 TRetailGridTouchForm::GridRequest(const QString &text, RetailRequest code
         m_menus.ControlCommand(Engine().InputText);
         ApplyMenuState(before);
         // The typed number was the command's: it leaves the cell it was typed in.
-        CloseTypedCell();
+        DropTypedCell();
         KeyEscape();
         own = 1;
         break;

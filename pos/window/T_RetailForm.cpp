@@ -485,9 +485,6 @@ void T_RetailForm::FeedQueue()
 
 bool T_RetailForm::SendKeysToControl(const QString &keys)
 {
-    QWidget *target = QApplication::focusWidget();
-    if (!target || target->window() != window())
-        target = this;
     for (const QChar c : keys) {
         const int code = c.unicode();
         if (code == RetailKey::Shift) {
@@ -497,9 +494,7 @@ bool T_RetailForm::SendKeysToControl(const QString &keys)
         QString text = KeyCodesToText(m_shiftPending ? QString(QChar(RetailKey::Shift)) + c : QString(c));
         const Qt::KeyboardModifiers modifiers = m_shiftPending ? Qt::ShiftModifier : Qt::NoModifier;
         Trace(QStringLiteral("rtSendVKeys"), TraceMasked() ? QStringLiteral("*") : text);
-        const int qtKey = QtKeyStroke(code).Key;
-        QCoreApplication::postEvent(target, new TRetailTypedKeyEvent(QEvent::KeyPress, qtKey, modifiers, text));
-        QCoreApplication::postEvent(target, new TRetailTypedKeyEvent(QEvent::KeyRelease, qtKey, modifiers, text));
+        DeliverKey(QtKeyStroke(code).Key, modifiers, text);
         m_shiftPending = false;
     }
     return true;
@@ -507,11 +502,26 @@ bool T_RetailForm::SendKeysToControl(const QString &keys)
 
 void T_RetailForm::TypeKey(int key)
 {
+    DeliverKey(key, Qt::NoModifier, QString());
+}
+
+void T_RetailForm::DeliverKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    // Delivered now, to the control that has the focus now: the first key of a
+    // code may open the cell's editor, and the next one goes into that editor.
+    // A key left for later would reach whatever the window shows by then, after
+    // the engine has taken the code and moved on to the next line (a scanner's
+    // keys are all fed in one run).
     QWidget *target = QApplication::focusWidget();
     if (!target || target->window() != window())
         target = this;
-    QCoreApplication::postEvent(target, new TRetailTypedKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-    QCoreApplication::postEvent(target, new TRetailTypedKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    TRetailTypedKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    QWidget *after = QApplication::focusWidget();
+    if (!after || after->window() != window())
+        after = this;
+    TRetailTypedKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(after, &release);
 }
 
 QString T_RetailForm::DisplayLine(int n) const
@@ -625,8 +635,10 @@ bool T_RetailForm::StateChanged(RetailState old)
     } else if (!m_engine->LockedAtRecovery) {
         SetStatusPanel(6, QString());
     }
-    // A session begins (a log-in, or a receipt recovered with its operator).
-    if ((old == S::Unknown || old == S::Closed) && state != S::Unknown && state != S::Closed && state != S::Locked)
+    // A session begins (a log-in, or a receipt recovered with its operator) or
+    // goes on after the till was unlocked: the lock emptied the operator's panel.
+    if ((old == S::Unknown || old == S::Closed || old == S::Locked || old == S::GetUnlock) && state != S::Unknown
+        && state != S::Closed && state != S::Locked && state != S::GetUnlock)
         SetStatusPanel(3, m_engine->Receipt.StatusRecord().ClerkName.text());
     if (state == S::Closed || state == S::Free || state == S::Change) {
         const TReceiptRec &receipt = m_engine->Receipt.Header();

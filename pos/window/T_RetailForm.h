@@ -171,6 +171,8 @@ protected:
 private:
     qint32 ConnectDevice();
     bool SendKeysToControl(const QString &keys);
+    // One key pressed and released on the control with the focus, at once.
+    void DeliverKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);
     void IdleTimeout();
     void ClockTick();
     void WriteTrace();

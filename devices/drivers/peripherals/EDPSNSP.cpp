@@ -7,13 +7,18 @@
 #include <core/text/codepages.h>
 #include <core/text/debugtrace.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QTcpSocket>
 #include <QThread>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace edpsnsp {
@@ -205,14 +210,68 @@ QString TEDPSNSP::ResultName(const QString &resultCode)
     return {};
 }
 
-TEftLookup TEDPSNSP::LookupVerdict(const QString &resultCode)
+QString TEDPSNSP::ResultInWords(const QString &resultCode, const QString &resultName)
 {
-    if (resultCode == u"00")
-        return TEftLookup::Taken;
-    static const char *const notMade[] = {"76", "C1", "C2", "C3", "C4"};
-    for (const char *code : notMade) {
+    const auto tr = [](const char *text) { return QCoreApplication::translate("TEftForm", text); };
+    QString words;
+    if (resultCode == u"999" || resultCode.isEmpty())
+        words = tr("το τερματικό καρτών δεν απάντησε");
+    else if (resultCode == u"C1")
+        words = tr("δεν δόθηκε κάρτα στο τερματικό");
+    else if (resultCode == u"C2")
+        words = tr("η κάρτα απορρίφθηκε");
+    else if (resultCode == u"C3")
+        words = tr("η κάρτα έχει λήξει");
+    else if (resultCode == u"C4")
+        words = tr("η συναλλαγή διακόπηκε στο τερματικό");
+    else if (resultCode == u"BZ")
+        words = tr("το τερματικό καρτών είναι απασχολημένο");
+    else if (resultCode == u"Z1" || resultCode == u"Z2" || resultCode == u"Z3" || resultCode == u"ZE")
+        words = tr("το τερματικό καρτών δεν επικοινώνησε με την τράπεζα");
+    else if (resultCode == u"62" || resultCode == u"63")
+        words = tr("το τερματικό καρτών χρειάζεται συγχρονισμό ή σύζευξη με το ταμείο");
+    else
+        words = tr("το τερματικό καρτών δεν έκανε τη συναλλαγή");
+    QString code = resultCode.isEmpty() ? QStringLiteral("999") : resultCode;
+    if (!resultName.isEmpty())
+        code += u' ' + resultName;
+    return words + QStringLiteral(" [") + code + u']';
+}
+
+TEftLookup TEDPSNSP::LookupVerdict(const QString &reply, const QString &referenceNumber, double amount)
+{
+    // Read as the terminal wrote it, member by member: a text inside another
+    // member never passes for one.
+    const QJsonDocument document = QJsonDocument::fromJson(reply.toUtf8());
+    if (!document.isObject())
+        return TEftLookup::Unknown;
+    const QJsonObject object = document.object();
+    const QString resultCode = object.value(QStringLiteral("rc")).toString();
+    // The reference the reply names, as an integer (the terminal was sent it as one); -1 none.
+    const QJsonValue reference = object.value(QStringLiteral("ecrRefNo"));
+    qlonglong named = -1;
+    bool ok = false;
+    if (reference.isString()) {
+        const qlonglong number = reference.toString().trimmed().toLongLong(&ok);
+        named = ok ? number : -1;
+    } else if (reference.isDouble() && std::floor(reference.toDouble()) == reference.toDouble()) {
+        named = qlonglong(reference.toDouble());
+    }
+    const qlonglong asked = referenceNumber.trimmed().toLongLong(&ok);
+    const bool ours = ok && named >= 0 && named == asked;
+    if (resultCode == u"00") {
+        const QJsonValue value = object.value(QStringLiteral("amount"));
+        ok = value.isDouble();
+        const double hundredths = value.isString() ? value.toString().trimmed().toDouble(&ok) : value.toDouble();
+        const bool sameAmount = ok && std::isfinite(hundredths) && std::abs(hundredths - amount * 100) < 0.005;
+        return ours && sameAmount ? TEftLookup::Taken : TEftLookup::Unknown;
+    }
+    if (resultCode == u"76")
+        return ours || reference.isUndefined() ? TEftLookup::NotTaken : TEftLookup::Unknown;
+    static const char *const refusals[] = {"C1", "C2", "C3", "C4"};
+    for (const char *code : refusals) {
         if (resultCode == QLatin1String(code))
-            return TEftLookup::NotTaken;
+            return ours ? TEftLookup::NotTaken : TEftLookup::Unknown;
     }
     return TEftLookup::Unknown;
 }
@@ -329,15 +388,28 @@ void TEDPSNSP::SyncRequest(QString &resultCode)
     simpleRequest(QStringLiteral("SyncRequest"), resultCode);
 }
 
-void TEDPSNSP::GetTransaction(const QString &referenceNumber, QString &resultCode)
+QString TEDPSNSP::transactionLookup(const QString &referenceNumber)
 {
     QString json = QStringLiteral("{");
     AddMember(json, QStringLiteral("msgType"), QStringLiteral("GetTxnRequest"));
     AddMember(json, QStringLiteral("ecrRefNo"), referenceNumber);
     json += u'}';
     QString reply;
-    if (Exchange(json, reply))
+    if (!Exchange(json, reply))
+        reply.clear();
+    return reply;
+}
+
+void TEDPSNSP::GetTransaction(const QString &referenceNumber, QString &resultCode)
+{
+    const QString reply = transactionLookup(referenceNumber);
+    if (!reply.isEmpty())
         resultCode = JsonValue(reply, QStringLiteral("rc"));
+}
+
+TEftLookup TEDPSNSP::LookUpTransaction(const QString &referenceNumber, double amount)
+{
+    return LookupVerdict(transactionLookup(referenceNumber), referenceNumber, amount);
 }
 
 bool TEDPSNSP::Payment(const QString &referenceNumber, const QString &signature, double amount, const QString &input,

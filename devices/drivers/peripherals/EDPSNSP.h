@@ -58,10 +58,20 @@ public:
     // Result code, its name and the raw reply into the record's first, second and fifth texts.
     static void DecodeResult(const QString &reply, TPOSErrorRec &error);
     static QString ResultName(const QString &resultCode);
-    // What the result code of a look-up (GetTransaction) says of the transaction:
-    // "00" made, "76" unknown to the terminal and the card's refusals (C1 to C4)
-    // not made; anything else, or no reply, does not say.
-    static TEftLookup LookupVerdict(const QString &resultCode);
+    // A transaction's result code in the cashier's words, followed by the code
+    // and its name in square brackets as the terminal gave them ("999": no answer).
+    static QString ResultInWords(const QString &resultCode, const QString &resultName);
+    // Asks the terminal whether the transaction of the reference, for amount, was
+    // made (a GetTxnRequest) and reads its reply (LookupVerdict).
+    TEftLookup LookUpTransaction(const QString &referenceNumber, double amount);
+    // What the reply of a look-up says of the transaction asked, by its reference
+    // and amount: made ("00") only when the reply names that reference and that
+    // amount (in hundredths, as the transaction request sent it); not made when
+    // the terminal does not know the reference ("76", naming no other) or names
+    // it with a refusal of the card (C1 to C4). A reply about another
+    // transaction (a terminal answering of its last one), a reply that names
+    // none, or anything else (no reply, not a JSON object) does not say.
+    static TEftLookup LookupVerdict(const QString &reply, const QString &referenceNumber, double amount);
     // The request text of a transaction (members in the terminal's order, empty texts left out).
     QString TransactionRequest(const QString &referenceNumber, const QString &transactionType, double amount,
                                const QString &signature, const QString &input) const;
@@ -74,6 +84,8 @@ public:
 
 private:
     void simpleRequest(const QString &messageType, QString &resultCode);
+    // The terminal's reply to a GetTxnRequest for the reference; empty without one.
+    QString transactionLookup(const QString &referenceNumber);
     void writeDebugLog(const QString &logName, const QString &text) const;
     void writeExchangeFile(const QString &request, const QString &reply) const;
 

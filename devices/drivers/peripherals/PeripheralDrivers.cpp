@@ -41,15 +41,15 @@ void RegisterPeripheralDrivers(std::function<void(const QString &text)> showErro
     registry.Monitors[1] = [](T_PointOfSalesDM &) { return std::make_unique<TCleverEyeDataModule>(); };
     registry.CashMachines[1] = [](T_PointOfSalesDM &) { return std::make_unique<TCashMaticDataModule>(); };
     // Whether a card payment whose answer never came was made: the terminal is
-    // asked by the payment's reference.
-    registry.EftLookup = [](const TEftTransaction &terminal, const QString &reference) {
+    // asked by the payment's reference, and its reply counts only for that
+    // reference and amount.
+    registry.EftLookup = [](const TEftTransaction &terminal, const QString &reference, double amount) {
         if (terminal.TerminalType != u"1")
             return TEftLookup::Unknown;
         TEDPSNSP provider(terminal.Host, terminal.TimeoutSeconds, terminal.Port);
-        QString resultCode;
-        provider.GetTransaction(reference, resultCode);
+        const TEftLookup verdict = provider.LookUpTransaction(reference, amount);
         provider.Disconnect();
-        return TEDPSNSP::LookupVerdict(resultCode);
+        return verdict;
     };
 
     // A missing or unreadable order file gives no documents, which is no error.

@@ -202,7 +202,7 @@ TEST_F(DailyReportTest, HeaderAndFooterFrameTheReport)
         u"    ------------------------    "_s,
         u"         Κατάστημα - 02         "_s,
         QString(),
-        u"ΗΜ./ ΩΡΑ : "_s + ReportDateTimeText(settings.Now),
+        u"ΗΜ./ ΩΡΑ : 11/05/2026 18:45:10"_s,
         u"ΤΑΜΕΙΟ   :     7"_s,
         u"ΧΕΙΡΙΣΤΗΣ: 0003"_s,
         QString(),

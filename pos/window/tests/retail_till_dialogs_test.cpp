@@ -488,6 +488,58 @@ TEST_F(LoginDialogTest, TheOperatorLogsInThroughTheSalesKeyboardAndTabActsAsEnte
     EXPECT_EQ(openDialog(), nullptr);
 }
 
+// Locked with a receipt open and unlocked through the dialog with the operator's
+// password: the status bar names the operator again, nothing of the password is
+// left as typed input, and the next scan sells the item.
+TEST_F(LoginDialogTest, UnlockingNamesTheOperatorAgainAndTheNextScanSells)
+{
+    auto window = openWindow();
+    ASSERT_TRUE(window->Activate());
+    window->resize(1024, 768);
+    T_Retail &engine = window->Engine();
+    QList<qint32> answers;
+    askThroughTheDialog(engine, window.get(), answers);
+    const auto password = [](TRetailUserForm1 &dialog) { QTest::keyClicks(dialog.EditPassword, u"Ok12ab"_s); };
+    const auto enter = [](TRetailUserForm1 &dialog) { QTest::keyClick(dialog.EditPassword, Qt::Key_Return); };
+    whileOpen({[](TRetailUserForm1 &dialog) { QTest::keyClicks(dialog.EditUser(), u"20"_s); },
+               [](TRetailUserForm1 &dialog) { QTest::keyClick(dialog.EditUser(), Qt::Key_Tab); }, password, enter});
+    window->QueueCommand(u"[LOGIN]"_s);
+    window->FeedQueue();
+    for (int i = 0; i < 50 && engine.State() != S::Free; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(engine.State(), S::Free) << boxes.join(u'|').toStdString();
+    const QString name = window->StatusPanel(3);
+    ASSERT_EQ(name, u"Ταμίας"_s);
+
+    engine.PlayMacro(u"1001[ENTER][LOCK]"_s);
+    ASSERT_EQ(engine.State(), S::Locked);
+    EXPECT_EQ(window->StatusPanel(3), QString());
+    // The unlock dialog opens after the engine's own requests: the steps start once it shows.
+    QTimer shown;
+    QObject::connect(&shown, &QTimer::timeout, [&] {
+        if (openDialog()) {
+            shown.stop();
+            whileOpen({password, enter});
+        }
+    });
+    shown.start(20);
+    engine.PlayMacro(u"[UNLOCK]"_s);
+    for (int i = 0; i < 50 && engine.State() != S::Sales; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(engine.State(), S::Sales) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(window->StatusPanel(3), name) << "the operator's name is back";
+    EXPECT_EQ(window->StatusPanel(6), QString());
+    EXPECT_EQ(engine.InputText, QString());
+
+    boxes.clear();
+    engine.PlayMacro(u"1001[ENTER]"_s);
+    int lines = 0;
+    for (const auto &line : engine.Receipt.Lines())
+        lines += line.rec.Committed ? 1 : 0;
+    EXPECT_EQ(lines, 2) << "the item scanned after unlocking";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+}
+
 TEST_F(LoginDialogTest, PickingTheNameAsksForThePasswordAndOkEntersIt)
 {
     auto window = openWindow();

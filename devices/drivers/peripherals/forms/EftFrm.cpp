@@ -111,6 +111,7 @@ void TEftForm::runOnActivation()
     try {
         Succeeded = false;
         NoReply = false;
+        Answer.clear();
         if (Mode == 1)
             Succeeded = RunPayment();
         else if (Mode == 2)
@@ -120,6 +121,7 @@ void TEftForm::runOnActivation()
     } catch (...) {
         Succeeded = false;
         SetStatus(tr("Σφάλμα στη σύνδεση με το POS"), StatusKind::Error);
+        Answer = tr("Σφάλμα στη σύνδεση με το POS");
         hold(ErrorHoldMs);
     }
     QTimer::singleShot(0, this, [this] { done(Succeeded ? Accepted : Rejected); });
@@ -138,8 +140,10 @@ bool TEftForm::RunTransactionType9()
 bool TEftForm::run(bool payment)
 {
     ValueLbl->setText(QString::asprintf("%2.2f", Amount));
-    if (ProviderType != u"1")
+    if (ProviderType != u"1") {
+        Answer = tr("ο τύπος του τερματικού καρτών δεν είναι γνωστός στο ταμείο");
         return false;
+    }
     const auto provider = std::make_unique<TEDPSNSP>(Host, ReplyTimeoutSeconds, Port);
     SetStatus(tr("Αναμονή . . ."), StatusKind::Waiting);
     QString reply;
@@ -158,6 +162,7 @@ bool TEftForm::run(bool payment)
         fillOutputs(reply);
     } else {
         SetStatus(u'[' + error.ResultCode + QStringLiteral("] ") + error.ResultName, StatusKind::Error);
+        Answer = TEDPSNSP::ResultInWords(error.ResultCode, error.ResultName);
         // No reply, or one that names no result: what the terminal did is not known.
         NoReply = provider->RequestSent() && (error.ResultCode == u"999" || error.ResultCode.isEmpty());
     }

@@ -48,6 +48,8 @@ public:
     bool Succeeded = false;
     // The request reached the terminal and no answer came: whether it charged is not known.
     bool NoReply = false;
+    // Not succeeded: why, in the cashier's words (the terminal's answer, or no connection).
+    QString Answer;
     QString TerminalReference;    // "tid" + "/"
     QString TransactionReference; // "ts" + "/" + "receipt" + "/" + "rrno"
     QString Timestamp;

@@ -32,8 +32,10 @@ void RegisterPeripheralForms(std::function<bool()> providerLogOn)
         TEftOutcome outcome;
         outcome.Approved = form.Succeeded;
         outcome.NoReply = form.NoReply;
-        if (!form.Succeeded)
+        if (!form.Succeeded) {
+            outcome.Answer = form.Answer;
             return outcome;
+        }
         outcome.CardNumber = form.CardNumber;
         outcome.Timestamp = form.Timestamp;
         outcome.ReceiptNumber = form.ReceiptNumber;

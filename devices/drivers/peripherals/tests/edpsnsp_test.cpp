@@ -164,8 +164,9 @@ TEST_F(EdpsProviderTest, AReferenceThatIsNotAnIntegerThrowsBeforeSending)
     EXPECT_TRUE(Terminal.Requests.isEmpty());
 }
 
-// Whether a payment was made, asked of the terminal by its reference: what each
-// answer says, and that no answer says nothing.
+// Whether a payment of 5.50 was made, asked of the terminal by its reference
+// 0017: what each answer says, that only an answer about that reference and
+// amount says it was made, and that no answer says nothing.
 struct LookupCase
 {
     const char *name;
@@ -196,24 +197,52 @@ TEST_P(EdpsLookup, TheTerminalIsAskedByTheReferenceAndItsAnswerRead)
     terminal.Port = Terminal.Port();
     terminal.TerminalType = QStringLiteral("1");
     terminal.TimeoutSeconds = 1;
-    EXPECT_EQ(PeripheralRegistry().EftLookup(terminal, QStringLiteral("0017")), c.verdict);
+    EXPECT_EQ(PeripheralRegistry().EftLookup(terminal, QStringLiteral("0017"), 5.50), c.verdict);
     ASSERT_EQ(Terminal.Requests.size(), 1);
     EXPECT_EQ(Terminal.Requests[0], QByteArray(R"({"msgType":"GetTxnRequest","ecrRefNo":"0017"})"));
 
     terminal.TerminalType = QStringLiteral("2");
-    EXPECT_EQ(PeripheralRegistry().EftLookup(terminal, QStringLiteral("0017")), TEftLookup::Unknown)
+    EXPECT_EQ(PeripheralRegistry().EftLookup(terminal, QStringLiteral("0017"), 5.50), TEftLookup::Unknown)
         << "another kind of terminal is not asked";
     EXPECT_EQ(Terminal.Requests.size(), 1);
     PeripheralRegistry().EftLookup = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, EdpsLookup,
-    ::testing::Values(LookupCase{"Made", R"({"rc":"00"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::Taken},
+    ::testing::Values(
+        LookupCase{"Made", R"({"rc":"00","ecrRefNo":"17","amount":550})", LoopbackCardTerminal::Answer::Whole,
+                   TEftLookup::Taken},
+        LookupCase{"MadeNamedAsWritten", R"({"rc":"00","ecrRefNo":"0017","amount":"550"})",
+                   LoopbackCardTerminal::Answer::Split, TEftLookup::Taken},
+        LookupCase{"MadeNamedAsANumber", R"({"amount":550.0,"rc":"00","ecrRefNo":17})",
+                   LoopbackCardTerminal::Answer::Whole, TEftLookup::Taken},
+        LookupCase{"AnotherTransaction", R"({"rc":"00","ecrRefNo":"999","amount":999})",
+                   LoopbackCardTerminal::Answer::Whole, TEftLookup::Unknown},
+        LookupCase{"AnotherReferenceSameAmount", R"({"rc":"00","ecrRefNo":"18","amount":550})",
+                   LoopbackCardTerminal::Answer::Whole, TEftLookup::Unknown},
+        LookupCase{"AnotherAmount", R"({"rc":"00","ecrRefNo":"17","amount":551})", LoopbackCardTerminal::Answer::Whole,
+                   TEftLookup::Unknown},
+        LookupCase{"BareOk", R"({"rc":"00"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::Unknown},
+        LookupCase{"OkWithoutAmount", R"({"rc":"00","ecrRefNo":"17"})", LoopbackCardTerminal::Answer::Whole,
+                   TEftLookup::Unknown},
+        LookupCase{"MembersOnlyInsideAText", R"({"rc":"00","note":""ecrRefNo":"17","amount":550"})",
+                   LoopbackCardTerminal::Answer::Whole, TEftLookup::Unknown},
         LookupCase{"NotFound", R"({"rc":"76"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::NotTaken},
-        LookupCase{"Declined", R"({"rc":"C2"})", LoopbackCardTerminal::Answer::Split, TEftLookup::NotTaken},
-        LookupCase{"Aborted", R"({"rc":"C4"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::NotTaken},
-        LookupCase{"Busy", R"({"rc":"BZ"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::Unknown},
+        LookupCase{"NotFoundNamingIt", R"({"rc":"76","ecrRefNo":"17"})", LoopbackCardTerminal::Answer::Whole,
+                   TEftLookup::NotTaken},
+        LookupCase{"NotFoundNamingAnother", R"({"rc":"76","ecrRefNo":"999"})", LoopbackCardTerminal::Answer::Whole,
+                   TEftLookup::Unknown},
+        LookupCase{"Declined", R"({"rc":"C2","ecrRefNo":"17","amount":550})", LoopbackCardTerminal::Answer::Split,
+                   TEftLookup::NotTaken},
+        LookupCase{"DeclinedNamingNone", R"({"rc":"C2"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::Unknown},
+        LookupCase{"AnotherDeclined", R"({"rc":"C2","ecrRefNo":"999"})", LoopbackCardTerminal::Answer::Whole,
+                   TEftLookup::Unknown},
+        LookupCase{"Aborted", R"({"rc":"C4","ecrRefNo":"17"})", LoopbackCardTerminal::Answer::Whole,
+                   TEftLookup::NotTaken},
+        LookupCase{"Busy", R"({"rc":"BZ","ecrRefNo":"17"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::Unknown},
         LookupCase{"HostUnreachable", R"({"rc":"Z1"})", LoopbackCardTerminal::Answer::Whole, TEftLookup::Unknown},
+        LookupCase{"NotJson", "rc 00 ecrRefNo 17 amount 550", LoopbackCardTerminal::Answer::Whole,
+                   TEftLookup::Unknown},
         LookupCase{"NoReply", {}, LoopbackCardTerminal::Answer::Silent, TEftLookup::Unknown}),
     [](const ::testing::TestParamInfo<LookupCase> &info) { return std::string(info.param.name); });
 

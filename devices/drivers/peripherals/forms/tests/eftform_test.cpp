@@ -78,10 +78,14 @@ TEST_F(EftFormTest, ApprovedPaymentFillsTheOutputsAndCloses)
 
 TEST_F(EftFormTest, FailuresShowTheirStatusInRed)
 {
-    const struct { QByteArray reply; QString reference; QString status; } cases[] = {
-        {R"({"rc":"C2"})", QStringLiteral("5"), QStringLiteral("[C2] CARD_DECLINED")},
-        {R"({"rc":"Q9"})", QStringLiteral("5"), QStringLiteral("[Q9] ")},
-        {R"({"rc":"00"})", QStringLiteral("12a"), QStringLiteral("Σφάλμα στη σύνδεση με το POS")},
+    // The status as the dialog shows it, and the answer in words it hands the till.
+    const struct { QByteArray reply; QString reference; QString status; QString answer; } cases[] = {
+        {R"({"rc":"C2"})", QStringLiteral("5"), QStringLiteral("[C2] CARD_DECLINED"),
+         QStringLiteral("η κάρτα απορρίφθηκε [C2 CARD_DECLINED]")},
+        {R"({"rc":"Q9"})", QStringLiteral("5"), QStringLiteral("[Q9] "),
+         QStringLiteral("το τερματικό καρτών δεν έκανε τη συναλλαγή [Q9]")},
+        {R"({"rc":"00"})", QStringLiteral("12a"), QStringLiteral("Σφάλμα στη σύνδεση με το POS"),
+         QStringLiteral("Σφάλμα στη σύνδεση με το POS")},
     };
     for (const auto &c : cases) {
         TEftForm form;
@@ -100,6 +104,7 @@ TEST_F(EftFormTest, FailuresShowTheirStatusInRed)
         EXPECT_FALSE(form.Succeeded) << qPrintable(c.status);
         EXPECT_FALSE(form.NoReply) << "the terminal's answer is known";
         EXPECT_EQ(form.StatusLbl->text(), c.status);
+        EXPECT_EQ(form.Answer, c.answer);
         EXPECT_EQ(form.StatusLbl->palette().color(QPalette::WindowText), QColor(196, 0, 0));
         EXPECT_TRUE(form.CardNumber.isEmpty());
     }
