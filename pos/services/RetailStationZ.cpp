@@ -56,13 +56,14 @@ const QString Uncounted = QStringLiteral(" FROM (SELECT ") + StationReceiptColum
 // The record versions of the station's receipts above :AFTER.
 const QString VersionsAfter = QStringLiteral("SELECT R.REC_VERSION ") + StationReceiptsAfter;
 
-// The receipts the Z report :ZR counted.
+// The receipts the Z report :ZR counted, read by its index, which the plan names
+// (the engine's estimates would read every receipt of the series instead).
 const QString CountedBy = QStringLiteral(
-    " FROM ZREPORTRECEIPT C "
+    " FROM (SELECT C.RC_ID, C.RC_POS FROM ZREPORTRECEIPT C WHERE C.ZR_ID = :ZR "
+    "PLAN (C INDEX (ZREPORTRECEIPT_INDX_ZREPORT))) C "
     "JOIN RECEIPT R ON R.RC_ID = C.RC_ID AND R.RC_POS = C.RC_POS "
-    "JOIN DOCSERIES DS ON R.DS_ID = DS.DS_ID "
-    "JOIN DOCKIND DK ON DS.DK_ID = DK.DK_ID "
-    "WHERE C.ZR_ID = :ZR");
+    "JOIN DOCSERIES DS ON R.DS_ID + 0 = DS.DS_ID "
+    "JOIN DOCKIND DK ON DS.DK_ID = DK.DK_ID");
 
 // The count, the latest time and the sums by VAT category, with the sales
 // monitors' sign factors, of the receipts that from picks.
@@ -190,25 +191,29 @@ EStationZTaken::EStationZTaken(qint32 pos)
 {
 }
 
-TStationZTotals ReadStationZTotals(fb::Transaction &transaction, qint32 pos, const QDateTime &now)
+TStationZTotals ReadStationZStart(fb::Transaction &transaction, qint32 pos, const QDateTime &now)
 {
     TStationZTotals totals;
     totals.Pos = pos;
     totals.Until = now;
-    {
-        fb::Query last(&transaction,
-            QStringLiteral("SELECT FIRST 1 ZR_NO, ZR_DATE + ZR_TIME, ZR_RCVERSION FROM ZREPORT "
-                           "WHERE ZR_POS = :POS ORDER BY ZR_NO DESC"));
-        last.setParam(QStringLiteral("POS"), pos);
-        last.execute();
-        if (last.next()) {
-            totals.ZNo = qint32(last.asInt64(0)) + 1;
-            if (!last.isNull(1))
-                totals.Since = last.asDateTime(1);
-            if (!last.isNull(2))
-                totals.CountedVersion = last.asInt64(2);
-        }
+    fb::Query last(&transaction,
+        QStringLiteral("SELECT FIRST 1 ZR_NO, ZR_DATE + ZR_TIME, ZR_RCVERSION FROM ZREPORT "
+                       "WHERE ZR_POS = :POS ORDER BY ZR_NO DESC"));
+    last.setParam(QStringLiteral("POS"), pos);
+    last.execute();
+    if (last.next()) {
+        totals.ZNo = qint32(last.asInt64(0)) + 1;
+        if (!last.isNull(1))
+            totals.Since = last.asDateTime(1);
+        if (!last.isNull(2))
+            totals.CountedVersion = last.asInt64(2);
     }
+    return totals;
+}
+
+TStationZTotals ReadStationZTotals(fb::Transaction &transaction, qint32 pos, const QDateTime &now)
+{
+    TStationZTotals totals = ReadStationZStart(transaction, pos, now);
     fb::Query receipts(&transaction, SumsOf(Uncounted));
     BindStation(receipts, totals);
     ReadSums(receipts, totals);

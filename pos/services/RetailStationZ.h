@@ -55,6 +55,9 @@ public:
 // The station's sales receipts that no Z report of it has counted. Until is now,
 // or the time of the latest of them when that is later.
 TStationZTotals ReadStationZTotals(fb::Transaction &transaction, qint32 pos, const QDateTime &now);
+// What a Z report of the station starts from (its number, the last one's time and
+// record version), without the sums, which StoreStationZReport reads as it counts.
+TStationZTotals ReadStationZStart(fb::Transaction &transaction, qint32 pos, const QDateTime &now);
 
 // Stores the station's Z report number totals.ZNo in the transaction, with every
 // sales receipt of the station that no Z report has counted (those the totals were
