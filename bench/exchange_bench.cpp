@@ -295,9 +295,18 @@ void BM_BranchNight(benchmark::State &state)
         QFile::copy(seed, path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
+    // Each database stays open between the branches (the branch's on its own server,
+    // the head offices' by the update's main module), so no path pays for opening one
+    // anew and starting with an empty cache.
     TIBData main;
     main.SetDatabaseName(enginePath);
     main.SetConnected(true);
+    TIBData plainOpen;
+    plainOpen.SetDatabaseName(plainPath);
+    plainOpen.SetConnected(true);
+    TIBData branchOpen;
+    branchOpen.SetDatabaseName(branchPath);
+    branchOpen.SetConnected(true);
 
     qint64 engineNs = 0;
     qint64 plainNs = 0;

@@ -625,10 +625,10 @@ void TImpRec::InsertRow(bool fromFile)
     for (const TParamSource &source : m_insertSources) {
         const QString &param = source.Param;
         const TFRec *field = source.Field;
-        QVariant value = 0;
-        if (field && (field->Flags & DataFieldFlag::Reference))
-            value = ResolvePlanned(source.Reference);
-        if (IsZeroTransferValue(value)) {
+        const bool reference = field && (field->Flags & DataFieldFlag::Reference);
+        QVariant value = reference ? ResolvePlanned(source.Reference) : QVariant();
+        // A field that is no reference takes the source's value, as an unresolved reference does.
+        if (!reference || IsZeroTransferValue(value)) {
             if (fromFile) {
                 bool found = false;
                 value = Engine.GetLineValue(*this, param, found);
@@ -690,12 +690,14 @@ void TImpRec::UpdateRow()
         const TParamSource &source = m_updateSources[size_t(i)];
         const TFRec *field = source.Field;
         const bool primary = field && (field->Flags & DataFieldFlag::PrimaryKey);
-        QVariant value = 0;
+        const bool reference = !primary && field && (field->Flags & DataFieldFlag::Reference);
+        QVariant value;
         if (primary)
             value = Lookup->valueAt(source.LookupColumn);
-        else if (field && (field->Flags & DataFieldFlag::Reference))
+        else if (reference)
             value = ResolvePlanned(source.Reference);
-        if (value.typeId() != QMetaType::QString && IsZeroTransferValue(value))
+        // A field that is neither takes the source's value, as a zero key or reference does.
+        if ((!primary && !reference) || (value.typeId() != QMetaType::QString && IsZeroTransferValue(value)))
             value = SourceValueAt(source.SourceColumn);
         if (source.LocalFlag)
             value = QStringLiteral("F");
