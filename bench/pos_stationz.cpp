@@ -96,14 +96,16 @@ StationDatabase &database()
 }
 
 // The bare client layer: the day's receipts of the station by their date, every
-// VAT column of every row read.
+// VAT column of every row read. Its plan names the date's index alone: the engine
+// would also take the station's receipts of every day from the index on the station
+// and the version, and the bare read would grow with the database.
 double PlainDayRead(fb::Transaction &transaction)
 {
     fb::Query query(&transaction,
         QStringLiteral("SELECT R.RC_DATE, R.RC_TIME, R.RC_TOTNV1, R.RC_TOTFV1, R.RC_TOTNV2, R.RC_TOTFV2, "
                        "R.RC_TOTNV3, R.RC_TOTFV3, R.RC_TOTNV4, R.RC_TOTFV4, R.RC_TOTNV5, R.RC_TOTFV5, R.RC_TOTNV6, "
                        "R.RC_TOTFV6, R.RC_TOTNV7, R.RC_TOTFV7, R.RC_TOTNV8, R.RC_TOTFV8 FROM RECEIPT R "
-                       "WHERE R.RC_DATE = :D AND R.CA_POS = :POS"));
+                       "WHERE R.RC_DATE = :D AND R.CA_POS = :POS PLAN (R INDEX (RECEIPT_INDX_DATE))"));
     query.setParam(QStringLiteral("D"), kDay);
     query.setParam(QStringLiteral("POS"), kStation);
     query.execute();
@@ -125,7 +127,7 @@ double PlainDayWrite(fb::Transaction &transaction)
     report.execute();
     fb::Query rows(&transaction,
         QStringLiteral("INSERT INTO ZREPORTRECEIPT (RC_ID, RC_POS, ZR_ID) SELECT R.RC_ID, R.RC_POS, -1 FROM RECEIPT R "
-                       "WHERE R.RC_DATE = :D AND R.CA_POS = :POS"));
+                       "WHERE R.RC_DATE = :D AND R.CA_POS = :POS PLAN (R INDEX (RECEIPT_INDX_DATE))"));
     rows.setParam(QStringLiteral("POS"), kStation);
     rows.setParam(QStringLiteral("D"), kDay);
     rows.execute();

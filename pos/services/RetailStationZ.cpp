@@ -30,11 +30,17 @@ QString Row(const QString &label, const QString &value, int width)
 // Below every record version: the reads of a station whose last Z report kept none.
 constexpr qint64 BeforeEveryVersion = std::numeric_limits<qint32>::min();
 
-// The station's (:POS) receipts above the record version :AFTER: read by the index
-// on both, which the plan names since the engine's estimates would take the
-// version's own index (every station's receipts above :AFTER) as well.
-const QString StationReceiptsAfter = QStringLiteral(
-    "FROM RECEIPT R WHERE R.CA_POS = :POS AND R.REC_VERSION > :AFTER PLAN (R INDEX (RECEIPT_INDX_POSVERSION))");
+// The station's (:POS) receipts above a record version: read by the index on the
+// key of station and version (RECEIPT_INDX_POSVERSION, CA_POS x 2^32 + REC_VERSION),
+// from the key of the version (:AFTERKEY) to the end of the station's keys (:ENDKEY),
+// which the plan names since the engine's estimates would take the version's own
+// index (every station's receipts above the version) as well. The index is one on
+// that key, not on the two columns, so that no other read of a station's receipts
+// (by their date, say) takes every receipt the station ever stored from it.
+const QString StationVersionKey = QStringLiteral("CAST(R.CA_POS AS BIGINT) * 4294967296 + R.REC_VERSION");
+const QString StationReceiptsAfter = QStringLiteral("FROM RECEIPT R WHERE R.CA_POS = :POS AND ") + StationVersionKey
+    + QStringLiteral(" > :AFTERKEY AND ") + StationVersionKey
+    + QStringLiteral(" < :ENDKEY PLAN (R INDEX (RECEIPT_INDX_POSVERSION))");
 
 // The columns of those receipts the sums read.
 QString StationReceiptColumns()
@@ -45,7 +51,7 @@ QString StationReceiptColumns()
     return columns;
 }
 
-// The sales receipts of the station (:POS) above :AFTER that no Z report has counted.
+// The sales receipts of the station (:POS) above its last Z's version that no Z report has counted.
 const QString Uncounted = QStringLiteral(" FROM (SELECT ") + StationReceiptColumns() + u' ' + StationReceiptsAfter
     + QStringLiteral(") R "
                      "JOIN DOCSERIES DS ON R.DS_ID = DS.DS_ID "
@@ -53,7 +59,7 @@ const QString Uncounted = QStringLiteral(" FROM (SELECT ") + StationReceiptColum
                      "WHERE DK.DK_TYPE = 2 AND R.RC_STATE = 0 "
                      "AND NOT EXISTS (SELECT 1 FROM ZREPORTRECEIPT C WHERE C.RC_ID = R.RC_ID AND C.RC_POS = R.RC_POS)");
 
-// The record versions of the station's receipts above :AFTER.
+// The record versions of the station's receipts above its last Z's version.
 const QString VersionsAfter = QStringLiteral("SELECT R.REC_VERSION ") + StationReceiptsAfter;
 
 // The receipts the Z report :ZR counted, read by its index, which the plan names
@@ -119,7 +125,10 @@ bool TakenMeanwhile(const fb::DatabaseError &error)
 void BindStation(fb::Query &query, const TStationZTotals &totals)
 {
     query.setParam(QStringLiteral("POS"), totals.Pos);
-    query.setParam(QStringLiteral("AFTER"), totals.CountedVersion.value_or(BeforeEveryVersion));
+    // A record version is an INTEGER: each station's keys lie within 2^31 of its 2^32 multiple.
+    const qint64 station = qint64(totals.Pos) * (qint64(1) << 32);
+    query.setParam(QStringLiteral("AFTERKEY"), station + totals.CountedVersion.value_or(BeforeEveryVersion));
+    query.setParam(QStringLiteral("ENDKEY"), station + (qint64(1) << 31));
 }
 
 // The station's record versions above its last Z report's, ascending, as committed

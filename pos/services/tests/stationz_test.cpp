@@ -398,6 +398,17 @@ TEST_F(StationZTest, TheZReportStoresTheSumsOfTheReceiptsItCounted)
     EXPECT_EQ(Joined(CountedReceipts()), Joined((QStringList{u"1:1"_s, u"2:1"_s, u"5:2"_s})));
 }
 
+// The index the station's reports read by is one on a key of station and version: any
+// other read of a station's receipts (by their date here) keeps to its own index instead
+// of going through every receipt the station ever stored.
+TEST_F(StationZTest, AReadOfAStationsReceiptsByTheirDateTakesNoIndexOfTheStation)
+{
+    fb::Query day(&Tr(), u"SELECT R.RC_ID FROM RECEIPT R WHERE R.RC_DATE = :D AND R.CA_POS = :POS"_s);
+    const QString plan = day.plan();
+    EXPECT_TRUE(plan.contains(u"RECEIPT_INDX_DATE"_s)) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(u"RECEIPT_INDX_POSVERSION"_s)) << plan.toStdString();
+}
+
 // A Z report of the station while another of it is open in its own transaction
 // waits for it, then stores nothing; the cashier is told in words. With receipts to
 // count and without (then only the number stands between them).
