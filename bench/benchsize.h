@@ -44,3 +44,5 @@ inline constexpr const char *BenchDocuments = "HESTOVA_BENCH_DOCUMENTS";
 inline constexpr const char *BenchRows = "HESTOVA_BENCH_ROWS";
 inline constexpr const char *BenchDocumentLines = "HESTOVA_BENCH_DOCUMENT_LINES";
 inline constexpr const char *BenchDeviceRecords = "HESTOVA_BENCH_DEVICE_RECORDS";
+// The branches a head office imports in one night.
+inline constexpr const char *BenchBranches = "HESTOVA_BENCH_BRANCHES";

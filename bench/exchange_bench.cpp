@@ -6,9 +6,17 @@
 // plain path's ("raw_cpu_s", "raw_rise_mb"), "cpu_ratio" plain CPU / engine CPU.
 // HESTOVA_BENCH_SALE_LINES sets the day's sales lines: the barcode rows, and the
 // lines of the sales documents (5 a document).
+// The head office's night: the branch update importing the sales of N branches
+// (HESTOVA_BENCH_BRANCHES, 3 by default; 200 is a chain's night) of 2,000 receipts each
+// (HESTOVA_BENCH_DOCUMENTS), 5 lines and a payment a receipt over a catalogue of 2,000
+// items, against the plain copy of the same rows into a head office of its own;
+// "ratio" is the import's time over the plain copy's (target: at most 1.2),
+// "min_per_branch" the import's minutes a branch, "last_min_per_branch" those of the
+// last tenth of the branches (the night stays linear when it is no larger).
 #include "benchmeter.h"
 #include "benchsize.h"
 
+#include <exchange/branches/BranchUpdate.h>
 #include <exchange/replication/ImpData.h>
 #include <exchange/replication/ImpRec.h>
 #include <exchange/replication/ReplicationDataDef.h>
@@ -216,6 +224,165 @@ void BM_SalesDocuments(benchmark::State &state)
         QStringLiteral("RECEIPT,2"), documents * 5);
 }
 BENCHMARK(BM_SalesDocuments)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The branch and the head office of the night: the same series, customers, pay mode
+// and catalogue of items, each with one price row.
+constexpr int NightItems = 2000;
+constexpr int NightCustomers = 50;
+constexpr int NightLines = 5;
+
+QString NightSeedSql()
+{
+    return QStringLiteral(
+               "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+               "INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 13); "
+               "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID) VALUES (20, 'ΑΛΠ', 'Αποδείξεις', 46); "
+               "WHILE (I <= %1) DO BEGIN "
+               "INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, REC_DATE) VALUES (:I, 'I' || :I, "
+               "'Είδος ' || :I, 'Είδος ' || :I, 1, '2024-01-01'); "
+               "INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, VAT_CODE) VALUES (:I, :I, "
+               "'B' || :I, 2.5, '2024-01-01', '1'); "
+               "IF (I <= %2) THEN INSERT INTO ACCOUNT (ACC_ID, ACC_CODE, ACC_NAME, ACC_TYPE) VALUES (1000 + :I, "
+               "'C' || :I, 'Πελάτης ' || :I, 2); "
+               "I = I + 1; END END")
+        .arg(NightItems)
+        .arg(NightCustomers);
+}
+
+// The branch's day, in place of the day before: receipts 1..receipts of the branch's
+// site, each with its lines over the catalogue and a cash payment.
+QString BranchDaySql(int site, int receipts)
+{
+    return QStringLiteral(
+               "EXECUTE BLOCK AS DECLARE R INTEGER = 1; DECLARE L INTEGER; DECLARE IT INTEGER; BEGIN "
+               "DELETE FROM PAYMENT; DELETE FROM ITEMSALE; DELETE FROM RECEIPT; "
+               "WHILE (R <= %2) DO BEGIN "
+               "INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, RC_STATE, "
+               "RC_VATFLAG, RC_PRINTED, PA_ID, RC_VALUE) VALUES (:R, %1, %1, '2024-03-01', '10:00', 46, 20, :R, "
+               "1001 + MOD(:R, %4), 0, 1, 'T', 1, 12.5); "
+               "L = 1; WHILE (L <= %5) DO BEGIN "
+               "IT = 1 + MOD((:R * %5 + :L) * 7919, %3); "
+               "INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_DATE, IS_TIME, ACC_ID, IP_ID, IT_BARCODE, IS_QUANT, "
+               "IS_PRICE, IS_VALUE) VALUES (:R * 10 + :L, :R, %1, '2024-03-01', '10:00', 1001 + MOD(:R, %4), :IT, "
+               "'B' || :IT, 1, 2.5, 2.5); "
+               "L = L + 1; END "
+               "INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PM_ID, PK_ID, PT_DATE, PT_TIME, ACC_ID, PT_VALUE) VALUES "
+               "(:R, :R, %1, 1, 41, '2024-03-01', '10:00', 1001 + MOD(:R, %4), 12.5); "
+               "R = R + 1; END END")
+        .arg(site)
+        .arg(receipts)
+        .arg(NightItems)
+        .arg(NightCustomers)
+        .arg(NightLines);
+}
+
+void BM_BranchNight(benchmark::State &state)
+{
+    const int branches = BenchSize(BenchBranches, 3);
+    const int receipts = BenchSize(BenchDocuments, 2000);
+    QTemporaryDir dir;
+    const QString seed = dir.filePath(QStringLiteral("seed.fdb"));
+    {
+        Site seeding(QStringLiteral(HESTOVA_TEMPLATE_DB), seed);
+        Exec(seeding.db, NightSeedSql());
+        seeding.db.IBTransaction.commit();
+        seeding.db.SetConnected(false);
+    }
+    const QString branchPath = dir.filePath(QStringLiteral("branch.fdb"));
+    const QString enginePath = dir.filePath(QStringLiteral("engine.fdb"));
+    const QString plainPath = dir.filePath(QStringLiteral("plain.fdb"));
+    for (const QString &path : {branchPath, enginePath, plainPath}) {
+        QFile::copy(seed, path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    // Each database stays open between the branches (the branch's on its own server,
+    // the head offices' by the update's main module), so no path pays for opening one
+    // anew and starting with an empty cache.
+    TIBData main;
+    main.SetDatabaseName(enginePath);
+    main.SetConnected(true);
+    TIBData plainOpen;
+    plainOpen.SetDatabaseName(plainPath);
+    plainOpen.SetConnected(true);
+    TIBData branchOpen;
+    branchOpen.SetDatabaseName(branchPath);
+    branchOpen.SetConnected(true);
+
+    qint64 engineNs = 0;
+    qint64 plainNs = 0;
+    qint64 lastNs = 0;
+    int lastBranches = 0;
+    int rows = 0;
+    QElapsedTimer timer;
+    TPathMeter engineMeter;
+    TPathMeter plainMeter;
+    for (auto _ : state) {
+        for (int branch = 1; branch <= branches; ++branch) {
+            {
+                TIBData day;
+                day.SetDatabaseName(branchPath);
+                day.SetConnected(true);
+                Exec(day, BranchDaySql(100 + branch, receipts));
+                day.IBTransaction.commit();
+                day.SetConnected(false);
+            }
+            plainMeter.Start();
+            timer.start();
+            {
+                TIBData source;
+                source.SetDatabaseName(branchPath);
+                source.SetConnected(true);
+                TIBData target;
+                target.SetDatabaseName(plainPath);
+                target.SetConnected(true);
+                rows += PlainCopy(source, target, QStringLiteral("RECEIPT,2"));
+                target.IBTransaction.commit();
+            }
+            plainNs += timer.nsecsElapsed();
+            plainMeter.Stop();
+
+            TBranchUpdateRun run;
+            run.LocalPath = enginePath;
+            run.Main = &main.IBTransaction;
+            run.Steps = {{QStringLiteral("RECEIPT,2"), 0}};
+            QList<TBranchUpdateRow> rowsOfNight {TBranchUpdateRow {}};
+            rowsOfNight[0].Id = branch;
+            rowsOfNight[0].Code = QStringLiteral("B%1").arg(branch);
+            rowsOfNight[0].Desc = rowsOfNight[0].Code;
+            rowsOfNight[0].Path = branchPath;
+            rowsOfNight[0].Serial = QString::number(100 + branch);
+            engineMeter.Start();
+            timer.start();
+            run.Run(rowsOfNight);
+            const qint64 elapsed = timer.nsecsElapsed();
+            engineMeter.Stop();
+            engineNs += elapsed;
+            if (branch > branches - std::max(1, branches / 10)) {
+                lastNs += elapsed;
+                ++lastBranches;
+            }
+            if (run.Failed || rowsOfNight[0].S != 2)
+                state.SkipWithError("a branch's import failed");
+        }
+        state.SetIterationTime(double(engineNs) / 1e9);
+    }
+    if (!main.IBTransaction.isActive())
+        main.IBTransaction.start();
+    const int stored = int(fb::SelectValue(main.IBTransaction, QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt());
+    if (stored != branches * receipts || rows != branches * receipts)
+        state.SkipWithError("the import and the plain copy stored other receipts than the branches sent");
+    state.counters["branches"] = branches;
+    state.counters["raw_ms"] = benchmark::Counter(double(plainNs) / 1e6);
+    state.counters["ratio"] = benchmark::Counter(plainNs > 0 ? double(engineNs) / double(plainNs) : 0.0);
+    state.counters["min_per_branch"] = benchmark::Counter(double(engineNs) / 60e9 / branches);
+    state.counters["raw_min_per_branch"] = benchmark::Counter(double(plainNs) / 60e9 / branches);
+    state.counters["last_min_per_branch"] = benchmark::Counter(lastBranches ? double(lastNs) / 60e9 / lastBranches : 0.0);
+    engineMeter.Report(state, "");
+    plainMeter.Report(state, "raw_", false);
+    TPathMeter::ReportCpuRatio(state, engineMeter, plainMeter);
+    ShowSize(state, "receipts", receipts);
+}
+BENCHMARK(BM_BranchNight)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -212,8 +212,10 @@ void BM_SaveReceipt(benchmark::State &state)
         "VALUES (GEN_ID(PAYMENT_SEQ,1), :RC_ID, 1, 25, 25, 1, 41, CURRENT_DATE, CURRENT_TIME, 0)"));
     // Each save stores a number of its own: a series refuses a number it already
     // holds, and a refused save is not the path measured. The plain rows take
-    // numbers from 500001 on, the store's from 1.
-    int saved = 0;
+    // numbers from 500001 on, the store's from 1, counted on through the run's
+    // repetitions (--benchmark_repetitions), which share the database.
+    static int saved = 0;
+    const int savedBefore = saved;
     RunRatio(state,
              [&] {
                  store.BeginReceiptSave();
@@ -238,7 +240,7 @@ void BM_SaveReceipt(benchmark::State &state)
                  return id;
              },
              [&] { engine.Receipt.SetReceiptNo(QStringLiteral("%1").arg(saved + 1, 6, 10, QChar(u'0'))); });
-    if (saved != static_cast<int>(state.iterations()))
+    if (saved - savedBefore != static_cast<int>(state.iterations()))
         state.SkipWithError("the store refused a receipt: the ratio would time its refusal");
     if (db.transaction.isActive())
         db.transaction.commit();

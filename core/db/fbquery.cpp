@@ -1073,14 +1073,18 @@ QVariant SelectValue(Transaction &transaction, const QString &sql, const QVarian
     return query->columnCount() > 0 ? query->value(0) : QVariant();
 }
 
-qint64 GeneratorValue(Transaction &transaction, const QString &generator, int increment)
+QString GeneratorSql(const QString &generator, int increment)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
     if (!identifier.match(generator).hasMatch())
         throw UsageError(QStringLiteral("Not a generator name: ") + generator);
-    Query query(&transaction,
-                QStringLiteral("SELECT GEN_ID(") + generator + QStringLiteral(", ") + QString::number(increment)
-                    + QStringLiteral(") FROM DUAL"));
+    return QStringLiteral("SELECT GEN_ID(") + generator + QStringLiteral(", ") + QString::number(increment)
+        + QStringLiteral(") FROM DUAL");
+}
+
+qint64 GeneratorValue(Transaction &transaction, const QString &generator, int increment)
+{
+    Query query(&transaction, GeneratorSql(generator, increment));
     query.execute();
     query.next();
     const qint64 result = query.asInt64(0);

@@ -121,5 +121,7 @@ std::unique_ptr<Query> ExecuteWrite(
 QVariant SelectValue(Transaction &transaction, const QString &sql, const QVariantMap &params = {});
 // The next value of a generator: SELECT GEN_ID(<generator>, <increment>) FROM DUAL.
 qint64 GeneratorValue(Transaction &transaction, const QString &generator, int increment = 1);
+// That statement's text; a name that is not a plain identifier is refused (UsageError).
+QString GeneratorSql(const QString &generator, int increment = 1);
 
 } // namespace fb

@@ -42,4 +42,13 @@ void StatementCache::clear()
     m_statements.clear();
 }
 
+qint64 StatementCache::generatorValue(const QString &generator, int increment)
+{
+    Query &query = select(GeneratorSql(generator, increment));
+    query.next();
+    const qint64 result = query.asInt64(0);
+    query.close();
+    return result;
+}
+
 } // namespace fb

@@ -30,6 +30,8 @@ public:
     Query &select(const QString &sql);
     // Frees every statement, as before dropping a table they read.
     void clear();
+    // The next value of a generator (GeneratorValue), by a statement kept here.
+    qint64 generatorValue(const QString &generator, int increment = 1);
 
 private:
     Transaction *m_transaction;

@@ -7,7 +7,9 @@
 #include <QHash>
 
 #include <iterator>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -249,20 +251,33 @@ struct TDocumentRowWriter::Impl
         : transaction(transaction)
         , table(table)
         , columns(columns)
+        , values(std::size_t(columns.size()))
+        , given(std::size_t(columns.size()), false)
+        , byServer(std::size_t(columns.size()))
     {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            positions.insert(columns.at(i), int(i));
     }
 
     fb::Transaction &transaction;
     TDocumentTable table;
     QStringList columns;
-    QHash<QString, QVariant> values;
-    QHash<QString, TServerValue> byServer;
+    // Each column's place in columns; the values, whether one was set, and the
+    // server's value, by that place.
+    QHash<QString, int> positions;
+    std::vector<QVariant> values;
+    std::vector<bool> given;
+    std::vector<std::optional<TServerValue>> byServer;
     std::unique_ptr<fb::Query> insert;
+    // The insert's parameter of each column by its place; -1 for the server's.
+    std::vector<int> parameters;
 
-    void checkColumn(const QString &column) const
+    int position(const QString &column) const
     {
-        if (!columns.contains(column))
+        const auto found = positions.constFind(column);
+        if (found == positions.cend())
             throw std::logic_error("TDocumentRowWriter: " + column.toStdString() + " is not a column of this writer");
+        return *found;
     }
 
     QString serverExpression(TServerValue value) const
@@ -277,15 +292,19 @@ struct TDocumentRowWriter::Impl
     void prepare()
     {
         QStringList expressions;
-        for (const QString &column : std::as_const(columns)) {
-            const auto server = byServer.constFind(column);
-            expressions << (server != byServer.cend() ? serverExpression(*server) : u':' + column);
-        }
+        for (std::size_t i = 0; i < byServer.size(); ++i)
+            expressions << (byServer[i] ? serverExpression(*byServer[i]) : u':' + columns.at(qsizetype(i)));
         insert = std::make_unique<fb::Query>(
             &transaction, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(DocumentTableName(table), columns.join(QStringLiteral(", ")),
                                    expressions.join(QStringLiteral(", "))));
         insert->prepare();
+        // Bound by place from then on: the values go in without a look-up of names.
+        const QStringList names = insert->paramNames();
+        parameters.assign(byServer.size(), -1);
+        for (std::size_t i = 0; i < byServer.size(); ++i)
+            if (!byServer[i])
+                parameters[i] = int(names.indexOf(columns.at(qsizetype(i)).toUpper()));
     }
 };
 
@@ -298,10 +317,11 @@ TDocumentRowWriter::~TDocumentRowWriter() = default;
 
 TDocumentRowWriter &TDocumentRowWriter::Set(const QString &column, const QVariant &value)
 {
-    m->checkColumn(column);
-    if (m->byServer.contains(column))
+    const auto place = std::size_t(m->position(column));
+    if (m->byServer[place])
         throw std::logic_error("TDocumentRowWriter: " + column.toStdString() + " is given by the server");
-    m->values.insert(column, value);
+    m->values[place] = value;
+    m->given[place] = true;
     return *this;
 }
 
@@ -315,32 +335,34 @@ TDocumentRowWriter &TDocumentRowWriter::SetRow(const QVariantMap &row)
 QVariantMap TDocumentRowWriter::ReadRow(const fb::Query &stored) const
 {
     QVariantMap row;
-    for (const QString &column : std::as_const(m->columns)) {
-        if (!m->byServer.contains(column))
-            row.insert(column, stored.value(column));
+    for (qsizetype i = 0; i < m->columns.size(); ++i) {
+        if (!m->byServer[std::size_t(i)])
+            row.insert(m->columns.at(i), stored.value(m->columns.at(i)));
     }
     return row;
 }
 
 TDocumentRowWriter &TDocumentRowWriter::ByServer(const QString &column, TServerValue value)
 {
-    m->checkColumn(column);
+    const auto place = std::size_t(m->position(column));
     if (m->insert)
         throw std::logic_error("TDocumentRowWriter: the server's columns are named before the first row");
-    m->byServer.insert(column, value);
-    m->values.remove(column);
+    m->byServer[place] = value;
+    m->values[place] = QVariant();
+    m->given[place] = false;
     return *this;
 }
 
 void TDocumentRowWriter::Insert()
 {
-    for (const QString &column : std::as_const(m->columns)) {
-        if (!m->values.contains(column) && !m->byServer.contains(column))
-            throw std::logic_error("TDocumentRowWriter: no value for " + column.toStdString());
+    for (std::size_t i = 0; i < m->given.size(); ++i) {
+        if (!m->given[i] && !m->byServer[i])
+            throw std::logic_error("TDocumentRowWriter: no value for " + m->columns.at(qsizetype(i)).toStdString());
     }
     if (!m->insert)
         m->prepare();
-    for (auto it = m->values.cbegin(); it != m->values.cend(); ++it)
-        m->insert->setParam(it.key(), it.value());
+    for (std::size_t i = 0; i < m->parameters.size(); ++i)
+        if (m->parameters[i] >= 0)
+            m->insert->setParam(m->parameters[i], m->values[i]);
     m->insert->execute();
 }

@@ -25,8 +25,11 @@ void TImpData::SetDatabase(int slot, TIBData *database)
 {
     if (slot == 1)
         Source = database;
-    else if (slot == 2)
+    else if (slot == 2) {
+        if (database != Target)
+            Lookups.Clear();
         Target = database;
+    }
 }
 
 fb::Transaction *TImpData::GetTransaction(int slot) const
@@ -165,6 +168,7 @@ bool TImpData::WriteRow(qint64 rowNumber, const QString &row, const std::functio
         if (OnRowError(failure) != TRowErrorAction::Skip)
             throw;
         ExecuteOnTarget(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+        Lookups.Clear();
         MainStep->ForgetRow(replacedKeys);
         for (const auto &detail : Details)
             detail->ForgetRow(detail->ReplacedKeyCount());
@@ -178,6 +182,7 @@ bool TImpData::WriteRow(qint64 rowNumber, const QString &row, const std::functio
 
 void TImpData::RollbackTarget()
 {
+    Lookups.Clear();
     fb::Transaction *target = GetTransaction(2);
     if (!target || !target->isActive())
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LookupCache.h"
 #include "SettledVersion.h"
 
 #include <QHash>
@@ -161,6 +162,9 @@ public:
     TRowErrorEvent OnRowError;
     // The rows the OnRowError handler chose to skip in the last run.
     int RowsSkipped = 0;
+    // The rows the reference steps found in the target, kept while the target
+    // stays the same (a new target starts empty).
+    TLookupCache Lookups;
 
 private:
     // The dictionary's tables whose master is the selected table, by index.

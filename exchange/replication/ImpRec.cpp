@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QRegularExpression>
 
 namespace {
 
@@ -295,6 +296,8 @@ void TImpRec::BuildStatements()
     if (ownFilter)
         LookupSql += QLatin1String(" AND ") + filter;
     PrepareStatement(Lookup->query(), LookupSql, QCoreApplication::translate("TImpData", "Προετοιμασία ανάγνωσης των δεδομένων ("));
+    m_lookupStatement = LookupSql;
+    m_lookupStatement.replace(QRegularExpression(QStringLiteral("\\b%1(?=[._ ]|$)").arg(Alias)), QStringLiteral("T"));
     if (DeleteQuery) {
         DeleteSql = QStringLiteral("DELETE FROM %1 %2 WHERE %3").arg(Table->TableName, Alias, MatchCondition);
         if (ownFilter)
@@ -460,11 +463,25 @@ bool TImpRec::BindLookup(bool fromFile, bool &keysPresent, QString &description)
         Lookup->close();
         m_holdsStoredRow = false;
         if (keysPresent) {
-            Lookup->open();
+            OpenLookup();
             m_holdsStoredRow = true;
         }
     }
     return true;
+}
+
+void TImpRec::OpenLookup()
+{
+    if (StepKind != ReferenceStepKind) {
+        Lookup->open();
+        return;
+    }
+    if (const TLookupCache::Rows *rows = Engine.Lookups.Find(Table->TableName, m_lookupStatement, m_lookupValues)) {
+        Lookup->setRows(*rows);
+        return;
+    }
+    Lookup->open();
+    Engine.Lookups.Keep(Table->TableName, m_lookupStatement, m_lookupValues, Lookup->rows());
 }
 
 void TImpRec::ForgetRow(size_t replacedKeys)
@@ -533,7 +550,7 @@ bool TImpRec::RunLookupAndWrite(bool fromFile)
             Lookup->close();
             m_holdsStoredRow = false;
             try {
-                Lookup->open();
+                OpenLookup();
             } catch (const std::exception &error) {
                 RaiseRowError(20, m_description, &error);
             }
@@ -561,6 +578,7 @@ void TImpRec::ReplaceKeyRows()
         for (qsizetype i = 0; i < LookupParams.size(); ++i)
             DeleteQuery->setParam(LookupParams.at(i), m_lookupValues.value(i));
         DeleteQuery->execute();
+        Engine.Lookups.Forget(Table->TableName);
     } catch (const std::exception &) {
         // The group's new rows must not join its old ones: the run stops and the rows
         // since the last commit are rolled back.
@@ -607,10 +625,10 @@ void TImpRec::InsertRow(bool fromFile)
     for (const TParamSource &source : m_insertSources) {
         const QString &param = source.Param;
         const TFRec *field = source.Field;
-        QVariant value = 0;
-        if (field && (field->Flags & DataFieldFlag::Reference))
-            value = ResolvePlanned(source.Reference);
-        if (IsZeroTransferValue(value)) {
+        const bool reference = field && (field->Flags & DataFieldFlag::Reference);
+        QVariant value = reference ? ResolvePlanned(source.Reference) : QVariant();
+        // A field that is no reference takes the source's value, as an unresolved reference does.
+        if (!reference || IsZeroTransferValue(value)) {
             if (fromFile) {
                 bool found = false;
                 value = Engine.GetLineValue(*this, param, found);
@@ -627,6 +645,7 @@ void TImpRec::InsertRow(bool fromFile)
     try {
         SetParams(*InsertQuery, m_insertSources, InsertParams, values);
         InsertQuery->execute();
+        Engine.Lookups.Forget(Table->TableName);
     } catch (const std::exception &error) {
         RaiseRowError(fromFile ? 18 : 11, Describe(m_insertSources, values), &error);
     }
@@ -671,12 +690,14 @@ void TImpRec::UpdateRow()
         const TParamSource &source = m_updateSources[size_t(i)];
         const TFRec *field = source.Field;
         const bool primary = field && (field->Flags & DataFieldFlag::PrimaryKey);
-        QVariant value = 0;
+        const bool reference = !primary && field && (field->Flags & DataFieldFlag::Reference);
+        QVariant value;
         if (primary)
             value = Lookup->valueAt(source.LookupColumn);
-        else if (field && (field->Flags & DataFieldFlag::Reference))
+        else if (reference)
             value = ResolvePlanned(source.Reference);
-        if (value.typeId() != QMetaType::QString && IsZeroTransferValue(value))
+        // A field that is neither takes the source's value, as a zero key or reference does.
+        if ((!primary && !reference) || (value.typeId() != QMetaType::QString && IsZeroTransferValue(value)))
             value = SourceValueAt(source.SourceColumn);
         if (source.LocalFlag)
             value = QStringLiteral("F");
@@ -691,6 +712,7 @@ void TImpRec::UpdateRow()
         SetParams(*UpdateQuery, m_updateSources, UpdateFields, values);
         m_holdsStoredRow = false;
         UpdateQuery->execute();
+        Engine.Lookups.Forget(Table->TableName);
     } catch (const std::exception &error) {
         RaiseRowError(12, description, &error);
     }
@@ -741,6 +763,7 @@ bool TDetailRec::Process()
         }
         try {
             DeleteQuery->execute();
+            Engine.Lookups.Forget(Table->TableName);
         } catch (const std::exception &) {
             // The master's new rows must not join its old ones: the run stops and the
             // rows since the last commit are rolled back.

@@ -101,6 +101,10 @@ public:
 
     // Reads the target's row of the current key again, unless the lookup holds it.
     void ReadStoredRow();
+    // Reads the target's rows of the bound key: a reference step takes them from the
+    // engine's rows kept for the statement and key when it has them, else reads and
+    // keeps them.
+    void OpenLookup();
 
     // The step whose source query this step reads (its own, or its root's).
     TImpRec &RowSourceStep();
@@ -180,6 +184,9 @@ private:
     QString m_description;
     // The values bound to the lookup parameters, parallel to LookupParams.
     QVariantList m_lookupValues;
+    // The lookup's text without the step's alias: the same for every step that reads
+    // the table by the same key and columns, whatever its place in the run.
+    QString m_lookupStatement;
     // The match keys whose target rows this run replaced.
     std::vector<QVariantList> m_replacedKeys;
 };

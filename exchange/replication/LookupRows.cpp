@@ -55,6 +55,14 @@ void TLookupRows::setRow(const fb::Query &written)
     m_open = true;
 }
 
+void TLookupRows::setRows(const std::vector<QVariantList> &rows)
+{
+    close();
+    readColumns();
+    m_rows = rows;
+    m_open = true;
+}
+
 void TLookupRows::close()
 {
     if (m_query->isOpen())

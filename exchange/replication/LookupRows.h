@@ -37,6 +37,9 @@ public:
     // Holds the one row a write returned (INSERT ... RETURNING the lookup's columns,
     // in its order) as if the lookup had read it.
     void setRow(const fb::Query &written);
+    // The rows read, and rows read before by the same statement held as if read now.
+    const std::vector<QVariantList> &rows() const { return m_rows; }
+    void setRows(const std::vector<QVariantList> &rows);
 
 private:
     void readColumns();

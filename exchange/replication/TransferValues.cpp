@@ -10,6 +10,24 @@
 #include <QTime>
 
 #include <cmath>
+#include <optional>
+
+namespace {
+
+// The number a value holds, read in place for the kinds the database gives (the
+// engine compares every field of every row); nullopt for a value that is no number.
+std::optional<double> NumberIn(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int: return *static_cast<const int *>(value.constData());
+    case QMetaType::LongLong: return double(*static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::Double: return *static_cast<const double *>(value.constData());
+    case QMetaType::Short: return *static_cast<const short *>(value.constData());
+    default: return IsNumberVariant(value) ? std::optional<double>(value.toDouble()) : std::nullopt;
+    }
+}
+
+} // namespace
 
 bool SameTransferValue(const QVariant &a, const QVariant &b)
 {
@@ -17,8 +35,10 @@ bool SameTransferValue(const QVariant &a, const QVariant &b)
     const bool bNull = !b.isValid() || b.isNull();
     if (aNull || bNull)
         return aNull == bNull;
-    if (IsNumberVariant(a) && IsNumberVariant(b))
-        return std::fabs(a.toDouble() - b.toDouble()) < 1e-9;
+    const std::optional<double> aNumber = NumberIn(a);
+    const std::optional<double> bNumber = NumberIn(b);
+    if (aNumber && bNumber)
+        return std::fabs(*aNumber - *bNumber) < 1e-9;
     if (IsNumberVariant(a) != IsNumberVariant(b) && (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString))
         return a.toString() == b.toString();
     if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
@@ -36,7 +56,8 @@ bool IsZeroTransferValue(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return true;
-    return IsNumberVariant(value) && value.toDouble() == 0.0;
+    const std::optional<double> number = NumberIn(value);
+    return number && *number == 0.0;
 }
 
 QString TransferValueText(const QVariant &value)

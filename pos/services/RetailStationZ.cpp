@@ -8,6 +8,11 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 QString Money(double value)
@@ -22,21 +27,49 @@ QString Row(const QString &label, const QString &value, int width)
     return label + QString(gap, u' ') + value;
 }
 
-// The sales receipts of the station (:POS) that no Z report has counted.
-const QString Uncounted = QStringLiteral(
-    " FROM RECEIPT R "
-    "JOIN DOCSERIES DS ON R.DS_ID = DS.DS_ID "
-    "JOIN DOCKIND DK ON DS.DK_ID = DK.DK_ID "
-    "WHERE R.CA_POS = :POS AND DK.DK_TYPE = 2 AND R.RC_STATE = 0 "
-    "AND NOT EXISTS (SELECT 1 FROM ZREPORTRECEIPT C WHERE C.RC_ID = R.RC_ID AND C.RC_POS = R.RC_POS)");
+// Below every record version: the reads of a station whose last Z report kept none.
+constexpr qint64 BeforeEveryVersion = std::numeric_limits<qint32>::min();
 
-// The receipts the Z report :ZR counted.
+// The station's (:POS) receipts above a record version: read by the index on the
+// key of station and version (RECEIPT_INDX_POSVERSION, CA_POS x 2^32 + REC_VERSION),
+// from the key of the version (:AFTERKEY) to the end of the station's keys (:ENDKEY),
+// which the plan names since the engine's estimates would take the version's own
+// index (every station's receipts above the version) as well. The index is one on
+// that key, not on the two columns, so that no other read of a station's receipts
+// (by their date, say) takes every receipt the station ever stored from it.
+const QString StationVersionKey = QStringLiteral("CAST(R.CA_POS AS BIGINT) * 4294967296 + R.REC_VERSION");
+const QString StationReceiptsAfter = QStringLiteral("FROM RECEIPT R WHERE R.CA_POS = :POS AND ") + StationVersionKey
+    + QStringLiteral(" > :AFTERKEY AND ") + StationVersionKey
+    + QStringLiteral(" < :ENDKEY PLAN (R INDEX (RECEIPT_INDX_POSVERSION))");
+
+// The columns of those receipts the sums read.
+QString StationReceiptColumns()
+{
+    QString columns = QStringLiteral("R.RC_ID, R.RC_POS, R.DS_ID, R.RC_STATE, R.RC_DATE, R.RC_TIME");
+    for (int n = 1; n <= 8; ++n)
+        columns += QStringLiteral(", R.RC_TOTNV%1, R.RC_TOTFV%1").arg(n);
+    return columns;
+}
+
+// The sales receipts of the station (:POS) above its last Z's version that no Z report has counted.
+const QString Uncounted = QStringLiteral(" FROM (SELECT ") + StationReceiptColumns() + u' ' + StationReceiptsAfter
+    + QStringLiteral(") R "
+                     "JOIN DOCSERIES DS ON R.DS_ID = DS.DS_ID "
+                     "JOIN DOCKIND DK ON DS.DK_ID = DK.DK_ID "
+                     "WHERE DK.DK_TYPE = 2 AND R.RC_STATE = 0 "
+                     "AND NOT EXISTS (SELECT 1 FROM ZREPORTRECEIPT C WHERE C.RC_ID = R.RC_ID AND C.RC_POS = R.RC_POS)");
+
+// The record versions of the station's receipts above its last Z's version.
+const QString VersionsAfter = QStringLiteral("SELECT R.REC_VERSION ") + StationReceiptsAfter;
+
+// The receipts the Z report :ZR counted, read by its index, which the plan names
+// (the engine's estimates would read every receipt of the series instead).
 const QString CountedBy = QStringLiteral(
-    " FROM ZREPORTRECEIPT C "
+    " FROM (SELECT C.RC_ID, C.RC_POS FROM ZREPORTRECEIPT C WHERE C.ZR_ID = :ZR "
+    "PLAN (C INDEX (ZREPORTRECEIPT_INDX_ZREPORT))) C "
     "JOIN RECEIPT R ON R.RC_ID = C.RC_ID AND R.RC_POS = C.RC_POS "
-    "JOIN DOCSERIES DS ON R.DS_ID = DS.DS_ID "
-    "JOIN DOCKIND DK ON DS.DK_ID = DK.DK_ID "
-    "WHERE C.ZR_ID = :ZR");
+    "JOIN DOCSERIES DS ON R.DS_ID + 0 = DS.DS_ID "
+    "JOIN DOCKIND DK ON DS.DK_ID = DK.DK_ID");
 
 // The count, the latest time and the sums by VAT category, with the sales
 // monitors' sign factors, of the receipts that from picks.
@@ -88,6 +121,67 @@ bool TakenMeanwhile(const fb::DatabaseError &error)
     return IsLockConflict(error);
 }
 
+// Binds the station and the lower bound of its reads.
+void BindStation(fb::Query &query, const TStationZTotals &totals)
+{
+    query.setParam(QStringLiteral("POS"), totals.Pos);
+    // A record version is an INTEGER: each station's keys lie within 2^31 of its 2^32 multiple.
+    const qint64 station = qint64(totals.Pos) * (qint64(1) << 32);
+    query.setParam(QStringLiteral("AFTERKEY"), station + totals.CountedVersion.value_or(BeforeEveryVersion));
+    query.setParam(QStringLiteral("ENDKEY"), station + (qint64(1) << 31));
+}
+
+// The station's record versions above its last Z report's, ascending, as committed
+// now, read in a transaction of their own that does not pass over a row another
+// transaction is still writing; none when it met one (the station then stays
+// where it was).
+std::optional<std::vector<qint64>> SettledVersions(fb::Transaction &transaction, const TStationZTotals &totals)
+{
+    fb::Transaction own(transaction.connection());
+    own.setParams({QStringLiteral("read_committed"), QStringLiteral("no_rec_version"), QStringLiteral("nowait"),
+                   QStringLiteral("read")});
+    own.start();
+    std::vector<qint64> versions;
+    try {
+        fb::Query query(&own, VersionsAfter);
+        BindStation(query, totals);
+        query.execute();
+        while (query.next())
+            versions.push_back(query.asInt64(0));
+    } catch (const fb::DatabaseError &error) {
+        own.rollback();
+        if (IsLockConflict(error))
+            return std::nullopt;
+        throw;
+    }
+    own.rollback();
+    std::sort(versions.begin(), versions.end());
+    return versions;
+}
+
+// The record version up to which the Z report in the transaction counted every
+// receipt of the station: the highest of the settled versions below which each one
+// is also the version the transaction sees its receipt at (one committed after
+// the transaction began, or changed since, it does not see so).
+std::optional<qint64> CountedUpTo(fb::Transaction &transaction, const TStationZTotals &totals,
+                                  const std::vector<qint64> &settled)
+{
+    std::unordered_set<qint64> seen;
+    fb::Query query(&transaction, VersionsAfter);
+    BindStation(query, totals);
+    query.execute();
+    while (query.next())
+        seen.insert(query.asInt64(0));
+    query.close();
+    std::optional<qint64> upTo = totals.CountedVersion;
+    for (const qint64 version : settled) {
+        if (!seen.contains(version))
+            break;
+        upTo = version;
+    }
+    return upTo;
+}
+
 } // namespace
 
 double TStationZTotals::Total() const
@@ -106,25 +200,31 @@ EStationZTaken::EStationZTaken(qint32 pos)
 {
 }
 
-TStationZTotals ReadStationZTotals(fb::Transaction &transaction, qint32 pos, const QDateTime &now)
+TStationZTotals ReadStationZStart(fb::Transaction &transaction, qint32 pos, const QDateTime &now)
 {
     TStationZTotals totals;
     totals.Pos = pos;
     totals.Until = now;
-    {
-        fb::Query last(&transaction,
-            QStringLiteral("SELECT FIRST 1 ZR_NO, ZR_DATE + ZR_TIME FROM ZREPORT "
-                           "WHERE ZR_POS = :POS ORDER BY ZR_NO DESC"));
-        last.setParam(QStringLiteral("POS"), pos);
-        last.execute();
-        if (last.next()) {
-            totals.ZNo = qint32(last.asInt64(0)) + 1;
-            if (!last.isNull(1))
-                totals.Since = last.asDateTime(1);
-        }
+    fb::Query last(&transaction,
+        QStringLiteral("SELECT FIRST 1 ZR_NO, ZR_DATE + ZR_TIME, ZR_RCVERSION FROM ZREPORT "
+                       "WHERE ZR_POS = :POS ORDER BY ZR_NO DESC"));
+    last.setParam(QStringLiteral("POS"), pos);
+    last.execute();
+    if (last.next()) {
+        totals.ZNo = qint32(last.asInt64(0)) + 1;
+        if (!last.isNull(1))
+            totals.Since = last.asDateTime(1);
+        if (!last.isNull(2))
+            totals.CountedVersion = last.asInt64(2);
     }
+    return totals;
+}
+
+TStationZTotals ReadStationZTotals(fb::Transaction &transaction, qint32 pos, const QDateTime &now)
+{
+    TStationZTotals totals = ReadStationZStart(transaction, pos, now);
     fb::Query receipts(&transaction, SumsOf(Uncounted));
-    receipts.setParam(QStringLiteral("POS"), pos);
+    BindStation(receipts, totals);
     ReadSums(receipts, totals);
     return totals;
 }
@@ -151,12 +251,16 @@ void StoreStationZReport(fb::Transaction &transaction, TStationZTotals &totals)
         BindTotals(insert, totals);
         insert.execute();
 
+        // What has settled is read before the count, so that the count sees it all.
+        const std::optional<std::vector<qint64>> settled = SettledVersions(transaction, totals);
         fb::Query count(&transaction,
             QStringLiteral("INSERT INTO ZREPORTRECEIPT (RC_ID, RC_POS, ZR_ID) SELECT R.RC_ID, R.RC_POS, :ZR")
                 + Uncounted);
         count.setParam(QStringLiteral("ZR"), id);
-        count.setParam(QStringLiteral("POS"), totals.Pos);
+        BindStation(count, totals);
         count.execute();
+        const std::optional<qint64> countedUpTo
+            = settled ? CountedUpTo(transaction, totals, *settled) : totals.CountedVersion;
 
         fb::Query counted(&transaction, SumsOf(CountedBy));
         counted.setParam(QStringLiteral("ZR"), id);
@@ -164,10 +268,11 @@ void StoreStationZReport(fb::Transaction &transaction, TStationZTotals &totals)
         counted.close();
 
         fb::Query update(&transaction,
-            QStringLiteral("UPDATE ZREPORT SET ZR_DATE = :ZDATE, ZR_TIME = :ZTIME") + assignments
-                + QStringLiteral(" WHERE ZR_ID = :ZR"));
+            QStringLiteral("UPDATE ZREPORT SET ZR_DATE = :ZDATE, ZR_TIME = :ZTIME, ZR_RCVERSION = :RCVERSION")
+                + assignments + QStringLiteral(" WHERE ZR_ID = :ZR"));
         update.setParam(QStringLiteral("ZR"), id);
         BindTotals(update, totals);
+        update.setParam(QStringLiteral("RCVERSION"), countedUpTo ? QVariant(*countedUpTo) : QVariant());
         update.execute();
     } catch (const fb::DatabaseError &error) {
         if (TakenMeanwhile(error))

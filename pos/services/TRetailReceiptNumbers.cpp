@@ -9,6 +9,7 @@
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
+#include <core/db/fbstatementcache.h>
 #include <core/db/fbtransaction.h>
 #include <core/settings/MainState.h>
 
@@ -42,11 +43,10 @@ bool SeesCommittedRows(const fb::Transaction &transaction)
 
 // Gives number back to its numbering series when it is still the series' last;
 // true when it went back.
-bool GiveBackNumber(fb::Transaction &transaction, qint32 numberingSeries, qint64 number)
+bool GiveBackNumber(fb::StatementCache &statements, qint32 numberingSeries, qint64 number)
 {
-    fb::Query back(&transaction,
-        QStringLiteral(
-            "UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER - 1 WHERE DS_ID = :ID AND DS_NUMBER = :NO"));
+    fb::Query &back = statements.statement(
+        QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER - 1 WHERE DS_ID = :ID AND DS_NUMBER = :NO"));
     back.setParam(QStringLiteral("ID"), numberingSeries);
     back.setParam(QStringLiteral("NO"), number);
     back.execute();
@@ -67,7 +67,7 @@ TSeriesNumbers TRetailReceiptStore::SeriesNumbers() const
 TRetailReceiptStore::TNumbering TRetailReceiptStore::NumberingOf(qint32 seriesId) const
 {
     // The series whose counter numbers the document, as the document window numbers it.
-    const TDocNumberProposal proposal = GetNextDocNumber(m_transaction, seriesId);
+    const TDocNumberProposal proposal = GetNextDocNumber(*m_statements, seriesId);
     if (proposal.CounterSeries >= 0)
         return { true, proposal.CounterSeries, true, proposal.SeriesCode };
     return { proposal.Found, seriesId, false, proposal.SeriesCode };
@@ -78,27 +78,28 @@ QString TRetailReceiptStore::HoldName(qint32 numberingSeries) const
     return QStringLiteral("POS_HELDNO_%1_%2").arg(StationName.left(15)).arg(numberingSeries);
 }
 
-qint64 TRetailReceiptStore::HeldIn(fb::Transaction &transaction, qint32 numberingSeries) const
+qint64 TRetailReceiptStore::HeldIn(fb::StatementCache &statements, qint32 numberingSeries) const
 {
-    const QVariant held
-        = fb::SelectValue(transaction, QStringLiteral("SELECT PRM_INT FROM APPINFO WHERE PRM_NAME = :NAME"),
-            { { QStringLiteral("NAME"), HoldName(numberingSeries) } });
-    return held.isValid() ? held.toLongLong() : 0;
+    fb::Query &held = statements.statement(QStringLiteral("SELECT PRM_INT FROM APPINFO WHERE PRM_NAME = :NAME"));
+    held.setParam(QStringLiteral("NAME"), HoldName(numberingSeries));
+    held.execute();
+    const qint64 number = held.next() && !held.isNull(0) ? held.asInt64(0) : 0;
+    held.close();
+    return number;
 }
 
-void TRetailReceiptStore::WriteHold(fb::Transaction &transaction, qint32 numberingSeries, qint64 number) const
+void TRetailReceiptStore::WriteHold(fb::StatementCache &statements, qint32 numberingSeries, qint64 number) const
 {
-    fb::Query hold(&transaction,
-        QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_INT) "
-                       "VALUES (:NAME, :NO) MATCHING (PRM_NAME)"));
+    fb::Query &hold = statements.statement(QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_INT) "
+                                                          "VALUES (:NAME, :NO) MATCHING (PRM_NAME)"));
     hold.setParam(QStringLiteral("NAME"), HoldName(numberingSeries));
     hold.setParam(QStringLiteral("NO"), number);
     hold.execute();
 }
 
-void TRetailReceiptStore::DropHold(fb::Transaction &transaction, qint32 numberingSeries) const
+void TRetailReceiptStore::DropHold(fb::StatementCache &statements, qint32 numberingSeries) const
 {
-    fb::Query drop(&transaction, QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = :NAME"));
+    fb::Query &drop = statements.statement(QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = :NAME"));
     drop.setParam(QStringLiteral("NAME"), HoldName(numberingSeries));
     drop.execute();
 }
@@ -106,7 +107,7 @@ void TRetailReceiptStore::DropHold(fb::Transaction &transaction, qint32 numberin
 qint64 TRetailReceiptStore::HeldNumber(qint32 seriesId) const
 {
     const TNumbering numbering = NumberingOf(seriesId);
-    return numbering.Found && numbering.Automatic ? HeldIn(m_transaction, numbering.SeriesId) : 0;
+    return numbering.Found && numbering.Automatic ? HeldIn(*m_statements, numbering.SeriesId) : 0;
 }
 
 qint64 TRetailReceiptStore::HoldNumber(qint32 numberingSeries)
@@ -116,12 +117,13 @@ qint64 TRetailReceiptStore::HoldNumber(qint32 numberingSeries)
         own.setParams(OwnTransactionParams);
         try {
             fb::TransactionGuard guard(own);
-            qint64 number = HeldIn(own, numberingSeries);
+            fb::StatementCache statements(&own);
+            qint64 number = HeldIn(statements, numberingSeries);
             // A held number the series has meanwhile stored on another document (a
             // device's receipt, another series sharing the counter) is not this one's.
-            if (number <= 0 || SeriesHoldsNumber(own, SeriesNumbers(), FormatDocNumber(number))) {
-                number = TakeSeriesNumber(own, numberingSeries, SeriesNumbers());
-                WriteHold(own, numberingSeries, number);
+            if (number <= 0 || SeriesHoldsNumber(statements, SeriesNumbers(), FormatDocNumber(number))) {
+                number = TakeSeriesNumber(statements, numberingSeries, SeriesNumbers());
+                WriteHold(statements, numberingSeries, number);
             }
             guard.commit();
             return number;
@@ -146,11 +148,12 @@ void TRetailReceiptStore::ReleaseHeldNumber()
         fb::Transaction own(m_transaction.connection());
         own.setParams(OwnTransactionParams);
         fb::TransactionGuard guard(own);
-        const qint64 held = HeldIn(own, numbering.SeriesId);
+        fb::StatementCache statements(&own);
+        const qint64 held = HeldIn(statements, numbering.SeriesId);
         if (held <= 0)
             return;
-        if (GiveBackNumber(own, numbering.SeriesId, held))
-            DropHold(own, numbering.SeriesId);
+        if (GiveBackNumber(statements, numbering.SeriesId, held))
+            DropHold(statements, numbering.SeriesId);
         guard.commit();
     } catch (const std::exception &) {
         // The hold stays: the station's next receipt takes the number.
@@ -183,9 +186,9 @@ bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
         if (step < 0) {
             if (m_takenNumber <= 0)
                 return false;
-            const bool givenBack = GiveBackNumber(m_transaction, m_takenSeries, m_takenNumber);
+            const bool givenBack = GiveBackNumber(*m_statements, m_takenSeries, m_takenNumber);
             if (!givenBack && m_takenAutomatic)
-                WriteHold(m_transaction, m_takenSeries, m_takenNumber);
+                WriteHold(*m_statements, m_takenSeries, m_takenNumber);
             m_takenNumber = 0;
             return givenBack;
         }
@@ -196,21 +199,21 @@ bool TRetailReceiptStore::AdvanceSeriesNumber(int step)
         }
         // Stores into the series meet here: what another station stores into it
         // meanwhile is seen before the number is chosen.
-        LockSeriesNumbers(m_transaction, seriesId);
+        LockSeriesNumbers(*m_statements, seriesId);
         m_takenSeries = numbering.SeriesId;
         m_takenAutomatic = numbering.Automatic;
         const TSeriesNumbers stored = SeriesNumbers();
-        const qint64 held = numbering.Automatic ? HeldIn(m_transaction, numbering.SeriesId) : 0;
+        const qint64 held = numbering.Automatic ? HeldIn(*m_statements, numbering.SeriesId) : 0;
         // The number the receipt showed, unless the series holds it on another
         // document by now: the hold goes with the stored receipt either way.
         if (held > 0)
-            DropHold(m_transaction, numbering.SeriesId);
-        if (held > 0 && !SeriesHoldsNumber(m_transaction, stored, FormatDocNumber(held)))
+            DropHold(*m_statements, numbering.SeriesId);
+        if (held > 0 && !SeriesHoldsNumber(*m_statements, stored, FormatDocNumber(held)))
             m_takenNumber = held;
         else if (numbering.Automatic)
-            m_takenNumber = TakeSeriesNumber(m_transaction, numbering.SeriesId, stored);
+            m_takenNumber = TakeSeriesNumber(*m_statements, numbering.SeriesId, stored);
         else
-            m_takenNumber = TakeSeriesNumber(m_transaction, numbering.SeriesId);
+            m_takenNumber = TakeSeriesNumber(*m_statements, numbering.SeriesId);
         ShowSeries(seriesId, numbering, m_takenNumber);
         return true;
     });
@@ -238,8 +241,8 @@ qint64 TRetailReceiptStore::NumberToShow(qint32 numberingSeries, int step)
         // sees it committed; only an ask that finds none opens a transaction of its
         // own, to take the number.
         if (SeesCommittedRows(m_transaction)) {
-            number = HeldIn(m_transaction, numberingSeries);
-            if (number > 0 && SeriesHoldsNumber(m_transaction, SeriesNumbers(), FormatDocNumber(number)))
+            number = HeldIn(*m_statements, numberingSeries);
+            if (number > 0 && SeriesHoldsNumber(*m_statements, SeriesNumbers(), FormatDocNumber(number)))
                 number = 0;
         }
         if (number <= 0)
@@ -248,11 +251,13 @@ qint64 TRetailReceiptStore::NumberToShow(qint32 numberingSeries, int step)
     if (number <= 0) {
         // The series' next number, shown when it could not be held (a lock that
         // outlasted its retry); the receipt takes its number when it is stored.
-        const qint64 last = fb::SelectValue(m_transaction,
-                                QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"),
-                                { { QStringLiteral("DS_ID"), numberingSeries } })
-                                .toLongLong();
-        number = step > 0 ? FirstFreeNumber(m_transaction, SeriesNumbers(), last) : last;
+        fb::Query &counter
+            = m_statements->statement(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = :DS_ID"));
+        counter.setParam(QStringLiteral("DS_ID"), numberingSeries);
+        counter.execute();
+        const qint64 last = counter.next() && !counter.isNull(0) ? counter.asInt64(0) : 0;
+        counter.close();
+        number = step > 0 ? FirstFreeNumber(*m_statements, SeriesNumbers(), last) : last;
     }
     return number;
 }
@@ -275,18 +280,21 @@ TRetailReceiptStore::TGivenNumberHolder TRetailReceiptStore::GivenNumberHolder()
     holder.Number = receipt.ReceiptNo.text();
     if (!TakesNumber(receipt) || holder.Number.isEmpty())
         return holder;
-    auto series = fb::SelectRows(m_transaction,
-        QStringLiteral("SELECT DS_CODE, DS_DOCUNIQUE FROM DOCSERIES WHERE DS_ID = :DS_ID"),
-        { { QStringLiteral("DS_ID"), receipt.TransSeries } });
-    if (!series->next())
+    fb::Query &series
+        = m_statements->statement(QStringLiteral("SELECT DS_CODE, DS_DOCUNIQUE FROM DOCSERIES WHERE DS_ID = :DS_ID"));
+    series.setParam(QStringLiteral("DS_ID"), receipt.TransSeries);
+    series.execute();
+    if (!series.next()) {
+        series.close();
         return holder;
-    holder.Code = series->asString(0).trimmed();
+    }
+    holder.Code = series.asString(0).trimmed();
     // A series whose uniqueness check is off stores what the device numbers (a
     // device that starts its count again).
-    const bool unique = series->isNull(1) || series->asString(1).trimmed() != QLatin1String("F");
-    series->close();
+    const bool unique = series.isNull(1) || series.asString(1).trimmed() != QLatin1String("F");
+    series.close();
     if (unique)
-        holder.Stored = SeriesNumberHolder(m_transaction, SeriesNumbers(), holder.Number);
+        holder.Stored = SeriesNumberHolder(*m_statements, SeriesNumbers(), holder.Number);
     return holder;
 }
 
@@ -319,7 +327,7 @@ QString TRetailReceiptStore::TakenGivenNumber(const QString &counter)
 bool TRetailReceiptStore::ClaimGivenNumber()
 {
     return WithLockRetry([this] {
-        LockSeriesNumbers(m_transaction, m_engine.Receipt.Header().TransSeries);
+        LockSeriesNumbers(*m_statements, m_engine.Receipt.Header().TransSeries);
         m_refusal = GivenNumberRefusal();
         m_seriesError = m_refusal;
         return m_refusal.isEmpty();

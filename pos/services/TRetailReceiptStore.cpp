@@ -16,6 +16,7 @@
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
+#include <core/db/fbstatementcache.h>
 #include <core/db/fbtransaction.h>
 
 #include <QCoreApplication>
@@ -101,7 +102,22 @@ TRetailReceiptStore::TRetailReceiptStore(fb::Transaction &transaction, T_Retail 
     : m_transaction(transaction)
     , m_engine(engine)
     , m_vouchers(transaction)
+    , m_statements(std::make_unique<fb::StatementCache>(&transaction))
 {
+}
+
+TRetailReceiptStore::~TRetailReceiptStore() = default;
+
+TDocumentRowWriter &TRetailReceiptStore::RowWriter(std::unique_ptr<TDocumentRowWriter> &slot, TDocumentTable table)
+{
+    if (!slot) {
+        slot = std::make_unique<TDocumentRowWriter>(m_transaction, table, dwTill);
+        if (table == TDocumentTable::ItemSale)
+            slot->ByServer(QStringLiteral("IS_ID"), TServerValue::NextKey);
+        else if (table == TDocumentTable::Payment)
+            slot->ByServer(QStringLiteral("PT_ID"), TServerValue::NextKey);
+    }
+    return *slot;
 }
 
 bool TRetailReceiptStore::HasCard() const
@@ -132,7 +148,7 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
             return -1;
     }
     try {
-        m_receiptId = qint32(fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ")));
+        m_receiptId = qint32(m_statements->generatorValue(QStringLiteral("RECEIPT_SEQ")));
         m_opened = true;
         return 1;
     } catch (const fb::DatabaseError &error) {
@@ -170,8 +186,8 @@ TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
         return result;
     }
     try {
-        fb::Query series(&m_transaction,
-                         QStringLiteral("SELECT DK_ID,WH_ID,TR_ID FROM DOCSERIES DS WHERE DS_ID = :DS_ID "));
+        fb::Query &series = m_statements->statement(
+            QStringLiteral("SELECT DK_ID,WH_ID,TR_ID FROM DOCSERIES DS WHERE DS_ID = :DS_ID "));
         series.setParam(QStringLiteral("DS_ID"), receipt.TransSeries);
         series.execute();
         if (series.next()) {
@@ -256,8 +272,8 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
         }
         if (printed && TransferRcId > 0) {
             try {
-                fb::Query mark(&m_transaction, QStringLiteral("UPDATE RECEIPT SET RC_TRANSD= 'T', RC_REFDOC=:REFDOC "
-                                                              "WHERE RC_ID = :RCID"));
+                fb::Query &mark = m_statements->statement(
+                    QStringLiteral("UPDATE RECEIPT SET RC_TRANSD= 'T', RC_REFDOC=:REFDOC WHERE RC_ID = :RCID"));
                 mark.setParam(QStringLiteral("REFDOC"), TransferRefText);
                 mark.setParam(QStringLiteral("RCID"), TransferRcId);
                 mark.execute();
@@ -306,7 +322,7 @@ void TRetailReceiptStore::FillReceiptHeader()
     const QDateTime when = ReceiptDateTime(m_engine);
     const bool fiscalType = TakesNumber(receipt);
     const bool noDevice = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
-    TDocumentRowWriter insert(m_transaction, TDocumentTable::Receipt, dwTill);
+    TDocumentRowWriter &insert = RowWriter(m_receiptRows, TDocumentTable::Receipt);
     auto set = [&insert](const char *name, const QVariant &value) { insert.Set(QLatin1String(name), value); };
     set("RC_ID", m_receiptId);
     set("RC_DATE", when.date());
@@ -347,30 +363,40 @@ void TRetailReceiptStore::FillReceiptHeader()
     }
     if (TransferRcId > 0)
         TransferRefText = QStringLiteral("@ ") + SeriesCode + number;
-    TDocumentPosting posting(m_transaction, {PostAccounts, PostItems}, LocalWarehouse());
+    // The receipt's posting starts here: kinds and periods are read again for it.
+    ReceiptPosting().StartSave();
     const TPostedHeader header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, fiscalType ? 0 : 1);
     if (PostAccounts)
-        posting.PostReceiptChange(&header, nullptr);
+        ReceiptPosting().PostReceiptChange(&header, nullptr);
     insert.Insert();
 }
 
-std::unique_ptr<TDocumentPosting> TRetailReceiptStore::Posting(bool on, TPostedHeader &header) const
+TDocumentPosting &TRetailReceiptStore::ReceiptPosting()
+{
+    // Made again only when the switches or the local warehouse changed.
+    const int warehouse = LocalWarehouse();
+    if (!m_posting || m_posting->Switches().Accounts != PostAccounts || m_posting->Switches().Items != PostItems
+        || m_posting->LocalWarehouse() != warehouse)
+        m_posting = std::make_unique<TDocumentPosting>(m_transaction, TPostingSwitches{PostAccounts, PostItems},
+                                                       warehouse);
+    return *m_posting;
+}
+
+TDocumentPosting *TRetailReceiptStore::Posting(bool on, TPostedHeader &header)
 {
     if (!on)
         return nullptr;
     header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, m_engine.Receipt.Header().Fiscal ? 0 : 1);
-    return std::make_unique<TDocumentPosting>(m_transaction, TPostingSwitches{PostAccounts, PostItems},
-                                              LocalWarehouse());
+    return &ReceiptPosting();
 }
 
 void TRetailReceiptStore::InsertLines()
 {
     const QDateTime when = ReceiptDateTime(m_engine);
-    TDocumentRowWriter insert(m_transaction, TDocumentTable::ItemSale, dwTill);
-    insert.ByServer(QStringLiteral("IS_ID"), TServerValue::NextKey);
+    TDocumentRowWriter &insert = RowWriter(m_lineRows, TDocumentTable::ItemSale);
     insert.Set(QStringLiteral("IS_QUANT2"), 0);
     TPostedHeader header;
-    const std::unique_ptr<TDocumentPosting> posting = Posting(PostItems, header);
+    TDocumentPosting *const posting = Posting(PostItems, header);
     for (const auto &sale : m_engine.Receipt.Lines()) {
         const TSalesRec &line = sale.rec;
         if (!line.Committed || line.Kind == SaleLineKind::TotalDiscount)
@@ -411,10 +437,9 @@ void TRetailReceiptStore::InsertLines()
 void TRetailReceiptStore::InsertPayments()
 {
     const QDateTime when = ReceiptDateTime(m_engine);
-    TDocumentRowWriter insert(m_transaction, TDocumentTable::Payment, dwTill);
-    insert.ByServer(QStringLiteral("PT_ID"), TServerValue::NextKey);
+    TDocumentRowWriter &insert = RowWriter(m_paymentRows, TDocumentTable::Payment);
     TPostedHeader header;
-    const std::unique_ptr<TDocumentPosting> posting = Posting(PostAccounts, header);
+    TDocumentPosting *const posting = Posting(PostAccounts, header);
     for (const TPayLineRec &line : m_engine.Receipt.Payments()) {
         if (line.Committed != 1)
             continue;
@@ -444,7 +469,7 @@ void TRetailReceiptStore::InsertPayments()
 
 void TRetailReceiptStore::InsertPresents()
 {
-    fb::Query insert(&m_transaction, QStringLiteral(
+    fb::Query &insert = m_statements->statement(QStringLiteral(
         " INSERT INTO RECEIPTPRESENT (RC_ID,RC_POS,PR_ID,BN_ID,RP_DESC) VALUES (:RC_ID,:RC_POS,:PR_ID,:BN_ID,:RP_DESC)"));
     auto write = [&](qint32 present, qint32 bonus, const QString &text) {
         insert.setParam(QStringLiteral("RC_ID"), m_receiptId);
@@ -476,7 +501,7 @@ void TRetailReceiptStore::RemoveStoredReceipt()
         };
         // The card's visit goes back with the receipt row: its delete trigger takes it back.
         for (const char *sql : statements) {
-            fb::Query remove(&m_transaction, QLatin1String(sql));
+            fb::Query &remove = m_statements->statement(QLatin1String(sql));
             remove.setParam(QStringLiteral("RC_ID"), m_receiptId);
             remove.setParam(QStringLiteral("RC_POS"), SiteNumber);
             remove.execute();
@@ -511,7 +536,7 @@ qint32 TRetailReceiptStore::ReceiptExists()
         return 0;
     const TReceiptRec &receipt = m_engine.Receipt.Header();
     const QDateTime when = ReceiptDateTime(m_engine);
-    fb::Query query(&m_transaction, QStringLiteral(
+    fb::Query &query = m_statements->statement(QStringLiteral(
         "SELECT RC_ID FROM RECEIPT WHERE RC_POS=:POS AND RC_DATE=:DATE AND RC_TIME=:TIME AND RC_NO=:NO "));
     query.setParam(QStringLiteral("POS"), SiteNumber);
     query.setParam(QStringLiteral("DATE"), when.date());

@@ -17,11 +17,14 @@ struct TSaleLine;
 struct TSalesRec;
 struct TReceiptRec;
 class TDocumentPosting;
+class TDocumentRowWriter;
+enum class TDocumentTable;
 struct TPostedHeader;
 struct TSeriesNumbers;
 struct TGiftVoucherCheck;
 
 namespace fb {
+class StatementCache;
 class Transaction;
 }
 
@@ -47,10 +50,16 @@ struct TReceiptSaveResult
 // prints the documents of a station without fiscal device, and gives a number
 // back when the print fails; a voided receipt's vouchers go back. Also the
 // numbering read-out (33), the recovery check (30) and the vouchers' holds.
+// Its statements on the window's transaction are prepared at their first use and
+// kept for the store's life (a receipt after the first prepares none), the rows'
+// writers with them.
 class TRetailReceiptStore
 {
 public:
     TRetailReceiptStore(fb::Transaction &transaction, T_Retail &engine);
+    ~TRetailReceiptStore();
+    TRetailReceiptStore(const TRetailReceiptStore &) = delete;
+    TRetailReceiptStore &operator=(const TRetailReceiptStore &) = delete;
 
     qint32 SiteNumber = 0;   // RC_POS, IS_POS, PT_POS, CA_POS
     // This computer's name (every till of a site shares its site number): the
@@ -204,9 +213,9 @@ private:
     qint64 NumberToShow(qint32 numberingSeries, int step);
     // The station's hold on a number of a numbering series (an APPINFO row).
     QString HoldName(qint32 numberingSeries) const;
-    qint64 HeldIn(fb::Transaction &transaction, qint32 numberingSeries) const;
-    void WriteHold(fb::Transaction &transaction, qint32 numberingSeries, qint64 number) const;
-    void DropHold(fb::Transaction &transaction, qint32 numberingSeries) const;
+    qint64 HeldIn(fb::StatementCache &statements, qint32 numberingSeries) const;
+    void WriteHold(fb::StatementCache &statements, qint32 numberingSeries, qint64 number) const;
+    void DropHold(fb::StatementCache &statements, qint32 numberingSeries) const;
     // The number held for the open receipt, taken from the series and held in a
     // transaction of its own, committed at once; 0 when the database refused.
     qint64 HoldNumber(qint32 numberingSeries);
@@ -214,7 +223,12 @@ private:
     // the series' last; otherwise the hold stays for the station's next receipt.
     void ReleaseHeldNumber();
     // The posting of this save's rows when on, with the header they post under.
-    std::unique_ptr<TDocumentPosting> Posting(bool on, TPostedHeader &header) const;
+    TDocumentPosting *Posting(bool on, TPostedHeader &header);
+    // The posting of the store's receipts, kept with its statements for the store's
+    // life; each receipt starts a save of it (FillReceiptHeader).
+    TDocumentPosting &ReceiptPosting();
+    // The writer of the table's rows kept in slot, made at its first use.
+    TDocumentRowWriter &RowWriter(std::unique_ptr<TDocumentRowWriter> &slot, TDocumentTable table);
 
     fb::Transaction &m_transaction;
     T_Retail &m_engine;
@@ -229,4 +243,10 @@ private:
     QString m_refusal;     // NumberRefusal
     QString m_failure;     // StoreRefusal
     TRetailGiftVouchers m_vouchers;
+    // The statements on the window's transaction, kept prepared (fbstatementcache.h).
+    std::unique_ptr<fb::StatementCache> m_statements;
+    std::unique_ptr<TDocumentRowWriter> m_receiptRows;
+    std::unique_ptr<TDocumentRowWriter> m_lineRows;
+    std::unique_ptr<TDocumentRowWriter> m_paymentRows;
+    std::unique_ptr<TDocumentPosting> m_posting;
 };

@@ -27,9 +27,12 @@ qint32 TRetailDBForm::StationDayReport(const QString &text, bool zReport)
     fb::Transaction own(&DataMod->IBase);
     try {
         own.start();
-        totals = ReadStationZTotals(own, Store().SiteNumber, GetWorkingDate());
-        if (zReport)
+        if (zReport) {
+            totals = ReadStationZStart(own, Store().SiteNumber, GetWorkingDate());
             StoreStationZReport(own, totals);
+        } else {
+            totals = ReadStationZTotals(own, Store().SiteNumber, GetWorkingDate());
+        }
         own.commit();
     } catch (const std::exception &error) {
         if (own.isActive())

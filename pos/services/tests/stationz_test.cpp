@@ -60,17 +60,36 @@ protected:
         Exec(u"INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID) VALUES (902, 'ΑΠΕ', 'Επιστροφές', 47)"_s);
     }
 
-    // A receipt stamped at, worth cents (net and 24 % VAT of category 1).
+    // A receipt stamped at, worth cents (net and 24 % VAT of category 1), written in
+    // the transaction and not committed.
+    static void WriteReceipt(fb::Transaction &transaction, int id, const QDateTime &at, qint64 cents,
+                             int series = SalesSeries, int pos = Station, int state = 0)
+    {
+        const qint64 vat = (cents * 24 + 62) / 124;
+        fb::Query insert(&transaction,
+            u"INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, "
+            "RC_VATFLAG, RC_PRINTED, PA_ID, RC_OPERATOR, RC_VALUE, RC_NO, RC_TOTNV1, RC_TOTFV1) VALUES (:ID, :POS, "
+            ":POS, :D, :T, 46, :DS, 50, :STATE, 1, 'T', 0, 5, :V, :NO, :NV, :FV)"_s);
+        const QVariantMap values {{u"ID"_s, id}, {u"POS"_s, pos}, {u"D"_s, at.date()}, {u"T"_s, at.time()},
+            {u"DS"_s, series}, {u"STATE"_s, state}, {u"V"_s, cents / 100.0},
+            {u"NO"_s, u"%1"_s.arg(id, 6, 10, QChar(u'0'))}, {u"NV"_s, (cents - vat) / 100.0}, {u"FV"_s, vat / 100.0}};
+        for (auto value = values.begin(); value != values.end(); ++value)
+            insert.setParam(value.key(), value.value());
+        insert.execute();
+    }
+
     static void AddReceipt(int id, const QDateTime &at, qint64 cents, int series = SalesSeries, int pos = Station,
                            int state = 0)
     {
-        const qint64 vat = (cents * 24 + 62) / 124;
-        Exec(u"INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, "
-             "RC_VATFLAG, RC_PRINTED, PA_ID, RC_OPERATOR, RC_VALUE, RC_NO, RC_TOTNV1, RC_TOTFV1) VALUES (:ID, :POS, "
-             ":POS, :D, :T, 46, :DS, 50, :STATE, 1, 'T', 0, 5, :V, :NO, :NV, :FV)"_s,
-             {{u"ID"_s, id}, {u"POS"_s, pos}, {u"D"_s, at.date()}, {u"T"_s, at.time()}, {u"DS"_s, series},
-              {u"STATE"_s, state}, {u"V"_s, cents / 100.0}, {u"NO"_s, u"%1"_s.arg(id, 6, 10, QChar(u'0'))},
-              {u"NV"_s, (cents - vat) / 100.0}, {u"FV"_s, vat / 100.0}});
+        WriteReceipt(Tr(), id, at, cents, series, pos, state);
+        Tr().commitRetaining();
+    }
+
+    // A pending receipt of the station becomes a final one.
+    static void MakeFinal(int id)
+    {
+        Exec(u"UPDATE RECEIPT SET RC_STATE = 0 WHERE RC_ID = :ID AND RC_POS = :POS"_s,
+             {{u"ID"_s, id}, {u"POS"_s, Station}});
     }
 
     // A Z report taken as the station's window takes it, in a transaction of its own,
@@ -218,6 +237,7 @@ struct ZModel
 {
     std::map<int, qint64> Uncounted;          // receipt, cents
     std::vector<std::map<int, qint64>> Taken; // by Z number - 1
+    std::vector<int> Pending;                 // the station's receipts not final yet
 
     void TakeAll()
     {
@@ -261,8 +281,9 @@ protected:
 
     // One generated day: sales stamped by a till clock behind, right or a day ahead,
     // returns, receipts of another station and pending ones (no Z report of the station
-    // counts them), the server's clock set back an hour, the working date moved back
-    // and forth, and Z reports killed at each step and taken again.
+    // counts them until they become final, perhaps after a Z report or several), the
+    // server's clock set back an hour, the working date moved back and forth, and Z
+    // reports killed at each step and taken again.
     void RunDay(unsigned seed, int steps)
     {
         SCOPED_TRACE("seed " + std::to_string(seed) + " (HESTOVA_STATIONZ_SEED repeats it)");
@@ -297,6 +318,12 @@ protected:
                 AddReceipt(++receipt, clocks.Till(), 999, SalesSeries, Station + 1);
             } else if (roll < 64) {
                 AddReceipt(++receipt, clocks.Till(), 888, SalesSeries, Station, 4);
+                model.Pending.push_back(receipt);
+            } else if (roll < 68 && !model.Pending.empty()) {
+                const std::size_t which = random() % model.Pending.size();
+                MakeFinal(model.Pending[which]);
+                model.Uncounted[model.Pending[which]] = 888;
+                model.Pending.erase(model.Pending.begin() + std::ptrdiff_t(which));
             } else {
                 const Kill kill = kills[random() % std::size(kills)];
                 const std::string what = "step " + std::to_string(step) + ", a Z report killed " + KillName(kill);
@@ -371,6 +398,17 @@ TEST_F(StationZTest, TheZReportStoresTheSumsOfTheReceiptsItCounted)
     EXPECT_EQ(Joined(CountedReceipts()), Joined((QStringList{u"1:1"_s, u"2:1"_s, u"5:2"_s})));
 }
 
+// The index the station's reports read by is one on a key of station and version: any
+// other read of a station's receipts (by their date here) keeps to its own index instead
+// of going through every receipt the station ever stored.
+TEST_F(StationZTest, AReadOfAStationsReceiptsByTheirDateTakesNoIndexOfTheStation)
+{
+    fb::Query day(&Tr(), u"SELECT R.RC_ID FROM RECEIPT R WHERE R.RC_DATE = :D AND R.CA_POS = :POS"_s);
+    const QString plan = day.plan();
+    EXPECT_TRUE(plan.contains(u"RECEIPT_INDX_DATE"_s)) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(u"RECEIPT_INDX_POSVERSION"_s)) << plan.toStdString();
+}
+
 // A Z report of the station while another of it is open in its own transaction
 // waits for it, then stores nothing; the cashier is told in words. With receipts to
 // count and without (then only the number stands between them).
@@ -401,6 +439,101 @@ TEST_F(StationZTest, ASecondZReportOfTheStationAtTheSameMomentStoresNothing)
     }
     EXPECT_EQ(Joined(StoredZ()), "1:1000 2:0");
     EXPECT_EQ(Joined(CountedReceipts()), "1:1");
+}
+
+// What another till of the site does while a Z report is taken: the Z report counts
+// what it sees and settles, and the next one counts the rest, however far the
+// reads of the station's receipts start after the Z report before. A receipt is
+// stored and committed after the other's write began and before the Z report's
+// transaction, so that a version the Z report sees stands above the other's.
+enum class Beside {
+    CommittedAfterTheZBegan,      // a receipt stored after the Z report's transaction began
+    StillBeingWritten,            // a receipt written before, committed only after the Z report
+    MadeFinalByAnOpenOne,         // a pending receipt made final before, committed after the Z report
+    CommittedBetweenReadAndStore, // the first, the Z report reading committed rows
+};
+
+struct BesideCase
+{
+    const char *Name;
+    Beside What;
+    // The three Z reports, "number:cents".
+    const char *Stored;
+};
+
+const BesideCase BesideCases[] = {
+    {"CommittedAfterTheZBegan", Beside::CommittedAfterTheZBegan, "1:1000 2:500 3:500"},
+    {"StillBeingWritten", Beside::StillBeingWritten, "1:1000 2:500 3:500"},
+    {"MadeFinalByAnOpenOne", Beside::MadeFinalByAnOpenOne, "1:1000 2:500 3:700"},
+    {"CommittedBetweenReadAndStore", Beside::CommittedBetweenReadAndStore, "1:1000 2:1000 3:0"},
+};
+
+void PrintTo(const BesideCase &test, std::ostream *out)
+{
+    *out << test.Name;
+}
+
+class StationZBesideTest : public StationZTest, public ::testing::WithParamInterface<BesideCase>
+{
+};
+
+TEST_P(StationZBesideTest, AReceiptWrittenWhileTheZReportIsTakenIsTheNextOnesWhenThisOneDoesNotCountIt)
+{
+    const QDateTime noon(QDate(2026, 5, 11), QTime(12, 0));
+    AddReceipt(1, noon, 1000);
+    AddReceipt(2, noon.addSecs(10), 700, SalesSeries, Station, 4);
+    TakeZ(noon.addSecs(60));
+    AddReceipt(3, noon.addSecs(120), 300);
+
+    const Beside what = GetParam().What;
+    fb::Transaction other(&DataMod->IBase);
+    other.start();
+    if (what == Beside::StillBeingWritten)
+        WriteReceipt(other, 4, noon.addSecs(150), 500);
+    if (what == Beside::MadeFinalByAnOpenOne)
+        fb::Query(&other, u"UPDATE RECEIPT SET RC_STATE = 0 WHERE RC_ID = 2"_s).execute();
+    AddReceipt(5, noon.addSecs(160), 200);
+
+    fb::Transaction own(&DataMod->IBase);
+    if (what == Beside::CommittedBetweenReadAndStore)
+        own.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
+    own.start();
+    TStationZTotals totals = ReadStationZTotals(own, Station, noon.addSecs(180));
+    EXPECT_EQ(Cents(totals.Total()), 500);
+    if (what == Beside::CommittedAfterTheZBegan || what == Beside::CommittedBetweenReadAndStore) {
+        WriteReceipt(other, 4, noon.addSecs(170), 500);
+        other.commit();
+    }
+    StoreStationZReport(own, totals);
+    own.commit();
+    if (other.isActive())
+        other.commit();
+
+    TakeZ(noon.addSecs(240));
+    EXPECT_EQ(Joined(StoredZ()), GetParam().Stored);
+    EXPECT_EQ(ReadStationZTotals(Tr(), Station, noon.addSecs(300)).Receipts, 0) << "a receipt no Z report counted";
+    EXPECT_EQ(Value(u"SELECT COUNT(*) || '/' || COUNT(DISTINCT RC_ID) FROM ZREPORTRECEIPT"_s).toString(), u"4/4"_s)
+        << "each receipt counted once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Beside, StationZBesideTest, ::testing::ValuesIn(BesideCases),
+    [](const ::testing::TestParamInfo<BesideCase> &info) { return std::string(info.param.Name); });
+
+// The reads start after what the last Z report counted: a series that becomes one of
+// sales later does not bring its older receipts into the next Z report, only the
+// receipts written or changed since.
+TEST_F(StationZTest, ASeriesThatBecomesOneOfSalesBringsNoOlderReceiptsIntoTheZReport)
+{
+    const QDateTime noon(QDate(2026, 5, 11), QTime(12, 0));
+    Exec(u"INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID) VALUES (903, 'ΔΑΠ', 'Δελτία', 21)"_s);
+    AddReceipt(1, noon, 1000);
+    AddReceipt(2, noon.addSecs(10), 400, 903);
+    TakeZ(noon.addSecs(60));
+    Exec(u"UPDATE DOCSERIES SET DK_ID = 46 WHERE DS_ID = 903"_s);
+    AddReceipt(3, noon.addSecs(120), 300, 903);
+    EXPECT_EQ(Cents(ReadStationZTotals(Tr(), Station, noon.addSecs(180)).Total()), 300);
+    TakeZ(noon.addSecs(180));
+    EXPECT_EQ(Joined(StoredZ()), "1:1000 2:300");
 }
 
 // Two processes of one station over the server each take the Z report of the same

@@ -32,6 +32,7 @@
 #include "core/settings/MainState.h"
 #include "core/ui/MessageAnswerer.h"
 #include "testsupport/datamodfixture.h"
+#include "testsupport/fiscalyear.h"
 #include "testsupport/scopedhook.h"
 #include "testsupport/storedrows.h"
 
@@ -874,6 +875,57 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
     engine.Receipt.EndAs(ReceiptEndKind::Open);
     EXPECT_EQ(store->ReceiptExists(), 0);
     EXPECT_DOUBLE_EQ(store->LastReceiptTotal, 10.0);
+}
+
+// One store stores receipt after receipt on the statements and writers it keeps:
+// each receipt's rows hold its own values (a card, a seller, a vehicle of the one
+// before are not carried into the next), and each posts as the switches say at its
+// own save.
+TEST_F(ReceiptStoreTest, ReceiptAfterReceiptEachStoresItsOwnValuesAndPostsAsTheSwitchesSayThen)
+{
+    AddFiscalYear([](const QString &sql) { Exec(sql); }, 1, 2024);
+    Exec(QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (900, 2, 'ΛΙΑΝ', 'Πελάτης')"));
+    engine.Session.TakeCustomer(900);
+    const auto saveAs = [&](const QString &number, bool posting) {
+        ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.ReceiptNo.setText(number); });
+        store->PostAccounts = posting;
+        store->PostItems = posting;
+        return save().Answer();
+    };
+    const auto customerDebit = [] {
+        return Value(QStringLiteral("SELECT COALESCE(SUM(ATL_V1), 0) FROM ACCOUNTTOTAL WHERE ACC_ID = 900")).toDouble();
+    };
+
+    giveCard();
+    engine.Session.TakeVehicle(QStringLiteral("ΙΚΥ 1234"));
+    engine.Receipt.ChangeLine(0).rec.SellerId = 3;
+    ASSERT_EQ(saveAs(QStringLiteral("000042"), false), 1);
+    EXPECT_DOUBLE_EQ(customerDebit(), 0.0);
+
+    TCardRec noCard;
+    std::memset(static_cast<void *>(&noCard), 0, sizeof noCard);
+    engine.Receipt.SetCardCustomer(noCard);
+    engine.Loyalty.SetupPromotions().Presents.clear();
+    engine.Session.TakeVehicle(QString());
+    engine.Receipt.ChangeLine(0).rec.SellerId = 0;
+    ASSERT_EQ(saveAs(QStringLiteral("000043"), true), 1);
+    EXPECT_DOUBLE_EQ(customerDebit(), 10.0) << "posted by the second receipt";
+    ASSERT_EQ(saveAs(QStringLiteral("000044"), false), 1);
+    EXPECT_DOUBLE_EQ(customerDebit(), 10.0) << "the third posts nothing";
+
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(RC_NO || ':' || COALESCE(RC_CARDNO, '') || ':' || "
+                                   "COALESCE(RC_VEHICLE, '') || ':' || COALESCE(RC_CARDCNT, '-'), ' ') FROM "
+                                   "(SELECT * FROM RECEIPT ORDER BY RC_NO)"))
+                  .toString()
+                  .toStdString(),
+              "000042:C100:ΙΚΥ 1234:T 000043:::- 000044:::-");
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(COALESCE(S.SL_ID, 0), ' ') FROM (SELECT I.SL_ID FROM ITEMSALE I JOIN "
+                                   "RECEIPT R ON R.RC_ID = I.RC_ID AND R.RC_POS = I.IS_POS ORDER BY R.RC_NO) S"))
+                  .toString()
+                  .toStdString(),
+              "3 0 0");
+    EXPECT_EQ(Count(QStringLiteral("RECEIPTPRESENT")), 1);
+    EXPECT_EQ(Count(QStringLiteral("PAYMENT")), 3);
 }
 
 TEST(PosLinePacking, CorrectionsAndDiscountsFoldIntoTheirSaleLine)
