@@ -468,7 +468,7 @@ bool TDBGrid::StillRefused(const QWidget *editor) const
 
 void TDBGrid::KeepRefused(QWidget *editor, bool fresh)
 {
-    m_refusedByPress = fresh && QGuiApplication::mouseButtons() != Qt::NoButton;
+    m_refusedByPress = fresh && (m_commitUnderPress || QGuiApplication::mouseButtons() != Qt::NoButton);
     m_refusedEditor = editor;
     m_refusedValue = EditorValue(editor);
     if (!editor->hasFocus())
@@ -649,6 +649,7 @@ void TDBGrid::commitData(QWidget *editor)
     if (StillRefused(editor) || (editor && editor == m_committing) || m_following)
         return;
     m_model->ClearRefusal();
+    m_commitUnderPress = QGuiApplication::mouseButtons() != Qt::NoButton;
     if (!editor || m_committing) {
         QTableView::commitData(editor);
         return;

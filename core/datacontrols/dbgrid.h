@@ -168,6 +168,9 @@ private:
     // The refusal kept last was this one's, made while a mouse button was down: the focus a
     // press took committed the cell, and that press's click keeps the cursor.
     bool m_refusedByPress = false;
+    // A mouse button was down as the last commit began (the press that took the focus from the
+    // editor): its release may come while the refusal's message is up, before the press reaches the grid.
+    bool m_commitUnderPress = false;
     // Keeps editor open on the value it was refused with, selected, the focus in it; fresh when
     // the value was offered and refused just now (not one refused already, kept again).
     void KeepRefused(QWidget *editor, bool fresh);

@@ -8,11 +8,13 @@
 #include <core/db/fbtransaction.h>
 
 #include <testsupport/pacedinput.h>
+#include <testsupport/realdisplay.h>
 #include <testsupport/scriptedanswers.h>
 
 #include <QAction>
 #include <QScopeGuard>
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,12 +35,22 @@ int GridColumn(TDBGrid &grid, const QString &field)
     return -1;
 }
 
-// Where the grid's cursor stands, as "row.FIELD".
+// The cursor's cell is open, its editor shown with the keyboard's focus: a key typed goes into it.
+bool CursorCellOpen(TDBGrid &grid)
+{
+    const QWidget *editor = grid.indexWidget(grid.currentIndex());
+    const QWidget *focus = QApplication::focusWidget();
+    return editor && editor->isVisible() && focus && (focus == editor || editor->isAncestorOf(focus));
+}
+
+// Where the grid's cursor stands, as "row.FIELD", "+" after it when its cell is open.
 QString GridCursor(TDBGrid &grid)
 {
     const QModelIndex current = grid.currentIndex();
     const TField *field = current.isValid() ? grid.Model().FieldAt(current.column()) : nullptr;
-    return QStringLiteral("%1.%2").arg(current.row()).arg(field ? field->FieldName() : QStringLiteral("-"));
+    return QStringLiteral("%1.%2%3")
+        .arg(current.row())
+        .arg(field ? field->FieldName() : QStringLiteral("-"), CursorCellOpen(grid) ? QStringLiteral("+") : QString());
 }
 
 // The grid's rows as it shows them, the cells of the model's columns.
@@ -66,7 +78,19 @@ QString ModelRows(const TGridModel &model)
 
 QString ModelCursor(const TGridModel &model)
 {
-    return QStringLiteral("%1.%2").arg(model.Row()).arg(model.Columns().value(model.Column()).Field);
+    return QStringLiteral("%1.%2%3")
+        .arg(model.Row())
+        .arg(model.Columns().value(model.Column()).Field, model.CellOpen() ? QStringLiteral("+") : QString());
+}
+
+// With HESTOVA_GRID_SHOTS naming a folder, the screen after each step of a walk tried by hand
+// ("step-3.png").
+void SaveScreen(size_t step)
+{
+    const QString folder = qEnvironmentVariable("HESTOVA_GRID_SHOTS");
+    if (folder.isEmpty() || !QGuiApplication::primaryScreen())
+        return;
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("%1/step-%2.png").arg(folder).arg(step));
 }
 
 void PlayStep(TGridUnderTest &grid, const TGridModel &model, const TGridStep &step)
@@ -133,6 +157,15 @@ void PlayStep(TGridUnderTest &grid, const TGridModel &model, const TGridStep &st
 
 } // namespace
 
+int StepInterval()
+{
+    bool given = false;
+    const int interval = qEnvironmentVariableIntValue("HESTOVA_GRID_INTERVAL", &given);
+    if (given && interval > 0)
+        return interval;
+    return RealInput() ? 30 : 5;
+}
+
 QString TGridUnderTest::Differences(const TGridModel &model)
 {
     Q_UNUSED(model);
@@ -178,6 +211,7 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
             const TGridModel &before = *model;
             PlayStep(grid, before, step);
             model->Apply(step);
+            SaveScreen(i + 1);
             const bool open = grid.WindowOpen();
             trace << QStringLiteral("%1 -> model %2 [%3], grid %4 [%5]")
                          .arg(StepsText({ step }), ModelCursor(*model), ModelRows(*model),
@@ -195,6 +229,7 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
         }
     });
     result.Messages = grid.Messages();
+    result.Trace = trace;
     grid.Finish();
     if (result.Failure.isEmpty()) {
         const QStringList stored = grid.Stored();
@@ -327,6 +362,25 @@ TFuzzSeeds GridFuzzSeeds(unsigned from, int count, int length)
     return seeds;
 }
 
+bool GridRunByHand()
+{
+    return !qEnvironmentVariableIsEmpty("HESTOVA_GRID_FUZZ") || !qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS");
+}
+
+void ExpectKeptSequences(TGridUnderTest &grid, const QStringList &kept)
+{
+    const QString chosen = qEnvironmentVariable("HESTOVA_GRID_STEPS");
+    for (const QString &steps : chosen.isEmpty() ? kept : QStringList { chosen }) {
+        const TSequenceResult result = RunSequence(grid, ParseSteps(steps));
+        EXPECT_TRUE(result.Ambiguity.isEmpty()) << steps.toStdString() << ": " << result.Ambiguity.toStdString();
+        EXPECT_FALSE(result.Failed()) << steps.toStdString() << ": " << result.Failure.toStdString();
+        if (!chosen.isEmpty())
+            std::cerr << steps.toStdString() << ": " << (result.Failed() ? "fails" : "passes") << "\n  messages: "
+                      << result.Messages.join(u" | ").toStdString() << "\n  "
+                      << result.Trace.join(QStringLiteral("\n  ")).toStdString() << "\n";
+    }
+}
+
 void ExpectNoFailures(const TFuzzReport &report, const QString &grid)
 {
     testing::Test::RecordProperty(QString(grid + QStringLiteral(" sequences")).toStdString(), report.Run);
@@ -404,7 +458,10 @@ void PlayWindowCommand(QWidget &window, QWidget *ok, const TGridStep &step, TScr
         break;
     case TGridStep::Close:
         AnswerSaveQuestion(answers, step.Yes);
-        window.close();
+        if (RealInput())
+            TPacedInput(interval).CloseWindow().Play();
+        else
+            window.close();
         QTest::qWait(3 * interval);
         AnswerSaveQuestion(answers, true);
         break;

@@ -3,6 +3,8 @@
 #include "gridmodel.h"
 #include "gridsteps.h"
 
+#include <testsupport/realdisplay.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +14,11 @@
 class QWidget;
 class TDBGrid;
 class TScriptedAnswers;
+
+// Milliseconds between the keys and clicks of a sequence: HESTOVA_GRID_INTERVAL when set (a
+// long run by hand at a slow clerk's pace), else 30 on a real display, as fast as a quick clerk
+// types, and 5 on the offscreen screen.
+int StepInterval();
 
 // A grid of the program under the generated steps: its window opened afresh on the rows its
 // model starts from, the steps played into it, the rows it stored read back.
@@ -44,8 +51,8 @@ public:
     // inside a modal loop (a dialog a save opens) runs them from a queue that loop drains.
     virtual void Play(const std::function<void()> &steps) { steps(); }
 
-    // Milliseconds between the steps played.
-    int Interval = 5;
+    // Milliseconds between the steps played (StepInterval).
+    int Interval = StepInterval();
 };
 
 // The result of one sequence: ambiguous (not compared), or where program and model part.
@@ -55,6 +62,8 @@ struct TSequenceResult
     QString Failure;
     // The boxes the window showed while the steps were played.
     QStringList Messages;
+    // Each step with the model's and the grid's rows and cursor after it.
+    QStringList Trace;
     bool Failed() const { return !Failure.isEmpty(); }
 };
 
@@ -92,6 +101,13 @@ struct TFuzzSeeds
     bool Long = false;
 };
 TFuzzSeeds GridFuzzSeeds(unsigned from, int count, int length);
+// A run by hand (HESTOVA_GRID_FUZZ or HESTOVA_GRID_STEPS set), whose report is read as it comes.
+bool GridRunByHand();
+
+// Plays each kept sequence (as StepsText writes it) and fails the running test with each that
+// fails or is ambiguous. HESTOVA_GRID_STEPS, when set, is played in their place (a walk tried by
+// hand, its trace printed whether it passes or not).
+void ExpectKeptSequences(TGridUnderTest &grid, const QStringList &kept);
 
 // Fails the running test with each failure of report, and records the sequences run.
 void ExpectNoFailures(const TFuzzReport &report, const QString &grid);

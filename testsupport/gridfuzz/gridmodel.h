@@ -76,6 +76,8 @@ public:
     // Keys reach the grid (not a button the focus went to).
     bool Focused() const { return m_focused; }
     bool Closed() const { return m_closed; }
+    // The cursor's cell is open: a key typed goes into it.
+    bool CellOpen() const { return m_open; }
     QString Ambiguity;
     // The messages the steps showed, in order (a refusal's text or its kind).
     QStringList Shown;

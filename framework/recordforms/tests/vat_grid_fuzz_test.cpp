@@ -20,14 +20,26 @@ QList<TModelColumn> VatColumns()
         { QStringLiteral("VAT_DATA2"), TModelColumn::Number, 0, true } };
 }
 
+// The first count rows of a table a site keeps: three categories, or all eight codes in use.
+std::vector<QStringList> VatSeed(int count)
+{
+    const std::vector<QStringList> rows { { QStringLiteral("1"), QStringLiteral("24"), QStringLiteral("17") },
+        { QStringLiteral("2"), QStringLiteral("13"), QStringLiteral("9") },
+        { QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("4") },
+        { QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("0") },
+        { QStringLiteral("5"), QStringLiteral("17"), QStringLiteral("13") },
+        { QStringLiteral("6"), QStringLiteral("9"), QStringLiteral("6") },
+        { QStringLiteral("7"), QStringLiteral("4"), QStringLiteral("3") },
+        { QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("0") } };
+    return { rows.begin(), rows.begin() + count };
+}
+
 // The rows the window opens on, the rule of its codes and the codes typed: some of the form,
 // some not, some in use.
-std::unique_ptr<TGridModel> VatModel()
+std::unique_ptr<TGridModel> VatModel(int rows)
 {
     TCodeTableRules rules;
-    rules.Seed = { { QStringLiteral("1"), QStringLiteral("24"), QStringLiteral("17") },
-        { QStringLiteral("2"), QStringLiteral("13"), QStringLiteral("9") },
-        { QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("4") } };
+    rules.Seed = VatSeed(rows);
     rules.Refusal = [](const std::vector<TModelRow> &rows, int row, int column, const QString &text) -> QString {
         if (column != 0)
             return {};
@@ -49,6 +61,8 @@ std::unique_ptr<TGridModel> VatModel()
 class VatGridFuzz : public DataModTest
 {
 protected:
+    explicit VatGridFuzz(int rows = 3) : seedRows(rows) {}
+
     void SetUp() override
     {
         DataModTest::SetUp();
@@ -56,20 +70,20 @@ protected:
         answers.InFront = true;
         grid = std::make_unique<TCodeTableUnderTest>(
             QStringLiteral("Κατηγορίες ΦΠΑ"), [] { return new TVatForm; },
-            [] {
+            [this] {
                 fb::ExecuteWrite(DataMod->IBTransaction, QStringLiteral("DELETE FROM VAT"));
-                for (const char *row : { "'1', 24, 17", "'2', 13, 9", "'3', 6, 4" })
+                for (const QStringList &row : VatSeed(seedRows))
                     fb::ExecuteWrite(DataMod->IBTransaction,
                         QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) "
-                                       "VALUES (GEN_ID(VAT_SEQ, 1), %1)")
-                            .arg(QLatin1String(row)));
+                                       "VALUES (GEN_ID(VAT_SEQ, 1), '%1', %2, %3)")
+                            .arg(row.at(0), row.at(1), row.at(2)));
                 DataMod->IBTransaction.commitRetaining();
             },
             [] {
                 return ReadStoredRows(
                     QStringLiteral("SELECT VAT_CODE, VAT_DATA, VAT_DATA2 FROM VAT ORDER BY VAT_ID"), VatColumns());
             },
-            VatModel, answers);
+            [this] { return VatModel(seedRows); }, answers);
     }
 
     void TearDown() override
@@ -79,8 +93,16 @@ protected:
         DataModTest::TearDown();
     }
 
+    const int seedRows;
     TScriptedAnswers answers { mrYes };
     std::unique_ptr<TCodeTableUnderTest> grid;
+};
+
+// The table a site keeps, every code in use.
+class VatGridFuzzFull : public VatGridFuzz
+{
+protected:
+    VatGridFuzzFull() : VatGridFuzz(8) {}
 };
 
 TEST_F(VatGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
@@ -89,8 +111,30 @@ TEST_F(VatGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
     ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
 }
 
-// The sequences the generated runs failed on, shrunk to their shortest (model columns: 0 the
-// code, 1 the rate, 2 the islands' rate), with the walk that first showed the fault.
+// The sequences the generated runs and the walks through the program failed on, shrunk to
+// their shortest (model columns: 0 the code, 1 the rate, 2 the islands' rate).
+const char *const VatKeptCases[] = {
+    // Μεταβολή, row 3's last cell, two rows typed, Insert, a third row typed, Αποδοχή.
+    "{Edit}{@2.2}{Tab}4{Tab}0{Tab}0{Down}5{Tab}1{Tab}1{Ins}6{Tab}2{Tab}2{Ok}",
+    // A code the click refuses keeps the cursor; one refused before the click is put back
+    // and the click goes where it was aimed.
+    "I{@1.0}{Esc}{Ok}",
+    "I7{@1.0}{Tab}{Enter}{@0.2}8{Ok}",
+    // A code Enter refused stays in its cell, selected, through the message: Escape puts
+    // it back (the window stays), a close keeps the window open on it.
+    "I{Enter}{Esc}{Ok}",
+    "I{Enter}{Close:Yes}",
+    // A code the click refused, the cell's text selected through the focus the press took:
+    // the next key replaces it.
+    "Z{@1.2}B{Enter}{Esc}",
+    // The refused code typed again is refused again, silently, and selected again: the next
+    // key replaces it (a one-character cell has no room for it after the code).
+    "Z{Up}Z{Down}A{Ok}",
+    "9{Enter}9{Up}A{Close:No}",
+    // Enter leaves the row's last cell shut; a click on it opens it at once for the keys after.
+    "{@1.2}{Enter}{@1.2}92{Ok}",
+};
+
 class VatKeptSequences : public VatGridFuzz, public testing::WithParamInterface<const char *>
 {
 };
@@ -102,26 +146,32 @@ TEST_P(VatKeptSequences, StoreWhatTheModelSays)
     EXPECT_FALSE(result.Failed()) << result.Failure.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences,
-    testing::Values(
-        // Μεταβολή, row 3's last cell, two rows typed, Insert, a third row typed, Αποδοχή.
-        "{Edit}{@2.2}{Tab}4{Tab}0{Tab}0{Down}5{Tab}1{Tab}1{Ins}6{Tab}2{Tab}2{Ok}",
-        // A code the click refuses keeps the cursor; one refused before the click is put back
-        // and the click goes where it was aimed.
-        "I{@1.0}{Esc}{Ok}",
-        "I7{@1.0}{Tab}{Enter}{@0.2}8{Ok}",
-        // A code Enter refused stays in its cell, selected, through the message: Escape puts
-        // it back (the window stays), a close keeps the window open on it.
-        "I{Enter}{Esc}{Ok}",
-        "I{Enter}{Close:Yes}",
-        // A code the click refused, the cell's text selected through the focus the press took:
-        // the next key replaces it.
-        "Z{@1.2}B{Enter}{Esc}",
-        // The refused code typed again is refused again, silently, and selected again: the next
-        // key replaces it (a one-character cell has no room for it after the code).
-        "Z{Up}Z{Down}A{Ok}",
-        "9{Enter}9{Up}A{Close:No}",
-        // Enter leaves the row's last cell shut; a click on it opens it at once for the keys after.
-        "{@1.2}{Enter}{@1.2}92{Ok}"));
+INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences, testing::ValuesIn(VatKeptCases));
+
+// The same, played as a person's keys and clicks on a real display (run by VatGridOnDisplay in
+// a process of its own): a few seeds and every kept sequence.
+TEST_F(VatGridFuzz, DISABLED_OnTheDisplay)
+{
+    const TFuzzSeeds seeds = GridFuzzSeeds(1, 4, 16);
+    if (qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS"))
+        ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
+    if (!seeds.Long)
+        ExpectKeptSequences(*grid, KeptCases(VatKeptCases));
+}
+
+TEST_F(VatGridFuzzFull, DISABLED_OnTheDisplay)
+{
+    ExpectKeptSequences(*grid, {});
+}
+
+TEST(VatGridOnDisplay, GeneratedAndKeptSequences)
+{
+    RunOnRealDisplay("VatGridFuzz.DISABLED_OnTheDisplay", 1200, GridRunByHand());
+}
+
+TEST(VatGridOnDisplay, FullTable)
+{
+    RunOnRealDisplay("VatGridFuzzFull.DISABLED_OnTheDisplay", 1200, GridRunByHand());
+}
 
 } // namespace
