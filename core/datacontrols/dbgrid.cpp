@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QStyleOptionHeader>
 
@@ -546,8 +548,22 @@ void TDBGrid::ClickPastList(QWidget *list, const QMouseEvent &press)
     if (list->rect().contains(press.position().toPoint()))
         return;
     const QPoint at = viewport()->mapFromGlobal(press.globalPosition().toPoint());
-    if (!viewport()->rect().contains(at))
+    if (!viewport()->rect().contains(at)) {
+        // A press on a push button of the window (Αποδοχή): the list takes the press to close,
+        // and the button is clicked once it has, the list's item taken first; the clerk clicks
+        // it once, not once to close the list and again to be heard. (A tool bar's command
+        // only closes the list, as before.)
+        QWidget *under = QApplication::widgetAt(press.globalPosition().toPoint());
+        auto *button = qobject_cast<QPushButton *>(under);
+        if (!button || button->window() != window() || !button->isEnabled() || press.button() != Qt::LeftButton)
+            return;
+        const QPointer<QPushButton> target(button);
+        QMetaObject::invokeMethod(this, [this, target] {
+            if (target && target->isVisible() && target->isEnabled() && TakeEdit())
+                target->click();
+        }, Qt::QueuedConnection);
         return;
+    }
     const QPersistentModelIndex clicked = indexAt(at);
     if (!clicked.isValid() || clicked == currentIndex())
         return;

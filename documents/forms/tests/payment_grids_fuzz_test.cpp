@@ -328,4 +328,31 @@ TEST_P(PaymentKeptSequences, StoreWhatTheModelSays)
 
 INSTANTIATE_TEST_SUITE_P(Found, PaymentKeptSequences, testing::ValuesIn(KeptPaymentSequences));
 
+// The same, played as a person's keys and clicks on a real display (run by
+// PaymentGridsOnDisplay in a process of its own): two seeds a window and every kept sequence.
+TEST_F(PaymentGridFuzz, DISABLED_OnTheDisplay)
+{
+    const TFuzzSeeds seeds = GridFuzzSeeds(1, 2, 14);
+    for (const TPaymentFuzzGrid &each : PaymentFuzzGrids) {
+        std::unique_ptr<TReceiptWindowUnderTest> grid = Receipts(each);
+        if (qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS"))
+            ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
+        if (seeds.Long)
+            continue;
+        QStringList kept;
+        for (const TKeptPaymentSequence &sequence : KeptPaymentSequences) {
+            if (QLatin1String(sequence.Grid.Name) == QLatin1String(each.Name))
+                kept << QString::fromUtf8(sequence.Steps);
+        }
+        if (!qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS") && qEnvironmentVariable("HESTOVA_GRID_WINDOW") != QLatin1String(each.Name))
+            continue;
+        ExpectKeptSequences(*grid, kept);
+    }
+}
+
+TEST(PaymentGridsOnDisplay, GeneratedAndKeptSequences)
+{
+    RunOnRealDisplay("PaymentGridFuzz.DISABLED_OnTheDisplay", 1200, GridRunByHand());
+}
+
 } // namespace

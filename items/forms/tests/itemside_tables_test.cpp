@@ -287,6 +287,11 @@ TEST_F(ItemSideTest, DepartmentsShowTheirVatCodeAndTheVatOfTheirBarcodesItem)
     ASSERT_EQ(form.DataTable->RecordCount(), 1);
     EXPECT_EQ(form.DataTable->FieldByName(QStringLiteral("VAT_CODE")).AsString(), QStringLiteral("Ζ"));
     EXPECT_EQ(form.DataTable->FieldByName(QStringLiteral("DEP_DEFAULT")).AsString(), QStringLiteral("Ναι"));
+    // The proposed department's column is titled with the whole word, and shown whole.
+    const int proposed = static_cast<int>(form.MasterGrid->Columns().size()) - 1;
+    EXPECT_EQ(form.MasterGrid->model()->headerData(proposed, Qt::Horizontal).toString(), QStringLiteral("Προτεινόμενο"));
+    EXPECT_LE(form.MasterGrid->columnViewportPosition(proposed) + form.MasterGrid->columnWidth(proposed),
+        form.MasterGrid->viewport()->width());
     EXPECT_TRUE(form.DataTable->FieldByName(QStringLiteral("VATID")).IsNull())
         << "a barcode without a price row has no item VAT, so the row is drawn red";
 }
