@@ -179,7 +179,7 @@ public:
                    QStringLiteral("Key"), QStringLiteral("Value"), title);
         };
         choice("WH_ORDERLIMIT", "OrderLimitLDS",
-               {QStringLiteral("0=") + Tr("Όχι"), QStringLiteral("1=") + Tr("Απαγόρευση"),
+               {QStringLiteral("0=") + Tr("Οχι"), QStringLiteral("1=") + Tr("Απαγόρευση"),
                 QStringLiteral("2=") + Tr("Προειδοποίηση"), QStringLiteral("3=") + Tr("Ναι, με ερώτηση")},
                Tr("Έλεγχος Υπολοίπου"));
         choice("WH_ORDERTYPE", "OrderTypeLDS", {QStringLiteral("0=") + Tr("Κωδικός"), QStringLiteral("1=Barcode")},

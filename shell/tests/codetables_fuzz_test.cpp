@@ -206,7 +206,7 @@ void OwnRules(const QString &className, const TGenericTable &table, TCodeTableRu
         comesWith({ { "SC_ONOFF", QStringLiteral("Ναι") } });
     } else if (className == u"TWhouseForm") {
         // The table's own defaults, which the window fills in.
-        comesWith({ { "WH_ORDERLIMIT_TEXT", QStringLiteral("Όχι") }, { "WH_ORDERTYPE_TEXT", QStringLiteral("Κωδικός") },
+        comesWith({ { "WH_ORDERLIMIT_TEXT", QStringLiteral("Οχι") }, { "WH_ORDERTYPE_TEXT", QStringLiteral("Κωδικός") },
             { "WH_ORDERREUPDATE_TEXT", QStringLiteral("Όχι") } });
     } else if (className == u"TCPVCodesForm") {
         const int code = at("CPV_CODE"), description = at("CPV_DESC");

@@ -148,7 +148,7 @@ TEST_F(DocFormsTest, OtherWarehousesAreDeletedAndNewOnesTakeTheirDefaults)
     set(row, "WH_DESC", QStringLiteral("Αποθήκη 3"));
     set(row, "BR_ID", 1);
     EXPECT_EQ(row.FieldByName(QStringLiteral("BR_DESC")).AsString(), QStringLiteral("Κεντρικό Κατάστημα"));
-    EXPECT_EQ(row.FieldByName(QStringLiteral("WH_ORDERLIMIT_TEXT")).AsString(), QStringLiteral("Όχι"));
+    EXPECT_EQ(row.FieldByName(QStringLiteral("WH_ORDERLIMIT_TEXT")).AsString(), QStringLiteral("Οχι"));
     pressOk(again);
     EXPECT_EQ(committed(QStringLiteral("SELECT WH_LOCAL || WH_ORDERLIMIT || WH_ORDERTYPE || WH_ORDERREUPDATE "
                                        "FROM WHOUSE WHERE WH_CODE = '3'"))
