@@ -315,7 +315,15 @@ TProgramFrame::TProgramFrame() : m_window(new QMainWindow), m_area(new QMdiArea(
     m_window->setWindowTitle(QStringLiteral("Hestova"));
     m_window->setCentralWidget(m_area);
     m_window->showMaximized();
-    (void)QTest::qWaitForWindowActive(m_window, 5000);
+    // The window manager gives the focus to a window shown without a person's input before it
+    // only when asked: a clerk clicks into it, here on the work area's empty corner.
+    if (!QTest::qWaitForWindowExposed(m_window, 5000))
+        ADD_FAILURE() << "the program's frame is not shown";
+    if (!QTest::qWaitForWindowActive(m_window, 500)) {
+        RealClick(m_area->mapToGlobal(m_area->rect().bottomRight() - QPoint(20, 20)));
+        if (!QTest::qWaitForWindowActive(m_window, 5000))
+            ADD_FAILURE() << "the program's frame takes no focus";
+    }
 }
 
 TProgramFrame::~TProgramFrame()

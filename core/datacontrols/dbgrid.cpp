@@ -347,6 +347,19 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // A key that types reaching the grid itself while the cursor's cell is open (the key came
+    // before the focus went into the cell, as a display may send it to a window just opened or
+    // just given back): it goes into the cell, as it would have with the focus there.
+    if (const QString text = event->text(); TypedInto() && text.size() == 1 && text.at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QWidget *editor = indexWidget(currentIndex());
+        if (editor && editor->isVisible()) {
+            FocusCellEditor(editor);
+            QApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);
+            event->accept();
+            return;
+        }
+    }
     // Tab in a grid that adds rows walks on or keeps the cursor (a refused value, an empty new
     // row's last cell); it never sends the focus on to the window's next control.
     if (event->key() == Qt::Key_Tab && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && AppendTarget()) {
@@ -355,6 +368,26 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+bool TDBGrid::TypedInto() const
+{
+    return !ReadOnly() && (editTriggers() & AnyKeyPressed);
+}
+
+void TDBGrid::keyboardSearch(const QString &search)
+{
+    if (TypedInto())
+        return;
+    QTableView::keyboardSearch(search);
+}
+
+void TDBGrid::FocusCellEditor(QWidget *editor)
+{
+    if (!editor->hasFocus())
+        editor->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && (!line->isModified() || StillRefused(editor)))
+        line->selectAll();
 }
 
 void TDBGrid::focusInEvent(QFocusEvent *event)
@@ -372,9 +405,7 @@ void TDBGrid::focusInEvent(QFocusEvent *event)
     QWidget *editor = indexWidget(current);
     if (!editor || !editor->isVisible() || editor->hasFocus())
         return;
-    editor->setFocus();
-    if (auto *line = qobject_cast<QLineEdit *>(editor); line && (!line->isModified() || StillRefused(editor)))
-        line->selectAll();
+    FocusCellEditor(editor);
 }
 
 bool TDBGrid::AtLastWalkStop() const

@@ -104,6 +104,9 @@ protected:
     // May the cursor rest in column? ColumnTest, or the test it describes when unset.
     bool CanEnterCell(int column) const;
     void keyPressEvent(QKeyEvent *event) override;
+    // A grid whose cells are typed into never searches its rows for the keys typed: a key no
+    // cell took moves no cursor. A read-only grid finds the row starting with them, as a list does.
+    void keyboardSearch(const QString &search) override;
     // The focus coming to the grid while the cursor's cell is open goes on into the cell.
     void focusInEvent(QFocusEvent *event) override;
     // A click on another cell takes the open cell first: a refused value keeps the cursor. A
@@ -177,4 +180,9 @@ private:
     void KeepRefused(QWidget *editor, bool fresh);
     // editor still holds the value it was refused with (nothing typed since).
     bool StillRefused(const QWidget *editor) const;
+    // The cells are typed into: the grid is not read-only and a key opens its cell.
+    bool TypedInto() const;
+    // The focus goes into the open editor of the cursor's cell, its text selected when nothing
+    // was typed there or what was typed was refused, so that the next key replaces the cell.
+    void FocusCellEditor(QWidget *editor);
 };

@@ -10,6 +10,8 @@
 #include <testsupport/datamodfixture.h>
 #include <testsupport/gridfuzz/codetablegrid.h>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,9 +161,75 @@ TEST_F(VatGridFuzz, DISABLED_OnTheDisplay)
         ExpectKeptSequences(*grid, KeptCases(VatKeptCases));
 }
 
+// The sequences a clerk walked from the table every site keeps (model columns as above).
+const char *const VatFullKeptCases[] = {
+    // Μεταβολή, row 8's last cell, Down: the new row 9 takes the keys, the code refused as
+    // typed (9 is no category's form, 3 is in use), and then one that stores.
+    "{Edit}{@7.2}{Down}9{Tab}3{Tab}3{Ok}",
+    "{Edit}{@7.2}{Down}9{Tab}3{Tab}A{Tab}3{Tab}3{Ok}",
+};
+
+class VatFullKeptSequences : public VatGridFuzzFull, public testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(VatFullKeptSequences, StoreWhatTheModelSays)
+{
+    const TSequenceResult result = RunSequence(*grid, ParseSteps(QString::fromUtf8(GetParam())));
+    EXPECT_TRUE(result.Ambiguity.isEmpty()) << result.Ambiguity.toStdString();
+    EXPECT_FALSE(result.Failed()) << result.Failure.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, VatFullKeptSequences, testing::ValuesIn(VatFullKeptCases));
+
+// Keys a display hands to the grid itself, ahead of the focus going into the cursor's cell (a
+// window just opened, activated or given back by a box): they go into that cell, never into a
+// search of the rows that would move the cursor to another row (row 3's code, "3" selected) and
+// drop the row being typed. (HESTOVA_GRID_INTERVAL=300 plays it at a slow clerk's pace.)
+class VatKeysAheadTyping : public VatGridFuzzFull
+{
+protected:
+    void keys(const QString &script)
+    {
+        TDBGrid &shown = grid->Grid();
+        for (const QChar c : script) {
+            if (c == u'\t')
+                QTest::keyClick(&shown, Qt::Key_Tab);
+            else
+                QTest::keyClick(&shown, c.toLatin1());
+            QTest::qWait(grid->Interval);
+        }
+    }
+};
+
+TEST_F(VatKeysAheadTyping, GoIntoTheCursorsCell)
+{
+    grid->Open();
+    TDBGrid &shown = grid->Grid();
+    grid->Command(TGridStep::Edit);
+    const QModelIndex last = shown.model()->index(7, 2);
+    TPacedInput(grid->Interval).Click(shown.viewport(), shown.visualRect(last).center()).Keys(QStringLiteral("{Down}")).Play();
+    ASSERT_EQ(shown.model()->rowCount(), 9);
+    ASSERT_EQ(shown.currentIndex().row(), 8);
+
+    keys(QStringLiteral("9\t3\t3"));
+    EXPECT_EQ(shown.model()->rowCount(), 9) << "the row being typed stays";
+    EXPECT_EQ(shown.currentIndex().row(), 8) << "the cursor stays in it";
+    EXPECT_EQ(grid->Messages(), (QStringList { QStringLiteral("Μη αποδεκτός κωδικός ΦΠΑ"),
+                                    QStringLiteral("Ο κωδικός υπάρχει ήδη\r\n(3)") }));
+
+    keys(QStringLiteral("A\t5\t5"));
+    grid->Command(TGridStep::Ok);
+    QStringList stored;
+    for (const QStringList &row : VatSeed(8))
+        stored << row.join(u'/');
+    stored << QStringLiteral("A/5/5");
+    EXPECT_EQ(grid->Stored(), stored);
+}
+
 TEST_F(VatGridFuzzFull, DISABLED_OnTheDisplay)
 {
-    ExpectKeptSequences(*grid, {});
+    ExpectKeptSequences(*grid, KeptCases(VatFullKeptCases));
 }
 
 TEST(VatGridOnDisplay, GeneratedAndKeptSequences)
