@@ -118,6 +118,10 @@ TEST_F(VatGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
 const char *const VatKeptCases[] = {
     // Μεταβολή, row 3's last cell, two rows typed, Insert, a third row typed, Αποδοχή.
     "{Edit}{@2.2}{Tab}4{Tab}0{Tab}0{Down}5{Tab}1{Tab}1{Ins}6{Tab}2{Tab}2{Ok}",
+    // The same as a clerk typed it ahead of the question Insert asks ("Να καταχωρηθούν οι
+    // μεταβολές;", which took 6 and answered with Tab): 2 is refused as in use, typed again it is
+    // refused again without a message (Tab stays), and a new code leaves the cell.
+    "{Edit}{@2.2}{Tab}4{Tab}0{Tab}0{Down}5{Tab}1{Tab}1{Ins}2{Tab}2{Tab}6{Tab}2{Tab}2{Ok}",
     // A code the click refuses keeps the cursor; one refused before the click is put back
     // and the click goes where it was aimed.
     "I{@1.0}{Esc}{Ok}",

@@ -89,6 +89,9 @@ const char *const UnitsKeptCases[] = {
         // row Insert dropped had the focus in its cell, and the box gave it back to the grid,
         // whose new row takes the keys after.
         "{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}Gramma{Tab}{Close:Yes}",
+        // Both from Μεταβολή, as the walk through the program began.
+        "{Edit}{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}{Close:Yes}",
+        "{Edit}{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}Gramma{Tab}{Close:Yes}",
         // Letters typed one after another into the open list search for an item that starts
         // with all of them: none does, and the first letter's item stays highlighted, taken by
         // a close, Enter, a click on another row or Tab.
@@ -146,6 +149,7 @@ TEST_F(UnitsGridFuzz, DISABLED_OnTheDisplay)
     // grid, played offscreen above and left out here until it is mended.
     QStringList kept = KeptCases(UnitsKeptCases);
     kept.removeAll(QStringLiteral("{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}{Close:Yes}"));
+    kept.removeAll(QStringLiteral("{Edit}{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}{Close:Yes}"));
     kept.removeAll(QStringLiteral("{@0.2}ΛΜ{Close:Yes}"));
     ExpectKeptSequences(*grid, kept);
 }
