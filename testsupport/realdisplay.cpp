@@ -2,13 +2,13 @@
 
 #include "childtest.h"
 
+#include <core/ui/MdiCloseButton.h>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QHash>
 #include <QProcessEnvironment>
@@ -356,12 +356,5 @@ std::pair<QWidget *, QPoint> TProgramFrame::CloseButton(QWidget *form) const
     auto *window = form ? qobject_cast<QMdiSubWindow *>(form->parentWidget()) : nullptr;
     if (!window)
         return { nullptr, QPoint() };
-    QStyleOptionTitleBar option;
-    option.initFrom(window);
-    option.subControls = QStyle::SC_All;
-    option.titleBarFlags = window->windowFlags();
-    option.titleBarState = window->windowState();
-    option.rect = QRect(0, 0, window->width(), window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, window));
-    const QRect button = window->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, window);
-    return { window, button.center() };
+    return { window, MdiCloseButtonRect(*window).center() };
 }

@@ -7,6 +7,7 @@
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
 #include <core/data/field.h>
+#include <core/ui/MdiCloseButton.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QPointer>
@@ -580,11 +582,24 @@ void TDBGrid::ClickPastList(QWidget *list, const QMouseEvent &press)
         return;
     const QPoint at = viewport()->mapFromGlobal(press.globalPosition().toPoint());
     if (!viewport()->rect().contains(at)) {
+        const QPoint global = press.globalPosition().toPoint();
+        QWidget *under = QApplication::widgetAt(global);
+        // A press on the close button of the window's own frame (a sub-window of the work area):
+        // the window closes once the list has, the list's item taken first, as it would be heard
+        // with no list open.
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(under); frame && frame->isAncestorOf(this)
+            && press.button() == Qt::LeftButton && MdiCloseButtonRect(*frame).contains(frame->mapFromGlobal(global))) {
+            const QPointer<QMdiSubWindow> target(frame);
+            QMetaObject::invokeMethod(this, [this, target] {
+                if (target && TakeEdit())
+                    target->close();
+            }, Qt::QueuedConnection);
+            return;
+        }
         // A press on a push button of the window (Αποδοχή): the list takes the press to close,
         // and the button is clicked once it has, the list's item taken first; the clerk clicks
         // it once, not once to close the list and again to be heard. (A tool bar's command
         // only closes the list, as before.)
-        QWidget *under = QApplication::widgetAt(press.globalPosition().toPoint());
         auto *button = qobject_cast<QPushButton *>(under);
         if (!button || button->window() != window() || !button->isEnabled() || press.button() != Qt::LeftButton)
             return;

@@ -132,8 +132,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A press outside the open list of a look-up cell that lands on another cell of the grid
-    // or on a push button of the window.
+    // A press outside the open list of a look-up cell that lands on another cell of the grid,
+    // on a push button of the window or on the close button of its frame.
     void ClickPastList(QWidget *list, const QMouseEvent &press);
     // The dataset rows may be added to through this grid; null otherwise.
     TDataSet *AppendTarget() const;

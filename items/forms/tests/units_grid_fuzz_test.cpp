@@ -142,16 +142,8 @@ TEST_F(UnitsGridFuzz, DISABLED_OnTheDisplay)
     const TFuzzSeeds seeds = GridFuzzSeeds(1, 4, 16);
     if (qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS"))
         ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
-    if (seeds.Long)
-        return;
-    // On the display the click on the window's close button while the MyData list is open
-    // only closes the list, and the window stays (the close is not heard): an open fault of the
-    // grid, played offscreen above and left out here until it is mended.
-    QStringList kept = KeptCases(UnitsKeptCases);
-    kept.removeAll(QStringLiteral("{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}{Close:Yes}"));
-    kept.removeAll(QStringLiteral("{Edit}{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}{Close:Yes}"));
-    kept.removeAll(QStringLiteral("{@0.2}ΛΜ{Close:Yes}"));
-    ExpectKeptSequences(*grid, kept);
+    if (!seeds.Long)
+        ExpectKeptSequences(*grid, KeptCases(UnitsKeptCases));
 }
 
 TEST(UnitsGridOnDisplay, GeneratedAndKeptSequences)
