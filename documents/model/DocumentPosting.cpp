@@ -3,6 +3,7 @@
 #include "DocumentModel.h"
 #include "TotalRows.h"
 
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
 
@@ -41,6 +42,25 @@ double doubleOf(const fb::Query &query, int column)
 TPostingSwitches TPostingSwitches::FromSettings()
 {
     return {AppSettings().OnlineUpdate, AppSettings().OnlineUpdateItem};
+}
+
+bool IsKeyConflictOn(const fb::DatabaseError &error, std::initializer_list<QLatin1String> tables)
+{
+    constexpr long uniqueKeyViolation = 335544665; // isc_unique_key_violation
+    constexpr long noDuplicates = 335544349;       // isc_no_dup
+    if (error.gdsCode() != uniqueKeyViolation && error.gdsCode() != noDuplicates)
+        return false;
+    const QString message = error.message();
+    for (const QLatin1String table : tables) {
+        if (message.contains(table))
+            return true;
+    }
+    return false;
+}
+
+bool IsTotalsKeyConflict(const fb::DatabaseError &error)
+{
+    return IsKeyConflictOn(error, {QLatin1String("ITEMPTOTAL"), QLatin1String("ACCOUNTTOTAL")});
 }
 
 int LocalWarehouse()
@@ -190,7 +210,8 @@ struct TDocumentPosting::Impl
         if (!StatePostsLines(header.State))
             return;
         const TDocKind &lineKind = kind(line.Kind);
-        const double c = kind(header.Kind).Sign * sign;
+        const TDocKind &documentKind = kind(header.Kind);
+        const double c = documentKind.Sign * ReturnSign(documentKind, lineKind) * sign;
         const double q = line.Quant;
         const double v = line.NetValue;
         const double q1 = q * lineKind.QuantIn * c;
@@ -239,7 +260,8 @@ struct TDocumentPosting::Impl
         if (!StatePostsPayments(header.State))
             return;
         const TPayKind &pk = payKind(payment.PkId);
-        const double c = kind(header.Kind).Sign * sign;
+        const TDocKind &documentKind = kind(header.Kind);
+        const double c = documentKind.Sign * ReturnSign(documentKind, pk) * sign;
         const int accId = payment.AccId != 0 ? payment.AccId : header.AccId;
         const QDate date = payment.Date.isValid() ? payment.Date : header.Date;
         postAccount(accId, date, payment.Value * pk.AccountDebit * c, payment.Value * pk.AccountCredit * c, 0);

@@ -115,13 +115,6 @@ const TPosTableEntry *T_Retail::CodeTableEntry(qint32 id) const
     return nullptr;
 }
 
-void T_Retail::StoreReceiptNow()
-{
-    if (!ReceiptSaved)
-        StoreReceipt(true);
-    FinishStore(true);
-}
-
 bool T_Retail::RecoveredReceiptStored()
 {
     const bool wasRecovering = Recovering;
@@ -135,6 +128,10 @@ void T_Retail::ReceiptRecovered()
 {
     LockedAtRecovery = Receipt.State() == RetailState::Locked;
     NoReceipt = false;
+    // A journal written before it kept the receipt's customer has none there: the
+    // station's default customer, every till receipt's unless one was chosen.
+    if (Receipt.Header().CustomerId == 0)
+        Receipt.SetCustomerId(Session.DefaultCustomerId());
     RecalcReceiptTotals();
     Payments.RecalcPaid();
 }

@@ -1,14 +1,18 @@
 #include "TRetailReceiptStore.h"
 
+#include "RetailCashChecks.h"
+
 #include <pos/engine/RetailConvert.h>
 #include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/TRetailHost.h>
+#include <pos/engine/TRetailPayments.h>
 #include <pos/engine/T_Retail.h>
 
 #include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentPosting.h>
 #include <documents/model/DocumentRowWriter.h>
 
+#include <core/data/dataseterror.h>
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
@@ -18,6 +22,7 @@
 #include <QCryptographicHash>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -74,9 +79,10 @@ QList<qint32> PaymentVouchers(const T_Retail &engine, bool committed)
 double StoredLineDiscount(const TSalesRec &line)
 {
     // The unrounded net figure of a line is a rounding residue more often than a discount:
-    // a discount line gave off its whole value, any other line what its discounts took off
-    // its own value; both in cents, signed like the value.
-    const double given = IsItemDiscountKind(line.Kind) ? line.Amount : line.Amount - line.Value;
+    // a discount line gave off its whole value, any other line what its discounts (its line
+    // percent among them) took off quantity x price; both in cents, signed like the value.
+    const double given =
+        IsItemDiscountKind(line.Kind) ? line.Amount : line.Amount - RoundToDigits(2, line.Quantity * line.Price);
     return RoundToDigits(2, given);
 }
 
@@ -96,6 +102,7 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
 {
     m_opened = false;
     m_refusal.clear();
+    m_failure.clear();
     if (m_engine.Receipt.EndKind() == ReceiptEndKind::Voided)
         return 1;
     const bool noDevice = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
@@ -105,7 +112,7 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
     // ends the receipt, which stays open to be voided: the answer is below 1, since
     // the engine takes any answer above 0 for the row opened. The store checks it
     // again under the series' lock, so a check that fails here refuses nothing.
-    if (!noDevice) {
+    if (!noDevice && !m_engine.Receipt.IsCashMovement()) {
         try {
             m_refusal = GivenNumberRefusal();
         } catch (const std::exception &) {
@@ -117,37 +124,38 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
         m_receiptId = qint32(fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ")));
         m_opened = true;
         return 1;
-    } catch (const std::exception &) {
+    } catch (const fb::DatabaseError &error) {
+        m_failure = TranslateIBError(error.message(), error.sqlCode());
+        return 255;
+    } catch (const std::exception &error) {
+        m_failure = QString::fromUtf8(error.what());
         return 255;
     }
 }
 
-TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
+TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
 {
-    LastReceiptTotal = 0.0;
     TReceiptSaveResult result;
     const bool noDevice = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
     const TReceiptRec &receipt = m_engine.Receipt.Header();
-    if (m_engine.Receipt.EndKind() == ReceiptEndKind::Voided) {
-        m_opened = false;
-        if (noDevice)
-            ReleaseHeldNumber();
-        // Nothing is stored: every voucher the receipt held goes back.
-        KeepGiftVouchers({});
-        return result;
-    }
-    m_refusal.clear();
-    if (noDevice && !TakesNumber(receipt)) {
-        m_engine.Receipt.SetReceiptNo(QString());
-    } else if (noDevice ? !AdvanceSeriesNumber(+1) : !ClaimGivenNumber()) {
-        // Nothing of the numbering stays: the series' lock and counter go back.
-        result.Error = m_seriesError;
+    const auto rollBack = [this] {
         try {
             m_transaction.rollbackRetaining();
         } catch (const std::exception &) {
         }
+        // The number taken for this receipt went back with the rollback, and the
+        // vouchers stay held for it.
         m_takenNumber = 0;
-        m_opened = false;
+    };
+    if (m_engine.Receipt.IsCashMovement()) {
+        // A till movement keeps its number, the same every time: it takes none of
+        // its series and spends none of the device's, whatever the series checks.
+    } else if (noDevice && !TakesNumber(receipt)) {
+        m_engine.Receipt.SetReceiptNo(QString());
+    } else if (noDevice ? !AdvanceSeriesNumber(+1) : !ClaimGivenNumber()) {
+        // Nothing of the numbering stays: the series' lock and counter go back.
+        result.Error = m_seriesError;
+        rollBack();
         return result;
     }
     try {
@@ -165,6 +173,8 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
         if (!m_opened) {
             result.Error = QCoreApplication::translate("TRetailReceiptStore",
                                                        "Η απόδειξη δεν έχει κλειδί εγγραφής: δεν αποθηκεύτηκε");
+        } else if (const QString refused = TakeCashShift(); !refused.isEmpty()) {
+            result.Error = refused;
         } else {
             FillReceiptHeader();
             InsertLines();
@@ -176,27 +186,57 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
             m_transaction.commitRetaining();
         }
     } catch (const fb::DatabaseError &error) {
+        // Two first moves of one operator's shift insert its row at once: the key.
+        conflict = IsLockConflict(error) || IsTotalsKeyConflict(error)
+            || (m_engine.Receipt.IsCashMovement() && IsKeyConflictOn(error, {QLatin1String("APPINFO")}));
         result.Error = TranslateIBError(error.message(), error.sqlCode());
     } catch (const std::exception &error) {
         result.Error = QString::fromUtf8(error.what());
     }
-    m_opened = false;
     if (!result.Error.isEmpty()) {
-        try {
-            m_transaction.rollbackRetaining();
-        } catch (const std::exception &) {
-        }
-        // The number taken for this receipt went back with the rollback, and the
-        // vouchers stay held for it.
-        m_takenNumber = 0;
+        rollBack();
         result.Notice.clear();
+    }
+    return result;
+}
+
+TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
+{
+    LastReceiptTotal = 0.0;
+    m_failure.clear();
+    TReceiptSaveResult result;
+    const bool noDevice = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
+    const TReceiptRec &receipt = m_engine.Receipt.Header();
+    if (m_engine.Receipt.EndKind() == ReceiptEndKind::Voided) {
+        m_opened = false;
+        if (noDevice)
+            ReleaseHeldNumber();
+        // Nothing is stored: every voucher the receipt held goes back.
+        KeepGiftVouchers({});
         return result;
     }
+    m_refusal.clear();
+    // A lock another station holds on a row the store writes (a total of the same
+    // customer or item, the first total row of a period created at the same
+    // moment) is waited for and the whole store runs again, as a document's save
+    // does; any other refusal, or conflicts that outlast the tries, leaves the
+    // receipt in the journal.
+    const int attempts = std::max(1, StoreAttempts);
+    for (int attempt = 1;; ++attempt) {
+        bool conflict = false;
+        result = StoreOnce(conflict);
+        if (result.Error.isEmpty() || !conflict || attempt >= attempts)
+            break;
+    }
+    m_opened = false;
+    m_failure = m_refusal.isEmpty() ? result.Error : QString();
+    if (!result.Error.isEmpty())
+        return result;
     // A payment line the receipt ended with uncommitted gives back its voucher.
     for (const qint32 id : PaymentVouchers(m_engine, false))
         ReleaseGiftVoucher(id);
     LastReceiptTotal = receipt.Total;
-    if (noDevice) {
+    if (noDevice && !m_engine.Receipt.IsCashMovement()) {
         bool printed = false;
         try {
             printed = !PrintDocument || PrintDocument();
@@ -229,6 +269,18 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
         }
     }
     return result;
+}
+
+QString TRetailReceiptStore::TakeCashShift()
+{
+    if (!ShiftsEnabled || !m_engine.Receipt.IsCashMovement() || m_engine.Receipt.Payments().empty())
+        return QString();
+    // The operator's shift is locked for the move's transaction and its state read
+    // under the lock: a move of the same operator at another till waits for this
+    // one's commit and then finds it (two closings of one shift at once store one).
+    const qint32 userId = m_engine.Receipt.StatusRecord().UserId;
+    LockCashShift(m_transaction, userId);
+    return CashStateRefusal(GetCashState(m_transaction, true, userId, m_engine.Receipt.Payments().front().PayKind));
 }
 
 bool TRetailReceiptStore::TakesNumber(const TReceiptRec &receipt)

@@ -46,6 +46,10 @@ namespace {
 
 using R = RetailRequest;
 
+// A lock another station's save holds is released within a second or two; one
+// held longer is not waited for beyond this.
+constexpr int DefaultLockWaitSeconds = 15;
+
 } // namespace
 
 TRetailServiceHooks &RetailServiceHooks()
@@ -59,7 +63,7 @@ TRetailDBForm::TRetailDBForm(QWidget *parent)
     , m_lines(new TRetailLineData(this))
 {
     m_transaction = std::make_unique<fb::Transaction>(DataMod ? &DataMod->IBase : nullptr);
-    m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    SetLockWait(DefaultLockWaitSeconds);
     m_transaction->setDefaultAction(fb::Transaction::EndAction::Rollback);
     m_dbLayer.Handler = [this](const QString &text, RetailRequest code, const TRetailRequestLine *) {
         return DBRequest(text, code);
@@ -327,6 +331,17 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     }
 }
 
+void TRetailDBForm::SetLockWait(int seconds)
+{
+    m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait"),
+                              QStringLiteral("lock_timeout=%1").arg(std::max(1, seconds))});
+}
+
+QString TRetailDBForm::StoreRefusal()
+{
+    return m_store ? m_store->StoreRefusal() : QString();
+}
+
 qint32 TRetailDBForm::TellNumberRefusal(qint32 answer)
 {
     if (!m_store->NumberRefusal().isEmpty()) {
@@ -405,6 +420,7 @@ qint32 TRetailDBForm::ShowStationInfo()
     m_store->ReceiptPaId = 0;
     m_store->PostAccounts = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F")) == u"T";
     m_store->PostItems = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F")) == u"T";
+    m_store->ShiftsEnabled = m_values.ShiftsEnabled;
     engine.Session.SetDailyReportRunning(false);
     TellWhenNoCashDesk();
     return 1;
@@ -666,6 +682,9 @@ void TRetailDBForm::AfterStored()
         }
         ShowStatusText(QString());
     }
+    // A till movement is no document of the series: it is neither transmitted nor copied.
+    if (engine.Receipt.IsCashMovement())
+        return;
     if (engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice && engine.Receipt.Header().Fiscal) {
         const QVariant mode = fb::SelectValue(*m_transaction, QStringLiteral("SELECT DS_SENDMODE FROM DOCSERIES WHERE DS_ID = :ID"),
                                               {{QStringLiteral("ID"), engine.Receipt.Header().TransSeries}});
