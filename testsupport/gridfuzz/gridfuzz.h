@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QWidget;
 class TDBGrid;
@@ -72,22 +73,42 @@ struct TSequenceResult
 // the rows stored must be the model's.
 TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps);
 
-// A sequence of about length steps over the grid's vocabulary, drawn from seed: the model
-// follows as it is drawn, so that values suit the cell the cursor is in and steps the rules
-// leave open are drawn again; it ends with OK or a close answered Yes or No.
-TGridSteps GenerateSteps(TGridUnderTest &grid, unsigned seed, int length);
+// Where a generated sequence starts: where a clerk starts at the window, each state reached by
+// the steps a clerk takes to it, which open the sequence.
+enum class TGridStart
+{
+    Opened,           // the window as it opens
+    Edit,             // "Μεταβολή" on the stored rows
+    LastCell,         // then a click on the last row's last cell typed into
+    DownFromLast,     // then Down from it, which starts a row
+    InsertOnAppended, // then that row typed, Tab past its last cell appending one, and Insert on it
+};
 
-// What a run of seeds found: how many sequences ran, were ambiguous, and the failing ones,
-// each shrunk to its shortest (as StepsText writes it) with what failed.
+// The start's name as a report gives it ("Down from the last row").
+QString StartName(TGridStart start);
+// The starts the grid's window can be brought to from its first rows: "Μεταβολή" where the
+// window has it, the others where it has rows to click and the keys they take.
+QList<TGridStart> GridStarts(TGridUnderTest &grid);
+
+// A sequence of about length steps over the grid's vocabulary after the steps to start, drawn
+// from seed: the model follows as it is drawn, so that values suit the cell the cursor is in and
+// steps the rules leave open are drawn again; it ends with OK or a close answered Yes or No.
+TGridSteps GenerateSteps(TGridUnderTest &grid, unsigned seed, int length, TGridStart start = TGridStart::Opened);
+
+// What a run of seeds found: how many sequences ran (in all and from each start), were
+// ambiguous, and the failing ones, each shrunk to its shortest (as StepsText writes it) with
+// what failed.
 struct TFuzzReport
 {
     int Run = 0;
+    QList<std::pair<TGridStart, int>> RunFrom;
     int Ambiguous = 0;
     QStringList Failures;
 };
 
-// Runs the sequences of seeds from, from + 1, ..., from + count - 1 of about length steps;
-// every failing sequence is shrunk. Progress goes to the standard error when verbose.
+// Runs the sequences of seeds from, from + 1, ..., from + count - 1 of about length steps, seed
+// s from the grid's start s modulo their number (GridStarts), so that a few seeds start from
+// each; every failing sequence is shrunk. Progress goes to the standard error when verbose.
 TFuzzReport FuzzGrid(TGridUnderTest &grid, unsigned from, int count, int length, bool verbose = false);
 
 // The seeds a test of a grid runs: its own few (from, count, length), or a long run's where

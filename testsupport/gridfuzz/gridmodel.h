@@ -65,6 +65,8 @@ public:
     virtual QStringList Stored() const;
     // The steps this grid's window knows.
     virtual QList<TGridStep::TKind> Vocabulary() const = 0;
+    // The window has "Μεταβολή", which a clerk may give before anything else.
+    virtual bool HasEditCommand() const { return false; }
     // A value to type into the cursor's cell as step serial of a sequence (now and then one
     // the cell refuses); empty where nothing is typed.
     virtual QString ValueFor(std::mt19937 &random, int serial) const;
@@ -190,6 +192,7 @@ public:
     TCodeTableModel(QList<TModelColumn> columns, TCodeTableRules rules);
 
     QList<TGridStep::TKind> Vocabulary() const override;
+    bool HasEditCommand() const override { return true; }
     QString ValueFor(std::mt19937 &random, int serial) const override;
 
 protected:

@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,7 +73,8 @@ protected:
         // Each box comes in front of the window, takes the focus and gives it back, as a box does.
         answers.InFront = true;
         grid = std::make_unique<TCodeTableUnderTest>(
-            QStringLiteral("Κατηγορίες ΦΠΑ"), [] { return new TVatForm; },
+            seedRows == 3 ? QStringLiteral("Κατηγορίες ΦΠΑ") : QStringLiteral("Κατηγορίες ΦΠΑ, %1 rows").arg(seedRows),
+            [] { return new TVatForm; },
             [this] {
                 fb::ExecuteWrite(DataMod->IBTransaction, QStringLiteral("DELETE FROM VAT"));
                 for (const QStringList &row : VatSeed(seedRows))
@@ -111,6 +114,36 @@ TEST_F(VatGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
 {
     const TFuzzSeeds seeds = GridFuzzSeeds(1, 12, 16);
     ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
+}
+
+// The generated sequences start where a clerk starts: the stored table in Μεταβολή, a click on
+// the last row's last cell, Down from it, Insert on the row the Tab past a typed row appended.
+TEST_F(VatGridFuzz, GeneratedSequencesStartWhereAClerkStarts)
+{
+    ASSERT_EQ(GridStarts(*grid), (QList<TGridStart> { TGridStart::Opened, TGridStart::Edit, TGridStart::LastCell,
+                                     TGridStart::DownFromLast, TGridStart::InsertOnAppended }));
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        EXPECT_FALSE(StepsText(GenerateSteps(*grid, seed, 16, TGridStart::Opened)).startsWith(u"{Edit}"));
+        EXPECT_TRUE(StepsText(GenerateSteps(*grid, seed, 16, TGridStart::Edit)).startsWith(u"{Edit}"));
+        EXPECT_TRUE(StepsText(GenerateSteps(*grid, seed, 16, TGridStart::LastCell)).startsWith(u"{Edit}{@2.2}"));
+        EXPECT_TRUE(StepsText(GenerateSteps(*grid, seed, 16, TGridStart::DownFromLast)).startsWith(u"{Edit}{@2.2}{Down}"));
+
+        // Insert on the appended row: the row typed kept with nothing refused, the cursor in the
+        // row Insert started, the rest of the sequence drawn from there.
+        const TGridSteps steps = GenerateSteps(*grid, seed, 16, TGridStart::InsertOnAppended);
+        const auto insert = std::find(steps.begin(), steps.end(), TGridStep { TGridStep::Insert });
+        ASSERT_NE(insert, steps.end());
+        std::unique_ptr<TGridModel> model = grid->NewModel();
+        for (auto step = steps.begin(); step <= insert; ++step)
+            model->Apply(*step);
+        const std::string text = StepsText(steps).toStdString();
+        EXPECT_TRUE(StepsText({ steps.begin(), insert }).startsWith(u"{Edit}{@2.2}{Down}")) << text;
+        ASSERT_EQ(model->Rows().size(), 5u) << text;
+        EXPECT_EQ(model->Row(), 4) << text;
+        EXPECT_FALSE(model->Rows().at(3).Cells.contains(QString())) << text;
+        EXPECT_EQ(model->Shown, QStringList { QStringLiteral("Να καταχωρηθούν οι μεταβολές;") }) << text;
+        EXPECT_GE(steps.end() - insert, 2) << "steps drawn after the start";
+    }
 }
 
 // The sequences the generated runs and the walks through the program failed on, shrunk to
@@ -158,11 +191,18 @@ INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences, testing::ValuesIn(VatKeptCases
 // a process of its own): a few seeds and every kept sequence.
 TEST_F(VatGridFuzz, DISABLED_OnTheDisplay)
 {
-    const TFuzzSeeds seeds = GridFuzzSeeds(1, 4, 16);
+    const TFuzzSeeds seeds = GridFuzzSeeds(1, 5, 16);
     if (qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS"))
         ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
     if (!seeds.Long)
         ExpectKeptSequences(*grid, KeptCases(VatKeptCases));
+}
+
+// From the table every site keeps: each start once here, the codes a new row takes mostly in use.
+TEST_F(VatGridFuzzFull, GeneratedSequencesStoreWhatTheModelSays)
+{
+    const TFuzzSeeds seeds = GridFuzzSeeds(1, 5, 16);
+    ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
 }
 
 // The sequences a clerk walked from the table every site keeps (model columns as above).
@@ -233,7 +273,11 @@ TEST_F(VatKeysAheadTyping, GoIntoTheCursorsCell)
 
 TEST_F(VatGridFuzzFull, DISABLED_OnTheDisplay)
 {
-    ExpectKeptSequences(*grid, KeptCases(VatFullKeptCases));
+    const TFuzzSeeds seeds = GridFuzzSeeds(1, 5, 16);
+    if (qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS"))
+        ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
+    if (!seeds.Long)
+        ExpectKeptSequences(*grid, KeptCases(VatFullKeptCases));
 }
 
 TEST(VatGridOnDisplay, GeneratedAndKeptSequences)

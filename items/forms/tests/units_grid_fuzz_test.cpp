@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Found, UnitsKeptSequences, testing::ValuesIn(UnitsKeptC
 // in a process of its own): a few seeds and every kept sequence.
 TEST_F(UnitsGridFuzz, DISABLED_OnTheDisplay)
 {
-    const TFuzzSeeds seeds = GridFuzzSeeds(1, 4, 16);
+    const TFuzzSeeds seeds = GridFuzzSeeds(1, 5, 16);
     if (qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS"))
         ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
     if (!seeds.Long)
