@@ -514,6 +514,8 @@ void ExpectNoFailures(const TFuzzReport &report, const QString &grid)
     testing::Test::RecordProperty(QString(grid + QStringLiteral(" sequences")).toStdString(), report.Run);
     QStringList from;
     for (const auto &[start, run] : report.RunFrom) {
+        if (run == 0)
+            continue;
         testing::Test::RecordProperty(QString(grid + QStringLiteral(" sequences from ") + StartName(start)).toStdString(), run);
         from << QStringLiteral("%1 %2").arg(StartName(start)).arg(run);
     }
