@@ -297,7 +297,11 @@ bool TDBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 
 void TDBGrid::mousePressEvent(QMouseEvent *event)
 {
-    const QModelIndex clicked = indexAt(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    QModelIndex clicked = indexAt(at);
+    const int leaving = currentIndex().row();
+    const int rowsBefore = m_model->rowCount();
+    m_pressShift = QPoint();
     if (clicked.isValid() && clicked != currentIndex() && indexWidget(currentIndex())) {
         // A value refused before this click (its message shown, nothing typed since) is left
         // behind: the cell shows what it held and the click goes where it was aimed. One this
@@ -312,6 +316,26 @@ void TDBGrid::mousePressEvent(QMouseEvent *event)
             event->accept();
             return;
         }
+        // The row left may have gone (an empty new row dropped), and the rows under the press
+        // with it where they fill the grid (it scrolls up as its last row goes): the press goes
+        // to the cell it was aimed at, not to the one that moved under the pointer.
+        const int gone = rowsBefore - m_model->rowCount();
+        if (gone > 0 && leaving >= 0 && leaving < clicked.row())
+            clicked = m_model->index(clicked.row() - gone, clicked.column());
+        else
+            clicked = m_model->index(clicked.row(), clicked.column());
+        if (clicked.isValid() && indexAt(at) != clicked) {
+            scrollTo(clicked);
+            const QPoint aimed = visualRect(clicked).center();
+            m_pressShift = aimed - at;
+            QMouseEvent moved(event->type(), QPointF(aimed), viewport()->mapToGlobal(QPointF(aimed)), event->button(),
+                event->buttons(), event->modifiers(), event->pointingDevice());
+            QTableView::mousePressEvent(&moved);
+            event->setAccepted(moved.isAccepted());
+            if (clicked == currentIndex() && CursorCellShut(*this, state() == EditingState))
+                edit(clicked, CurrentChanged, nullptr);
+            return;
+        }
     }
     QTableView::mousePressEvent(event);
     // A click on the cursor's cell, shut (Enter left it on the row's last cell), opens it at
@@ -321,6 +345,21 @@ void TDBGrid::mousePressEvent(QMouseEvent *event)
 }
 
 
+
+void TDBGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The release of a press that went to the cell it was aimed at after the rows moved under it
+    // goes there as well, so that it ends the same click.
+    if (const QPoint shift = std::exchange(m_pressShift, QPoint()); !shift.isNull()) {
+        const QPointF aimed = event->position() + QPointF(shift);
+        QMouseEvent moved(event->type(), aimed, viewport()->mapToGlobal(aimed), event->button(), event->buttons(),
+            event->modifiers(), event->pointingDevice());
+        QTableView::mouseReleaseEvent(&moved);
+        event->setAccepted(moved.isAccepted());
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
 
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {

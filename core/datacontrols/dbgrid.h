@@ -112,6 +112,7 @@ protected:
     // A click on another cell takes the open cell first: a refused value keeps the cursor. A
     // value refused already and not typed into since is put back instead, and the click moves.
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     // A key that opens a cell of a row being browsed puts the row into edit first, as
     // typing into a record does: a refused edit (no right, a question answered No)
     // refuses the key.
@@ -172,6 +173,9 @@ private:
     // The refusal kept last was this one's, made while a mouse button was down: the focus a
     // press took committed the cell, and that press's click keeps the cursor.
     bool m_refusedByPress = false;
+    // How far the last press was moved to reach the cell it was aimed at (the rows moved under
+    // it as the row it left went); its release is moved as far.
+    QPoint m_pressShift;
     // A mouse button was down as the last commit began (the press that took the focus from the
     // editor): its release may come while the refusal's message is up, before the press reaches the grid.
     bool m_commitUnderPress = false;

@@ -211,6 +211,13 @@ const char *const VatFullKeptCases[] = {
     // typed (9 is no category's form, 3 is in use), and then one that stores.
     "{Edit}{@7.2}{Down}9{Tab}3{Tab}3{Ok}",
     "{Edit}{@7.2}{Down}9{Tab}3{Tab}A{Tab}3{Tab}3{Ok}",
+    // Rows that fill the grid, a new row left empty or with a value refused and put back, and a
+    // click on a stored row: the empty row goes and the grid scrolls up under the pointer; the
+    // click still lands on the row it was aimed at, and the keys after go there.
+    "{@7.2}{Down}{Tab}{Tab}1{Tab}9{Tab}{@6.1}3{Ok}",
+    "{@7.2}{Down}{Tab}{Tab}1{Down}6{Enter}{@3.0}{Tab}1{Close:Yes}",
+    "{@7.2}{Down}{Tab}{Tab}2{Tab}x{Enter}{@3.2}2{Enter}{Esc}",
+    "{Edit}{@7.2}{Down}{Tab}{Tab}2{Tab}x{Enter}{@3.2}2{Enter}{Esc}",
 };
 
 class VatFullKeptSequences : public VatGridFuzzFull, public testing::WithParamInterface<const char *>
