@@ -54,7 +54,7 @@ set(HESTOVA_FOUNDATION_FOLDER core)
 set(HESTOVA_FRAME_LIBRARIES shell_mainwindow)
 set(HESTOVA_FRAME_FOLDERS core framework)
 # The executable: no library may need a symbol that only it defines.
-set(HESTOVA_PROGRAM hestova)
+set(HESTOVA_PROGRAM hestova_program)
 
 # Includes of a library above that the include check lets pass, as
 # "<including file>:<included header>" from the source root.

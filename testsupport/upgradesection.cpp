@@ -6,22 +6,26 @@
 #include <core/schema/ConvScript.h>
 #include <core/schema/TConvForm.h>
 
-TUpgradeSection UpgradeSectionHolding(const QString &text)
+TUpgradeSection UpgradeSectionHolding(const QString &text, bool last)
 {
+    TUpgradeSection found;
     QString before;
     QString section;
     for (const QString &raw : LoadConvData()) {
         const QString line = TrimScriptLine(raw);
         if (line.startsWith(u'#')) {
-            if (section.contains(text))
-                return {before, line.mid(1)};
+            if (section.contains(text)) {
+                found = {before, line.mid(1)};
+                if (!last)
+                    return found;
+            }
             before = line.mid(1);
             section.clear();
         } else {
             section += line + u'\n';
         }
     }
-    return {};
+    return found;
 }
 
 QString RunUpgradeFrom(const QString &version)

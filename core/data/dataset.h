@@ -12,6 +12,7 @@
 
 class TDataSource;
 class TField;
+class TRowChangedError;
 class TParam;
 class TParams;
 struct TRecord;
@@ -223,8 +224,9 @@ protected:
     virtual void InternalClose() {}
     // Reloads the records or the current one; the default does nothing.
     virtual void InternalRefresh() {}
-    // Sends one change: old values for modify and delete, new values for modify and insert.
-    virtual void ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues);
+    // Sends one change: old values for modify and delete, new values for modify and
+    // insert. The new values may come back as the database stored them.
+    virtual void ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, TRecordValues *newValues);
     // Where a posted record belongs (memory datasets keep a sort order); default: where it is.
     virtual int PostedPosition(int row);
     // Fills a new record before OnNewRecord runs; default: nothing.
@@ -269,4 +271,8 @@ private:
     quint64 MasterIdentity() const;
     // The row of a bookmark, reading on as far as it may lie; -1 when none.
     int FindBookmark(TBookmark bookmark);
+    // After a change refused because its row changed since it was read: the values
+    // read (bases, the first the one sent as old) take the row's values now, and so
+    // do the pending ones the user left as read. The views show them.
+    void TakeChangedRow(const TRowChangedError &error, const std::vector<TRecordValues *> &bases, TRecordValues *pending);
 };

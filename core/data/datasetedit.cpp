@@ -262,7 +262,12 @@ void TDataSet::Post()
         }
     } else {
         if (!d->cachedUpdates) {
-            ApplyRecord(ukModify, &record.Values(), &d->editBuffer);
+            try {
+                ApplyRecord(ukModify, &record.Values(), &d->editBuffer);
+            } catch (const TRowChangedError &changed) {
+                TakeChangedRow(changed, {&record.Values()}, &d->editBuffer);
+                throw;
+            }
         } else if (!record.change) {
             record.change = std::make_unique<TRecordChange>();
             record.change->seq = ++d->nextSeq;
@@ -338,7 +343,12 @@ void TDataSet::Delete()
     d->rows.Pin(d->cur);
     TRecord &record = d->rows[static_cast<size_t>(d->cur)];
     if (!d->cachedUpdates) {
-        ApplyRecord(ukDelete, &record.Values(), nullptr);
+        try {
+            ApplyRecord(ukDelete, &record.Values(), nullptr);
+        } catch (const TRowChangedError &changed) {
+            TakeChangedRow(changed, {&record.Values()}, nullptr);
+            throw;
+        }
         d->rows.take(d->cur);
     } else if (!record.change || record.change->base()) {
         if (!record.change) {
@@ -375,6 +385,26 @@ void TDataSet::Refresh()
     DoEvent(AfterRefresh);
 }
 
-void TDataSet::ApplyRecord(TUpdateKind, const TRecordValues *, const TRecordValues *)
+void TDataSet::ApplyRecord(TUpdateKind, const TRecordValues *, TRecordValues *)
 {
+}
+
+void TDataSet::TakeChangedRow(const TRowChangedError &error, const std::vector<TRecordValues *> &bases,
+                              TRecordValues *pending)
+{
+    if (error.Gone() || bases.empty() || !bases.front())
+        return;
+    const TRecordValues &sent = *bases.front();
+    for (const auto &[slot, value] : error.Current()) {
+        const auto at = static_cast<size_t>(slot);
+        if (slot < 0 || at >= sent.size())
+            continue;
+        if (pending && at < pending->size() && VariantsEqual((*pending)[at], sent[at]))
+            (*pending)[at] = value;
+        for (TRecordValues *base : bases)
+            if (base && at < base->size())
+                (*base)[at] = value;
+    }
+    d->rows.ForEachHeld([](int, TRecord &record) { record.calcValid = false; });
+    DataEvent(deDataSetChange);
 }

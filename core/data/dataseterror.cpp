@@ -13,6 +13,11 @@ DataSetError::DataSetError(const QString &message)
 {
 }
 
+TRowChangedError::TRowChangedError(const QString &message, std::vector<std::pair<int, QVariant>> current)
+    : DataSetError(message), m_current(std::move(current))
+{
+}
+
 void Abort()
 {
     throw EAbort();

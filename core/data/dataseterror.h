@@ -4,8 +4,11 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace fb {
 class DatabaseError;
@@ -23,6 +26,21 @@ public:
 
 private:
     QString m_message;
+};
+
+// A change refused because the row is no longer as the dataset read it: another
+// window, station or till changed or deleted it since. The message says what
+// changed; Current holds the row's values now by field slot (empty when it is
+// gone), which the dataset takes for the fields the user left as they were read.
+class TRowChangedError : public DataSetError
+{
+public:
+    TRowChangedError(const QString &message, std::vector<std::pair<int, QVariant>> current);
+    const std::vector<std::pair<int, QVariant>> &Current() const { return m_current; }
+    bool Gone() const { return m_current.empty(); }
+
+private:
+    std::vector<std::pair<int, QVariant>> m_current;
 };
 
 // Throws EAbort.

@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include "dataset_p.h"
+#include "dataseterror.h"
 
 #include <QStringList>
 
@@ -212,18 +213,29 @@ void TDataSet::ApplyUpdates()
             TRecordChange &change = *p.record->change;
             const std::optional<TRecordValues> &base = change.base();
             std::optional<TRecordValues> now;
-            if (p.deleted) {
-                if (!base)
+            try {
+                if (p.deleted) {
+                    if (!base)
+                        continue;
+                    ApplyRecord(ukDelete, &*base, nullptr);
+                } else if (!base) {
+                    ApplyRecord(ukInsert, nullptr, &p.record->values);
+                    now = p.record->values;
+                } else if (change.dirty) {
+                    ApplyRecord(ukModify, &*base, &p.record->values);
+                    now = p.record->values;
+                } else {
                     continue;
-                ApplyRecord(ukDelete, &*base, nullptr);
-            } else if (!base) {
-                ApplyRecord(ukInsert, nullptr, &p.record->values);
-                now = p.record->values;
-            } else if (change.dirty) {
-                ApplyRecord(ukModify, &*base, &p.record->values);
-                now = p.record->values;
-            } else {
-                continue;
+                }
+            } catch (const TRowChangedError &changed) {
+                // The values sent as old first, then the others read before.
+                std::vector<TRecordValues *> bases;
+                if (change.isSent && change.sent)
+                    bases.push_back(&*change.sent);
+                if (change.committed)
+                    bases.push_back(&*change.committed);
+                TakeChangedRow(changed, bases, &p.record->values);
+                throw;
             }
             undo.push_back({&change, change.isSent, std::move(change.sent), change.dirty});
             change.isSent = true;

@@ -3,6 +3,7 @@
 #include "WaitCursor.h"
 #include "dataset_p.h"
 #include "dataseterror.h"
+#include "fibdataset_p.h"
 #include "sqlmarkers.h"
 
 #include <core/data/DataMod.h>
@@ -63,28 +64,6 @@ TFieldType fieldType(const fb::Column &column)
 
 } // namespace
 
-// Named, not anonymous: the Impl below holds these, and a member of an anonymous type
-// draws a warning once this file is compiled in a unity batch.
-namespace fibdataset_detail {
-
-// How one parameter of a change statement is filled: from the old or the new
-// values of a field slot (-1: no such field, Null).
-struct ParamSource
-{
-    QString name;
-    int slot = -1;
-    bool old = false;
-};
-
-// A prepared change statement and how its parameters are filled.
-struct ChangeStatement
-{
-    std::unique_ptr<fb::Query> query;
-    std::vector<ParamSource> plan;
-    quint64 planSerial = 0;
-};
-
-} // namespace fibdataset_detail
 
 namespace {
 
@@ -208,56 +187,6 @@ QString pagedSql(const QString &sql, const QString &lead)
 
 } // namespace
 
-struct TFIBDataSet::Impl
-{
-    // Rows held in pages read in this snapshot; declared first, so it outlives the queries reading in it.
-    std::unique_ptr<fb::Transaction> snapshot;
-    int pageRows = 0;
-    int heldPages = 32;
-    // The select statement in use reads that snapshot.
-    bool readsSnapshot = false;
-    // The statement in use with a condition on the run order's first column, and the query reading pages back.
-    QString pageSql;
-    QString pageSqlOf; // the statement pageSql was made from
-    fb::Query page;
-
-    fb::Connection *database = nullptr;
-    fb::Transaction *transaction = nullptr;
-    fb::Query select;
-    QString selectSql;
-    QString insertSql;
-    QString modifySql;
-    QString deleteSql;
-    QString refreshSql;
-    std::array<ChangeStatement, 4> statements; // ukModify, ukInsert, ukDelete, refresh
-    quint64 fieldSerial = 0;
-
-    QStringList orders;
-    QString nullFilter = QStringLiteral("1=0");
-    bool filtersOn = false;
-    QString sequence;
-    QString sequenceField;
-    TSequenceMode sequenceMode = OnServer;
-    QStringList filters;
-    QString baseSql;
-    QString filteredSql;
-
-    // The transaction told to let the dataset read the rest before it ends.
-    fb::Transaction *listening = nullptr;
-
-    // The run order, and while the statement in use follows it, the slots of its
-    // first column and of the others, and the records of the run not known to be whole.
-    QString runOrder;
-    bool runActive = false;
-    int runLeadSlot = -1;
-    std::vector<int> runSlots;
-    std::vector<TRecordValues> run;
-
-    // Records the dataset sent while the cursor was open, by the key of KeySlots.
-    QSet<QString> sentKeys;
-    std::vector<int> keySlots;
-    quint64 keySerial = 0;
-};
 
 TFIBDataSet::TFIBDataSet(QObject *parent) : TDataSet(parent), m(std::make_unique<Impl>())
 {
@@ -453,6 +382,7 @@ void TFIBDataSet::InternalOpen()
     }
     EndBinding();
     ++m->fieldSerial;
+    ReadOrigins();
     m->runSlots.clear();
     m->runLeadSlot = -1;
     if (m->runActive) {
@@ -739,19 +669,19 @@ QVariant TFIBUpdate::ValueIn(const TRecordValues *values, const QString &name) c
     return slot >= 0 && slot < static_cast<int>(values->size()) ? (*values)[static_cast<size_t>(slot)] : QVariant();
 }
 
-void TFIBDataSet::ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues)
+void TFIBDataSet::ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, TRecordValues *newValues)
 {
     TUpdateAction action = TUpdateAction::RunStatement;
     if (OnUpdateRecord)
         action = OnUpdateRecord(TFIBUpdate(*this, kind, oldValues, newValues));
     if (action == TUpdateAction::RunStatement)
-        RunStatement(static_cast<int>(kind), oldValues, newValues);
+        RunChange(kind, oldValues, newValues);
     // A list reading a snapshot of its own never reads a change sent in another transaction.
     if (kind != ukDelete && newValues && m->select.isOpen() && !m->readsSnapshot && !KeySlots().empty())
         m->sentKeys.insert(KeyOf(*newValues));
 }
 
-fb::Query &TFIBDataSet::RunStatement(int index, const TRecordValues *oldValues, const TRecordValues *newValues)
+const QString &TFIBDataSet::StatementText(int index) const
 {
     const QString &sql = index == ukModify ? m->modifySql
                          : index == ukInsert ? m->insertSql
@@ -763,7 +693,18 @@ fb::Query &TFIBDataSet::RunStatement(int index, const TRecordValues *oldValues, 
                                                : QT_TRANSLATE_NOOP("TDataSet", "%1: There is no statement to update the record");
         throw DataSetError(QCoreApplication::translate("TDataSet", what).arg(Name()));
     }
-    ChangeStatement &statement = m->statements[static_cast<size_t>(index)];
+    return sql;
+}
+
+fb::Query &TFIBDataSet::RunStatement(int index, const TRecordValues *oldValues, const TRecordValues *newValues)
+{
+    return RunSql(static_cast<size_t>(index), StatementText(index), oldValues, newValues);
+}
+
+fb::Query &TFIBDataSet::RunSql(size_t slot, const QString &sql, const TRecordValues *oldValues,
+                               const TRecordValues *newValues)
+{
+    ChangeStatement &statement = m->statements[slot];
     fb::Transaction *transaction = RequireTransaction();
     if (!statement.query)
         statement.query = std::make_unique<fb::Query>(transaction);

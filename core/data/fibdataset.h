@@ -13,6 +13,10 @@ class Query;
 class Transaction;
 }
 
+namespace fibdataset_detail {
+struct GuardPlan;
+}
+
 class TFIBDataSet;
 
 // What an apply-time update handler answers: the dataset runs its own insert,
@@ -60,6 +64,18 @@ private:
 // Records are read in batches from the open cursor as they are needed. Before the
 // transaction ends by a commit or rollback the rest is read, so nothing is lost;
 // changes sent while records are unread do not come back as records of their own.
+//
+// The row guard: a change never overwrites a row that changed since the dataset
+// read it. A plain UPDATE ... SET ... WHERE finds its row only while the columns it
+// writes still hold the values read ("AND <column> IS NOT DISTINCT FROM
+// :OLD_<field>" for each one the select read from that table; the row version its
+// triggers set is not compared), a DELETE only while the columns its update would
+// write hold them; an update or delete that then finds no row reads the row under a lock and, when it did change, is refused with a TRowChangedError
+// that says what changed (the dataset then takes the row's new values for the
+// fields the user left alone, so that a second save keeps both changes). An
+// INSERT ... VALUES or an UPDATE also takes back what the database stored in the
+// columns read from the table (keys from generators, versions set by triggers).
+// Other statements (procedures, EXECUTE BLOCK, selects) run as written.
 class TFIBDataSet : public TDataSet
 {
     Q_OBJECT
@@ -113,6 +129,11 @@ public:
     // still runs. Throwing stops the send as a failing statement would.
     using TUpdateRecordEvent = std::function<TUpdateAction(const TFIBUpdate &update)>;
     TUpdateRecordEvent OnUpdateRecord;
+    // Words a window adds to the refusal of a change whose row changed since it was
+    // read: who changed it, where the row or a row beside it says. Called in the
+    // transaction of the refused change; an empty text adds nothing.
+    using TRowChangedEvent = std::function<QString(const TFIBUpdate &update)>;
+    TRowChangedEvent OnRowChanged;
 
     // The current conditions, line n for the filter marker number n.
     QStringList Filters() const;
@@ -167,7 +188,7 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void InternalRefresh() override;
-    void ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues) override;
+    void ApplyRecord(TUpdateKind kind, const TRecordValues *oldValues, TRecordValues *newValues) override;
     bool InternalFetch(int count) override;
     void BeforeSend() override;
     std::vector<TRecordValues> InternalReadPage(const TRecordValues &firstKey, int count) override;
@@ -190,9 +211,23 @@ private:
     // The fields whose old values the delete (or modify) statement finds a record by.
     const std::vector<int> &KeySlots();
     QString KeyOf(const TRecordValues &values) const;
+    // The text of the modify, insert, delete (TUpdateKind) or refresh (3) statement;
+    // throws when there is none.
+    const QString &StatementText(int index) const;
     // Runs the modify, insert, delete (TUpdateKind) or refresh (3) statement with
     // its parameters taken from the old and new values.
     fb::Query &RunStatement(int index, const TRecordValues *oldValues, const TRecordValues *newValues);
+    // Runs sql in the statement slot given (see Impl::statements), parameters as above.
+    fb::Query &RunSql(size_t slot, const QString &sql, const TRecordValues *oldValues, const TRecordValues *newValues);
+    // The row guard (fibrowguard.cpp): the columns of the select's tables, the plan of
+    // a change statement, a change sent under the guard and a refused one settled.
+    void ReadOrigins();
+    fibdataset_detail::GuardPlan &GuardFor(TUpdateKind kind);
+    void RunChange(TUpdateKind kind, const TRecordValues *oldValues, TRecordValues *newValues);
+    void SettleChangedRow(TUpdateKind kind, const TRecordValues *oldValues, TRecordValues *newValues);
+    QString ChangedRowWords(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues,
+                            const TRecordValues *current) const;
+    void TakeStoredValues(fb::Query &query, TUpdateKind kind, TRecordValues *newValues);
     fb::Transaction *RequireTransaction() const;
 
     struct Impl;

@@ -108,6 +108,8 @@ public:
     // editor starts from (OnGetText, else the edit format, else the display format).
     QString DisplayText() const;
     QString Text() const;
+    // The text the display format gives another value of the field (OnGetText not asked).
+    QString DisplayTextOf(const QVariant &value) const { return FormatText(value, true); }
     // What an editor writes back: OnSetText when assigned, else SetAsString.
     void SetText(const QString &text);
 

@@ -34,6 +34,10 @@ struct Connection::Impl
                 dpb.string(isc_dpb_password, value);
             else if (name == QLatin1String("sql_role_name"))
                 dpb.string(isc_dpb_sql_role_name, value);
+            // The database's connection triggers do not run (for its owner or
+            // an administrator only): for looking into a database not trusted.
+            else if (name == QLatin1String("no_db_triggers"))
+                dpb.integer(isc_dpb_no_db_triggers, 1);
         }
         dpb.string(isc_dpb_lc_ctype, QStringLiteral("UTF8"));
         dpb.integer(isc_dpb_sql_dialect, 3);

@@ -576,6 +576,11 @@ TEST_F(FibDataSetTest, ALockedRowFailsTheApplyWithTheRetriedError)
 
     transaction.commitRetaining();
     first.CommitUpdates();
+    // Once the first is stored, the second finds the row changed since it read it:
+    // refused in words, then sent again knowingly.
+    EXPECT_THROW(second.ApplyUpdates(), TRowChangedError);
+    other.rollbackRetaining();
+    second.UnapplyUpdates();
     second.ApplyUpdates();
     other.commitRetaining();
     second.CommitUpdates();

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr const char *ChildDatabase = "HESTOVA_UPGRADE_COPY_DB";
+constexpr const char *CopyChildDatabase = "HESTOVA_UPGRADE_COPY_DB";
 constexpr const char *ChildScript = "HESTOVA_UPGRADE_COPY_SCRIPT";
 constexpr const char *ChildKillAt = "HESTOVA_UPGRADE_COPY_KILL_AT";
 
@@ -48,7 +48,7 @@ QStringList TestScript()
     return lines;
 }
 
-const QString LastVersion = StepVersion(int(Steps.size()));
+const QString CopyLastVersion = StepVersion(int(Steps.size()));
 
 // The upgrade runner that kills its own process at a checkpoint: the section's
 // statement has run, its commit has not.
@@ -72,7 +72,7 @@ protected:
 // environment's script, killed at the checkpoint named there.
 TEST(SchemaUpgradeCopyChild, DISABLED_UpgradesAndIsKilled)
 {
-    const QString path = qEnvironmentVariable(ChildDatabase);
+    const QString path = qEnvironmentVariable(CopyChildDatabase);
     ASSERT_FALSE(path.isEmpty());
     ScopedDataMod dataMod(path);
     ASSERT_TRUE(DataMod->GetConnected());
@@ -88,7 +88,7 @@ QString UpgradeKilledAt(const QString &path, const QString &killAt)
 {
     const std::unique_ptr<QProcess> child =
         StartChildTest(u"SchemaUpgradeCopyChild"_s, u"UpgradesAndIsKilled"_s,
-                       {{QString::fromLatin1(ChildDatabase), path},
+                       {{QString::fromLatin1(CopyChildDatabase), path},
                         {QString::fromLatin1(ChildScript), TestScript().join(u'\n')},
                         {QString::fromLatin1(ChildKillAt), killAt}});
     if (!child->waitForFinished(60000))
@@ -223,7 +223,7 @@ TEST_F(SchemaUpgradeCopy, KeepsTheFirstCopyThroughKillsAtEveryStepAndRemovesItAt
 
     ASSERT_TRUE(upgrade()) << messages.join(u'\n').toStdString();
     ScopedDataMod dataMod(db.path());
-    EXPECT_EQ(StoredDbVersion(), LastVersion);
+    EXPECT_EQ(StoredDbVersion(), CopyLastVersion);
     EXPECT_TRUE(TableExists(u"SAFETY_B"_s));
     EXPECT_FALSE(TableExists(u"SAFETY_A"_s));
     EXPECT_FALSE(SelectOne(u"SELECT 1 FROM APPINFO WHERE PRM_NAME = 'UPGRADE_COPY'"_s).isValid());
@@ -251,7 +251,7 @@ TEST_F(SchemaUpgradeCopy, ADamagedHalfUpgradedFileIsReplacedByTheCopyAndUpgraded
 
     ASSERT_TRUE(upgrade()) << messages.join(u'\n').toStdString();
     ScopedDataMod dataMod(db.path());
-    EXPECT_EQ(StoredDbVersion(), LastVersion);
+    EXPECT_EQ(StoredDbVersion(), CopyLastVersion);
     EXPECT_TRUE(TableExists(u"SAFETY_B"_s));
     EXPECT_FALSE(TableExists(u"SAFETY_A"_s));
     EXPECT_FALSE(QFile::exists(copyPath()));
@@ -287,7 +287,7 @@ TEST_F(SchemaUpgradeCopyOverServer, TheCopyIsABackupThatARestorePutsBack)
 
     ASSERT_TRUE(upgrade()) << messages.join(u'\n').toStdString();
     ScopedDataMod dataMod(databasePath());
-    EXPECT_EQ(StoredDbVersion(), LastVersion);
+    EXPECT_EQ(StoredDbVersion(), CopyLastVersion);
     EXPECT_TRUE(TableExists(u"SAFETY_B"_s));
     EXPECT_FALSE(SelectOne(u"SELECT 1 FROM APPINFO WHERE PRM_NAME = 'UPGRADE_COPY'"_s).isValid());
 }
@@ -315,7 +315,7 @@ TEST_F(SchemaUpgradeCopy, AnUpToDateDatabaseTakesNoCopy)
     const QStringList before = QDir(db.folder()).entryList(QDir::Files);
     ASSERT_TRUE(upgrade());
     EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files), before);
-    EXPECT_EQ(storedVersion(), LastVersion);
+    EXPECT_EQ(storedVersion(), CopyLastVersion);
 }
 
 TEST(UpgradeCopyFileName, LiesBesideTheDatabaseWithTheVersionItHolds)

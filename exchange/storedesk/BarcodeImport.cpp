@@ -1,6 +1,7 @@
 #include "BarcodeImport.h"
 
 #include <documents/import/TerminalImport.h>
+#include <pos/services/TRetailGiftVouchers.h>
 
 #include <core/data/dataset.h>
 #include <core/data/dataseterror.h>
@@ -38,6 +39,12 @@ void CheckVoucherBarcode(TDataSet &barcodes)
     const QString barcode = field.AsString().trimmed();
     if (barcode.isEmpty())
         throw DataSetError(Tr("Το barcode είναι κενό"));
+    // A code the tills cannot take whole is never made; one stored before stays as it is.
+    if (barcode.size() > TRetailGiftVouchers::CodeLength && field.OldValue().toString().trimmed() != barcode)
+        throw DataSetError(Tr("Το barcode %1 έχει %2 χαρακτήρες: το ταμείο δέχεται κωδικούς ως %3 χαρακτήρες")
+                               .arg(barcode)
+                               .arg(barcode.size())
+                               .arg(TRetailGiftVouchers::CodeLength));
     barcodes.FetchAll();
     const int current = barcodes.ActiveRow();
     for (int row = 0; row < barcodes.FetchedCount(); ++row) {

@@ -15,7 +15,8 @@ struct TTerminalOrder;
 QString BarcodeOfLine(const QString &line);
 
 // Refuses (DataSetError) the current row of a voucher's barcode list when its
-// GVB_BARCODE is empty or another row of the list has the same barcode; the
+// GVB_BARCODE is empty, longer than a till takes (a new or changed one), or another
+// row of the list has the same barcode; the
 // list's BeforePost, so that a failed row stays open as the database would
 // leave it.
 void CheckVoucherBarcode(TDataSet &barcodes);

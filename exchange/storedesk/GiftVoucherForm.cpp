@@ -13,6 +13,7 @@
 #include <framework/recordforms/MultiSelect.h>
 #include <framework/recordforms/RecTypeChooseForm.h>
 #include <framework/recordforms/TableStatements.h>
+#include <pos/services/TRetailGiftVouchers.h>
 #include <pos/setup/PromotionControls.h>
 
 #include <core/appfolder.h>
@@ -159,6 +160,34 @@ TGiftVoucherForm::TGiftVoucherForm(QWidget *parent)
         row.FieldByName(QStringLiteral("REC_VERSION")).SetAsInteger(0);
     };
     BarcodeFDS->BeforePost = [](TDataSet &row) { CheckVoucherBarcode(row); };
+    // Held is the tills' status: the clerk releases a hold in words, never gives one.
+    BarcodeFDS->FieldByName(Status).OnValidate = [this](TField &field) { CheckStatusChange(field); };
+    BarcodeFDS->BeforeDelete = [this](TDataSet &row) {
+        if (row.FieldByName(Status).AsInteger() == TRetailGiftVouchers::Held && !AskRelease())
+            Abort();
+    };
+    // A released hold's row goes in the transaction that changes the coupon's status,
+    // which finds the coupon only as the window read it (held by the same till).
+    BarcodeFDS->OnUpdateRecord = [this](const TFIBUpdate &update) {
+        const bool wasHeld = !update.OldValue(Status).isNull() && update.OldValue(Status).toInt() == TRetailGiftVouchers::Held;
+        if (wasHeld && (update.Kind() == ukDelete || update.Value(Status).toInt() != TRetailGiftVouchers::Held)) {
+            const qint32 id = update.OldValue(QStringLiteral("GVB_ID")).toInt();
+            const QString holder = m_released.value(id);
+            // Only the hold the clerk was told of: another till's, taken since, stays.
+            if (!TRetailGiftVouchers::DropHold(*update.DataSet().Transaction(), id, holder) && !holder.isEmpty())
+                throw DataSetError(tr("Το κουπόνι %1 το δέσμευσε στο μεταξύ άλλο ταμείο: δεν αποδεσμεύτηκε.")
+                                       .arg(update.OldValue(Barcode).toString()));
+        }
+        return TUpdateAction::RunStatement;
+    };
+    // A save refused over a coupon a till changed names the till that holds it.
+    BarcodeFDS->OnRowChanged = [](const TFIBUpdate &update) {
+        const TVoucherHold hold = TRetailGiftVouchers::ReadHold(*update.DataSet().Transaction(),
+                                                                update.OldValue(QStringLiteral("GVB_ID")).toInt());
+        if (!hold.Found)
+            return QString();
+        return tr("Το κουπόνι έχει δεσμευτεί για πληρωμή στο ταμείο %1 από %2.").arg(hold.Till, HoldTime(hold));
+    };
     BarcodeFDS->SetDataSource(&MasterSource());
     BarcodeFDS->Loaded();
     BarcodeSource->SetDataSet(BarcodeFDS);
@@ -271,6 +300,40 @@ TGiftVoucherForm::~TGiftVoucherForm() = default;
 bool TGiftVoucherForm::HasVoucher() const
 {
     return GiftVoucherFDS->Active() && (GiftVoucherFDS->State() == dsInsert || !GiftVoucherFDS->IsEmpty());
+}
+
+void TGiftVoucherForm::CheckStatusChange(TField &field)
+{
+    const QVariant before = field.OldValue();
+    const int from = before.isNull() ? -1 : before.toInt();
+    const int to = field.IsNull() ? -1 : field.AsInteger();
+    if (to == TRetailGiftVouchers::Held && from != TRetailGiftVouchers::Held)
+        ShowErrorAbort(tr("Την κατάσταση «Δεσμευμένο» τη δίνει μόνο το ταμείο που πληρώνεται με το κουπόνι"));
+    if (from == TRetailGiftVouchers::Held && to != TRetailGiftVouchers::Held && !AskRelease())
+        Abort();
+}
+
+bool TGiftVoucherForm::AskRelease()
+{
+    const QString code = BarcodeFDS->FieldByName(Barcode).AsString();
+    const TVoucherHold hold = TRetailGiftVouchers::ReadHold(*BarcodeFDS->Transaction(),
+                                                            BarcodeFDS->FieldByName(QStringLiteral("GVB_ID")).AsInteger());
+    const QString held = hold.Found
+        ? tr("Το κουπόνι %1 είναι δεσμευμένο για πληρωμή στο ταμείο %2 από %3.").arg(code, hold.Till, HoldTime(hold))
+        : tr("Το κουπόνι %1 είναι δεσμευμένο για πληρωμή χωρίς να το κρατά κάποιο ταμείο.").arg(code);
+    const QString text = held + QStringLiteral("\r\n")
+        + tr("Αν αποδεσμευτεί, η απόδειξη που το κρατά δεν θα πληρωθεί με αυτό, ούτε όταν το ταμείο ξεκινήσει ξανά.")
+        + QStringLiteral("\r\n") + tr("Να αποδεσμευτεί;");
+    if (AskQuestion(text, QString(), mrNo) != mrYes)
+        return false;
+    if (hold.Found)
+        m_released.insert(BarcodeFDS->FieldByName(QStringLiteral("GVB_ID")).AsInteger(), hold.Holder);
+    return true;
+}
+
+QString TGiftVoucherForm::HoldTime(const TVoucherHold &hold)
+{
+    return hold.Since.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
 bool TGiftVoucherForm::IsRedeemedRow(int row)

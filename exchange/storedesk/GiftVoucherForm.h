@@ -2,6 +2,7 @@
 
 #include <framework/recordforms/DPForm.h>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,8 @@ class TDataSource;
 class TDBGrid;
 class TdxMemData;
 class TFIBDataSet;
+class TField;
+struct TVoucherHold;
 
 // "Δωροεπιταγές": the gift vouchers (GIFT_VOUCHER) beside the record of the
 // selected one, with the barcodes of its coupons (GIFT_VOUCHER_BARCODE), their
@@ -70,5 +73,12 @@ public:
 
 private:
     bool HasVoucher() const;
+    // A coupon's status changed by the clerk: never to held; from held only once
+    // the clerk, told which till holds it since when, releases it.
+    void CheckStatusChange(TField &field);
+    bool AskRelease();
+    static QString HoldTime(const TVoucherHold &hold);
+    // The holds the clerk released, by coupon: the till each one named.
+    QHash<qint32, QString> m_released;
     QStringList m_errors;
 };

@@ -1,84 +1,154 @@
 #include "StoreConnectionRooms.h"
 
 #include <algorithm>
+#include <tuple>
 
-TStoreConnectionRooms::TStoreConnectionRooms(Limits limits, Silence silentFor)
-    : m_limits(limits), m_silentFor(std::move(silentFor))
+TStoreConnectionRooms::TStoreConnectionRooms(Limits limits, PeerTimes peerTimes)
+    : m_limits(limits), m_peerTimes(std::move(peerTimes))
 {
 }
 
-bool TStoreConnectionRooms::givesWay(Id id, const Entry &entry, Clock::time_point now)
+bool TStoreConnectionRooms::givesWay(Id id, const Entry &entry, Clock::time_point now, bool forSpeaking)
 {
     switch (entry.state) {
+    case State::Asking:
     case State::Working:
         return false;
     case State::Answered:
         return now - entry.answered >= m_limits.ReadingTime;
-    case State::Opening:
-        // A waiting connection's time is up at the head's patience: it is
-        // answered then (or let go without TLS), not cut off.
-        if (entry.place == Place::Held && now - entry.accepted >= m_limits.HeadPatience)
-            return true;
-        const std::optional<std::chrono::milliseconds> silence = m_silentFor(id);
-        return silence && *silence >= m_limits.QuietTime;
+    case State::Greeting: {
+        const PeerTime peer = m_peerTimes(id);
+        if (peer.Silent)
+            return *peer.Silent >= m_limits.QuietTime;
+        return peer.Dripping || peer.Owed >= m_limits.GreetingPatience;
+    }
+    case State::Parked:
+        return stuck(entry.address, now);
+    case State::Opening: {
+        // A stuck address's sessions have the shorter patience, and none for a
+        // connection whose own address is not stuck.
+        const std::chrono::milliseconds owed = m_peerTimes(id).Owed;
+        return owed >= m_limits.Patience
+            || ((forSpeaking || owed >= m_limits.StuckTime) && stuck(entry.address, now));
+    }
     }
     return false;
 }
 
+bool TStoreConnectionRooms::stuck(const std::string &address, Clock::time_point now)
+{
+    Address &of = m_addresses.at(address);
+    if (of.stuckMoment == m_moment)
+        return of.stuck;
+    of.stuckMoment = m_moment;
+    of.stuck = false;
+    if (of.lastHead && now - *of.lastHead < m_limits.StuckTime)
+        return false;
+    std::chrono::milliseconds owed = of.owedWithoutHead;
+    for (const std::list<Id> *sessions : {&of.held, &of.waiting}) {
+        for (const Id id : *sessions) {
+            if (owed >= m_limits.StuckTime)
+                break;
+            if (m_entries.at(id).state == State::Opening)
+                owed += m_peerTimes(id).Owed;
+        }
+    }
+    of.stuck = owed >= m_limits.StuckTime;
+    return of.stuck;
+}
+
 std::optional<TStoreConnectionRooms::Id> TStoreConnectionRooms::firstGivingWay(const std::list<Id> &ids,
-                                                                               Clock::time_point now)
+                                                                               Clock::time_point now, bool forSpeaking)
 {
     for (const Id id : ids)
-        if (givesWay(id, m_entries.at(id), now))
+        if (givesWay(id, m_entries.at(id), now, forSpeaking))
             return id;
     return std::nullopt;
 }
 
 bool TStoreConnectionRooms::CanAccept(Clock::time_point now)
 {
-    if (m_waiting.size() < static_cast<size_t>(std::max(m_limits.Waiting, 0)) || firstGivingWay(m_waiting, now))
-        return true;
-    // With an address at its cap, a connection from it finds no held place here.
-    return m_capped == 0
-        && (m_held.size() < static_cast<size_t>(std::max(m_limits.Held, 1)) || firstGivingWay(m_held, now));
+    ++m_moment;
+    const size_t total = m_gate.size() + m_held.size() + m_waiting.size();
+    return total < static_cast<size_t>(Total()) || firstGivingWay(m_gate, now) || firstGivingWay(m_held, now)
+        || firstGivingWay(m_waiting, now);
 }
 
-TStoreConnectionRooms::Place TStoreConnectionRooms::Arrive(Id id, const std::string &address, Clock::time_point now,
-                                                           std::vector<Id> &gone)
+void TStoreConnectionRooms::Arrive(Id id, const std::string &address, Clock::time_point now, std::vector<Id> &gone)
 {
+    ++m_moment;
+    const size_t total = m_gate.size() + m_held.size() + m_waiting.size();
+    if (total >= static_cast<size_t>(Total())) {
+        std::optional<Id> other = firstGivingWay(m_gate, now);
+        if (!other)
+            other = firstGivingWay(m_held, now);
+        if (!other)
+            other = firstGivingWay(m_waiting, now);
+        // Past the budget only when an accept was under way as the last place went.
+        if (other)
+            evict(*other, gone);
+    }
     Entry &entry = m_entries[id];
     entry.address = address;
-    entry.accepted = now;
-    const bool heldFree = HeldFrom(address) < std::max(m_limits.PerAddress, 1)
-        && m_held.size() < static_cast<size_t>(std::max(m_limits.Held, 1));
-    const bool waitingFree = m_waiting.size() < static_cast<size_t>(std::max(m_limits.Waiting, 0));
-    if (heldFree || (!waitingFree && takeHeldPlace(address, now, gone))) {
-        hold(id, entry);
-        return Place::Held;
+    entry.order = ++m_order;
+    give(id, entry, Place::Gate);
+}
+
+std::optional<TStoreConnectionRooms::Place> TStoreConnectionRooms::Greeted(Id id, Clock::time_point now,
+                                                                           std::vector<Id> &gone)
+{
+    ++m_moment;
+    Entry &entry = m_entries.at(id);
+    if (entry.state != State::Greeting)
+        return entry.state == State::Parked ? std::nullopt : std::optional<Place>(entry.place);
+    const std::optional<Place> place = takeSession(entry.address, now, gone);
+    if (!place) {
+        entry.state = State::Parked;
+        ++m_parked;
+        return std::nullopt;
     }
-    if (!waitingFree) {
-        if (const std::optional<Id> other = firstGivingWay(m_waiting, now)) {
-            remove(*other);
-            gone.push_back(*other);
-        }
-    }
-    // Past the room only when an accept was under way as the last place went.
-    entry.place = Place::Waiting;
-    entry.at = m_waiting.insert(m_waiting.end(), id);
-    return Place::Waiting;
+    takeOut(entry);
+    give(id, entry, *place);
+    entry.state = State::Opening;
+    return place;
 }
 
 bool TStoreConnectionRooms::HeadArrived(Id id, Clock::time_point now, std::vector<Id> &gone)
 {
+    ++m_moment;
     Entry &entry = m_entries.at(id);
+    // Its address's stuck sessions, if any, give way to it before the head counts.
+    const bool placed = entry.place == Place::Held || takeHeldPlace(entry.address, true, now, gone);
+    Address &of = m_addresses.at(entry.address);
+    of.lastHead = now;
+    of.owedWithoutHead = std::chrono::milliseconds(0);
+    of.stuckMoment = 0;
+    if (!placed) {
+        entry.state = State::Asking;
+        entry.askingAt = m_asking.insert(m_asking.end(), id);
+        return false;
+    }
     if (entry.place == Place::Waiting) {
-        if (!takeHeldPlace(entry.address, now, gone))
-            return false;
-        m_waiting.erase(entry.at);
-        hold(id, entry);
+        takeOut(entry);
+        give(id, entry, Place::Held);
     }
     entry.state = State::Working;
     return true;
+}
+
+void TStoreConnectionRooms::Refused(Id id)
+{
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end() || it->second.state != State::Asking)
+        return;
+    m_asking.erase(it->second.askingAt);
+    it->second.state = State::Working;
+}
+
+bool TStoreConnectionRooms::IsAsking(Id id) const
+{
+    const auto it = m_entries.find(id);
+    return it != m_entries.end() && it->second.state == State::Asking;
 }
 
 void TStoreConnectionRooms::Answered(Id id, Clock::time_point now)
@@ -96,6 +166,54 @@ void TStoreConnectionRooms::Leave(Id id)
         remove(id);
 }
 
+void TStoreConnectionRooms::Promote(Clock::time_point now, std::vector<Id> &gone, std::vector<Id> &promoted,
+                                    std::vector<Id> &working)
+{
+    ++m_moment;
+    // What was found not to give way stays so for this moment.
+    Unwilling none;
+    for (auto it = m_asking.begin(); it != m_asking.end();) {
+        const Id id = *it;
+        Entry &entry = m_entries.at(id);
+        if (!takeHeldPlace(entry.address, true, now, gone, &none)) {
+            ++it;
+            continue;
+        }
+        it = m_asking.erase(it);
+        takeOut(entry);
+        give(id, entry, Place::Held);
+        entry.state = State::Working;
+        working.push_back(id);
+    }
+    if (m_parked == 0)
+        return;
+    // The addresses with the fewest sessions first, each in the order its
+    // connections came: one address's crowd does not keep another's out.
+    std::vector<std::tuple<std::size_t, std::uint64_t, Id>> parked;
+    for (const Id id : m_gate) {
+        const Entry &entry = m_entries.at(id);
+        if (entry.state == State::Parked) {
+            const Address &of = m_addresses.at(entry.address);
+            parked.emplace_back(of.held.size() + of.waiting.size(), entry.order, id);
+        }
+    }
+    std::sort(parked.begin(), parked.end());
+    for (const auto &[sessions, order, id] : parked) {
+        // Only sessions give way here: the parked stay as they were listed.
+        Entry &entry = m_entries.at(id);
+        const std::optional<Place> place = takeSession(entry.address, now, gone, &none);
+        if (!place)
+            continue;
+        --m_parked;
+        takeOut(entry);
+        give(id, entry, *place);
+        entry.state = State::Opening;
+        promoted.push_back(id);
+        if (m_parked == 0)
+            break;
+    }
+}
+
 std::optional<TStoreConnectionRooms::Place> TStoreConnectionRooms::PlaceOf(Id id) const
 {
     const auto it = m_entries.find(id);
@@ -104,56 +222,136 @@ std::optional<TStoreConnectionRooms::Place> TStoreConnectionRooms::PlaceOf(Id id
     return it->second.place;
 }
 
+bool TStoreConnectionRooms::IsParked(Id id) const
+{
+    const auto it = m_entries.find(id);
+    return it != m_entries.end() && it->second.state == State::Parked;
+}
+
 int TStoreConnectionRooms::HeldFrom(const std::string &address) const
 {
     const auto it = m_addresses.find(address);
-    return it == m_addresses.end() ? 0 : static_cast<int>(it->second.size());
+    return it == m_addresses.end() ? 0 : static_cast<int>(it->second.held.size());
 }
 
-bool TStoreConnectionRooms::takeHeldPlace(const std::string &address, Clock::time_point now, std::vector<Id> &gone)
+bool TStoreConnectionRooms::takeHeldPlace(const std::string &address, bool speaking, Clock::time_point now,
+                                          std::vector<Id> &gone, Unwilling *none)
 {
     std::optional<Id> other;
     if (HeldFrom(address) >= std::max(m_limits.PerAddress, 1)) {
         // One of its own address's gives way: that frees the budget's place too.
-        other = firstGivingWay(m_addresses.at(address), now);
-        if (!other)
+        if (none && none->addresses.count(address) > 0)
             return false;
+        other = firstGivingWay(m_addresses.at(address).held, now, speaking);
+        if (!other) {
+            if (none)
+                none->addresses.insert(address);
+            return false;
+        }
     } else if (m_held.size() >= static_cast<size_t>(std::max(m_limits.Held, 1))) {
-        other = firstGivingWay(m_held, now);
-        if (!other)
+        if (none && none->held)
             return false;
+        other = firstGivingWay(m_held, now, speaking);
+        if (!other) {
+            if (none)
+                none->held = true;
+            return false;
+        }
     }
-    if (other) {
-        remove(*other);
-        gone.push_back(*other);
-    }
+    if (other)
+        evict(*other, gone);
     return true;
 }
 
-void TStoreConnectionRooms::hold(Id id, Entry &entry)
+std::optional<TStoreConnectionRooms::Place> TStoreConnectionRooms::takeSession(const std::string &address,
+                                                                               Clock::time_point now,
+                                                                               std::vector<Id> &gone, Unwilling *none)
 {
-    entry.place = Place::Held;
-    entry.at = m_held.insert(m_held.end(), id);
-    AddressList &ofAddress = m_addresses[entry.address];
-    entry.addressAt = ofAddress.insert(ofAddress.end(), id);
-    if (ofAddress.size() == static_cast<size_t>(std::max(m_limits.PerAddress, 1)))
-        ++m_capped;
+    // A stuck address's newcomers take only free sessions: its own that keep
+    // the server waiting make no way for more of the same.
+    if (stuck(address, now)) {
+        if (HeldFrom(address) < std::max(m_limits.PerAddress, 1)
+            && m_held.size() < static_cast<size_t>(std::max(m_limits.Held, 1)))
+            return Place::Held;
+        if (m_waiting.size() < static_cast<size_t>(std::max(m_limits.Waiting, 0)))
+            return Place::Waiting;
+        return std::nullopt;
+    }
+    // A held place first, also of a session that gives way: in the waiting
+    // room a request could only be told to come back.
+    if (takeHeldPlace(address, false, now, gone, none))
+        return Place::Held;
+    if (m_waiting.size() < static_cast<size_t>(std::max(m_limits.Waiting, 0)))
+        return Place::Waiting;
+    if (none && none->waiting)
+        return std::nullopt;
+    if (const std::optional<Id> other = firstGivingWay(m_waiting, now)) {
+        evict(*other, gone);
+        return Place::Waiting;
+    }
+    if (none)
+        none->waiting = true;
+    return std::nullopt;
+}
+
+void TStoreConnectionRooms::give(Id id, Entry &entry, Place place)
+{
+    entry.place = place;
+    Address &of = m_addresses[entry.address];
+    ++of.places;
+    switch (place) {
+    case Place::Gate:
+        entry.at = m_gate.insert(m_gate.end(), id);
+        break;
+    case Place::Held:
+        entry.at = m_held.insert(m_held.end(), id);
+        entry.addressAt = of.held.insert(of.held.end(), id);
+        break;
+    case Place::Waiting:
+        entry.at = m_waiting.insert(m_waiting.end(), id);
+        entry.addressAt = of.waiting.insert(of.waiting.end(), id);
+        break;
+    }
+}
+
+void TStoreConnectionRooms::takeOut(Entry &entry)
+{
+    Address &of = m_addresses.at(entry.address);
+    --of.places;
+    switch (entry.place) {
+    case Place::Gate:
+        m_gate.erase(entry.at);
+        break;
+    case Place::Held:
+        m_held.erase(entry.at);
+        of.held.erase(entry.addressAt);
+        break;
+    case Place::Waiting:
+        m_waiting.erase(entry.at);
+        of.waiting.erase(entry.addressAt);
+        break;
+    }
 }
 
 void TStoreConnectionRooms::remove(Id id)
 {
     const auto it = m_entries.find(id);
     Entry &entry = it->second;
-    if (entry.place == Place::Held) {
-        m_held.erase(entry.at);
-        const auto ofAddress = m_addresses.find(entry.address);
-        if (ofAddress->second.size() == static_cast<size_t>(std::max(m_limits.PerAddress, 1)))
-            --m_capped;
-        ofAddress->second.erase(entry.addressAt);
-        if (ofAddress->second.empty())
-            m_addresses.erase(ofAddress);
-    } else {
-        m_waiting.erase(entry.at);
-    }
+    if (entry.state == State::Parked)
+        --m_parked;
+    if (entry.state == State::Asking)
+        m_asking.erase(entry.askingAt);
+    // What a session that never sent its head kept the server waiting stays its address's.
+    if (entry.state == State::Opening)
+        m_addresses.at(entry.address).owedWithoutHead += m_peerTimes(id).Owed;
+    takeOut(entry);
+    if (const auto of = m_addresses.find(entry.address); of != m_addresses.end() && of->second.places == 0)
+        m_addresses.erase(of);
     m_entries.erase(it);
+}
+
+void TStoreConnectionRooms::evict(Id id, std::vector<Id> &gone)
+{
+    remove(id);
+    gone.push_back(id);
 }

@@ -1,6 +1,7 @@
 #include "StoreHttpServer.h"
 
 #include "StoreConnectionRooms.h"
+#include "StorePeerSocket.h"
 #include "StoreServerText.h"
 
 #include <QString>
@@ -20,6 +21,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -64,9 +66,28 @@ constexpr std::chrono::milliseconds ReadingTime = 1s;
 constexpr std::chrono::milliseconds LingerLimit = 2s;
 // The pause before accepting again when no place can be had, or after a failed accept.
 constexpr std::chrono::milliseconds AcceptPause = 50ms;
-// How long a connection in the waiting room has for its handshake and head; a
-// held connection whose head has not come by then may give way.
-constexpr std::chrono::milliseconds WaitingDeadline = 2s;
+// The connections taken from the listener's queue at one turn of the I/O thread.
+constexpr int AcceptBatch = 32;
+// The sockets that listen on the port together (SO_REUSEPORT), each with the
+// system's longest queue: a crowd larger than one queue (4,096 on Linux) would
+// keep it full, and the system would drop a handheld's connection request.
+constexpr int ListeningSockets = 4;
+// How much of its peer's own time a session in the waiting room has for its
+// handshake and head; a held one whose head has not come by then may give way.
+constexpr std::chrono::milliseconds Patience = 2s;
+// How long a real request in the waiting room asks for a held place (of the
+// server's time: its peer waits for the answer) before it is answered 503. A
+// crowd's requests from one address then wait for its places to turn over,
+// rather than be told to come back once their handshakes are done.
+constexpr std::chrono::milliseconds AskingTime = 1s;
+// How long a greeting begun (its first TLS record) may take of its peer's time
+// before the connection gives way; a client writes it at once.
+constexpr std::chrono::milliseconds GreetingPatience = 50ms;
+// An address none of whose heads has come for this long, while its sessions
+// have kept the server waiting as long, lets its parked connections go.
+constexpr std::chrono::milliseconds StuckTime = 300ms;
+// The longest greeting taken: a TLS record of the largest size, and its header.
+constexpr std::size_t GreetingLimit = 5 + 16384 + 2048;
 // What a refused connection is told to wait before it tries again.
 constexpr int RetryAfterSeconds = 5;
 // The request line and the headers together.
@@ -94,18 +115,216 @@ struct ConnectionRoom
 {
     int Held;
     int Waiting;
+    int Gate;
 };
 
 ConnectionRoom RoomFor(int configured, rlim_t openFiles)
 {
     ConnectionRoom room {};
     room.Waiting = std::clamp(configured / 8, 8, 64);
+    room.Gate = room.Waiting;
     room.Held = std::max(configured, 1);
     if (openFiles != RLIM_INFINITY) {
-        const auto half = static_cast<long long>(openFiles / 2) - room.Waiting;
+        const auto half = static_cast<long long>(openFiles / 2) - room.Waiting - room.Gate;
         room.Held = static_cast<int>(std::clamp<long long>(half, 1, room.Held));
     }
     return room;
+}
+
+// The time a connection's peer keeps the server waiting, in the peer's own
+// time: a read counts from its start, while nothing is there to be read, until
+// the peer's next bytes arrive (as the kernel tells it), not until the I/O
+// thread gets to them; before the peer's first byte, its silence since the
+// connection was made (the kernel counts the time it waited to be accepted).
+// So a server that is slow itself charges no peer with its delay. On the I/O
+// thread only.
+class TPeerClock
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void Attach(int fd, Clock::time_point now)
+    {
+        m_fd = fd;
+        const KernelView view = kernel(now);
+        if (view.received > 0) {
+            // It spoke while it waited to be accepted.
+            m_spoken = true;
+            m_made = now;
+        } else {
+            m_made = now - view.sinceLastData;
+        }
+    }
+    void ReadStarted(Clock::time_point now)
+    {
+        m_reading = true;
+        m_readOwes = false;
+        if (!m_counting || m_fd < 0)
+            return;
+        if (available() > 0) {
+            noteSpoken(now);
+            return;
+        }
+        // Before its first byte the peer is silent, which is counted apart.
+        m_readOwes = m_spoken;
+        m_readSince = now;
+        m_receivedAtStart = kernel(now).received;
+    }
+    void ReadEnded(Clock::time_point now, std::size_t bytes)
+    {
+        if (!m_reading)
+            return;
+        m_reading = false;
+        if (m_readOwes)
+            m_owed += waited(now);
+        m_readOwes = false;
+        if (bytes > 0 && !m_spoken && m_fd >= 0)
+            noteSpoken(now);
+    }
+    // Whether reads are counted: from the start to the head, and during the body.
+    void Count(bool counting) { m_counting = counting; }
+
+    // How long the peer has been silent since the connection was made; nothing
+    // once it has sent anything.
+    std::optional<std::chrono::milliseconds> Silent(Clock::time_point now)
+    {
+        if (m_spoken || m_fd < 0)
+            return std::nullopt;
+        // Bytes the I/O thread has not got to yet count as spoken, whether still
+        // in the socket or already read by a read whose end is yet to run.
+        if (kernel(now).received > 0) {
+            noteSpoken(now);
+            return std::nullopt;
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - m_made);
+    }
+    // The time the server waited for bytes the peer owed it since its first byte.
+    std::chrono::milliseconds Owed(Clock::time_point now)
+    {
+        const auto owed = m_reading && m_readOwes ? m_owed + waited(now) : m_owed;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(owed);
+    }
+    // A greeting read so far is whole or not: one that is not, come in many
+    // small segments, is being dripped.
+    void NoteGreeting(bool whole, Clock::time_point now)
+    {
+        if (whole || m_fd < 0)
+            return;
+        const KernelView view = kernel(now);
+        m_dripping = view.segments >= DrippedSegments && view.received < DrippedBytesPerSegment * view.segments;
+    }
+    bool Dripping() const { return m_dripping; }
+    // Its silence and what it owed since: the peer's whole time.
+    std::chrono::milliseconds PeerTime(Clock::time_point now)
+    {
+        const std::optional<std::chrono::milliseconds> silent = Silent(now);
+        return (silent ? *silent : std::chrono::duration_cast<std::chrono::milliseconds>(m_silence)) + Owed(now);
+    }
+
+private:
+    // What the kernel says of the connection: how long ago the peer's last bytes
+    // arrived (or, before any, the connection was made), and the bytes received.
+    struct KernelView
+    {
+        Clock::duration sinceLastData {};
+        std::uint64_t received = 0;
+        std::uint64_t segments = 0;
+    };
+    // A greeting in this many segments or more, of fewer bytes each than this on
+    // the whole, is dripped.
+    static constexpr std::uint64_t DrippedSegments = 3;
+    static constexpr std::uint64_t DrippedBytesPerSegment = 64;
+    KernelView kernel(Clock::time_point now) const
+    {
+        const std::optional<TPeerSocketView> view = PeerSocketView(m_fd);
+        if (!view)
+            return {now - m_readSince, m_receivedAtStart, 0};
+        return {view->SinceLastData, view->Received, view->DataSegments};
+    }
+    std::size_t available() const
+    {
+        int count = 0;
+        return ::ioctl(m_fd, FIONREAD, &count) == 0 && count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
+    void noteSpoken(Clock::time_point now)
+    {
+        m_spoken = true;
+        m_silence = std::max(Clock::duration::zero(), now - kernel(now).sinceLastData - m_made);
+    }
+    // How long the read under way waited for the peer: until its bytes came (as
+    // the kernel tells it), or until now when none has come since it began.
+    Clock::duration waited(Clock::time_point now) const
+    {
+        const KernelView view = kernel(now);
+        const Clock::time_point until = view.received != m_receivedAtStart ? now - view.sinceLastData : now;
+        return std::max(Clock::duration::zero(), until - m_readSince);
+    }
+
+    int m_fd = -1;
+    bool m_counting = true;
+    bool m_spoken = false;
+    Clock::time_point m_made;
+    Clock::duration m_silence {};
+    bool m_reading = false;
+    bool m_readOwes = false;
+    Clock::time_point m_readSince;
+    std::uint64_t m_receivedAtStart = 0;
+    Clock::duration m_owed {};
+    bool m_dripping = false;
+};
+
+// The rate policy of a connection's stream that tells its peer clock when a
+// read begins and ends; it limits nothing.
+class TPeerClockPolicy
+{
+public:
+    TPeerClock *Peer = nullptr;
+
+private:
+    friend class beast::rate_policy_access;
+    std::size_t available_read_bytes()
+    {
+        if (Peer)
+            Peer->ReadStarted(std::chrono::steady_clock::now());
+        return (std::numeric_limits<std::size_t>::max)();
+    }
+    std::size_t available_write_bytes() { return (std::numeric_limits<std::size_t>::max)(); }
+    void transfer_read_bytes(std::size_t bytes)
+    {
+        if (Peer)
+            Peer->ReadEnded(std::chrono::steady_clock::now(), bytes);
+    }
+    void transfer_write_bytes(std::size_t) {}
+    void on_timer() {}
+};
+
+using MeteredStream = beast::basic_stream<tcp, asio::any_io_executor, TPeerClockPolicy>;
+using TlsStream = beast::ssl_stream<MeteredStream>;
+
+// The bytes of a greeting read so far are a whole first TLS record (or are not
+// TLS at all, which the handshake then refuses).
+bool WholeGreeting(const std::string &bytes)
+{
+    if (bytes.empty())
+        return false;
+    // A TLS handshake record: type 22, then the version and the length.
+    if (static_cast<unsigned char>(bytes[0]) != 22)
+        return true;
+    if (bytes.size() < 5)
+        return false;
+    const std::size_t length = (static_cast<std::size_t>(static_cast<unsigned char>(bytes[3])) << 8)
+        | static_cast<unsigned char>(bytes[4]);
+    return 5 + length > GreetingLimit || bytes.size() >= 5 + length;
+}
+
+// How many bytes of the greeting are still to come (at least one).
+std::size_t GreetingWanted(const std::string &bytes)
+{
+    if (bytes.size() < 5)
+        return 5 - bytes.size();
+    const std::size_t length = (static_cast<std::size_t>(static_cast<unsigned char>(bytes[3])) << 8)
+        | static_cast<unsigned char>(bytes[4]);
+    return std::max<std::size_t>(5 + length - bytes.size(), 1);
 }
 
 class Session;
@@ -134,6 +353,7 @@ bool TStoreHttpRequest::HasHeader(std::string_view name) const
     return std::any_of(Headers.begin(), Headers.end(), [&](const auto &header) { return SameName(header.first, name); });
 }
 
+
 // The listener's state, shared by the I/O thread, the workers and the sessions.
 // The rooms, the sessions and the spare descriptor are the I/O thread's alone.
 class TStoreHttpServerState
@@ -155,8 +375,13 @@ public:
 
     // Accepts the next connection when one would find a place, else waits a little.
     void Accept();
-    // A place may have come free: a paused listener goes on at once.
+    // A place may have come free: the parked connections take the sessions to
+    // be had, and a paused listener goes on at once.
     void PlaceFreed();
+    // Connections parked at the gate wait for a session, or requests for a held
+    // place: looked at again shortly.
+    void Parked();
+    void Asking() { scheduleTick(); }
     // A deadline, cut to the grace once the server stops.
     std::chrono::milliseconds Bounded(std::chrono::milliseconds deadline) const
     {
@@ -169,6 +394,8 @@ public:
     bool ReleaseSpare();
     // The connection past the limit has ended: the spare is taken again.
     void SpareBack();
+    // Closes the connections the rooms let go.
+    void CloseAll(const std::vector<TStoreConnectionRooms::Id> &gone);
 
     const TStoreHttpLimits Limits;
     const Admit AdmitRequest;
@@ -176,16 +403,24 @@ public:
     const Answered Answer;
     std::atomic<bool> Stopping{false};
     int BoundPort = 0;
-    ConnectionRoom Room {1, 8};
+    ConnectionRoom Room {1, 8, 8};
+    // How much of its peer's time a session in the waiting room has for its head.
+    std::chrono::milliseconds SessionPatience = Patience;
 
     // Every live session, and by id; where each stands.
     std::list<Session *> Sessions;
     std::unordered_map<TStoreConnectionRooms::Id, Session *> ById;
     TStoreConnectionRooms::Id LastId = 0;
     std::optional<TStoreConnectionRooms> Rooms;
-    // An accept is under way; the listener waits for a place.
-    bool Accepting = false;
+    // The listening sockets of the port, and on which an accept is under way;
+    // the listener waits for a place.
+    std::vector<std::unique_ptr<tcp::acceptor>> Acceptors;
+    std::vector<bool> Accepting;
     bool Paused = false;
+    // The tick that looks again at a paused listener and at the parked connections.
+    bool Ticking = false;
+    bool Promoting = false;
+    bool PromoteAgain = false;
     // A descriptor kept for the one connection that is answered 503 when the
     // process has none left; -1 while that connection uses it.
     int Spare = -1;
@@ -205,40 +440,48 @@ public:
 
     std::optional<asio::ssl::context> Tls;
     asio::io_context Io{1};
-    tcp::acceptor Acceptor{Io};
-    asio::steady_timer Pause{Io};
+    asio::steady_timer Tick{Io};
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> KeepRunning;
     std::optional<asio::thread_pool> Workers;
     std::promise<void> IoEnded;
     std::thread IoThread;
 
 private:
-    // Takes the next connection: into the rooms, or on the spare descriptor.
-    void acceptOne(bool beyondLimit);
-    void pause();
+    // Takes the next connection of a listening socket: into the rooms, or on
+    // the spare descriptor.
+    void acceptOne(size_t listener, bool beyondLimit);
+    void take(tcp::socket socket, bool beyondLimit);
+    // Takes the connections the socket's queue holds now, as places allow.
+    void acceptWaiting(size_t listener);
+    void scheduleTick();
+    void promote();
 };
 
 namespace {
 
-// One connection: the TLS handshake and the head within the head deadline, the
-// admission on a worker, the body within the transfer deadline, the answer from
-// a worker, then the close: the end of the TLS session, and what the peer still
-// sends read and dropped until it closes, so that no reset can overtake the
-// answer. Lives on the I/O thread but while a step of it runs on a worker. Held
-// within the budget, or in the waiting room until its head shows whether it is
-// a real request; or, past the process's limit of descriptors, on the spare one
-// only to be answered 503.
+// One connection. At the gate only its greeting (the first TLS record) is read,
+// with no TLS session yet: a peer that does not send it at once costs a
+// descriptor and a few bytes, and gives way when its place is wanted. With its
+// greeting whole it takes a session (or waits parked at the gate until one comes
+// free): the TLS handshake and the head within the head deadline, the admission
+// on a worker, the body within the transfer deadline, the answer from a worker,
+// then the close: the end of the TLS session, and what the peer still sends read
+// and dropped until it closes, so that no reset can overtake the answer. Every
+// deadline before the answer counts its peer's own time only (TPeerClock).
+// Lives on the I/O thread but while a step of it runs on a worker. Past the
+// process's limit of descriptors it lives on the spare one only to be answered 503.
 class Session final : public std::enable_shared_from_this<Session>
 {
 public:
     Session(TStoreHttpServerState &server, tcp::socket socket, std::string address, bool beyondLimit)
         : m_server(server)
-        , m_stream(beast::tcp_stream(std::move(socket)), *server.Tls)
+        , m_tcp(std::in_place, TPeerClockPolicy {}, std::move(socket))
         , m_address(std::move(address))
         , m_id(++server.LastId)
         , m_beyondLimit(beyondLimit)
-        , m_headTimer(server.Io)
+        , m_deadline(server.Io)
     {
+        m_tcp->rate_policy().Peer = &m_clock;
         m_at = m_server.Sessions.insert(m_server.Sessions.end(), this);
         m_server.ById.emplace(m_id, this);
     }
@@ -255,55 +498,29 @@ public:
 
     void Start()
     {
-        bool waiting = m_beyondLimit;
+        const auto now = std::chrono::steady_clock::now();
+        m_clock.Attach(lowest().socket().native_handle(), now);
         if (!m_beyondLimit) {
             std::vector<TStoreConnectionRooms::Id> gone;
-            waiting = m_server.Rooms->Arrive(m_id, m_address, std::chrono::steady_clock::now(), gone)
-                == TStoreConnectionRooms::Place::Waiting;
-            closeAll(gone);
+            m_server.Rooms->Arrive(m_id, m_address, now, gone);
+            m_server.CloseAll(gone);
         }
-        // One deadline for the handshake, the request line and the headers together:
-        // a peer that sends a byte now and then gains no time by it. In the waiting
-        // room it is shorter.
-        m_headTimer.expires_after(waiting ? std::min(m_server.Limits.HeadDeadline, WaitingDeadline)
-                                          : m_server.Limits.HeadDeadline);
-        m_headTimer.async_wait([self = shared_from_this()](const beast::error_code &error) {
-            if (!error)
-                self->headTimedOut();
-        });
-        beast::get_lowest_layer(m_stream).expires_after(m_server.Limits.HeadDeadline);
-        // The first byte tells a peer that speaks from one that holds a connection silent.
-        beast::get_lowest_layer(m_stream).socket().async_wait(
-            tcp::socket::wait_read, [self = shared_from_this()](const beast::error_code &error) {
-                if (error || self->m_closed) {
-                    self->Close();
-                    return;
-                }
-                self->m_spoken = true;
-                self->m_stream.async_handshake(asio::ssl::stream_base::server, [self](const beast::error_code &e) {
-                    self->onHandshake(e);
-                });
-            });
+        armDeadline();
+        readGreeting();
     }
 
-    // How long the peer has been silent since the connection was made (the
-    // kernel counts the time it waited to be accepted too); nothing once it has
-    // sent anything.
-    std::optional<std::chrono::milliseconds> SilentFor()
+    // What its peer has cost so far, in its own time.
+    TStoreConnectionRooms::PeerTime PeerTime()
     {
-        if (m_spoken || m_closed)
-            return std::nullopt;
-        beast::error_code ignored;
-        tcp::socket &socket = beast::get_lowest_layer(m_stream).socket();
-        if (socket.available(ignored) > 0) {
-            m_spoken = true;
-            return std::nullopt;
-        }
-        tcp_info info {};
-        socklen_t size = sizeof info;
-        if (::getsockopt(socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
-            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_accepted);
-        return std::chrono::milliseconds(info.tcpi_last_data_recv);
+        const auto now = std::chrono::steady_clock::now();
+        return {m_clock.Silent(now), m_clock.Owed(now), m_clock.Dripping()};
+    }
+
+    // It was parked at the gate and has a session now.
+    void Promoted()
+    {
+        if (!m_closed)
+            startTls();
     }
 
     // Ends the connection at once, without an answer.
@@ -314,8 +531,8 @@ public:
         m_closed = true;
         bodyEnded();
         leave();
-        m_headTimer.cancel();
-        beast::get_lowest_layer(m_stream).close();
+        m_deadline.cancel();
+        lowest().close();
     }
 
     // The server stops (on the I/O thread): a connection whose peer is awaited is
@@ -323,20 +540,15 @@ public:
     void Abort()
     {
         if (m_writing)
-            beast::get_lowest_layer(m_stream).expires_after(WriteGrace);
+            lowest().expires_after(WriteGrace);
         else if (!m_onWorker)
             Close();
     }
 
 private:
-    void closeAll(const std::vector<TStoreConnectionRooms::Id> &gone)
-    {
-        for (const TStoreConnectionRooms::Id id : gone)
-            if (const auto it = m_server.ById.find(id); it != m_server.ById.end())
-                it->second->Close();
-    }
+    MeteredStream &lowest() { return m_tls ? beast::get_lowest_layer(*m_tls) : *m_tcp; }
 
-    // Gives up its place (once), which may let the listener go on.
+    // Gives up its place (once), which may let a parked connection or the listener go on.
     void leave()
     {
         if (m_left)
@@ -353,13 +565,105 @@ private:
         return m_beyondLimit || m_server.Rooms->PlaceOf(m_id) == TStoreConnectionRooms::Place::Waiting;
     }
 
-    // The head did not come in time. In the waiting room a peer that speaks TLS
-    // is told to come back later; any other is let go.
-    void headTimedOut()
+    // The greeting is read into a buffer of its own, a little at a time, until
+    // its record is whole; the handshake then starts from it.
+    void readGreeting()
     {
-        if (m_closed || m_headArrived || m_writing || m_answered)
+        const std::size_t had = m_greeting.size();
+        m_greeting.resize(had + std::min(GreetingWanted(m_greeting), GreetingLimit - had));
+        lowest().async_read_some(asio::buffer(m_greeting.data() + had, m_greeting.size() - had),
+                                 [self = shared_from_this(), had](const beast::error_code &error, std::size_t n) {
+                                     self->m_greeting.resize(had + n);
+                                     if (self->m_closed)
+                                         return;
+                                     if (error) {
+                                         self->Close();
+                                         return;
+                                     }
+                                     const bool whole = WholeGreeting(self->m_greeting)
+                                         || self->m_greeting.size() >= GreetingLimit;
+                                     self->m_clock.NoteGreeting(whole, std::chrono::steady_clock::now());
+                                     if (whole)
+                                         self->greeted();
+                                     else
+                                         self->readGreeting();
+                                 });
+    }
+
+    void greeted()
+    {
+        if (m_beyondLimit) {
+            startTls();
             return;
+        }
+        std::vector<TStoreConnectionRooms::Id> gone;
+        const std::optional<TStoreConnectionRooms::Place> place =
+            m_server.Rooms->Greeted(m_id, std::chrono::steady_clock::now(), gone);
+        m_server.CloseAll(gone);
+        if (m_closed)
+            return;
+        if (place)
+            startTls();
+        else
+            m_server.Parked();
+    }
+
+    void startTls()
+    {
+        m_tls.emplace(std::move(*m_tcp), *m_server.Tls);
+        m_tcp.reset();
+        // A session in the waiting room has less time.
+        armDeadline();
+        m_tls->async_handshake(asio::ssl::stream_base::server, asio::buffer(m_greeting),
+                               [self = shared_from_this()](const beast::error_code &e, std::size_t) {
+                                   self->m_greeting = std::string();
+                                   self->onHandshake(e);
+                               });
+    }
+
+    // The deadlines before the head, in the peer's own time: the head's from
+    // the accept (silence included) and, in the waiting room, the patience
+    // since its first byte. The timer looks again when it falls due, so that
+    // the server's own delay is never charged to the peer.
+    void armDeadline()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::milliseconds left = std::max(timeLeft(now), std::chrono::milliseconds(1));
+        m_deadline.expires_after(left);
+        m_deadline.async_wait([self = shared_from_this()](const beast::error_code &error) {
+            if (!error)
+                self->deadlineDue();
+        });
+    }
+
+    std::chrono::milliseconds timeLeft(std::chrono::steady_clock::time_point now)
+    {
+        if (m_headArrived) {
+            // The body: its own deadline, of what its peer owes since it began.
+            return m_server.Limits.TransferDeadline - (m_clock.Owed(now) - m_bodyOwedFrom);
+        }
+        std::chrono::milliseconds left = m_server.Limits.HeadDeadline - m_clock.PeerTime(now);
         if (m_tls && isWaiting())
+            left = std::min(left, m_server.SessionPatience - m_clock.Owed(now));
+        return left;
+    }
+
+    void deadlineDue()
+    {
+        if (m_closed || m_writing || m_answered || (m_headArrived && !m_bodySlot))
+            return;
+        if (timeLeft(std::chrono::steady_clock::now()) > std::chrono::milliseconds(0)) {
+            armDeadline();
+            return;
+        }
+        if (m_headArrived) {
+            // The body did not come in time.
+            Close();
+            return;
+        }
+        // The head did not come in time. In the waiting room a peer that speaks
+        // TLS is told to come back later; any other is let go.
+        if (m_tlsUp && isWaiting())
             refuse();
         else
             Close();
@@ -378,7 +682,7 @@ private:
             Close();
             return;
         }
-        m_tls = true;
+        m_tlsUp = true;
         m_parser.emplace();
         m_parser->header_limit(HeaderLimit);
         // The body's size is judged after the admission, which answers first.
@@ -386,7 +690,7 @@ private:
         // empty limit as greater.)
         m_parser->body_limit(std::numeric_limits<std::uint64_t>::max());
         m_reading = true;
-        http::async_read_header(m_stream, m_buffer, *m_parser,
+        http::async_read_header(*m_tls, m_buffer, *m_parser,
                                 [self = shared_from_this()](const beast::error_code &e, std::size_t) { self->onHead(e); });
     }
 
@@ -407,19 +711,54 @@ private:
                 write(DefaultHttpAnswer(400, "Bad Request"));
             return;
         }
+        m_clock.Count(false);
         if (m_beyondLimit) {
             refuse();
             return;
         }
         std::vector<TStoreConnectionRooms::Id> gone;
         const bool held = m_server.Rooms->HeadArrived(m_id, std::chrono::steady_clock::now(), gone);
-        closeAll(gone);
+        m_server.CloseAll(gone);
+        if (m_closed)
+            return;
         if (!held) {
-            refuse();
+            ask();
             return;
         }
+        work();
+    }
+
+    // The request waits in the waiting room for a held place; when none comes
+    // free within the asking time, it is told to come back.
+    void ask()
+    {
+        m_asking = true;
+        m_deadline.expires_after(AskingTime);
+        m_deadline.async_wait([self = shared_from_this()](const beast::error_code &error) {
+            if (error || !self->m_asking || self->m_closed)
+                return;
+            self->m_asking = false;
+            self->m_server.Rooms->Refused(self->m_id);
+            self->refuse();
+        });
+        m_server.Asking();
+    }
+
+public:
+    // An asking request has a held place now.
+    void Work()
+    {
+        if (m_closed || !m_asking)
+            return;
+        m_asking = false;
+        work();
+    }
+
+private:
+    void work()
+    {
         m_headArrived = true;
-        m_headTimer.cancel();
+        m_deadline.cancel();
         const auto &head = m_parser->get();
         m_request.Method = std::string(head.method_string());
         m_request.Target = std::string(head.target());
@@ -428,7 +767,6 @@ private:
         m_request.RemoteAddress = m_address;
         for (const auto &field : head)
             m_request.Headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-        beast::get_lowest_layer(m_stream).expires_never();
         onWorker(
             [this] {
                 try {
@@ -473,8 +811,8 @@ public:
         if (SameName(m_request.Header("Expect"), "100-continue")) {
             // The go-ahead only now that the request was admitted and its turn came.
             m_continue.emplace(http::status::continue_, 11);
-            beast::get_lowest_layer(m_stream).expires_after(m_server.Limits.TransferDeadline);
-            http::async_write(m_stream, *m_continue, [self = shared_from_this()](const beast::error_code &e, std::size_t) {
+            lowest().expires_after(m_server.Limits.TransferDeadline);
+            http::async_write(*m_tls, *m_continue, [self = shared_from_this()](const beast::error_code &e, std::size_t) {
                 if (e)
                     self->Close();
                 else
@@ -490,8 +828,13 @@ public:
 private:
     void readBody()
     {
-        beast::get_lowest_layer(m_stream).expires_after(m_server.Limits.TransferDeadline);
-        http::async_read(m_stream, m_buffer, *m_parser, [self = shared_from_this()](const beast::error_code &e, std::size_t) {
+        lowest().expires_never();
+        m_clock.Count(true);
+        m_bodyOwedFrom = m_clock.Owed(std::chrono::steady_clock::now());
+        armDeadline();
+        http::async_read(*m_tls, m_buffer, *m_parser, [self = shared_from_this()](const beast::error_code &e, std::size_t) {
+            self->m_clock.Count(false);
+            self->m_deadline.cancel();
             self->bodyEnded();
             if (e == http::error::body_limit)
                 self->write(DefaultHttpAnswer(413, "Payload Too Large"));
@@ -516,7 +859,6 @@ private:
 
     void serve()
     {
-        beast::get_lowest_layer(m_stream).expires_never();
         onWorker(
             [this] {
                 try {
@@ -530,9 +872,10 @@ private:
 
     void write(TStoreHttpAnswer answer)
     {
-        if (m_closed)
+        if (m_closed || !m_tls)
             return;
         m_writing = true;
+        m_deadline.cancel();
         m_response.emplace();
         m_response->version(11);
         m_response->result(static_cast<unsigned>(answer.Status));
@@ -546,9 +889,8 @@ private:
         // A HEAD answer names the length of the body it leaves out.
         if (m_request.Method == "HEAD")
             m_response->body().clear();
-        beast::get_lowest_layer(m_stream).expires_after(
-            isWaiting() ? CloseGrace : m_server.Bounded(m_server.Limits.TransferDeadline));
-        http::async_write(m_stream, *m_response,
+        lowest().expires_after(isWaiting() ? CloseGrace : m_server.Bounded(m_server.Limits.TransferDeadline));
+        http::async_write(*m_tls, *m_response,
                           [self = shared_from_this()](const beast::error_code &e, std::size_t) { self->written(e); });
     }
 
@@ -569,7 +911,7 @@ private:
             // A connection answered from the waiting room may still be reading
             // its head: that read ends first.
             m_lingerDue = true;
-            beast::get_lowest_layer(m_stream).cancel();
+            lowest().cancel();
             return;
         }
         linger();
@@ -585,31 +927,31 @@ private:
         m_lingerDue = false;
         if (m_closed)
             return;
-        SSL_set_shutdown(m_stream.native_handle(), SSL_RECEIVED_SHUTDOWN);
-        beast::get_lowest_layer(m_stream).expires_after(CloseGrace);
-        m_stream.async_shutdown([self = shared_from_this()](const beast::error_code &error) {
+        SSL_set_shutdown(m_tls->native_handle(), SSL_RECEIVED_SHUTDOWN);
+        lowest().expires_after(CloseGrace);
+        m_tls->async_shutdown([self = shared_from_this()](const beast::error_code &error) {
             if (error || self->m_closed) {
                 self->Close();
                 return;
             }
             beast::error_code ignored;
-            beast::get_lowest_layer(self->m_stream).socket().shutdown(tcp::socket::shutdown_send, ignored);
-            beast::get_lowest_layer(self->m_stream).expires_at(self->m_lingerUntil);
+            self->lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            self->lowest().expires_at(self->m_lingerUntil);
             self->drain();
         });
     }
 
     void drain()
     {
-        beast::get_lowest_layer(m_stream).async_read_some(
-            asio::buffer(m_server.Dropped), [self = shared_from_this()](const beast::error_code &error, std::size_t) {
-                if (self->m_closed)
-                    return;
-                if (error)
-                    self->Close();
-                else
-                    self->drain();
-            });
+        lowest().async_read_some(asio::buffer(m_server.Dropped),
+                                 [self = shared_from_this()](const beast::error_code &error, std::size_t) {
+                                     if (self->m_closed)
+                                         return;
+                                     if (error)
+                                         self->Close();
+                                     else
+                                         self->drain();
+                                 });
     }
 
     // Runs job on a worker, then goes on with next on the I/O thread. A job that
@@ -632,7 +974,7 @@ private:
                 }
                 server.WorkEnded.notify_all();
             }
-            auto executor = self->m_stream.get_executor();
+            auto executor = self->lowest().get_executor();
             asio::post(executor, [self = std::move(self), next = std::move(next), ran] {
                 self->m_onWorker = false;
                 if (ran && !self->m_closed)
@@ -644,13 +986,18 @@ private:
     }
 
     TStoreHttpServerState &m_server;
-    beast::ssl_stream<beast::tcp_stream> m_stream;
+    // The peer's own time; the stream's reads tell it.
+    TPeerClock m_clock;
+    // The connection at the gate, and once its greeting is whole, under TLS.
+    std::optional<MeteredStream> m_tcp;
+    std::optional<TlsStream> m_tls;
+    std::string m_greeting;
     const std::string m_address;
     const TStoreConnectionRooms::Id m_id;
     // Accepted on the spare descriptor, outside the rooms.
     const bool m_beyondLimit;
-    // The head's deadline (the waiting room's, while waiting).
-    asio::steady_timer m_headTimer;
+    // The deadline before the head (the waiting room's, while waiting), and the body's.
+    asio::steady_timer m_deadline;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     std::optional<http::response<http::empty_body>> m_continue;
@@ -660,12 +1007,13 @@ private:
     bool m_admitted = false;
     // The rest is set and read on the I/O thread.
     std::list<Session *>::iterator m_at;
-    const std::chrono::steady_clock::time_point m_accepted = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point m_lingerUntil;
-    bool m_spoken = false;
-    bool m_tls = false;
+    std::chrono::milliseconds m_bodyOwedFrom {0};
+    bool m_tlsUp = false;
     bool m_reading = false;
     bool m_headArrived = false;
+    // Its head came and it waits for a held place.
+    bool m_asking = false;
     bool m_onWorker = false;
     bool m_writing = false;
     bool m_answered = false;
@@ -681,43 +1029,74 @@ private:
 
 void TStoreHttpServerState::Accept()
 {
-    if (Stopping || Accepting)
+    if (Stopping)
         return;
-    // No place for one more: the listener's queue keeps the newcomers, unanswered
-    // but not refused, until one comes free.
-    if (!Rooms->CanAccept(std::chrono::steady_clock::now())) {
-        pause();
-        return;
-    }
-    acceptOne(false);
-}
-
-void TStoreHttpServerState::acceptOne(bool beyondLimit)
-{
-    Accepting = true;
-    Acceptor.async_accept([this, beyondLimit](const beast::error_code &error, tcp::socket socket) {
-        Accepting = false;
-        if (Stopping || error == asio::error::operation_aborted)
-            return;
-        if (error) {
-            // Out of descriptors (files opened elsewhere in the program): one
-            // connection is taken on the spare one to be answered 503; then the
-            // listener waits a little and goes on.
-            if (beyondLimit)
-                SpareBack();
-            else if (error == asio::error::no_descriptors && ReleaseSpare()) {
-                acceptOne(true);
-                return;
-            }
-            pause();
+    for (size_t listener = 0; listener < Acceptors.size(); ++listener) {
+        if (Accepting[listener])
+            continue;
+        // No place for one more: the listener's queue keeps the newcomers,
+        // unanswered but not refused, until one comes free.
+        if (!Rooms->CanAccept(std::chrono::steady_clock::now())) {
+            Paused = true;
+            scheduleTick();
             return;
         }
-        beast::error_code ignored;
-        const std::string address = socket.remote_endpoint(ignored).address().to_string();
-        socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<Session>(*this, std::move(socket), address, beyondLimit)->Start();
-        Accept();
-    });
+        acceptOne(listener, false);
+    }
+}
+
+void TStoreHttpServerState::acceptOne(size_t listener, bool beyondLimit)
+{
+    Accepting[listener] = true;
+    Acceptors[listener]->async_accept(
+        [this, listener, beyondLimit](const beast::error_code &error, tcp::socket socket) {
+            Accepting[listener] = false;
+            if (Stopping || error == asio::error::operation_aborted)
+                return;
+            if (error) {
+                // Out of descriptors (files opened elsewhere in the program): one
+                // connection is taken on the spare one to be answered 503; then the
+                // listener waits a little and goes on.
+                if (beyondLimit)
+                    SpareBack();
+                else if (error == asio::error::no_descriptors && ReleaseSpare()) {
+                    acceptOne(listener, true);
+                    return;
+                }
+                Paused = true;
+                scheduleTick();
+                return;
+            }
+            take(std::move(socket), beyondLimit);
+            if (!beyondLimit)
+                acceptWaiting(listener);
+            Accept();
+        });
+}
+
+void TStoreHttpServerState::take(tcp::socket socket, bool beyondLimit)
+{
+    beast::error_code ignored;
+    const std::string address = socket.remote_endpoint(ignored).address().to_string();
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::make_shared<Session>(*this, std::move(socket), address, beyondLimit)->Start();
+}
+
+void TStoreHttpServerState::acceptWaiting(size_t listener)
+{
+    // The connections already waiting in the listener's queue are taken at
+    // once, a few at a time, while each finds a place: a crowd that keeps the
+    // queue full does not make each newcomer wait a turn of the I/O thread.
+    for (int taken = 0; taken < AcceptBatch && !Stopping; ++taken) {
+        if (!Rooms->CanAccept(std::chrono::steady_clock::now()))
+            return;
+        beast::error_code error;
+        tcp::socket socket(Io);
+        Acceptors[listener]->accept(socket, error);
+        if (error)
+            return;
+        take(std::move(socket), false);
+    }
 }
 
 void TStoreHttpServerState::NextBody()
@@ -730,25 +1109,73 @@ void TStoreHttpServerState::NextBody()
     }
 }
 
-void TStoreHttpServerState::pause()
+void TStoreHttpServerState::scheduleTick()
 {
-    Paused = true;
-    Pause.expires_after(AcceptPause);
-    Pause.async_wait([this](const beast::error_code &error) {
-        if (error)
+    if (Ticking || Stopping)
+        return;
+    Ticking = true;
+    Tick.expires_after(AcceptPause);
+    Tick.async_wait([this](const beast::error_code &error) {
+        Ticking = false;
+        if (error || Stopping)
             return;
-        Paused = false;
-        Accept();
+        promote();
+        if (Paused) {
+            Paused = false;
+            Accept();
+        }
+        if (Rooms->ParkedCount() > 0 || Rooms->AskingCount() > 0)
+            scheduleTick();
     });
+}
+
+void TStoreHttpServerState::Parked()
+{
+    scheduleTick();
+}
+
+void TStoreHttpServerState::promote()
+{
+    // Closing a connection frees a place again: its turn comes in this loop,
+    // not in a call within it.
+    if (Promoting) {
+        PromoteAgain = true;
+        return;
+    }
+    Promoting = true;
+    do {
+        PromoteAgain = false;
+        std::vector<TStoreConnectionRooms::Id> gone;
+        std::vector<TStoreConnectionRooms::Id> promoted;
+        std::vector<TStoreConnectionRooms::Id> working;
+        Rooms->Promote(std::chrono::steady_clock::now(), gone, promoted, working);
+        CloseAll(gone);
+        for (const TStoreConnectionRooms::Id id : working)
+            if (const auto it = ById.find(id); it != ById.end())
+                it->second->Work();
+        for (const TStoreConnectionRooms::Id id : promoted)
+            if (const auto it = ById.find(id); it != ById.end())
+                it->second->Promoted();
+    } while (PromoteAgain);
+    Promoting = false;
 }
 
 void TStoreHttpServerState::PlaceFreed()
 {
-    if (!Paused || Stopping)
+    if (Stopping)
         return;
-    Paused = false;
-    Pause.cancel();
-    Accept();
+    promote();
+    if (Paused) {
+        Paused = false;
+        Accept();
+    }
+}
+
+void TStoreHttpServerState::CloseAll(const std::vector<TStoreConnectionRooms::Id> &gone)
+{
+    for (const TStoreConnectionRooms::Id id : gone)
+        if (const auto it = ById.find(id); it != ById.end())
+            it->second->Close();
 }
 
 bool TStoreHttpServerState::ReleaseSpare()
@@ -794,33 +1221,57 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
     d.Room = RoomFor(d.Limits.MaxConnections, openFiles.rlim_cur);
     beast::error_code failure;
     const asio::ip::address address = asio::ip::make_address(host, failure);
-    const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-    if (!failure)
-        d.Acceptor.open(endpoint.protocol(), failure);
-    if (!failure)
-        d.Acceptor.set_option(asio::socket_base::reuse_address(true), failure);
-    if (!failure)
-        d.Acceptor.bind(endpoint, failure);
-    if (!failure)
-        d.Acceptor.listen(asio::socket_base::max_listen_connections, failure);
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
+    for (int listener = 0; listener < ListeningSockets && !failure; ++listener) {
+        auto acceptor = std::make_unique<tcp::acceptor>(d.Io);
+        beast::error_code shared;
+        acceptor->open(endpoint.protocol(), failure);
+        if (!failure)
+            acceptor->set_option(asio::socket_base::reuse_address(true), failure);
+        // A system without SO_REUSEPORT listens on the one socket.
+        if (!failure)
+            acceptor->set_option(ReusePort(true), shared);
+        if (!failure)
+            acceptor->bind(endpoint, failure);
+        if (!failure)
+            acceptor->listen(asio::socket_base::max_listen_connections, failure);
+        // The queue is taken a batch at a time without waiting (acceptWaiting).
+        if (!failure)
+            acceptor->non_blocking(true, failure);
+        if (failure && listener > 0) {
+            // The first socket listens; the others are a help, not a need.
+            failure.clear();
+            break;
+        }
+        if (failure)
+            break;
+        // The others take the port the first one was given.
+        endpoint = acceptor->local_endpoint();
+        d.Acceptors.push_back(std::move(acceptor));
+        d.Accepting.push_back(false);
+        if (shared)
+            break;
+    }
     if (failure) {
         error = failure.message();
-        beast::error_code ignored;
-        d.Acceptor.close(ignored);
+        d.Acceptors.clear();
+        d.Accepting.clear();
         return false;
     }
-    d.BoundPort = d.Acceptor.local_endpoint().port();
+    d.BoundPort = endpoint.port();
     TStoreConnectionRooms::Limits rooms;
     rooms.Held = d.Room.Held;
     rooms.PerAddress = d.Limits.ConnectionsPerAddress;
     rooms.Waiting = d.Room.Waiting;
-    rooms.HeadPatience = std::min(d.Limits.HeadDeadline, WaitingDeadline);
+    rooms.Gate = d.Room.Gate;
+    rooms.Patience = d.SessionPatience = std::min(d.Limits.HeadDeadline, Patience);
+    rooms.GreetingPatience = GreetingPatience;
+    rooms.StuckTime = StuckTime;
     rooms.ReadingTime = ReadingTime;
-    d.Rooms.emplace(rooms, [&d](TStoreConnectionRooms::Id id) -> std::optional<std::chrono::milliseconds> {
+    d.Rooms.emplace(rooms, [&d](TStoreConnectionRooms::Id id) {
         const auto it = d.ById.find(id);
-        if (it == d.ById.end())
-            return std::nullopt;
-        return it->second->SilentFor();
+        return it == d.ById.end() ? TStoreConnectionRooms::PeerTime {} : it->second->PeerTime();
     });
     d.Spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     d.BodiesAtOnce = 2 * std::max(d.Limits.Workers, 1);
@@ -851,6 +1302,11 @@ int TStoreHttpServer::ConnectionBudget() const
     return m_impl->Room.Held;
 }
 
+int TStoreHttpServer::ConnectionPlaces() const
+{
+    return m_impl->Room.Held + m_impl->Room.Waiting + m_impl->Room.Gate;
+}
+
 void TStoreHttpServer::Stop(const std::function<void()> &cancelWork)
 {
     TStoreHttpServerState &d = *m_impl;
@@ -860,8 +1316,9 @@ void TStoreHttpServer::Stop(const std::function<void()> &cancelWork)
     d.Stopping = true;
     asio::post(d.Io, [&d] {
         beast::error_code ignored;
-        d.Acceptor.close(ignored);
-        d.Pause.cancel();
+        for (const auto &acceptor : d.Acceptors)
+            acceptor->close(ignored);
+        d.Tick.cancel();
         // Closing one session changes no other's place in the list.
         for (Session *session : std::vector<Session *>(d.Sessions.begin(), d.Sessions.end()))
             session->Abort();

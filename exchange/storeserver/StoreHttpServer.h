@@ -47,9 +47,11 @@ TStoreHttpAnswer DefaultHttpAnswer(int status, const char *reason);
 // What the connections may cost the server.
 struct TStoreHttpLimits
 {
-    // The TLS handshake, the request line and the headers together, from the accept.
+    // The TLS handshake, the request line and the headers together, from the
+    // accept, in the peer's own time (its silence, and the time the server
+    // waited for bytes it owed).
     std::chrono::milliseconds HeadDeadline{10000};
-    // The body, and the answer's write, each.
+    // The body (in the peer's own time), and the answer's write, each.
     std::chrono::milliseconds TransferDeadline{30000};
     // Connections held at once, idle or at work; fewer when the process may open
     // few files (see TStoreHttpServer).
@@ -67,22 +69,27 @@ struct TStoreHttpLimits
 // deadlines of its limits; the pipeline's steps run on the workers, never on the
 // I/O thread. One request per connection.
 //
-// The connections held are budgeted: at most MaxConnections, and never more than
-// half of the files the process may open less a small waiting room, so that the
-// database, the devices and the files keep theirs. Where each connection stands
-// and which gives way is TStoreConnectionRooms': a connection past the budget or
-// past its address's cap waits in the waiting room until its head shows whether
-// it is a real request, which then takes the place of a connection that costs
-// its peer nothing (silent, slow past the head's patience, or answered a while
-// ago) or is answered 503 with Retry-After at once, as is a connection that sent
-// no whole head within two seconds. With every place taken by peers that speak
-// in time, the listener takes no more: the system's queue of the listening
-// socket keeps the newcomers until a place comes free. Past the last descriptor
-// the process may open, one connection at a time is taken on a descriptor kept
-// spare to be answered 503. Every answer is followed by the end of the TLS
-// session and the rest of what the peer sends, read and dropped until it closes
-// (two seconds at most), so that no close resets a peer before it has read its
-// answer. A few bodies are read at once, the others wait their turn.
+// The connections are budgeted: at most MaxConnections held sessions, a waiting
+// room and a gate of one eighth of that each (8 to 64), and never more than half
+// of the files the process may open in all, so that the database, the devices
+// and the files keep theirs. Where each connection stands and which gives way is
+// TStoreConnectionRooms': a connection comes in at the gate, where its greeting
+// (the first TLS record) is read without a TLS session; then it takes a session,
+// held within the budget and its address's cap or in the waiting room until its
+// head shows whether it is a real request, which then takes the place of a
+// connection that costs its peer nothing (silent, slow in its own time, or
+// answered a while ago) or is answered 503 with Retry-After at once, as is a
+// waiting connection whose head has not come after two seconds of its peer's
+// time. The listener takes connections as long as a place is free or one gives
+// way; with every place taken by peers that speak in time, the system's queue of
+// the listening socket keeps the newcomers until a place comes free. Every
+// deadline before the answer counts the peer's own time, never the server's own
+// delay. Past the last descriptor the process may open, one connection at a time
+// is taken on a descriptor kept spare to be answered 503. Every answer is
+// followed by the end of the TLS session and the rest of what the peer sends,
+// read and dropped until it closes (two seconds at most), so that no close
+// resets a peer before it has read its answer. A few bodies are read at once,
+// the others wait their turn.
 class TStoreHttpServer final
 {
 public:
@@ -106,8 +113,10 @@ public:
     bool Start(const std::string &host, int port, const SetupTls &setupTls, std::string &error);
     // The bound port (the chosen one for port 0).
     int Port() const;
-    // The connections held at once, as Start budgeted them.
+    // The sessions held at once, as Start budgeted them.
     int ConnectionBudget() const;
+    // The connections at once in all (held, waiting and at the gate).
+    int ConnectionPlaces() const;
     // Closes the listener and every connection at once but those whose step is
     // under way or whose answer is being written. The steps under way get two
     // seconds; then cancelWork is called (it cancels their database statements)

@@ -113,7 +113,8 @@ struct MainThreadCall
 TStoreServer::TStoreServer(TStoreServerSettings settings, QObject *parent)
     : QObject(parent)
     , m_settings(std::move(settings))
-    , m_questions(static_cast<std::size_t>(std::max(m_settings.QueuedQuestions, 1)), m_settings.RefusedDevicePause)
+    , m_questions(static_cast<std::size_t>(std::max(m_settings.QueuedQuestions, 1)), m_settings.RefusedDevicePause,
+                  m_settings.QuestionStaleAfter)
 {
     m_settings.Database.Log = [this](const QString &text) { Log(text); };
     if (const auto print = m_settings.Database.PrintLabel) {
@@ -353,7 +354,7 @@ void TStoreServer::askNextQuestion()
             m_questions.Clear();
             return;
         }
-        question = m_questions.Next();
+        question = m_questions.Next(std::chrono::steady_clock::now());
     }
     if (!question)
         return;

@@ -33,11 +33,12 @@ struct TStoreServerSettings
     QString ServiceUser;
     QString ServicePassword;
     // The TLS handshake, the request line and the headers must arrive within
-    // this time in all, counted from the accept; then the connection is closed.
+    // this much of the peer's own time in all, counted from the accept; then the
+    // connection is closed.
     std::chrono::milliseconds HeadDeadline{10000};
-    // The body, and the write of the answer, each within this time.
+    // The body (in the peer's own time), and the write of the answer, each within this time.
     std::chrono::milliseconds TransferDeadline{30000};
-    // Connections held at once, idle or at work, and of them from one peer
+    // Sessions held at once, idle or at work, and of them from one peer
     // address; a real request past either takes the place of an idle one or is
     // answered 503 (TStoreHttpServer). The budget is cut to what the process's
     // limit of open files leaves.
@@ -54,9 +55,11 @@ struct TStoreServerSettings
     int KeptAttachments = 4;
     // How long a device the operator refused is refused without asking again.
     std::chrono::milliseconds RefusedDevicePause{60000};
-    // Questions about unlisted devices waiting for the operator; a full queue
-    // lets its oldest go.
+    // Questions about unlisted devices waiting for the operator (a quarter of
+    // them from one address), the device asking longest first; a device that
+    // has not asked again for a while asks no more.
     int QueuedQuestions = 16;
+    std::chrono::milliseconds QuestionStaleAfter{30000};
     TStoreDatabaseSetup Database;
 };
 

@@ -40,6 +40,15 @@ constexpr int MadeNameDigits = 12;
 // The report user every database on a server once shared (the setting's former
 // default).
 const QString SharedReportUser = QStringLiteral("HESTOVA_REPORT");
+// The tag of a made user in the server's security database that names the
+// database file it was made for.
+const QString HomeTag = QStringLiteral("HESTOVA_DATABASE");
+// The longest text a tag holds.
+constexpr int HomeTagLength = 255;
+// The server's code of a database file it could not open (with the I/O error).
+constexpr long FileOpenErrorCode = 335544734;
+// The settings row's marker by which a database tells itself reached by another name.
+const QString SameDatabaseVariable = QStringLiteral("HESTOVA_SAME_DATABASE");
 
 const QString Trace = QStringLiteral("ReportUser");
 
@@ -147,16 +156,21 @@ bool ListedUser(fb::Connection &main, const QString &user)
 
 // Makes the report user with password, or (changeExisting) gives an existing one
 // that password; NoRights when the user exists and is to be kept, or when the
-// main connection may not.
+// main connection may not. A user the program makes for its database (home, the
+// database's file name) carries that name in its tag, by which the starts of
+// the server's databases tell a user no database names any more.
 TReportUserRenewal MakeReportUser(fb::Connection &main, const QString &user, const QString &password,
-                                  bool changeExisting)
+                                  bool changeExisting, const QString &home = QString())
 {
     const bool known = ListedUser(main, user);
     if (known && !changeExisting)
         return TReportUserRenewal::NoRights;
+    QString sql = (known ? QStringLiteral("ALTER USER ") : QStringLiteral("CREATE USER ")) + user
+        + QStringLiteral(" PASSWORD ") + SqlText(password);
+    if (!home.isEmpty() && home.size() <= HomeTagLength)
+        sql += QStringLiteral(" TAGS (") + HomeTag + QStringLiteral(" = ") + SqlText(home) + u')';
     try {
-        RunAsAdministrator(main, (known ? QStringLiteral("ALTER USER ") : QStringLiteral("CREATE USER ")) + user
-                                     + QStringLiteral(" PASSWORD ") + SqlText(password));
+        RunAsAdministrator(main, sql);
     } catch (const fb::DatabaseError &error) {
         AddDebugTrace(Trace, user + QStringLiteral(": not made or changed: ") + QString::number(error.gdsCode()));
         return TReportUserRenewal::NoRights;
@@ -204,22 +218,183 @@ void RevokeFormerReportUsers(fb::Connection &main, const QString &current)
     }
 }
 
-// After this database made its own report user: the shared user of before is
-// dropped when it logs in with the password this database had made for it (kept
-// scrambled in formerPassword): every other database made its own, so none logs
-// in with it now, and one not yet upgraded makes it anew at its station's next
-// start. A shared user that logs in otherwise serves another database and stays.
-void DropSharedReportUser(fb::Connection &main, const QString &formerPassword)
+// The shared user of the earlier versions is dropped when it still logs in with
+// the password they published: no database's reports use that one (a database
+// of the version that gave it a password of its own makes it anew at its
+// station's next start). One that logs in with a password a database made
+// serves the databases not yet upgraded, copies of this one among them (which
+// share its password): it stays, and reads nothing of an upgraded database.
+void DropPublishedSharedUser(fb::Connection &main)
 {
-    if (!OverServer(main.databaseName()) || formerPassword.isEmpty() || !ListedUser(main, SharedReportUser))
+    if (!ListedUser(main, SharedReportUser))
         return;
     try {
-        if (!ReportUserLogsIn(main.databaseName(), SharedReportUser, PasswordFromScrambledText(formerPassword)))
+        if (!ReportUserLogsIn(main.databaseName(), SharedReportUser, PublishedReportPassword))
             return;
         RunAsAdministrator(main, QStringLiteral("DROP USER ") + SharedReportUser);
-        AddDebugTrace(Trace, SharedReportUser + QStringLiteral(": dropped"));
+        AddDebugTrace(Trace, SharedReportUser + QStringLiteral(": dropped (the published password)"));
     } catch (const std::exception &error) {
         AddDebugTrace(Trace, SharedReportUser + QStringLiteral(": not dropped: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+// What a database file of the server says of the report users: none is there
+// (the server cannot open it), it is the main connection's own database reached
+// by that name, or another database naming the user it keeps (empty when none).
+struct THomeOfUser
+{
+    enum Kind { Gone, ThisDatabase, Other, Unknown } kind = Unknown;
+    QString Named;
+};
+
+// Looks at the database file of the server of main, as main's user (an
+// administrator), its connection triggers not run. token is the value main's
+// attachment holds in SameDatabaseVariable.
+THomeOfUser LookAtDatabase(fb::Connection &main, const QString &file, const QString &token)
+{
+    DatabaseProtocol protocol = DatabaseProtocol::Local;
+    QString server;
+    QString mainFile;
+    ParseDatabasePath(main.databaseName(), protocol, server, mainFile);
+    if (protocol != DatabaseProtocol::TCP)
+        return {};
+    fb::Connection probe;
+    probe.setDatabaseName(server + u':' + file);
+    QStringList params;
+    for (const QString &name : {QStringLiteral("user_name"), QStringLiteral("password")})
+        params << name + u'=' + main.param(name);
+    params << QStringLiteral("no_db_triggers");
+    probe.setParams(params);
+    try {
+        probe.open();
+    } catch (const fb::DatabaseError &error) {
+        if (error.holds(FileOpenErrorCode))
+            return {THomeOfUser::Gone, {}};
+        AddDebugTrace(Trace, file + QStringLiteral(": not looked at: ") + QString::number(error.gdsCode()));
+        return {};
+    }
+    THomeOfUser home;
+    try {
+        bool same = false;
+        ReadOnMain(probe,
+                   QStringLiteral("SELECT 1 FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = :NAME "
+                                  "AND MON$VARIABLE_VALUE = :TOKEN"),
+                   {{QStringLiteral("NAME"), SameDatabaseVariable}, {QStringLiteral("TOKEN"), token}},
+                   [&](fb::Query &) { same = true; });
+        if (same) {
+            home.kind = THomeOfUser::ThisDatabase;
+        } else {
+            home.kind = THomeOfUser::Other;
+            try {
+                home.Named = StoredSetting(probe, ReportNameKey);
+            } catch (const fb::DatabaseError &) {
+                // Not one of the program's databases: it names none.
+            }
+        }
+    } catch (const fb::DatabaseError &error) {
+        AddDebugTrace(Trace, file + QStringLiteral(": not read: ") + QString::number(error.gdsCode()));
+        home = {};
+    }
+    try {
+        probe.close();
+    } catch (const fb::DatabaseError &) {
+    }
+    return home;
+}
+
+// Main's attachment holds a token of its own for the while: an attachment of
+// another name that sees it is to the same database.
+class TSameDatabaseMark
+{
+public:
+    explicit TSameDatabaseMark(fb::Connection &main) : m_main(main), m_token(RandomString(24))
+    {
+        set(m_token);
+    }
+    ~TSameDatabaseMark()
+    {
+        try {
+            set(QString());
+        } catch (const std::exception &) {
+            // The attachment ends with its variables.
+        }
+    }
+    const QString &Token() const { return m_token; }
+
+private:
+    void set(const QString &value)
+    {
+        fb::Transaction transaction(&m_main);
+        transaction.setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+        transaction.start();
+        fb::SelectValue(transaction,
+                        QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', :NAME, :VAL) FROM RDB$DATABASE"),
+                        {{QStringLiteral("NAME"), SameDatabaseVariable},
+                         {QStringLiteral("VAL"), value.isEmpty() ? QVariant() : QVariant(value)}});
+        transaction.commit();
+    }
+
+    fb::Connection &m_main;
+    const QString m_token;
+};
+
+// The users the program made for the server's databases that no database names
+// any more are dropped: each made user's tag names the database file it was made
+// for; a file the server cannot open, this database reached by another name
+// (which keeps own), or another database that keeps another user does not name
+// it. A database that cannot be looked at keeps its user. Users made before
+// their databases tagged them are left until their own database's start tags
+// them. A user dropped while its database lives is made again, with its name and
+// password, at that database's next start or report. Refusals are traced.
+int DropUnnamedReportUsers(fb::Connection &main, const QString &own)
+{
+    QList<QPair<QString, QString>> tagged; // user, its database file
+    ReadOnMain(main,
+               QStringLiteral("SELECT TRIM(A.SEC$USER_NAME), A.SEC$VALUE FROM SEC$USER_ATTRIBUTES A "
+                              "WHERE A.SEC$KEY = :TAG AND A.SEC$USER_NAME STARTING WITH :PREFIX"),
+               {{QStringLiteral("TAG"), HomeTag}, {QStringLiteral("PREFIX"), MadeNamePrefix}},
+               [&](fb::Query &query) { tagged.append({query.asString(0), query.asString(1)}); });
+    if (tagged.isEmpty())
+        return 0;
+    const TSameDatabaseMark mark(main);
+    int dropped = 0;
+    for (const auto &[user, file] : std::as_const(tagged)) {
+        if (user == own || !IsMadeName(user))
+            continue;
+        const THomeOfUser home = LookAtDatabase(main, file, mark.Token());
+        const bool unnamed = home.kind == THomeOfUser::Gone || home.kind == THomeOfUser::ThisDatabase
+            || (home.kind == THomeOfUser::Other && home.Named != user);
+        if (!unnamed)
+            continue;
+        try {
+            RunAsAdministrator(main, QStringLiteral("DROP USER ") + SqlName(user));
+            ++dropped;
+            AddDebugTrace(Trace, user + QStringLiteral(": dropped, no database names it"));
+        } catch (const fb::DatabaseError &error) {
+            AddDebugTrace(Trace, user + QStringLiteral(": not dropped: ") + QString::number(error.gdsCode()));
+        }
+    }
+    return dropped;
+}
+
+// The tag of the database's own made user names the file it was made for.
+void TagOwnReportUser(fb::Connection &main, const QString &user, const QString &home)
+{
+    if (!IsMadeName(user) || home.isEmpty() || home.size() > HomeTagLength)
+        return;
+    try {
+        const QString tagged =
+            ReadValueOnMain(main,
+                            QStringLiteral("SELECT SEC$VALUE FROM SEC$USER_ATTRIBUTES WHERE SEC$USER_NAME = :USR "
+                                           "AND SEC$KEY = :TAG"),
+                            {{QStringLiteral("USR"), user}, {QStringLiteral("TAG"), HomeTag}})
+                .toString();
+        if (tagged == home)
+            return;
+        RunAsAdministrator(main, QStringLiteral("ALTER USER ") + user + QStringLiteral(" TAGS (") + HomeTag
+                                     + QStringLiteral(" = ") + SqlText(home) + u')');
+    } catch (const fb::DatabaseError &error) {
+        AddDebugTrace(Trace, user + QStringLiteral(": not tagged: ") + QString::number(error.gdsCode()));
     }
 }
 
@@ -257,10 +432,8 @@ QString MadeName()
 }
 
 // Keeps made as the database's report user in place of stored, for file, with no
-// password yet; false when another station changed the row meanwhile. formerPassword
-// gets the password kept before.
-bool KeepReportName(fb::Connection &main, const TStoredName &stored, const QString &made, const QString &file,
-                    QString &formerPassword)
+// password yet; false when another station changed the row meanwhile.
+bool KeepReportName(fb::Connection &main, const TStoredName &stored, const QString &made, const QString &file)
 {
     try {
         fb::Transaction transaction(&main);
@@ -288,14 +461,10 @@ bool KeepReportName(fb::Connection &main, const TStoredName &stored, const QStri
                               {QStringLiteral("NEW"), made},
                               {QStringLiteral("FILE"), file}});
         }
-        formerPassword = fb::SelectValue(transaction,
-                                         QStringLiteral("SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = :NAME"),
-                                         {{QStringLiteral("NAME"), ReportPasswordKey}})
-                             .toString()
-                             .trimmed();
-        // The new user gets a password of its own.
-        fb::ExecuteWrite(transaction, QStringLiteral("UPDATE APPINFO SET PRM_VALUE = NULL WHERE PRM_NAME = :NAME"),
-                         {{QStringLiteral("NAME"), ReportPasswordKey}});
+        // A new user gets a password of its own; the same user, moved, keeps its own.
+        if (made != stored.Name)
+            fb::ExecuteWrite(transaction, QStringLiteral("UPDATE APPINFO SET PRM_VALUE = NULL WHERE PRM_NAME = :NAME"),
+                             {{QStringLiteral("NAME"), ReportPasswordKey}});
         transaction.commit();
         return true;
     } catch (const fb::DatabaseError &) {
@@ -304,23 +473,33 @@ bool KeepReportName(fb::Connection &main, const TStoredName &stored, const QStri
     }
 }
 
-// The database's own report user, made when it has none for its file name.
-QString OwnReportUserName(fb::Connection &main)
+// The database's own report user and the file it was made for: made when it has
+// none. A database whose file name is no longer the one kept looks at that file:
+// the same database reached by another name (a link) keeps its user as it is; a
+// file the server no longer opens (the database was moved or renamed) hands the
+// user over to the new name; another database there (this is a copy of it)
+// makes a user of its own, and so does a database that cannot tell.
+TStoredName OwnReportUser(fb::Connection &main)
 {
     const QString file = DatabaseFileName(main);
     for (int attempt = 0; attempt < 3; ++attempt) {
         const TStoredName stored = StoredReportName(main);
         if (IsMadeName(stored.Name) && stored.MadeFor == file)
-            return stored.Name;
-        const QString made = MadeName();
-        QString formerPassword;
-        if (!KeepReportName(main, stored, made, file, formerPassword))
+            return stored;
+        QString made = MadeName();
+        if (IsMadeName(stored.Name) && !stored.MadeFor.isEmpty()) {
+            const TSameDatabaseMark mark(main);
+            const THomeOfUser home = LookAtDatabase(main, stored.MadeFor, mark.Token());
+            if (home.kind == THomeOfUser::ThisDatabase)
+                return stored;
+            if (home.kind == THomeOfUser::Gone)
+                made = stored.Name;
+        }
+        if (!KeepReportName(main, stored, made, file))
             continue;
         AddDebugTrace(Trace, made + QStringLiteral(": the database's report user"));
         RevokeFormerReportUsers(main, made);
-        if (!IsMadeName(stored.Name))
-            DropSharedReportUser(main, formerPassword);
-        return made;
+        return {true, made, file};
     }
     throw fb::UsageError(QStringLiteral("ReportUser: the database keeps no report user"));
 }
@@ -341,7 +520,7 @@ QString SiteReportUserName()
 QString UserSqlUserName(fb::Connection &main)
 {
     const QString site = SiteReportUserName();
-    return site.isEmpty() ? OwnReportUserName(main) : site;
+    return site.isEmpty() ? OwnReportUser(main).Name : site;
 }
 
 QString ReportUserPassword(fb::Connection &main)
@@ -380,7 +559,8 @@ TReportUserRenewal RenewReportUser(fb::Connection &main)
     if (!OverServer(main.databaseName()))
         return TReportUserRenewal::Local;
     const QString site = SiteReportUserName();
-    const QString user = site.isEmpty() ? OwnReportUserName(main) : site;
+    const TStoredName own = site.isEmpty() ? OwnReportUser(main) : TStoredName{true, site, QString()};
+    const QString &user = own.Name;
     try {
         GrantReportRole(main, user);
     } catch (const fb::DatabaseError &error) {
@@ -391,21 +571,37 @@ TReportUserRenewal RenewReportUser(fb::Connection &main)
     // keep what the site gave them.
     if (site.isEmpty())
         RevokeFormerReportUsers(main, user);
+    // The password the earlier versions published never logs in again, and the
+    // users no database of the server names any more are gone.
+    DropPublishedSharedUser(main);
+    try {
+        DropUnnamedReportUsers(main, user);
+    } catch (const fb::DatabaseError &error) {
+        AddDebugTrace(Trace, QStringLiteral("report users not looked at: ") + QString::number(error.gdsCode()));
+    }
     const QString password = ReportUserPassword(main);
+    TReportUserRenewal renewal = TReportUserRenewal::NoRights;
     // A user the server does not list is made at once, before a log-in that would
     // fail (the server delays an address whose log-ins keep failing); a station
     // that sees no other user than its own tries the log-in all the same.
-    if (!ListedUser(main, user) && MakeReportUser(main, user, password, false) == TReportUserRenewal::Created)
+    if (!ListedUser(main, user)
+        && MakeReportUser(main, user, password, false, own.MadeFor) == TReportUserRenewal::Created)
         return TReportUserRenewal::Created;
     if (ReportUserLogsIn(main.databaseName(), user, password))
-        return TReportUserRenewal::Ready;
-    return MakeReportUser(main, user, password, true);
+        renewal = TReportUserRenewal::Ready;
+    else
+        renewal = MakeReportUser(main, user, password, true, own.MadeFor);
+    TagOwnReportUser(main, user, own.MadeFor);
+    return renewal;
 }
 
 TReportLogin PrepareReportLogin(fb::Connection &main)
 {
     TReportLogin login;
-    login.User = UserSqlUserName(main);
+    const QString site = SiteReportUserName();
+    const TStoredName own = site.isEmpty() ? OwnReportUser(main) : TStoredName{true, site, QString()};
+    login.User = own.Name;
+    login.Home = own.MadeFor;
     GrantReportRole(main, login.User);
     // The embedded engine trusts the name given; a server asks its security database.
     login.Server = OverServer(main.databaseName());
@@ -416,6 +612,6 @@ TReportLogin PrepareReportLogin(fb::Connection &main)
 
 bool CreateMissingReportUser(fb::Connection &main, const TReportLogin &login)
 {
-    return login.Server && MakeReportUser(main, login.User, login.Password, false) == TReportUserRenewal::Created;
+    return login.Server
+        && MakeReportUser(main, login.User, login.Password, false, login.Home) == TReportUserRenewal::Created;
 }
-

@@ -12,6 +12,9 @@ struct TReportLogin
 {
     QString User;
     QString Password; // over a server only
+    // The database file a user the program made is made for (its tag on the
+    // server); empty for a user the site names.
+    QString Home;
     bool Server = false;
 };
 

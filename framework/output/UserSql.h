@@ -79,13 +79,12 @@ inline const QString UserSqlRole = QStringLiteral("HESTOVA_REPORTS");
 // at random, kept in the settings row REPORT_USER_NAME with the database's file
 // name as the server knows it. A server's users serve all its databases, so no
 // two databases share one: the first station that needs it makes it, and a
-// database whose file name is no longer the one kept (a copy, a file moved) makes
-// a new one with a new password. Making one takes the role, in this database
-// only, from the report users it had before; the shared user every database once
-// had (HESTOVA_REPORT) is dropped as well when it still logs in with the password
-// this database had made for it, which then no other database used. Throws
-// fb::UsageError when the setting is not a plain name (letters, digits, "_" and
-// "$", up to 31) or no name could be kept.
+// database whose file name is no longer the one kept makes a new one with a new
+// password when another database is there (it is a copy), keeps it when that
+// file is itself by another name, and takes it over when the file is gone (it
+// was moved). Making one takes the role, in this database only, from the report
+// users it had before. Throws fb::UsageError when the setting is not a plain
+// name (letters, digits, "_" and "$", up to 31) or no name could be kept.
 QString UserSqlUserName(fb::Connection &main);
 
 // The report user's password over a server, never logged or shown: the site's own
@@ -108,7 +107,11 @@ enum class TReportUserRenewal {
 // At a station's start, over a server: the report user logs in with
 // ReportUserPassword() afterwards, when the main connection has the rights to
 // create the user or change its password, and no report user the database had
-// before holds the role in it. Rights refused are traced, not thrown.
+// before holds the role in it; the shared user of the earlier versions no longer
+// logs in with the password they published (it is dropped), and the users the
+// program made that no database of the server names any more are dropped (each
+// is tagged with the database file it was made for). Rights refused are traced,
+// not thrown.
 TReportUserRenewal RenewReportUser(fb::Connection &main);
 
 // The attachment and read-only transaction user statements run in, for one

@@ -232,14 +232,17 @@ void T_AForm::DoEscape()
         return;
     if (!SettleGridRow())
         return;
-    CloseWhenBrowsing(this, [this] { T_GenForm::DoEscape(); });
+    CloseWhenBrowsing(this, [this] {
+        T_GenForm::DoEscape();
+        return true;
+    });
 }
 
 void T_AForm::AFormOKClick()
 {
     if (!SettleGridRow())
         return;
-    CloseWhenBrowsing(this, [this] { BtnOKClick(); });
+    CloseWhenBrowsing(this, [this] { return BtnOKClick(); });
 }
 
 bool T_AForm::FormKeyDown(QKeyEvent *event)

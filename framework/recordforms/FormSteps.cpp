@@ -7,10 +7,11 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-void CloseWhenBrowsing(T_GenForm *form, const std::function<void()> &action)
+void CloseWhenBrowsing(T_GenForm *form, const std::function<bool()> &action)
 {
     QPointer<T_GenForm> alive(form);
-    action();
+    if (!action())
+        return;
     if (alive && alive->Controller() && alive->GetState() == T_GenBase::fsBrowse && alive->isVisible())
         alive->CloseWindow();
 }

@@ -5,8 +5,10 @@
 class T_GenForm;
 
 // Runs action (the record form's OK or Escape), then closes form when its
-// record cycle is browsing again: the save succeeded or nothing was pending.
-void CloseWhenBrowsing(T_GenForm *form, const std::function<void()> &action);
+// record cycle is browsing again: the save succeeded or nothing was pending. A
+// save refused (action false) keeps the window open with what was typed, for the
+// user to look at what the refusal names.
+void CloseWhenBrowsing(T_GenForm *form, const std::function<bool()> &action);
 
 // Runs work with the form's controls disabled, then puts the previous setting
 // back (also when work throws).

@@ -115,7 +115,9 @@ public:
     void GoCancel();
     void GoPrev();
     void GoNext();
-    void BtnOKClick();
+    // The OK button: saves (or, on the record layout's list, opens the record);
+    // false when the save was refused.
+    bool BtnOKClick();
     void ToolEditClick();
     void ToolButtonJobsClick();
     void ToolShortcutClick();

@@ -78,24 +78,26 @@ void T_GenForm::GoNext()
         m_controller->GoNext();
 }
 
-void T_GenForm::BtnOKClick()
+bool T_GenForm::BtnOKClick()
 {
     if (!m_controller)
-        return;
+        return false;
     T_GenBase &cycle = *m_controller;
     cycle.ApplyFlag = true;
+    bool done = true;
     try {
         if (GetLayout() == fmRec && GetView() == T_GenBase::pgList) {
             if (!cycle.MasterDataSet().IsEmpty())
-                cycle.RunAction(T_GenBase::TAction(cycle.State()), T_GenBase::pgRecord);
+                done = cycle.RunAction(T_GenBase::TAction(cycle.State()), T_GenBase::pgRecord);
         } else {
-            cycle.RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
+            done = cycle.RunAction(T_GenBase::acSave, T_GenBase::pgKeep);
         }
     } catch (...) {
         cycle.ApplyFlag = false;
         throw;
     }
     cycle.ApplyFlag = false;
+    return done;
 }
 
 void T_GenForm::ToolEditClick()

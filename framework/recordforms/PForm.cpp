@@ -99,13 +99,16 @@ void T_ParamForm::PrmFDSBeforeDelete(TDataSet &dataSet)
 
 void T_ParamForm::ParamOKClick()
 {
-    CloseWhenBrowsing(this, [this] { BtnOKClick(); });
+    CloseWhenBrowsing(this, [this] { return BtnOKClick(); });
 }
 
 bool T_ParamForm::FormKeyDown(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
         return false;
-    CloseWhenBrowsing(this, [this] { DoEscape(); });
+    CloseWhenBrowsing(this, [this] {
+        DoEscape();
+        return true;
+    });
     return true;
 }

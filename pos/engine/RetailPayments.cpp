@@ -129,6 +129,27 @@ void TRetailPayments::DropPayments()
     m_receipt.DropPayments();
 }
 
+void TRetailPayments::DropVouchersNoLongerHeld()
+{
+    QStringList dropped;
+    for (std::size_t i = m_receipt.Payments().size(); i-- > 0;) {
+        const TPayLineRec &line = m_receipt.Payments()[i];
+        if (line.VoucherId <= 0 || m_engine.Host().GiftVoucherHeld(line.VoucherId))
+            continue;
+        dropped.prepend(line.CardNo.text());
+        m_receipt.DropPayment(i);
+    }
+    if (dropped.isEmpty())
+        return;
+    RecalcPaid();
+    m_journal.WriteAnew();
+    for (const QString &code : std::as_const(dropped))
+        m_engine.TellCashier(tr("Το κουπόνι %1 δεν είναι πια δεσμευμένο για αυτή την απόδειξη (αποδεσμεύτηκε όσο "
+                                "το ταμείο ήταν κλειστό): η πληρωμή του αφαιρέθηκε. Πληρώστε το υπόλοιπο.")
+                                 .arg(code),
+                             tr("ΚΟΥΠΟΝΙ ΑΦΑΙΡΕΘΗΚΕ"), tr("ΠΛΗΡΩΣΤΕ ΥΠΟΛΟΙΠΟ"), 2);
+}
+
 void TRetailPayments::Pay(qint32 code)
 {
     // A receipt whose end the journal held when it was read back around damage
@@ -333,20 +354,34 @@ bool TRetailPayments::HoldGiftVoucher(TPayLineRec &line)
     line.VoucherId = check.Result == TGiftVoucherCheck::Outcome::Held && check.Id > 0 ? check.Id : 0;
     if (line.VoucherId > 0)
         return true;
+    QString text;
+    QString display1;
+    QString display2;
     switch (check.Result) {
     case TGiftVoucherCheck::Outcome::InUse:
-        m_engine.TellCashier(tr("Το κουπόνι έχει δεσμευτεί για πληρωμή στο ταμείο %1").arg(check.Holder),
-            tr("ΚΟΥΠΟΝΙ ΣΕ ΧΡΗΣΗ"), QString(), 2);
+        text = check.Holder.isEmpty() ? tr("Το κουπόνι το δεσμεύει αυτή τη στιγμή άλλο ταμείο")
+                                      : tr("Το κουπόνι έχει δεσμευτεί για πληρωμή στο ταμείο %1").arg(check.Holder);
+        display1 = tr("ΚΟΥΠΟΝΙ ΣΕ ΧΡΗΣΗ");
         break;
     case TGiftVoucherCheck::Outcome::AboveWorth:
-        m_engine.TellCashier(
-            tr("Η πληρωμή υπερβαίνει την αξία του κουπονιού (%1)").arg(m_engine.AmountText(check.Worth).trimmed()),
-            tr("ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"), tr("ΑΞΙΑ        :") + m_engine.AmountText(check.Worth), 2);
+        text = tr("Η πληρωμή υπερβαίνει την αξία του κουπονιού (%1)").arg(m_engine.AmountText(check.Worth).trimmed());
+        display1 = tr("ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ");
+        display2 = tr("ΑΞΙΑ        :") + m_engine.AmountText(check.Worth);
         break;
     default:
-        m_engine.TellCashier(tr("Το κουπόνι δεν είναι έγκυρο"), tr("ΜΗ ΑΠΟΔΕΚΤΟ ΚΟΥΠΟΝΙ"), QString(), 2);
+        text = tr("Το κουπόνι δεν είναι έγκυρο");
+        display1 = tr("ΜΗ ΑΠΟΔΕΚΤΟ ΚΟΥΠΟΝΙ");
         break;
     }
+    // While the cashier reads why, the payment grid shows the refused line itself:
+    // the coupon's pay mode, its number and the reason in its reason column.
+    line.CardName.setText(display1);
+    qint32 n = m_receipt.Header().PaymentCount;
+    if (n > 0 && std::size_t(n) <= m_receipt.Payments().size()) {
+        m_receipt.ChangePayment(std::size_t(n - 1)) = line;
+        m_engine.Host().PaymentLineChanged(n);
+    }
+    m_engine.TellCashier(text, display1, display2, 2);
     return false;
 }
 

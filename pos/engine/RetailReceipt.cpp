@@ -175,6 +175,8 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
     Receipt.MarkDeviceReceiptOpen(false);
     Receipt.SendAllAtClosing();
     Journal.WriteJournal(JournalRecord::Status, -1, -1);
+    // Nothing of it went to the device: a voucher whose hold went meanwhile pays no part of it.
+    Payments.DropVouchersNoLongerHeld();
     // A receipt the journal did not prove whole is the cashier's to finish.
     if (Receipt.State() == S::Payment && Journal.ProvenWhole())
         CompleteReceipt();

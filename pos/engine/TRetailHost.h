@@ -20,7 +20,7 @@ struct TGiftVoucherCheck
     enum class Outcome {
         Held,       // held for this receipt's payment: no other payment takes it meanwhile
         Invalid,    // unknown, used, of another campaign or the campaign not valid today
-        InUse,      // held for a payment of another receipt (Holder, the till's station)
+        InUse,      // held for a payment of another receipt (Holder: that till, empty while its hold is under way)
         AboveWorth, // the amount is more than the voucher is worth (Worth)
     };
     Outcome Result = Outcome::Invalid;
@@ -136,6 +136,9 @@ public:
     virtual TGiftVoucherCheck CheckGiftVoucher(const QString &, double) { return {}; }
     // Gives back the voucher held for a payment line that was dropped.
     virtual void ReleaseGiftVoucher(qint32) { }
+    // Whether this till's hold of the voucher still stands (the back office may
+    // have released it while the till was stopped); without a window it does.
+    virtual bool GiftVoucherHeld(qint32) { return true; }
     // At start, once the journal's receipt is resolved: the vouchers its payments
     // hold; every other voucher this till holds is given back.
     virtual void KeepGiftVouchers(const QList<qint32> &) { }
@@ -243,6 +246,7 @@ public:
         return Below().CheckGiftVoucher(barcode, amount);
     }
     void ReleaseGiftVoucher(qint32 voucherId) override { Below().ReleaseGiftVoucher(voucherId); }
+    bool GiftVoucherHeld(qint32 voucherId) override { return Below().GiftVoucherHeld(voucherId); }
     void KeepGiftVouchers(const QList<qint32> &voucherIds) override { Below().KeepGiftVouchers(voucherIds); }
     double GetCashTotal(qint32 user) override { return Below().GetCashTotal(user); }
     qint32 GetCashState(qint32 kind) override { return Below().GetCashState(kind); }

@@ -141,6 +141,9 @@ public:
     // no more money.
     bool EndWaits() const;
     void DeleteJournal();
+    // Writes the journal anew from the receipt in memory: a recovered receipt lost
+    // a payment its journal holds (a voucher whose hold went while the till was stopped).
+    bool WriteAnew() { return RewriteJournal(); }
     // The add-on texts of the committed lines, kept beside the journal (its line
     // record has no room for them) and rewritten whenever one changes.
     void WriteJournalAddOns();

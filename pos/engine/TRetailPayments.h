@@ -133,6 +133,11 @@ public:
     void LeavePayment();
     // Drops every payment line; the vouchers they held go back.
     void DropPayments();
+    // A recovered receipt pays with a voucher only while this till's hold of it
+    // stands: each payment whose hold went (released by the back office while the
+    // till was stopped) is dropped before anything is stored, the journal written
+    // anew and the cashier told; the rest is asked as for any unpaid receipt.
+    void DropVouchersNoLongerHeld();
     void RecalcPaid();
     // Payment line n (1 to the number of lines) takes what the cashier typed
     // into its row when the window accepts the change (PaymentLineChanged);

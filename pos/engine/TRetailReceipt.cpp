@@ -300,6 +300,14 @@ void TRetailReceipt::DropLastPayment()
     PaymentLines.pop_back();
 }
 
+void TRetailReceipt::DropPayment(std::size_t index)
+{
+    if (index >= PaymentLines.size())
+        return;
+    PaymentLines.erase(PaymentLines.begin() + std::ptrdiff_t(index));
+    Status.Receipt.PaymentCount = qint32(PaymentLines.size());
+}
+
 void TRetailReceipt::DropPayments()
 {
     PaymentLines.clear();

@@ -183,6 +183,8 @@ public:
     // A payment put back where its journal position places it.
     void InsertPaymentByJournalPos(const TPayLineRec &payment);
     void DropLastPayment();
+    // The payment at index goes; the header points at the payments left.
+    void DropPayment(std::size_t index);
     // No payments; the header's payment counter starts again.
     void DropPayments();
     TPayLineRec &ChangePayment(std::size_t index);

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 // A short transaction of its own beside the window's, committed at once so that
@@ -16,37 +18,6 @@ namespace {
 // is a lock conflict at once, not a wait.
 const QStringList HoldTransactionParams
     = { QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait") };
-
-// The hold of a voucher as its APPINFO row keeps it.
-struct THoldRow
-{
-    bool Found = false;
-    QString Holder;
-    int Status = TRetailGiftVouchers::Free; // the status the voucher had when it was held
-};
-
-THoldRow ReadHold(fb::Transaction &transaction, qint32 id)
-{
-    THoldRow hold;
-    fb::Query row(&transaction, QStringLiteral("SELECT PRM_VALUE, PRM_INT FROM APPINFO WHERE PRM_NAME = :NAME"));
-    row.setParam(QStringLiteral("NAME"), TRetailGiftVouchers::HoldName(id));
-    row.execute();
-    if (row.next()) {
-        hold.Found = true;
-        hold.Holder = row.isNull(0) ? QString() : row.asString(0);
-        hold.Status = !row.isNull(1) && row.asInt64(1) == TRetailGiftVouchers::PartUsed ? TRetailGiftVouchers::PartUsed
-                                                                                       : TRetailGiftVouchers::Free;
-    }
-    row.close();
-    return hold;
-}
-
-void DropHold(fb::Transaction &transaction, qint32 id)
-{
-    fb::Query drop(&transaction, QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = :NAME"));
-    drop.setParam(QStringLiteral("NAME"), TRetailGiftVouchers::HoldName(id));
-    drop.execute();
-}
 
 // Moves the voucher from one status to another; false when it no longer had the first.
 bool ChangeStatus(fb::Transaction &transaction, qint32 id, int from, int to)
@@ -60,10 +31,15 @@ bool ChangeStatus(fb::Transaction &transaction, qint32 id, int from, int to)
     return change.rowsAffected() == 1;
 }
 
-// The station part of a holder's name ("<station>#<journal>").
-QString StationOf(const QString &holder)
+// The till a hold names for people; a hold kept before tills gave their name names its station.
+QString TillOf(const TVoucherHold &hold)
 {
-    return holder.section(u'#', 0, 0);
+    return hold.Till.isEmpty() ? hold.Holder.section(u'#', 0, 0) : hold.Till;
+}
+
+double Cents(double amount)
+{
+    return double(qRound64(amount * 100.0)) / 100.0;
 }
 
 } // namespace
@@ -78,7 +54,40 @@ QString TRetailGiftVouchers::HoldName(qint32 id)
     return QStringLiteral("POS_GVHOLD_%1").arg(id);
 }
 
-TGiftVoucherCheck TRetailGiftVouchers::Hold(const QString &code, double amount, const QString &holder)
+TVoucherHold TRetailGiftVouchers::ReadHold(fb::Transaction &transaction, qint32 id)
+{
+    TVoucherHold hold;
+    fb::Query row(&transaction,
+                  QStringLiteral("SELECT PRM_VALUE, PRM_INT, PRM_DESC, PRM_DATE FROM APPINFO WHERE PRM_NAME = :NAME"));
+    row.setParam(QStringLiteral("NAME"), HoldName(id));
+    row.execute();
+    if (row.next()) {
+        hold.Found = true;
+        hold.Holder = row.isNull(0) ? QString() : row.asString(0);
+        hold.Status = !row.isNull(1) && row.asInt64(1) == PartUsed ? PartUsed : Free;
+        hold.Till = row.isNull(2) ? QString() : row.asString(2).trimmed();
+        hold.Since = row.isNull(3) ? QDateTime() : row.asDateTime(3);
+        if (hold.Till.isEmpty())
+            hold.Till = TillOf(hold);
+    }
+    row.close();
+    return hold;
+}
+
+bool TRetailGiftVouchers::DropHold(fb::Transaction &transaction, qint32 id, const QString &holder)
+{
+    fb::Query drop(&transaction, holder.isEmpty()
+                                     ? QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = :NAME")
+                                     : QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = :NAME AND PRM_VALUE = :HOLDER"));
+    drop.setParam(QStringLiteral("NAME"), HoldName(id));
+    if (!holder.isEmpty())
+        drop.setParam(QStringLiteral("HOLDER"), holder);
+    drop.execute();
+    return drop.rowsAffected() > 0;
+}
+
+TGiftVoucherCheck TRetailGiftVouchers::Hold(const QString &code, double amount, const QString &holder,
+                                            const QString &till)
 {
     using Outcome = TGiftVoucherCheck::Outcome;
     TGiftVoucherCheck check;
@@ -109,7 +118,7 @@ TGiftVoucherCheck TRetailGiftVouchers::Hold(const QString &code, double amount, 
         voucher.close();
         if (status == Held) {
             check.Result = Outcome::InUse;
-            check.Holder = StationOf(ReadHold(own, id).Holder);
+            check.Holder = ReadHold(own, id).Till;
             return check;
         }
         if (status != Free && status != PartUsed)
@@ -122,25 +131,45 @@ TGiftVoucherCheck TRetailGiftVouchers::Hold(const QString &code, double amount, 
         // Another till that held it since it was read finds its status changed.
         if (!ChangeStatus(own, id, status, Held)) {
             check.Result = Outcome::InUse;
-            check.Holder = StationOf(ReadHold(own, id).Holder);
+            check.Holder = ReadHold(own, id).Till;
             return check;
         }
-        fb::Query hold(&own, QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_VALUE, PRM_INT, PRM_DATE) "
-                                            "VALUES (:NAME, :HOLDER, :STATUS, CURRENT_TIMESTAMP) MATCHING (PRM_NAME)"));
+        fb::Query hold(&own, QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_VALUE, PRM_INT, PRM_DESC, "
+                                            "PRM_DATE) VALUES (:NAME, :HOLDER, :STATUS, :TILL, CURRENT_TIMESTAMP) "
+                                            "MATCHING (PRM_NAME)"));
         hold.setParam(QStringLiteral("NAME"), HoldName(id));
         hold.setParam(QStringLiteral("HOLDER"), holder);
         hold.setParam(QStringLiteral("STATUS"), status);
+        hold.setParam(QStringLiteral("TILL"), till.left(39));
         hold.execute();
         guard.commit();
         check.Result = Outcome::Held;
         check.Id = id;
     } catch (const fb::DatabaseError &error) {
-        // A till changing the voucher this moment holds it, or is using it.
+        // A till changing the voucher this moment holds it, or is using it: its
+        // hold is not committed yet, so no till is named (Holder empty).
         check.Result = IsLockConflict(error) ? Outcome::InUse : Outcome::Invalid;
     } catch (const std::exception &) {
         check.Result = Outcome::Invalid;
     }
     return check;
+}
+
+bool TRetailGiftVouchers::Holds(qint32 id, const QString &holder)
+{
+    try {
+        fb::Transaction own(m_transaction.connection());
+        own.setParams(HoldTransactionParams);
+        fb::TransactionGuard guard(own);
+        const TVoucherHold hold = ReadHold(own, id);
+        const QVariant status = fb::SelectValue(
+            own, QStringLiteral("SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = :ID"), { { QStringLiteral("ID"), id } });
+        return hold.Found && hold.Holder == holder && status.isValid() && status.toInt() == Held;
+    } catch (const std::exception &) {
+        // Not known now: the hold is taken to stand, and the store uses the voucher
+        // only if it still holds it or finds it free.
+        return true;
+    }
 }
 
 void TRetailGiftVouchers::Release(qint32 id, const QString &holder)
@@ -185,37 +214,65 @@ void TRetailGiftVouchers::Keep(const QList<qint32> &kept, const QString &holder)
 
 void TRetailGiftVouchers::GiveBack(fb::Transaction &transaction, qint32 id, const QString &holder)
 {
-    const THoldRow hold = ReadHold(transaction, id);
+    const TVoucherHold hold = ReadHold(transaction, id);
     if (!hold.Found || hold.Holder != holder)
         return;
     ChangeStatus(transaction, id, Held, hold.Status);
     DropHold(transaction, id);
 }
 
-QStringList TRetailGiftVouchers::Use(const QList<qint32> &ids, const QString &holder)
+bool TRetailGiftVouchers::TakeFrom(qint32 id, int from, double amount)
+{
+    fb::Query read(&m_transaction, QStringLiteral("SELECT B.GVB_BALANCE, G.GV_VALUE FROM GIFT_VOUCHER_BARCODE B "
+                                                  "JOIN GIFT_VOUCHER G ON G.GV_ID = B.GV_ID WHERE B.GVB_ID = :ID"));
+    read.setParam(QStringLiteral("ID"), id);
+    read.execute();
+    if (!read.next())
+        return false;
+    const QVariant balance = read.isNull(0) ? QVariant() : QVariant(read.asDouble(0));
+    const double value = read.isNull(1) ? 0.0 : read.asDouble(1);
+    read.close();
+    const double worth = balance.toDouble() > 0.0 ? balance.toDouble() : value;
+    const double rest = std::max(Cents(worth - amount), 0.0);
+    const int status = rest > 0.0 ? PartUsed : Used;
+    // The status and the balance as read: a till or a window that changed either
+    // meanwhile leaves this voucher to the caller's refusal.
+    fb::Query take(&m_transaction, QStringLiteral("UPDATE GIFT_VOUCHER_BARCODE SET GVB_STATUS = :NEW, GVB_BALANCE = :REST "
+                                                  "WHERE GVB_ID = :ID AND GVB_STATUS = :OLD "
+                                                  "AND GVB_BALANCE IS NOT DISTINCT FROM :BALANCE"));
+    take.setParam(QStringLiteral("NEW"), status);
+    take.setParam(QStringLiteral("REST"), rest);
+    take.setParam(QStringLiteral("ID"), id);
+    take.setParam(QStringLiteral("OLD"), from);
+    take.setParam(QStringLiteral("BALANCE"), balance);
+    take.execute();
+    if (take.rowsAffected() != 1)
+        return false;
+    m_used.push_back({id, from, status, balance});
+    return true;
+}
+
+QStringList TRetailGiftVouchers::Use(const QList<std::pair<qint32, double>> &payments, const QString &holder)
 {
     m_used.clear();
     QStringList refusals;
-    for (const qint32 id : ids) {
+    for (const auto &[id, amount] : payments) {
         bool used = false;
         try {
-            const THoldRow hold = ReadHold(m_transaction, id);
-            if (hold.Found && hold.Holder == holder && ChangeStatus(m_transaction, id, Held, Used)) {
+            const TVoucherHold hold = ReadHold(m_transaction, id);
+            if (hold.Found && hold.Holder == holder) {
+                used = TakeFrom(id, Held, amount);
+                if (used)
+                    m_used.back().Status = hold.Status;
                 DropHold(m_transaction, id);
-                m_used.emplace_back(id, hold.Status);
-                used = true;
-            } else {
-                if (hold.Found && hold.Holder == holder)
-                    DropHold(m_transaction, id);
+            }
+            if (!used && !(hold.Found && hold.Holder != holder)) {
                 // Not held by this till (its hold given back meanwhile): used when still free.
                 const QVariant status = fb::SelectValue(
                     m_transaction, QStringLiteral("SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = :ID"),
                     { { QStringLiteral("ID"), id } });
                 const int was = status.isValid() ? status.toInt() : -1;
-                if ((was == Free || was == PartUsed) && ChangeStatus(m_transaction, id, was, Used)) {
-                    m_used.emplace_back(id, was);
-                    used = true;
-                }
+                used = (was == Free || was == PartUsed) && TakeFrom(id, was, amount);
             }
         } catch (const std::exception &) {
             used = false;
@@ -229,7 +286,14 @@ QStringList TRetailGiftVouchers::Use(const QList<qint32> &ids, const QString &ho
 
 void TRetailGiftVouchers::Unuse()
 {
-    for (const auto &[id, status] : m_used)
-        ChangeStatus(m_transaction, id, Used, status);
+    for (const TUsed &used : m_used) {
+        fb::Query back(&m_transaction, QStringLiteral("UPDATE GIFT_VOUCHER_BARCODE SET GVB_STATUS = :OLD, "
+                                                      "GVB_BALANCE = :BALANCE WHERE GVB_ID = :ID AND GVB_STATUS = :NOW"));
+        back.setParam(QStringLiteral("OLD"), used.Status);
+        back.setParam(QStringLiteral("BALANCE"), used.Balance);
+        back.setParam(QStringLiteral("ID"), used.Id);
+        back.setParam(QStringLiteral("NOW"), used.NowStatus);
+        back.execute();
+    }
     m_used.clear();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <utility>
 #include <vector>
@@ -13,14 +15,26 @@ namespace fb {
 class Transaction;
 }
 
+// A voucher's hold as its APPINFO row keeps it.
+struct TVoucherHold
+{
+    bool Found = false;
+    QString Holder;  // the till's key (TRetailReceiptStore::VoucherHolder)
+    QString Till;    // the till as the cashier and the back office name it: "2 (TILL1)"
+    QDateTime Since; // when it was held
+    int Status = 0;  // the status the voucher had when it was held
+};
+
 // The gift vouchers (GIFT_VOUCHER_BARCODE) the till's payments take. A voucher
 // goes free (status 0, or 2 with a balance left) -> held for a receipt of one
-// till (status 3, with an APPINFO row "POS_GVHOLD_<GVB_ID>" naming the till and
-// the status it had) -> used (1) when the receipt is stored, in the store's own
-// transaction; a held voucher goes back to the status it had when its payment
-// line or its receipt is dropped. Holding is one conditional change of the
-// status, committed at once on a transaction of its own: a second till's
-// check finds the voucher held and is refused.
+// till (status 3, with an APPINFO row "POS_GVHOLD_<GVB_ID>" naming the till, its
+// name for people, the status it had and when) -> used when the receipt is
+// stored, in the store's own transaction: what it paid comes off what it was
+// worth, and a rest stays its balance (status 2) for a later receipt, else it is
+// used up (1). A held voucher goes back to the status it had when its payment
+// line or its receipt is dropped, or when the back office releases it. Holding
+// is one conditional change of the status, committed at once on a transaction of
+// its own: a second till's check finds the voucher held and is refused.
 class TRetailGiftVouchers
 {
 public:
@@ -28,35 +42,55 @@ public:
     static constexpr int Used = 1;
     static constexpr int PartUsed = 2;
     static constexpr int Held = 3;
+    // The characters of a code a payment keeps (its card number, in the journal and in
+    // PAYMENT): a longer code could never pay.
+    static constexpr int CodeLength = 19;
 
     // transaction: the sales window's (read committed); holds and releases run on
     // short transactions of their own over its connection.
     explicit TRetailGiftVouchers(fb::Transaction &transaction);
 
     // The voucher of code, in the first campaign valid today, held for a payment
-    // of amount by holder when it is free and worth at least the amount: its
-    // balance where one is kept (above 0), else its campaign's value.
-    TGiftVoucherCheck Hold(const QString &code, double amount, const QString &holder);
+    // of amount by holder (till: its name for people) when it is free and worth at
+    // least the amount: its balance where one is kept (above 0), else its campaign's
+    // value.
+    TGiftVoucherCheck Hold(const QString &code, double amount, const QString &holder, const QString &till);
+    // Whether holder holds the voucher id now (its hold not given back or released).
+    bool Holds(qint32 id, const QString &holder);
     // The voucher id goes back to the status it had, when holder holds it.
     void Release(qint32 id, const QString &holder);
     // Every voucher holder holds but those in kept goes back.
     void Keep(const QList<qint32> &kept, const QString &holder);
     // Inside the store's transaction (not committed here): the vouchers of a
-    // receipt being stored become used, each held by holder or still free; the
-    // texts tell of those that another payment took meanwhile (the receipt is
-    // stored all the same: its device closed it already).
-    QStringList Use(const QList<qint32> &ids, const QString &holder);
-    // The vouchers the last Use took go back to the status they had, inside the
-    // store's transaction: the receipt they paid was removed again.
+    // receipt being stored (each with the amount its payment took) are used, each
+    // held by holder or still free; the texts tell of those that another payment
+    // took meanwhile (the receipt is stored all the same: its device closed it already).
+    QStringList Use(const QList<std::pair<qint32, double>> &payments, const QString &holder);
+    // The vouchers the last Use took go back to the status and balance they had,
+    // inside the store's transaction: the receipt they paid was removed again.
     void Unuse();
 
     // The APPINFO row of a voucher's hold.
     static QString HoldName(qint32 id);
+    static TVoucherHold ReadHold(fb::Transaction &transaction, qint32 id);
+    // The hold's row goes, inside transaction (only holder's when one is given): the
+    // back office releases the voucher as it changes its status. False when no such row was there.
+    static bool DropHold(fb::Transaction &transaction, qint32 id, const QString &holder = QString());
 
 private:
     // The voucher id goes back to the status it had, inside transaction, when holder holds it.
     static void GiveBack(fb::Transaction &transaction, qint32 id, const QString &holder);
+    // The voucher id pays amount, inside the store's transaction, moving from status
+    // from; false when it no longer had that status or its balance changed meanwhile.
+    bool TakeFrom(qint32 id, int from, double amount);
 
+    struct TUsed
+    {
+        qint32 Id;
+        int Status;         // the status it had before the hold
+        int NowStatus;      // the status the use left
+        QVariant Balance;   // the balance it had
+    };
     fb::Transaction &m_transaction;
-    std::vector<std::pair<qint32, int>> m_used; // id and the status it had, of the last Use
+    std::vector<TUsed> m_used; // of the last Use
 };

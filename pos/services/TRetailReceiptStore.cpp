@@ -74,6 +74,17 @@ QList<qint32> PaymentVouchers(const T_Retail &engine, bool committed)
     return vouchers;
 }
 
+// The vouchers the receipt's committed payments pay with, each with what it pays.
+QList<std::pair<qint32, double>> VoucherPayments(const T_Retail &engine)
+{
+    QList<std::pair<qint32, double>> vouchers;
+    for (const TPayLineRec &line : engine.Receipt.Payments()) {
+        if (line.VoucherId > 0 && line.Committed == 1)
+            vouchers.append({line.VoucherId, line.Amount});
+    }
+    return vouchers;
+}
+
 } // namespace
 
 double StoredLineDiscount(const TSalesRec &line)
@@ -182,7 +193,7 @@ TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
             if (HasCard())
                 InsertPresents();
             // A stored receipt has its vouchers used: in the transaction that stores it.
-            result.Notice = m_vouchers.Use(PaymentVouchers(m_engine, true), VoucherHolder()).join(u'\n');
+            result.Notice = m_vouchers.Use(VoucherPayments(m_engine), VoucherHolder()).join(u'\n');
             m_transaction.commitRetaining();
         }
     } catch (const fb::DatabaseError &error) {
@@ -514,7 +525,12 @@ qint32 TRetailReceiptStore::ReceiptExists()
 
 TGiftVoucherCheck TRetailReceiptStore::CheckGiftVoucher(const QString &code, double amount)
 {
-    return m_vouchers.Hold(code, amount, VoucherHolder());
+    return m_vouchers.Hold(code, amount, VoucherHolder(), VoucherTill());
+}
+
+bool TRetailReceiptStore::GiftVoucherHeld(qint32 id)
+{
+    return m_vouchers.Holds(id, VoucherHolder());
 }
 
 void TRetailReceiptStore::ReleaseGiftVoucher(qint32 id)
@@ -525,6 +541,11 @@ void TRetailReceiptStore::ReleaseGiftVoucher(qint32 id)
 void TRetailReceiptStore::KeepGiftVouchers(const QList<qint32> &kept)
 {
     m_vouchers.Keep(kept, VoucherHolder());
+}
+
+QString TRetailReceiptStore::VoucherTill() const
+{
+    return SiteNumber > 0 ? QStringLiteral("%1 (%2)").arg(SiteNumber).arg(StationName) : StationName;
 }
 
 QString TRetailReceiptStore::VoucherHolder() const

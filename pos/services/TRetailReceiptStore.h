@@ -136,6 +136,8 @@ public:
     TGiftVoucherCheck CheckGiftVoucher(const QString &code, double amount);
     // The voucher a dropped payment line held goes back.
     void ReleaseGiftVoucher(qint32 id);
+    // Whether this till's hold of the voucher still stands.
+    bool GiftVoucherHeld(qint32 id);
     // Every voucher this till holds but those in kept goes back.
     void KeepGiftVouchers(const QList<qint32> &kept);
     // This till's name on the vouchers it holds: the station, then 8 hex digits of
@@ -143,6 +145,8 @@ public:
     // computers may share a name and one computer may run a till from each of several
     // program folders; a till started again on its journal has the same.
     QString VoucherHolder() const;
+    // This till as its holds name it for people: its number and station ("2 (TILL1)").
+    QString VoucherTill() const;
 
     // The number this station took last (DS_NUMBER after its +1), 0 none.
     qint64 TakenNumber() const { return m_takenNumber; }

@@ -350,6 +350,60 @@ bool TRetailInputDataForm::Ask(T_Retail *engine, QWidget *parent, const QString 
     return true;
 }
 
+bool TRetailInputDataForm::AskCode(T_Retail *engine, QWidget *parent, const QString &caption, const QString &label,
+                                   const QString &information, QString &text)
+{
+    TRetailInputDataForm form(engine, parent, caption, label, information);
+    form.m_codeAsTyped = true;
+    form.m_edit->setText(text);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    text = form.m_edit->text().trimmed();
+    return true;
+}
+
+namespace {
+
+// A key that writes or edits the text of a line (with Shift for capitals and selection).
+bool CouponEditKey(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    for (const QKeySequence::StandardKey edit : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Paste,
+                                                 QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo})
+        if (key.matches(edit))
+            return true;
+    if (modifiers != Qt::NoModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+        return false;
+    default:
+        return !key.text().isEmpty() && key.text().at(0).isPrint();
+    }
+}
+
+} // namespace
+
+bool TRetailInputDataForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_codeAsTyped && watched == m_edit
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
+            || event->type() == QEvent::ShortcutOverride)
+        && CouponEditKey(*static_cast<const QKeyEvent *>(event)))
+        return false;
+    return TRetailBaseForm::eventFilter(watched, event);
+}
+
 TRetailUnLockForm::TRetailUnLockForm(T_Retail *engine, QWidget *parent, const QString &code, const QString &name)
     : TRetailBaseForm(engine, parent)
     , m_password(new QLineEdit(this))

@@ -74,9 +74,20 @@ public:
     // Shows the dialog; true and the text when confirmed.
     static bool Ask(T_Retail *engine, QWidget *parent, const QString &caption, const QString &label,
                     const QString &information, QString &text);
+    // The same for a code as printed (a coupon's, letters and all): the keys that write
+    // and edit text (characters, BackSpace, Delete, the arrows, Home, End, Ctrl+A and
+    // the clipboard's) go straight into the line, as a keyboard or a barcode scanner
+    // types them; Enter, Escape and the POS keyboard's other keys run through the engine.
+    static bool AskCode(T_Retail *engine, QWidget *parent, const QString &caption, const QString &label,
+                        const QString &information, QString &text);
+    void SetCodeAsTyped(bool on) { m_codeAsTyped = on; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *m_edit;
+    bool m_codeAsTyped = false;
 };
 
 // "Απασφάλιση Ταμείου": the operator's code and name and the password.

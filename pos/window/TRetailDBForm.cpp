@@ -562,6 +562,11 @@ void TRetailDBForm::ReleaseGiftVoucher(qint32 id)
     m_store->ReleaseGiftVoucher(id);
 }
 
+bool TRetailDBForm::GiftVoucherHeld(qint32 id)
+{
+    return m_store->GiftVoucherHeld(id);
+}
+
 void TRetailDBForm::KeepGiftVouchers(const QList<qint32> &kept)
 {
     m_store->KeepGiftVouchers(kept);

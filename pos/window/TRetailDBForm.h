@@ -56,6 +56,7 @@ public:
     qint32 FindItem(const QString &code, qint32 mode, TItemRec &item) override;
     TGiftVoucherCheck CheckGiftVoucher(const QString &code, double amount) override;
     void ReleaseGiftVoucher(qint32 id) override;
+    bool GiftVoucherHeld(qint32 id) override;
     void KeepGiftVouchers(const QList<qint32> &kept) override;
     bool RequestPayment(double amount, QString &signature, QString &clearText) override;
     // The operator's cash-drawer checks of today and the item stock of the working fiscal year.

@@ -230,8 +230,8 @@ bool T_RetailForm::GetPaymentData(qint32 kind, TPayLineRec &line)
         return TRetailCCardForm::Ask(m_engine, this, line);
     if (kind == 3) {
         QString number;
-        if (!TRetailInputDataForm::Ask(m_engine, this, tr("ΠΙΣΤΩΤΙΚΟ/ΚΟΥΠΟΝΙ"), tr("ΑΡΙΘΜΟΣ ΕΝΤΥΠΟΥ:"),
-                                       tr("Στοιχεία Πιστωτικού σημειώματος / κουπονιού"), number))
+        if (!TRetailInputDataForm::AskCode(m_engine, this, tr("ΠΙΣΤΩΤΙΚΟ/ΚΟΥΠΟΝΙ"), tr("ΑΡΙΘΜΟΣ ΕΝΤΥΠΟΥ:"),
+                                           tr("Στοιχεία Πιστωτικού σημειώματος / κουπονιού"), number))
             return false;
         line.CardNo.setText(number.left(19));
         return true;

@@ -48,6 +48,11 @@ bool InstallTerminationSignals()
     ::pthread_sigmask(SIG_BLOCK, &watched, &previous);
     for (const int number : Watched)
         ::sigaction(number, &action, nullptr);
+    // They come unblocked whatever the process found: the program's launcher
+    // blocks them before it executes the program, and one that came while the
+    // libraries were loaded is delivered to its handler now.
+    for (const int number : Watched)
+        sigdelset(&previous, number);
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return true;
 }

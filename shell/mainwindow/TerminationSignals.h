@@ -10,8 +10,10 @@ class QSocketNotifier;
 // the first instruction of main to the end: the handler only notes that one came
 // and writes its number into a pipe, which the program reads on its UI thread once
 // it has one (TTerminationSignals). Call first thing in main; later calls do
-// nothing. The handlers stay for the process's life. False when the pipe could
-// not be made (the signals then keep their default).
+// nothing. The handlers stay for the process's life, and the three signals are
+// unblocked once they are set (a signal the launcher kept blocked is delivered
+// then). False when the pipe could not be made (the signals then keep their
+// default).
 bool InstallTerminationSignals();
 
 // Whether one of those signals has come since InstallTerminationSignals().

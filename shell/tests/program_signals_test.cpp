@@ -3,13 +3,16 @@
 // SIGINT or SIGHUP whenever the signal comes in its first seconds: at its first
 // instruction and at delays after the dynamic loader handed over to it, while it
 // initialises, loads its windows, opens its database, asks its start-up
-// questions or waits at the log-in. Before that the loader maps and relocates
-// its libraries (the end of which it tells on the standard error with
-// LD_DEBUG=statistics), and a signal then ends it as it ends any process.
+// questions or waits at the log-in; and from its launcher's first instruction,
+// while the dynamic loader maps and relocates the program's libraries (the end
+// of which it tells on the standard error with LD_DEBUG=statistics), the
+// launcher keeping the signal blocked for the program's handler. Before the
+// launcher's first instruction a signal ends the process as it ends any.
 #include <testsupport/testdatabase.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -26,6 +29,9 @@ struct SignalCase
 {
     int Signal;
     int DelayMs; // after the loader handed over; 0: as soon as the program catches SIGTERM
+    // The delay counts from the launcher's first instruction instead (the
+    // dynamic loader at work).
+    bool FromStart = false;
 };
 
 // What the dynamic loader writes once it has loaded the program, before the
@@ -39,7 +45,7 @@ const char *SignalName(int number)
 
 void PrintTo(const SignalCase &c, std::ostream *out)
 {
-    *out << SignalName(c.Signal) << ' ' << c.DelayMs << " ms after the loader";
+    *out << SignalName(c.Signal) << ' ' << c.DelayMs << (c.FromStart ? " ms after the launcher" : " ms after the loader");
 }
 
 // Whether the process has a handler of its own for SIGTERM (the SigCgt mask of
@@ -54,6 +60,13 @@ bool CatchesTermination(qint64 pid)
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
     }
     return false;
+}
+
+// The launcher has blocked the signals and executed the program: the process
+// runs hestova.bin (the dynamic loader loading it, or the program itself).
+bool LauncherRan(qint64 pid)
+{
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().endsWith(QStringLiteral("/hestova.bin"));
 }
 
 class ProgramSignalTest : public ::testing::TestWithParam<SignalCase>
@@ -80,6 +93,33 @@ TEST_P(ProgramSignalTest, EndsTheProgramWithStatusZero)
     ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
     const qint64 pid = program.processId();
     QByteArray output;
+    if (c.FromStart) {
+        // Once the launcher has run (before its first instruction a signal ends
+        // any process: the system has no handler of the program's to call), while
+        // the dynamic loader loads the program or soon after.
+        while (!LauncherRan(pid) && program.state() == QProcess::Running && clock.elapsed() < 10000)
+            QThread::usleep(50);
+        ASSERT_TRUE(LauncherRan(pid)) << "the process never kept the signals blocked for the program";
+        const qint64 launched = clock.elapsed();
+        QThread::msleep(static_cast<unsigned long>(c.DelayMs));
+        const bool handlerSet = CatchesTermination(pid);
+        const qint64 signalledAt = clock.elapsed();
+        ::kill(static_cast<pid_t>(pid), c.Signal);
+        const bool ended = program.waitForFinished(20000);
+        output += program.readAll();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        ASSERT_TRUE(ended) << "the program runs on after the signal:\n" << output.toStdString();
+        std::printf("[ figures  ] %s %lld ms after the start, the launcher seen at %lld ms (%s): %s %d\n",
+                    SignalName(c.Signal), static_cast<long long>(signalledAt), static_cast<long long>(launched),
+                    handlerSet ? "the program's handler set" : "the loader at work",
+                    program.exitStatus() == QProcess::NormalExit ? "status" : "killed by signal", program.exitCode());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+        return;
+    }
     while (!output.contains(LoaderDone) && program.state() == QProcess::Running && clock.elapsed() < 10000) {
         program.waitForReadyRead(5);
         output += program.readAll();
@@ -112,12 +152,18 @@ TEST_P(ProgramSignalTest, EndsTheProgramWithStatusZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Delays, ProgramSignalTest,
-    ::testing::Values(SignalCase{SIGTERM, 0}, SignalCase{SIGINT, 0}, SignalCase{SIGHUP, 0}, SignalCase{SIGTERM, 20},
+    ::testing::Values(SignalCase{SIGTERM, 0, true}, SignalCase{SIGINT, 2, true}, SignalCase{SIGHUP, 5, true},
+                      SignalCase{SIGTERM, 10, true}, SignalCase{SIGINT, 25, true}, SignalCase{SIGTERM, 50, true},
+                      SignalCase{SIGHUP, 100, true}, SignalCase{SIGTERM, 200, true},
+                      SignalCase{SIGTERM, 0}, SignalCase{SIGINT, 0}, SignalCase{SIGHUP, 0}, SignalCase{SIGTERM, 20},
                       SignalCase{SIGINT, 50}, SignalCase{SIGHUP, 100}, SignalCase{SIGTERM, 200},
                       SignalCase{SIGINT, 350}, SignalCase{SIGHUP, 500}, SignalCase{SIGTERM, 750},
                       SignalCase{SIGINT, 1000}, SignalCase{SIGHUP, 1500}, SignalCase{SIGTERM, 2000},
                       SignalCase{SIGINT, 3000}),
     [](const ::testing::TestParamInfo<SignalCase> &info) {
+        if (info.param.FromStart)
+            return std::string(SignalName(info.param.Signal)) + "_" + std::to_string(info.param.DelayMs)
+                + "msAfterTheLauncher";
         return std::string(SignalName(info.param.Signal))
             + (info.param.DelayMs == 0 ? std::string("_AtTheFirstInstruction")
                                        : "_" + std::to_string(info.param.DelayMs) + "msAfterTheLoader");

@@ -1,8 +1,21 @@
 #include "storeserver_crowd.h"
 
-#include <QByteArray>
+#include <testsupport/childtest.h>
 
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +39,41 @@ std::string StoreCredentialsLine()
 std::string StatusLine(const std::string &answer)
 {
     return answer.substr(0, answer.find("\r\n"));
+}
+
+std::string UsersRequest()
+{
+    return StoreRequestHead("GET", "users", StoreCredentialsLine());
+}
+
+bool IsRefusal(const std::string &answer)
+{
+    return StatusLine(answer) == "HTTP/1.1 503 Service Unavailable"
+        && answer.find("\r\nRetry-After: 5\r\n") != std::string::npos;
+}
+
+std::string Ask(int port, const std::string &from, const std::string &request, std::chrono::milliseconds limit)
+{
+    TRawTlsPeer peer;
+    if (!peer.Connect(port, true, from.c_str()) || !peer.Send(request))
+        return {};
+    return peer.ReadUntilClosed(limit);
+}
+
+std::pair<int, int> StartChildServer(QProcess &program, const char *test, const QByteArray &ready, QByteArray &output,
+                                     QProcessEnvironment environment)
+{
+    if (!StartChildTest(program, test, environment))
+        return {};
+    QByteArray figures;
+    ReadMarkedLine(program, ready, QDeadlineTimer(std::chrono::minutes(1)), output, figures);
+    return {figures.split(' ').value(0).toInt(), figures.split(' ').value(1).toInt()};
+}
+
+std::pair<int, int> StartDesktopServer(QProcess &program, QByteArray &output, QProcessEnvironment environment)
+{
+    return StartChildServer(program, "StoreServerCrowdTest.DISABLED_ServesWithADesktopLimitOfOpenFiles",
+                            DesktopServerReady, output, std::move(environment));
 }
 
 bool AllowDescriptors(std::size_t wanted)
@@ -108,6 +156,145 @@ size_t TDrippingPeers::Closed()
     for (size_t i = 0; i < m_peers.size(); ++i)
         closed += m_closed[i] || (!m_thread.joinable() && !m_peers[i]->IsOpen());
     return closed;
+}
+
+std::string ClientGreeting()
+{
+    SSL_CTX *context = SSL_CTX_new(TLS_client_method());
+    SSL *ssl = SSL_new(context);
+    BIO *in = BIO_new(BIO_s_mem());
+    BIO *out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl, in, out);
+    SSL_set_connect_state(ssl);
+    SSL_do_handshake(ssl);
+    std::string greeting(static_cast<size_t>(BIO_ctrl_pending(out)), '\0');
+    BIO_read(out, greeting.data(), static_cast<int>(greeting.size()));
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    ERR_clear_error();
+    return greeting;
+}
+
+TGreetingCrowd::TGreetingCrowd(int port, int peers, std::vector<std::string> addresses,
+                               std::chrono::milliseconds interval)
+{
+    m_thread = std::thread([this, port, peers, addresses = std::move(addresses), interval] {
+        run(port, peers, addresses, interval);
+    });
+}
+
+TGreetingCrowd::~TGreetingCrowd()
+{
+    Stop();
+}
+
+void TGreetingCrowd::Stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TGreetingCrowd::run(int port, int peers, std::vector<std::string> addresses, std::chrono::milliseconds interval)
+{
+    const std::string greeting = ClientGreeting();
+    struct Peer
+    {
+        int fd = -1;
+        bool connected = false;
+        size_t sent = 0;
+        std::chrono::steady_clock::time_point next;
+    };
+    std::vector<Peer> crowd(static_cast<size_t>(peers));
+    sockaddr_in server {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto connectPeer = [&](Peer &peer, size_t index) {
+        peer = Peer {};
+        peer.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (peer.fd < 0)
+            return;
+        sockaddr_in source {};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, addresses[index % addresses.size()].c_str(), &source.sin_addr);
+        if (::bind(peer.fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) != 0
+            || (::connect(peer.fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0
+                && errno != EINPROGRESS)) {
+            ::close(peer.fd);
+            peer.fd = -1;
+            return;
+        }
+        ++m_connections;
+        ++m_open;
+    };
+    const auto letGo = [&](Peer &peer) {
+        ::close(peer.fd);
+        peer.fd = -1;
+        ++m_letGo;
+        --m_open;
+    };
+    for (size_t i = 0; i < crowd.size(); ++i)
+        connectPeer(crowd[i], i);
+    std::vector<pollfd> polled;
+    std::vector<size_t> which;
+    char dropped[4096];
+    while (!m_stop) {
+        polled.clear();
+        which.clear();
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            Peer &peer = crowd[i];
+            if (peer.fd < 0) {
+                connectPeer(peer, i);
+                if (peer.fd < 0)
+                    continue;
+            }
+            short events = POLLIN | POLLRDHUP;
+            if (!peer.connected)
+                events |= POLLOUT;
+            else if (peer.sent < greeting.size() && now >= peer.next) {
+                const size_t count = interval.count() == 0 ? greeting.size() - peer.sent : 1;
+                const ssize_t n = ::send(peer.fd, greeting.data() + peer.sent, count, MSG_NOSIGNAL);
+                if (n < 0 && errno != EAGAIN) {
+                    letGo(peer);
+                    continue;
+                }
+                if (n > 0)
+                    peer.sent += static_cast<size_t>(n);
+                peer.next = now + interval;
+            }
+            polled.push_back({peer.fd, events, 0});
+            which.push_back(i);
+        }
+        ::poll(polled.data(), polled.size(), 10);
+        for (size_t k = 0; k < polled.size(); ++k) {
+            Peer &peer = crowd[which[k]];
+            const short revents = polled[k].revents;
+            if ((revents & POLLOUT) && !peer.connected) {
+                int error = 0;
+                socklen_t size = sizeof error;
+                ::getsockopt(peer.fd, SOL_SOCKET, SO_ERROR, &error, &size);
+                if (error != 0) {
+                    letGo(peer);
+                    continue;
+                }
+                peer.connected = true;
+                peer.next = std::chrono::steady_clock::now();
+            }
+            if (revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) {
+                // What the server sends (its side of the handshake) is read and
+                // dropped; its close or reset lets the peer go.
+                const ssize_t n = ::recv(peer.fd, dropped, sizeof dropped, 0);
+                if (n == 0 || (n < 0 && errno != EAGAIN) || (revents & (POLLHUP | POLLERR)))
+                    letGo(peer);
+            }
+        }
+    }
+    for (Peer &peer : crowd)
+        if (peer.fd >= 0)
+            ::close(peer.fd);
+    m_open = 0;
 }
 
 std::string TStormAnswers::Text() const

@@ -2,6 +2,9 @@
 
 #include <testsupport/storeserver/storeserver_fixture.h>
 
+#include <QByteArray>
+#include <QProcessEnvironment>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -9,7 +12,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+class QProcess;
 
 // A raw request head of the listed handheld "HH-1" for a store resource, with
 // more header lines (each ending in CR LF).
@@ -18,6 +24,28 @@ std::string StoreRequestHead(const std::string &method, const std::string &resou
 std::string StoreCredentialsLine();
 // The first line of an answer.
 std::string StatusLine(const std::string &answer);
+
+// The listed handheld's request for the users, with the service account.
+std::string UsersRequest();
+// The answer is 503 with "Retry-After: 5".
+bool IsRefusal(const std::string &answer);
+// A request sent in full by a raw peer from the given address: its answer (empty
+// when the connection or the handshake failed).
+std::string Ask(int port, const std::string &from, const std::string &request,
+                std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// What the store server's crowd tests print once the server of a child process
+// listens (DISABLED_ServesWithADesktopLimitOfOpenFiles): its port and budget.
+inline const QByteArray DesktopServerReady = QByteArrayLiteral("DESKTOP-SERVER:");
+// Starts the named test of this binary in a child process, which prints ready
+// and two numbers once its server listens; those numbers, or zeros when it did
+// not start.
+std::pair<int, int> StartChildServer(QProcess &program, const char *test, const QByteArray &ready, QByteArray &output,
+                                     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+// The server as a desktop session runs it (1,024 open files at most) in a child
+// process: its port and budget, or zeros when it did not start.
+std::pair<int, int> StartDesktopServer(QProcess &program, QByteArray &output,
+                                       QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
 
 // Raises this process's soft limit of open files to at least wanted; false when
 // the hard limit does not allow it.
@@ -57,6 +85,38 @@ private:
     std::vector<std::unique_ptr<TRawTlsPeer>> m_peers;
     std::vector<bool> m_closed;
     std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+// A client's TLS greeting (its first record, the ClientHello), as a handheld's
+// TLS library writes it.
+std::string ClientGreeting();
+
+// Peers that each send a TLS greeting one byte every interval (or, with an
+// interval of zero, the whole of it at once and then nothing more), from the
+// addresses in turn, and connect again as soon as the server lets them go; from
+// a thread of their own, until stopped. None ever gets a handshake through.
+class TGreetingCrowd final
+{
+public:
+    TGreetingCrowd(int port, int peers, std::vector<std::string> addresses, std::chrono::milliseconds interval);
+    ~TGreetingCrowd();
+    TGreetingCrowd(const TGreetingCrowd &) = delete;
+    TGreetingCrowd &operator=(const TGreetingCrowd &) = delete;
+
+    void Stop();
+    // Connections made so far, those the server let go, and those open now.
+    int Connections() const { return m_connections; }
+    int LetGo() const { return m_letGo; }
+    int Open() const { return m_open; }
+
+private:
+    void run(int port, int peers, std::vector<std::string> addresses, std::chrono::milliseconds interval);
+
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_connections { 0 };
+    std::atomic<int> m_letGo { 0 };
+    std::atomic<int> m_open { 0 };
     std::thread m_thread;
 };
 

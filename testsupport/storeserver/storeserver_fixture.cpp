@@ -98,17 +98,8 @@ bool TRawTlsPeer::Connect(int port, bool handshake, const char *from, std::chron
     ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     // TLS is made ready before the connection, so that the first bytes follow it
     // at once, as a handheld sends them; when they went out is noted.
-    if (handshake) {
-        m_context = SSL_CTX_new(TLS_client_method());
-        m_ssl = SSL_new(m_context);
-        SSL_set_fd(m_ssl, m_socket);
-        SSL_set_msg_callback_arg(m_ssl, this);
-        SSL_set_msg_callback(m_ssl, [](int writing, int, int, const void *, size_t, SSL *, void *peer) {
-            auto *self = static_cast<TRawTlsPeer *>(peer);
-            if (writing && self->m_firstSent == std::chrono::steady_clock::time_point())
-                self->m_firstSent = std::chrono::steady_clock::now();
-        });
-    }
+    if (handshake)
+        prepareTls();
     // The connection is made no sooner than this.
     m_connected = std::chrono::steady_clock::now();
     if (::connect(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
@@ -117,18 +108,48 @@ bool TRawTlsPeer::Connect(int port, bool handshake, const char *from, std::chron
         return false;
     }
     bool connected = true;
-    if (handshake) {
-        errno = 0;
-        const int result = SSL_connect(m_ssl);
-        connected = result == 1;
-        if (!connected)
-            noteFailure(result);
-        ERR_clear_error();
-    }
+    if (handshake)
+        connected = shakeHands();
     // Reads wait by poll; a write that the server does not take within the limit fails.
     const timeval none {};
     ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
     return connected;
+}
+
+void TRawTlsPeer::prepareTls()
+{
+    m_context = SSL_CTX_new(TLS_client_method());
+    m_ssl = SSL_new(m_context);
+    SSL_set_fd(m_ssl, m_socket);
+    SSL_set_msg_callback_arg(m_ssl, this);
+    SSL_set_msg_callback(m_ssl, [](int writing, int, int, const void *, size_t, SSL *, void *peer) {
+        auto *self = static_cast<TRawTlsPeer *>(peer);
+        if (writing && self->m_firstSent == std::chrono::steady_clock::time_point())
+            self->m_firstSent = std::chrono::steady_clock::now();
+    });
+}
+
+bool TRawTlsPeer::shakeHands()
+{
+    errno = 0;
+    const int result = SSL_connect(m_ssl);
+    if (result != 1)
+        noteFailure(result);
+    ERR_clear_error();
+    return result == 1;
+}
+
+bool TRawTlsPeer::Handshake(std::chrono::milliseconds limit)
+{
+    if (m_socket < 0 || m_ssl)
+        return false;
+    timeval bound { static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>(limit.count() % 1000 * 1000) };
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    prepareTls();
+    const bool shaken = shakeHands();
+    const timeval none {};
+    ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
+    return shaken;
 }
 
 bool TRawTlsPeer::Send(const std::string &bytes)
@@ -250,6 +271,9 @@ TClientAnswer Perform(int port, const TClientRequest &request)
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    const std::string from = "host!" + request.From;
+    if (!request.From.empty())
+        curl_easy_setopt(curl, CURLOPT_INTERFACE, from.c_str());
     if (request.OldTlsOnly) {
         // The client's own floor is lowered too, so that only the server can refuse.
         curl_easy_setopt(curl, CURLOPT_SSLVERSION,

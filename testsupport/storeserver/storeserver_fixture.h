@@ -35,6 +35,8 @@ struct TClientRequest
     std::string Password;
     // Offer TLS 1.0 and 1.1 only.
     bool OldTlsOnly = false;
+    // The loopback address the request comes from; the system's choice when empty.
+    std::string From;
 };
 
 struct TClientAnswer
@@ -65,6 +67,8 @@ public:
     // limit, which also bounds each write later.
     bool Connect(int port, bool handshake = true, const char *from = "127.0.0.1",
                  std::chrono::milliseconds limit = std::chrono::seconds(3));
+    // The TLS handshake of a peer connected without it; false as for Connect.
+    bool Handshake(std::chrono::milliseconds limit = std::chrono::seconds(3));
     bool Send(const std::string &bytes);
     // What the server sends until it closes the connection or the limit passes.
     std::string ReadUntilClosed(std::chrono::milliseconds limit);
@@ -86,6 +90,8 @@ public:
 private:
     // Notes what ended a failed read or write of the TLS session.
     void noteFailure(int result);
+    void prepareTls();
+    bool shakeHands();
 
     int m_socket = -1;
     ssl_ctx_st *m_context = nullptr;

@@ -7,10 +7,16 @@
 #include <framework/maintenance/PrintDestination.h>
 #include <framework/recordforms/ImportFiles.h>
 
+#include <pos/engine/TRetailHost.h>
+#include <pos/services/TRetailGiftVouchers.h>
+
 #include <core/appfolder.h>
+#include <core/data/DataMod.h>
+#include <core/data/EAbort.h>
 #include <core/data/dataset.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/db/fbtransaction.h>
 
 #include <QDir>
 #include <QFile>
@@ -340,6 +346,161 @@ TEST_F(GiftVoucherTest, AnExportWritesOneBarcodePerLineAndTellsAWriteError)
     EXPECT_EQ(Answers.Asked.constFirst().icon, MessageIcon::Error);
     EXPECT_EQ(Answers.Texts().constFirst(), u"Σφάλμα κατά την εγγραφή του αρχείου"_s);
     EXPECT_EQ(ShownBarcodes(), (QStringList{u"EXIST"_s, u"222"_s, u"333"_s}));
+}
+
+// ---- The window over a till's voucher ----------------------------------------
+
+// A till acts on a coupon after the window read it; the clerk's save of a typed
+// balance over it is refused in words naming what the till changed (and the till
+// that holds it, with the time), leaves the till's status as the till left it, and
+// stores the balance only when saved again, knowingly.
+struct TTillActCase
+{
+    const char *Name;
+    double Paid;        // what the till's receipt paid with it; 0: held, not yet used
+    int Status;         // what the till left
+    const char *Told;   // the change the refusal names
+};
+
+void PrintTo(const TTillActCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+class GiftVoucherOverATill : public GiftVoucherTest, public ::testing::WithParamInterface<TTillActCase>
+{
+};
+
+TEST_P(GiftVoucherOverATill, TheClerksSaveNeverUndoesWhatTheTillWrote)
+{
+    const TTillActCase &c = GetParam();
+    ASSERT_TRUE(Form->BarcodeFDS->Locate(u"GVB_BARCODE"_s, u"EXIST"_s));
+    const int id = Form->BarcodeFDS->FieldByName(u"GVB_ID"_s).AsInteger();
+    {
+        // A till of its own transaction, as a station's sales window holds and uses it.
+        fb::Transaction store(&DataMod->IBase);
+        store.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
+        TRetailGiftVouchers till(store);
+        ASSERT_EQ(till.Hold(u"EXIST"_s, 4.0, u"TILL9#0001"_s, u"2 (TILL9)"_s).Result, TGiftVoucherCheck::Outcome::Held);
+        if (c.Paid > 0) {
+            store.start();
+            EXPECT_TRUE(till.Use({{id, c.Paid}}, u"TILL9#0001"_s).isEmpty());
+            store.commit();
+        }
+    }
+    const QString stored = u"SELECT GVB_STATUS || ':' || GVB_BALANCE FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = %1"_s.arg(id);
+    const QString tillLeft = Value(stored).toString();
+    ASSERT_TRUE(tillLeft.startsWith(QString::number(c.Status) + u':')) << tillLeft.toStdString();
+
+    // The clerk types a balance on the row as the window read it.
+    TDataSet &rows = *Form->BarcodeFDS;
+    ASSERT_TRUE(rows.Locate(u"GVB_BARCODE"_s, u"EXIST"_s));
+    rows.Edit();
+    rows.FieldByName(u"GVB_BALANCE"_s).SetAsFloat(20);
+    rows.Post();
+    Answers.Asked.clear();
+    EXPECT_FALSE(Save());
+    ASSERT_EQ(Answers.Asked.size(), 1);
+    const QString told = Answers.Texts().constFirst();
+    EXPECT_TRUE(told.contains(QString::fromUtf8(c.Told))) << told.toStdString();
+    if (c.Paid == 0) {
+        EXPECT_TRUE(told.contains(u"Το κουπόνι έχει δεσμευτεί για πληρωμή στο ταμείο 2 (TILL9) από "_s)) << told.toStdString();
+    }
+    EXPECT_EQ(Value(stored).toString(), tillLeft) << "the window wrote nothing over the till";
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM APPINFO WHERE PRM_NAME = '%1'"_s.arg(TRetailGiftVouchers::HoldName(id))).toInt(),
+              c.Paid > 0 ? 0 : 1);
+    {
+        // Another till finds it as the first left it: held, used up or with its rest.
+        fb::Transaction other(&DataMod->IBase);
+        other.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
+        TRetailGiftVouchers second(other);
+        const TGiftVoucherCheck check = second.Hold(u"EXIST"_s, 1.0, u"TILL8#0002"_s, u"3 (TILL8)"_s);
+        const auto wanted = c.Status == TRetailGiftVouchers::Held   ? TGiftVoucherCheck::Outcome::InUse
+                            : c.Status == TRetailGiftVouchers::Used ? TGiftVoucherCheck::Outcome::Invalid
+                                                                    : TGiftVoucherCheck::Outcome::Held;
+        EXPECT_EQ(check.Result, wanted);
+        if (check.Result == TGiftVoucherCheck::Outcome::Held)
+            second.Release(id, u"TILL8#0002"_s);
+    }
+
+    // The window shows the till's status beside the typed balance; saved again, both stand.
+    EXPECT_EQ(rows.FieldByName(u"GVB_STATUS"_s).AsInteger(), c.Status);
+    EXPECT_EQ(rows.FieldByName(u"GVB_BALANCE"_s).AsFloat(), 20.0);
+    ASSERT_TRUE(Save()) << Answers.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Value(stored).toString(), u"%1:20.000"_s.arg(c.Status));
+}
+
+INSTANTIATE_TEST_SUITE_P(Acts, GiftVoucherOverATill,
+                         ::testing::Values(TTillActCase{"Held", 0.0, 3, "Κατάσταση: «Ελεύθερο» → «Δεσμευμένο»"},
+                                           TTillActCase{"UsedUp", 10.0, 1, "Κατάσταση: «Ελεύθερο» → «Εξαργυρώθηκε»"},
+                                           TTillActCase{"UsedInPart", 4.0, 2, "Υπόλοιπο: «0,00» → «6,00»"}),
+                         [](const ::testing::TestParamInfo<TTillActCase> &info) { return std::string(info.param.Name); });
+
+// A coupon a till that never came back holds is released by the clerk, in words that
+// name the till and when it took it; No keeps the hold, Yes frees the coupon and its
+// hold together, and the stopped till no longer holds it.
+TEST_F(GiftVoucherTest, AHeldCouponIsReleasedInWordsNamingTheTillAndItsTime)
+{
+    fb::Transaction store(&DataMod->IBase);
+    store.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
+    TRetailGiftVouchers till(store);
+    const TGiftVoucherCheck held = till.Hold(u"EXIST"_s, 4.0, u"TILL9#0001"_s, u"2 (TILL9)"_s);
+    ASSERT_EQ(held.Result, TGiftVoucherCheck::Outcome::Held);
+    const QDateTime since = Value(u"SELECT PRM_DATE FROM APPINFO WHERE PRM_NAME = '%1'"_s
+                                      .arg(TRetailGiftVouchers::HoldName(held.Id)))
+                                .toDateTime();
+    Form->GiftVoucherFDS->Close();
+    Form->GiftVoucherFDS->Open();
+    ASSERT_TRUE(Form->GiftVoucherFDS->Locate(u"GV_ID"_s, Voucher));
+    QApplication::processEvents();
+    TDataSet &rows = *Form->BarcodeFDS;
+    ASSERT_TRUE(rows.Locate(u"GVB_BARCODE"_s, u"EXIST"_s));
+    EXPECT_EQ(rows.FieldByName(u"STATUS_TEXT"_s).AsString(), u"Δεσμευμένο"_s);
+
+    rows.Edit();
+    Answers = {mrNo};
+    EXPECT_THROW(rows.FieldByName(u"GVB_STATUS"_s).SetAsInteger(0), EAbort);
+    ASSERT_EQ(Answers.Asked.size(), 1);
+    const QString asked = Answers.Texts().constFirst();
+    EXPECT_TRUE(asked.contains(u"ταμείο 2 (TILL9)"_s)) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(since.toString(u"dd/MM/yyyy HH:mm"_s))) << asked.toStdString();
+    EXPECT_TRUE(asked.endsWith(u"Να αποδεσμευτεί;"_s)) << asked.toStdString();
+    EXPECT_EQ(rows.FieldByName(u"GVB_STATUS"_s).AsInteger(), 3);
+
+    // Held is the tills' own status: the clerk cannot give it.
+    rows.Cancel();
+    ASSERT_TRUE(rows.Locate(u"GVB_BARCODE"_s, u"EXIST"_s));
+    Answers = {mrYes};
+    rows.Edit();
+    rows.FieldByName(u"GVB_STATUS"_s).SetAsInteger(0);
+    rows.Post();
+    ASSERT_TRUE(Save()) << Answers.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(Value(u"SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = %1"_s.arg(held.Id)).toInt(), 0);
+    EXPECT_FALSE(till.Holds(held.Id, u"TILL9#0001"_s)) << "the hold went with the release";
+    EXPECT_EQ(till.Hold(u"EXIST"_s, 4.0, u"TILL8#0002"_s, u"3 (TILL8)"_s).Result, TGiftVoucherCheck::Outcome::Held);
+}
+
+// Held is the status the tills give: the clerk cannot set it.
+TEST_F(GiftVoucherTest, TheClerkCannotHoldACoupon)
+{
+    TDataSet &rows = *Form->BarcodeFDS;
+    ASSERT_TRUE(rows.Locate(u"GVB_BARCODE"_s, u"EXIST"_s));
+    rows.Edit();
+    EXPECT_THROW(rows.FieldByName(u"GVB_STATUS"_s).SetAsInteger(3), EAbort);
+    EXPECT_EQ(rows.FieldByName(u"GVB_STATUS"_s).AsInteger(), 0);
+}
+
+// A coupon's code longer than a till's payment keeps could never pay: it is never made,
+// by hand or by an import, while the longest a till takes is.
+TEST_F(GiftVoucherTest, ACodeLongerThanATillTakesIsNeverMade)
+{
+    Answers = {mrNo};
+    const QString longest = u"GV"_s + QString(TRetailGiftVouchers::CodeLength - 2, u'7');
+    const QString tooLong = longest + u'1';
+    Form->ImportLines({longest, tooLong});
+    EXPECT_EQ(Form->LastImportErrors(), QStringList{tooLong + u" - Μη αναμενόμενο σφάλμα"_s});
+    ASSERT_TRUE(Save()) << Answers.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(StoredBarcodes(Voucher), (QStringList{u"EXIST"_s, longest}));
 }
 
 } // namespace

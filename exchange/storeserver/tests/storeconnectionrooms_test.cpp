@@ -1,10 +1,11 @@
 // The places of the store server's connections, driven by generated histories
-// of arrivals, peers that speak or stay silent, heads, answers, closes and the
-// passing of time, and checked against what must hold: the budget, the cap per
-// address and the waiting room are kept; a connection gives way only when a
-// place is wanted and only when it costs its peer nothing it waits for; a
-// request is refused only when no place could be had. HESTOVA_ROOMS_SEEDS runs
-// more histories than the suite's fixed ones.
+// of arrivals, peers that speak, owe or stay silent, whole greetings, heads,
+// answers, closes, promotions and the passing of time, and checked against what
+// must hold: the budget, the cap per address, the waiting room and the gate are
+// kept; a connection gives way only when a place is wanted and only when it
+// costs its peer nothing it waits for, counted in the peer's own time; a
+// session or a request is refused only when none could be had. HESTOVA_ROOMS_SEEDS
+// runs more histories than the suite's fixed ones.
 #include <exchange/storeserver/StoreConnectionRooms.h>
 
 #include <QtGlobal>
@@ -23,20 +24,23 @@ using namespace std::chrono_literals;
 using Rooms = TStoreConnectionRooms;
 using Id = Rooms::Id;
 using Clock = Rooms::Clock;
+using Place = Rooms::Place;
 
 // What the model knows of a connection.
 struct Connection
 {
     std::string address;
-    Clock::time_point accepted;
     // When it was made: it may have waited to be accepted.
     Clock::time_point made;
-    // When it took its place: the order in which connections give way.
-    int placed = 0;
-    Rooms::Place place = Rooms::Place::Waiting;
+    Place place = Place::Gate;
     bool spoken = false;
-    bool head = false;
+    bool dripping = false;
+    bool parked = false;
+    // The peer's own time since its first byte.
+    std::chrono::milliseconds owed {0};
     bool working = false;
+    // Its head came with no held place to be had: it asks for one.
+    bool asking = false;
     bool answered = false;
     Clock::time_point answeredAt;
 };
@@ -45,79 +49,90 @@ struct History
 {
     Rooms::Limits limits;
     std::map<Id, Connection> open;
-    Clock::time_point now{};
+    std::map<std::string, Clock::time_point> lastHead;
+    // What an address's sessions gone without a head kept the server waiting.
+    std::map<std::string, std::chrono::milliseconds> owedWithoutHead;
+    Clock::time_point now {};
     Id next = 0;
-    int placings = 0;
 
-    int held() const
+    int count(Place place) const
     {
-        return int(std::count_if(open.begin(), open.end(), [](const auto &c) { return c.second.place == Rooms::Place::Held; }));
+        return int(std::count_if(open.begin(), open.end(), [&](const auto &c) { return c.second.place == place; }));
     }
-    int waiting() const { return int(open.size()) - held(); }
+    int total() const { return int(open.size()); }
     int heldFrom(const std::string &address) const
     {
         return int(std::count_if(open.begin(), open.end(), [&](const auto &c) {
-            return c.second.place == Rooms::Place::Held && c.second.address == address;
+            return c.second.place == Place::Held && c.second.address == address;
         }));
     }
-    // The rule a connection gives way by, as the rooms state it.
-    bool givesWay(const Connection &c) const
+    bool stuck(const std::string &address) const
     {
-        if (c.working)
+        const auto head = lastHead.find(address);
+        if (head != lastHead.end() && now - head->second < limits.StuckTime)
+            return false;
+        const auto bank = owedWithoutHead.find(address);
+        std::chrono::milliseconds owed = bank == owedWithoutHead.end() ? 0ms : bank->second;
+        for (const auto &[id, c] : open)
+            if (c.address == address && c.place != Place::Gate && !c.working && !c.asking && !c.answered)
+                owed += c.owed;
+        return owed >= limits.StuckTime;
+    }
+    // A connection leaves: what a session without its head owed stays its
+    // address's; an address with nothing left is forgotten.
+    void leave(Id id)
+    {
+        const Connection c = open.at(id);
+        open.erase(id);
+        if (c.place != Place::Gate && !c.working && !c.asking && !c.answered)
+            owedWithoutHead[c.address] += c.owed;
+        if (std::none_of(open.begin(), open.end(), [&](const auto &o) { return o.second.address == c.address; })) {
+            owedWithoutHead.erase(c.address);
+            lastHead.erase(c.address);
+        }
+    }
+    // The rule a connection gives way by, as the rooms state it; forSpeaking:
+    // to a request whose head came.
+    bool givesWay(const Connection &c, bool forSpeaking = false) const
+    {
+        if (c.working || c.asking)
             return false;
         if (c.answered)
             return now - c.answeredAt >= limits.ReadingTime;
-        return (!c.spoken && now - c.made >= limits.QuietTime)
-            || (c.place == Rooms::Place::Held && now - c.accepted >= limits.HeadPatience);
+        if (c.place == Place::Gate) {
+            if (c.parked)
+                return stuck(c.address);
+            return c.spoken ? c.dripping || c.owed >= limits.GreetingPatience : now - c.made >= limits.QuietTime;
+        }
+        return c.owed >= limits.Patience || ((forSpeaking || c.owed >= limits.StuckTime) && stuck(c.address));
     }
-    // Connections that would give way among those that match, longest in their place first.
-    template <typename Match> std::vector<Id> givingWay(Match match) const
+    template <typename Match> bool anyGivingWay(Match match, bool forSpeaking = false) const
     {
-        std::vector<std::pair<int, Id>> found;
-        for (const auto &[id, c] : open)
-            if (match(c) && givesWay(c))
-                found.emplace_back(c.placed, id);
-        std::sort(found.begin(), found.end());
-        std::vector<Id> ids;
-        for (const auto &f : found)
-            ids.push_back(f.second);
-        return ids;
+        return std::any_of(open.begin(), open.end(),
+                           [&](const auto &c) { return match(c.second) && givesWay(c.second, forSpeaking); });
     }
-    bool heldPlaceFree(const std::string &address) const
+    bool heldFree(const std::string &address) const
     {
-        return held() < limits.Held && heldFrom(address) < limits.PerAddress;
+        return count(Place::Held) < limits.Held && heldFrom(address) < limits.PerAddress;
     }
-    // Held connections that may give way to a request of that address.
-    std::vector<Id> heldScope(const std::string &address) const
+    // Whether a held place could be had for the address, also of one giving way.
+    bool heldToBeHad(const std::string &address, bool speaking) const
     {
-        const bool capped = heldFrom(address) >= limits.PerAddress;
-        return givingWay([&](const Connection &c) {
-            return c.place == Rooms::Place::Held && (!capped || c.address == address);
-        });
+        if (heldFrom(address) >= limits.PerAddress)
+            return anyGivingWay([&](const Connection &c) { return c.place == Place::Held && c.address == address; },
+                                speaking);
+        return count(Place::Held) < limits.Held
+            || anyGivingWay([](const Connection &c) { return c.place == Place::Held; }, speaking);
     }
-    std::vector<Id> waitingGivingWay() const
+    // A stuck address's newcomer takes only a free session.
+    bool sessionToBeHad(const std::string &address) const
     {
-        return givingWay([](const Connection &c) { return c.place == Rooms::Place::Waiting; });
-    }
-    bool anyCapped() const
-    {
-        std::set<std::string> addresses;
-        for (const auto &entry : open)
-            addresses.insert(entry.second.address);
-        return std::any_of(addresses.begin(), addresses.end(), [&](const std::string &a) { return heldFrom(a) >= limits.PerAddress; });
+        if (stuck(address))
+            return heldFree(address) || count(Place::Waiting) < limits.Waiting;
+        return heldToBeHad(address, false) || count(Place::Waiting) < limits.Waiting
+            || anyGivingWay([](const Connection &c) { return c.place == Place::Waiting; });
     }
 };
-
-void CheckGone(const History &h, const std::vector<Id> &gone, const std::vector<Id> &candidates, const char *step)
-{
-    ASSERT_LE(gone.size(), 1u) << step;
-    if (gone.empty())
-        return;
-    const Connection &c = h.open.at(gone.front());
-    EXPECT_TRUE(h.givesWay(c)) << step << ": a connection gave way that costs its peer what it waits for";
-    ASSERT_FALSE(candidates.empty()) << step;
-    EXPECT_EQ(gone.front(), candidates.front()) << step << ": not the oldest that gives way";
-}
 
 void RunHistory(unsigned seed, int steps)
 {
@@ -127,14 +142,15 @@ void RunHistory(unsigned seed, int steps)
     h.limits.Held = 1 + int(random() % 6);
     h.limits.PerAddress = 1 + int(random() % 4);
     h.limits.Waiting = 1 + int(random() % 4);
-    h.limits.HeadPatience = 2000ms;
-    h.limits.ReadingTime = 1000ms;
-    h.limits.QuietTime = 100ms;
-    Rooms rooms(h.limits, [&h](Id id) -> std::optional<std::chrono::milliseconds> {
+    h.limits.Gate = 1 + int(random() % 4);
+    Rooms rooms(h.limits, [&h](Id id) {
         const Connection &c = h.open.at(id);
-        if (c.spoken)
-            return std::nullopt;
-        return std::chrono::duration_cast<std::chrono::milliseconds>(h.now - c.made);
+        Rooms::PeerTime peer;
+        if (!c.spoken)
+            peer.Silent = std::chrono::duration_cast<std::chrono::milliseconds>(h.now - c.made);
+        peer.Owed = c.owed;
+        peer.Dripping = c.dripping;
+        return peer;
     });
     const auto pick = [&](auto match) -> std::optional<Id> {
         std::vector<Id> ids;
@@ -145,107 +161,205 @@ void RunHistory(unsigned seed, int steps)
             return std::nullopt;
         return ids[random() % ids.size()];
     };
+    // What gave way must have given way, and leaves the model.
+    const auto takeGone = [&](const std::vector<Id> &gone, const char *step, bool forSpeaking = false) {
+        for (const Id g : gone) {
+            ASSERT_TRUE(h.open.count(g) > 0) << step;
+            EXPECT_TRUE(h.givesWay(h.open.at(g), forSpeaking))
+                << step << ": a connection gave way that costs its peer what it waits for";
+        }
+        for (const Id g : gone)
+            h.leave(g);
+    };
+    const auto takeSession = [&](Id id, Place place) {
+        Connection &c = h.open.at(id);
+        c.place = place;
+        c.parked = false;
+    };
 
     for (int step = 0; step < steps; ++step) {
-        switch (random() % 7) {
+        switch (random() % 11) {
         case 0:
         case 1: { // a new connection, when the listener would take one
-            const bool expected = h.waiting() < h.limits.Waiting || !h.waitingGivingWay().empty()
-                || (!h.anyCapped() && (h.held() < h.limits.Held || !h.heldScope("*").empty()));
+            const bool expected = h.total() < rooms.Total() || h.anyGivingWay([](const Connection &) { return true; });
             const bool can = rooms.CanAccept(h.now);
             EXPECT_EQ(can, expected) << "CanAccept at step " << step;
             if (!can)
                 break;
+            const bool full = h.total() >= rooms.Total();
+            const bool gateGivesWay = h.anyGivingWay([](const Connection &c) { return c.place == Place::Gate; });
             const std::string address = "10.0.0." + std::to_string(random() % 3);
-            const bool heldFree = h.heldPlaceFree(address);
-            const bool waitingFree = h.waiting() < h.limits.Waiting;
-            const std::vector<Id> heldCandidates = h.heldScope(address);
-            const std::vector<Id> waitingCandidates = h.waitingGivingWay();
             std::vector<Id> gone;
             const Id id = ++h.next;
+            rooms.Arrive(id, address, h.now, gone);
+            EXPECT_EQ(gone.size(), full ? 1u : 0u) << "a connection gave way while a place was free, or none with none";
+            if (gateGivesWay && !gone.empty()) {
+                EXPECT_EQ(h.open.at(gone.front()).place, Place::Gate) << "a session gave way while the gate had one to give";
+            }
+            takeGone(gone, "arrival");
             Connection &arrived = h.open[id];
             arrived.address = address;
-            arrived.accepted = h.now;
             arrived.made = h.now - std::chrono::milliseconds(random() % 200);
-            arrived.placed = ++h.placings;
-            const Rooms::Place place = rooms.Arrive(id, address, h.now, gone);
-            if (heldFree) {
-                EXPECT_EQ(place, Rooms::Place::Held) << "a free held place was not taken";
-            }
-            if (heldFree || waitingFree) {
-                EXPECT_TRUE(gone.empty()) << "a connection gave way while a place was free";
-            }
-            const bool tookHeld = !heldFree && place == Rooms::Place::Held;
-            CheckGone(h, gone, tookHeld ? heldCandidates : waitingCandidates, "arrival");
-            for (const Id g : gone)
-                h.open.erase(g);
-            h.open[id].place = place;
             break;
         }
-        case 2: { // a peer sends its first bytes
-            if (const auto id = pick([](const Connection &c) { return !c.spoken; }))
-                h.open[*id].spoken = true;
+        case 2: { // a peer at the gate sends its first bytes, or more of them slowly
+            if (const auto id = pick([](const Connection &c) { return c.place == Place::Gate && !c.parked; })) {
+                Connection &c = h.open.at(*id);
+                if (c.spoken) {
+                    c.owed += std::chrono::milliseconds(random() % 40);
+                    c.dripping = c.dripping || random() % 8 == 0;
+                }
+                c.spoken = true;
+            }
             break;
         }
-        case 3: { // a whole head arrives
-            const auto id = pick([](const Connection &c) { return c.spoken && !c.head && !c.answered; });
+        case 3: { // a peer of a session keeps the server waiting
+            if (const auto id = pick([](const Connection &c) {
+                    return c.place != Place::Gate && !c.working && !c.asking && !c.answered;
+                }))
+                h.open.at(*id).owed += std::chrono::milliseconds(random() % 1200);
+            break;
+        }
+        case 4: { // a greeting is whole
+            const auto id = pick([](const Connection &c) { return c.place == Place::Gate && c.spoken && !c.parked; });
             if (!id)
                 break;
-            Connection &c = h.open[*id];
-            c.head = true;
-            const bool heldFree = c.place == Rooms::Place::Held || h.heldPlaceFree(c.address);
-            const std::vector<Id> candidates = h.heldScope(c.address);
+            const std::string address = h.open.at(*id).address;
+            const bool stuck = h.stuck(address);
+            const bool heldFree = h.heldFree(address);
+            const bool heldToBeHad = stuck ? heldFree : h.heldToBeHad(address, false);
+            const bool waitingFree = h.count(Place::Waiting) < h.limits.Waiting;
+            const bool toBeHad = h.sessionToBeHad(address);
+            std::vector<Id> gone;
+            const std::optional<Place> place = rooms.Greeted(*id, h.now, gone);
+            if (heldToBeHad) {
+                EXPECT_EQ(place, std::optional<Place>(Place::Held)) << "a held place to be had was not taken";
+            } else if (waitingFree) {
+                EXPECT_EQ(place, std::optional<Place>(Place::Waiting)) << "a free waiting place was not taken";
+            }
+            if (heldFree || (!heldToBeHad && waitingFree) || stuck) {
+                EXPECT_TRUE(gone.empty()) << "a connection gave way while a session was free, or to a stuck address";
+            }
+            EXPECT_EQ(place.has_value(), toBeHad) << "parked with a session to be had, or placed with none";
+            takeGone(gone, "greeting");
+            if (place)
+                takeSession(*id, *place);
+            else
+                h.open.at(*id).parked = true;
+            break;
+        }
+        case 5: { // a whole head arrives
+            const auto id = pick([](const Connection &c) {
+                return c.place != Place::Gate && !c.working && !c.asking && !c.answered;
+            });
+            if (!id)
+                break;
+            Connection &c = h.open.at(*id);
+            const bool held = c.place == Place::Held;
+            const bool toBeHad = held || h.heldToBeHad(c.address, true);
+            const bool heldFree = held || h.heldFree(c.address);
             std::vector<Id> gone;
             const bool placed = rooms.HeadArrived(*id, h.now, gone);
-            EXPECT_EQ(placed, heldFree || !candidates.empty()) << "a request refused with a place to be had";
+            EXPECT_EQ(placed, toBeHad) << "a request refused with a place to be had";
             if (heldFree) {
                 EXPECT_TRUE(gone.empty());
             }
-            CheckGone(h, gone, candidates, "head");
-            for (const Id g : gone)
-                h.open.erase(g);
+            // What gave way did so before the head counted for its address.
+            takeGone(gone, "head", true);
+            h.lastHead[c.address] = h.now;
+            h.owedWithoutHead[c.address] = 0ms;
+            Connection &after = h.open.at(*id);
             if (placed) {
-                if (h.open[*id].place == Rooms::Place::Waiting)
-                    h.open[*id].placed = ++h.placings;
-                h.open[*id].place = Rooms::Place::Held;
-                h.open[*id].working = true;
+                after.place = Place::Held;
+                after.working = true;
             } else {
-                // Refused (503): answered from the waiting room.
-                h.open[*id].answered = true;
-                h.open[*id].answeredAt = h.now;
-                rooms.Answered(*id, h.now);
+                // It asks for a held place in the waiting room.
+                EXPECT_EQ(after.place, Place::Waiting);
+                EXPECT_TRUE(rooms.IsAsking(*id));
+                after.asking = true;
             }
             break;
         }
-        case 4: { // an answer goes out: of work done, or of the waiting room's deadline
-            const auto id = pick([](const Connection &c) { return c.working || (c.place == Rooms::Place::Waiting && c.spoken && !c.answered); });
+        case 6: { // an answer goes out: of work done, of the waiting room's deadline, or 503 to one that asked long enough
+            const auto id = pick([](const Connection &c) {
+                return c.working || c.asking || (c.place == Place::Waiting && !c.answered && c.owed >= 2000ms);
+            });
             if (!id)
                 break;
-            Connection &c = h.open[*id];
+            Connection &c = h.open.at(*id);
+            if (c.asking)
+                rooms.Refused(*id);
+            c.asking = false;
             c.working = false;
             c.answered = true;
             c.answeredAt = h.now;
             rooms.Answered(*id, h.now);
             break;
         }
-        case 5: { // a connection closes
+        case 7: { // a connection closes (its peer goes, or the server stops)
             if (const auto id = pick([](const Connection &c) { return !c.working || c.answered; })) {
                 rooms.Leave(*id);
-                h.open.erase(*id);
+                h.leave(*id);
             }
             break;
         }
-        case 6:
-            h.now += std::chrono::milliseconds(random() % 800);
+        case 8: { // the asking take the held places to be had, then the parked the sessions
+            std::vector<Id> gone;
+            std::vector<Id> promoted;
+            std::vector<Id> working;
+            rooms.Promote(h.now, gone, promoted, working);
+            // Before any parked one is promoted, the asking ones take what gives way for a request.
+            for (const Id g : gone) {
+                ASSERT_TRUE(h.open.count(g) > 0);
+                EXPECT_TRUE(h.givesWay(h.open.at(g), true)) << "promotion: a connection gave way that costs its peer "
+                                                                 "what it waits for";
+            }
+            for (const Id g : gone)
+                h.leave(g);
+            // The asking ones went to work in the order their heads came.
+            for (const Id id : working) {
+                ASSERT_TRUE(h.open.count(id) > 0);
+                Connection &c = h.open.at(id);
+                EXPECT_TRUE(c.asking) << "put to work without asking";
+                EXPECT_EQ(rooms.PlaceOf(id), std::optional<Place>(Place::Held));
+                c.asking = false;
+                c.working = true;
+                c.place = Place::Held;
+            }
+            for (const Id id : promoted) {
+                ASSERT_TRUE(h.open.count(id) > 0);
+                EXPECT_TRUE(h.open.at(id).parked) << "promoted without being parked";
+                const std::optional<Place> place = rooms.PlaceOf(id);
+                ASSERT_TRUE(place && *place != Place::Gate);
+                takeSession(id, *place);
+            }
+            // None is left asking that could have a held place, nor parked that could have a session.
+            for (const auto &[id, c] : h.open) {
+                if (c.asking) {
+                    EXPECT_FALSE(h.heldToBeHad(c.address, true)) << "asking with a held place to be had, after promotion";
+                }
+                if (c.parked) {
+                    EXPECT_FALSE(h.sessionToBeHad(c.address)) << "parked with a session to be had, after promotion";
+                }
+            }
+            break;
+        }
+        case 9:
+        case 10:
+            h.now += std::chrono::milliseconds(random() % 400);
             break;
         }
         // The places the rooms keep are the model's, within every bound.
-        ASSERT_EQ(rooms.HeldCount(), h.held()) << "step " << step;
-        ASSERT_EQ(rooms.WaitingCount(), h.waiting()) << "step " << step;
-        ASSERT_LE(h.held(), h.limits.Held);
-        ASSERT_LE(h.waiting(), h.limits.Waiting);
+        ASSERT_EQ(rooms.HeldCount(), h.count(Place::Held)) << "step " << step;
+        ASSERT_EQ(rooms.WaitingCount(), h.count(Place::Waiting)) << "step " << step;
+        ASSERT_EQ(rooms.GateCount(), h.count(Place::Gate)) << "step " << step;
+        ASSERT_LE(h.count(Place::Held), h.limits.Held);
+        ASSERT_LE(h.count(Place::Waiting), h.limits.Waiting);
+        ASSERT_LE(h.total(), rooms.Total());
         for (const auto &[id, c] : h.open) {
-            ASSERT_EQ(rooms.PlaceOf(id), std::optional<Rooms::Place>(c.place)) << "step " << step;
+            ASSERT_EQ(rooms.PlaceOf(id), std::optional<Place>(c.place)) << "step " << step;
+            ASSERT_EQ(rooms.IsParked(id), c.parked) << "step " << step;
+            ASSERT_EQ(rooms.IsAsking(id), c.asking) << "step " << step;
             ASSERT_LE(h.heldFrom(c.address), h.limits.PerAddress);
             ASSERT_EQ(rooms.HeldFrom(c.address), h.heldFrom(c.address));
         }
@@ -262,63 +376,217 @@ TEST(StoreConnectionRooms, GeneratedHistoriesKeepTheBoundsAndLetOnlyIdleConnecti
     }
 }
 
-// The storm a real site sees: a request whose peer speaks in time keeps its place
-// however many come after it, while a silent peer makes way.
-TEST(StoreConnectionRooms, ARequestSpeakingInTimeKeepsItsPlaceWhileASilentOneMakesWay)
+// Limits of the given places, the times as the rooms have them.
+Rooms::Limits Places(int held, int perAddress, int waiting, int gate)
 {
-    std::set<Id> spoken;
-    std::map<Id, Clock::time_point> made;
-    Clock::time_point now {};
     Rooms::Limits limits;
-    limits.Held = 2;
-    limits.PerAddress = 16;
-    limits.Waiting = 1;
-    Rooms rooms(limits, [&](Id id) -> std::optional<std::chrono::milliseconds> {
-        if (spoken.count(id) > 0)
-            return std::nullopt;
-        return std::chrono::duration_cast<std::chrono::milliseconds>(now - made[id]);
-    });
-    std::vector<Id> gone;
-    // Each connection made at the moment it is accepted unless said otherwise.
-    const auto arrive = [&](Id id, std::chrono::milliseconds at, std::chrono::milliseconds waited = 0ms) {
-        now = Clock::time_point(at);
+    limits.Held = held;
+    limits.PerAddress = perAddress;
+    limits.Waiting = waiting;
+    limits.Gate = gate;
+    return limits;
+}
+
+// A small world of connections whose peers the test plays, on a clock of its own.
+class RoomsWorld
+{
+public:
+    explicit RoomsWorld(Rooms::Limits limits)
+        : rooms(limits, [this](Id id) {
+            Rooms::PeerTime peer;
+            if (!spoken.count(id))
+                peer.Silent = std::chrono::duration_cast<std::chrono::milliseconds>(now - made[id]);
+            peer.Owed = owed[id];
+            return peer;
+        })
+    {
+    }
+    // A connection accepted at the moment, made waited earlier; what gave way.
+    std::vector<Id> arrive(Id id, const std::string &address, std::chrono::milliseconds waited = 0ms)
+    {
         made[id] = now - waited;
-        return rooms.Arrive(id, std::to_string(id), now, gone);
-    };
-    const auto at = [&](std::chrono::milliseconds t) { return now = Clock::time_point(t); };
-    ASSERT_EQ(arrive(1, 0ms), Rooms::Place::Held);
-    ASSERT_EQ(arrive(2, 0ms), Rooms::Place::Held);
-    spoken = { 1, 2 };
-    ASSERT_EQ(arrive(3, 10ms), Rooms::Place::Waiting);
-    // Every place is taken by a peer that speaks in time: the listener waits,
-    // and a request that finds no place is refused, cutting off no one.
-    spoken.insert(3);
-    EXPECT_FALSE(rooms.CanAccept(at(20ms)));
-    EXPECT_FALSE(rooms.HeadArrived(3, now, gone));
+        std::vector<Id> gone;
+        rooms.Arrive(id, address, now, gone);
+        return gone;
+    }
+    std::optional<Place> greet(Id id, std::vector<Id> &gone)
+    {
+        spoken.insert(id);
+        return rooms.Greeted(id, now, gone);
+    }
+    void at(std::chrono::milliseconds t) { now = Clock::time_point(t); }
+
+    Rooms rooms;
+    Clock::time_point now {};
+    std::map<Id, Clock::time_point> made;
+    std::set<Id> spoken;
+    std::map<Id, std::chrono::milliseconds> owed;
+};
+
+// The gate is full of peers that drip their greetings or say nothing: the
+// listener goes on taking connections, each newcomer in the place of the one
+// longest at the gate that gives way, and a real greeting takes a held session
+// although the dripping addresses are at their cap.
+TEST(StoreConnectionRooms, DrippingAndSilentPeersAtTheGateNeverStopTheListener)
+{
+    const Rooms::Limits limits = Places(4, 1, 1, 2);
+    RoomsWorld w(limits);
+    std::vector<Id> gone;
+    // Two dripping addresses take their held places and the waiting room...
+    for (Id id = 1; id <= 3; ++id) {
+        EXPECT_TRUE(w.arrive(id, id == 2 ? "10.0.0.2" : "10.0.0.1").empty());
+        EXPECT_TRUE(w.greet(id, gone));
+    }
+    EXPECT_EQ(w.rooms.HeldCount(), 2);
+    EXPECT_EQ(w.rooms.WaitingCount(), 1);
+    // ... and fill the gate with greetings begun and never ended.
+    for (Id id = 4; id <= 7; ++id) {
+        EXPECT_TRUE(w.arrive(id, id % 2 ? "10.0.0.1" : "10.0.0.2").empty());
+        w.spoken.insert(id);
+        w.owed[id] = 10ms;
+    }
+    EXPECT_EQ(w.rooms.GateCount(), 4);
+    // Every place is taken by peers speaking in time: the listener waits.
+    EXPECT_FALSE(w.rooms.CanAccept(w.now));
+    // Once a greeting has kept the server waiting past its patience, its
+    // connection makes way for the next; the server's own delay counts for nothing.
+    w.at(5s);
+    EXPECT_FALSE(w.rooms.CanAccept(w.now));
+    w.owed[4] = 60ms;
+    w.owed[6] = 60ms;
+    EXPECT_TRUE(w.rooms.CanAccept(w.now));
+    EXPECT_EQ(w.arrive(8, "10.0.0.1"), std::vector<Id> {4});
+    EXPECT_EQ(w.arrive(9, "10.0.0.9"), std::vector<Id> {6});
+    w.spoken.insert(9);
+    // A silent newcomer makes way after a moment, at once when it had been
+    // silent while it waited to be accepted.
+    EXPECT_FALSE(w.rooms.CanAccept(w.now));
+    w.at(5050ms);
+    EXPECT_FALSE(w.rooms.CanAccept(w.now));
+    w.at(5110ms);
+    EXPECT_EQ(w.arrive(10, "10.0.0.2", 300ms), std::vector<Id> {8});
+    EXPECT_TRUE(w.rooms.CanAccept(w.now));
+    EXPECT_EQ(w.arrive(11, "10.0.0.2"), std::vector<Id> {10});
+    // The real greeting of a third address takes a held session.
+    EXPECT_EQ(w.greet(9, gone), std::optional<Place>(Place::Held));
     EXPECT_TRUE(gone.empty());
-    rooms.Answered(3, now);
-    // Answered, it keeps its place while its peer reads; then it makes way.
-    EXPECT_FALSE(rooms.CanAccept(at(500ms)));
-    EXPECT_TRUE(rooms.CanAccept(at(1020ms)));
-    EXPECT_EQ(arrive(4, 1020ms), Rooms::Place::Waiting);
-    EXPECT_EQ(gone, std::vector<Id> { 3 });
+}
+
+// The server is slow: its peers' greetings and handshakes wait on it, not it on
+// them. However long the server takes, no session gives way, and a waiting
+// one's time is not up; a peer that keeps the server waiting makes way once it
+// has taken the patience of its own time.
+TEST(StoreConnectionRooms, OnlyThePeersOwnTimeCountsAgainstIt)
+{
+    const Rooms::Limits limits = Places(1, 1, 1, 1);
+    RoomsWorld w(limits);
+    std::vector<Id> gone;
+    w.arrive(1, "10.0.0.1");
+    EXPECT_EQ(w.greet(1, gone), std::optional<Place>(Place::Held));
+    w.arrive(2, "10.0.0.2");
+    EXPECT_EQ(w.greet(2, gone), std::optional<Place>(Place::Waiting));
+    w.arrive(3, "10.0.0.3");
+    w.owed[1] = 200ms;
+    w.owed[2] = 250ms;
+    // Thirty seconds of the server's own time, a quarter of one of the peers':
+    // the third greeting waits parked, and the listener with it.
+    w.at(30s);
+    EXPECT_EQ(w.greet(3, gone), std::nullopt);
+    EXPECT_TRUE(gone.empty());
+    EXPECT_TRUE(w.rooms.IsParked(3));
+    EXPECT_FALSE(w.rooms.CanAccept(w.now));
+    // The held one's head comes; the waiting one's peer takes its time.
+    EXPECT_TRUE(w.rooms.HeadArrived(1, w.now, gone));
+    w.owed[2] = 2000ms;
+    std::vector<Id> promoted;
+    std::vector<Id> working;
+    w.rooms.Promote(w.now, gone, promoted, working);
+    EXPECT_EQ(gone, std::vector<Id> {2});
+    EXPECT_EQ(promoted, std::vector<Id> {3});
+    EXPECT_EQ(w.rooms.PlaceOf(3), std::optional<Place>(Place::Waiting));
+}
+
+// An address whose sessions keep the server waiting and none of whose heads
+// has come for a while is stuck: its connections parked at the gate make way
+// for newcomers. One whose requests come keeps them parked, cut off from
+// nothing: the listener waits.
+TEST(StoreConnectionRooms, ParkedConnectionsOfAStuckAddressGiveWay)
+{
+    const Rooms::Limits limits = Places(8, 1, 1, 1);
+    for (const bool progressing : {false, true}) {
+        SCOPED_TRACE(progressing ? "requests come" : "stuck");
+        RoomsWorld w(limits);
+        std::vector<Id> gone;
+        // One held, one waiting, and eight parked at the gate, all of one address.
+        for (Id id = 1; id <= 10; ++id) {
+            w.arrive(id, "10.0.0.1");
+            const std::optional<Place> place = w.greet(id, gone);
+            EXPECT_EQ(place.has_value(), id <= 2) << id;
+        }
+        EXPECT_EQ(w.rooms.ParkedCount(), 8);
+        EXPECT_FALSE(w.rooms.CanAccept(w.now));
+        w.at(600ms);
+        w.owed[2] = 600ms;
+        if (progressing) {
+            EXPECT_TRUE(w.rooms.HeadArrived(1, w.now, gone));
+        }
+        EXPECT_EQ(w.rooms.CanAccept(w.now), !progressing);
+        if (!progressing) {
+            // The parked one longest at the gate makes way for the newcomer.
+            EXPECT_EQ(w.arrive(11, "10.0.0.9"), std::vector<Id> {3});
+            EXPECT_EQ(w.greet(11, gone), std::optional<Place>(Place::Held));
+        }
+    }
+}
+
+// A real request in the waiting room whose address holds all its places, each
+// at work, asks for one: it never gives way to a newcomer, and takes the first
+// place of its address that comes free before any parked greeting does.
+TEST(StoreConnectionRooms, ARequestAsksForAHeldPlaceAndTakesTheFirstThatComesFree)
+{
+    const Rooms::Limits limits = Places(4, 1, 1, 1);
+    RoomsWorld w(limits);
+    std::vector<Id> gone;
+    w.arrive(1, "10.0.0.1");
+    EXPECT_EQ(w.greet(1, gone), std::optional<Place>(Place::Held));
+    EXPECT_TRUE(w.rooms.HeadArrived(1, w.now, gone));
+    w.arrive(2, "10.0.0.1");
+    EXPECT_EQ(w.greet(2, gone), std::optional<Place>(Place::Waiting));
+    EXPECT_FALSE(w.rooms.HeadArrived(2, w.now, gone));
+    EXPECT_TRUE(w.rooms.IsAsking(2));
+    // A greeting of the same address waits parked; the asking one gives way to
+    // nobody, however long its peer has been waiting.
+    w.arrive(3, "10.0.0.1");
+    EXPECT_EQ(w.greet(3, gone), std::nullopt);
+    w.at(10s);
+    std::vector<Id> promoted;
+    std::vector<Id> working;
+    w.rooms.Promote(w.now, gone, promoted, working);
+    EXPECT_TRUE(gone.empty());
+    EXPECT_TRUE(working.empty());
+    EXPECT_TRUE(promoted.empty());
+    EXPECT_TRUE(w.rooms.IsAsking(2));
+    // The held one is answered and its peer has read: the asking one takes its place.
+    w.rooms.Answered(1, w.now);
+    w.at(11s);
+    w.rooms.Promote(w.now, gone, promoted, working);
+    EXPECT_EQ(gone, std::vector<Id> {1});
+    EXPECT_EQ(working, std::vector<Id> {2});
+    EXPECT_EQ(w.rooms.PlaceOf(2), std::optional<Place>(Place::Held));
+    // The parked greeting takes the waiting place it left.
+    EXPECT_EQ(promoted, std::vector<Id> {3});
+    EXPECT_EQ(w.rooms.PlaceOf(3), std::optional<Place>(Place::Waiting));
+    // One refused after asking long enough is answered from the waiting room.
+    EXPECT_FALSE(w.rooms.HeadArrived(3, w.now, gone));
+    w.rooms.Refused(3);
+    EXPECT_FALSE(w.rooms.IsAsking(3));
+    w.rooms.Leave(2);
     gone.clear();
-    // A newcomer that stays silent makes way after a moment, not at once...
-    EXPECT_FALSE(rooms.CanAccept(at(1030ms)));
-    EXPECT_TRUE(rooms.CanAccept(at(1120ms)));
-    EXPECT_EQ(arrive(5, 1120ms, 300ms), Rooms::Place::Waiting);
-    EXPECT_EQ(gone, std::vector<Id> { 4 });
-    gone.clear();
-    // ... and at once when it had already been silent while it waited to be accepted.
-    EXPECT_TRUE(rooms.CanAccept(at(1130ms)));
-    EXPECT_EQ(arrive(6, 1130ms), Rooms::Place::Waiting);
-    EXPECT_EQ(gone, std::vector<Id> { 5 });
-    gone.clear();
-    // A held peer whose head has not come within the patience makes way for a request.
-    spoken.insert(6);
-    EXPECT_TRUE(rooms.HeadArrived(6, at(2100ms), gone));
-    EXPECT_EQ(gone, std::vector<Id> { 1 });
-    EXPECT_EQ(rooms.PlaceOf(6), std::optional<Rooms::Place>(Rooms::Place::Held));
+    promoted.clear();
+    working.clear();
+    w.rooms.Promote(w.now, gone, promoted, working);
+    EXPECT_TRUE(working.empty());
+    EXPECT_EQ(w.rooms.PlaceOf(3), std::optional<Place>(Place::Waiting));
 }
 
 } // namespace

@@ -40,40 +40,9 @@ std::chrono::milliseconds Since(std::chrono::steady_clock::time_point started)
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
 }
 
-bool IsRefusal(const std::string &answer)
-{
-    return StatusLine(answer) == "HTTP/1.1 503 Service Unavailable"
-        && answer.find("\r\nRetry-After: 5\r\n") != std::string::npos;
-}
-
-// A request sent in full by a raw peer from the given address: its answer.
-std::string Ask(int port, const std::string &from, const std::string &request, std::chrono::milliseconds limit = 5s)
-{
-    TRawTlsPeer peer;
-    if (!peer.Connect(port, true, from.c_str()) || !peer.Send(request))
-        return {};
-    return peer.ReadUntilClosed(limit);
-}
-
-const std::string UsersRequest = StoreRequestHead("GET", "users", StoreCredentialsLine());
-
-// What the program prints once its store server listens: the port and the budget.
-const QByteArray DesktopReady = QByteArrayLiteral("DESKTOP-SERVER:");
-// What it prints once no descriptor is left to it, and once they are given back.
+// What the program prints once no descriptor is left to it, and once they are given back.
 const QByteArray NoneLeft = QByteArrayLiteral("NONE-LEFT:");
 const QByteArray GivenBack = QByteArrayLiteral("GIVEN-BACK:");
-
-// Starts the server as a desktop session runs it (1,024 open files at most) in
-// a child process playing the named test; its port and budget, or 0 when it did not start.
-std::pair<int, int> StartDesktopServer(QProcess &program, const char *test, const QByteArray &ready, QByteArray &output,
-                                       QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
-{
-    if (!StartChildTest(program, test, environment))
-        return {};
-    QByteArray figures;
-    ReadMarkedLine(program, ready, QDeadlineTimer(std::chrono::minutes(1)), output, figures);
-    return { figures.split(' ').value(0).toInt(), figures.split(' ').value(1).toInt() };
-}
 
 // Serves the main thread's events until the standard input closes; each line
 // read before runs onLine on the main thread.
@@ -256,14 +225,15 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
         EXPECT_TRUE(peer->IsOpen());
 
     // A real request takes the place of the oldest idle connection.
-    EXPECT_EQ(StatusLine(Ask(port, from(4), UsersRequest)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(StatusLine(Ask(port, from(4), UsersRequest())), "HTTP/1.1 200 OK");
     EXPECT_FALSE(idle[0]->IsOpen());
     EXPECT_TRUE(idle[1]->IsOpen());
     EXPECT_TRUE(idle[2]->IsOpen());
     idle.clear();
 
     // With every connection at work (their statements wait for a row this test
-    // holds) there is no idle one to close: a real request is answered at once.
+    // holds) there is no idle one to close: a real request asks for a place a
+    // second, then is told to come back.
     const std::vector<int> documents = holdDocuments(3);
     const quint32 counted = server->RequestCount();
     std::vector<std::unique_ptr<TRawTlsPeer>> working;
@@ -274,10 +244,11 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     }
     ASSERT_TRUE(waitForRequests(counted + 3));
     const auto asked = std::chrono::steady_clock::now();
-    const std::string refused = Ask(port, from(5), UsersRequest);
+    const std::string refused = Ask(port, from(5), UsersRequest());
     const auto took = Since(asked);
     EXPECT_TRUE(IsRefusal(refused)) << refused;
-    EXPECT_LT(took, 1s);
+    EXPECT_GE(took, 900ms);
+    EXPECT_LT(took, 3s);
     std::printf("[ figures  ] %s: a real request with all at work answered \"%s\" in %lld ms\n", c.what,
                 StatusLine(refused).c_str(), static_cast<long long>(took.count()));
     // So is one whose body is still coming, and the close that follows resets nothing.
@@ -289,7 +260,7 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
         EXPECT_TRUE(IsRefusal(answer)) << answer;
         EXPECT_FALSE(sending.WasReset());
     }
-    const std::string other = Ask(port, "127.0.0.10", UsersRequest);
+    const std::string other = Ask(port, "127.0.0.10", UsersRequest());
     if (c.othersServed)
         EXPECT_EQ(StatusLine(other), "HTTP/1.1 200 OK") << other;
     else
@@ -316,7 +287,7 @@ TEST_F(StoreServerCrowdTest, DISABLED_ServesWithADesktopLimitOfOpenFiles)
     LimitOpenFilesTo1024();
     // The budget is reckoned with the limit in force when the server starts.
     startServer();
-    std::cout << DesktopReady.constData() << server->Port() << ' ' << server->ConnectionBudget() << std::endl;
+    std::cout << DesktopServerReady.constData() << server->Port() << ' ' << server->ConnectionBudget() << std::endl;
     ServeUntilInputCloses();
 }
 
@@ -347,8 +318,7 @@ TEST(StoreServerDesktopLimit, ACrowdOfIdleAndSlowPeersDoesNotHoldUpARealRequest)
         GTEST_SKIP() << "this machine lets a process open fewer than 4,096 files";
     QProcess program;
     QByteArray output;
-    const auto [port, budget] = StartDesktopServer(
-        program, "StoreServerCrowdTest.DISABLED_ServesWithADesktopLimitOfOpenFiles", DesktopReady, output);
+    const auto [port, budget] = StartDesktopServer(program, output);
     ASSERT_GT(port, 0) << "the server did not start:\n" << output.toStdString();
     const QString descriptors = QStringLiteral("/proc/%1/fd").arg(program.processId());
     const auto openFiles = [&] {
@@ -374,12 +344,12 @@ TEST(StoreServerDesktopLimit, ACrowdOfIdleAndSlowPeersDoesNotHoldUpARealRequest)
     // A peer that has spoken keeps its place until its head's patience is up; a
     // real request that comes sooner is told to come back later. On a fast machine
     // the whole crowd is in within that time, so the request comes once it is up.
-    std::this_thread::sleep_for(TStoreConnectionRooms::Limits().HeadPatience + 200ms);
+    std::this_thread::sleep_for(TStoreConnectionRooms::Limits().Patience + 200ms);
     const qsizetype during = openFiles();
     const long long residentDuring = residentKiB();
 
     const auto asked = std::chrono::steady_clock::now();
-    const std::string answer = Ask(port, "127.0.0.1", UsersRequest);
+    const std::string answer = Ask(port, "127.0.0.1", UsersRequest());
     const auto took = Since(asked);
     dripping.Stop();
     const size_t slowClosed = dripping.Closed();
@@ -443,8 +413,7 @@ TEST_P(StoreServerStormTest, EveryRequestIsAnsweredAndThoseToldToWaitAreServed)
         environment.insert(QStringLiteral("HESTOVA_STORE_MAX_BODY_KB"), QString::number(bodySize / 1024));
     QProcess program;
     QByteArray output;
-    const auto [port, budget] = StartDesktopServer(
-        program, "StoreServerCrowdTest.DISABLED_ServesWithADesktopLimitOfOpenFiles", DesktopReady, output, environment);
+    const auto [port, budget] = StartDesktopServer(program, output, environment);
     ASSERT_GT(port, 0) << "the server did not start:\n" << output.toStdString();
     ASSERT_LT(budget, c.clients);
 
@@ -458,7 +427,7 @@ TEST_P(StoreServerStormTest, EveryRequestIsAnsweredAndThoseToldToWaitAreServed)
                                  + StoreCredentialsLine())
             + body);
     };
-    const auto request = !c.bodies ? std::make_shared<const std::string>(UsersRequest) : put(bodySize);
+    const auto request = !c.bodies ? std::make_shared<const std::string>(UsersRequest()) : put(bodySize);
     const auto tooLarge = !c.bodies ? request : put(bodySize + 1);
     std::vector<TStormClient> clients;
     for (int i = 0; i < c.clients; ++i)
@@ -505,13 +474,12 @@ TEST(StoreServerDesktopLimit, PastTheLastDescriptorARequestIsAnswered503)
 {
     QProcess program;
     QByteArray output;
-    const auto [port, taken] = StartDesktopServer(
-        program, "StoreServerCrowdTest.DISABLED_ServesWithNoDescriptorLeft", NoneLeft, output);
+    const auto [port, taken] = StartChildServer(program, "StoreServerCrowdTest.DISABLED_ServesWithNoDescriptorLeft", NoneLeft, output);
     ASSERT_GT(port, 0) << "the server did not start:\n" << output.toStdString();
     for (int i = 0; i < 2; ++i) {
         TRawTlsPeer peer;
         ASSERT_TRUE(peer.Connect(port)) << i;
-        ASSERT_TRUE(peer.Send(UsersRequest)) << i;
+        ASSERT_TRUE(peer.Send(UsersRequest())) << i;
         const std::string answer = peer.ReadUntilClosed(5s);
         EXPECT_TRUE(IsRefusal(answer)) << i << ": " << answer;
         EXPECT_FALSE(peer.WasReset()) << i;
@@ -520,7 +488,7 @@ TEST(StoreServerDesktopLimit, PastTheLastDescriptorARequestIsAnswered503)
     program.write("\n");
     QByteArray rest;
     ASSERT_TRUE(ReadMarkedLine(program, GivenBack, QDeadlineTimer(std::chrono::seconds(30)), output, rest));
-    EXPECT_EQ(StatusLine(Ask(port, "127.0.0.1", UsersRequest)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(StatusLine(Ask(port, "127.0.0.1", UsersRequest())), "HTTP/1.1 200 OK");
     std::printf("[ figures  ] with all %d free descriptors taken, two requests answered 503 with Retry-After\n", taken);
     program.closeWriteChannel();
     ASSERT_TRUE(program.waitForFinished(30000)) << output.toStdString();

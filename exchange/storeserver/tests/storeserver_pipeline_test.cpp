@@ -252,9 +252,11 @@ TEST_F(StoreServerTest, DevicesAskedAboutTogetherGetTheirOwnAnswers)
 
 // Two hundred unlisted devices ask while the operator takes his time over each
 // question: every one is answered at once (403), a listed handheld is served
-// while a question is still open, the questions come one at a time from a
-// queue of the sixteen newest, each naming its device and address, and an
-// approved device is served at its next request.
+// while a question is still open, the questions come one at a time, each naming
+// its device and address, the devices that began asking first first and never
+// more than a quarter of the queue from one address; an approved device is
+// served at its next request, and one that found no place is asked about when
+// it asks again.
 TEST_F(StoreServerTest, AListedDeviceIsServedWhileTheOperatorIsAskedAboutTwoHundredDevices)
 {
     server->AttachApprovalWindow(&window);
@@ -264,7 +266,6 @@ TEST_F(StoreServerTest, AListedDeviceIsServedWhileTheOperatorIsAskedAboutTwoHund
         request.DeviceId = QStringLiteral("HH-Q-%1").arg(n, 3, 10, QLatin1Char('0')).toStdString();
         return request;
     };
-    window.Names[QStringLiteral("HH-Q-199")] = QStringLiteral("Νέο τερματικό");
     std::vector<std::chrono::milliseconds> listedTook;
     int listedServed = 0;
     const auto askListed = [&] {
@@ -299,7 +300,10 @@ TEST_F(StoreServerTest, AListedDeviceIsServedWhileTheOperatorIsAskedAboutTwoHund
                     askListed();
             }
         } else {
-            // A slow operator: the handheld is served while he reads.
+            // A slow operator: the handheld is served while he reads. He
+            // approves the first device he is asked about after the first.
+            if (window.Asked.size() == 2)
+                window.Names[deviceId] = QStringLiteral("Νέο τερματικό");
             askListed();
             const QDeadlineTimer reading(std::chrono::milliseconds(50));
             while (!reading.hasExpired())
@@ -308,24 +312,27 @@ TEST_F(StoreServerTest, AListedDeviceIsServedWhileTheOperatorIsAskedAboutTwoHund
     };
     EXPECT_EQ(fetch(unlisted(0)).Status, 403);
     const QDeadlineTimer patience(std::chrono::seconds(60));
-    while (window.Asked.size() < 17 && !patience.hasExpired())
+    while (window.Asked.size() < 5 && !patience.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(200);
     drainEvents();
 
     EXPECT_EQ(stormStatuses, (std::map<long, int> { { 403, 199 } }));
     EXPECT_EQ(servedDuringFirstQuestion, 9);
-    // Four times among the last sixteen devices, and once while each of their questions was open.
-    ASSERT_EQ(listedTook.size(), 20u);
+    // Four times among the last sixteen devices, and once while each of the other questions was open.
+    ASSERT_EQ(listedTook.size(), 8u);
     EXPECT_EQ(listedServed, int(listedTook.size()));
     // Every listed request was made while a question held the main thread, so
     // none of them waited for the operator; how long they took is a figure.
     const auto slowest = *std::max_element(listedTook.begin(), listedTook.end());
-    // One question at a time: the first, then the sixteen newest in the order they asked.
-    QStringList expected { QStringLiteral("HH-Q-000") };
-    for (int n = 184; n < 200; ++n)
-        expected.append(QStringLiteral("HH-Q-%1").arg(n));
-    EXPECT_EQ(window.Asked, expected);
-    EXPECT_EQ(window.AskedFrom, QStringList(expected.size(), QStringLiteral("127.0.0.1")));
+    // One question at a time: the first, then the four of that address that
+    // found a place while it was open, in the order they began asking (all of
+    // the eight-at-a-time storm, none of the sixteen that came after it).
+    ASSERT_EQ(window.Asked.size(), 5);
+    EXPECT_EQ(window.Asked.front(), QStringLiteral("HH-Q-000"));
+    for (const QString &asked : window.Asked.mid(1))
+        EXPECT_LT(asked.mid(5).toInt(), 184) << asked.toStdString();
+    EXPECT_EQ(window.AskedFrom, QStringList(window.Asked.size(), QStringLiteral("127.0.0.1")));
     EXPECT_EQ(window.MostOpenQuestions, 1);
     std::printf("[ figures  ] 200 unlisted devices while the operator is asked: %d answered 403 at once; the listed "
                 "handheld answered %d of %d times (%d during the first question), the slowest in %lld ms; %lld "
@@ -335,13 +342,63 @@ TEST_F(StoreServerTest, AListedDeviceIsServedWhileTheOperatorIsAskedAboutTwoHund
                 static_cast<long long>(slowest.count()), static_cast<long long>(window.Asked.size()));
 
     // The approved device is served; a refused one is refused without a question;
-    // one whose question the full queue let go is asked about when it asks again.
-    EXPECT_EQ(fetch(unlisted(199)).Status, 200);
+    // one that found no place is asked about when it asks again.
+    TClientRequest approved = authorised("GET", "users");
+    approved.DeviceId = window.Asked[1].toStdString();
+    TClientRequest refused = approved;
+    refused.DeviceId = window.Asked[2].toStdString();
+    EXPECT_EQ(fetch(approved).Status, 200);
+    EXPECT_EQ(fetch(refused).Status, 403);
     EXPECT_EQ(fetch(unlisted(190)).Status, 403);
-    EXPECT_EQ(fetch(unlisted(50)).Status, 403);
     drainEvents();
-    EXPECT_EQ(window.Asked.size(), 18);
-    EXPECT_EQ(window.Asked.last(), QStringLiteral("HH-Q-050"));
+    EXPECT_EQ(window.Asked.size(), 6);
+    EXPECT_EQ(window.Asked.last(), QStringLiteral("HH-Q-190"));
+}
+
+// A churn of new device ids from one address goes on while the operator
+// answers, twenty new ones during each question; a new handheld of another
+// address asks once during each. It is asked about in its turn, after the ids
+// that began asking before it (those of the churn's first twenty that found a
+// place), not pushed out each time by the newer ids.
+TEST_F(StoreServerTest, ANewHandheldReachesTheOperatorDuringAChurnOfNewIds)
+{
+    server->AttachApprovalWindow(&window);
+    int churned = 0;
+    const auto churn = [&](int count) {
+        std::vector<TClientRequest> requests;
+        for (int i = 0; i < count; ++i) {
+            TClientRequest request = authorised("GET", "users");
+            request.DeviceId = QStringLiteral("FLOOD-%1").arg(churned++).toStdString();
+            requests.push_back(request);
+        }
+        for (const TClientAnswer &answer : fetchAll(requests))
+            EXPECT_EQ(answer.Status, 403);
+    };
+    TClientRequest handheld = authorised("GET", "users");
+    handheld.DeviceId = "HH-REAL";
+    handheld.From = "127.0.0.5";
+    window.WhileAsking = [&](const QString &) {
+        if (window.Asked.size() > 8)
+            return;
+        EXPECT_EQ(fetch(handheld).Status, 403);
+        churn(20);
+    };
+    churn(20);
+    const QDeadlineTimer patience(std::chrono::seconds(60));
+    while (!window.Asked.contains(QStringLiteral("HH-REAL")) && window.Asked.size() < 9 && !patience.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("[ figures  ] a churn of %d new ids from one address: the new handheld asked about at question %lld "
+                "of %lld\n",
+                churned, static_cast<long long>(window.Asked.indexOf(QStringLiteral("HH-REAL")) + 1),
+                static_cast<long long>(window.Asked.size()));
+    ASSERT_TRUE(window.Asked.contains(QStringLiteral("HH-REAL"))) << window.Asked.join(u',').toStdString();
+    EXPECT_EQ(window.AskedFrom[window.Asked.indexOf(QStringLiteral("HH-REAL"))], QStringLiteral("127.0.0.5"));
+    // The first churn's requests may still be coming as its first question is
+    // asked: a fifth of them then finds the place the first left.
+    const qsizetype turn = window.Asked.indexOf(QStringLiteral("HH-REAL"));
+    EXPECT_LE(turn, 5);
+    for (const QString &before : window.Asked.mid(0, turn))
+        EXPECT_LT(before.mid(6).toInt(), 20) << before.toStdString();
 }
 
 TEST_F(StoreServerTest, AFailingHandlerAnswers500AndKeepsTheMessageForTheLog)

@@ -12,10 +12,17 @@
 #include <testsupport/scopedusersettings.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -327,6 +334,26 @@ protected:
               {{u"V"_s, ScrambledPasswordText(password)}});
     }
 
+    // The settings rows that name the report user and keep its password, as a
+    // copy of the database has them.
+    static void copyReportRows(fb::Connection &from, fb::Connection &to)
+    {
+        for (const QString &key : {u"REPORT_USER_NAME"_s, u"REPORT_USER_PASSWORD"_s}) {
+            const QString sql = u"SELECT PRM_VALUE || '|' || COALESCE(PRM_DATA, '') FROM APPINFO WHERE PRM_NAME = :K"_s;
+            const QString row = readOn(from, sql, {{u"K"_s, key}}).toString();
+            runOn(to, u"UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_VALUE, PRM_DATA) VALUES (:K, :V, :D)"_s,
+                  {{u"K"_s, key}, {u"V"_s, row.section(u'|', 0, 0)}, {u"D"_s, row.section(u'|', 1)}});
+        }
+    }
+
+    // The users the program made that the server lists.
+    static int madeUsersOnServer()
+    {
+        return readOn(DataMod->IBase,
+                      u"SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME STARTING WITH 'HESTOVA_RPT_'"_s)
+            .toInt();
+    }
+
     static inline const QString SharedUser = u"HESTOVA_REPORT"_s;
     TestDatabase m_otherFile;
     fb::Connection m_other;
@@ -367,39 +394,140 @@ TEST_F(OwnReportUserServerTest, EachDatabaseHasAReportUserWhosePasswordReadsItAl
     EXPECT_EQ(readsAs(m_other, userB, passwordA), u"log-in refused"_s);
 }
 
-// Two databases upgraded from a version whose report user all databases on a
-// server shared: each takes the role from the shared user in its own database
-// at its first start; the shared user stays while it serves the other database
-// (whose stations gave it their password last), and the last database that made
-// it a password drops it.
-TEST_F(OwnReportUserServerTest, UpgradedDatabasesLeaveTheSharedUserToTheOtherUntilTheLastDropsIt)
+// Two copies of one database of a version whose report user every database on
+// a server shared: they keep the same password for it. The first to upgrade
+// takes the role from it in its own database and leaves it to the copy not yet
+// upgraded, whose reports go on; once both have upgraded it reads nothing of
+// either, and stays for any other copy that may still use it.
+TEST_F(OwnReportUserServerTest, UpgradingOneCopyLeavesTheSharedUserToTheOther)
 {
-    const QString oldA = RandomString(32);
-    const QString oldB = RandomString(32);
-    runOn(DataMod->IBase, u"CREATE OR ALTER USER "_s + SharedUser + u" PASSWORD '"_s + oldB + u'\'');
-    leaveAsBefore(DataMod->IBase, oldA);
-    leaveAsBefore(m_other, oldB);
-    ASSERT_EQ(readsAs(m_other, SharedUser, oldB), u"Πελάτης Β 222222222"_s);
+    const QString shared = RandomString(32);
+    runOn(DataMod->IBase, u"CREATE OR ALTER USER "_s + SharedUser + u" PASSWORD '"_s + shared + u'\'');
+    leaveAsBefore(DataMod->IBase, shared);
+    leaveAsBefore(m_other, shared);
+    ASSERT_EQ(readsAs(m_other, SharedUser, shared), u"Πελάτης Β 222222222"_s);
 
     EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Created);
     const QString userA = UserSqlUserName(DataMod->IBase);
     EXPECT_EQ(roleHolders(DataMod->IBase), QStringList{userA});
-    EXPECT_NE(ReportUserPassword(DataMod->IBase), oldA);
-    // The other database's reports, on the shared user, go on; that user reads
-    // nothing of the upgraded database any more.
-    EXPECT_TRUE(serverKnows(SharedUser));
-    EXPECT_EQ(readsAs(m_other, SharedUser, oldB), u"Πελάτης Β 222222222"_s);
-    EXPECT_EQ(readsAs(DataMod->IBase, SharedUser, oldB), u"SQLCODE -551"_s);
+    EXPECT_NE(ReportUserPassword(DataMod->IBase), shared);
+    // The copy's reports, on the shared user, go on; that user reads nothing of
+    // the upgraded copy any more.
+    EXPECT_EQ(readsAs(m_other, SharedUser, shared), u"Πελάτης Β 222222222"_s);
+    EXPECT_EQ(readsAs(DataMod->IBase, SharedUser, shared), u"SQLCODE -551"_s);
+    // Its next start changes nothing of that.
+    EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Ready);
+    EXPECT_EQ(readsAs(m_other, SharedUser, shared), u"Πελάτης Β 222222222"_s);
 
     EXPECT_EQ(RenewReportUser(m_other), TReportUserRenewal::Created);
     const QString userB = UserSqlUserName(m_other);
+    EXPECT_NE(userB, userA);
     EXPECT_EQ(roleHolders(m_other), QStringList{userB});
-    EXPECT_FALSE(serverKnows(SharedUser));
+    EXPECT_EQ(readsAs(m_other, SharedUser, shared), u"SQLCODE -551"_s);
     TUserSqlSession reportsA;
     TUserSqlSession reportsB(&m_other);
     EXPECT_EQ(customers(reportsA), u"Πελάτης Α 111111111 a@example.gr"_s);
     EXPECT_EQ(customers(reportsB), u"Πελάτης Β 222222222 b@example.gr"_s);
     dropUser(DataMod->IBase, SharedUser);
+}
+
+// The shared user of the earliest versions, still with the password they
+// published: the first start of a station of any database of the server drops
+// it, whatever database made it, so that the published password logs in to no
+// database of the server again.
+TEST_F(OwnReportUserServerTest, ThePublishedPasswordOfTheSharedUserNeverLogsInAfterAStart)
+{
+    runOn(DataMod->IBase, u"CREATE OR ALTER USER "_s + SharedUser + u" PASSWORD 'rpt-read'"_s);
+    runOn(m_other, u"GRANT "_s + UserSqlRole + u" TO "_s + SharedUser);
+    ASSERT_TRUE(logsIn(m_other, SharedUser, u"rpt-read"_s));
+
+    EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Created);
+    EXPECT_FALSE(logsIn(DataMod->IBase, SharedUser, u"rpt-read"_s));
+    EXPECT_FALSE(logsIn(m_other, SharedUser, u"rpt-read"_s));
+    EXPECT_FALSE(serverKnows(SharedUser));
+    dropUser(DataMod->IBase, SharedUser);
+}
+
+// Copies of a database, each started once, then deleted: the next start of a
+// database of the server drops the report users no database names any more
+// (those of the deleted copies), and keeps those of the databases that live.
+TEST_F(OwnReportUserServerTest, TheUsersOfDeletedCopiesAreDroppedAtTheNextStart)
+{
+    EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Created);
+    const QString original = UserSqlUserName(DataMod->IBase);
+    EXPECT_EQ(RenewReportUser(m_other), TReportUserRenewal::Created);
+    const QString living = UserSqlUserName(m_other);
+    constexpr int Copies = 6;
+    QStringList copyUsers;
+    {
+        std::vector<std::unique_ptr<TestDatabase>> copies;
+        for (int i = 0; i < Copies; ++i) {
+            copies.push_back(std::make_unique<TestDatabase>());
+            fb::Connection copy;
+            copy.setDatabaseName(serverPath(*copies.back()));
+            copy.setParams(DataMod->IBase.params());
+            copy.open();
+            // A copy: the original's settings rows and grants.
+            copyReportRows(DataMod->IBase, copy);
+            runOn(copy, u"GRANT "_s + UserSqlRole + u" TO "_s + original);
+            EXPECT_EQ(RenewReportUser(copy), TReportUserRenewal::Created);
+            copyUsers << UserSqlUserName(copy);
+            copy.close();
+        }
+        for (const QString &user : std::as_const(copyUsers))
+            EXPECT_TRUE(serverKnows(user)) << user.toStdString();
+    }
+    // The copies are deleted; a station of the original starts.
+    const int before = madeUsersOnServer();
+    EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Ready);
+    const int after = madeUsersOnServer();
+    std::printf("[ figures  ] %d copies started once and deleted: made report users on the server %d before the "
+                "next start, %d after it\n",
+                Copies, before, after);
+    for (const QString &user : std::as_const(copyUsers))
+        EXPECT_FALSE(serverKnows(user)) << user.toStdString() << " outlived its database";
+    EXPECT_TRUE(serverKnows(original));
+    EXPECT_TRUE(serverKnows(living));
+    TUserSqlSession reportsB(&m_other);
+    EXPECT_EQ(customers(reportsB), u"Πελάτης Β 222222222 b@example.gr"_s);
+    for (const QString &user : std::as_const(copyUsers))
+        dropUser(DataMod->IBase, user);
+}
+
+// A database reached by two names (a hard link), now by one and now by the
+// other, as stations started with either: it keeps one report user, made once.
+TEST_F(OwnReportUserServerTest, ADatabaseReachedByTwoNamesKeepsOneReportUser)
+{
+    const QString linkFile = m_otherFile.folder() + u"/linked.fdb"_s;
+    ASSERT_EQ(::link(QFile::encodeName(m_otherFile.path()).constData(), QFile::encodeName(linkFile).constData()), 0);
+    m_other.close();
+    const auto startBy = [&](const QString &file) {
+        fb::Connection station;
+        station.setDatabaseName(TestDatabase::serverPrefix() + u':' + file);
+        station.setParams(DataMod->IBase.params());
+        station.open();
+        const TReportUserRenewal renewal = RenewReportUser(station);
+        const QString user = UserSqlUserName(station);
+        station.close();
+        return std::make_pair(renewal, user);
+    };
+    const auto [first, user] = startBy(m_otherFile.path());
+    EXPECT_EQ(first, TReportUserRenewal::Created);
+    QStringList users {user};
+    QList<TReportUserRenewal> renewals;
+    for (const QString &file : {linkFile, m_otherFile.path(), linkFile, m_otherFile.path()}) {
+        const auto [renewal, named] = startBy(file);
+        renewals << renewal;
+        if (!users.contains(named))
+            users << named;
+    }
+    std::printf("[ figures  ] a database started by two names in turn, five times: %lld report user(s)\n",
+                static_cast<long long>(users.size()));
+    EXPECT_EQ(users, QStringList{user});
+    EXPECT_EQ(renewals, QList<TReportUserRenewal>(4, TReportUserRenewal::Ready));
+    for (const QString &made : std::as_const(users))
+        dropUser(DataMod->IBase, made);
+    m_other.open();
 }
 
 // A copy of a database on the same server (its settings rows and grants those of
@@ -410,12 +538,7 @@ TEST_F(OwnReportUserServerTest, ACopyOfADatabaseMakesAReportUserOfItsOwn)
     EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Created);
     const QString userA = UserSqlUserName(DataMod->IBase);
     const QString passwordA = ReportUserPassword(DataMod->IBase);
-    for (const QString &key : {u"REPORT_USER_NAME"_s, u"REPORT_USER_PASSWORD"_s}) {
-        const QString sql = u"SELECT PRM_VALUE || '|' || COALESCE(PRM_DATA, '') FROM APPINFO WHERE PRM_NAME = :K"_s;
-        const QString row = readOn(DataMod->IBase, sql, {{u"K"_s, key}}).toString();
-        runOn(m_other, u"UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_VALUE, PRM_DATA) VALUES (:K, :V, :D)"_s,
-              {{u"K"_s, key}, {u"V"_s, row.section(u'|', 0, 0)}, {u"D"_s, row.section(u'|', 1)}});
-    }
+    copyReportRows(DataMod->IBase, m_other);
     runOn(m_other, u"GRANT "_s + UserSqlRole + u" TO "_s + userA);
     ASSERT_EQ(readsAs(m_other, userA, passwordA), u"Πελάτης Β 222222222"_s);
 

@@ -318,7 +318,8 @@ TEST_F(RecordCycleTest, ValidateRefusalShowsItsMessageOrTheGeneralOne)
     }
 }
 
-// Another workstation holds the row being saved.
+// Another workstation holds the row being saved: it changes a column this window
+// does not write, so that once its lock goes the save stores.
 class RecordCycleLockTest : public RecordCycleTest
 {
 protected:
@@ -331,7 +332,7 @@ protected:
         holder.setConnection(&other);
         holder.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
         holder.start();
-        fb::Query(&holder, QStringLiteral("UPDATE RCITEM SET RI_NAME = 'Άλλος σταθμός' WHERE RI_ID = 1")).execute();
+        fb::Query(&holder, QStringLiteral("UPDATE RCITEM SET PC_NAME = 'PC2' WHERE RI_ID = 1")).execute();
     }
 
     void TearDown() override
@@ -372,8 +373,31 @@ TEST_F(RecordCycleLockTest, SaveRetriesAfterTheLockIsReleased)
     editFirst(gb);
     EXPECT_TRUE(saveWhileHeld(gb));
     EXPECT_EQ(texts(answers.Asked), QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
-    EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(), QStringLiteral("Δικό μας"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME || '/' || PC_NAME FROM RCITEM WHERE RI_ID = 1")).toString(),
+              QStringLiteral("Δικό μας/PC2"));
     EXPECT_EQ(gb.State(), T_GenBase::fsBrowse);
+}
+
+// The other workstation stored a change of the field this window changed while it waited
+// for the lock: the save is refused in words, the record stays in edit with what was
+// typed, and a second save, made knowing, stores it.
+TEST_F(RecordCycleLockTest, ASaveOverTheOtherStationsChangeIsRefusedInWordsUntilMadeAgain)
+{
+    T_GenBase &gb = open();
+    editFirst(gb);
+    fb::Query(&holder, QStringLiteral("UPDATE RCITEM SET RI_NAME = 'Άλλος σταθμός' WHERE RI_ID = 1")).execute();
+    EXPECT_FALSE(saveWhileHeld(gb));
+    ASSERT_EQ(answers.Asked.size(), 2);
+    EXPECT_EQ(answers.Asked.at(1).icon, MessageIcon::Error);
+    EXPECT_TRUE(answers.Asked.at(1).text.contains(QStringLiteral("RI_NAME: «Πρώτο» → «Άλλος σταθμός»")))
+        << answers.Asked.at(1).text.toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(),
+              QStringLiteral("Άλλος σταθμός"));
+    EXPECT_EQ(gb.State(), T_GenBase::fsEdit);
+    EXPECT_EQ(form->Master.FieldByName(QStringLiteral("RI_NAME")).AsString(), QStringLiteral("Δικό μας"));
+    answers = {mrYes};
+    EXPECT_TRUE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
+    EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(), QStringLiteral("Δικό μας"));
 }
 
 // The before-apply step writes in the saving transaction (a document takes its number

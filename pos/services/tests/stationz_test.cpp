@@ -571,4 +571,43 @@ TEST_F(StationZUpgradeTest, AnOlderDatabaseKeepsItsZReportsAndWhatTheyCounted)
     EXPECT_EQ(TakeZ(day.addSecs(960), Kill::None, Station + 1).Receipts, 1);
 }
 
+// A station whose clock went back: its last Z report ended before an older one did. The
+// upgrade counts as taken every receipt up to the latest end of any of its Z reports, so
+// the first Z report after it counts none an older one counted; a database that ran the
+// step when it claimed only up to the last report's end is mended by the step after.
+TEST_F(StationZUpgradeTest, TheReceiptsAreClaimedUpToTheLatestEndOfAnyZReport)
+{
+    const QString before = UpgradeSectionHolding(u"ALTER TABLE ZREPORT ADD ZR_REPEAT"_s).Before;
+    const QString mend = UpgradeSectionHolding(u"INSERT INTO ZREPORTRECEIPT"_s, true).Before;
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(mend.isEmpty());
+    ASSERT_NE(mend, UpgradeSectionHolding(u"INSERT INTO ZREPORTRECEIPT"_s).Before) << "a step of its own mends";
+    const QDateTime day(QDate(2026, 5, 11), QTime(20, 0));
+    const auto olderDatabase = [&] {
+        Undo({"ALTER TABLE ZREPORT DROP CONSTRAINT UNQ_ZREPORT_NO", "DROP TABLE ZREPORTRECEIPT",
+              "ALTER TABLE ZREPORT DROP ZR_REPEAT"});
+        Exec(u"DELETE FROM RECEIPT"_s);
+        Exec(u"DELETE FROM ZREPORT"_s);
+        AddReceipt(1, day.addSecs(-3600), 1000);
+        AddOlderZ(1, Station, 1, day, 1000);
+        // The clock went back two hours: the next report ends before the first one did.
+        AddReceipt(2, day.addSecs(-6600), 500);
+        AddOlderZ(2, Station, 2, day.addSecs(-5400), 500);
+        AddReceipt(3, day.addSecs(1800), 300);
+        Exec(u"SET GENERATOR ZREPORT_SEQ TO 2"_s);
+    };
+    olderDatabase();
+    ASSERT_EQ(RunUpgradeFrom(before).toStdString(), "");
+    EXPECT_EQ(Joined(CountedReceipts()), Joined((QStringList{u"1:-1"_s, u"2:-1"_s})));
+    EXPECT_EQ(Cents(TakeZ(day.addSecs(3600)).Total()), 300) << "only what came after both reports";
+
+    // A database that ran the step when it stopped at the last report's end.
+    olderDatabase();
+    ASSERT_EQ(RunUpgradeFrom(before).toStdString(), "");
+    Exec(u"DELETE FROM ZREPORTRECEIPT WHERE RC_ID = 1"_s);
+    ASSERT_EQ(RunUpgradeFrom(mend).toStdString(), "");
+    EXPECT_EQ(Joined(CountedReceipts()), Joined((QStringList{u"1:-1"_s, u"2:-1"_s})));
+    EXPECT_EQ(Cents(TakeZ(day.addSecs(3600)).Total()), 300);
+}
+
 } // namespace

@@ -264,6 +264,12 @@ public:
         m_process.waitForFinished(20000);
         return m_process.exitStatus() == QProcess::CrashExit;
     }
+    // The till stopped where it stands, as a power cut stops it.
+    void Kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(20000);
+    }
 
     bool started = false;
 
@@ -300,7 +306,21 @@ protected:
     // A coupon free again: its status before it was held ("0" free, "2" part used).
     static QString Free(int n) { return n % 2 ? QStringLiteral("2") : QStringLiteral("0"); }
     QString Station() const { return GetPCName().toUpper(); }
+    // The till as a refusal names it: its number and station.
+    QString TillName() const { return QStringLiteral("1 (%1)").arg(Station()); }
     QString Folder(const QString &name) const { return db.folder() + u'/' + name; }
+
+    // Once a killed till's connection is gone, the server has rolled back what it left open.
+    static void WaitForOtherConnectionsToGo()
+    {
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()
+               && Value(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                       "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"))
+                          .toInt()
+                      > 0)
+            QThread::msleep(20);
+    }
 };
 
 // ---- Two tills, one voucher ----------------------------------------------------
@@ -317,9 +337,13 @@ TEST_F(VoucherTills, OneVoucherAtTwoTillsPaysOnce)
     ASSERT_TRUE(form->Activate());
     CouponCodes coupons(form->Engine());
     const QString check = QStringLiteral("KEYS 1003[ENTER][SUBTOTAL]5,00[PAYMENT5]");
-    const QString refused = QStringLiteral("Το κουπόνι έχει δεσμευτεί για πληρωμή στο ταμείο ") + Station();
+    // The refused till is told which till holds it; in a true race, while the other's
+    // hold is not committed yet, that another till is taking it now.
+    const QString refused = QStringLiteral("Το κουπόνι έχει δεσμευτεί για πληρωμή στο ταμείο ") + TillName();
+    const QString racing = QStringLiteral("Το κουπόνι το δεσμεύει αυτή τη στιγμή άλλο ταμείο");
     const int trials = 20;
     int here = 0;
+    int races = 0;
     for (int trial = 1; trial <= trials; ++trial) {
         const QString coupon = Coupon(trial);
         coupons.codes = {coupon};
@@ -340,7 +364,9 @@ TEST_F(VoucherTills, OneVoucherAtTwoTillsPaysOnce)
         const bool heldHere = form->Engine().State() == S::Payment;
         const bool heldThere = there->state == S::Payment;
         EXPECT_NE(heldHere, heldThere) << "trial " << trial << ": one till holds it";
-        EXPECT_EQ(heldHere ? there->boxes : BoxTexts(boxes), refused) << "trial " << trial;
+        const QString told = heldHere ? there->boxes : BoxTexts(boxes);
+        EXPECT_TRUE(told == refused || told == racing) << "trial " << trial << ": " << told.toStdString();
+        races += told == racing ? 1 : 0;
         here += heldHere ? 1 : 0;
         // Past the barrier, each till ends its receipt.
         other.Send(QStringLiteral("KEYS ") + (heldThere ? QStringLiteral("5,00[CASH]") : QStringLiteral("10,00[CASH]")));
@@ -360,7 +386,127 @@ TEST_F(VoucherTills, OneVoucherAtTwoTillsPaysOnce)
     EXPECT_GT(here, 0) << "each till won some";
     EXPECT_LT(here, trials);
     std::cout << "[ figures ] " << trials << " trials, " << Count(QStringLiteral("RECEIPT")) << " receipts, "
-              << trials << " vouchers each used once (" << here << " at this till)" << std::endl;
+              << trials << " vouchers each used once (" << here << " at this till), " << races
+              << " refusals in a race told as such, the others naming the till" << std::endl;
+}
+
+// One voucher with a balance of 20.00 offered for 5.00 at two tills at once, trial
+// after trial: each part is taken by one till, once; what its payments took and what
+// it keeps always make 20.00, and the fourth part uses it up.
+TEST_F(VoucherTills, APartUsedVoucherAtTwoTillsPaysEachPartOnce)
+{
+    const int n = 2;
+    const QString coupon = Coupon(n);
+    Exec(QStringLiteral("UPDATE GIFT_VOUCHER_BARCODE SET GVB_BALANCE = 20, GVB_STATUS = 2 WHERE GVB_ID = :ID"),
+         {{QStringLiteral("ID"), CouponId(n)}});
+    TillProcess other(databasePath(), Folder(QStringLiteral("till2")));
+    ASSERT_TRUE(other.started);
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    CouponCodes coupons(form->Engine());
+    const QString check = QStringLiteral("1003[ENTER][SUBTOTAL]5,00[PAYMENT5]");
+    const auto paid = [&coupon] {
+        return Value(QStringLiteral("SELECT COALESCE(SUM(PT_VALUE), 0) FROM PAYMENT WHERE PT_CARDNO = :CODE"),
+                     {{QStringLiteral("CODE"), coupon}})
+            .toDouble();
+    };
+    const auto kept = [n] {
+        return Value(QStringLiteral("SELECT GVB_BALANCE FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = :ID"),
+                     {{QStringLiteral("ID"), CouponId(n)}})
+            .toDouble();
+    };
+    int trials = 0;
+    int parts = 0;
+    while (trials < 16 && VoucherState(CouponId(n)) != QStringLiteral("1")) {
+        ++trials;
+        coupons.codes = {coupon};
+        other.Send(QStringLiteral("CODE ") + coupon);
+        ASSERT_TRUE(other.Wait());
+        boxes.clear();
+        other.Send(QStringLiteral("KEYS ") + check);
+        form->QueueCommand(check);
+        form->FeedQueue();
+        std::optional<TillAnswer> there = other.Wait();
+        ASSERT_TRUE(there);
+        const bool heldHere = form->Engine().State() == S::Payment;
+        const bool heldThere = there->state == S::Payment;
+        EXPECT_FALSE(heldHere && heldThere) << "trial " << trials;
+        other.Send(QStringLiteral("KEYS ") + (heldThere ? QStringLiteral("5,00[CASH]") : QStringLiteral("10,00[CASH]")));
+        form->QueueCommand(heldHere ? QStringLiteral("5,00[CASH]") : QStringLiteral("10,00[CASH]"));
+        form->FeedQueue();
+        there = other.Wait();
+        ASSERT_TRUE(there);
+        EXPECT_EQ(there->state, S::Change) << there->boxes.toStdString();
+        EXPECT_EQ(form->Engine().State(), S::Change) << BoxTexts(boxes).toStdString();
+        parts += (heldHere ? 1 : 0) + (heldThere ? 1 : 0);
+        EXPECT_DOUBLE_EQ(paid() + kept(), 20.0) << "trial " << trials;
+    }
+    EXPECT_EQ(parts, 4);
+    EXPECT_EQ(VoucherState(CouponId(n)), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(paid(), 20.0);
+    EXPECT_EQ(HoldRows(), 0);
+    std::cout << "[ figures ] one voucher of 20.00 at two tills at once: " << trials << " trials, " << parts
+              << " parts of 5.00 taken, each once" << std::endl;
+}
+
+// A till killed with a voucher on its payment line keeps its hold; the back office
+// releases it and another till's receipt pays with the voucher. Started again, the
+// killed till finds its hold gone: the voucher's payment is dropped before anything is
+// stored, the cashier is told why, and the rest is asked: the voucher pays once.
+TEST_F(VoucherTills, ARecoveredReceiptPaysWithAVoucherOnlyWhileItsHoldStands)
+{
+    const int n = 4;
+    const QString coupon = Coupon(n);
+    const QString folder = Folder(QStringLiteral("stopped"));
+    {
+        TillProcess stopped(databasePath(), folder);
+        ASSERT_TRUE(stopped.started);
+        ASSERT_TRUE(stopped.Run(QStringLiteral("CODE ") + coupon));
+        const std::optional<TillAnswer> paying = stopped.Run(QStringLiteral("KEYS 1003[ENTER][SUBTOTAL]5,00[PAYMENT5]"));
+        ASSERT_TRUE(paying);
+        ASSERT_EQ(paying->state, S::Payment) << paying->boxes.toStdString();
+        stopped.Kill();
+    }
+    WaitForOtherConnectionsToGo();
+    ASSERT_EQ(VoucherState(CouponId(n)), QStringLiteral("3 ") + Station()) << "the stopped till still holds it";
+
+    // The back office's release, as the voucher window stores it: the status and the hold together.
+    Exec(QStringLiteral("UPDATE GIFT_VOUCHER_BARCODE SET GVB_STATUS = 0 WHERE GVB_ID = :ID"),
+         {{QStringLiteral("ID"), CouponId(n)}});
+    Exec(QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = :NAME"),
+         {{QStringLiteral("NAME"), TRetailGiftVouchers::HoldName(CouponId(n))}});
+    {
+        TillProcess other(databasePath(), Folder(QStringLiteral("other")));
+        ASSERT_TRUE(other.started);
+        ASSERT_TRUE(other.Run(QStringLiteral("CODE ") + coupon));
+        const std::optional<TillAnswer> stored = other.Run(QStringLiteral("KEYS 1003[ENTER][SUBTOTAL]5,00[PAYMENT5]5,00[CASH]"));
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->state, S::Change) << stored->boxes.toStdString();
+    }
+    ASSERT_EQ(PaymentsBy(coupon), 1);
+
+    struct RestoreFolder
+    {
+        const QString previous = ProgramFolder();
+        ~RestoreFolder() { SetProgramFolder(previous); }
+    } restore;
+    SetProgramFolder(folder);
+    boxes.clear();
+    Till again(folder);
+    ASSERT_TRUE(again.Activate());
+    EXPECT_EQ(again.Engine().State(), S::Payment) << BoxTexts(boxes).toStdString();
+    EXPECT_TRUE(BoxTexts(boxes).contains(QStringLiteral("Το κουπόνι %1 δεν είναι πια δεσμευμένο για αυτή την απόδειξη")
+                                             .arg(coupon)))
+        << BoxTexts(boxes).toStdString();
+    EXPECT_TRUE(again.Engine().Receipt.HeldVouchers().isEmpty());
+    EXPECT_EQ(again.Engine().Receipt.Header().Paid, 0.0) << "the rest is the whole total";
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1) << "nothing stored before the cashier";
+    again.Run(QStringLiteral("10,00[CASH]"));
+    EXPECT_EQ(again.Engine().State(), S::Change) << BoxTexts(boxes).toStdString();
+    EXPECT_EQ(PaymentsBy(coupon), 1) << "the voucher paid once";
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 2);
+    EXPECT_EQ(VoucherState(CouponId(n)), QStringLiteral("1"));
+    EXPECT_EQ(HoldRows(), 0);
 }
 
 // ---- A till killed on the way ------------------------------------------------
@@ -382,18 +528,6 @@ protected:
         QFile file(folder + QStringLiteral("/device.txt"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("0 " + QByteArray::number(n * 100));
-    }
-
-    // Once the killed till's connection is gone, the server has rolled back what it left open.
-    static void WaitForOtherConnectionsToGo()
-    {
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()
-               && Value(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
-                                       "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"))
-                          .toInt()
-                      > 0)
-            QThread::msleep(20);
     }
 
     // The till of folder started again on what the kill left: as recovered, the

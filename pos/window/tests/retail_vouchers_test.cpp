@@ -6,20 +6,30 @@
 #include "pos/window/tests/voucherfixture.h"
 
 #include "pos/services/TRetailReceiptStore.h"
+#include "pos/window/RetailDialogs.h"
+#include "pos/window/TRetailLineData.h"
 
 #include "pos/engine/TRetailBaseRequests.h"
 #include "pos/engine/T_Retail.h"
 
 #include "core/data/DataMod.h"
+#include "core/data/field.h"
+#include "core/data/memdata.h"
 #include "core/db/fbquery.h"
 #include "core/db/fbtransaction.h"
 
+#include "testsupport/modaldialoganswerer.h"
+#include "testsupport/pacedinput.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <optional>
 
 namespace {
 
+using namespace Qt::StringLiterals;
 using Outcome = TGiftVoucherCheck::Outcome;
 
 // One station's receipt store over the site database, as its sales window has it:
@@ -93,6 +103,14 @@ protected:
     {
         PosWindowTest::SetUp();
         AddVoucherCampaigns();
+    }
+
+    // A till's receipt of another number: a series takes each device number once.
+    static void Numbered(StoreTill &till, int number)
+    {
+        ArrangeStatus(till.engine.Receipt, [number](TStatusRec &s) {
+            s.Receipt.ReceiptNo.setText(QStringLiteral("%1").arg(number, 6, 10, QChar(u'0')));
+        });
     }
 };
 
@@ -181,7 +199,7 @@ TEST_F(GiftVoucherStore, OneVoucherIsHeldByOneTillAtATime)
         ASSERT_EQ(held.Result, Outcome::Held);
         const TGiftVoucherCheck refused = second->store.CheckGiftVoucher(QStringLiteral("GV1"), 5.0);
         EXPECT_EQ(refused.Result, Outcome::InUse);
-        EXPECT_EQ(refused.Holder, first->store.StationName);
+        EXPECT_EQ(refused.Holder, u"1 ("_s + first->store.StationName + u')');
         EXPECT_EQ(first->store.CheckGiftVoucher(QStringLiteral("GV1"), 1.0).Result, Outcome::InUse) << "twice at one till";
         second->store.ReleaseGiftVoucher(held.Id);
         EXPECT_EQ(VoucherState(held.Id), QStringLiteral("3 ") + first->store.StationName) << "only its holder gives it back";
@@ -264,6 +282,8 @@ TEST_P(GiftVoucherReceiptGone, ItsVouchersGoBackAsTheyWere)
     EXPECT_EQ(result.Answer(), c.voided ? 1 : 0);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
     EXPECT_EQ(VoucherStates(), QStringLiteral("GV1:%1 GV2:0 GV3:0 OLD1:0").arg(c.status));
+    EXPECT_EQ(Value(QStringLiteral("SELECT GVB_BALANCE FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = 1")).toDouble(), 6.0)
+        << "the balance it had";
     EXPECT_EQ(HoldRows(), 0);
 }
 
@@ -310,6 +330,57 @@ TEST_F(GiftVoucherStore, AVoucherWhoseHoldWentIsUsedWhenFreeAndToldWhenTaken)
     EXPECT_EQ(stored.Notice, QStringLiteral("Το δωροκουπόνι έχει ήδη χρησιμοποιηθεί σε άλλο ταμείο"));
     EXPECT_EQ(VoucherState(1), QStringLiteral("1"));
     EXPECT_EQ(VoucherState(2), QStringLiteral("3 TILL2"));
+}
+
+// ---- A voucher paid in part ---------------------------------------------------
+
+// A voucher's balance of 20.00 paid in parts at two tills, one receipt after another:
+// each part comes off what it is worth, the rest stays its balance ("Υπολείπεται",
+// status 2) for the next receipt, and the last part uses it up.
+TEST_F(GiftVoucherStore, AVoucherPaidInPartKeepsTheRestForTheNextReceipt)
+{
+    Exec(QStringLiteral("UPDATE GIFT_VOUCHER_BARCODE SET GVB_BALANCE = 20 WHERE GVB_ID = 1"));
+    const struct
+    {
+        const char *station;
+        double amount;
+        const char *left;
+    } parts[] = {{"TILL1", 5.0, "2:15.000"}, {"TILL2", 12.5, "2:2.500"}, {"TILL1", 2.5, "1:0.000"}};
+    int number = 42;
+    for (const auto &part : parts) {
+        StoreTill till(QString::fromLatin1(part.station));
+        Numbered(till, ++number);
+        ASSERT_EQ(till.Pay(QStringLiteral("GV1"), part.amount).Result, Outcome::Held) << part.left;
+        const TReceiptSaveResult stored = till.Save();
+        ASSERT_TRUE(stored.Stored()) << stored.Error.toStdString();
+        EXPECT_TRUE(stored.Notice.isEmpty()) << stored.Notice.toStdString();
+        EXPECT_EQ(Value(QStringLiteral("SELECT GVB_STATUS || ':' || GVB_BALANCE FROM GIFT_VOUCHER_BARCODE "
+                                       "WHERE GVB_ID = 1"))
+                      .toString(),
+                  QString::fromLatin1(part.left));
+    }
+    StoreTill late(QStringLiteral("TILL2"));
+    EXPECT_EQ(late.Pay(QStringLiteral("GV1"), 0.5).Result, Outcome::Invalid) << "used up";
+    EXPECT_EQ(HoldRows(), 0);
+}
+
+// A part taken while the rest is held elsewhere: the second till is refused until the
+// first's receipt is stored, then pays at most what is left.
+TEST_F(GiftVoucherStore, TwoTillsTakeEachPartOnce)
+{
+    Exec(QStringLiteral("UPDATE GIFT_VOUCHER_BARCODE SET GVB_BALANCE = 8, GVB_STATUS = 2 WHERE GVB_ID = 1"));
+    StoreTill one(QStringLiteral("TILL1"));
+    StoreTill two(QStringLiteral("TILL2"));
+    Numbered(two, 43);
+    ASSERT_EQ(one.Pay(QStringLiteral("GV1"), 5.0).Result, Outcome::Held);
+    EXPECT_EQ(two.store.CheckGiftVoucher(QStringLiteral("GV1"), 3.0).Result, Outcome::InUse);
+    ASSERT_TRUE(one.Save().Stored());
+    const TGiftVoucherCheck more = two.store.CheckGiftVoucher(QStringLiteral("GV1"), 5.0);
+    EXPECT_EQ(more.Result, Outcome::AboveWorth);
+    EXPECT_DOUBLE_EQ(more.Worth, 3.0);
+    ASSERT_EQ(two.Pay(QStringLiteral("GV1"), 3.0).Result, Outcome::Held);
+    ASSERT_TRUE(two.Save().Stored());
+    EXPECT_EQ(VoucherStates(), QStringLiteral("GV1:1 GV2:0 GV3:0 OLD1:0"));
 }
 
 // ---- At the till -------------------------------------------------------------
@@ -428,5 +499,156 @@ TEST_F(GiftVoucherAtTheTill, TheTillRefusesAVoucherForMoreThanItIsWorth)
               QStringLiteral("5.000 5.000"));
     EXPECT_EQ(VoucherState(1), QStringLiteral("1"));
 }
+
+// A coupon refused at its check: while the cashier reads why, the payment grid's
+// line names the coupon's pay mode, its number and the reason, not the cash mode
+// the line was proposed with; the line is gone once the refusal is read.
+struct RefusedCoupon
+{
+    const char *name;
+    const char *code;
+    const char *keys;
+    const char *setup; // a statement run before, or nothing
+    const char *box;
+    const char *reason;
+    bool racing = false; // the statement is another till's hold under way: not committed while the till checks
+};
+
+void PrintTo(const RefusedCoupon &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class GiftVoucherRefusedLine : public GiftVoucherAtTheTill, public ::testing::WithParamInterface<RefusedCoupon>
+{
+};
+
+TEST_P(GiftVoucherRefusedLine, TheGridLineNamesTheCouponAndWhy)
+{
+    const RefusedCoupon &c = GetParam();
+    AddVoucherPayMode(0);
+    fb::Transaction other(&DataMod->IBase);
+    if (c.racing) {
+        other.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        other.start();
+        fb::Query(&other, QString::fromUtf8(c.setup)).execute();
+    } else if (*c.setup) {
+        Exec(QString::fromUtf8(c.setup));
+    }
+    VoucherTill till{openWindow(QStringLiteral("1")), nullptr};
+    ASSERT_TRUE(till.form->Activate());
+    till.coupons = std::make_unique<CouponCodes>(till.form->Engine());
+    till.coupons->codes = QStringList{QString::fromUtf8(c.code)};
+    type(*till.form, QStringLiteral("1003\n"));
+    QStringList shown;
+    MessageAnswerer reading([&](const MessageRequest &request) {
+        boxes << request;
+        TdxMemData &payments = till.form->Lines().PaymentsMDS();
+        QStringList row;
+        for (const char *name : {"PM_DESC", "CUR_BALANCE", "PT_CARDNO", "PT_CARDNAME"})
+            row << payments.FieldByName(QString::fromLatin1(name)).DisplayText();
+        shown << row.join(u'|');
+        return int(mrOk);
+    });
+    till.Run(QString::fromUtf8(c.keys));
+    EXPECT_EQ(BoxTexts(boxes), QString::fromUtf8(c.box));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Κουπόνι|1|%1|%2").arg(QString::fromUtf8(c.code), QString::fromUtf8(c.reason))});
+    TdxMemData &payments = till.form->Lines().PaymentsMDS();
+    for (payments.First(); !payments.Eof(); payments.Next())
+        EXPECT_TRUE(payments.FieldByName(QStringLiteral("PT_CARDNO")).IsNull());
+    EXPECT_EQ(till.State(), S::Subtotal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, GiftVoucherRefusedLine,
+    ::testing::Values(
+        RefusedCoupon{"Unknown", "NOSUCH", "[SUBTOTAL]5,00[PAYMENT5]", "", "Το κουπόνι δεν είναι έγκυρο",
+                      "ΜΗ ΑΠΟΔΕΚΤΟ ΚΟΥΠΟΝΙ"},
+        RefusedCoupon{"AboveWorth", "GV1", "[SUBTOTAL]6,00[PAYMENT5]", "",
+                      "Η πληρωμή υπερβαίνει την αξία του κουπονιού (5,00)", "ΥΠΕΡΒΑΣΗ ΑΞΙΑΣ"},
+        RefusedCoupon{"HeldElsewhere", "GV1", "[SUBTOTAL]5,00[PAYMENT5]",
+                      "UPDATE GIFT_VOUCHER_BARCODE SET GVB_STATUS = 3 WHERE GVB_ID = 1",
+                      "Το κουπόνι το δεσμεύει αυτή τη στιγμή άλλο ταμείο", "ΚΟΥΠΟΝΙ ΣΕ ΧΡΗΣΗ"},
+        RefusedCoupon{"HeldByATillNow", "GV1", "[SUBTOTAL]5,00[PAYMENT5]",
+                      "UPDATE GIFT_VOUCHER_BARCODE SET GVB_STATUS = 3 WHERE GVB_ID = 1",
+                      "Το κουπόνι το δεσμεύει αυτή τη στιγμή άλλο ταμείο", "ΚΟΥΠΟΝΙ ΣΕ ΧΡΗΣΗ", true}),
+    [](const ::testing::TestParamInfo<RefusedCoupon> &info) { return std::string(info.param.name); });
+
+// A coupon's code as the back office made it, letters (Latin or Greek) and all, typed
+// into "ΑΡΙΘΜΟΣ ΕΝΤΥΠΟΥ:" with the keyboard's own corrections (BackSpace, Ctrl+A over a
+// wrong code) or scanned in one burst ending in Enter: the till checks and holds it.
+struct TypedCode
+{
+    const char *name;
+    int interval;                                // ms between keys: a scanner's burst or a person
+    std::function<void(TPacedInput &)> keys;
+    qint32 id;
+    bool letterKeys = false; // the station's keyboard has G and V programmed as commands
+};
+
+void PrintTo(const TypedCode &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class GiftVoucherCodeTyped : public GiftVoucherAtTheTill, public ::testing::WithParamInterface<TypedCode>
+{
+};
+
+TEST_P(GiftVoucherCodeTyped, TheCodeReachesTheCheckAsTyped)
+{
+    const TypedCode &c = GetParam();
+    AddVoucherPayMode(0);
+    Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER_BARCODE (GV_ID, GVB_ID, GVB_BARCODE, GVB_BALANCE, GVB_STATUS, "
+                        "REC_VERSION) VALUES (1, 20, 'GV0001', 0, 0, 0)"));
+    Exec(QStringLiteral("INSERT INTO GIFT_VOUCHER_BARCODE (GV_ID, GVB_ID, GVB_BARCODE, GVB_BALANCE, GVB_STATUS, "
+                        "REC_VERSION) VALUES (1, 21, 'ΔΩΡΟ-7', 0, 0, 0)"));
+    if (c.letterKeys) {
+        Exec(QStringLiteral("INSERT INTO VKEY (VK_ID, VK_DESC, VK_DATA) VALUES (905, 'Μετρητά', '[CASH]')"));
+        for (const int key : {int('G'), int('V')})
+            Exec(QStringLiteral("INSERT INTO POSKEY (PS_ID, PK_ID, VK_ID) SELECT PS_ID, :KEY, 905 FROM POSSETUP"),
+                 {{QStringLiteral("KEY"), key}});
+        ASSERT_GT(Value(QStringLiteral("SELECT COUNT(*) FROM POSKEY WHERE VK_ID = 905")).toInt(), 0);
+    }
+    auto form = openWindow(QStringLiteral("1"));
+    ASSERT_TRUE(form->Activate());
+    type(*form, QStringLiteral("1003\n"));
+    QStringList asked;
+    {
+        ModalDialogAnswerer dialogs([&](QWidget *dialog) {
+            asked << dialog->windowTitle();
+            if (qobject_cast<TRetailInputDataForm *>(dialog)) {
+                TPacedInput keys(c.interval);
+                c.keys(keys);
+                keys.Play();
+            }
+            if (dialog->isVisible())
+                dialog->close();
+        });
+        form->QueueCommand(QStringLiteral("[SUBTOTAL]5,00[PAYMENT5]"));
+        form->FeedQueue();
+    }
+    EXPECT_EQ(asked, QStringList{QStringLiteral("ΠΙΣΤΩΤΙΚΟ/ΚΟΥΠΟΝΙ")});
+    EXPECT_EQ(form->Engine().State(), S::Payment) << BoxTexts(boxes).toStdString();
+    EXPECT_EQ(VoucherState(c.id), QStringLiteral("3 ") + form->Store().StationName) << BoxTexts(boxes).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, GiftVoucherCodeTyped,
+    ::testing::Values(
+        TypedCode{"Typed", 30, [](TPacedInput &keys) { keys.Keys(QStringLiteral("GV0001{Enter}")); }, 20},
+        TypedCode{"CorrectedWithBackSpace", 30, [](TPacedInput &keys) { keys.Keys(QStringLiteral("GV00011{Bksp}{Enter}")); },
+                  20},
+        TypedCode{"WrongCodeSelectedAndTypedOver", 30,
+                  [](TPacedInput &keys) {
+                      keys.Keys(QStringLiteral("XY12")).Key(Qt::Key_A, Qt::ControlModifier);
+                      keys.Keys(QStringLiteral("GV0001{Enter}"));
+                  },
+                  20},
+        TypedCode{"OnAKeyboardWhoseLetterKeysRunCommands", 30,
+                  [](TPacedInput &keys) { keys.Keys(QStringLiteral("GV0001{Enter}")); }, 20, true},
+        TypedCode{"Scanned", 2, [](TPacedInput &keys) { keys.Keys(QStringLiteral("GV0001{Enter}")); }, 20},
+        TypedCode{"Greek", 30, [](TPacedInput &keys) { keys.Keys(QStringLiteral("ΔΩΡΟ-7{Enter}")); }, 21}),
+    [](const ::testing::TestParamInfo<TypedCode> &info) { return std::string(info.param.name); });
 
 } // namespace
