@@ -112,9 +112,11 @@ endfunction()
 # The tests that type at a user's pace, keys tens of milliseconds apart, spend their
 # time waiting for the event loop; they run in groups of their own (label "paced"),
 # which scripts/test runs beside the others, beyond the core count. A test that types
-# that way takes "Typing" into its suite's name, or joins this GoogleTest filter.
+# that way takes "Typing" into its suite's name, or joins this GoogleTest filter. The tests
+# that play keys and clicks on a real display of their own ("OnDisplay" in the suite's name,
+# testsupport/realdisplay.h) wait the same way and run among them.
 set(HESTOVA_TESTS_PER_PROCESS 40 CACHE STRING "About how many tests one test process runs")
-set(HESTOVA_PACED_TESTS "*Typing*:*EveryCodeTable.*:*EveryDateBox.*:*CodeTablesGridFuzz.*"
+set(HESTOVA_PACED_TESTS "*Typing*:*EveryCodeTable.*:*EveryDateBox.*:*CodeTablesGridFuzz.*:*OnDisplay.*"
     CACHE STRING "GoogleTest filter of the tests that type at a user's pace")
 set(HESTOVA_PACED_TESTS_PER_PROCESS 2 CACHE STRING "About how many paced tests one test process runs")
 # SANE unloads its backends as each scan ends; the database client's own threads unload its

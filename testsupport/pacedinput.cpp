@@ -1,5 +1,7 @@
 #include "pacedinput.h"
 
+#include "realdisplay.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -98,6 +100,14 @@ TPacedInput &TPacedInput::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
     return *this;
 }
 
+TPacedInput &TPacedInput::CloseWindow()
+{
+    TStep step;
+    step.Close = true;
+    m_steps.push_back(step);
+    return *this;
+}
+
 TPacedInput &TPacedInput::Click(QWidget *widget, QPoint point)
 {
     const QPointer<QWidget> target(widget);
@@ -122,8 +132,23 @@ void TPacedInput::Deliver(const TStep &step)
             ADD_FAILURE() << "a click on a widget that is not shown";
             return;
         }
+        if (RealInput()) {
+            RealClick(widget->mapToGlobal(point));
+            return;
+        }
         QWindow *window = widget->window()->windowHandle();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, widget->mapTo(widget->window(), point));
+        return;
+    }
+    if (step.Close) {
+        if (RealInput())
+            RealCloseActiveWindow();
+        else if (QWidget *active = QApplication::activeWindow())
+            active->close();
+        return;
+    }
+    if (RealInput()) {
+        RealKey(step.Key, step.Modifiers, step.Text);
         return;
     }
     QWindow *window = activeWindow();

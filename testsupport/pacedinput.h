@@ -13,7 +13,8 @@ class QTableView;
 class QWidget;
 
 // Keys and clicks given as a user gives them: each one goes in through the window
-// that is active when its turn comes (as the window system hands input over), one every
+// that is active when its turn comes (as the window system hands input over; on a real
+// display through the X server's test extension, realdisplay.h), one every
 // Interval milliseconds, with the event loop running in between (deferred calls,
 // re-sent keys and cell commits run when they would for a user, not before).
 //
@@ -32,6 +33,8 @@ public:
     TPacedInput &Click(QWidget *widget, QPoint point = QPoint());
     // A left click on what target gives when the click's turn comes (a cell moves as rows come and go).
     TPacedInput &Click(std::function<std::pair<QWidget *, QPoint>()> target);
+    // The active window closed as the window manager closes it (Alt+F4 on a real display).
+    TPacedInput &CloseWindow();
     // Plays everything given so far, then lets the events it started settle.
     void Play();
 
@@ -53,6 +56,7 @@ private:
         Qt::KeyboardModifiers Modifiers;
         QString Text;
         std::function<std::pair<QWidget *, QPoint>()> ClickAt;
+        bool Close = false;
     };
     static void Deliver(const TStep &step);
     static inline int s_held = 0;

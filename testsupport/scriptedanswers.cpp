@@ -1,6 +1,7 @@
 #include "scriptedanswers.h"
 
 #include "pacedinput.h"
+#include "realdisplay.h"
 
 #include <core/ModalResult.h>
 
@@ -85,7 +86,13 @@ void AnswerInTheBox(const MessageRequest &request, int answer)
                 return;
             }
             press->setFocus();
-            QTest::keyClick(press, Qt::Key_Tab);
+            if (RealInput()) {
+                // The key goes where the display sends it: the box must be the active window.
+                (void)QTest::qWaitForWindowActive(modal, 2000);
+                RealKey(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+            } else {
+                QTest::keyClick(press, Qt::Key_Tab);
+            }
         });
         box->Execute(request.text, request.defaultButton);
     }
@@ -93,7 +100,8 @@ void AnswerInTheBox(const MessageRequest &request, int answer)
     // does before a clerk's next key.
     for (int settle = 0; settle < 3; ++settle)
         QTest::qWait(5);
-    if (held)
+    // (On a real display the release came while the box was up, and went to it.)
+    if (held && QGuiApplication::mouseButtons() != Qt::NoButton)
         qApp->installEventFilter(new TReleaseTaker(qApp));
 }
 

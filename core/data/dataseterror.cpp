@@ -34,16 +34,38 @@ bool IsLockConflict(const fb::DatabaseError &error)
         || gds == lockTimeout;
 }
 
+namespace {
+
+// The caption of the field that shows column in one of dataSets; empty when none shows it under a
+// caption of its own. A statement's "NEW_" or "OLD_" parameter names the same field.
+QString FieldCaption(QString column, const QList<TDataSet *> &dataSets)
+{
+    for (const char *prefix : { "NEW_", "OLD_" }) {
+        if (column.startsWith(QLatin1String(prefix)))
+            column.remove(0, 4);
+    }
+    for (const TDataSet *dataSet : dataSets) {
+        const TField *field = dataSet && !column.isEmpty() ? dataSet->FindField(column) : nullptr;
+        if (field && field->FieldKind() == fkData && field->DisplayName() != field->FieldName())
+            return field->DisplayName();
+    }
+    return {};
+}
+
+} // namespace
+
 QString RefusalInWords(const fb::DatabaseError &error, const QList<TDataSet *> &dataSets)
 {
     constexpr int missingValue = -625; // a NOT NULL column left empty
     if (error.sqlCode() == missingValue) {
-        const QString column = ExtractErrorFieldName(error.message());
-        for (const TDataSet *dataSet : dataSets) {
-            const TField *field = dataSet && !column.isEmpty() ? dataSet->FindField(column) : nullptr;
-            if (field && field->FieldKind() == fkData && field->DisplayName() != field->FieldName())
-                return QCoreApplication::translate("TDataSet", "Ανεπαρκή στοιχεία: %1").arg(field->DisplayName());
-        }
+        if (const QString caption = FieldCaption(ExtractErrorFieldName(error.message()), dataSets); !caption.isEmpty())
+            return QCoreApplication::translate("TDataSet", "Ανεπαρκή στοιχεία: %1").arg(caption);
+    }
+    // A number beyond what its column holds, which the server does not name: the client layer
+    // names the parameter that carried it.
+    if (!error.parameter().isEmpty()) {
+        if (const QString caption = FieldCaption(error.parameter(), dataSets); !caption.isEmpty())
+            return QCoreApplication::translate("TDataSet", "Αριθμός εκτός ορίων: %1").arg(caption);
     }
     return TranslateIBError(error.message(), error.sqlCode());
 }

@@ -52,6 +52,6 @@ bool IsLockConflict(const fb::DatabaseError &error);
 
 // The database's refusal in the user's words. A value the database found missing is named
 // by the caption of the field that shows its column in one of the window's data sets, as the
-// window's own check of required fields names it; a column no data set shows keeps the
-// database's own wording.
+// window's own check of required fields names it, and so is a number beyond what its column holds
+// ("Αριθμός εκτός ορίων: Χονδ.Τιμή"); a column no data set shows keeps the database's own wording.
 QString RefusalInWords(const fb::DatabaseError &error, const QList<TDataSet *> &dataSets);

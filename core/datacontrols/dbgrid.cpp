@@ -7,6 +7,7 @@
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
 #include <core/data/field.h>
+#include <core/ui/MdiCloseButton.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -14,7 +15,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QStyleOptionHeader>
 
@@ -293,7 +297,11 @@ bool TDBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 
 void TDBGrid::mousePressEvent(QMouseEvent *event)
 {
-    const QModelIndex clicked = indexAt(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    QModelIndex clicked = indexAt(at);
+    const int leaving = currentIndex().row();
+    const int rowsBefore = m_model->rowCount();
+    m_pressShift = QPoint();
     if (clicked.isValid() && clicked != currentIndex() && indexWidget(currentIndex())) {
         // A value refused before this click (its message shown, nothing typed since) is left
         // behind: the cell shows what it held and the click goes where it was aimed. One this
@@ -308,6 +316,26 @@ void TDBGrid::mousePressEvent(QMouseEvent *event)
             event->accept();
             return;
         }
+        // The row left may have gone (an empty new row dropped), and the rows under the press
+        // with it where they fill the grid (it scrolls up as its last row goes): the press goes
+        // to the cell it was aimed at, not to the one that moved under the pointer.
+        const int gone = rowsBefore - m_model->rowCount();
+        if (gone > 0 && leaving >= 0 && leaving < clicked.row())
+            clicked = m_model->index(clicked.row() - gone, clicked.column());
+        else
+            clicked = m_model->index(clicked.row(), clicked.column());
+        if (clicked.isValid() && indexAt(at) != clicked) {
+            scrollTo(clicked);
+            const QPoint aimed = visualRect(clicked).center();
+            m_pressShift = aimed - at;
+            QMouseEvent moved(event->type(), QPointF(aimed), viewport()->mapToGlobal(QPointF(aimed)), event->button(),
+                event->buttons(), event->modifiers(), event->pointingDevice());
+            QTableView::mousePressEvent(&moved);
+            event->setAccepted(moved.isAccepted());
+            if (clicked == currentIndex() && CursorCellShut(*this, state() == EditingState))
+                edit(clicked, CurrentChanged, nullptr);
+            return;
+        }
     }
     QTableView::mousePressEvent(event);
     // A click on the cursor's cell, shut (Enter left it on the row's last cell), opens it at
@@ -317,6 +345,21 @@ void TDBGrid::mousePressEvent(QMouseEvent *event)
 }
 
 
+
+void TDBGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The release of a press that went to the cell it was aimed at after the rows moved under it
+    // goes there as well, so that it ends the same click.
+    if (const QPoint shift = std::exchange(m_pressShift, QPoint()); !shift.isNull()) {
+        const QPointF aimed = event->position() + QPointF(shift);
+        QMouseEvent moved(event->type(), aimed, viewport()->mapToGlobal(aimed), event->button(), event->buttons(),
+            event->modifiers(), event->pointingDevice());
+        QTableView::mouseReleaseEvent(&moved);
+        event->setAccepted(moved.isAccepted());
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
 
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
@@ -345,6 +388,19 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // A key that types reaching the grid itself while the cursor's cell is open (the key came
+    // before the focus went into the cell, as a display may send it to a window just opened or
+    // just given back): it goes into the cell, as it would have with the focus there.
+    if (const QString text = event->text(); TypedInto() && text.size() == 1 && text.at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QWidget *editor = indexWidget(currentIndex());
+        if (editor && editor->isVisible()) {
+            FocusCellEditor(editor);
+            QApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);
+            event->accept();
+            return;
+        }
+    }
     // Tab in a grid that adds rows walks on or keeps the cursor (a refused value, an empty new
     // row's last cell); it never sends the focus on to the window's next control.
     if (event->key() == Qt::Key_Tab && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && AppendTarget()) {
@@ -353,6 +409,26 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+bool TDBGrid::TypedInto() const
+{
+    return !ReadOnly() && (editTriggers() & AnyKeyPressed);
+}
+
+void TDBGrid::keyboardSearch(const QString &search)
+{
+    if (TypedInto())
+        return;
+    QTableView::keyboardSearch(search);
+}
+
+void TDBGrid::FocusCellEditor(QWidget *editor)
+{
+    if (!editor->hasFocus())
+        editor->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && (!line->isModified() || StillRefused(editor)))
+        line->selectAll();
 }
 
 void TDBGrid::focusInEvent(QFocusEvent *event)
@@ -370,9 +446,7 @@ void TDBGrid::focusInEvent(QFocusEvent *event)
     QWidget *editor = indexWidget(current);
     if (!editor || !editor->isVisible() || editor->hasFocus())
         return;
-    editor->setFocus();
-    if (auto *line = qobject_cast<QLineEdit *>(editor); line && (!line->isModified() || StillRefused(editor)))
-        line->selectAll();
+    FocusCellEditor(editor);
 }
 
 bool TDBGrid::AtLastWalkStop() const
@@ -468,7 +542,7 @@ bool TDBGrid::StillRefused(const QWidget *editor) const
 
 void TDBGrid::KeepRefused(QWidget *editor, bool fresh)
 {
-    m_refusedByPress = fresh && QGuiApplication::mouseButtons() != Qt::NoButton;
+    m_refusedByPress = fresh && (m_commitUnderPress || QGuiApplication::mouseButtons() != Qt::NoButton);
     m_refusedEditor = editor;
     m_refusedValue = EditorValue(editor);
     if (!editor->hasFocus())
@@ -546,8 +620,35 @@ void TDBGrid::ClickPastList(QWidget *list, const QMouseEvent &press)
     if (list->rect().contains(press.position().toPoint()))
         return;
     const QPoint at = viewport()->mapFromGlobal(press.globalPosition().toPoint());
-    if (!viewport()->rect().contains(at))
+    if (!viewport()->rect().contains(at)) {
+        const QPoint global = press.globalPosition().toPoint();
+        QWidget *under = QApplication::widgetAt(global);
+        // A press on the close button of the window's own frame (a sub-window of the work area):
+        // the window closes once the list has, the list's item taken first, as it would be heard
+        // with no list open.
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(under); frame && frame->isAncestorOf(this)
+            && press.button() == Qt::LeftButton && MdiCloseButtonRect(*frame).contains(frame->mapFromGlobal(global))) {
+            const QPointer<QMdiSubWindow> target(frame);
+            QMetaObject::invokeMethod(this, [this, target] {
+                if (target && TakeEdit())
+                    target->close();
+            }, Qt::QueuedConnection);
+            return;
+        }
+        // A press on a push button of the window (Αποδοχή): the list takes the press to close,
+        // and the button is clicked once it has, the list's item taken first; the clerk clicks
+        // it once, not once to close the list and again to be heard. (A tool bar's command
+        // only closes the list, as before.)
+        auto *button = qobject_cast<QPushButton *>(under);
+        if (!button || button->window() != window() || !button->isEnabled() || press.button() != Qt::LeftButton)
+            return;
+        const QPointer<QPushButton> target(button);
+        QMetaObject::invokeMethod(this, [this, target] {
+            if (target && target->isVisible() && target->isEnabled() && TakeEdit())
+                target->click();
+        }, Qt::QueuedConnection);
         return;
+    }
     const QPersistentModelIndex clicked = indexAt(at);
     if (!clicked.isValid() || clicked == currentIndex())
         return;
@@ -649,6 +750,7 @@ void TDBGrid::commitData(QWidget *editor)
     if (StillRefused(editor) || (editor && editor == m_committing) || m_following)
         return;
     m_model->ClearRefusal();
+    m_commitUnderPress = QGuiApplication::mouseButtons() != Qt::NoButton;
     if (!editor || m_committing) {
         QTableView::commitData(editor);
         return;

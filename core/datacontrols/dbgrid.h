@@ -104,11 +104,15 @@ protected:
     // May the cursor rest in column? ColumnTest, or the test it describes when unset.
     bool CanEnterCell(int column) const;
     void keyPressEvent(QKeyEvent *event) override;
+    // A grid whose cells are typed into never searches its rows for the keys typed: a key no
+    // cell took moves no cursor. A read-only grid finds the row starting with them, as a list does.
+    void keyboardSearch(const QString &search) override;
     // The focus coming to the grid while the cursor's cell is open goes on into the cell.
     void focusInEvent(QFocusEvent *event) override;
     // A click on another cell takes the open cell first: a refused value keeps the cursor. A
     // value refused already and not typed into since is put back instead, and the click moves.
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     // A key that opens a cell of a row being browsed puts the row into edit first, as
     // typing into a record does: a refused edit (no right, a question answered No)
     // refuses the key.
@@ -129,7 +133,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A press outside the open list of a look-up cell that lands on another cell of the grid.
+    // A press outside the open list of a look-up cell that lands on another cell of the grid,
+    // on a push button of the window or on the close button of its frame.
     void ClickPastList(QWidget *list, const QMouseEvent &press);
     // The dataset rows may be added to through this grid; null otherwise.
     TDataSet *AppendTarget() const;
@@ -168,9 +173,20 @@ private:
     // The refusal kept last was this one's, made while a mouse button was down: the focus a
     // press took committed the cell, and that press's click keeps the cursor.
     bool m_refusedByPress = false;
+    // How far the last press was moved to reach the cell it was aimed at (the rows moved under
+    // it as the row it left went); its release is moved as far.
+    QPoint m_pressShift;
+    // A mouse button was down as the last commit began (the press that took the focus from the
+    // editor): its release may come while the refusal's message is up, before the press reaches the grid.
+    bool m_commitUnderPress = false;
     // Keeps editor open on the value it was refused with, selected, the focus in it; fresh when
     // the value was offered and refused just now (not one refused already, kept again).
     void KeepRefused(QWidget *editor, bool fresh);
     // editor still holds the value it was refused with (nothing typed since).
     bool StillRefused(const QWidget *editor) const;
+    // The cells are typed into: the grid is not read-only and a key opens its cell.
+    bool TypedInto() const;
+    // The focus goes into the open editor of the cursor's cell, its text selected when nothing
+    // was typed there or what was typed was refused, so that the next key replaces the cell.
+    void FocusCellEditor(QWidget *editor);
 };

@@ -20,12 +20,18 @@ public:
     QString message() const { return m_message; }
     // Whether the status vector holds the error code anywhere, not only first.
     bool holds(long gdsCode) const { return gdsCode == m_gdsCode || m_gdsCodes.contains(gdsCode); }
+    // The statement's parameter whose value the refusal is about, where the client layer can tell
+    // and the server does not say (a number beyond what its column holds): the parameter's name,
+    // which a data set's statements give the field they write. Empty otherwise.
+    QString parameter() const { return m_parameter; }
+    void setParameter(const QString &name) { m_parameter = name; }
 
 private:
     int m_sqlCode;
     long m_gdsCode;
     QString m_message;
     QList<long> m_gdsCodes;
+    QString m_parameter;
 };
 
 // Raised by the client layer itself for a misuse that the server never sees

@@ -525,6 +525,51 @@ struct Query::Impl
         return paramValues[paramIndexOfSlot(slot)].toString().toUtf8();
     }
 
+    // A refusal of a number beyond the range of its column (the server names none): the first
+    // number parameter whose value its declared type cannot hold.
+    void nameRefusedParameter(DatabaseError &error) const
+    {
+        constexpr long numericOutOfRange = 335544916; // isc_numeric_out_of_range
+        if (!error.holds(numericOutOfRange))
+            return;
+        for (unsigned i = 0; i < inputDeclared.size(); ++i) {
+            const QVariant &value = paramValues[paramIndexOfSlot(i)];
+            bool number = false;
+            const double amount = value.isNull() ? 0 : value.toDouble(&number);
+            if (!number)
+                continue;
+            const InputSlot &declared = inputDeclared[i];
+            double largest = 0;
+            switch (declared.type) {
+            case SQL_SHORT:
+                largest = 32767;
+                break;
+            case SQL_LONG:
+                largest = 2147483647.0;
+                break;
+            case SQL_INT64:
+                largest = 9223372036854775807.0;
+                break;
+            default:
+                continue;
+            }
+            if (std::fabs(amount) > largest * std::pow(10.0, declared.scale)) {
+                error.setParameter(paramNames.value(static_cast<qsizetype>(i)));
+                return;
+            }
+        }
+    }
+
+    // Throws the failure of the statement's run, the parameter it was about named where it can be.
+    void check(Status &status) const
+    {
+        if (!status.failed())
+            return;
+        DatabaseError error = status.error();
+        nameRefusedParameter(error);
+        throw error;
+    }
+
     void fillInput()
     {
         unsigned char *base = inputBuffer.data();
@@ -794,14 +839,14 @@ void Query::execute()
     d->affected = -1;
     if (isSelect()) {
         Firebird::IResultSet *cursor = d->statement->openCursor(&status, tr.handle(), input, inputData, d->outputMeta, 0);
-        status.check();
+        d->check(status);
         d->cursor = cursor;
         d->cursorTransaction = tr.handle();
     } else {
         const bool hasOutput = !d->columns.empty();
         d->statement->execute(&status, tr.handle(), input, inputData, hasOutput ? d->outputMeta : nullptr,
                               hasOutput ? d->outputBuffer.data() : nullptr);
-        status.check();
+        d->check(status);
         d->rowValid = hasOutput;
         d->affected = static_cast<qint64>(d->statement->getAffectedRecords(&status));
         if (status.failed())

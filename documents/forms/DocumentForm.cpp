@@ -1924,6 +1924,15 @@ bool TDocumentForm::ConfirmSave()
         return false;
     if (CheckEInvoice && !CheckEInvoice(*this))
         return false;
+    // A stored document changed since it was paid: its payment rows still add up to what it
+    // was. The clerk hears it before the save, and may go back to the analysis.
+    if (!m_series.StrictPayment && !Unattended() && DocumentFDS->State() == dsEdit && PaymentFDS->Active()
+        && !PaymentFDS->IsEmpty()
+        && SignWithTolerance(DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat() - m_paid) != 0
+        && !AskYes(tr("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο ") + QStringLiteral("\r\n")
+                       + tr("Να γίνει αποθήκευση;"),
+               false))
+        return false;
     if (m_series.StrictPayment
         && SignWithTolerance(DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat() - m_paid) != 0) {
         const QString question = tr("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο ") + QStringLiteral("\r\n")

@@ -275,7 +275,7 @@ void TReceiptForm::ApplyTypeTexts()
         break;
     }
     if (!caption.isEmpty()) {
-        setWindowTitle(caption);
+        SetDesignCaption(caption);
         setToolTip(caption);
     }
     QList<TDBGrid::TColumn> columns = DetailGrid->Columns();

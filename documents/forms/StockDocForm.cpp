@@ -220,34 +220,38 @@ void TStockDocForm::CalcLineFields(int mode)
     }
     if (m_counting || !hasItem || (line.State() != dsInsert && line.State() != dsEdit))
         return;
-    const QScopedValueRollback<bool> counting(m_counting, true);
-    m_countedStock = LineBookStock();
-    const auto header = [this](const char *name) { return DocumentFDS->FieldByName(QLatin1String(name)).Value(); };
-    const auto write = [&line](const char *name, const QVariant &value) {
-        line.FieldByName(QLatin1String(name)).SetComputedValue(value);
-    };
-    if (m_itemChanged) {
-        m_itemChanged = false;
-        write("IS_PRICE", ReadItemCost(IBTransaction(), line.FieldByName(QStringLiteral("IT_ID")).AsInteger(),
-                                       MainState().FiscalYearId, AppSettings().CostMode));
-        write("IS_DISCP", 0);
+    {
+        const QScopedValueRollback<bool> counting(m_counting, true);
+        m_countedStock = LineBookStock();
+        const auto header = [this](const char *name) { return DocumentFDS->FieldByName(QLatin1String(name)).Value(); };
+        const auto write = [&line](const char *name, const QVariant &value) {
+            line.FieldByName(QLatin1String(name)).SetComputedValue(value);
+        };
+        if (m_itemChanged) {
+            m_itemChanged = false;
+            write("IS_PRICE", ReadItemCost(IBTransaction(), line.FieldByName(QStringLiteral("IT_ID")).AsInteger(),
+                                           MainState().FiscalYearId, AppSettings().CostMode));
+            write("IS_DISCP", 0);
+        }
+        // The line repeats the header's account, date and time.
+        for (const auto &[lineName, headerName] : {std::pair{"ACC_ID", "ACC_ID"}, std::pair{"IS_DATE", "RC_DATE"},
+                                                   std::pair{"IS_TIME", "RC_TIME"}})
+            if (line.FieldByName(QLatin1String(lineName)).Value() != header(headerName))
+                write(lineName, header(headerName));
+        const TCountMovement movement = CountMovement(line.FieldByName(QStringLiteral("IS_STQUANT")).AsFloat(),
+                                                      m_countedStock, line.FieldByName(QStringLiteral("IS_PRICE")).AsFloat());
+        const auto writeNumber = [&line, &write](const char *name, double value) {
+            if (line.FieldByName(QLatin1String(name)).IsNull() || Differs(line.FieldByName(QLatin1String(name)).AsFloat(), value))
+                write(name, value);
+        };
+        writeNumber("IS_QUANT", movement.Quant);
+        writeNumber("IS_NETVALUE", movement.Value);
+        writeNumber("IS_VALUE", movement.Value);
+        if (line.FieldByName(QStringLiteral("IS_COMMENT")).AsString() != movement.Comment)
+            write("IS_COMMENT", movement.Comment);
     }
-    // The line repeats the header's account, date and time.
-    for (const auto &[lineName, headerName] : {std::pair{"ACC_ID", "ACC_ID"}, std::pair{"IS_DATE", "RC_DATE"},
-                                               std::pair{"IS_TIME", "RC_TIME"}})
-        if (line.FieldByName(QLatin1String(lineName)).Value() != header(headerName))
-            write(lineName, header(headerName));
-    const TCountMovement movement = CountMovement(line.FieldByName(QStringLiteral("IS_STQUANT")).AsFloat(),
-                                                  m_countedStock, line.FieldByName(QStringLiteral("IS_PRICE")).AsFloat());
-    const auto writeNumber = [&line, &write](const char *name, double value) {
-        if (line.FieldByName(QLatin1String(name)).IsNull() || Differs(line.FieldByName(QLatin1String(name)).AsFloat(), value))
-            write(name, value);
-    };
-    writeNumber("IS_QUANT", movement.Quant);
-    writeNumber("IS_NETVALUE", movement.Value);
-    writeNumber("IS_VALUE", movement.Value);
-    if (line.FieldByName(QStringLiteral("IS_COMMENT")).AsString() != movement.Comment)
-        write("IS_COMMENT", movement.Comment);
+    // What the window shows as due and counted follows the line being typed, before it is left.
+    ShowLinesTotal();
 }
 
 TStockDoc2Form::TStockDoc2Form()

@@ -177,6 +177,9 @@ public:
     QToolButton *ToolShortcut;
 
 protected:
+    // The window's own name, which the caption shows before the record's (a window whose
+    // name follows its kind sets it once it knows its kind).
+    void SetDesignCaption(const QString &caption);
     // Runs once before the first show: creates the controller (closing the window when that fails).
     void FormCreate() override;
     void FormShow() override;

@@ -236,6 +236,12 @@ bool T_GenForm::ListPageShown() const
     return GetView() == T_GenBase::pgList;
 }
 
+void T_GenForm::SetDesignCaption(const QString &caption)
+{
+    m_designCaption = caption;
+    setWindowTitle(caption);
+}
+
 void T_GenForm::SetCaptionText(bool withRecord)
 {
     QString caption = m_designCaption;

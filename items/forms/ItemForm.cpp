@@ -129,6 +129,9 @@ void TItemForm::BuildRecordPages()
         return page;
     };
     TabPrices = gridPage(ItemPriceSource, tr("BarCode-Τιμές"), "TabPrices", ItemPriceGrid);
+    // A barcode row is typed as the rows of any data-entry grid: Down on the last row and Tab
+    // past its last cell start the next one, the cursor in its barcode.
+    ItemPriceGrid->AppendRows = true;
     auto *markups = new QFormLayout;
     editPage(TabPrices, markups, PricePageEdits);
     static_cast<QVBoxLayout *>(TabPrices->layout())->addLayout(markups);

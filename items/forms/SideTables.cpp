@@ -81,7 +81,7 @@ public:
             { QStringLiteral("DP_DESC"), Tr(context, "Περιγραφή"), 150, true },
             { QStringLiteral("VAT_CODE"), Tr(context, "Κατ.ΦΠΑ"), 40, true },
             { QStringLiteral("DP_CODE"), Tr(context, "BarCode (Γενική Χρέωση)"), 130, true },
-            { QStringLiteral("DEP_DEFAULT"), Tr(context, "Προτειν"), 50, true } });
+            { QStringLiteral("DEP_DEFAULT"), Tr(context, "Προτειν"), 70, true } });
         MasterGrid->setItemDelegate(new TMarkedCellDelegate(
             MasterGrid->itemDelegate(), [this](const QModelIndex &index) { return CellMarked(index); },
             QColor(Qt::red), MasterGrid));

@@ -1,5 +1,7 @@
 #include "ExcelDestination.h"
 
+#include "ListReport.h"
+
 #include <framework/output/ExcelFile.h>
 
 #include <core/data/dataset.h>
@@ -49,6 +51,34 @@ private:
     std::vector<TField *> m_fields;
 };
 
+// The number formats with their decimals placeholders resolved, as the printed report shows
+// them, for the time of the export: the data set keeps its own formats for the report.
+class TResolvedFormats
+{
+public:
+    explicit TResolvedFormats(TDataSet &data)
+    {
+        for (TField *field : data.Fields()) {
+            const QString format = field->DisplayFormat();
+            const QString resolved = field->IsNumeric() ? TListReport::DecimalsFormat(format) : format;
+            if (resolved != format) {
+                m_fields.emplace_back(field, format);
+                field->SetDisplayFormat(resolved);
+            }
+        }
+    }
+    ~TResolvedFormats()
+    {
+        for (const auto &[field, format] : m_fields)
+            field->SetDisplayFormat(format);
+    }
+    TResolvedFormats(const TResolvedFormats &) = delete;
+    TResolvedFormats &operator=(const TResolvedFormats &) = delete;
+
+private:
+    std::vector<std::pair<TField *, QString>> m_fields;
+};
+
 } // namespace
 
 TFileOpener &ExcelFileOpener()
@@ -76,6 +106,7 @@ bool ExportToExcel(TDataSet &data, QString &errorText, const QString &title)
     QString fileName = title.simplified();
     fileName.replace(u':', u'_');
     const TShownFields shown(data);
+    const TResolvedFormats formats(data);
     // The walk over the rows stays unseen by grids and detail data sets.
     data.DisableControls();
     const std::unique_ptr<TDataSet, void (*)(TDataSet *)> enable(&data, [](TDataSet *set) { set->EnableControls(); });

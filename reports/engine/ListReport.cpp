@@ -313,6 +313,16 @@ QString UnformattedNumberMask(TFieldType type, int moneyDecimals)
 
 } // namespace
 
+QString TListReport::DecimalsFormat(QString format)
+{
+    const TAppSettings &settings = AppSettings();
+    format.replace(QStringLiteral("0.q"), DecimalsMask(settings.QuantDecimals));
+    format.replace(QStringLiteral("0.p"), DecimalsMask(settings.PriceDecimals));
+    format.replace(QStringLiteral("0.v"), DecimalsMask(settings.MoneyDecimals));
+    format.replace(QStringLiteral("0.c"), DecimalsMask(settings.CostDecimals));
+    return format;
+}
+
 void TListReport::ApplyFieldFormats(TDataSet &data, const QString &dateFormat)
 {
     const TAppSettings &settings = AppSettings();
@@ -325,11 +335,7 @@ void TListReport::ApplyFieldFormats(TDataSet &data, const QString &dateFormat)
                 field->SetAlignment(Qt::AlignRight);
             if (format.isEmpty())
                 format = UnformattedNumberMask(type, settings.MoneyDecimals);
-            format.replace(QStringLiteral("0.q"), DecimalsMask(settings.QuantDecimals));
-            format.replace(QStringLiteral("0.p"), DecimalsMask(settings.PriceDecimals));
-            format.replace(QStringLiteral("0.v"), DecimalsMask(settings.MoneyDecimals));
-            format.replace(QStringLiteral("0.c"), DecimalsMask(settings.CostDecimals));
-            field->SetDisplayFormat(format);
+            field->SetDisplayFormat(DecimalsFormat(format));
         } else if ((type == ftDate || type == ftDateTime || type == ftTime) && format.isEmpty()) {
             if (column)
                 field->SetAlignment(Qt::AlignRight);

@@ -148,6 +148,9 @@ public:
     // The mask of a numeric column or total: the currency mask for money float
     // fields, else the field's display format.
     static QString NumberMask(const TField &field);
+    // format with its decimals placeholders ("0.q" quantity, "0.p" price, "0.v" value, "0.c"
+    // cost) replaced by the masks of the decimals the settings give.
+    static QString DecimalsFormat(QString format);
     // Formats as the report start does: numeric alignment and masks with the
     // decimals placeholders, dates by dateFormat, times "hh:nn:ss".
     static void ApplyFieldFormats(TDataSet &data, const QString &dateFormat);

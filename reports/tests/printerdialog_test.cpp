@@ -3,6 +3,7 @@
 #include <reports/engine/ReportsRegistration.h>
 #include <reports/engine/ChartBaseForm.h>
 #include <reports/engine/ExcelDestination.h>
+#include <reports/engine/ListReport.h>
 #include <reports/engine/PagePainter.h>
 #include <framework/printing/PrinterChoice.h>
 #include <framework/printing/printers/PrinterPath.h>
@@ -177,6 +178,31 @@ TEST_F(PrinterDialogTest, ExcelGetsTheGroupHeaderFieldsWhichAreHiddenAgainAfterw
     EXPECT_EQ(stock["SECRET"].Tag(), -7);
     EXPECT_TRUE(stock["QTY"].Visible());
     EXPECT_EQ(stock["QTY"].Tag(), -6);
+    QDir(QFileInfo(opened).absolutePath()).removeRecursively();
+}
+
+TEST_F(PrinterDialogTest, ExcelGetsTheQuantityFormatWithItsPlaceholderResolved)
+{
+    // A report's quantity column ("Υπόλοιπα Ειδών") carries the quantity placeholder, which the
+    // printed report replaces by the quantity mask; the workbook gets the same mask.
+    stock["QTY"].SetDisplayFormat(u"#,##0.q"_s);
+    QString opened;
+    ExcelFileOpener() = [&](const QString &fileName) {
+        opened = fileName;
+        return true;
+    };
+    dialog.SetDestination(2);
+    dialog.BtnPreviewClick();
+    ASSERT_FALSE(opened.isEmpty()) << Messages().join(u'\n').toStdString();
+    QList<TXlsxCell> cells;
+    QString error;
+    ASSERT_TRUE(ReadXlsxCells(opened, cells, error)) << error.toStdString();
+    const TXlsxCell *quantity = FindXlsxCell(cells, 3, 3);
+    ASSERT_NE(quantity, nullptr);
+    EXPECT_EQ(quantity->Format, TListReport::DecimalsFormat(u"#,##0.q"_s));
+    EXPECT_FALSE(quantity->Format.contains(u'q')) << quantity->Format.toStdString();
+    // The data set keeps its own format for the printed report.
+    EXPECT_EQ(stock["QTY"].DisplayFormat(), u"#,##0.q");
     QDir(QFileInfo(opened).absolutePath()).removeRecursively();
 }
 

@@ -271,7 +271,9 @@ protected:
 
 TEST_F(CodeTablesGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
 {
-    // Two seeds a table here; the long run (HESTOVA_GRID_FUZZ) as many as it is given.
+    // Two seeds a table here, the next two for the next table, so that the tables start from
+    // each start a clerk starts from between them; the long run (HESTOVA_GRID_FUZZ) as many as it
+    // is given, the same for every table.
     const TFuzzSeeds seeds = GridFuzzSeeds(1, 2, 16);
     ASSERT_FALSE(CodeTableClasses().isEmpty());
     int fuzzed = 0;
@@ -281,7 +283,8 @@ TEST_F(CodeTablesGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
         const std::unique_ptr<TCodeTableUnderTest> grid = underTest(className, kept, untyped);
         if (!grid)
             continue;
-        ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), className);
+        const unsigned from = seeds.Long ? seeds.From : seeds.From + static_cast<unsigned>(seeds.Count * fuzzed);
+        ExpectNoFailures(FuzzGrid(*grid, from, seeds.Count, seeds.Length, seeds.Long), className);
         ++fuzzed;
     }
     std::cerr << fuzzed << " code tables under generated sequences; rows kept in " << kept.join(u' ').toStdString()

@@ -10,6 +10,7 @@
 #include <core/ModalResult.h>
 
 #include <testsupport/pacedinput.h>
+#include <testsupport/realdisplay.h>
 #include <testsupport/scriptedanswers.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 
 // A VAT category's code of the accepted form: its first character 1 to 8, A to H, a to h, Α to Θ
 // or α to θ (an empty code is left to the row's own rules).
@@ -58,6 +60,13 @@ public:
         m_answers.InFront = true;
         Answer(true);
         m_form = m_create();
+        if (RealInput()) {
+            // On the display the window opens in the program's frame, as from its menu.
+            if (!m_frame)
+                m_frame = std::make_unique<TProgramFrame>();
+            m_frame->Show(m_form);
+            return;
+        }
         m_form->show();
         m_form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_form));
@@ -82,7 +91,10 @@ public:
             break;
         case TGridStep::Close:
             Answer(step.Yes);
-            m_form->close();
+            if (m_frame)
+                input.Click([this] { return m_frame->CloseButton(m_form); }).Play();
+            else
+                m_form->close();
             QTest::qWait(3 * Interval);
             Answer(true);
             break;
@@ -98,7 +110,7 @@ public:
             return;
         if (m_form->isVisible()) {
             Answer(false);
-            m_form->close();
+            TProgramFrame::Close(m_form);
         }
         delete m_form.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -126,4 +138,6 @@ private:
     std::function<std::unique_ptr<TGridModel>()> m_model;
     TScriptedAnswers &m_answers;
     QPointer<T_AForm> m_form;
+    // The program's frame the window opens in on a real display.
+    std::unique_ptr<TProgramFrame> m_frame;
 };

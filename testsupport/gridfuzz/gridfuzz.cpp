@@ -8,11 +8,13 @@
 #include <core/db/fbtransaction.h>
 
 #include <testsupport/pacedinput.h>
+#include <testsupport/realdisplay.h>
 #include <testsupport/scriptedanswers.h>
 
 #include <QAction>
 #include <QScopeGuard>
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,12 +35,22 @@ int GridColumn(TDBGrid &grid, const QString &field)
     return -1;
 }
 
-// Where the grid's cursor stands, as "row.FIELD".
+// The cursor's cell is open, its editor shown with the keyboard's focus: a key typed goes into it.
+bool CursorCellOpen(TDBGrid &grid)
+{
+    const QWidget *editor = grid.indexWidget(grid.currentIndex());
+    const QWidget *focus = QApplication::focusWidget();
+    return editor && editor->isVisible() && focus && (focus == editor || editor->isAncestorOf(focus));
+}
+
+// Where the grid's cursor stands, as "row.FIELD", "+" after it when its cell is open.
 QString GridCursor(TDBGrid &grid)
 {
     const QModelIndex current = grid.currentIndex();
     const TField *field = current.isValid() ? grid.Model().FieldAt(current.column()) : nullptr;
-    return QStringLiteral("%1.%2").arg(current.row()).arg(field ? field->FieldName() : QStringLiteral("-"));
+    return QStringLiteral("%1.%2%3")
+        .arg(current.row())
+        .arg(field ? field->FieldName() : QStringLiteral("-"), CursorCellOpen(grid) ? QStringLiteral("+") : QString());
 }
 
 // The grid's rows as it shows them, the cells of the model's columns.
@@ -66,7 +78,19 @@ QString ModelRows(const TGridModel &model)
 
 QString ModelCursor(const TGridModel &model)
 {
-    return QStringLiteral("%1.%2").arg(model.Row()).arg(model.Columns().value(model.Column()).Field);
+    return QStringLiteral("%1.%2%3")
+        .arg(model.Row())
+        .arg(model.Columns().value(model.Column()).Field, model.CellOpen() ? QStringLiteral("+") : QString());
+}
+
+// With HESTOVA_GRID_SHOTS naming a folder, the screen after each step of a walk tried by hand
+// ("step-3.png").
+void SaveScreen(size_t step)
+{
+    const QString folder = qEnvironmentVariable("HESTOVA_GRID_SHOTS");
+    if (folder.isEmpty() || !QGuiApplication::primaryScreen())
+        return;
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("%1/step-%2.png").arg(folder).arg(step));
 }
 
 void PlayStep(TGridUnderTest &grid, const TGridModel &model, const TGridStep &step)
@@ -131,7 +155,122 @@ void PlayStep(TGridUnderTest &grid, const TGridModel &model, const TGridStep &st
     QApplication::processEvents();
 }
 
+// The model column a clerk clicks as a row's last cell: the last one typed into (a look-up
+// cell's list would take the Down after the click); -1 where none is.
+int LastTypedColumn(const TGridModel &model)
+{
+    int last = -1;
+    for (int column = 0; column < model.Columns().size(); ++column) {
+        const TModelColumn::TKind kind = model.Columns().at(column).Kind;
+        if (kind == TModelColumn::Text || kind == TModelColumn::Number)
+            last = column;
+    }
+    return last;
+}
+
+std::unique_ptr<TGridModel> ModelAfter(TGridUnderTest &grid, const TGridSteps &steps)
+{
+    std::unique_ptr<TGridModel> model = grid.NewModel();
+    for (const TGridStep &step : steps)
+        model->Apply(step);
+    return model;
+}
+
+// The steps that bring the window as it opens to start; the row typed before Insert drawn from
+// random, a value to each cell and Tab, until a Tab past its last cell appends the next row.
+TGridSteps StartSteps(TGridUnderTest &grid, TGridStart start, std::mt19937 &random)
+{
+    TGridSteps steps;
+    if (start == TGridStart::Opened)
+        return steps;
+    std::unique_ptr<TGridModel> model = grid.NewModel();
+    if (model->HasEditCommand())
+        steps.push_back({ TGridStep::Edit });
+    if (start == TGridStart::Edit)
+        return steps;
+    TGridStep click { TGridStep::Click };
+    click.Row = static_cast<int>(model->Rows().size()) - 1;
+    click.Column = LastTypedColumn(*model);
+    steps.push_back(click);
+    if (start == TGridStart::LastCell)
+        return steps;
+    steps.push_back({ TGridStep::Down });
+    if (start == TGridStart::DownFromLast)
+        return steps;
+    model = ModelAfter(grid, steps);
+    const int typed = model->Row();
+    for (int cell = 0; cell < 2 * model->Columns().size() && model->Row() == typed && model->Ambiguity.isEmpty(); ++cell) {
+        // A value the cell takes, as a clerk types a row to go on from it (a refused one drawn again).
+        for (int draw = 0; draw < 8; ++draw) {
+            TGridStep value { TGridStep::Type };
+            value.Text = model->ValueFor(random, static_cast<int>(steps.size()) + 1);
+            if (value.Text.isEmpty())
+                break;
+            TGridSteps typing = steps;
+            typing.push_back(value);
+            typing.push_back({ TGridStep::Tab });
+            const std::unique_ptr<TGridModel> after = ModelAfter(grid, typing);
+            if (after->Ambiguity.isEmpty() && after->Shown.size() == model->Shown.size()) {
+                steps.push_back(value);
+                break;
+            }
+        }
+        steps.push_back({ TGridStep::Tab });
+        model = ModelAfter(grid, steps);
+    }
+    steps.push_back({ TGridStep::Insert });
+    return steps;
+}
+
 } // namespace
+
+QString StartName(TGridStart start)
+{
+    switch (start) {
+    case TGridStart::Opened:
+        return QStringLiteral("as opened");
+    case TGridStart::Edit:
+        return QStringLiteral("Μεταβολή");
+    case TGridStart::LastCell:
+        return QStringLiteral("the last row's last cell");
+    case TGridStart::DownFromLast:
+        return QStringLiteral("Down from the last row");
+    case TGridStart::InsertOnAppended:
+        return QStringLiteral("Insert on an appended row");
+    }
+    return {};
+}
+
+QList<TGridStart> GridStarts(TGridUnderTest &grid)
+{
+    const std::unique_ptr<TGridModel> model = grid.NewModel();
+    const QList<TGridStep::TKind> vocabulary = model->Vocabulary();
+    QList<TGridStart> starts { TGridStart::Opened };
+    if (model->HasEditCommand())
+        starts << TGridStart::Edit;
+    if (model->Rows().empty() || LastTypedColumn(*model) < 0 || !vocabulary.contains(TGridStep::Click))
+        return starts;
+    starts << TGridStart::LastCell;
+    if (vocabulary.contains(TGridStep::Down))
+        starts << TGridStart::DownFromLast;
+    if (vocabulary.contains(TGridStep::Down) && vocabulary.contains(TGridStep::Tab) && vocabulary.contains(TGridStep::Insert))
+        starts << TGridStart::InsertOnAppended;
+    // A start the rules leave open (none so far) is no start of this grid.
+    starts.removeIf([&grid](TGridStart start) {
+        std::mt19937 random(1);
+        return !ModelAfter(grid, StartSteps(grid, start, random))->Ambiguity.isEmpty();
+    });
+    return starts;
+}
+
+int StepInterval()
+{
+    bool given = false;
+    const int interval = qEnvironmentVariableIntValue("HESTOVA_GRID_INTERVAL", &given);
+    if (given && interval > 0)
+        return interval;
+    return RealInput() ? 30 : 5;
+}
 
 QString TGridUnderTest::Differences(const TGridModel &model)
 {
@@ -162,7 +301,7 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
     grid.Play([&] {
         trace << QStringLiteral("start -> model %1 [%2], grid %3 [%4]")
                      .arg(ModelCursor(*model), ModelRows(*model), GridCursor(grid.Grid()), GridRows(grid.Grid(), *model));
-        for (size_t i = 0; i < steps.size() && result.Failure.isEmpty(); ++i) {
+        for (size_t i = 0; i < steps.size() && result.Failure.isEmpty() && result.Ambiguity.isEmpty(); ++i) {
             const TGridStep &step = steps.at(i);
             const bool wasOpen = grid.WindowOpen();
             if (!wasOpen)
@@ -175,9 +314,19 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
                     break;
                 }
             }
+            if (step.Kind == TGridStep::ClickUnder) {
+                // Rows that fill the grid leave no empty area under the last one: a click the
+                // window does not offer, which the model cannot tell; the rest is not compared.
+                TDBGrid &shown = grid.Grid();
+                if (!PointUnderLastRow(shown, GridColumn(shown, model->Columns().value(step.Column).Field))) {
+                    result.Ambiguity = QStringLiteral("after step %1: no empty area under the last row to click").arg(i);
+                    break;
+                }
+            }
             const TGridModel &before = *model;
             PlayStep(grid, before, step);
             model->Apply(step);
+            SaveScreen(i + 1);
             const bool open = grid.WindowOpen();
             trace << QStringLiteral("%1 -> model %2 [%3], grid %4 [%5]")
                          .arg(StepsText({ step }), ModelCursor(*model), ModelRows(*model),
@@ -195,8 +344,9 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
         }
     });
     result.Messages = grid.Messages();
+    result.Trace = trace;
     grid.Finish();
-    if (result.Failure.isEmpty()) {
+    if (result.Failure.isEmpty() && result.Ambiguity.isEmpty()) {
         const QStringList stored = grid.Stored();
         const QStringList expected = model->Stored();
         if (stored != expected)
@@ -209,11 +359,18 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
     return result;
 }
 
-TGridSteps GenerateSteps(TGridUnderTest &grid, unsigned seed, int length)
+TGridSteps GenerateSteps(TGridUnderTest &grid, unsigned seed, int length, TGridStart start)
 {
     std::mt19937 random(seed);
-    TGridSteps steps;
-    std::unique_ptr<TGridModel> model = grid.NewModel();
+    TGridSteps steps = StartSteps(grid, start, random);
+    std::unique_ptr<TGridModel> model = ModelAfter(grid, steps);
+    if (!model->Ambiguity.isEmpty()) {
+        ADD_FAILURE() << "the rules leave the start " << StartName(start).toStdString() << " of " << grid.Name().toStdString()
+                      << " open: " << StepsText(steps).toStdString();
+        steps.clear();
+        model = grid.NewModel();
+    }
+    const int started = static_cast<int>(steps.size());
     const QList<TGridStep::TKind> vocabulary = model->Vocabulary();
     // How often each kind of step is drawn against the others.
     const auto weight = [](TGridStep::TKind kind) {
@@ -242,7 +399,7 @@ TGridSteps GenerateSteps(TGridUnderTest &grid, unsigned seed, int length)
     for (TGridStep::TKind kind : vocabulary)
         weights.push_back(weight(kind));
     std::discrete_distribution<int> pick(weights.begin(), weights.end());
-    for (int tries = 0; static_cast<int>(steps.size()) < length && tries < length * 20 && !model->Closed(); ++tries) {
+    for (int tries = 0; static_cast<int>(steps.size()) - started < length && tries < length * 20 && !model->Closed(); ++tries) {
         TGridStep step { vocabulary.at(pick(random)) };
         if (!model->Focused() && step.Kind != TGridStep::Click && step.Kind != TGridStep::ClickUnder)
             continue;
@@ -283,11 +440,17 @@ TGridSteps GenerateSteps(TGridUnderTest &grid, unsigned seed, int length)
 TFuzzReport FuzzGrid(TGridUnderTest &grid, unsigned from, int count, int length, bool verbose)
 {
     TFuzzReport report;
+    const QList<TGridStart> starts = GridStarts(grid);
+    for (const TGridStart start : starts)
+        report.RunFrom.append({ start, 0 });
     for (int i = 0; i < count; ++i) {
         const unsigned seed = from + static_cast<unsigned>(i);
-        const TGridSteps steps = GenerateSteps(grid, seed, length);
+        const qsizetype at = static_cast<qsizetype>(seed % static_cast<unsigned>(starts.size()));
+        const TGridStart start = starts.at(at);
+        const TGridSteps steps = GenerateSteps(grid, seed, length, start);
         const TSequenceResult result = RunSequence(grid, steps);
         ++report.Run;
+        ++report.RunFrom[at].second;
         if (!result.Ambiguity.isEmpty()) {
             ++report.Ambiguous;
             continue;
@@ -304,10 +467,10 @@ TFuzzReport FuzzGrid(TGridUnderTest &grid, unsigned from, int count, int length,
             return RunSequence(grid, candidate).Failed();
         });
         const TSequenceResult shrunk = RunSequence(grid, shortest);
-        report.Failures << QStringLiteral("%1 seed %2: %3\n  %4")
+        report.Failures << QStringLiteral("%1 seed %2 (%3): %4\n  %5")
                                .arg(grid.Name())
                                .arg(seed)
-                               .arg(StepsText(shortest), shrunk.Failure);
+                               .arg(StartName(start), StepsText(shortest), shrunk.Failure);
         if (verbose)
             std::cerr << report.Failures.constLast().toStdString() << "\n";
     }
@@ -327,11 +490,37 @@ TFuzzSeeds GridFuzzSeeds(unsigned from, int count, int length)
     return seeds;
 }
 
+bool GridRunByHand()
+{
+    return !qEnvironmentVariableIsEmpty("HESTOVA_GRID_FUZZ") || !qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS");
+}
+
+void ExpectKeptSequences(TGridUnderTest &grid, const QStringList &kept)
+{
+    const QString chosen = qEnvironmentVariable("HESTOVA_GRID_STEPS");
+    for (const QString &steps : chosen.isEmpty() ? kept : QStringList { chosen }) {
+        const TSequenceResult result = RunSequence(grid, ParseSteps(steps));
+        EXPECT_TRUE(result.Ambiguity.isEmpty()) << steps.toStdString() << ": " << result.Ambiguity.toStdString();
+        EXPECT_FALSE(result.Failed()) << steps.toStdString() << ": " << result.Failure.toStdString();
+        if (!chosen.isEmpty())
+            std::cerr << steps.toStdString() << ": " << (result.Failed() ? "fails" : "passes") << "\n  messages: "
+                      << result.Messages.join(u" | ").toStdString() << "\n  "
+                      << result.Trace.join(QStringLiteral("\n  ")).toStdString() << "\n";
+    }
+}
+
 void ExpectNoFailures(const TFuzzReport &report, const QString &grid)
 {
     testing::Test::RecordProperty(QString(grid + QStringLiteral(" sequences")).toStdString(), report.Run);
-    std::cerr << grid.toStdString() << ": " << report.Run << " sequences, " << report.Ambiguous << " ambiguous, "
-              << report.Failures.size() << " failing\n";
+    QStringList from;
+    for (const auto &[start, run] : report.RunFrom) {
+        if (run == 0)
+            continue;
+        testing::Test::RecordProperty(QString(grid + QStringLiteral(" sequences from ") + StartName(start)).toStdString(), run);
+        from << QStringLiteral("%1 %2").arg(StartName(start)).arg(run);
+    }
+    std::cerr << grid.toStdString() << ": " << report.Run << " sequences (" << from.join(QStringLiteral(", ")).toStdString()
+              << "), " << report.Ambiguous << " ambiguous, " << report.Failures.size() << " failing\n";
     for (const QString &failure : report.Failures)
         ADD_FAILURE() << failure.toStdString();
 }
@@ -404,7 +593,10 @@ void PlayWindowCommand(QWidget &window, QWidget *ok, const TGridStep &step, TScr
         break;
     case TGridStep::Close:
         AnswerSaveQuestion(answers, step.Yes);
-        window.close();
+        if (RealInput())
+            TPacedInput(interval).CloseWindow().Play();
+        else
+            window.close();
         QTest::qWait(3 * interval);
         AnswerSaveQuestion(answers, true);
         break;

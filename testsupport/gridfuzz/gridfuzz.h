@@ -3,15 +3,23 @@
 #include "gridmodel.h"
 #include "gridsteps.h"
 
+#include <testsupport/realdisplay.h>
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QWidget;
 class TDBGrid;
 class TScriptedAnswers;
+
+// Milliseconds between the keys and clicks of a sequence: HESTOVA_GRID_INTERVAL when set (a
+// long run by hand at a slow clerk's pace), else 30 on a real display, as fast as a quick clerk
+// types, and 5 on the offscreen screen.
+int StepInterval();
 
 // A grid of the program under the generated steps: its window opened afresh on the rows its
 // model starts from, the steps played into it, the rows it stored read back.
@@ -44,8 +52,8 @@ public:
     // inside a modal loop (a dialog a save opens) runs them from a queue that loop drains.
     virtual void Play(const std::function<void()> &steps) { steps(); }
 
-    // Milliseconds between the steps played.
-    int Interval = 5;
+    // Milliseconds between the steps played (StepInterval).
+    int Interval = StepInterval();
 };
 
 // The result of one sequence: ambiguous (not compared), or where program and model part.
@@ -55,6 +63,8 @@ struct TSequenceResult
     QString Failure;
     // The boxes the window showed while the steps were played.
     QStringList Messages;
+    // Each step with the model's and the grid's rows and cursor after it.
+    QStringList Trace;
     bool Failed() const { return !Failure.isEmpty(); }
 };
 
@@ -63,22 +73,42 @@ struct TSequenceResult
 // the rows stored must be the model's.
 TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps);
 
-// A sequence of about length steps over the grid's vocabulary, drawn from seed: the model
-// follows as it is drawn, so that values suit the cell the cursor is in and steps the rules
-// leave open are drawn again; it ends with OK or a close answered Yes or No.
-TGridSteps GenerateSteps(TGridUnderTest &grid, unsigned seed, int length);
+// Where a generated sequence starts: where a clerk starts at the window, each state reached by
+// the steps a clerk takes to it, which open the sequence.
+enum class TGridStart
+{
+    Opened,           // the window as it opens
+    Edit,             // "Μεταβολή" on the stored rows
+    LastCell,         // then a click on the last row's last cell typed into
+    DownFromLast,     // then Down from it, which starts a row
+    InsertOnAppended, // then that row typed, Tab past its last cell appending one, and Insert on it
+};
 
-// What a run of seeds found: how many sequences ran, were ambiguous, and the failing ones,
-// each shrunk to its shortest (as StepsText writes it) with what failed.
+// The start's name as a report gives it ("Down from the last row").
+QString StartName(TGridStart start);
+// The starts the grid's window can be brought to from its first rows: "Μεταβολή" where the
+// window has it, the others where it has rows to click and the keys they take.
+QList<TGridStart> GridStarts(TGridUnderTest &grid);
+
+// A sequence of about length steps over the grid's vocabulary after the steps to start, drawn
+// from seed: the model follows as it is drawn, so that values suit the cell the cursor is in and
+// steps the rules leave open are drawn again; it ends with OK or a close answered Yes or No.
+TGridSteps GenerateSteps(TGridUnderTest &grid, unsigned seed, int length, TGridStart start = TGridStart::Opened);
+
+// What a run of seeds found: how many sequences ran (in all and from each start), were
+// ambiguous, and the failing ones, each shrunk to its shortest (as StepsText writes it) with
+// what failed.
 struct TFuzzReport
 {
     int Run = 0;
+    QList<std::pair<TGridStart, int>> RunFrom;
     int Ambiguous = 0;
     QStringList Failures;
 };
 
-// Runs the sequences of seeds from, from + 1, ..., from + count - 1 of about length steps;
-// every failing sequence is shrunk. Progress goes to the standard error when verbose.
+// Runs the sequences of seeds from, from + 1, ..., from + count - 1 of about length steps, seed
+// s from the grid's start s modulo their number (GridStarts), so that a few seeds start from
+// each; every failing sequence is shrunk. Progress goes to the standard error when verbose.
 TFuzzReport FuzzGrid(TGridUnderTest &grid, unsigned from, int count, int length, bool verbose = false);
 
 // The seeds a test of a grid runs: its own few (from, count, length), or a long run's where
@@ -92,6 +122,13 @@ struct TFuzzSeeds
     bool Long = false;
 };
 TFuzzSeeds GridFuzzSeeds(unsigned from, int count, int length);
+// A run by hand (HESTOVA_GRID_FUZZ or HESTOVA_GRID_STEPS set), whose report is read as it comes.
+bool GridRunByHand();
+
+// Plays each kept sequence (as StepsText writes it) and fails the running test with each that
+// fails or is ambiguous. HESTOVA_GRID_STEPS, when set, is played in their place (a walk tried by
+// hand, its trace printed whether it passes or not).
+void ExpectKeptSequences(TGridUnderTest &grid, const QStringList &kept);
 
 // Fails the running test with each failure of report, and records the sequences run.
 void ExpectNoFailures(const TFuzzReport &report, const QString &grid);

@@ -783,11 +783,10 @@ void TCodeTableModel::EditCommand()
 
 void TCodeTableModel::OkCommand()
 {
-    // A click on a button while a list is open only closes the list.
-    if (m_listOpen) {
+    // A click on Αποδοχή while a list is open closes the list, its item the cell's choice,
+    // and is heard: the cell takes the choice and the window saves.
+    if (m_listOpen)
         HoldList();
-        return;
-    }
     if (!Settle())
         return;
     if (Modified())

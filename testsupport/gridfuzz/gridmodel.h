@@ -65,6 +65,8 @@ public:
     virtual QStringList Stored() const;
     // The steps this grid's window knows.
     virtual QList<TGridStep::TKind> Vocabulary() const = 0;
+    // The window has "Μεταβολή", which a clerk may give before anything else.
+    virtual bool HasEditCommand() const { return false; }
     // A value to type into the cursor's cell as step serial of a sequence (now and then one
     // the cell refuses); empty where nothing is typed.
     virtual QString ValueFor(std::mt19937 &random, int serial) const;
@@ -76,6 +78,8 @@ public:
     // Keys reach the grid (not a button the focus went to).
     bool Focused() const { return m_focused; }
     bool Closed() const { return m_closed; }
+    // The cursor's cell is open: a key typed goes into it.
+    bool CellOpen() const { return m_open; }
     QString Ambiguity;
     // The messages the steps showed, in order (a refusal's text or its kind).
     QStringList Shown;
@@ -188,6 +192,7 @@ public:
     TCodeTableModel(QList<TModelColumn> columns, TCodeTableRules rules);
 
     QList<TGridStep::TKind> Vocabulary() const override;
+    bool HasEditCommand() const override { return true; }
     QString ValueFor(std::mt19937 &random, int serial) const override;
 
 protected:

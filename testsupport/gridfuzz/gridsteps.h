@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -44,6 +45,16 @@ using TGridSteps = std::vector<TGridStep>;
 // commands, {@r.c} clicks row r's cell of model column c, {@_.c} the grid's empty area under
 // its last row in model column c.
 QString StepsText(const TGridSteps &steps);
+// Kept sequences written as StepsText writes them, as a list.
+template <size_t N>
+QStringList KeptCases(const char *const (&cases)[N])
+{
+    QStringList list;
+    for (const char *steps : cases)
+        list << QString::fromUtf8(steps);
+    return list;
+}
+
 // The steps a text of StepsText names; an unknown token fails the test that reads it.
 TGridSteps ParseSteps(const QString &text);
 

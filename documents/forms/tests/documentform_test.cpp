@@ -210,6 +210,54 @@ TEST_F(DocumentFormTest, StrictPaymentMismatchRefusesTheSaveWithItsQuestion)
     EXPECT_EQ(count(QStringLiteral("ITEMSALE")), 0);
 }
 
+// A stored document paid in full whose quantity is changed: its payment still adds up to the old
+// payable, and the save says so before it stores anything; No keeps the window on it.
+TEST_F(DocumentFormTest, AnEditedDocumentWhosePaymentNoLongerMatchesAsksBeforeItSaves)
+{
+    TDocumentForm &doc = started();
+    typeLine(doc, QStringLiteral("B11"), 1, 0);
+    doc.StrnFDS->Post();
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    const int rcId = committed(QStringLiteral("SELECT RC_ID FROM RECEIPT")).toInt();
+    const double paid = committed(QStringLiteral("SELECT SUM(PT_VALUE) FROM PAYMENT")).toDouble();
+    ASSERT_GT(paid, 0);
+
+    auto *window = new TDocumentForm(static_cast<int>(TDocType::Sales));
+    windows.append(window);
+    window->SetFormOpenMode(1);
+    window->show();
+    QApplication::processEvents();
+    window->SkipPaymentDialog = true;
+    window->NoBalanceNotice = true;
+    window->Controller()->SetFilter(QStringLiteral("DOC.RC_ID = %1").arg(rcId));
+    if (!window->DocumentFDS->Active())
+        window->DocumentFDS->Open();
+    QApplication::processEvents();
+    window->DocumentSave().Options().Switches = TPostingSwitches::All();
+    window->Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
+    QApplication::processEvents();
+    ASSERT_EQ(window->GetState(), T_GenBase::fsEdit) << window->LastRefusal().toStdString();
+    window->StrnFDS->First();
+    window->StrnFDS->Edit();
+    window->StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(2);
+    window->StrnFDS->Post();
+    QApplication::processEvents();
+
+    const QString question = QStringLiteral("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο \r\nΝα γίνει αποθήκευση;");
+    answers.Asked.clear();
+    answers = {mrNo};
+    EXPECT_FALSE(window->SaveRecord());
+    EXPECT_TRUE(texts().contains(question)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(window->GetState(), T_GenBase::fsEdit);
+    EXPECT_DOUBLE_EQ(committed(QStringLiteral("SELECT IS_QUANT FROM ITEMSALE")).toDouble(), 1) << "nothing stored";
+
+    answers.Asked.clear();
+    answers = {mrYes};
+    EXPECT_TRUE(window->SaveRecord()) << window->LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    EXPECT_TRUE(texts().contains(question)) << texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(committed(QStringLiteral("SELECT IS_QUANT FROM ITEMSALE")).toDouble(), 2);
+}
+
 // The stock check of a sales line on a warehouse without stock of the item.
 struct TStockCase
 {

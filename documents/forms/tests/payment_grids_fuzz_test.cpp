@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,7 @@ public:
     }
 
     TDBGrid &Grid() override { return *m_form->DetailGrid; }
+    TReceiptForm *Form() const { return m_form; }
 
     bool WindowOpen() override
     {
@@ -327,5 +329,67 @@ TEST_P(PaymentKeptSequences, StoreWhatTheModelSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Found, PaymentKeptSequences, testing::ValuesIn(KeptPaymentSequences));
+
+// The printed receipt walked as a clerk walks it: Μεταβολή first, then the first row's Είσπραξη
+// typed as 4, then Αποδοχή, the printed document's question answered Ναι: the first Αποδοχή
+// saves, with the question asked once, and the window goes on.
+void ChangePrintedDocumentFromEdit(TReceiptWindowUnderTest &grid, TScriptedAnswers &answers)
+{
+    grid.Open();
+    TReceiptForm &form = *grid.Form();
+    TFDBGrid &lines = *form.DetailGrid;
+    answers.Asked.clear();
+    TPacedInput(grid.Interval)
+        .Click(form.ToolEdit)
+        .Click([&lines]() -> std::pair<QWidget *, QPoint> {
+            for (int column = 0; column < lines.model()->columnCount(); ++column) {
+                if (lines.Model().FieldAt(column)->FieldName() == u"PT_CURRVALUE")
+                    return { lines.viewport(), lines.visualRect(lines.model()->index(0, column)).center() };
+            }
+            return { nullptr, QPoint() };
+        })
+        .Keys(QStringLiteral("4"))
+        .Click(form.BtnOK)
+        .Play();
+    EXPECT_EQ(grid.Stored(), (QStringList { QStringLiteral("4/1"), QStringLiteral("4/44") }))
+        << answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(answers.Texts().count(QStringLiteral("Το παραστατικό έχει εκτυπωθεί. Επιβεβαίωση μεταβολής")), 1)
+        << answers.Texts().join(u'|').toStdString();
+    EXPECT_FALSE(grid.WindowOpen()) << "the first Αποδοχή saved";
+}
+
+TEST_F(PaymentGridFuzz, APrintedDocumentChangedFromEditIsSavedByTheFirstOk)
+{
+    ChangePrintedDocumentFromEdit(*Receipts(PaymentFuzzGrids[2]), answers);
+}
+
+// The same, played as a person's keys and clicks on a real display (run by
+// PaymentGridsOnDisplay in a process of its own): two seeds a window and every kept sequence.
+TEST_F(PaymentGridFuzz, DISABLED_OnTheDisplay)
+{
+    const TFuzzSeeds seeds = GridFuzzSeeds(1, 2, 14);
+    for (const TPaymentFuzzGrid &each : PaymentFuzzGrids) {
+        std::unique_ptr<TReceiptWindowUnderTest> grid = Receipts(each);
+        if (qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS"))
+            ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
+        if (seeds.Long)
+            continue;
+        QStringList kept;
+        for (const TKeptPaymentSequence &sequence : KeptPaymentSequences) {
+            if (QLatin1String(sequence.Grid.Name) == QLatin1String(each.Name))
+                kept << QString::fromUtf8(sequence.Steps);
+        }
+        if (!qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS") && qEnvironmentVariable("HESTOVA_GRID_WINDOW") != QLatin1String(each.Name))
+            continue;
+        ExpectKeptSequences(*grid, kept);
+        if (each.Stored && qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS"))
+            ChangePrintedDocumentFromEdit(*grid, answers);
+    }
+}
+
+TEST(PaymentGridsOnDisplay, GeneratedAndKeptSequences)
+{
+    RunOnRealDisplay("PaymentGridFuzz.DISABLED_OnTheDisplay", 1200, GridRunByHand());
+}
 
 } // namespace

@@ -129,6 +129,23 @@ TEST_F(ReceiptFormTest, RowsFillTheirModeAndValueAndTheWholeSumSitsInSlotFive)
         << "the payments are posted to the customer's credit";
 }
 
+TEST_F(ReceiptFormTest, TheListFindsTheStoredReceiptAndTheCaptionKeepsItsName)
+{
+    auto &form = started<TReceiptCustomerForm>(901);
+    form.DocField(QStringLiteral("ACC_CODE")).SetAsString(QStringLiteral("C001"));
+    QApplication::processEvents();
+    addRow(form, 30);
+    form.SetUnattended(true);
+    ASSERT_TRUE(form.SaveRecord()) << form.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    form.SetUnattended(false);
+    EXPECT_TRUE(form.windowTitle().startsWith(u"Εισπράξεις")) << form.windowTitle().toStdString();
+    // F5: today's receipts, the one just stored among them, under the window's own name.
+    form.GoList();
+    QApplication::processEvents();
+    EXPECT_EQ(form.DocumentFDS->RecordCount(), 1) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(form.windowTitle().startsWith(u"Εισπράξεις")) << form.windowTitle().toStdString();
+}
+
 // Every column of every row a receipt window stores, as it wrote them before its
 // rows went through the documents' row writer.
 // The user types the amounts into the empty grid and goes down for the next row.

@@ -154,6 +154,21 @@ TEST_F(StockDocFormTest, ASavedCountCarriesItsLinesSumsAndIsNotPaid)
     EXPECT_DOUBLE_EQ(stock(), 11);
 }
 
+// The footer follows the line being counted, before it is left: a second line typed after a
+// posted one counts at once, as the lines add up.
+TEST_F(StockDocFormTest, TheTotalsFollowTheLineBeingCounted)
+{
+    auto &doc = started<TStockDocForm>();
+    countLine(doc, 11);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(doc.Totals().Quantity, -1) << "the first line, not yet posted";
+    doc.StrnFDS->Post();
+    countLine(doc, 15);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(doc.Totals().Quantity, 2) << "-1 and 3, the second line still being typed";
+    EXPECT_EQ(doc.LblQuantity->text(), QStringLiteral("Ποσότητα: %1").arg(QLocale().toString(2.0, 'f', AppSettings().QuantDecimals)));
+}
+
 // Every column of every row a physical inventory stores, its counted quantity
 // included, and the header's sums of its lines.
 TEST_F(StockDocFormTest, TheStoredRowsKeepEveryColumn)

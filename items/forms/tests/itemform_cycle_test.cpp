@@ -5,14 +5,17 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
+#include <core/datacontrols/dbgrid.h>
 #include <core/data/AppInfo.h>
 #include <core/ModalResult.h>
 
+#include <testsupport/pacedinput.h>
 #include <testsupport/typing.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -376,5 +379,67 @@ TEST_P(ItemLogisticTest, LogisticFlagGivesTheLargestPackUpToSixAndClearingEmptie
 INSTANTIATE_TEST_SUITE_P(Table, ItemLogisticTest,
                          ::testing::Values(LogisticCase{12, 6}, LogisticCase{35, 5}, LogisticCase{7, 1},
                                            LogisticCase{8, 4}));
+
+// The barcode page typed as a clerk types it: a click on the last barcode row, Down, the new
+// barcode and its price. Down starts a barcode row, the barcode goes into it and the save stores
+// both rows; the stored row keeps its prices.
+class ItemBarcodeTyping : public ItemFormTest
+{
+protected:
+    // The column of field in the barcode grid.
+    int column(const char *field) const
+    {
+        const TDBGrid &grid = *form->ItemPriceGrid;
+        for (int i = 0; i < grid.model()->columnCount(); ++i) {
+            if (grid.Model().FieldAt(i) && grid.Model().FieldAt(i)->FieldName() == QLatin1String(field))
+                return i;
+        }
+        return -1;
+    }
+
+    // The barcode page of item 1 (barcode 5200000 at 2,50) in edit, the cursor clicked into
+    // the last row's cell of field.
+    TDBGrid &barcodePage(const char *field)
+    {
+        addItem(1, QStringLiteral("1001"));
+        addPrice(1, 1, QStringLiteral("5200000"));
+        TItemForm &item = edit(1);
+        item.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&item));
+        item.MainPgCtrl->setCurrentWidget(item.TabPrices);
+        QApplication::processEvents();
+        TDBGrid &grid = *item.ItemPriceGrid;
+        const QModelIndex cell = grid.model()->index(grid.model()->rowCount() - 1, column(field));
+        TPacedInput().Click(grid.viewport(), grid.visualRect(cell).center()).Play();
+        return grid;
+    }
+};
+
+TEST_F(ItemBarcodeTyping, DownOnTheLastBarcodeRowStartsOneForTheNextBarcode)
+{
+    TDBGrid &grid = barcodePage("IT_BARCODE");
+    ASSERT_EQ(grid.model()->rowCount(), 1);
+    TPacedInput().Keys(QStringLiteral("{Down}5200001{Tab}4,10{Tab}")).Play();
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    ASSERT_TRUE(save()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT LIST(IT_BARCODE || '=' || CAST(IP_PRICE AS NUMERIC(9,2)) "
+                                   "|| '/' || COALESCE(CAST(IP_WHPRICE AS NUMERIC(9,2)), 0), ' ') "
+                                   "FROM (SELECT * FROM ITEMPRICE WHERE IT_ID = 1 ORDER BY IT_BARCODE)"))
+                  .toString(),
+        QStringLiteral("5200000=2.50/0.00 5200001=4.10/0.00"));
+}
+
+// A number beyond what its column holds, typed where a price goes: the database's refusal names
+// the field as the window shows it, and nothing is stored.
+TEST_F(ItemBarcodeTyping, ANumberBeyondItsColumnIsRefusedByTheFieldsName)
+{
+    TDBGrid &grid = barcodePage("IP_WHPRICE");
+    TPacedInput().Keys(QStringLiteral("5200001{Tab}")).Play();
+    ASSERT_EQ(grid.model()->rowCount(), 1);
+    answers.Asked.clear();
+    EXPECT_FALSE(save());
+    EXPECT_TRUE(texts().contains(QStringLiteral("Αριθμός εκτός ορίων: Χονδ.Τιμή"))) << texts().join(u'|').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COALESCE(IP_WHPRICE, 0) FROM ITEMPRICE WHERE IT_ID = 1")).toDouble(), 0);
+}
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,18 @@ TEST_F(ItemSideTest, DepartmentsShowTheirVatCodeAndTheVatOfTheirBarcodesItem)
     ASSERT_EQ(form.DataTable->RecordCount(), 1);
     EXPECT_EQ(form.DataTable->FieldByName(QStringLiteral("VAT_CODE")).AsString(), QStringLiteral("Ζ"));
     EXPECT_EQ(form.DataTable->FieldByName(QStringLiteral("DEP_DEFAULT")).AsString(), QStringLiteral("Ναι"));
+    // The proposed department's column shows its title whole, in bold as the current column's
+    // title is drawn, with the header's margin on either side, and lies inside the window.
+    const int proposed = static_cast<int>(form.MasterGrid->Columns().size()) - 1;
+    const QHeaderView &header = *form.MasterGrid->horizontalHeader();
+    const QString title = form.MasterGrid->model()->headerData(proposed, Qt::Horizontal).toString();
+    EXPECT_EQ(title, QStringLiteral("Προτειν"));
+    QFont bold = header.font();
+    bold.setBold(true);
+    EXPECT_LE(QFontMetrics(bold).horizontalAdvance(title) + 4 * header.style()->pixelMetric(QStyle::PM_HeaderMargin),
+        form.MasterGrid->columnWidth(proposed));
+    EXPECT_LE(form.MasterGrid->columnViewportPosition(proposed) + form.MasterGrid->columnWidth(proposed),
+        form.MasterGrid->viewport()->width());
     EXPECT_TRUE(form.DataTable->FieldByName(QStringLiteral("VATID")).IsNull())
         << "a barcode without a price row has no item VAT, so the row is drawn red";
 }

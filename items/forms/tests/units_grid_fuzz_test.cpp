@@ -81,19 +81,7 @@ TEST_F(UnitsGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
 
 // The sequences the generated runs failed on, shrunk to their shortest (model columns: 0 the
 // code, 1 the description, 2 the MyData list).
-class UnitsKeptSequences : public UnitsGridFuzz, public testing::WithParamInterface<const char *>
-{
-};
-
-TEST_P(UnitsKeptSequences, StoreWhatTheModelSays)
-{
-    const TSequenceResult result = RunSequence(*grid, ParseSteps(QString::fromUtf8(GetParam())));
-    EXPECT_TRUE(result.Ambiguity.isEmpty()) << result.Ambiguity.toStdString();
-    EXPECT_FALSE(result.Failed()) << result.Failure.toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Found, UnitsKeptSequences,
-    testing::Values(
+const char *const UnitsKeptCases[] = {
         // Row 2's Περιγραφή, a row typed with a unit picked by Down in its list, Insert, a
         // fourth row typed, the window closed with Ναι.
         "{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}{Close:Yes}",
@@ -101,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Found, UnitsKeptSequences,
         // row Insert dropped had the focus in its cell, and the box gave it back to the grid,
         // whose new row takes the keys after.
         "{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}Gramma{Tab}{Close:Yes}",
+        // Both from Μεταβολή, as the walk through the program began.
+        "{Edit}{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}4{Tab}Gramma{Tab}{Close:Yes}",
+        "{Edit}{@1.1}{Down}3{Tab}Litra{Tab}{Down}{Tab}{Ins}Gramma{Tab}{Close:Yes}",
         // Letters typed one after another into the open list search for an item that starts
         // with all of them: none does, and the first letter's item stays highlighted, taken by
         // a close, Enter, a click on another row or Tab.
@@ -125,6 +116,39 @@ INSTANTIATE_TEST_SUITE_P(Found, UnitsKeptSequences,
         // The list of a new row's empty cell, searched in and closed with Escape, opened again
         // by a click: it highlights its first item again, which a search that finds nothing
         // leaves highlighted and Insert takes (a row without its code, refused).
-        "{@1.0}{Down}{Tab}{Enter}Μ{Esc}{@2.2}Λ{Ins}{Ok}"));
+        "{@1.0}{Down}{Tab}{Enter}Μ{Esc}{@2.2}Λ{Ins}{Ok}",
+        // Αποδοχή clicked while the MyData list is open is heard at once: the list closes on
+        // the item moved to, the cell takes it, and the window saves and closes.
+        "{@1.1}{Tab}{Down}{Ok}",
+};
+
+class UnitsKeptSequences : public UnitsGridFuzz, public testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(UnitsKeptSequences, StoreWhatTheModelSays)
+{
+    const TSequenceResult result = RunSequence(*grid, ParseSteps(QString::fromUtf8(GetParam())));
+    EXPECT_TRUE(result.Ambiguity.isEmpty()) << result.Ambiguity.toStdString();
+    EXPECT_FALSE(result.Failed()) << result.Failure.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, UnitsKeptSequences, testing::ValuesIn(UnitsKeptCases));
+
+// The same, played as a person's keys and clicks on a real display (run by UnitsGridOnDisplay
+// in a process of its own): a few seeds and every kept sequence.
+TEST_F(UnitsGridFuzz, DISABLED_OnTheDisplay)
+{
+    const TFuzzSeeds seeds = GridFuzzSeeds(1, 5, 16);
+    if (qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS"))
+        ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
+    if (!seeds.Long)
+        ExpectKeptSequences(*grid, KeptCases(UnitsKeptCases));
+}
+
+TEST(UnitsGridOnDisplay, GeneratedAndKeptSequences)
+{
+    RunOnRealDisplay("UnitsGridFuzz.DISABLED_OnTheDisplay", 1200, GridRunByHand());
+}
 
 } // namespace

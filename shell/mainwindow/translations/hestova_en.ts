@@ -3006,6 +3006,10 @@
         <translation>Field &apos;%1&apos; must have a value</translation>
     </message>
     <message>
+        <source>Αριθμός εκτός ορίων: %1</source>
+        <translation>Number out of range: %1</translation>
+    </message>
+    <message>
         <source>Cannot modify a read-only dataset</source>
         <translation>Cannot modify a read-only dataset</translation>
     </message>

@@ -1,0 +1,360 @@
+#include "realdisplay.h"
+
+#include "childtest.h"
+
+#include <core/ui/MdiCloseButton.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QHash>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <iostream>
+
+namespace {
+
+// Whether a window manager has taken display: it names its check window on the root.
+bool ManagerRunning(const QByteArray &display)
+{
+    Display *x = XOpenDisplay(display.constData());
+    if (!x)
+        return false;
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    const bool found = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &items, &after, &data)
+                           == Success
+                       && type == XA_WINDOW && items == 1;
+    if (data)
+        XFree(data);
+    XCloseDisplay(x);
+    return found;
+}
+
+// The keyboard of this process's display, as the test extension drives it.
+class TKeyboard final
+{
+public:
+    TKeyboard() : m_display(XOpenDisplay(nullptr)) {}
+    ~TKeyboard()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    Q_DISABLE_COPY_MOVE(TKeyboard)
+
+    Display *display() const { return m_display; }
+
+    // The key that gives keysym, and whether Shift must be held for it; a keysym the map lacks
+    // is put on a key no symbol uses, both levels, as a keyboard of another layout holds it.
+    std::pair<KeyCode, bool> keyFor(KeySym keysym)
+    {
+        if (const auto known = m_keys.constFind(keysym); known != m_keys.cend())
+            return *known;
+        std::pair<KeyCode, bool> key { XKeysymToKeycode(m_display, keysym), false };
+        if (key.first != 0) {
+            key.second = XkbKeycodeToKeysym(m_display, key.first, 0, 0) != keysym
+                         && XkbKeycodeToKeysym(m_display, key.first, 0, 1) == keysym;
+        } else {
+            key.first = spareKey();
+            if (key.first != 0) {
+                KeySym both[2] = { keysym, keysym };
+                XChangeKeyboardMapping(m_display, key.first, 2, both, 1);
+                XSync(m_display, False);
+                // The program reads the new map before the key comes.
+                QThread::msleep(50);
+            }
+        }
+        m_keys.insert(keysym, key);
+        return key;
+    }
+
+private:
+    KeyCode spareKey()
+    {
+        int first = 0;
+        int last = 0;
+        XDisplayKeycodes(m_display, &first, &last);
+        int perKey = 0;
+        KeySym *map = XGetKeyboardMapping(m_display, KeyCode(first), last - first + 1, &perKey);
+        KeyCode spare = 0;
+        for (int code = last; code >= first && spare == 0; --code) {
+            bool empty = true;
+            for (int level = 0; level < perKey && empty; ++level)
+                empty = map[(code - first) * perKey + level] == NoSymbol;
+            if (empty && !m_used.contains(code))
+                spare = KeyCode(code);
+        }
+        XFree(map);
+        m_used.insert(spare, true);
+        return spare;
+    }
+
+    Display *m_display;
+    QHash<KeySym, std::pair<KeyCode, bool>> m_keys;
+    QHash<int, bool> m_used;
+};
+
+TKeyboard &Keyboard()
+{
+    static TKeyboard keyboard;
+    return keyboard;
+}
+
+KeySym KeysymOf(int key, const QString &text)
+{
+    switch (key) {
+    case Qt::Key_Return:
+        return XK_Return;
+    case Qt::Key_Enter:
+        return XK_KP_Enter;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return XK_Tab;
+    case Qt::Key_Escape:
+        return XK_Escape;
+    case Qt::Key_Insert:
+        return XK_Insert;
+    case Qt::Key_Delete:
+        return XK_Delete;
+    case Qt::Key_Up:
+        return XK_Up;
+    case Qt::Key_Down:
+        return XK_Down;
+    case Qt::Key_Left:
+        return XK_Left;
+    case Qt::Key_Right:
+        return XK_Right;
+    case Qt::Key_Home:
+        return XK_Home;
+    case Qt::Key_End:
+        return XK_End;
+    case Qt::Key_Backspace:
+        return XK_BackSpace;
+    case Qt::Key_Space:
+        return XK_space;
+    default:
+        break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return XK_F1 + (key - Qt::Key_F1);
+    if (text.size() == 1) {
+        const char16_t c = text.at(0).unicode();
+        // Latin-1 characters are their own keysyms; any other the Unicode keysym of the character.
+        return c < 0x100 ? KeySym(c) : KeySym(0x01000000 | c);
+    }
+    return NoSymbol;
+}
+
+void Press(Display *x, KeyCode code, bool down)
+{
+    XTestFakeKeyEvent(x, code, down ? True : False, CurrentTime);
+}
+
+} // namespace
+
+TRealDisplay::TRealDisplay()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || openbox.isEmpty()) {
+        m_failure = QStringLiteral("Xvfb or openbox is not installed (scripts/deps installs them)");
+        return;
+    }
+    // -displayfd prints the display number once the server takes clients; the test extension
+    // is asked for by name; -noreset keeps the server as the window manager comes and goes.
+    m_server.start(xvfb, { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("+extension"),
+                             QStringLiteral("XTEST"), QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("1024x768x24") });
+    QByteArray number;
+    while (!number.contains('\n') && m_server.waitForReadyRead(20000))
+        number += m_server.readAllStandardOutput();
+    if (number.trimmed().isEmpty()) {
+        m_failure = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+        return;
+    }
+    m_name = ':' + number.trimmed();
+    // The window manager with its packaged settings, its own files in a folder of its own.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_name));
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
+    m_manager.setProcessEnvironment(environment);
+    m_manager.setProcessChannelMode(QProcess::MergedChannels);
+    m_manager.start(openbox, { QStringLiteral("--sm-disable") });
+    const QDeadlineTimer deadline(20000);
+    while (!ManagerRunning(m_name)) {
+        if (deadline.hasExpired() || m_manager.state() == QProcess::NotRunning) {
+            m_failure = QStringLiteral("openbox did not take the display: ") + QString::fromLocal8Bit(m_manager.readAll());
+            return;
+        }
+        QThread::msleep(20);
+    }
+}
+
+TRealDisplay::~TRealDisplay()
+{
+    for (QProcess *process : { &m_manager, &m_server }) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(10000))
+            process->kill();
+        process->waitForFinished(10000);
+    }
+}
+
+void RunOnRealDisplay(const char *testName, int timeoutSeconds, bool forward)
+{
+    const TRealDisplay display;
+    ASSERT_TRUE(display.Failure().isEmpty()) << display.Failure().toStdString();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.Name()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess child;
+    ASSERT_TRUE(StartChildTest(child, testName, environment));
+    QByteArray output;
+    const QDeadlineTimer deadline(qint64(timeoutSeconds) * 1000);
+    while (child.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        child.waitForReadyRead(1000);
+        const QByteArray more = child.readAll();
+        if (forward)
+            std::cerr << more.toStdString() << std::flush;
+        output += more;
+    }
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished(10000);
+        FAIL() << testName << " did not end within " << timeoutSeconds << " s:\n" << output.toStdString();
+    }
+    output += child.readAll();
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+                && output.contains("[  PASSED  ] 1 test"))
+        << testName << " on the display " << display.Name().toStdString() << ":\n" << output.toStdString();
+}
+
+bool RealInput()
+{
+    return QGuiApplication::platformName() == u"xcb";
+}
+
+void RealKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    TKeyboard &keyboard = Keyboard();
+    Display *x = keyboard.display();
+    if (!x) {
+        ADD_FAILURE() << "no connection to the display";
+        return;
+    }
+    const KeySym keysym = KeysymOf(key, text);
+    const auto [code, shifted] = keyboard.keyFor(keysym);
+    if (code == 0) {
+        ADD_FAILURE() << "no key for " << text.toStdString() << " (" << key << ")";
+        return;
+    }
+    if (key == Qt::Key_Backtab)
+        modifiers |= Qt::ShiftModifier;
+    if (shifted)
+        modifiers |= Qt::ShiftModifier;
+    std::vector<KeyCode> held;
+    for (const auto &[modifier, sym] : { std::pair { Qt::ControlModifier, KeySym(XK_Control_L) },
+             std::pair { Qt::AltModifier, KeySym(XK_Alt_L) }, std::pair { Qt::ShiftModifier, KeySym(XK_Shift_L) } }) {
+        if (modifiers & modifier)
+            held.push_back(XKeysymToKeycode(x, sym));
+    }
+    for (KeyCode modifier : held)
+        Press(x, modifier, true);
+    Press(x, code, true);
+    Press(x, code, false);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        Press(x, *it, false);
+    XSync(x, False);
+}
+
+void RealClick(QPoint global)
+{
+    Display *x = Keyboard().display();
+    if (!x) {
+        ADD_FAILURE() << "no connection to the display";
+        return;
+    }
+    XTestFakeMotionEvent(x, -1, global.x(), global.y(), CurrentTime);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XSync(x, False);
+}
+
+void RealCloseActiveWindow()
+{
+    RealKey(Qt::Key_F4, Qt::AltModifier, QString());
+}
+
+TProgramFrame::TProgramFrame() : m_window(new QMainWindow), m_area(new QMdiArea(m_window))
+{
+    m_window->setWindowTitle(QStringLiteral("Hestova"));
+    m_window->setCentralWidget(m_area);
+    m_window->showMaximized();
+    // The window manager gives the focus to a window shown without a person's input before it
+    // only when asked: a clerk clicks into it, here on the work area's empty corner.
+    if (!QTest::qWaitForWindowExposed(m_window, 5000))
+        ADD_FAILURE() << "the program's frame is not shown";
+    if (!QTest::qWaitForWindowActive(m_window, 500)) {
+        RealClick(m_area->mapToGlobal(m_area->rect().bottomRight() - QPoint(20, 20)));
+        if (!QTest::qWaitForWindowActive(m_window, 5000))
+            ADD_FAILURE() << "the program's frame takes no focus";
+    }
+}
+
+TProgramFrame::~TProgramFrame()
+{
+    delete m_window;
+}
+
+void TProgramFrame::Show(QWidget *form)
+{
+    QMdiSubWindow *window = m_area->addSubWindow(form);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->move(0, 0);
+    window->show();
+    m_area->setActiveSubWindow(window);
+    m_window->activateWindow();
+    (void)QTest::qWaitForWindowActive(m_window, 5000);
+    QApplication::processEvents();
+}
+
+void TProgramFrame::Close(QWidget *form)
+{
+    if (auto *window = form ? qobject_cast<QMdiSubWindow *>(form->parentWidget()) : nullptr)
+        window->close();
+    else if (form)
+        form->close();
+}
+
+std::pair<QWidget *, QPoint> TProgramFrame::CloseButton(QWidget *form) const
+{
+    auto *window = form ? qobject_cast<QMdiSubWindow *>(form->parentWidget()) : nullptr;
+    if (!window)
+        return { nullptr, QPoint() };
+    return { window, MdiCloseButtonRect(*window).center() };
+}
