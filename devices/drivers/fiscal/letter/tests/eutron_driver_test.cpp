@@ -9,7 +9,7 @@
 
 namespace {
 
-TFiscCmdRec saleLine(double quantity, double price)
+TFiscCmdRec eutronSaleLine(double quantity, double price)
 {
     TFiscCmdRec line;
     line.Description = QStringLiteral("ITEM");
@@ -71,19 +71,19 @@ INSTANTIATE_TEST_SUITE_P(Models, EutronModelTest,
 TEST_F(EutronTest, ASaleIsAskedForByTheRegisterAndBookedOnce)
 {
     open();
-    ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, saleLine(2, 1.5)));
+    ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, eutronSaleLine(2, 1.5)));
     ASSERT_EQ(device.Payloads.size(), 2);
     EXPECT_EQ(device.Payloads[0], Bytes({'A', 0x02, 0x1B, 0x01, 0x19}));
     EXPECT_EQ(device.Payloads[1], QByteArray("F") + Bytes({0, 0, 0, 0, 0, 1, 0x04, 0x00, 3, 0x00, 0x00, 0x01, 0x50})
                                       + QByteArray("ITEM").leftJustified(20, ' '));
     EXPECT_EQ(saleLines, QStringList{QStringLiteral("0 2 3")});
 
-    ASSERT_TRUE(driver->SendLine(FiscalLineKind::Refund, saleLine(1, 2)));
+    ASSERT_TRUE(driver->SendLine(FiscalLineKind::Refund, eutronSaleLine(1, 2)));
     EXPECT_EQ(device.Payloads[2], Bytes({'A', 0x01, 0x1C}));
 
     EditSettings(*driver)->PrintMode = 1;
     const qsizetype before = device.Payloads.size();
-    EXPECT_FALSE(driver->SendLine(FiscalLineKind::Sale, saleLine(1, 2)));
+    EXPECT_FALSE(driver->SendLine(FiscalLineKind::Sale, eutronSaleLine(1, 2)));
     EXPECT_EQ(device.Payloads.size(), before);
 }
 
@@ -91,7 +91,7 @@ TEST_F(EutronTest, TheNewKindConfirmsByStatusFromCreation)
 {
     open(124);
     device.NewVariant = true;
-    ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, saleLine(1, 1.05)));
+    ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, eutronSaleLine(1, 1.05)));
     EXPECT_EQ(device.Payloads.size(), 2);
     EXPECT_TRUE(saleLines.isEmpty());
 }
@@ -99,8 +99,8 @@ TEST_F(EutronTest, TheNewKindConfirmsByStatusFromCreation)
 TEST_F(EutronTest, KeySequencesOfTheReceipt)
 {
     open();
-    TFiscCmdRec voidLine = saleLine(1, 1);
-    TFiscCmdRec discount = saleLine(1, 1.5);
+    TFiscCmdRec voidLine = eutronSaleLine(1, 1);
+    TFiscCmdRec discount = eutronSaleLine(1, 1.5);
     EXPECT_FALSE(driver->SendLine(FiscalLineKind::Void, voidLine));
     voidLine.VoidsLastLine = 1;
     const struct
