@@ -82,6 +82,64 @@ private:
     Sink m_appendToLastLine;
 };
 
+// The state of a driver as its operations and the device's answers leave it,
+// read through Status(): the driver's own code writes it, callers read it.
+struct TPosDriverStatus
+{
+    // The link: its state, the last error, the traffic counters, when it opened
+    // and last heard the device, the trace kept while DebugMode is set.
+    PosDriverState State = PosDriverState::Closed;
+    TPointOfSalesError LastError;
+    // 0 NAKs, 1 skipped frames, 2 error frames, 3 check errors, 4 commands
+    // without reply, 5 DSR faults, 6 CTS faults.
+    std::array<qint32, 7> CommCounters{};
+    QDateTime OpenedAt;
+    QDateTime LastContact;
+    QString TraceBuffer;
+    // The counters and the status as the last read left them. The receipt
+    // numbers as kept, without the neighbour GetNextReceiptNo and
+    // GetLastReceiptNo fall back to; the receipt-open flag as the driver keeps
+    // it (IsReceiptOpen also counts an open document).
+    QString NextReceiptNo;
+    QString LastReceiptNo;
+    QDateTime LastReceiptTime;
+    quint8 DefaultNameUsed = 0;
+    QString FiscalNumber;
+    QDateTime DeviceDateTime;
+    qint32 LastZNumber = 0;
+    QDateTime LastZDateTime;
+    quint8 EJournalRestart = 0;
+    quint8 ReceiptOpen = 0;
+    quint8 DocumentOpen = 0;
+    quint8 TillOpen = 0;
+    qint32 StatusByte = 0;
+    quint8 ZVariant = 0;
+    TFiscZInfoRec ZInfo;
+    // The model's description and table sizes.
+    QString FirmwareVersion;
+    QString SoftwareVersion;
+    QString ModelName;
+    QByteArray DefaultParams;
+    quint8 ParamFormKind = 0;
+    qint32 PrintWidth = 0;
+    qint32 DescriptionWidth = 0;
+    qint32 Capabilities = 0;
+    quint8 HasPosScale = 0;
+    qint32 PluCount = 0;
+    qint32 DepartmentCount = 0;
+    qint32 PaymentKindCount = 0;
+    qint32 CategoryCount = 0;
+    qint32 PaymentNameCount = 0;
+    // The device total ReadDeviceTotals reads: its number, count and amount.
+    qint32 TotalNumber = 0;
+    qint32 TotalCount = 0;
+    double TotalAmount = 0;
+    // The attachments: card terminals 1 and 2 usable, the caller-id modem.
+    quint8 Eft1Available = 0;
+    quint8 Eft2Available = 0;
+    quint8 CallerIdActive = 0;
+};
+
 // The settings of a driver: what its model sets in its constructor (Mode,
 // the model's variant and option), what the device holder hands it once before
 // Connect (Configure) and the connection texts Connect takes. Read through
@@ -113,6 +171,20 @@ struct TPosDriverSettings
     quint8 ModelOption = 128;
     quint8 PrintMode = 0; // 0 fiscal receipt, 1 or 2 plain text lines
     qint32 PrintModeFlags = 0; // bit 0 keep ExtraText, bit 1 department name as description
+};
+
+// The key that hands a driver its settings (T_PointOfSalesDM::Configure): the
+// fiscal device holder makes one, once, before Connect; the test support makes
+// the tests' own. Anyone else has none to pass: the compiler refuses the call.
+class TPosDriverSettingsKey final
+{
+    friend class T_FiscalDeviceDM;
+    friend class TPosDriverTestAccess;
+    TPosDriverSettingsKey() = default;
+
+public:
+    TPosDriverSettingsKey(const TPosDriverSettingsKey &) = delete;
+    TPosDriverSettingsKey &operator=(const TPosDriverSettingsKey &) = delete;
 };
 
 // The events a driver raises to its holder, handed over once before Connect
@@ -152,6 +224,7 @@ class T_PointOfSalesDM : public QObject,
                          public TPosDisplayAndDrawer,
                          public TPosReportsAndJournal,
                          public TPosScale,
+                         protected TPosDriverStatus,
                          protected TPosDriverEvents
 {
     Q_OBJECT
@@ -423,7 +496,7 @@ public:
 
     // The settings; Configure is the holder's hand-over before Connect.
     const TPosDriverSettings &Settings() const { return m_settings; }
-    void Configure(const TPosDriverSettings &settings) { m_settings = settings; }
+    void Configure(const TPosDriverSettings &settings, const TPosDriverSettingsKey &) { m_settings = settings; }
 
     // The holder's tables, handed over before Connect.
     const TArrVatData &GetVatRates() const { return VatRates; }
@@ -464,51 +537,17 @@ public:
     // The clerk the next clerk operation is for; the device is not told.
     qint32 GetClerkNumber() const { return Clerk; }
     void SetClerkNumber(qint32 clerk) { Clerk = clerk; }
-    // The receipt-open flag as the driver keeps it (IsReceiptOpen also counts
-    // an open document). A holder that closed the receipt itself clears it.
-    quint8 GetReceiptOpen() const { return ReceiptOpen; }
+    // A holder that closed the receipt itself clears the driver's flag.
     void MarkReceiptClosed() { ReceiptOpen = 0; }
 
     // The driver's state as its operations and the device's answers leave it.
-    // The link: its state, the last error, the traffic counters, the trace.
-    PosDriverState GetState() const { return State; }
+    const TPosDriverStatus &Status() const { return *this; }
+    // The sales window's reads, until it reads the record.
     const TPointOfSalesError &GetLastError() const { return LastError; }
-    const std::array<qint32, 7> &GetCommCounters() const { return CommCounters; }
-    QDateTime GetLastContact() const { return LastContact; }
-    QDateTime GetOpenedAt() const { return OpenedAt; }
-    const QString &GetTraceBuffer() const { return TraceBuffer; }
-    // The counters and the status as the last read left them. The receipt
-    // numbers as kept, without the neighbour GetNextReceiptNo and
-    // GetLastReceiptNo fall back to.
-    const QString &GetKnownNextReceiptNo() const { return NextReceiptNo; }
-    const QString &GetKnownLastReceiptNo() const { return LastReceiptNo; }
-    quint8 GetDefaultNameUsed() const { return DefaultNameUsed; }
-    const QString &GetFiscalNumber() const { return FiscalNumber; }
-    qint32 GetLastZNumber() const { return LastZNumber; }
-    QDateTime GetLastZDateTime() const { return LastZDateTime; }
-    quint8 GetEJournalRestart() const { return EJournalRestart; }
-    quint8 GetDocumentOpen() const { return DocumentOpen; }
-    quint8 GetTillOpen() const { return TillOpen; }
-    const TFiscZInfoRec &GetZInfo() const { return ZInfo; }
-    // The model's description and table sizes.
-    const QString &GetFirmwareVersion() const { return FirmwareVersion; }
-    const QString &GetSoftwareVersion() const { return SoftwareVersion; }
     const QString &GetModelName() const { return ModelName; }
-    const QByteArray &GetDefaultParams() const { return DefaultParams; }
-    quint8 GetParamFormKind() const { return ParamFormKind; }
     qint32 GetPrintWidth() const { return PrintWidth; }
-    qint32 GetDescriptionWidth() const { return DescriptionWidth; }
     qint32 GetCapabilities() const { return Capabilities; }
-    quint8 GetHasPosScale() const { return HasPosScale; }
-    qint32 GetPluCount() const { return PluCount; }
-    qint32 GetDepartmentCount() const { return DepartmentCount; }
-    qint32 GetPaymentKindCount() const { return PaymentKindCount; }
-    qint32 GetCategoryCount() const { return CategoryCount; }
-    qint32 GetPaymentNameCount() const { return PaymentNameCount; }
-    // The device total ReadDeviceTotals read.
-    qint32 GetTotalNumber() const { return TotalNumber; }
-    qint32 GetTotalCount() const { return TotalCount; }
-    double GetTotalAmount() const { return TotalAmount; }
+
     // The attached peripherals (null where none is attached); their own
     // operations drive them. A place outside the displays has none.
     static constexpr int DisplayPlaces = 5;
@@ -524,9 +563,6 @@ public:
     T_ModemDM *GetModem() const { return Modem.get(); }
     T_MonitorDM *GetMonitor() const { return Monitor.get(); }
     T_CashTerminalDM *GetCashMachine() const { return CashMachine.get(); }
-    quint8 GetEft1Available() const { return Eft1Available; }
-    quint8 GetEft2Available() const { return Eft2Available; }
-    quint8 GetCallerIdActive() const { return CallerIdActive; }
     // The receipt texts. The holder hands over the header and the footer
     // before Connect; SetFooterText and SetCommentText also send them.
     const TPosText &GetHeaderLines() const { return HeaderLines; }
@@ -536,12 +572,6 @@ public:
     const TPosText &GetCommentLines() const { return CommentLines; }
 
 protected:
-    quint8 DefaultNameUsed = 0;
-    QString NextReceiptNo;
-    QString LastReceiptNo;
-    QDateTime LastReceiptTime;
-    quint8 Eft1Available = 0;
-    quint8 Eft2Available = 0;
     // 0 the device's own display, 1 on-screen, 2 and 3 external, 4 the maker's screen display.
     std::array<std::unique_ptr<T_CustomerDisplayDM>, DisplayPlaces> Displays;
     std::unique_ptr<QWidget> Advertiser;
@@ -552,44 +582,9 @@ protected:
     std::unique_ptr<T_ModemDM> Modem;
     std::unique_ptr<T_MonitorDM> Monitor;
     std::unique_ptr<T_CashTerminalDM> CashMachine;
-    QDateTime OpenedAt;
-    quint8 CallerIdActive = 0;
     TPosText HeaderLines{this};
     TPosText FooterLines{this};
     TPosText CommentLines{this};
-    QString TraceBuffer;
-    quint8 ParamFormKind = 0;
-    QString FirmwareVersion;
-    QString SoftwareVersion;
-    QString ModelName;
-    QByteArray DefaultParams;
-    QString FiscalNumber;
-    QDateTime DeviceDateTime;
-    PosDriverState State = PosDriverState::Closed;
-    quint8 DocumentOpen = 0;
-    qint32 LastZNumber = 0;
-    quint8 EJournalRestart = 0;
-    QDateTime LastZDateTime;
-    QDateTime LastContact;
-    quint8 TillOpen = 0;
-    TPointOfSalesError LastError;
-    // 0 NAKs, 1 skipped frames, 2 error frames, 3 check errors, 4 commands
-    // without reply, 5 DSR faults, 6 CTS faults.
-    std::array<qint32, 7> CommCounters{};
-    qint32 PluCount = 0;
-    qint32 DepartmentCount = 0;
-    qint32 PaymentKindCount = 0;
-    qint32 CategoryCount = 0;
-    qint32 PrintWidth = 0;
-    qint32 Capabilities = 0;
-    qint32 PaymentNameCount = 0;
-    qint32 DescriptionWidth = 0;
-    quint8 HasPosScale = 0;
-    TFiscZInfoRec ZInfo;
-    // The device total ReadDeviceTotals reads: its number (set by the caller), count and amount.
-    qint32 TotalNumber = 0;
-    qint32 TotalCount = 0;
-    double TotalAmount = 0;
 
     TPosDriverSettings m_settings;
     // The holder's tables: VAT rates by category, sale types, departments.
@@ -604,10 +599,7 @@ protected:
     // The payment an on-line register reported with its payment event.
     TReportedPayment ReportedPayment;
     qint32 Clerk = 1;
-    quint8 ReceiptOpen = 0;
     std::function<void(qint32 kind, TRequestData &data)> OnRequestData;
-    qint32 StatusByte = 0;
-    quint8 ZVariant = 0;
 
 private:
     bool runEftTransaction(qint32 terminal, qint32 mode, const TEFTInput &input, TEFTReplyRec &reply);

@@ -263,7 +263,7 @@ bool TRetailClientDM::AbortJournalBlock(qint32)
 void TRetailClientDM::ShowPosError()
 {
     if (PosDriver)
-        ShowMessageKind(tr("Σφάλμα POS: %1").arg(PosDriver->GetLastError().Text), QString(), MessageIcon::Error);
+        ShowMessageKind(tr("Σφάλμα POS: %1").arg(PosDriver->Status().LastError.Text), QString(), MessageIcon::Error);
 }
 
 int TRetailClientDM::GetCurrencyDecimals()

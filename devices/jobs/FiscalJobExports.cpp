@@ -96,7 +96,7 @@ bool TFiscalJobRunner::ExportRange(Call &call, qint32 defaultLast,
 bool TFiscalJobRunner::CmdReportPlu(Call &call)
 {
     return ExportRange(
-        call, m_driver->GetPluCount(),
+        call, m_driver->Status().PluCount,
         [this](qint32 n) {
             SelectPluNumber(*m_driver, n);
             return m_driver->ReadPlu();
@@ -111,7 +111,7 @@ bool TFiscalJobRunner::CmdReportPlu(Call &call)
 bool TFiscalJobRunner::CmdReportPluSales(Call &call)
 {
     return ExportRange(
-        call, m_driver->GetPluCount(),
+        call, m_driver->Status().PluCount,
         [this](qint32 n) {
             SelectPluNumber(*m_driver, n);
             return m_driver->ReadPluSales();
@@ -128,7 +128,7 @@ bool TFiscalJobRunner::CmdReportDepartment(Call &call)
 {
     qint32 current = 0;
     return ExportRange(
-        call, m_driver->GetDepartmentCount(),
+        call, m_driver->Status().DepartmentCount,
         [this, &current](qint32 n) {
             current = n;
             SelectDepartmentNumber(*m_driver, n);
@@ -150,7 +150,7 @@ bool TFiscalJobRunner::CmdReportDepartmentSales(Call &call)
             + Amount(figures.Amount2, 2, 10) + ',' + Int(figures.Count, 5);
     };
     return ExportRange(
-        call, m_driver->GetDepartmentCount(),
+        call, m_driver->Status().DepartmentCount,
         [this](qint32 n) {
             SelectDepartmentNumber(*m_driver, n);
             return m_driver->ReadDepartmentSales();
@@ -166,7 +166,7 @@ bool TFiscalJobRunner::CmdReportDepartmentSales(Call &call)
 bool TFiscalJobRunner::CmdReportCategories(Call &call)
 {
     return ExportRange(
-        call, m_driver->GetCategoryCount(),
+        call, m_driver->Status().CategoryCount,
         [this](qint32 n) {
             SelectDepartmentNumber(*m_driver, n);
             return m_driver->ReadCategory();
@@ -180,7 +180,7 @@ bool TFiscalJobRunner::CmdReportCategories(Call &call)
 bool TFiscalJobRunner::CmdReportCategoriesSales(Call &call)
 {
     return ExportRange(
-        call, m_driver->GetCategoryCount(),
+        call, m_driver->Status().CategoryCount,
         [this](qint32 n) {
             SelectDepartmentNumber(*m_driver, n);
             return m_driver->ReadCategorySales();
@@ -199,7 +199,7 @@ bool TFiscalJobRunner::CmdReportFiscalNumber(Call &call)
     if (!name)
         return false;
     RemoveFiscalJobFile(*name);
-    return WriteExport(*name, Bytes(m_driver->GetFiscalNumber()) + LineEnd);
+    return WriteExport(*name, Bytes(m_driver->Status().FiscalNumber) + LineEnd);
 }
 
 bool TFiscalJobRunner::CmdReportX(Call &call)
@@ -231,7 +231,7 @@ bool TFiscalJobRunner::VatTotalsReport(Call &call, bool withZReport)
     const std::optional<QString> name = NextFileName(call);
     if (!name)
         return false;
-    const qint32 count = m_driver->GetDepartmentCount();
+    const qint32 count = m_driver->Status().DepartmentCount;
     if (count < 1)
         return false;
     // Gross totals per VAT category, 1 to the last category the driver knows.
@@ -249,7 +249,7 @@ bool TFiscalJobRunner::VatTotalsReport(Call &call, bool withZReport)
     if (withZReport) {
         if (!m_driver->RunZReport())
             return false;
-        const TFiscZInfoRec &z = m_driver->GetZInfo();
+        const TFiscZInfoRec &z = m_driver->Status().ZInfo;
         const bool dated = z.ZDateTime.isValid();
         zPart = ',' + Int(z.ZNumber, 5) + ','
             + Bytes(dated ? z.ZDateTime.toString(u"dd-MM-yyyy"_s) : QString()).rightJustified(11, ' ') + ','
@@ -274,7 +274,7 @@ bool TFiscalJobRunner::DepartmentVatReport(Call &call)
     if (!name)
         return false;
     QByteArray content;
-    for (qint32 j = 1; j <= m_driver->GetDepartmentCount(); ++j) {
+    for (qint32 j = 1; j <= m_driver->Status().DepartmentCount; ++j) {
         SelectDepartmentNumber(*m_driver, j);
         if (!m_driver->ReadDepartment())
             return false;

@@ -151,7 +151,7 @@ quint8 TFiscalJobRunner::AskAbortForOpenReceipt()
     if (driver == nullptr)
         return 0;
     driver->RefreshState();
-    if (driver->GetReceiptOpen() == 0)
+    if (driver->Status().ReceiptOpen == 0)
         return 0;
     return AskTimed(tr("Υπάρχει ανοικτή απόδειξη. Να διακοπεί η διαδικασία;")) == mrYes ? 2 : 3;
 }
@@ -162,7 +162,7 @@ bool TFiscalJobRunner::AskAboutOpenReceipt(const QString &question, bool (T_Poin
     if (driver == nullptr)
         return false;
     driver->RefreshState();
-    if (driver->GetReceiptOpen() == 0 || AskTimed(question) != mrYes)
+    if (driver->Status().ReceiptOpen == 0 || AskTimed(question) != mrYes)
         return false;
     return (driver->*action)();
 }
@@ -278,9 +278,9 @@ FiscalJobState TFiscalJobRunner::RunJobText()
                     state = FiscalJobDone;
                 } else {
                     QString question;
-                    if (m_driver->GetLastError().Failed != 0)
+                    if (m_driver->Status().LastError.Failed != 0)
                         question = tr("Σφάλμα στην εκτέλεση της εντολής \r\n(") + directive + u")\r\n"_s
-                            + m_driver->GetLastError().Text + u"\r\n"_s;
+                            + m_driver->Status().LastError.Text + u"\r\n"_s;
                     else
                         question = tr("Σφάλμα στην επικοινωνία με το ταμειακό σύστημα\r\n(") + directive
                             + u")\r\n"_s;

@@ -91,7 +91,7 @@ T_PgmDepForm::T_PgmDepForm(T_PointOfSalesDM &driver, QWidget *parent)
 void T_PgmDepForm::ReadDepartments()
 {
     const TCursorGuard busy;
-    for (qint32 n = 1; n <= m_driver.GetDepartmentCount(); ++n) {
+    for (qint32 n = 1; n <= m_driver.Status().DepartmentCount; ++n) {
         SelectDepartmentNumber(m_driver, n);
         if (!m_driver.ReadDepartment())
             continue;
@@ -144,7 +144,7 @@ TPosProgrammingForm::TPosProgrammingForm(T_PointOfSalesDM &driver, QWidget *pare
 void TPosProgrammingForm::ReadPayments()
 {
     const TCursorGuard busy;
-    for (qint32 n = 1; n <= m_driver.GetPaymentNameCount(); ++n) {
+    for (qint32 n = 1; n <= m_driver.Status().PaymentNameCount; ++n) {
         TPosPayment payment;
         payment.Number = n;
         if (!m_driver.GetPaymentName(payment))

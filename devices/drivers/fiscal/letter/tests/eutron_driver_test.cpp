@@ -39,12 +39,12 @@ TEST(EutronModels, EveryCodeIsRegisteredWithItsDefaults)
     for (const auto &c : cases) {
         const std::unique_ptr<T_PointOfSalesDM> made = factory.Create(c.code);
         ASSERT_TRUE(made) << c.code;
-        EXPECT_EQ(made->GetModelName(), c.name);
+        EXPECT_EQ(made->Status().ModelName, c.name);
         EXPECT_EQ(made->Settings().Mode, c.mode) << c.code;
-        EXPECT_EQ(made->GetParamFormKind(), 5);
-        EXPECT_EQ(made->GetPrintWidth(), 24);
-        EXPECT_EQ(made->GetHasPosScale(), 1);
-        EXPECT_EQ(made->GetDefaultParams().toHex(), QByteArray("00060001020000000000010000000000"));
+        EXPECT_EQ(made->Status().ParamFormKind, 5);
+        EXPECT_EQ(made->Status().PrintWidth, 24);
+        EXPECT_EQ(made->Status().HasPosScale, 1);
+        EXPECT_EQ(made->Status().DefaultParams.toHex(), QByteArray("00060001020000000000010000000000"));
     }
 }
 
@@ -172,8 +172,8 @@ TEST_F(EutronTest, IdentificationAndStatus)
 {
     open();
     ASSERT_TRUE(driver->ReadDateAndNumbers());
-    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("SN00012345"));
-    EXPECT_EQ(driver->GetFirmwareVersion().trimmed(), QStringLiteral("EUTRON SIM"));
+    EXPECT_EQ(driver->Status().FiscalNumber, QStringLiteral("SN00012345"));
+    EXPECT_EQ(driver->Status().FirmwareVersion.trimmed(), QStringLiteral("EUTRON SIM"));
     EXPECT_EQ(driver->GetDeviceDateTime(), QDateTime(QDate(2026, 12, 24), QTime(14, 35, 10)));
     EXPECT_EQ(driver->IdentificationCounter, 0x1234);
     // The identification is asked for once.
@@ -182,7 +182,7 @@ TEST_F(EutronTest, IdentificationAndStatus)
 
     device.ReceiptOpen = true;
     EXPECT_FALSE(driver->OpenReceipt({}, {}, {}));
-    EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("Υπάρχει ανοικτή απόδειξη"));
+    EXPECT_EQ(driver->Status().LastError.Text, QStringLiteral("Υπάρχει ανοικτή απόδειξη"));
     device.ReceiptOpen = false;
     EXPECT_TRUE(driver->OpenReceipt({}, {}, {}));
 }
@@ -294,7 +294,7 @@ TEST_F(EutronTest, StartClearsTheKeyboardAndReadsTheIdentification)
     open();
     ASSERT_TRUE(driver->StartDevice());
     EXPECT_EQ(device.Payloads, (QList<QByteArray>{"S", QByteArray("A\x00", 2), "T"}));
-    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("SN00012345"));
+    EXPECT_EQ(driver->Status().FiscalNumber, QStringLiteral("SN00012345"));
 }
 
 } // namespace

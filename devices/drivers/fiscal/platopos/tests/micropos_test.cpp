@@ -108,8 +108,8 @@ TEST_F(MicroPosTest, RegisterErrorsAndTimeOuts)
         device.ErrorNumber = c.number;
         // The failed quantity line stops the sale; the clear key follows.
         EXPECT_FALSE(driver->SendLine(FiscalLineKind::Sale, microPosLine(QStringLiteral("A"), 3, 1, 1)));
-        EXPECT_EQ(driver->GetLastError().Code, c.number);
-        EXPECT_EQ(driver->GetLastError().Text, c.text);
+        EXPECT_EQ(driver->Status().LastError.Code, c.number);
+        EXPECT_EQ(driver->Status().LastError.Text, c.text);
         EXPECT_EQ(device.Lines, (QList<QByteArray>{"KX3* \r", "KXCL\r"}));
     }
     // No answer: -2 after the wait limit, without the clear key.
@@ -118,7 +118,7 @@ TEST_F(MicroPosTest, RegisterErrorsAndTimeOuts)
     device.Lines.clear();
     qint64 before = clock.Now;
     EXPECT_FALSE(driver->OpenDrawer());
-    EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("Πρόβλημα στην επικοινωνία με τo POS [-2]"));
+    EXPECT_EQ(driver->Status().LastError.Text, QStringLiteral("Πρόβλημα στην επικοινωνία με τo POS [-2]"));
     EXPECT_EQ(device.Lines, (QList<QByteArray>{"KXAC\r"}));
     EXPECT_GT(clock.Now - before, 1000);
     EXPECT_LT(clock.Now - before, 1200);
