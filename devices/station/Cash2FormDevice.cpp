@@ -147,7 +147,7 @@ bool T_Cash2Form::eventFilter(QObject *watched, QEvent *event)
         return KeyGridEvent(event);
     if (event->type() == QEvent::MouseButtonDblClick && (watched == LabelColorPnl || watched == BackColorPnl)) {
         auto *panel = static_cast<QLabel *>(watched);
-        const QColor colour = ChooseColor(panel->palette().color(QPalette::Window));
+        const QColor colour = m_dialogs.ChooseColor(panel->palette().color(QPalette::Window));
         if (colour.isValid())
             setPanelColour(panel, ColorToNumber(colour), true);
         return true;
@@ -341,7 +341,7 @@ void T_Cash2Form::ProgVatsClick()
         return;
     T_PgmVatForm dialog(*driver, this);
     dialog.ReadRates();
-    if (ExecDialog(dialog) == mrOk)
+    if (m_dialogs.ExecDialog(dialog) == mrOk)
         dialog.ProgramRates();
 }
 
@@ -352,7 +352,7 @@ void T_Cash2Form::ProgDepartmentsClick()
         return;
     T_PgmDepForm dialog(*driver, this);
     dialog.ReadDepartments();
-    if (ExecDialog(dialog) == mrOk)
+    if (m_dialogs.ExecDialog(dialog) == mrOk)
         dialog.ProgramDepartments();
 }
 
@@ -363,6 +363,6 @@ void T_Cash2Form::ProgPaymentsClick()
         return;
     TPosProgrammingForm dialog(*driver, this);
     dialog.ReadPayments();
-    if (ExecDialog(dialog) == mrYes)
+    if (m_dialogs.ExecDialog(dialog) == mrYes)
         dialog.ProgramPayments();
 }
