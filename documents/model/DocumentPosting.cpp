@@ -3,6 +3,7 @@
 #include "DocumentModel.h"
 #include "TotalRows.h"
 
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/settings/AppSettings.h>
 
@@ -41,6 +42,25 @@ double doubleOf(const fb::Query &query, int column)
 TPostingSwitches TPostingSwitches::FromSettings()
 {
     return {AppSettings().OnlineUpdate, AppSettings().OnlineUpdateItem};
+}
+
+bool IsKeyConflictOn(const fb::DatabaseError &error, std::initializer_list<QLatin1String> tables)
+{
+    constexpr long uniqueKeyViolation = 335544665; // isc_unique_key_violation
+    constexpr long noDuplicates = 335544349;       // isc_no_dup
+    if (error.gdsCode() != uniqueKeyViolation && error.gdsCode() != noDuplicates)
+        return false;
+    const QString message = error.message();
+    for (const QLatin1String table : tables) {
+        if (message.contains(table))
+            return true;
+    }
+    return false;
+}
+
+bool IsTotalsKeyConflict(const fb::DatabaseError &error)
+{
+    return IsKeyConflictOn(error, {QLatin1String("ITEMPTOTAL"), QLatin1String("ACCOUNTTOTAL")});
 }
 
 int LocalWarehouse()

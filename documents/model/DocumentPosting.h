@@ -4,9 +4,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
 #include <memory>
 
 namespace fb {
+class DatabaseError;
 class Transaction;
 }
 
@@ -113,6 +115,14 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
 };
+
+// A unique or primary key refused a row of one of tables (upper-case names as the
+// server's message gives them): another transaction inserted the same key at the
+// same moment, and a try that runs again finds its row.
+bool IsKeyConflictOn(const fb::DatabaseError &error, std::initializer_list<QLatin1String> tables);
+// A unique key of the totals refused a row another station inserted at the same
+// moment: a save that runs again then adds to that row.
+bool IsTotalsKeyConflict(const fb::DatabaseError &error);
 
 // The local warehouse: WH_ID of the WHOUSE row with WH_LOCAL "T", as the settings
 // cache holds it, 1 when there is none.

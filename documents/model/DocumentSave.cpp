@@ -83,18 +83,6 @@ TValueOf currentOf(TDataSet &dataSet)
     };
 }
 
-// A unique key of the totals refused a row another station inserted at the same
-// moment: the try runs again and then adds to that row.
-bool IsTotalsKeyConflict(const fb::DatabaseError &error)
-{
-    constexpr long uniqueKeyViolation = 335544665; // isc_unique_key_violation
-    constexpr long noDuplicates = 335544349;       // isc_no_dup
-    if (error.gdsCode() != uniqueKeyViolation && error.gdsCode() != noDuplicates)
-        return false;
-    const QString message = error.message();
-    return message.contains(QLatin1String("ITEMPTOTAL")) || message.contains(QLatin1String("ACCOUNTTOTAL"));
-}
-
 void postPending(TDataSet *dataSet)
 {
     if (dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))

@@ -385,6 +385,12 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     while (name.endsWith(u' '))
         name.chop(1);
     const CommandEntry *command = FindCommand(name);
+    if (StoreRefused && Receipt.State() == S::DeviceClosed) {
+        // A receipt the device closed and the database refused is stored before
+        // anything else runs: every key tries again.
+        FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
+        return;
+    }
     if (!command)
         CancelCommand();
     else if (command->handler == H::Refund && Receipt.State() == S::Free)

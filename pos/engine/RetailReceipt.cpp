@@ -109,9 +109,11 @@ void T_Retail::Recover()
         break;
     case S::DeviceClosed:
         // The device closed it already, paid or in cash (CLOSERECEIPT, less paid
-        // than due): only the store and the end are left.
+        // than due): only the store and the end are left. One the database still
+        // refuses waits in state 8 for the cashier's next key.
         FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
-        SetState(S::Closed);
+        if (Receipt.State() != S::DeviceClosed)
+            SetState(S::Closed);
         break;
     case S::Locked:
         LockedAtRecovery = true;
@@ -191,7 +193,7 @@ bool T_Retail::FinishJournaledEnd(bool deviceOpen)
     }
     SetState(S::DeviceClosed);
     FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
-    return true;
+    return Receipt.State() != S::DeviceClosed;
 }
 
 bool T_Retail::OpenDeviceReceipt()
@@ -363,10 +365,8 @@ bool T_Retail::SendBatchedLines()
 void T_Retail::FinishCompletion(bool byPayment)
 {
     if (Receipt.State() == S::DeviceClosed) {
-        if (!ReceiptSaved)
-            StoreReceipt(true);
-        if (ReceiptSaved)
-            FinishStore(true);
+        if (!StoreClosedReceipt())
+            return;
         SetState(S::Stored);
     }
     if (Receipt.State() == S::Stored) {
@@ -517,20 +517,60 @@ bool T_Retail::StoreReceipt(bool must)
         Receipt.MarkStored();
         ReceiptSaved = true;
     } else if (must) {
-        TellCashier(tr("Σφάλμα στην καταχώρηση της απόδειξης-1"), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
+        TellCashier(StoreRefusalText(tr("Σφάλμα στην καταχώρηση της απόδειξης-1")), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
                     tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
     }
     return stored;
 }
 
-bool T_Retail::FinishStore(bool must)
+qint32 T_Retail::FinishStore(bool must)
 {
-    const bool stored = Request(RetailRequest::SaveReceipt) > 0;
-    if (!stored && must) {
-        TellCashier(tr("Σφάλμα στην καταχώρηση της απόδειξης-2"), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
+    const qint32 answer = Request(RetailRequest::SaveReceipt);
+    if (answer <= 0 && must) {
+        TellCashier(StoreRefusalText(tr("Σφάλμα στην καταχώρηση της απόδειξης-2")), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
                     tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
     }
-    return stored;
+    return answer;
+}
+
+QString T_Retail::StoreRefusalText(const QString &text)
+{
+    const QString reason = Host().StoreRefusal().trimmed();
+    return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
+}
+
+bool T_Retail::StoreClosedReceipt()
+{
+    // A try whose commit went through though its answer never came back has
+    // stored it already: it is never stored twice.
+    if (StoreRefused && RecoveredReceiptStored()) {
+        StoreRefused = false;
+        TellCashier(tr("Η απόδειξη έχει καταχωρηθεί."), tr("Η ΑΠΟΔΕΙΞΗ"), tr("ΚΑΤΑΧΩΡΗΘΗΚΕ"), 1);
+        return true;
+    }
+    const bool opened = ReceiptSaved || StoreReceipt(false);
+    const qint32 answer = opened ? FinishStore(false) : -1;
+    if (answer >= 0) {
+        // 0: a document without a device whose print failed, removed again.
+        if (answer == 0)
+            TellCashier(StoreRefusalText(tr("Σφάλμα στην καταχώρηση της απόδειξης-2")), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
+                        tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
+        else if (StoreRefused)
+            TellCashier(tr("Η απόδειξη καταχωρήθηκε."), tr("Η ΑΠΟΔΕΙΞΗ"), tr("ΚΑΤΑΧΩΡΗΘΗΚΕ"), 1);
+        StoreRefused = false;
+        return true;
+    }
+    // The device has closed the receipt: it is the customer's. It waits in the
+    // journal, state 8, and the next try opens its row again.
+    ReceiptSaved = false;
+    StoreRefused = true;
+    TellCashier(StoreRefusalText(opened ? tr("Σφάλμα στην καταχώρηση της απόδειξης-2")
+                                        : tr("Σφάλμα στην καταχώρηση της απόδειξης-1"))
+            + QStringLiteral("\r\n")
+            + tr("Η απόδειξη εκδόθηκε και φυλάσσεται στο αρχείο ανάκτησης: καταχωρείται μόλις το δεχτεί η βάση "
+                 "δεδομένων, με το επόμενο πλήκτρο ή στην επόμενη εκκίνηση του ταμείου."),
+        tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"), tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
+    return false;
 }
 
 const TPosTableEntry *T_Retail::FindTableEntry(qint32 type, qint32 number, const QString &code) const

@@ -56,7 +56,9 @@ struct TReceiptRec
     qint32 PaymentCount;
     qint32 TransSeries;
     qint32 ReceiptKind;
-    qint32 unused208;
+    // The receipt's customer (ACC_ID): the journal keeps it, so that a receipt
+    // read back after a stop is stored under the customer it was sold to.
+    qint32 CustomerId;
     qint32 TransType;
     ShortString<29> TransName;
     quint8 CheckAfm;

@@ -262,9 +262,29 @@ void TRetailSession::SetLogoutReports(bool clerkReport, bool dailyReport)
     m_autoDailyReport = dailyReport;
 }
 
+qint32 TRetailSession::CustomerId() const
+{
+    return m_receipt.Header().CustomerId;
+}
+
+void TRetailSession::TakeCustomer(qint32 id)
+{
+    if (id == CustomerId())
+        return;
+    m_receipt.SetCustomerId(id);
+    // A customer chosen while the receipt is open reaches the journal at once: a
+    // stop before the next line or payment keeps it.
+    switch (m_receipt.State()) {
+    case S::Sales:
+    case S::Subtotal:
+    case S::Payment: m_journal.WriteJournal(JournalRecord::Status, -1, -1); break;
+    default: break;
+    }
+}
+
 void TRetailSession::TakeCustomer(qint32 id, const QString &name)
 {
-    m_customerId = id;
+    TakeCustomer(id);
     m_customerName = name;
 }
 
@@ -281,7 +301,7 @@ void TRetailSession::TakeCourier(const QString &code, const QString &name)
 
 void TRetailSession::StartReceipt()
 {
-    m_customerId = m_retailCustomerId;
+    m_receipt.SetCustomerId(m_retailCustomerId);
     m_customerName.clear();
     m_courierCode.clear();
     m_courierName.clear();
@@ -391,8 +411,7 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
     if (customer < 0) {
         m_engine.ShowStatePrompt();
     } else {
-        m_customerId = customer;
-        m_customerName = name;
+        TakeCustomer(customer, name);
         m_engine.ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
     }
     m_engine.ForgetInput();
@@ -461,8 +480,7 @@ void TRetailSession::CustomerCommand()
         qint32 customer = -1;
         QString name;
         if (LookupCustomer(text, customer, name, false)) {
-            m_customerId = customer;
-            m_customerName = name;
+            TakeCustomer(customer, name);
             m_engine.ShowPrompt(name, tr("ΠΕΛΑΤΗΣ:") + text, name, true, true);
             m_engine.Request(RetailRequest::HeaderChanged);
         }

@@ -145,6 +145,9 @@ public:
     // not open, when the series it is stored in holds that number already; empty
     // when it may. The number found taken is spent: the device never gives it again.
     virtual QString TakenReceiptNumber() { return {}; }
+    // Why the last store of a receipt (request 57 or 58) did not store it, in
+    // words; empty when it stored it or the window does not say.
+    virtual QString StoreRefusal() { return {}; }
     // Reads an operator's stored password key and salt from USERS by USER_ID; the
     // journal never keeps them, so a recovered receipt gets them back from here.
     virtual bool LoadUserSecrets(qint32, QString &, QString &) { return false; }
@@ -244,6 +247,7 @@ public:
     double GetCashTotal(qint32 user) override { return Below().GetCashTotal(user); }
     qint32 GetCashState(qint32 kind) override { return Below().GetCashState(kind); }
     QString TakenReceiptNumber() override { return Below().TakenReceiptNumber(); }
+    QString StoreRefusal() override { return Below().StoreRefusal(); }
     bool LoadUserSecrets(qint32 userId, QString &key, QString &salt) override
     {
         return Below().LoadUserSecrets(userId, key, salt);

@@ -180,6 +180,11 @@ void TRetailReceipt::SetCustomerTaxId(const QString &taxId)
     Status.Receipt.TransCustomerAfm.setText(taxId);
 }
 
+void TRetailReceipt::SetCustomerId(qint32 id)
+{
+    Status.Receipt.CustomerId = id;
+}
+
 void TRetailReceipt::SetCustomerDiscount(double percent)
 {
     Status.Receipt.CustomerDiscount = percent;

@@ -141,6 +141,7 @@ public:
     // --- The customer and the transaction.
     void SetCardCustomer(const TCardRec &card);
     void SetCustomerTaxId(const QString &taxId);
+    void SetCustomerId(qint32 id);
     void SetCustomerDiscount(double percent);
     void SetTransactionType(qint32 type);
     // The seller's code and name, side by side.

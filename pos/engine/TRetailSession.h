@@ -179,17 +179,18 @@ public:
     const QString &TransactionCustomer() const { return m_transCustomer; }
     void SetTransactionCustomer(const QString &text) { m_transCustomer = text; }
 
-    // The receipt's customer, courier and vehicle.
-    qint32 CustomerId() const { return m_customerId; }
+    // The receipt's customer (kept in the receipt's header, so the journal keeps
+    // it), courier and vehicle.
+    qint32 CustomerId() const;
     const QString &CustomerName() const { return m_customerName; }
     const TCustomerDetailsRec &CustomerDetails() const { return m_customerDetails; }
-    void TakeCustomer(qint32 id) { m_customerId = id; }
+    void TakeCustomer(qint32 id);
     void TakeCustomer(qint32 id, const QString &name);
     void NameCustomer(const QString &name) { m_customerName = name; }
     void TakeCustomerDetails(const TCustomerDetailsRec &details) { m_customerDetails = details; }
     void ClearCustomerDetails();
     // A till movement is stored to the cash-desk account of its series.
-    void ChargeToAccount(qint32 account) { m_customerId = account; }
+    void ChargeToAccount(qint32 account) { TakeCustomer(account); }
     // The station's default customer, every new receipt's.
     qint32 DefaultCustomerId() const { return m_retailCustomerId; }
     void SetDefaultCustomer(qint32 id) { m_retailCustomerId = id; }
@@ -231,7 +232,6 @@ private:
     bool m_recallAsCopy = false;
     qint32 m_transDocKind = 0;
     QString m_transCustomer;
-    qint32 m_customerId = 0;
     qint32 m_retailCustomerId = 0;
     QString m_customerName;
     TCustomerDetailsRec m_customerDetails{};

@@ -135,6 +135,10 @@ void T_Retail::ReceiptRecovered()
 {
     LockedAtRecovery = Receipt.State() == RetailState::Locked;
     NoReceipt = false;
+    // A journal written before it kept the receipt's customer has none there: the
+    // station's default customer, every till receipt's unless one was chosen.
+    if (Receipt.Header().CustomerId == 0)
+        Receipt.SetCustomerId(Session.DefaultCustomerId());
     RecalcReceiptTotals();
     Payments.RecalcPaid();
 }

@@ -205,7 +205,15 @@ private:
     void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) override;
     bool PrintTotal() override;
     bool StoreReceipt(bool must);
-    bool FinishStore(bool must);
+    // Request 58: the window's answer (1 stored, 0 stored and removed again since
+    // its print failed, below 0 not stored).
+    qint32 FinishStore(bool must);
+    // The receipt the device has closed (state 8) stored; false when the database
+    // refused it: it stays in state 8 with its journal (StoreRefused) and is
+    // stored again at the cashier's next key, or at the next start.
+    bool StoreClosedReceipt();
+    // The store's refusal for the cashier: the engine's words, the window's reason.
+    QString StoreRefusalText(const QString &text);
     void PrintBanner(const QString &text) override;
     bool AskText(const QString &text, const QString &caption, const QString &line2, qint32 kind,
                  QString &answer) override;
@@ -296,6 +304,8 @@ private:
     bool UnwindBlocked = false;
     bool SavedRunning = false;
     bool ReceiptSaved = false;
+    // The database refused the receipt the device closed: it waits in state 8.
+    bool StoreRefused = false;
     bool Resetting = false;
     // The gift list or the subtotal promotions printed a slip for this receipt,
     // so the paper is cut when the receipt ends.

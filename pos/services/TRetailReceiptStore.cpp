@@ -9,6 +9,7 @@
 #include <documents/model/DocumentPosting.h>
 #include <documents/model/DocumentRowWriter.h>
 
+#include <core/data/dataseterror.h>
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
@@ -18,6 +19,7 @@
 #include <QCryptographicHash>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -96,6 +98,7 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
 {
     m_opened = false;
     m_refusal.clear();
+    m_failure.clear();
     if (m_engine.Receipt.EndKind() == ReceiptEndKind::Voided)
         return 1;
     const bool noDevice = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
@@ -117,37 +120,35 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
         m_receiptId = qint32(fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ")));
         m_opened = true;
         return 1;
-    } catch (const std::exception &) {
+    } catch (const fb::DatabaseError &error) {
+        m_failure = TranslateIBError(error.message(), error.sqlCode());
+        return 255;
+    } catch (const std::exception &error) {
+        m_failure = QString::fromUtf8(error.what());
         return 255;
     }
 }
 
-TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
+TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
 {
-    LastReceiptTotal = 0.0;
     TReceiptSaveResult result;
     const bool noDevice = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
     const TReceiptRec &receipt = m_engine.Receipt.Header();
-    if (m_engine.Receipt.EndKind() == ReceiptEndKind::Voided) {
-        m_opened = false;
-        if (noDevice)
-            ReleaseHeldNumber();
-        // Nothing is stored: every voucher the receipt held goes back.
-        KeepGiftVouchers({});
-        return result;
-    }
-    m_refusal.clear();
+    const auto rollBack = [this] {
+        try {
+            m_transaction.rollbackRetaining();
+        } catch (const std::exception &) {
+        }
+        // The number taken for this receipt went back with the rollback, and the
+        // vouchers stay held for it.
+        m_takenNumber = 0;
+    };
     if (noDevice && !TakesNumber(receipt)) {
         m_engine.Receipt.SetReceiptNo(QString());
     } else if (noDevice ? !AdvanceSeriesNumber(+1) : !ClaimGivenNumber()) {
         // Nothing of the numbering stays: the series' lock and counter go back.
         result.Error = m_seriesError;
-        try {
-            m_transaction.rollbackRetaining();
-        } catch (const std::exception &) {
-        }
-        m_takenNumber = 0;
-        m_opened = false;
+        rollBack();
         return result;
     }
     try {
@@ -176,22 +177,50 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
             m_transaction.commitRetaining();
         }
     } catch (const fb::DatabaseError &error) {
+        conflict = IsLockConflict(error) || IsTotalsKeyConflict(error);
         result.Error = TranslateIBError(error.message(), error.sqlCode());
     } catch (const std::exception &error) {
         result.Error = QString::fromUtf8(error.what());
     }
-    m_opened = false;
     if (!result.Error.isEmpty()) {
-        try {
-            m_transaction.rollbackRetaining();
-        } catch (const std::exception &) {
-        }
-        // The number taken for this receipt went back with the rollback, and the
-        // vouchers stay held for it.
-        m_takenNumber = 0;
+        rollBack();
         result.Notice.clear();
+    }
+    return result;
+}
+
+TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
+{
+    LastReceiptTotal = 0.0;
+    m_failure.clear();
+    TReceiptSaveResult result;
+    const bool noDevice = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
+    const TReceiptRec &receipt = m_engine.Receipt.Header();
+    if (m_engine.Receipt.EndKind() == ReceiptEndKind::Voided) {
+        m_opened = false;
+        if (noDevice)
+            ReleaseHeldNumber();
+        // Nothing is stored: every voucher the receipt held goes back.
+        KeepGiftVouchers({});
         return result;
     }
+    m_refusal.clear();
+    // A lock another station holds on a row the store writes (a total of the same
+    // customer or item, the first total row of a period created at the same
+    // moment) is waited for and the whole store runs again, as a document's save
+    // does; any other refusal, or conflicts that outlast the tries, leaves the
+    // receipt in the journal.
+    const int attempts = std::max(1, StoreAttempts);
+    for (int attempt = 1;; ++attempt) {
+        bool conflict = false;
+        result = StoreOnce(conflict);
+        if (result.Error.isEmpty() || !conflict || attempt >= attempts)
+            break;
+    }
+    m_opened = false;
+    m_failure = m_refusal.isEmpty() ? result.Error : QString();
+    if (!result.Error.isEmpty())
+        return result;
     // A payment line the receipt ended with uncommitted gives back its voucher.
     for (const qint32 id : PaymentVouchers(m_engine, false))
         ReleaseGiftVoucher(id);

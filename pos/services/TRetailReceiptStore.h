@@ -67,6 +67,9 @@ public:
     bool PostAccounts = false; // ONLINE_UPDATE
     // Milliseconds waited before the one retry of a series row locked by another station.
     int LockRetryMs = 1000;
+    // Tries of the whole store after a lock conflict (the transaction waits for
+    // the lock on each), as a document's save tries.
+    int StoreAttempts = 3;
 
     // Prints the stored document through its series' print form; true when
     // printed (or the series prints nothing). Replaceable.
@@ -94,6 +97,9 @@ public:
     // Why the last request 57 or 58 refused the receipt's number, for the cashier;
     // empty when it did not.
     const QString &NumberRefusal() const { return m_refusal; }
+    // Why the last request 57 or 58 did not store the receipt, for the cashier,
+    // when it was not the number (NumberRefusal tells that); empty when it stored it.
+    const QString &StoreRefusal() const { return m_failure; }
     // As the receipt opens, with the number the device gave it (counter names the
     // device's counter, for the cashier): why the receipt may not open, when the
     // receipt's series holds that number already on a stored document and checks
@@ -141,6 +147,9 @@ public:
     qint64 TakenNumber() const { return m_takenNumber; }
 
 private:
+    // One try of request 58's unit: the number, the rows, the vouchers used, the
+    // commit; rolled back on failure, conflict telling a lock conflict.
+    TReceiptSaveResult StoreOnce(bool &conflict);
     void FillReceiptHeader();
     void InsertLines();
     void InsertPayments();
@@ -209,5 +218,6 @@ private:
     bool m_takenAutomatic = false;
     QString m_seriesError; // why the last AdvanceSeriesNumber(+1) or ClaimGivenNumber failed
     QString m_refusal;     // NumberRefusal
+    QString m_failure;     // StoreRefusal
     TRetailGiftVouchers m_vouchers;
 };

@@ -46,6 +46,10 @@ namespace {
 
 using R = RetailRequest;
 
+// A lock another station's save holds is released within a second or two; one
+// held longer is not waited for beyond this.
+constexpr int DefaultLockWaitSeconds = 15;
+
 } // namespace
 
 TRetailServiceHooks &RetailServiceHooks()
@@ -59,7 +63,7 @@ TRetailDBForm::TRetailDBForm(QWidget *parent)
     , m_lines(new TRetailLineData(this))
 {
     m_transaction = std::make_unique<fb::Transaction>(DataMod ? &DataMod->IBase : nullptr);
-    m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    SetLockWait(DefaultLockWaitSeconds);
     m_transaction->setDefaultAction(fb::Transaction::EndAction::Rollback);
     m_dbLayer.Handler = [this](const QString &text, RetailRequest code, const TRetailRequestLine *) {
         return DBRequest(text, code);
@@ -325,6 +329,17 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
         return m_store->ReadSeriesNumber(1, 0);
     default: return 0;
     }
+}
+
+void TRetailDBForm::SetLockWait(int seconds)
+{
+    m_transaction->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait"),
+                              QStringLiteral("lock_timeout=%1").arg(std::max(1, seconds))});
+}
+
+QString TRetailDBForm::StoreRefusal()
+{
+    return m_store ? m_store->StoreRefusal() : QString();
 }
 
 qint32 TRetailDBForm::TellNumberRefusal(qint32 answer)

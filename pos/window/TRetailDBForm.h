@@ -81,6 +81,13 @@ public:
     qint32 FindReceiptByBarcode(const QString &barcode) override;
     // The device's number of a receipt opening, when its series holds it already.
     QString TakenReceiptNumber() override;
+    // Why the last request 57 or 58 did not store the receipt, in words.
+    QString StoreRefusal() override;
+    // How long a statement of the window waits for a row another station holds
+    // locked before it gives up (a store then tries again, then keeps the receipt
+    // in the journal): the till never hangs behind another station. Set before
+    // the window starts.
+    void SetLockWait(int seconds);
     // "yyyy-mm-ddThh:nn:ssZ" without a time-zone conversion.
     static QString FormatIsoUtc(const QDateTime &dateTime);
     // Requests 92, 101, 103, 104, 109 and the bonus exclusions (after the engine started).

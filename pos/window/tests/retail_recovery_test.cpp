@@ -6,6 +6,7 @@
 #include <testsupport/devices/possettings.h>
 #include "pos/window/TRetailGridForm.h"
 #include "pos/window/TRetailGridTouchForm.h"
+#include "pos/window/tests/killedtill.h"
 #include "pos/window/tests/poswindowfixture.h"
 
 #include "pos/engine/TRetailBaseRequests.h"
@@ -45,31 +46,6 @@ QStringList EngineLines(const T_Retail &engine)
     return out;
 }
 
-// The files the till keeps beside it while a receipt is open, as they were on disk.
-QMap<QString, QByteArray> JournalFiles()
-{
-    QMap<QString, QByteArray> files;
-    const QDir folder(ProgramFolder());
-    for (const QString &name : folder.entryList({QStringLiteral("tmprec*")}, QDir::Files)) {
-        QFile file(folder.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(name, file.readAll());
-    }
-    return files;
-}
-
-void RestoreFiles(const QMap<QString, QByteArray> &files)
-{
-    const QDir folder(ProgramFolder());
-    for (const QString &name : folder.entryList({QStringLiteral("tmprec*")}, QDir::Files))
-        QFile::remove(folder.filePath(name));
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QFile file(folder.filePath(it.key()));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(it.value());
-    }
-}
-
 // The stored receipts' numbers in the order they were stored, "-" for none.
 QString StoredNumbers()
 {
@@ -91,28 +67,6 @@ void ExpectOnlyTypeChoices(const QList<MessageRequest> &boxes)
             ADD_FAILURE() << box.text.toStdString();
     }
 }
-
-// The demonstration device of a station as its holder keeps it between two runs of
-// the till: its receipt count and whether a receipt is open.
-struct KeptDemoDevice
-{
-    qint32 counter = 0;
-    quint8 open = 0;
-
-    // The device of the next run, going on from what the last one left.
-    std::unique_ptr<TNonePosDM> Start()
-    {
-        auto demo = std::make_unique<TNonePosDM>();
-        demo->SetVatRates({0, 24});
-        demo->DemoReceiptCounter = counter;
-        demo->DemoReceiptOpen = open;
-        demo->StateReached = [this](qint32 reached, quint8 opened) {
-            counter = reached;
-            open = opened;
-        };
-        return demo;
-    }
-};
 
 template <typename Form>
 class WindowRecovery : public PosWindowTest
@@ -498,7 +452,6 @@ INSTANTIATE_TEST_SUITE_P(Numbering, RecoveredNumberShown, ::testing::Values(0, 3
 // so the next receipt takes the device's next number. Every number is stored once
 // and as it was shown; through the test device, whose count the test keeps, and
 // the demonstration device, in the device's modes of line by line and at closing.
-enum class DeviceKind { Device, Demo };
 
 struct SwitchCase
 {
