@@ -192,6 +192,31 @@ TDeviceListRow T_FiscalDeviceDM::StatusListRow() const
     return row;
 }
 
+TPosReceiptPrinter *T_FiscalDeviceDM::DriverPrinter() const
+{
+    return PosDriver.get();
+}
+
+TPosDisplayAndDrawer *T_FiscalDeviceDM::DriverDisplays() const
+{
+    return PosDriver.get();
+}
+
+TPosDeviceTables *T_FiscalDeviceDM::DriverTables() const
+{
+    return PosDriver.get();
+}
+
+TPosTableTransfers *T_FiscalDeviceDM::DriverTransfers() const
+{
+    return PosDriver.get();
+}
+
+const TPosDriverRecords *T_FiscalDeviceDM::DriverRecords() const
+{
+    return PosDriver.get();
+}
+
 QString T_FiscalDeviceDM::GetModelName() const
 {
     return PosDriver ? PosDriver->Status().ModelName : QString();

@@ -350,7 +350,7 @@ void T_Cash2Form::ProgDepartmentsClick()
     T_PointOfSalesDM *driver = Driver();
     if (!driver)
         return;
-    T_PgmDepForm dialog(*driver, this);
+    T_PgmDepForm dialog(*driver, *driver, this);
     dialog.ReadDepartments();
     if (m_dialogs.ExecDialog(dialog) == mrOk)
         dialog.ProgramDepartments();
@@ -361,7 +361,7 @@ void T_Cash2Form::ProgPaymentsClick()
     T_PointOfSalesDM *driver = Driver();
     if (!driver)
         return;
-    TPosProgrammingForm dialog(*driver, this);
+    TPosProgrammingForm dialog(*driver, *driver, this);
     dialog.ReadPayments();
     if (m_dialogs.ExecDialog(dialog) == mrYes)
         dialog.ProgramPayments();

@@ -531,7 +531,7 @@ TEST_F(Cash2FormTest, DeviceTablesAreReadIntoTheForm)
 TEST_F(Cash2FormTest, DepartmentProgrammingWritesEachRowToItsNumber)
 {
     FakeStationDriver driver;
-    T_PgmDepForm dialog(driver);
+    T_PgmDepForm dialog(driver, driver);
     dialog.ReadDepartments();
     ASSERT_EQ(dialog.PrmMDS->RecordCount(), 2);
     ASSERT_TRUE(dialog.ProgramDepartments());
