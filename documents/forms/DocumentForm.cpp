@@ -200,7 +200,8 @@ TDocumentForm::TDocumentForm(int docType, QWidget *parent)
         const TEInvoiceSeries series
             = ReadEInvoiceSeries(form.IBTransaction(), header.FieldByName(QStringLiteral("DS_ID")).AsInteger());
         // The save goes on whatever the warnings say.
-        for (const QString &warning : CheckEInvoiceDocument(form.IBTransaction(), series, document))
+        for (const QString &warning : CheckEInvoiceDocument(form.IBTransaction(), series, document)
+                 + CheckEInvoiceAmounts(series, form.Totals()))
             form.Warn(warning);
         return true;
     };

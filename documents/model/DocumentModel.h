@@ -110,6 +110,27 @@ struct TPayKind
     int AccountCredit = 0; // PK_AC_CF
 };
 
+// A kind that gives back what a sale or a purchase takes: none of its factors is
+// positive and one is negative (the returns and credit notes, their cancellations;
+// the pay kind of cash paid back).
+bool IsReturningKind(const TDocKind &kind);
+bool IsReturningKind(const TPayKind &kind);
+// The sign a line or payment of a document takes beyond its kind's factors and
+// the document's DK_CANC_F: -1 when the document's kind gives back and the line's
+// or payment's own kind does not (a return of the till, whose lines carry the
+// till's sale kinds and whose cash paid back the cash pay kind), else 1. A line or
+// payment whose own kind gives back already keeps its sign.
+int ReturnSign(const TDocKind &document, const TDocKind &line);
+int ReturnSign(const TDocKind &document, const TPayKind &payment);
+// The same in SQL: whether the DOCKIND row of alias kind gives back, and the sign
+// over the row of the document (alias documentKind) and of the line (alias
+// lineKind), an expression of -1 or 1.
+QString ReturningKindSql(const QString &kind);
+QString ReturnSignSql(const QString &documentKind, const QString &lineKind);
+// The sign of a payment in SQL over the DOCKIND row of its document (alias
+// documentKind) and the PAYKIND row of its pay kind (alias payKind).
+QString PaymentReturnSignSql(const QString &documentKind, const QString &payKind);
+
 // A document number as automatically numbered series store it: at least six
 // digits with leading zeros, never cut ("000042", "1234567").
 QString FormatDocNumber(qint64 number);

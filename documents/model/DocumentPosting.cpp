@@ -210,7 +210,8 @@ struct TDocumentPosting::Impl
         if (!StatePostsLines(header.State))
             return;
         const TDocKind &lineKind = kind(line.Kind);
-        const double c = kind(header.Kind).Sign * sign;
+        const TDocKind &documentKind = kind(header.Kind);
+        const double c = documentKind.Sign * ReturnSign(documentKind, lineKind) * sign;
         const double q = line.Quant;
         const double v = line.NetValue;
         const double q1 = q * lineKind.QuantIn * c;
@@ -259,7 +260,8 @@ struct TDocumentPosting::Impl
         if (!StatePostsPayments(header.State))
             return;
         const TPayKind &pk = payKind(payment.PkId);
-        const double c = kind(header.Kind).Sign * sign;
+        const TDocKind &documentKind = kind(header.Kind);
+        const double c = documentKind.Sign * ReturnSign(documentKind, pk) * sign;
         const int accId = payment.AccId != 0 ? payment.AccId : header.AccId;
         const QDate date = payment.Date.isValid() ? payment.Date : header.Date;
         postAccount(accId, date, payment.Value * pk.AccountDebit * c, payment.Value * pk.AccountCredit * c, 0);

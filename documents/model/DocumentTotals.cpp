@@ -1,5 +1,6 @@
 #include "DocumentTotals.h"
 
+#include "DocumentModel.h"
 #include "TotalRows.h"
 
 #include <core/db/fbquery.h>
@@ -20,16 +21,19 @@ const char16_t YearPeriods[] = u"SELECT FP_ID FROM FISCALPERIOD WHERE FY_ID = :F
 // itemCondition narrows the lines.
 QString itemTotalsInsert(const QString &itemCondition)
 {
+    // The sign of a line: its document kind's DK_CANC_F, negated for a line of a
+    // sale kind in a document that gives back (a return of the till).
+    const QString sign = QStringLiteral("COALESCE(HK.DK_CANC_F, 0) * ") + ReturnSignSql(QStringLiteral("HK"), QStringLiteral("LK"));
     return QStringLiteral(
                "INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2, "
                "ITL_NVIQ, ITL_NVOQ, IT_BARCODE) "
                "SELECT S.IP_ID, MAX(IP.IT_ID), 1, FP.FP_ID, COALESCE(NULLIF(R.WH_ID, 0), L.LWH), "
-               "SUM(COALESCE(S.IS_QUANT, 0) * COALESCE(LK.DK_ST_IQF, 0) * COALESCE(HK.DK_CANC_F, 0)), "
-               "SUM(COALESCE(S.IS_QUANT, 0) * COALESCE(LK.DK_ST_OQF, 0) * COALESCE(HK.DK_CANC_F, 0)), "
-               "SUM(COALESCE(S.IS_NETVALUE, 0) * COALESCE(LK.DK_ST_IVF, 0) * COALESCE(HK.DK_CANC_F, 0)), "
-               "SUM(COALESCE(S.IS_NETVALUE, 0) * COALESCE(LK.DK_ST_OVF, 0) * COALESCE(HK.DK_CANC_F, 0)), "
-               "SUM(COALESCE(S.IS_QUANT, 0) * COALESCE(LK.DK_ST_NVIF, 0) * COALESCE(HK.DK_CANC_F, 0)), "
-               "SUM(COALESCE(S.IS_QUANT, 0) * COALESCE(LK.DK_ST_NVOF, 0) * COALESCE(HK.DK_CANC_F, 0)), "
+               "SUM(COALESCE(S.IS_QUANT, 0) * COALESCE(LK.DK_ST_IQF, 0) * %1), "
+               "SUM(COALESCE(S.IS_QUANT, 0) * COALESCE(LK.DK_ST_OQF, 0) * %1), "
+               "SUM(COALESCE(S.IS_NETVALUE, 0) * COALESCE(LK.DK_ST_IVF, 0) * %1), "
+               "SUM(COALESCE(S.IS_NETVALUE, 0) * COALESCE(LK.DK_ST_OVF, 0) * %1), "
+               "SUM(COALESCE(S.IS_QUANT, 0) * COALESCE(LK.DK_ST_NVIF, 0) * %1), "
+               "SUM(COALESCE(S.IS_QUANT, 0) * COALESCE(LK.DK_ST_NVOF, 0) * %1), "
                "MAX(IP.IT_BARCODE) "
                "FROM ITEMSALE S JOIN RECEIPT R ON R.RC_ID = S.RC_ID AND R.RC_POS = S.IS_POS "
                "CROSS JOIN (SELECT CAST(:LOCAL_WH AS INTEGER) AS LWH FROM RDB$DATABASE) L "
@@ -38,6 +42,7 @@ QString itemTotalsInsert(const QString &itemCondition)
                "LEFT OUTER JOIN DOCKIND LK ON LK.DK_ID = S.IS_KIND "
                "LEFT OUTER JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND "
                "WHERE R.RC_STATE IN (0, 6)")
+               .arg(sign)
            + itemCondition
            + QStringLiteral(
                " GROUP BY S.IP_ID, FP.FP_ID, COALESCE(NULLIF(R.WH_ID, 0), L.LWH) "
@@ -104,8 +109,9 @@ void PostYearPayments(fb::Transaction &transaction, int fyId)
 {
     const std::map<int, std::pair<int, int>> payKinds
         = readFactors(transaction, QStringLiteral("SELECT PK_ID, PK_AC_DF, PK_AC_CF FROM PAYKIND"));
-    const std::map<int, std::pair<int, int>> docKinds
-        = readFactors(transaction, QStringLiteral("SELECT DK_ID, DK_CANC_F, 0 FROM DOCKIND"));
+    // A document kind's DK_CANC_F, and 1 when it gives back (ReturnSign).
+    const std::map<int, std::pair<int, int>> docKinds = readFactors(transaction,
+        QStringLiteral("SELECT DK.DK_ID, DK.DK_CANC_F, IIF(%1, 1, 0) FROM DOCKIND DK").arg(ReturningKindSql(QStringLiteral("DK"))));
     std::vector<TPeriodRange> periods;
     {
         fb::Query read(&transaction,
@@ -133,7 +139,11 @@ void PostYearPayments(fb::Transaction &transaction, int fyId)
         const auto pk = payKinds.find(payments.isNull(4) ? 0 : int(payments.asInt64(4)));
         const auto dk = docKinds.find(payments.isNull(6) ? 0 : int(payments.asInt64(6)));
         const std::pair<int, int> pay = pk == payKinds.end() ? std::pair<int, int> {} : pk->second;
-        const int sign = dk == docKinds.end() ? 0 : dk->second.first;
+        TPayKind payKind;
+        payKind.AccountDebit = pay.first;
+        payKind.AccountCredit = pay.second;
+        const bool returning = dk != docKinds.end() && dk->second.second != 0;
+        const int sign = (dk == docKinds.end() ? 0 : dk->second.first) * (returning && !IsReturningKind(payKind) ? -1 : 1);
         const double value = payments.isNull(7) ? 0.0 : payments.asDouble(7);
         bookings.push_back({ int(payments.asInt64(0)), payments.asDate(3), value * pay.first * sign,
             value * pay.second * sign });

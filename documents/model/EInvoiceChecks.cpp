@@ -1,5 +1,7 @@
 #include "EInvoiceChecks.h"
 
+#include "DocumentCalculator.h"
+
 #include <core/db/fbquery.h>
 #include <core/numbers/Rounding.h>
 
@@ -32,8 +34,8 @@ bool NeedsDeliveryData(const TEInvoiceSeries &series)
 
 TEInvoiceSeries ReadEInvoiceSeries(fb::Transaction &transaction, int dsId)
 {
-    fb::Query query(&transaction,
-                    QStringLiteral("SELECT INV_CODE, DS_B2G, DS_DELIVERYNOTE FROM DOCSERIES WHERE DS_ID = :ID"));
+    fb::Query query(&transaction, QStringLiteral("SELECT INV_CODE, DS_B2G, DS_DELIVERYNOTE, DS_FISCALTYPE "
+                                                 "FROM DOCSERIES WHERE DS_ID = :ID"));
     query.setParam(QStringLiteral("ID"), dsId);
     query.execute();
     TEInvoiceSeries series;
@@ -41,6 +43,7 @@ TEInvoiceSeries ReadEInvoiceSeries(fb::Transaction &transaction, int dsId)
         series.InvCode = query.asString(0).trimmed();
         series.B2G = query.asString(1) == QLatin1String("T");
         series.DeliveryNote = query.asString(2) == QLatin1String("T");
+        series.FiscalType = query.isNull(3) ? 0 : int(query.asInt64(3));
     }
     return series;
 }
@@ -120,5 +123,32 @@ QStringList CheckEInvoiceDocument(fb::Transaction &transaction, const TEInvoiceS
     }
     if (NeedsDeliveryData(series) && IsEmpty(header.TrId))
         warnings.append(tr("Προσοχή! Δεν υπάρχει σκοπός διακίνησης\r\n Το παραστατικό δεν θα διαβιβαστεί."));
+    return warnings;
+}
+
+QStringList CheckEInvoiceAmounts(const TEInvoiceSeries &series, const TDocTotals &totals)
+{
+    QStringList warnings;
+    const bool transmitted = !series.InvCode.isEmpty();
+    if (!transmitted && series.FiscalType <= 0)
+        return warnings;
+    for (std::size_t slot = 0; slot < totals.SlotNet.size(); ++slot) {
+        const double net = RoundDecimals(2, totals.SlotNet[slot]);
+        const double vat = RoundDecimals(2, totals.SlotVat[slot]);
+        if (SignWithTolerance(net) >= 0 && SignWithTolerance(vat) >= 0)
+            continue;
+        QString text = tr("Προσοχή! Οι γραμμές ΦΠΑ %1% του παραστατικού έχουν αρνητικό σύνολο (καθαρή αξία %2, "
+                          "ΦΠΑ %3): οι επιστροφές υπερβαίνουν τις πωλήσεις.")
+                           .arg(QString::number(totals.SlotRate[slot]), QString::number(net, 'f', 2),
+                                QString::number(vat, 'f', 2));
+        if (transmitted)
+            text += QStringLiteral("\r\n") + tr("Η ΑΑΔΕ δεν δέχεται αρνητικά ποσά.");
+        if (series.FiscalType > 0)
+            text += QStringLiteral("\r\n") + tr("Η σήμανση του φορολογικού μηχανισμού δεν αποδίδει αρνητικά ποσά.");
+        text += QStringLiteral("\r\n") + tr("Εκδώστε τις επιστροφές με πιστωτικό παραστατικό.");
+        if (transmitted)
+            text += QStringLiteral("\r\n") + tr("Το παραστατικό δεν θα διαβιβαστεί.");
+        warnings.append(text);
+    }
     return warnings;
 }

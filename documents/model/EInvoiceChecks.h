@@ -14,7 +14,10 @@ struct TEInvoiceSeries
     QString InvCode;           // INV_CODE
     bool B2G = false;          // DS_B2G = "T"
     bool DeliveryNote = false; // DS_DELIVERYNOTE = "T"
+    int FiscalType = 0;        // DS_FISCALTYPE: the fiscal device signs the document
 };
+
+struct TDocTotals;
 
 // The series row DS_ID; an unknown series reads as one without INV_CODE.
 TEInvoiceSeries ReadEInvoiceSeries(fb::Transaction &transaction, int dsId);
@@ -42,3 +45,12 @@ QStringList CheckEInvoiceLine(fb::Transaction &transaction, const TEInvoiceSerie
 // not found. The save goes on whatever they say.
 QStringList CheckEInvoiceDocument(fb::Transaction &transaction, const TEInvoiceSeries &series,
                                   const TEInvoiceHeader &header);
+
+// The warnings about VAT slots whose totals are below zero (returns outweighing
+// the sales of their rate), one per slot in slot order, each one message box's
+// text; none for a series that neither goes to the platform (INV_CODE) nor is
+// signed by the fiscal device (DS_FISCALTYPE). The platform takes no negative
+// amount, and the device's signature line carries each rate's amount without
+// its sign, so such a document can be neither transmitted nor signed as it
+// stands. The save goes on whatever they say.
+QStringList CheckEInvoiceAmounts(const TEInvoiceSeries &series, const TDocTotals &totals);

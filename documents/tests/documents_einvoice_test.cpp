@@ -1,5 +1,6 @@
 #include "documentsfixture.h"
 
+#include <documents/model/DocumentCalculator.h>
 #include <documents/model/EInvoiceChecks.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,34 @@ TEST_F(EInvoiceChecks, DocumentWarnings)
     EXPECT_EQ(CheckEInvoiceDocument(station->Transaction, {QStringLiteral("9.3"), true, false}, header).size(), 2);
 }
 
+// A VAT slot below zero (returns outweighing the sales of the rate) is told for a
+// series the platform receives or the fiscal device signs; one warning a slot.
+TEST(EInvoiceAmounts, SlotsBelowZeroAreToldForSeriesThatLeaveTheProgram)
+{
+    TDocTotals totals;
+    totals.SlotRate = {24, 13, 6, 0, 0, 0, 0, 0};
+    totals.SlotNet = {10, -5, 0, 0.004, 0, 0, 0, 0};
+    totals.SlotVat = {2.4, -0.65, 0, 0, 0, 0, 0, 0};
+    const QString lead = QStringLiteral("Προσοχή! Οι γραμμές ΦΠΑ 13% του παραστατικού έχουν αρνητικό σύνολο "
+                                        "(καθαρή αξία -5.00, ΦΠΑ -0.65): οι επιστροφές υπερβαίνουν τις πωλήσεις.");
+    const QString platform = QStringLiteral("\r\nΗ ΑΑΔΕ δεν δέχεται αρνητικά ποσά.");
+    const QString device = QStringLiteral("\r\nΗ σήμανση του φορολογικού μηχανισμού δεν αποδίδει αρνητικά ποσά.");
+    const QString advice = QStringLiteral("\r\nΕκδώστε τις επιστροφές με πιστωτικό παραστατικό.");
+    EXPECT_EQ(CheckEInvoiceAmounts({QStringLiteral("1.1"), false, false, 0}, totals),
+              QStringList{lead + platform + advice + NoTransmission});
+    EXPECT_EQ(CheckEInvoiceAmounts({QString(), false, false, 175}, totals), QStringList{lead + device + advice});
+    EXPECT_EQ(CheckEInvoiceAmounts({QStringLiteral("11.1"), false, false, 175}, totals),
+              QStringList{lead + platform + device + advice + NoTransmission});
+    EXPECT_TRUE(CheckEInvoiceAmounts({QString(), false, false, 0}, totals).isEmpty())
+        << "a document that leaves the program nowhere keeps its returns";
+    totals.SlotNet[1] = 0;
+    totals.SlotVat[1] = -0.01;
+    EXPECT_EQ(CheckEInvoiceAmounts({QStringLiteral("1.1"), false, false, 0}, totals).size(), 1)
+        << "a VAT below zero alone is told too";
+    totals.SlotVat[1] = 0;
+    EXPECT_TRUE(CheckEInvoiceAmounts({QStringLiteral("1.1"), false, false, 0}, totals).isEmpty());
+}
+
 TEST_F(EInvoiceChecks, SeriesRow)
 {
     exec(QStringLiteral("UPDATE DOCSERIES SET INV_CODE = '1.1', DS_B2G = 'T', DS_DELIVERYNOTE = 'F' WHERE DS_ID = 10"));
@@ -96,6 +125,9 @@ TEST_F(EInvoiceChecks, SeriesRow)
     EXPECT_EQ(series.InvCode, QStringLiteral("1.1"));
     EXPECT_TRUE(series.B2G);
     EXPECT_FALSE(series.DeliveryNote);
+    EXPECT_EQ(series.FiscalType, 0);
+    exec(QStringLiteral("UPDATE DOCSERIES SET DS_FISCALTYPE = 175 WHERE DS_ID = 10"));
+    EXPECT_EQ(ReadEInvoiceSeries(station->Transaction, 10).FiscalType, 175);
     EXPECT_TRUE(ReadEInvoiceSeries(station->Transaction, 999).InvCode.isEmpty());
 }
 

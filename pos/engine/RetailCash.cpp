@@ -22,22 +22,26 @@ using S = RetailState;
 
 } // namespace
 
+QString CashStateRefusal(qint32 state)
+{
+    if (state <= 0)
+        return QString();
+    if (state <= 1)
+        return tr("Έχει πραγματοποιηθεί άνοιγμα ταμείου ");
+    if (state <= 2)
+        return tr("Έχει πραγματοποιηθεί κλείσιμο ταμείου");
+    if (state <= 3)
+        return tr("Δεν έχει πραγματοποιηθεί άνοιγμα ταμείου");
+    return tr("Έχει πραγματοποιηθεί κλείσιμο ταμείου");
+}
+
 void TRetailPayments::CashFunction(qint32 kind)
 {
     const qint32 state = m_engine.Host().GetCashState(kind);
     if (state == -1 || m_cashSeriesUser == -1)
         return;
     if (state > 0) {
-        QString text;
-        if (state <= 1)
-            text = tr("Έχει πραγματοποιηθεί άνοιγμα ταμείου ");
-        else if (state <= 2)
-            text = tr("Έχει πραγματοποιηθεί κλείσιμο ταμείου");
-        else if (state <= 3)
-            text = tr("Δεν έχει πραγματοποιηθεί άνοιγμα ταμείου");
-        else
-            text = tr("Έχει πραγματοποιηθεί κλείσιμο ταμείου");
-        m_engine.TellCashier(text, QString(), QString(), 1);
+        m_engine.TellCashier(CashStateRefusal(state), QString(), QString(), 1);
         return;
     }
     double amount = 0.0;
@@ -67,16 +71,16 @@ void TRetailPayments::CashFunction(qint32 kind)
     }
     if (!m_engine.TypedKeys().isEmpty() && !ParseKeysNumber(m_engine.TypedKeys(), amount))
         amount = 0.0;
-    if (kind == RetailCashMove::Closing && amount == 0.0)
-        return;
-    if (amount == 0.0) {
+    // A closing always closes the shift, with what the drawer should hold even
+    // when that is nothing: it is never left without a word.
+    if (kind != RetailCashMove::Closing && amount == 0.0) {
         QString answer;
         m_engine.AskInput(prompt, answer, 4);
         answer.replace(u'.', u',');
         if (!ParseNumber(answer, amount))
             amount = 0.0;
     }
-    if (amount == 0.0) {
+    if (kind != RetailCashMove::Closing && amount == 0.0) {
         m_engine.TellCashier(tr("Το ποσό είναι μηδενικό"), QString(), QString(), 1);
         return;
     }
@@ -95,13 +99,24 @@ void TRetailPayments::CashFunction(qint32 kind)
     TPayLineRec payment;
     ClearRecord(payment);
     payment.Committed = 1;
+    // In the local currency: the amount in the pay mode's currency (PT_CURRVALUE),
+    // which the drawer's slips read, is the amount itself.
     payment.Amount = amount;
+    payment.CurrencyAmount = amount;
+    payment.Rate = 1.0;
     payment.Value = amount;
     payment.PmId = series->PayModeId;
     payment.PayKind = kind;
     m_receipt.TakeCashMovement(series->SeriesId, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment);
-    m_engine.StoreReceiptNow();
+    const QString refusal = m_engine.StoreCashMovement();
     m_engine.ResetReceipt();
+    // A move with no record moves no cash: no slip, no drawer.
+    if (!refusal.isEmpty()) {
+        m_engine.TellCashier(tr("Η κίνηση ταμείου δεν καταχωρήθηκε και το συρτάρι δεν ανοίγει.") + QStringLiteral("\r\n")
+                                 + refusal,
+                             tr("ΣΦΑΛΜΑ: Η ΚΙΝΗΣΗ"), tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
+        return;
+    }
 
     T_RMessage message;
     if (m_engine.Host().CashReport(message, lines, kind) && kind == RetailCashMove::Closing)

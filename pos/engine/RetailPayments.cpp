@@ -43,6 +43,12 @@ bool TRetailPayments::ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit)
     if (n <= 0 || std::size_t(n) > m_receipt.Payments().size())
         return false;
     TPayLineRec &line = m_receipt.ChangePayment(std::size_t(n - 1));
+    // A payment whose card terminal or cash machine is asked is the device's until
+    // it answers: a cell of the window committed meanwhile (its dialog takes the
+    // focus) would put the row's pay mode and amounts, typed or not yet shown, in
+    // place of those asked for.
+    if (line.AskedAt != 0)
+        return false;
     const TPayLineRec backup = line;
     line.CurrencyAmount = edit.CurrencyAmount;
     line.Amount = edit.Amount;

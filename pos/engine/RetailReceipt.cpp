@@ -539,6 +539,17 @@ QString T_Retail::StoreRefusalText(const QString &text)
     return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
 }
 
+QString T_Retail::StoreCashMovement()
+{
+    const bool opened = ReceiptSaved || StoreReceipt(false);
+    if (opened && FinishStore(false) > 0)
+        return {};
+    const QString reason = Host().StoreRefusal().trimmed();
+    if (!reason.isEmpty())
+        return reason;
+    return opened ? tr("Σφάλμα στην καταχώρηση της απόδειξης-2") : tr("Σφάλμα στην καταχώρηση της απόδειξης-1");
+}
+
 bool T_Retail::StoreClosedReceipt()
 {
     // A try whose commit went through though its answer never came back has

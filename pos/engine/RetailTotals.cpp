@@ -143,14 +143,20 @@ void TRetailTotals::ComputeLine(TSaleLine &sale)
         quantity = RoundToDigits(3, -quantity);
     line.Quantity = quantity;
     const double price = line.Price;
-    line.Value = RoundToDigits(m_decimals, quantity * price);
+    // A line percent (a receipt issued again keeps the percent its lines had)
+    // comes off the line's value itself, and the line's amount is that value less
+    // its share of the subtotal discounts, both in whole cents: the amount due,
+    // the line the device prints and the line's VAT category then hold one amount
+    // (rounding the product less the share again could land a cent away from it).
+    line.Value = line.DiscountPercent == 0.0
+        ? RoundToDigits(m_decimals, quantity * price)
+        : RoundToDigits(m_decimals, quantity * price * (100.0 - line.DiscountPercent) / 100.0);
     line.Points = WholePoints(std::fabs(quantity) * s * line.PointsPerUnit);
     line.SignedQuantity = RoundToDigits(3, std::fabs(quantity) * s);
     qint32 slot = 0;
     const bool found = FindVatSlotIn(m_vat, VatCodeText(line.VatCode), slot);
     const double rate = found && slot > 0 ? m_vat[std::size_t(slot)].Rate : 0.0;
-    line.Amount =
-        RoundToDigits(m_decimals, quantity * price * (100.0 - line.DiscountPercent) / 100.0 - line.DiscountAmount);
+    line.Amount = RoundToDigits(m_decimals, line.Value - line.DiscountAmount);
     line.NetAmount = RoundToDigits(m_decimals, line.Amount * 100.0 / (rate + 100.0));
     line.NetDiscount = quantity * price * 100.0 / (rate + 100.0) - line.NetAmount;
     if (m_showDiscounts

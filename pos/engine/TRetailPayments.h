@@ -87,8 +87,9 @@ public:
     virtual bool CloseReceipt() = 0;
     // The committed payment line shown.
     virtual void ShowPaymentLine(const TPayLineRec &line) = 0;
-    // The receipt in memory stored, unless it is already, and its store finished.
-    virtual void StoreReceiptNow() = 0;
+    // The till movement in memory stored (requests 57 and 58), nothing told: why
+    // it was not, in words; empty when it was.
+    virtual QString StoreCashMovement() = 0;
 
 protected:
     ~TRetailPaymentsServices() = default;
@@ -101,6 +102,11 @@ protected:
 // device's payment numbers and the payment key's proposal are chosen, the change
 // limit, the cash series) and the provider's texts of the last card payment, which
 // go with the card terminal's requests and the payment lines to the device.
+// Why a till movement may not run in the operator's shift, in words, for the
+// cash state of the window's check (1 opened already, 2 or 4 closed already, 3 not
+// opened); empty for 0.
+QString CashStateRefusal(qint32 state);
+
 class TRetailPayments
 {
 public:

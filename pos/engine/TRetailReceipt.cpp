@@ -47,6 +47,7 @@ TCardRec TRetailReceipt::CardCustomer() const
 
 void TRetailReceipt::Clear()
 {
+    m_cashMovement = false;
     ClearRecord(Status.Receipt);
     std::memset(Status.Customer, 0, sizeof Status.Customer);
     Status.EndKind = ReceiptEndKind::Open;
@@ -61,6 +62,7 @@ void TRetailReceipt::ClearStatus()
 
 void TRetailReceipt::ClearAll()
 {
+    m_cashMovement = false;
     ClearRecord(Status);
     SaleLines.clear();
     PaymentLines.clear();
@@ -311,6 +313,7 @@ TPayLineRec &TRetailReceipt::ChangePayment(std::size_t index)
 
 void TRetailReceipt::TakeCashMovement(qint32 series, double day, const TPayLineRec &payment)
 {
+    m_cashMovement = true;
     TReceiptRec &receipt = Status.Receipt;
     receipt.TransSeries = series;
     receipt.Total = payment.Amount;

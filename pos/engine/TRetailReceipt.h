@@ -190,6 +190,9 @@ public:
     // A till movement of the cash series, its one payment the amount moved: the
     // receipt numbered 000001 of that day, paid in full.
     void TakeCashMovement(qint32 series, double day, const TPayLineRec &payment);
+    // The receipt is a till movement (opening, deposit, withdrawal, closing): the
+    // store gives it no number of the series and checks none.
+    bool IsCashMovement() const { return m_cashMovement; }
 
     // --- The recovery journal's read-back.
     // The state record read back, without the slots the journal does not keep.
@@ -200,6 +203,7 @@ private:
     TStatusRec Status{};
     std::vector<std::unique_ptr<TSaleLine>> SaleLines;
     std::vector<TPayLineRec> PaymentLines;
+    bool m_cashMovement = false;
 };
 
 // Packs the lines of a document the program prints itself: every void or

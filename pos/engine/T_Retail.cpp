@@ -115,13 +115,6 @@ const TPosTableEntry *T_Retail::CodeTableEntry(qint32 id) const
     return nullptr;
 }
 
-void T_Retail::StoreReceiptNow()
-{
-    if (!ReceiptSaved)
-        StoreReceipt(true);
-    FinishStore(true);
-}
-
 bool T_Retail::RecoveredReceiptStored()
 {
     const bool wasRecovering = Recovering;

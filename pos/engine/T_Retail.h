@@ -241,7 +241,7 @@ private:
     qint32 TakeLoyaltyCard() override { return Loyalty.LoyaltyCardCommand(false); }
     // The payments' face.
     bool ZeroTotalForbidden() const override { return m_settings.ZeroTotalForbidden; }
-    void StoreReceiptNow() override;
+    QString StoreCashMovement() override;
     // The loyalty's face.
     void ShowToCustomer(const QString &line1, const QString &line2) override;
     void SetReceiptComment(const QString &text) override { CommentText = text; }

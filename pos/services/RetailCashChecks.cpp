@@ -1,5 +1,7 @@
 #include "RetailCashChecks.h"
 
+#include <documents/model/DocumentModel.h>
+
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
@@ -39,14 +41,29 @@ int GetCashState(fb::Transaction &transaction, bool shiftsEnabled, int userId, i
     }
 }
 
+void LockCashShift(fb::Transaction &transaction, int userId)
+{
+    fb::Query lock(&transaction, QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_INT, PRM_DATE) "
+                                                "VALUES (:NAME, :USERID, CURRENT_TIMESTAMP) MATCHING (PRM_NAME)"));
+    lock.setParam(QStringLiteral("NAME"), QStringLiteral("POS_SHIFT_%1").arg(userId));
+    lock.setParam(QStringLiteral("USERID"), userId);
+    lock.execute();
+}
+
 double GetCashTotal(fb::Transaction &transaction, int userId)
 {
+    // What the drawer holds: the float and the deposits, the cash kept from the
+    // sales (PT_VALUE: what was tendered less the change), less the withdrawals and
+    // the cash paid back on returns; each payment by its own pay kind, since a
+    // till movement's series may name no pay mode.
+    const QString returned = PaymentReturnSignSql(QStringLiteral("DK"), QStringLiteral("PK"));
     fb::Query query(&transaction,
-                    QStringLiteral("SELECT SUM(IIF(PK.PK_TYPE IN(2,5), P.PT_CURRVALUE * PK.PK_CASH_F, 0)) AS RVALUE, "
-                                   "SUM(IIF(PK.PK_ID=3, P.PT_CURRVALUE, 0)) AS RVALUE2 FROM RECEIPT R LEFT OUTER JOIN "
-                                   "PAYMENT P ON P.RC_ID= R.RC_ID AND P.PT_POS=R.RC_POS LEFT OUTER JOIN PAYMODE PM ON "
-                                   "PM.PM_ID =P.PM_ID LEFT OUTER JOIN PAYKIND PK ON PK.PK_ID=PM.PK_ID WHERE "
-                                   "R.RC_DATE=CURRENT_DATE AND R.RC_OPERATOR=:USERID AND PK.PK_TYPE IN(2,5,6) "));
+                    QStringLiteral("SELECT SUM(IIF(PK.PK_TYPE IN(2,5), P.PT_VALUE * PK.PK_CASH_F * %1, 0)) AS RVALUE, "
+                                   "SUM(IIF(PK.PK_ID=3, P.PT_VALUE, 0)) AS RVALUE2 FROM RECEIPT R JOIN "
+                                   "PAYMENT P ON P.RC_ID= R.RC_ID AND P.PT_POS=R.RC_POS LEFT OUTER JOIN PAYKIND PK ON "
+                                   "PK.PK_ID=P.PK_ID LEFT OUTER JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND WHERE "
+                                   "R.RC_DATE=CURRENT_DATE AND R.RC_OPERATOR=:USERID AND PK.PK_TYPE IN(2,5,6) ")
+                        .arg(returned));
     query.setParam(QStringLiteral("USERID"), userId);
     query.execute();
     if (!query.next())

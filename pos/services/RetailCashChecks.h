@@ -15,6 +15,11 @@ class Transaction;
 // 4 already closed. Always 0 without shifts.
 int GetCashState(fb::Transaction &transaction, bool shiftsEnabled, int userId, int kind);
 
+// Locks the operator's shift for the transaction's life (an APPINFO row of the
+// operator, written): a till movement of the same operator in another
+// transaction waits for this one to end, then meets an update conflict.
+void LockCashShift(fb::Transaction &transaction, int userId);
+
 // The operator's cash of today: takings and drawer moves in cash, less withdrawals.
 double GetCashTotal(fb::Transaction &transaction, int userId);
 

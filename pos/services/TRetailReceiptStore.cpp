@@ -1,8 +1,11 @@
 #include "TRetailReceiptStore.h"
 
+#include "RetailCashChecks.h"
+
 #include <pos/engine/RetailConvert.h>
 #include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/TRetailHost.h>
+#include <pos/engine/TRetailPayments.h>
 #include <pos/engine/T_Retail.h>
 
 #include <documents/model/DocumentCalculator.h>
@@ -76,9 +79,10 @@ QList<qint32> PaymentVouchers(const T_Retail &engine, bool committed)
 double StoredLineDiscount(const TSalesRec &line)
 {
     // The unrounded net figure of a line is a rounding residue more often than a discount:
-    // a discount line gave off its whole value, any other line what its discounts took off
-    // its own value; both in cents, signed like the value.
-    const double given = IsItemDiscountKind(line.Kind) ? line.Amount : line.Amount - line.Value;
+    // a discount line gave off its whole value, any other line what its discounts (its line
+    // percent among them) took off quantity x price; both in cents, signed like the value.
+    const double given =
+        IsItemDiscountKind(line.Kind) ? line.Amount : line.Amount - RoundToDigits(2, line.Quantity * line.Price);
     return RoundToDigits(2, given);
 }
 
@@ -108,7 +112,7 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
     // ends the receipt, which stays open to be voided: the answer is below 1, since
     // the engine takes any answer above 0 for the row opened. The store checks it
     // again under the series' lock, so a check that fails here refuses nothing.
-    if (!noDevice) {
+    if (!noDevice && !m_engine.Receipt.IsCashMovement()) {
         try {
             m_refusal = GivenNumberRefusal();
         } catch (const std::exception &) {
@@ -143,7 +147,10 @@ TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
         // vouchers stay held for it.
         m_takenNumber = 0;
     };
-    if (noDevice && !TakesNumber(receipt)) {
+    if (m_engine.Receipt.IsCashMovement()) {
+        // A till movement keeps its number, the same every time: it takes none of
+        // its series and spends none of the device's, whatever the series checks.
+    } else if (noDevice && !TakesNumber(receipt)) {
         m_engine.Receipt.SetReceiptNo(QString());
     } else if (noDevice ? !AdvanceSeriesNumber(+1) : !ClaimGivenNumber()) {
         // Nothing of the numbering stays: the series' lock and counter go back.
@@ -166,6 +173,8 @@ TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
         if (!m_opened) {
             result.Error = QCoreApplication::translate("TRetailReceiptStore",
                                                        "Η απόδειξη δεν έχει κλειδί εγγραφής: δεν αποθηκεύτηκε");
+        } else if (const QString refused = TakeCashShift(); !refused.isEmpty()) {
+            result.Error = refused;
         } else {
             FillReceiptHeader();
             InsertLines();
@@ -177,7 +186,9 @@ TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
             m_transaction.commitRetaining();
         }
     } catch (const fb::DatabaseError &error) {
-        conflict = IsLockConflict(error) || IsTotalsKeyConflict(error);
+        // Two first moves of one operator's shift insert its row at once: the key.
+        conflict = IsLockConflict(error) || IsTotalsKeyConflict(error)
+            || (m_engine.Receipt.IsCashMovement() && IsKeyConflictOn(error, {QLatin1String("APPINFO")}));
         result.Error = TranslateIBError(error.message(), error.sqlCode());
     } catch (const std::exception &error) {
         result.Error = QString::fromUtf8(error.what());
@@ -225,7 +236,7 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
     for (const qint32 id : PaymentVouchers(m_engine, false))
         ReleaseGiftVoucher(id);
     LastReceiptTotal = receipt.Total;
-    if (noDevice) {
+    if (noDevice && !m_engine.Receipt.IsCashMovement()) {
         bool printed = false;
         try {
             printed = !PrintDocument || PrintDocument();
@@ -258,6 +269,18 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
         }
     }
     return result;
+}
+
+QString TRetailReceiptStore::TakeCashShift()
+{
+    if (!ShiftsEnabled || !m_engine.Receipt.IsCashMovement() || m_engine.Receipt.Payments().empty())
+        return QString();
+    // The operator's shift is locked for the move's transaction and its state read
+    // under the lock: a move of the same operator at another till waits for this
+    // one's commit and then finds it (two closings of one shift at once store one).
+    const qint32 userId = m_engine.Receipt.StatusRecord().UserId;
+    LockCashShift(m_transaction, userId);
+    return CashStateRefusal(GetCashState(m_transaction, true, userId, m_engine.Receipt.Payments().front().PayKind));
 }
 
 bool TRetailReceiptStore::TakesNumber(const TReceiptRec &receipt)

@@ -65,6 +65,7 @@ public:
     double LastReceiptTotal = 0.0;
     bool PostItems = false;    // ONLINE_UPDATE_ITEM
     bool PostAccounts = false; // ONLINE_UPDATE
+    bool ShiftsEnabled = false; // SHIFTS_ENABLED: the operator's till movements follow the shift
     // Milliseconds waited before the one retry of a series row locked by another station.
     int LockRetryMs = 1000;
     // Tries of the whole store after a lock conflict (the transaction waits for
@@ -150,6 +151,10 @@ private:
     // One try of request 58's unit: the number, the rows, the vouchers used, the
     // commit; rolled back on failure, conflict telling a lock conflict.
     TReceiptSaveResult StoreOnce(bool &conflict);
+    // A till movement with shifts on: the operator's shift locked in the store's
+    // transaction and the move checked under the lock; why it may not be stored,
+    // empty when it may.
+    QString TakeCashShift();
     void FillReceiptHeader();
     void InsertLines();
     void InsertPayments();

@@ -420,6 +420,7 @@ qint32 TRetailDBForm::ShowStationInfo()
     m_store->ReceiptPaId = 0;
     m_store->PostAccounts = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F")) == u"T";
     m_store->PostItems = GetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F")) == u"T";
+    m_store->ShiftsEnabled = m_values.ShiftsEnabled;
     engine.Session.SetDailyReportRunning(false);
     TellWhenNoCashDesk();
     return 1;
@@ -681,6 +682,9 @@ void TRetailDBForm::AfterStored()
         }
         ShowStatusText(QString());
     }
+    // A till movement is no document of the series: it is neither transmitted nor copied.
+    if (engine.Receipt.IsCashMovement())
+        return;
     if (engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice && engine.Receipt.Header().Fiscal) {
         const QVariant mode = fb::SelectValue(*m_transaction, QStringLiteral("SELECT DS_SENDMODE FROM DOCSERIES WHERE DS_ID = :ID"),
                                               {{QStringLiteral("ID"), engine.Receipt.Header().TransSeries}});

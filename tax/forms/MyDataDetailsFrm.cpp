@@ -370,6 +370,12 @@ void TMyDataDetailsForm::SendClick(bool fromXmlPage)
         ShowMessageKind(DetailsTr("Το παραστατικό είναι ακυρωμένο."), QString(), MessageIcon::Warning);
         return;
     }
+    // The invoice as built would only be refused by the platform. (The XML page's
+    // send, under /DEBUG, sends the text as edited by hand.)
+    if (!fromXmlPage && !m_builder->Refusal.isEmpty()) {
+        ShowMessageKind(m_builder->Refusal, QString(), MessageIcon::Warning);
+        return;
+    }
     if (!doc.Mark.isEmpty())
         ShowMessageKind(DetailsTr("Προσοχή!\r\nΤο παραστατικό ") + document + DetailsTr(" έχει αποσταλεί. "), QString(),
                         MessageIcon::Warning);

@@ -311,6 +311,7 @@ TMyDataSendContext MyDataProgramContext()
     context.ShowMissingSettings = [](const QString &text) {
         ShowMessageKind(text, QString(), MessageIcon::Warning);
     };
+    context.ShowRefusal = [](const QString &text) { ShowMessageKind(text, QString(), MessageIcon::Warning); };
     return context;
 }
 

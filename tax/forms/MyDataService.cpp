@@ -79,7 +79,8 @@ TMyDataServiceForm::TMyDataServiceForm(QWidget *parent)
     auto *failed = new TMarkedCellDelegate(
         ServiceGrid->itemDelegate(),
         [this](const QModelIndex &index) {
-            return ShowingResults() && index.data(Qt::DisplayRole).toString() == FailureText();
+            const QString result = index.data(Qt::DisplayRole).toString();
+            return ShowingResults() && (result == FailureText() || result == RefusedText());
         },
         QColor(204, 102, 0), ServiceGrid);
     ServiceGrid->setItemDelegate(failed);
@@ -117,6 +118,11 @@ void TMyDataServiceForm::FormShow()
 QString TMyDataServiceForm::FailureText()
 {
     return ServiceTr("Αποτυχία αποστολής παραστατικού");
+}
+
+QString TMyDataServiceForm::RefusedText()
+{
+    return ServiceTr("Δεν στάλθηκε: αρνητικά ποσά");
 }
 
 bool TMyDataServiceForm::ShowingResults() const
@@ -235,16 +241,17 @@ void TMyDataServiceForm::SendClick(bool ask)
     const TMyDataSendContext context = MyDataProgramContext();
     TCursorGuard hourglass;
     for (ResultMDS->First(); !ResultMDS->Eof(); ResultMDS->Next()) {
-        QString mark;
+        TMyDataSendOutcome outcome;
         try {
-            mark = SendDocumentToMyData(ResultMDS->FieldByName(QStringLiteral("RC_ID")).AsInteger(),
-                                        ResultMDS->FieldByName(QStringLiteral("RC_POS")).AsInteger(),
-                                        ResultMDS->FieldByName(QStringLiteral("RC_OPERATOR")).AsInteger(), false,
-                                        MyDataSendMode::Always, context)
-                       .Mark;
+            outcome = SendDocumentToMyData(ResultMDS->FieldByName(QStringLiteral("RC_ID")).AsInteger(),
+                                           ResultMDS->FieldByName(QStringLiteral("RC_POS")).AsInteger(),
+                                           ResultMDS->FieldByName(QStringLiteral("RC_OPERATOR")).AsInteger(), false,
+                                           MyDataSendMode::Always, context);
         } catch (const std::exception &) {
         }
-        SetResult(mark.isEmpty() ? FailureText() : mark);
+        // An invoice the platform would refuse is not sent: its row says so (the
+        // document's window tells the amounts).
+        SetResult(!outcome.Mark.isEmpty() ? outcome.Mark : !outcome.Refusal.isEmpty() ? RefusedText() : FailureText());
         QCoreApplication::processEvents();
     }
 }

@@ -39,6 +39,8 @@ public:
     bool ShowingResults() const;
 
     static QString FailureText();
+    // The result of a document whose invoice has a negative amount (not sent).
+    static QString RefusedText();
 
     QPushButton *BtnFilter;
     QPushButton *BtnSend;

@@ -1,5 +1,6 @@
 #include "MyDataInvoiceBuilder.h"
 
+#include "MyDataInvoiceSummary.h"
 #include "MyDataXML.h"
 
 #include <core/data/AppInfo.h>
@@ -69,7 +70,11 @@ QString ReceiptSql()
 }
 
 // The grouped lines: the items that are not tax items, then (category 8) the
-// fees of category 8 and the other taxes of category 10.
+// fees of category 8 and the other taxes of category 10. Every group that
+// carries an amount is a line; only a group whose net and VAT both come to 0
+// (sales taken back whole) is left out. A group below 0 stays, so that the
+// invoice shows it and is refused before it is sent (InvoiceRefusal): leaving
+// it out would declare the sales of the other groups as the document's.
 QString ItemSaleSql()
 {
     const auto half = [](const QString &vatCategory, const char *condition) -> QString {
@@ -79,7 +84,8 @@ QString ItemSaleSql()
                               " SUM(S.IS_NETVALUE) AS D_NETVALUE, SUM(S.IS_VALUE - S.IS_NETVALUE) AS D_VATAMOUNT")
                    .arg(vatCategory, QLatin1String(ClassificationCategory), QLatin1String(ClassificationType))
             + QLatin1String(LineSource) + QLatin1String(" AND ") + QLatin1String(condition)
-            + QLatin1String(" GROUP BY 1, 2, 3, 4, 5, 6, 7 HAVING SUM(S.IS_NETVALUE) > 0");
+            + QLatin1String(" GROUP BY 1, 2, 3, 4, 5, 6, 7"
+                            " HAVING SUM(S.IS_NETVALUE) <> 0 OR SUM(S.IS_VALUE - S.IS_NETVALUE) <> 0");
     };
     return half(QLatin1String(VatCategoryCase), "COALESCE(I.ITT_ID, 0) <> 4") + QLatin1String(" UNION ")
         + half(QStringLiteral("'8'"), "((I.IT_TAXTYPE = 2 AND I.FCT_CODE = '8') OR (I.IT_TAXTYPE = 3 AND I.TPC_CODE = '10'))")
@@ -129,25 +135,6 @@ QString TaxesSql()
         + QLatin1String(" AND I.ITT_ID = 4 AND COALESCE(I.FCT_CODE, '') <> '8') T"
                         " GROUP BY T.D_VATCATEGORY, T.VAT_CODE, T.IT_TAXTYPE, T.IT_CATEGORYCODE"
                         " ORDER BY T.IT_TAXTYPE, T.IT_CATEGORYCODE");
-}
-
-// Grouped by the classification, with the document's totals on every row.
-QString TotalSql()
-{
-    QString net, vat;
-    for (int i = 1; i <= 8; ++i) {
-        net += QStringLiteral("%1COALESCE(R.RC_TOTNV%2, 0)").arg(i > 1 ? QStringLiteral(" + ") : QString()).arg(i);
-        vat += QStringLiteral("%1COALESCE(R.RC_TOTFV%2, 0)").arg(i > 1 ? QStringLiteral(" + ") : QString()).arg(i);
-    }
-    return QStringLiteral("SELECT G.T_NETVALUE, G.D_CLASSIFICATIONTYPE, G.D_CLASSIFICATIONCATEGORY,"
-                          " G.D_CLASSIFICATIONTYPE1, %1 AS T_TOTALNETVALUE, %2 AS T_TOTALVATAMOUNT,"
-                          " R.RC_VALUE AS T_TOTALGROSSVALUE FROM RECEIPT R JOIN"
-                          " (SELECT SUM(S.IS_NETVALUE) AS T_NETVALUE, %3 AS D_CLASSIFICATIONTYPE,"
-                          " %4 AS D_CLASSIFICATIONCATEGORY, DS.CLT_CODE1 AS D_CLASSIFICATIONTYPE1")
-               .arg(net, vat, QLatin1String(ClassificationType), QLatin1String(ClassificationCategory))
-        + QLatin1String(LineSource)
-        + QLatin1String(" AND COALESCE(I.FCT_CODE, '') <> '8' GROUP BY 2, 3, 4) G ON 1 = 1"
-                        " WHERE R.RC_ID = :RC_ID AND R.RC_POS = :RC_POS ORDER BY 3, 2");
 }
 
 // The columns of the current row by name.
@@ -212,7 +199,7 @@ struct TMyDataInvoiceBuilder::Private
     }
 
     fb::Transaction &transaction;
-    std::unique_ptr<fb::Query> receiptQry, itemSaleQry, itemSaleQry2, paymentQry, taxesQry, totalQry;
+    std::unique_ptr<fb::Query> receiptQry, itemSaleQry, itemSaleQry2, paymentQry, taxesQry;
     std::unique_ptr<TInvoiceXML> writer = std::make_unique<TInvoiceXML>();
     TInvoice invoice;
 };
@@ -241,7 +228,7 @@ QString TMyDataInvoiceBuilder::InvoiceSchemaSetting()
 
 QStringList TMyDataInvoiceBuilder::GroupedDocumentStatements()
 {
-    return {ReceiptSql(), PaymentSql(), TaxesSql(), ItemSaleSql(), TotalSql()};
+    return {ReceiptSql(), PaymentSql(), TaxesSql(), ItemSaleSql()};
 }
 
 QByteArray TMyDataInvoiceBuilder::BuildInvoice(int rcId, int rcPos)
@@ -249,6 +236,7 @@ QByteArray TMyDataInvoiceBuilder::BuildInvoice(int rcId, int rcPos)
     // 1. The statements on the document; the tax sums zeroed; one invoice.
     WithheldTotal = FeesTotal = OtherTaxesTotal = StampDutyTotal = DeductionsTotal = 0;
     Taxes.clear();
+    Refusal.clear();
     d->writer = std::make_unique<TInvoiceXML>();
     d->writer->XsdFile = XsdFile;
     if (!CreatorComment.isEmpty())
@@ -459,49 +447,9 @@ QByteArray TMyDataInvoiceBuilder::BuildInvoice(int rcId, int rcPos)
         }
     }
 
-    // The summary. The tax items are part of the document's net totals; Adjusted
-    // takes them out again.
-    const auto adjusted = [this](double x) {
-        return x - OtherTaxesTotal - StampDutyTotal + WithheldTotal - FeesTotal + DeductionsTotal;
-    };
-    TInvoiceSummary &s = inv.invoiceSummary;
-    double totalNet = 0, totalVat = 0, totalGross = 0;
-    fb::Query &totals = d->Open(d->totalQry, TotalSql(), rcId, rcPos);
-    bool first = true;
-    while (totals.next()) {
-        const TRow t(totals);
-        if (first) {
-            totalNet = t.Number("T_TOTALNETVALUE");
-            totalVat = t.Number("T_TOTALVATAMOUNT");
-            totalGross = t.Number("T_TOTALGROSSVALUE");
-            first = false;
-        }
-        const double net = t.Number("T_NETVALUE");
-        const QString classType = t.Text("D_CLASSIFICATIONTYPE");
-        const QString category = t.Text("D_CLASSIFICATIONCATEGORY");
-        if (docType == 1 && type != u"9.3") {
-            // Each group's own type and category; the second entry's type is the series' CLT_CODE1.
-            s.expensesClassification.push_back({classType, category, FloatToXml(net), {}});
-            if (type != u"3.1")
-                s.expensesClassification.push_back({t.Text("D_CLASSIFICATIONTYPE1"), category, FloatToXml(net), {}});
-        } else if (docType == 1) {
-            s.incomeClassification.push_back({classType, category, FloatToXml(adjusted(net)), {}});
-        } else if (docType == 2) {
-            s.incomeClassification.push_back(
-                {classType, type == u"9.3" ? QStringLiteral("category3") : category, FloatToXml(adjusted(net)), {}});
-            if (type == u"9.3")
-                break;
-        }
-    }
-    totals.close();
-    s.totalWithheldAmount = FloatToXml(WithheldTotal);
-    s.totalFeesAmount = FloatToXml(FeesTotal);
-    s.totalOtherTaxesAmount = FloatToXml(OtherTaxesTotal);
-    s.totalStampDutyAmount = FloatToXml(StampDutyTotal);
-    s.totalDeductionsAmount = FloatToXml(DeductionsTotal);
-    s.totalNetValue = FloatToXml(adjusted(totalNet));
-    s.totalVatAmount = FloatToXml(totalVat);
-    s.totalGrossValue = FloatToXml(totalGross);
+    // The summary: what the lines and the tax entries above send, added up.
+    SumInvoiceLines(inv);
+    Refusal = InvoiceRefusal(inv);
 
     // 8. The text.
     d->writer->Invoices = {inv};

@@ -48,8 +48,10 @@ struct TMyDataTaxRow
 };
 
 // Turns one saved document (RECEIPT, its ITEMSALE and PAYMENT rows, its series,
-// account and MYDATA row) into the platform's invoice through six statements
+// account and MYDATA row) into the platform's invoice through five statements
 // with the document key as their only parameters. The build needs no window.
+// The invoice's summary is the sum of its own lines and tax entries
+// (SumInvoiceLines), so the platform never sees lines that do not add up.
 class TMyDataInvoiceBuilder final
 {
 public:
@@ -66,9 +68,13 @@ public:
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 
     // Builds the invoice of the document into Invoice, sets XmlText and returns
-    // it as UTF-8, ready to send. A document that is not there gives an invoice of
-    // empty texts (the writer leaves the elements out).
+    // it as UTF-8, ready to send unless Refusal says otherwise. A document that is
+    // not there gives an invoice of empty texts (the writer leaves the elements out).
     QByteArray BuildInvoice(int rcId, int rcPos);
+    // Why the built invoice cannot be sent (InvoiceRefusal: a VAT group whose
+    // returns outweigh its sales), in words for the clerk; empty when it can. No
+    // road sends an invoice with a refusal.
+    QString Refusal;
 
     // The built invoice and the writer that wrote it (its Validate checks XsdFile).
     const TInvoice &Invoice() const;
@@ -84,7 +90,7 @@ public:
     // the program comes with) when missing.
     static QString InvoiceSchemaSetting();
     // The statements a build of an ordinary (not delivery-note) document runs, in
-    // order: ReceiptQry, PaymentQry, TaxesQry, ItemSaleQry, TotalQry (the benchmark's bare path).
+    // order: ReceiptQry, PaymentQry, TaxesQry, ItemSaleQry (the benchmark's bare path).
     static QStringList GroupedDocumentStatements();
 
 private:

@@ -5,6 +5,7 @@
 #include "MyDataXML.h"
 
 #include <core/db/fbtransaction.h>
+#include <core/text/debugtrace.h>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -17,6 +18,7 @@ TMyDataSendOutcome SendDocumentToMyData(int rcId, int rcPos, int userId, bool sh
         return outcome;
 
     QByteArray text;
+    QString refusal;
     {
         fb::Transaction transaction(context.Connection);
         transaction.setParams(
@@ -25,10 +27,19 @@ TMyDataSendOutcome SendDocumentToMyData(int rcId, int rcPos, int userId, bool sh
         builder.XsdFile = MyDataSchemaFile(TMyDataInvoiceBuilder::InvoiceSchemaSetting());
         builder.CreatorComment = QStringLiteral("Created by ") + context.UserName;
         text = builder.BuildInvoice(rcId, rcPos);
+        refusal = builder.Refusal;
         transaction.commit();
     }
     if (text.isEmpty())
         return outcome;
+    if (!refusal.isEmpty()) {
+        outcome.Refusal = refusal;
+        if (showFailure && context.ShowRefusal)
+            context.ShowRefusal(refusal);
+        else
+            AddDebugTrace(QStringLiteral("mdSendInvoice"), refusal);
+        return outcome;
+    }
     if (mode != MyDataSendMode::Always && !(context.Ask && context.Ask(mode == MyDataSendMode::AskYes)))
         return outcome;
 

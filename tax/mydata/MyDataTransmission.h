@@ -38,19 +38,26 @@ struct TMyDataSendContext
     std::function<void(const QString &text)> ShowStoreError;
     // Tells the user what the settings lack for a send (one message).
     std::function<void(const QString &text)> ShowMissingSettings;
+    // Tells the user why the document's invoice cannot be sent (the builder's
+    // Refusal); nothing is asked or sent.
+    std::function<void(const QString &text)> ShowRefusal;
 };
 
 struct TMyDataSendOutcome
 {
     QString Mark, QrUrl;
+    // Why nothing was sent: the invoice the platform would refuse (the builder's Refusal).
+    QString Refusal;
 };
 
 // Builds the document's invoice and sends it as the mode says (1 ask with Yes, 2
 // ask with No, 3 without asking, anything else nothing); the mark and QR address
 // of an accepted send. The document's left-over journal lines are settled first:
-// a mark found there is returned instead of a second send. A failure is shown
-// through ShowFailure only when showFailure is set. An answer that is not XML
-// raises EMyDataError.
+// a mark found there is returned instead of a second send. An invoice the
+// platform would refuse (a negative amount) is not asked about nor sent: the
+// outcome carries the reason, told through ShowRefusal when showFailure is set
+// and traced otherwise. A failure is shown through ShowFailure only when
+// showFailure is set. An answer that is not XML raises EMyDataError.
 TMyDataSendOutcome SendDocumentToMyData(int rcId, int rcPos, int userId, bool showFailure, int mode,
                                         const TMyDataSendContext &context);
 

@@ -403,20 +403,25 @@ void TProviderDocumentData::Open(qint32 rcId, qint32 rcPos, fb::Transaction *tra
             {});
         QVariantHash &row = m_summary.Rows.front();
         const bool secondRate = row.take(QStringLiteral("ACC_VATFLAG")).toInt() == 2;
-        double net = 0;
-        double vat = 0;
         for (int i = 1; i <= 8; ++i) {
             const QVariant nv = row.take(QStringLiteral("RC_TOTNV%1").arg(i));
             const QVariant fv = row.take(QStringLiteral("RC_TOTFV%1").arg(i));
-            net += nv.toDouble();
-            vat += fv.toDouble();
             if (i <= 5) {
                 row.insert(QStringLiteral("totalNetValue%1Erp").arg(i), nv);
                 row.insert(QStringLiteral("totalVatValue%1Erp").arg(i), fv);
             }
         }
-        row.insert(QStringLiteral("totalNetValue"), net);
-        row.insert(QStringLiteral("totalVatAmount"), vat);
+        // The totals are those of the lines the invoice sends (in thousandths, as
+        // the lines are stored), so that they add up: the document's VAT slots leave
+        // out a line whose VAT code has no slot.
+        qint64 net = 0;
+        qint64 vat = 0;
+        for (const QVariantHash &line : m_lines.Rows) {
+            net += std::llround(line.value(QStringLiteral("netValue")).toDouble() * 1000);
+            vat += std::llround(line.value(QStringLiteral("vatAmount")).toDouble() * 1000);
+        }
+        row.insert(QStringLiteral("totalNetValue"), double(net) / 1000);
+        row.insert(QStringLiteral("totalVatAmount"), double(vat) / 1000);
         static const QString greek = QStringLiteral("ΑΒΓΔΕ");
         for (int n = 1; n <= 5; ++n) {
             const QStringList codes{greek.mid(n - 1, 1), QString::number(n), QString(QChar(u'A' + n - 1))};

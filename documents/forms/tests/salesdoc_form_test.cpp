@@ -627,6 +627,49 @@ TEST_F(SalesDocFormTest, ALineOfAnItemTheProviderWillMissIsWarnedAndKept)
     }
 }
 
+// A document whose returns outweigh the sales of their VAT rate cannot go to the
+// tax platform as it stands: the clerk is told in words before the save, which
+// goes on.
+TEST_F(SalesDocFormTest, ReturnsOutweighingTheirRateAreToldBeforeTheSave)
+{
+    execute(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 13)"));
+    execute(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (2, '2', 13, 6)"));
+    execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, ITT_ID, VEX_CODE, REC_DATE) "
+                           "VALUES (2, 'I2', 'Γάλα', 'Γάλα', 2, 0, '1', CURRENT_DATE)"));
+    execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
+                           "VALUES (21, 2, '05678', 5, CURRENT_DATE)"));
+    execute(QStringLiteral("UPDATE ITEM SET ITT_ID = 0, VEX_CODE = '1' WHERE IT_ID = 1"));
+    execute(QStringLiteral("UPDATE DOCSERIES SET INV_CODE = '11.1' WHERE DS_ID = 10"));
+    TSalesDocForm &doc = started();
+    header(doc, "ACC_CODE").SetAsString(QStringLiteral("C001"));
+    QApplication::processEvents();
+    const auto line = [this, &doc](const char *barcode, double quantity, double price) {
+        enterBarcode(doc, QLatin1String(barcode));
+        QApplication::processEvents();
+        doc.StrnFDS->Edit();
+        doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        doc.StrnFDS->FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
+        doc.StrnFDS->Post();
+        QApplication::processEvents();
+    };
+    line("01234", 1, 10.00);
+    line("05678", -1, 5.00);
+    answers.Asked.clear();
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    // Told, and then asked whether to save.
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Προσοχή! Οι γραμμές ΦΠΑ 13% του παραστατικού έχουν αρνητικό "
+                                                   "σύνολο (καθαρή αξία -5.00, ΦΠΑ -0.65): οι επιστροφές υπερβαίνουν "
+                                                   "τις πωλήσεις.\r\nΗ ΑΑΔΕ δεν δέχεται αρνητικά ποσά.\r\nΕκδώστε "
+                                                   "τις επιστροφές με πιστωτικό παραστατικό.\r\nΤο παραστατικό δεν "
+                                                   "θα διαβιβαστεί."),
+                                    QStringLiteral("Να καταχωρηθεί η εγγραφή;")}))
+        << texts().join(u'|').toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT RC_TOTNV2 FROM RECEIPT WHERE RC_ID = %1").arg(lastDocument())).toDouble(),
+              -5.0);
+    doc.SetUnattended(true);
+    doc.close();
+}
+
 // A new shop has no suggested series in its sales parameters: the window opens
 // without one, and the series the user picks from its list gives the document its
 // kind and number, so that the sale is saved.

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 // A till stopped without a word (killed, power cut) and started again: what its
 // program folder and its device hold at the moment of the stop is all the next
@@ -46,6 +48,29 @@ inline void RestoreFiles(const QMap<QString, QByteArray> &files)
 // The device of a till in a test: the test fiscal device or the demonstration device.
 enum class DeviceKind { Device, Demo };
 
+// A till's device and how its receipts reach it.
+struct TillCase
+{
+    const char *name;
+    DeviceKind device;
+    int operation; // PTR_OPERATION of the receipts: 0 line by line, 1 at closing
+};
+
+inline void PrintTo(const TillCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// The fiscal device line by line and at closing, the demonstration device.
+inline const TillCase TillCases[] = {{"DeviceLineByLine", DeviceKind::Device, 0},
+                                     {"DeviceAtClosing", DeviceKind::Device, 1},
+                                     {"Demo", DeviceKind::Demo, 0}};
+
+inline std::string TillName(const ::testing::TestParamInfo<TillCase> &info)
+{
+    return info.param.name;
+}
+
 // The demonstration device of a station as its holder keeps it between two runs of
 // the till: its receipt count and whether a receipt is open.
 struct KeptDemoDevice
@@ -67,3 +92,14 @@ struct KeptDemoDevice
         return demo;
     }
 };
+
+// The till's run ends without a word to its demonstration device (none with a
+// fiscal device): the device keeps what it held, then the window goes, then the device.
+template <typename Form>
+void StopTill(std::unique_ptr<Form> &form, std::unique_ptr<TNonePosDM> &demo)
+{
+    if (demo)
+        demo->StateReached = nullptr;
+    form.reset();
+    demo.reset();
+}

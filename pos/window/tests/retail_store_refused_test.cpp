@@ -9,11 +9,11 @@
 
 #include "pos/window/TRetailGridForm.h"
 #include "pos/window/tests/killedtill.h"
+#include "pos/window/tests/otherstation.h"
 #include "pos/window/tests/poswindowfixture.h"
 
 #include "pos/engine/T_Retail.h"
 
-#include "core/db/fbconnection.h"
 #include "core/settings/RegionalSettings.h"
 #include "testsupport/fiscalyear.h"
 
@@ -26,53 +26,15 @@
 
 namespace {
 
-struct TillCase
-{
-    const char *name;
-    DeviceKind device;
-    int operation; // PTR_OPERATION of the receipts: 0 line by line, 1 at closing
-};
-
-void PrintTo(const TillCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-const TillCase RefusedTills[] = {{"DeviceLineByLine", DeviceKind::Device, 0},
-                          {"DeviceAtClosing", DeviceKind::Device, 1},
-                          {"Demo", DeviceKind::Demo, 0}};
-
-std::string TillName(const ::testing::TestParamInfo<TillCase> &info)
-{
-    return info.param.name;
-}
-
 const QString RefusedText = QStringLiteral("Σφάλμα στην καταχώρηση της απόδειξης-2\r\n");
 const QString KeptText = QStringLiteral("Η απόδειξη εκδόθηκε και φυλάσσεται στο αρχείο ανάκτησης");
 
-// Another station's save under way: its transaction has changed the default
-// customer's total row of this month and not ended yet.
-class OtherStation
+// Another station's save of the default customer under way: it holds the
+// customer's total row of this month.
+void HoldCustomerTotals(OtherStation &other)
 {
-public:
-    OtherStation(const QString &path, const QStringList &params)
-    {
-        m_connection.setDatabaseName(path);
-        m_connection.setParams(params);
-        m_connection.open();
-        m_transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
-    }
-    void Hold()
-    {
-        fb::ExecuteWrite(m_transaction,
-                         QStringLiteral("UPDATE ACCOUNTTOTAL SET ATL_V1 = ATL_V1 + 5 WHERE ACC_ID = 900 AND ATL_TYPE = 1"));
-    }
-    void Release() { m_transaction.commit(); }
-
-private:
-    fb::Connection m_connection;
-    fb::Transaction m_transaction{&m_connection};
-};
+    other.Hold(QStringLiteral("UPDATE ACCOUNTTOTAL SET ATL_V1 = ATL_V1 + 5 WHERE ACC_ID = 900 AND ATL_TYPE = 1"));
+}
 
 // Stands in front of a till and stops it at a request, before or after the
 // window answers it: what the disk holds then is kept, and from then on nothing
@@ -135,10 +97,7 @@ protected:
 
     void TearDown() override
     {
-        form.reset();
-        if (demo)
-            demo->StateReached = nullptr;
-        demo.reset();
+        StopTill(form, demo);
         PosWindowTest::TearDown();
     }
 
@@ -147,10 +106,7 @@ protected:
     // and the store tries tries times.
     void start(const TillCase &till, int tries, const QMap<QString, QByteArray> *onDisk = nullptr)
     {
-        if (demo)
-            demo->StateReached = nullptr;
-        form.reset();
-        demo.reset();
+        StopTill(form, demo);
         if (onDisk)
             RestoreFiles(*onDisk);
         Exec(QStringLiteral("UPDATE POSTRANSACTION SET PTR_OPERATION = :OP"), {{QStringLiteral("OP"), till.operation}});
@@ -211,7 +167,7 @@ TEST_P(StoreRefused, ALockReleasedWhileTheStoreWaitsIsWaitedForAndTheStoreRunsAg
 {
     ASSERT_NO_FATAL_FAILURE(start(GetParam(), 3));
     OtherStation other(databasePath(), DataMod->IBase.params());
-    other.Hold();
+    HoldCustomerTotals(other);
     std::thread release([&other] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         other.Release();
@@ -233,7 +189,7 @@ TEST_P(StoreRefused, AReceiptRefusedThroughEveryTryWaitsInItsJournalUntilTheLock
 {
     ASSERT_NO_FATAL_FAILURE(start(GetParam(), 2));
     OtherStation other(databasePath(), DataMod->IBase.params());
-    other.Hold();
+    HoldCustomerTotals(other);
     sellOne();
     EXPECT_EQ(engine().State(), S::DeviceClosed);
     EXPECT_EQ(stored(), QStringLiteral("0/0/0"));
@@ -253,7 +209,7 @@ TEST_P(StoreRefused, AReceiptRefusedThroughEveryTryWaitsInItsJournalUntilTheLock
     EXPECT_FALSE(journalKept());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tills, StoreRefused, ::testing::ValuesIn(RefusedTills), TillName);
+INSTANTIATE_TEST_SUITE_P(Tills, StoreRefused, ::testing::ValuesIn(TillCases), TillName);
 
 // The till stops at a step of a refused receipt's way to the database and is
 // started again on what the stop left: the receipt is stored once.
@@ -289,7 +245,7 @@ TEST_P(StoreRefusedStop, AReceiptRefusedAndStoppedOnItsWayIsStoredOnceAfterTheSt
     const auto &[stop, till] = GetParam();
     ASSERT_NO_FATAL_FAILURE(start(till, 1));
     OtherStation other(databasePath(), DataMod->IBase.params());
-    other.Hold();
+    HoldCustomerTotals(other);
     sellOne();
     ASSERT_EQ(engine().State(), S::DeviceClosed);
     QMap<QString, QByteArray> onDisk;
@@ -332,7 +288,7 @@ TEST_P(StoreRefusedStop, AReceiptRefusedAndStoppedOnItsWayIsStoredOnceAfterTheSt
 INSTANTIATE_TEST_SUITE_P(Stops, StoreRefusedStop,
     ::testing::Combine(::testing::Values(StoreStop::WhileRefusedLockGone, StoreStop::WhileRefusedLockHeld,
                                          StoreStop::BeforeTheRetryStores, StoreStop::AfterTheRetryStored),
-                       ::testing::ValuesIn(RefusedTills)),
+                       ::testing::ValuesIn(TillCases)),
     [](const ::testing::TestParamInfo<std::tuple<StoreStop, TillCase>> &info) {
         return std::string(StopName(std::get<0>(info.param))) + '_' + std::get<1>(info.param).name;
     });
@@ -391,7 +347,7 @@ const CustomerCase CustomerCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Kills, RecoveredCustomer,
-    ::testing::Combine(::testing::ValuesIn(CustomerCases), ::testing::ValuesIn(RefusedTills)),
+    ::testing::Combine(::testing::ValuesIn(CustomerCases), ::testing::ValuesIn(TillCases)),
     [](const ::testing::TestParamInfo<std::tuple<CustomerCase, TillCase>> &info) {
         return std::string(std::get<0>(info.param).name) + '_' + std::get<1>(info.param).name;
     });

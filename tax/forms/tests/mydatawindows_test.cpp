@@ -450,6 +450,38 @@ TEST_F(MyDataWindows, BarcodeFileLooksUpTheFirstFieldOfEachLine)
     form.close();
 }
 
+// A document whose returns outweigh the sales of a VAT rate: the invoice window's
+// send tells why and sends nothing, and the batch marks its row without a request.
+TEST_F(MyDataWindows, AnInvoiceWithANegativeGroupIsToldAndNotSent)
+{
+    addSeries(103, QStringLiteral("ΤΔΑ"), QStringLiteral("1.1"));
+    addItem(1);
+    addItem(2);
+    addDocument(30, 103, QStringLiteral("30"), 900, QDate::currentDate(), 5, 1.75, QStringLiteral("12345"));
+    addLine(301, 30, 1, 24, 10, 2.4);
+    addLine(302, 30, 2, 13, -5, -0.65, 0, -1);
+    addPayment(30, 30, 6.75);
+    stub->Answer(500, "");
+
+    TMyDataDetailsForm details;
+    details.BuildInvoice(30, 1);
+    details.SendClick(false);
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Το παραστατικό ΤΔΑ 30 δεν μπορεί να σταλεί στην ΑΑΔΕ")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("- ΦΠΑ 13%: καθαρή αξία -5.00, ΦΠΑ -0.65")));
+    EXPECT_TRUE(details.SentMarkResult.isEmpty());
+
+    TMyDataServiceForm service;
+    service.LoadBarcodes({QStringLiteral("12345")});
+    ASSERT_EQ(service.ResultMDS->RecordCount(), 1);
+    service.SendClick(false);
+    service.ResultMDS->First();
+    EXPECT_EQ(service.ResultMDS->FieldByName(QStringLiteral("RC_RESULT")).AsString(),
+              QStringLiteral("Δεν στάλθηκε: αρνητικά ποσά"));
+    EXPECT_TRUE(stub->Requests().empty());
+}
+
 TEST_F(MyDataWindows, InvoiceWindowShowsTheDocumentAndChecksItsXml)
 {
     addRetailReceipt(10, 900);

@@ -160,6 +160,26 @@ TEST_F(InvoiceBuilding, EnvironmentalFeeIsAFeeLineWithoutClassification)
     EXPECT_DOUBLE_EQ(classified, 15.0);
 }
 
+// The tax items are not lines: the summary's net is that of the lines (the
+// document's net with the withheld tax added back), the withheld tax has its own
+// total, and the gross is what the platform reckons from them.
+TEST_F(InvoiceBuilding, WithheldTaxHasItsOwnTotalOutsideTheLines)
+{
+    addRetailReceipt(10, 900);
+    addItem(9, {}, 1, 4);
+    addLine(109, 10, 9, 0, -10.0, 0);
+    const TInvoice &invoice = build(10);
+    ASSERT_EQ(invoice.invoiceDetails.size(), 2u);
+    const TInvoiceSummary &s = invoice.invoiceSummary;
+    EXPECT_EQ(s.totalNetValue, "15.00");
+    EXPECT_EQ(s.totalVatAmount, "3.05");
+    EXPECT_EQ(s.totalWithheldAmount, "10.00");
+    EXPECT_EQ(s.totalGrossValue, "8.05");
+    ASSERT_EQ(s.incomeClassification.size(), 1u);
+    EXPECT_EQ(s.incomeClassification[0].amount, "15.00");
+    EXPECT_EQ(builder->Refusal, QString());
+}
+
 TEST_F(InvoiceBuilding, PurchaseSummaryKeepsEachGroupsOwnClassification)
 {
     addSeries(102, QStringLiteral("ΤΑΓ"), QStringLiteral("1.1"), 22, QStringLiteral("F"), QStringLiteral("E3_102_001"),

@@ -251,6 +251,26 @@ TEST_F(ProviderInvoiceJson, AnInvoiceWithItsLinesPaymentsAndSummary)
     EXPECT_TRUE(formatted.contains(QStringLiteral("\n")));
 }
 
+// The summary adds up the lines the invoice sends: a line whose VAT code has no
+// slot of the document's VAT totals (RC_TOTNVn) is sent and counted.
+TEST_F(ProviderInvoiceJson, TheSummaryIsTheSumOfTheLinesSent)
+{
+    DataMod->ExecSQL(QStringLiteral("UPDATE RECEIPT SET RC_TOTNV2 = 0, RC_TOTFV2 = 0 WHERE RC_ID = 1 AND RC_POS = 7"),
+                     true);
+    DataMod->ExecSQL(QStringLiteral("UPDATE ITEMSALE SET IS_NETVALUE = 10.005, IS_VALUE = 12.41 WHERE IS_ID = 3"), true);
+    const QJsonObject invoice = invoiceOf(build());
+    double net = 0, vat = 0;
+    for (const QJsonValue &line : invoice.value(QStringLiteral("invoiceDetails")).toArray()) {
+        net += line.toObject().value(QStringLiteral("netValue")).toDouble();
+        vat += line.toObject().value(QStringLiteral("vatAmount")).toDouble();
+    }
+    const QJsonObject summary = invoice.value(QStringLiteral("invoiceSummary")).toObject();
+    EXPECT_DOUBLE_EQ(summary.value(QStringLiteral("totalNetValue")).toDouble(), 50.005);
+    EXPECT_DOUBLE_EQ(summary.value(QStringLiteral("totalVatAmount")).toDouble(), 12.005);
+    EXPECT_NEAR(summary.value(QStringLiteral("totalNetValue")).toDouble(), net, 1e-9);
+    EXPECT_NEAR(summary.value(QStringLiteral("totalVatAmount")).toDouble(), vat, 1e-9);
+}
+
 TEST_F(ProviderInvoiceJson, ACardPaymentWithoutTransactionIdIsWarnedAndWrittenAsNull)
 {
     DataMod->ExecSQL(QStringLiteral("UPDATE PAYMENT SET PT_PRV_TRANSACTIONID = NULL WHERE PT_ID = 2"), true);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "pos/window/tests/hostspy.h"
+
+#include "pos/engine/TRetailBaseRequests.h"
+#include "pos/engine/T_Retail.h"
+#include "pos/services/TRetailReceiptStore.h"
+
+#include "core/db/fbconnection.h"
+#include "core/db/fbquery.h"
+#include "core/db/fbtransaction.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// Another workstation of the site, on a connection of its own: a back-office save
+// under way that holds a row it changed until it ends, or another till storing a
+// till movement of the same operator through the till's own store.
+
+// A save under way at another station: its transaction has changed rows and not
+// ended yet, so it holds them locked until Release.
+class OtherStation
+{
+public:
+    OtherStation(const QString &path, const QStringList &params)
+    {
+        m_connection.setDatabaseName(path);
+        m_connection.setParams(params);
+        m_connection.open();
+        m_transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    }
+    void Hold(const QString &sql) { fb::ExecuteWrite(m_transaction, sql); }
+    void Release() { m_transaction.commit(); }
+
+private:
+    fb::Connection m_connection;
+    fb::Transaction m_transaction{&m_connection};
+};
+
+// Another till of the site with the operator userId logged in, without a window or
+// device: its store stores a till movement as the sales window's does.
+class OtherTill
+{
+public:
+    OtherTill(const QString &path, const QStringList &params, qint32 userId)
+    {
+        m_connection.setDatabaseName(path);
+        m_connection.setParams(params);
+        m_connection.open();
+        m_transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait"),
+                                 QStringLiteral("lock_timeout=10")});
+        ArrangeStatus(engine.Receipt, [userId](TStatusRec &status) { status.UserId = userId; });
+        store.SiteNumber = 1;
+        store.StationName = QStringLiteral("OTHERTILL");
+        store.ShiftsEnabled = true;
+    }
+    // Stores the movement of kind (1 opening .. 4 closing) in series to the cash
+    // desk's account; why not, empty when stored.
+    QString Move(qint32 kind, qint32 series, qint32 cashDesk, double amount)
+    {
+        TPayLineRec payment;
+        ClearRecord(payment);
+        payment.Committed = 1;
+        payment.Amount = payment.CurrencyAmount = payment.Value = amount;
+        payment.Rate = 1.0;
+        payment.PayKind = kind;
+        engine.Receipt.Clear();
+        engine.Session.ChargeToAccount(cashDesk);
+        engine.Receipt.TakeCashMovement(series, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment);
+        if (store.BeginReceiptSave() <= 0)
+            return store.StoreRefusal();
+        const TReceiptSaveResult saved = store.SaveReceipt();
+        return saved.Stored() ? QString() : saved.Error;
+    }
+
+private:
+    fb::Connection m_connection;
+    fb::Transaction m_transaction{&m_connection};
+
+public:
+    T_Retail engine;
+    TRetailReceiptStore store{m_transaction, engine};
+};
