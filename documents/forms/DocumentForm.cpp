@@ -5,6 +5,7 @@
 #include "DocumentFiles.h"
 #include "DocumentLineImport.h"
 #include "DocumentDialogs.h"
+#include "DocumentFormParts.h"
 
 #include <documents/model/DocumentTotals.h>
 #include <documents/model/EInvoiceChecks.h>
@@ -47,118 +48,17 @@
 #include <cmath>
 #include <utility>
 
-namespace {
-
-QString Sql(const char *text)
-{
-    return QLatin1String(text);
-}
-
-bool Differs(double a, double b)
-{
-    return std::fabs(a - b) > 0.0001;
-}
-
-int MoneyDecimals()
-{
-    return ProgramCalcDecimals().Currency;
-}
-
-double Money(double value)
-{
-    return RoundDecimals(MoneyDecimals(), value);
-}
-
-// RC_TOTNV1..8 and RC_TOTFV1..8 of a header.
-void ReadSlotTotals(const TDataSet &header, std::array<double, 8> &net, std::array<double, 8> &vat)
-{
-    for (int slot = 1; slot <= 8; ++slot) {
-        net[static_cast<std::size_t>(slot - 1)] = header.FieldByName(QStringLiteral("RC_TOTNV%1").arg(slot)).AsFloat();
-        vat[static_cast<std::size_t>(slot - 1)] = header.FieldByName(QStringLiteral("RC_TOTFV%1").arg(slot)).AsFloat();
-    }
-}
-
-// The posting factors of a DOCKIND row, each read by value from its name without the prefix.
-TDocKind KindFrom(const std::function<int(const char *name)> &value)
-{
-    TDocKind kind;
-    kind.Id = value("ID");
-    kind.Type = value("TYPE");
-    kind.AccountDebit = value("AC_DF");
-    kind.AccountCredit = value("AC_CF");
-    kind.ValueIn = value("ST_IVF");
-    kind.ValueOut = value("ST_OVF");
-    kind.QuantIn = value("ST_IQF");
-    kind.QuantOut = value("ST_OQF");
-    kind.NoValueIn = value("ST_NVIF");
-    kind.NoValueOut = value("ST_NVOF");
-    kind.Sign = value("CANC_F");
-    return kind;
-}
-
-// The posting factors of a DOCKIND row in a dataset (the series list or a line).
-TDocKind KindOf(const TDataSet &row, const QString &prefix = QStringLiteral("DK_"))
-{
-    return KindFrom([&row, &prefix](const char *name) {
-        const TField *field = row.FindField(prefix + QLatin1String(name));
-        return field ? field->AsInteger() : 0;
-    });
-}
-
-// A pass over the rows of a dataset: its controls off, its position kept and, when
-// asked, the form's own dataset handlers off; all of it restored on every exit.
-class TRowPass
-{
-public:
-    TRowPass(TDataSet &dataSet, T_GenForm &form, bool eventsOff)
-        : m_dataSet(dataSet)
-        , m_form(form)
-        , m_eventsOff(eventsOff)
-    {
-        if (m_eventsOff) {
-            m_events = m_form.GetEventsDisabled();
-            m_form.SetEventsDisabled(true);
-        }
-        m_dataSet.DisableControls();
-        m_position = m_dataSet.Bookmark();
-    }
-    ~TRowPass()
-    {
-        if (m_dataSet.BookmarkValid(m_position))
-            m_dataSet.GotoBookmark(m_position);
-        m_dataSet.EnableControls();
-        if (m_eventsOff)
-            m_form.SetEventsDisabled(m_events);
-    }
-    TRowPass(const TRowPass &) = delete;
-    TRowPass &operator=(const TRowPass &) = delete;
-
-private:
-    TDataSet &m_dataSet;
-    T_GenForm &m_form;
-    bool m_eventsOff;
-    bool m_events = false;
-    TBookmark m_position{};
-};
-
-} // namespace
-
-// A re-entry guard of the form: set for the life of the scope, cleared on every exit.
-class TDocumentForm::TGuard
-{
-public:
-    explicit TGuard(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~TGuard() { m_flag = false; }
-    TGuard(const TGuard &) = delete;
-    TGuard &operator=(const TGuard &) = delete;
-
-private:
-    bool &m_flag;
-};
+using docform::Differs;
+using docform::KindFrom;
+using docform::KindOf;
+using docform::Money;
+using docform::MoneyDecimals;
+using docform::ReadSlotTotals;
+using docform::SetIfDiffers;
+using docform::Sql;
+using docform::TGuard;
+using docform::TRowPass;
+using docform::WriteComputed;
 
 TDocumentForm::TDocumentForm(int docType, QWidget *parent)
     : TDocForm(docType, parent)
@@ -453,22 +353,17 @@ void TDocumentForm::DeclarePayments()
           std::pair{"PT_CARDNAME", QT_TR_NOOP("Κάτοχος")}, std::pair{"PT_INSTALMENT", QT_TR_NOOP("Δόσεις")}})
         PaymentFDS->FieldByName(QLatin1String(name)).SetDisplayLabel(tr(caption));
     PaymentFDS->Loaded();
-    PaymentFDS->BeforePost = [this](TDataSet &payment) { PaymentBeforePost(payment); };
-    PaymentFDS->AfterPost = [this](TDataSet &) {
-        if (m_guards.PaymentAfterPost || !HeaderEditing())
-            return;
-        const TGuard guard(m_guards.PaymentAfterPost);
-        RefreshPaymentTotals();
-    };
-    PaymentFDS->AfterDelete = [this](TDataSet &) { RefreshPaymentTotals(); };
+    PaymentFDS->BeforePost = [this](TDataSet &payment) { m_payments.PaymentBeforePost(payment); };
+    PaymentFDS->AfterPost = [this](TDataSet &) { m_payments.PaymentAfterPost(); };
+    PaymentFDS->AfterDelete = [this](TDataSet &) { m_payments.RefreshPaymentTotals(); };
     // A row put back or dropped no longer counts.
-    PaymentFDS->AfterCancel = [this](TDataSet &) { RecalcPayments(0, false); };
-    PaymentFDS->AfterInsert = [this](TDataSet &payment) { ProposePayment(payment); };
-    PaymentFDS->OnCalcFields = [this](TDataSet &payment) { CalcPaymentFields(payment, 0); };
+    PaymentFDS->AfterCancel = [this](TDataSet &) { m_payments.RecalcPayments(0, false); };
+    PaymentFDS->AfterInsert = [this](TDataSet &payment) { m_payments.ProposePayment(payment); };
+    PaymentFDS->OnCalcFields = [this](TDataSet &payment) { m_payments.CalcPaymentFields(payment, 0); };
     PaymentSrc = new TDataSource(this);
     PaymentSrc->setObjectName(QStringLiteral("PaymentSrc"));
     PaymentSrc->SetDataSet(PaymentFDS);
-    connect(PaymentSrc, &TDataSource::recordChanged, this, &TDocumentForm::PaymentDataChange);
+    connect(PaymentSrc, &TDataSource::recordChanged, this, [this](TField *field) { m_payments.PaymentDataChange(field); });
     SetPayments(PaymentFDS);
 }
 
@@ -522,7 +417,7 @@ void TDocumentForm::FormCreate()
         } else if (&row == StrnFDS) {
             LineDefaults(row);
         } else if (&row == PaymentFDS) {
-            PaymentDefaults(row);
+            m_payments.PaymentDefaults(row);
         }
     };
     // Code that drives the form saves without the record cycle's question, and so without
@@ -558,7 +453,7 @@ void TDocumentForm::FormCreate()
     };
     const auto baseAfterCacheUpd = action.AfterCacheUpd;
     action.AfterCacheUpd = [this, baseAfterCacheUpd](TApplyMode mode) {
-        RefreshPaymentTotals();
+        m_payments.RefreshPaymentTotals();
         if (baseAfterCacheUpd)
             baseAfterCacheUpd(mode);
         DocumentSaved(mode);
@@ -567,7 +462,7 @@ void TDocumentForm::FormCreate()
     action.OnCancel = [this, baseCancel](bool &result) {
         if (baseCancel)
             baseCancel(result);
-        m_paymentsAnalysed = false;
+        m_payments.SetPaymentsAnalysed(false);
         m_lineNumber = 0;
     };
     action.AfterLookup = [this](TField &field) {
@@ -634,7 +529,7 @@ void TDocumentForm::ShowLineColumns(const QStringList &names, bool visible)
 
 bool TDocumentForm::HasHeader() const
 {
-    return DocumentFDS->Active() && (DocumentFDS->State() == dsInsert || !DocumentFDS->IsEmpty());
+    return docform::HasRecord(*DocumentFDS);
 }
 
 bool TDocumentForm::Editing() const
@@ -644,7 +539,7 @@ bool TDocumentForm::Editing() const
 
 bool TDocumentForm::HeaderEditing() const
 {
-    return DocumentFDS->Active() && (DocumentFDS->State() == dsInsert || DocumentFDS->State() == dsEdit);
+    return docform::InEdit(*DocumentFDS);
 }
 
 bool TDocumentForm::AskYes(const QString &text, bool defaultYes)
@@ -669,23 +564,6 @@ void TDocumentForm::Warn(const QString &text)
 {
     if (!Unattended())
         ShowMessageKind(text, QString(), MessageIcon::Warning);
-}
-
-void TDocumentForm::SetIfDiffers(TDataSet &dataSet, const char *name, double value)
-{
-    TField &field = dataSet.FieldByName(QLatin1String(name));
-    if (!field.IsNull() && !Differs(field.AsFloat(), value))
-        return;
-    WriteComputed(field, value);
-}
-
-void TDocumentForm::WriteComputed(TField &field, const QVariant &value)
-{
-    TDataSet &dataSet = *field.DataSet();
-    if (dataSet.State() != dsInsert && dataSet.State() != dsEdit)
-        dataSet.Edit();
-    // What the form computes goes in even where the user may not type (the series' restrictions).
-    field.SetComputedValue(value);
 }
 
 void TDocumentForm::ReadSeriesSettings()
@@ -987,7 +865,7 @@ void TDocumentForm::TakeLineTotals(std::vector<TDocLine> &lines, const TLineCont
     // The payments typed are analysed again only when what they pay has moved: a recount that
     // changes nothing (a party typed after a refused save) keeps the rows typed.
     if (Differs(grossBefore, m_totals.Gross - m_totals.HeaderDisc))
-        m_paymentsAnalysed = false;
+        m_payments.SetPaymentsAnalysed(false);
 }
 
 void TDocumentForm::WriteHeaderTotals()
@@ -1043,10 +921,8 @@ void TDocumentForm::SetDocumentDefaults()
 {
     m_totals = TDocTotals();
     m_postedLinesGross = 0;
-    m_paid = 0;
-    m_refunds = 0;
+    m_payments.Clear();
     m_lineNumber = 0;
-    m_paymentsAnalysed = false;
     {
         const QScopedValueRollback<bool> suspended(RecalcSuspended, true);
         TDocForm::SetDocumentDefaults();
@@ -1064,7 +940,7 @@ void TDocumentForm::SetDocumentDefaults()
                 DocumentFDS->FieldByName(QStringLiteral("SD_ID")).SetValue(sendType);
         }
     }
-    RefreshPaymentTotals();
+    m_payments.RefreshPaymentTotals();
     m_seriesJustChanged = false;
 }
 
@@ -1084,19 +960,6 @@ void TDocumentForm::LineDefaults(TDataSet &line)
     WriteComputed(line.FieldByName(QStringLiteral("IS_QUANT")), 1);
     for (const char *name : {"IS_QUANT2", "IS_QUANT4", "IS_QUANT5", "IS_PFLAG"})
         line.FieldByName(QLatin1String(name)).SetAsFloat(0);
-}
-
-void TDocumentForm::PaymentDefaults(TDataSet &payment)
-{
-    if (!HasHeader())
-        return;
-    const auto header = [this](const char *name) { return DocumentFDS->FieldByName(QLatin1String(name)).Value(); };
-    payment.FieldByName(QStringLiteral("PT_ID")).SetAsLargeInt(fb::GeneratorValue(IBTransaction(), QStringLiteral("PAYMENT_SEQ")));
-    payment.FieldByName(QStringLiteral("RC_ID")).SetValue(header("RC_ID"));
-    payment.FieldByName(QStringLiteral("PT_POS")).SetValue(header("RC_POS"));
-    payment.FieldByName(QStringLiteral("PT_DATE")).SetValue(header("RC_DATE"));
-    payment.FieldByName(QStringLiteral("PT_TIME")).SetValue(header("RC_TIME"));
-    payment.FieldByName(QStringLiteral("ACC_ID")).SetValue(header("ACC_ID"));
 }
 
 void TDocumentForm::HeaderDataChange(TField *field)
@@ -1129,9 +992,9 @@ void TDocumentForm::HeaderDataChange(TField *field)
         if (!series("SD_ID").isNull())
             header.FieldByName(QStringLiteral("SD_ID")).SetValue(series("SD_ID"));
         WriteComputed(header.FieldByName(QStringLiteral("RC_DISC")), 0);
-        m_paymentsAnalysed = false;
+        m_payments.SetPaymentsAnalysed(false);
         m_seriesJustChanged = true;
-        RefreshPaymentTotals();
+        m_payments.RefreshPaymentTotals();
     } else if (name == u"RC_DATE") {
         if (header.State() == dsEdit)
             SpreadHeaderValue("RC_DATE", "IS_DATE", "PT_DATE");
@@ -1141,7 +1004,7 @@ void TDocumentForm::HeaderDataChange(TField *field)
         // The party may be typed after the lines and payments: they are the document's as well.
         if (header.State() == dsInsert || header.State() == dsEdit)
             SpreadHeaderValue("ACC_ID", "ACC_ID", "ACC_ID");
-        RefreshPaymentTotals();
+        m_payments.RefreshPaymentTotals();
         const QVariant payType = fb::SelectValue(IBTransaction(), Sql("SELECT PA_ID FROM ACCOUNT WHERE ACC_ID = :ACC_ID"),
                                                  {{QStringLiteral("ACC_ID"), field->Value()}});
         if (!payType.isNull() && payType.toInt() > 0)
@@ -1152,7 +1015,7 @@ void TDocumentForm::HeaderDataChange(TField *field)
                 QueuePartyNotice(comment);
         }
     } else if (name == u"PA_ID") {
-        m_paymentsAnalysed = false;
+        m_payments.SetPaymentsAnalysed(false);
         if (PaytypeFDS->Locate(QStringLiteral("PA_ID"), field->Value()))
             DefaultPayMode = PaytypeFDS
                                  ->FieldByName(DocType() == static_cast<int>(TDocType::Purchases) ? QStringLiteral("PM_CODE")
@@ -1163,7 +1026,7 @@ void TDocumentForm::HeaderDataChange(TField *field)
             barcode->SetAsString(DocumentBarcode(field->AsLargeInt(), MainState().SiteNumber));
     } else if (name == u"RC_KIND") {
         Recalculate();
-        RefreshPaymentTotals();
+        m_payments.RefreshPaymentTotals();
     } else if (name == u"RC_VALUE") {
         DiscountFromPayable();
     } else if (name == u"RC_DISC") {
@@ -1693,226 +1556,14 @@ void TDocumentForm::DistributeSlotTotals()
     }
 }
 
-void TDocumentForm::CalcPaymentFields(TDataSet &payment, int mode)
-{
-    if (mode == 0) {
-        payment.FieldByName(QStringLiteral("AA")).SetAsInteger(payment.ActiveRow() + 1);
-        return;
-    }
-    if (!HasHeader())
-        return;
-    const bool editing = payment.State() == dsInsert || payment.State() == dsEdit;
-    const auto copy = [&](const char *name, const char *headerName) {
-        const QVariant value = DocumentFDS->FieldByName(QLatin1String(headerName)).Value();
-        TField &field = payment.FieldByName(QLatin1String(name));
-        if (value.isNull() || field.Value() == value)
-            return;
-        if (!editing)
-            payment.Edit();
-        field.SetValue(value);
-    };
-    copy("ACC_ID", "ACC_ID");
-    copy("PT_DATE", "RC_DATE");
-    copy("PT_TIME", "RC_TIME");
-    copy("PT_POS", "RC_POS");
-}
-
-void TDocumentForm::RecalcPayments(int mode, bool full)
-{
-    if (m_guards.PaymentSums || !HasHeader())
-        return;
-    const TGuard guard(m_guards.PaymentSums);
-    if (full && PaymentFDS->Active()) {
-        const TRowPass pass(*PaymentFDS, *this, true);
-        std::vector<double> values;
-        PaymentFDS->First();
-        while (!PaymentFDS->Eof()) {
-            if (mode == 1 && HeaderEditing()) {
-                CalcPaymentFields(*PaymentFDS, 1);
-                if (PaymentFDS->State() == dsEdit)
-                    PaymentFDS->Post();
-            }
-            values.push_back(PaymentFDS->FieldByName(QStringLiteral("PT_VALUE")).AsFloat());
-            PaymentFDS->Next();
-        }
-        const TPaymentSums sums = SumPayments(values);
-        m_paid = sums.Paid;
-        m_refunds = sums.Refunds;
-    }
-    if (HeaderEditing()) {
-        const TPaymentSums sums{m_paid, m_refunds};
-        SetIfDiffers(*DocumentFDS, "DOC_PAYMENT", sums.Payment());
-        SetIfDiffers(*DocumentFDS, "DOC_PAYREFUND", sums.PayRefund());
-        SetIfDiffers(*DocumentFDS, "DOC_PAYTOTAL", sums.PayTotal());
-    }
-}
-
 void TDocumentForm::RefreshPayments(int mode)
 {
-    if (!RecalcSuspended)
-        RecalcPayments(mode, true);
-}
-
-void TDocumentForm::RefreshPaymentTotals()
-{
-    if (!RecalcSuspended)
-        RecalcPayments(0, true);
-}
-
-void TDocumentForm::ProposePayment(TDataSet &payment)
-{
-    if (!DocumentFDS->Active() || DocumentFDS->State() != dsInsert || !payment.FieldByName(QStringLiteral("PM_ID")).IsNull())
-        return;
-    const double rest = PaymentRest(m_totals.Gross, m_totals.HeaderDisc, m_paid);
-    const bool purchase = DocType() == static_cast<int>(TDocType::Purchases);
-    if (SignWithTolerance(rest) == 0 || (purchase && DefaultPayMode <= 0))
-        return;
-    const QScopedValueRollback<bool> suspended(RecalcSuspended, true);
-    const QScopedValueRollback<bool> filling(m_fillingPayment, true);
-    try {
-        const int row = payment.ActiveRow() + 1;
-        const int code = row <= 1 ? DefaultPayMode : CashPayMode();
-        if (code <= 0 || !PayModeLookupFDS->Locate(QStringLiteral("PM_CODE"), code))
-            return;
-        payment.FieldByName(QStringLiteral("PM_CODE")).SetAsInteger(code);
-        payment.FieldByName(QStringLiteral("PM_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PM_ID")).Value());
-        payment.FieldByName(QStringLiteral("PK_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PK_ID")).Value());
-        payment.FieldByName(QStringLiteral("PM_DESC")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PM_DESC")).Value());
-        const QVariant rate = fb::SelectValue(IBTransaction(), Sql("SELECT CUR_BALANCE FROM CURRENCY WHERE CUR_ID = :CUR_ID"),
-                                              {{QStringLiteral("CUR_ID"), PayModeLookupFDS->FieldByName(QStringLiteral("CUR_ID")).Value()}});
-        payment.FieldByName(QStringLiteral("CUR_BALANCE")).SetValue(rate.isValid() ? rate : QVariant(1));
-        const int flags = PayModeLookupFDS->FieldByName(QStringLiteral("PM_FLAG")).AsInteger();
-        if ((flags & 1) || rest > 0) {
-            payment.FieldByName(QStringLiteral("PT_CURRVALUE")).SetAsFloat(rest);
-            payment.FieldByName(QStringLiteral("PT_VALUE"))
-                .SetAsFloat(PaymentValueFromCurrency(rest, payment.FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat()));
-        }
-    } catch (const std::exception &) {
-        // A proposal that cannot be made leaves the row to the user.
-    }
-}
-
-void TDocumentForm::PaymentDataChange(TField *field)
-{
-    if (!field || m_guards.PaymentSums || !PaymentFDS->Active()
-        || (PaymentFDS->State() != dsInsert && PaymentFDS->State() != dsEdit))
-        return;
-    const QString name = field->FieldName();
-    if ((name == u"PT_CURRVALUE" || name == u"CUR_BALANCE") && !field->IsNull()) {
-        const double value = PaymentValueFromCurrency(PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(),
-                                                      PaymentFDS->FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat());
-        SetIfDiffers(*PaymentFDS, "PT_VALUE", value);
-        CalcPaymentFields(*PaymentFDS, 1);
-        ShowTypedPayments();
-    } else if (name == u"PM_ID") {
-        ShowTypedPayments();
-    }
-    if (name == u"PM_ID" && !field->IsNull() && !m_cardDialogPending && !m_paymentDialogOpen && !m_fillingPayment
-        && PayModeLookupFDS->Locate(QStringLiteral("PM_ID"), field->Value())
-        && PayModeLookupFDS->FieldByName(QStringLiteral("PK_CC_F")).AsInteger() != 0) {
-        // A card mode chosen inside the data-change handler: the card dialog opens
-        // afterwards (the payment dialog does this for its own grid).
-        m_cardDialogPending = true;
-        QMetaObject::invokeMethod(this, &TDocumentForm::QueueCardDialog, Qt::QueuedConnection);
-    }
-}
-
-void TDocumentForm::ShowTypedPayments()
-{
-    if (!HeaderEditing() || !PaymentFDS->Active())
-        return;
-    // The payment sums as they stand with the row being typed, before it is posted: the rows
-    // are counted where they are, without moving through them, and the row counts once it has
-    // its mode (a row without one is never posted).
-    const TField &value = PaymentFDS->FieldByName(QStringLiteral("PT_VALUE"));
-    const bool typedCounts = !PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull();
-    std::vector<double> values;
-    for (int row = 0; row < PaymentFDS->FetchedCount(); ++row) {
-        if (row != PaymentFDS->ActiveRow())
-            values.push_back(PaymentFDS->ValueAt(row, value).toDouble());
-        else if (typedCounts)
-            values.push_back(value.AsFloat());
-    }
-    const TPaymentSums sums = SumPayments(values);
-    SetIfDiffers(*DocumentFDS, "DOC_PAYMENT", sums.Payment());
-    SetIfDiffers(*DocumentFDS, "DOC_PAYREFUND", sums.PayRefund());
-    SetIfDiffers(*DocumentFDS, "DOC_PAYTOTAL", sums.PayTotal());
-}
-
-void TDocumentForm::QueueCardDialog()
-{
-    m_cardDialogPending = false;
-    if (RunCardDialog && PaymentFDS->Active() && !PaymentFDS->IsEmpty())
-        RunCardDialog(*this);
-}
-
-void TDocumentForm::PaymentBeforePost(TDataSet &payment)
-{
-    if (payment.FieldByName(QStringLiteral("PM_ID")).IsNull() || payment.FieldByName(QStringLiteral("PK_ID")).IsNull()
-        || payment.FieldByName(QStringLiteral("PT_VALUE")).IsNull())
-        Abort();
-}
-
-bool TDocumentForm::AnalysePayments(bool force)
-{
-    if (!TakesPayments())
-        return false;
-    const bool sales = DocType() == static_cast<int>(TDocType::Sales);
-    if (!m_paymentsAnalysed && DocumentFDS->Active() && DocumentFDS->State() == dsInsert && !PendingMode
-        && PaymentFDS->Active()) {
-        while (!PaymentFDS->IsEmpty())
-            PaymentFDS->Delete();
-        m_paid = 0;
-        m_refunds = 0;
-        if (sales && m_series.StrictPayment && m_series.PayModeId > 0 && SignWithTolerance(m_accountBalance) < 0
-            && AskYes(tr("Να γίνει συμψηφισμός προκαταβολής"), true)) {
-            PaymentFDS->Append();
-            if (PayModeLookupFDS->Locate(QStringLiteral("PM_CODE"), m_series.PayModeCode)) {
-                PaymentFDS->FieldByName(QStringLiteral("PM_CODE")).SetAsInteger(m_series.PayModeCode);
-                PaymentFDS->FieldByName(QStringLiteral("PM_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PM_ID")).Value());
-                PaymentFDS->FieldByName(QStringLiteral("PK_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PK_ID")).Value());
-            }
-            PaymentFDS->FieldByName(QStringLiteral("CUR_BALANCE")).SetAsFloat(1);
-            PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).SetAsFloat(-m_accountBalance);
-            PaymentFDS->FieldByName(QStringLiteral("PT_VALUE")).SetAsFloat(-m_accountBalance);
-            PaymentFDS->Post();
-            RefreshPayments(1);
-        }
-    }
-    if (force || !m_paymentsAnalysed) {
-        m_paymentDialogOpen = true;
-        auto closed = qScopeGuard([this] { m_paymentDialogOpen = false; });
-        if (HeaderEditing() && !m_paymentsAnalysed) {
-            RefreshPayments(1);
-            if (m_series.Kind.AccountDebit + m_series.Kind.AccountCredit != 0 && PaymentFDS->Active()) {
-                PaymentFDS->Append();
-                // The proposal, also where the record cycle keeps the form's handlers quiet (a save).
-                ProposePayment(*PaymentFDS);
-                if (PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull())
-                    PaymentFDS->Cancel();
-                else
-                    PaymentFDS->Post();
-                RefreshPayments(1);
-            }
-        }
-        if (!SkipPaymentDialog && RunPaymentDialog)
-            RunPaymentDialog(*this);
-        RefreshPayments(1);
-        m_paymentsAnalysed = true;
-    }
-    if (m_series.StrictPayment) {
-        if (SignWithTolerance(m_totals.Gross - m_totals.HeaderDisc - m_paid) != 0)
-            Warn(tr("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο "));
-        else if (SignWithTolerance(m_refunds) != 0)
-            Warn(tr("ΕΠΙΣΤΡΟΦΗ ΜΕΤΡΗΤΩΝ") + QStringLiteral("\r\n") + tr("ΡΕΣΤΑ: ") + QString::number(-m_refunds)
-                 + QStringLiteral(" €"));
-    }
-    return m_paymentsAnalysed;
+    m_payments.RefreshPayments(mode);
 }
 
 bool TDocumentForm::ConfirmSave()
 {
-    if (!AnalysePayments(false))
+    if (!m_payments.AnalysePayments(false))
         RecalcTotals(1, true);
     if (IsDuplicateDocument() && m_series.UniqueDocument
         && !AskYes(tr("Υπάρχει παραστατικό με κοινά στοιχεία") + QStringLiteral("\r\n")
@@ -1925,7 +1576,7 @@ bool TDocumentForm::ConfirmSave()
     if (CheckEInvoice && !CheckEInvoice(*this))
         return false;
     if (m_series.StrictPayment
-        && SignWithTolerance(DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat() - m_paid) != 0) {
+        && SignWithTolerance(DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat() - m_payments.Paid()) != 0) {
         const QString question = tr("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο ") + QStringLiteral("\r\n")
                                  + tr("Ακύρωση συναλλαγής;");
         // The save never goes on: unattended, the mismatch is kept as the refusal.
@@ -1955,7 +1606,7 @@ void TDocumentForm::ShowView(int page)
     PayBtn->setVisible(record);
     VatBtn->setVisible(record);
     if (record && GetState() == T_GenBase::fsBrowse) {
-        RefreshPaymentTotals();
+        m_payments.RefreshPaymentTotals();
         RecalcTotals(0, true);
         UpdateHeaderDisplayTotals();
     }
@@ -1998,7 +1649,7 @@ void TDocumentForm::DoEscape()
     }
     // On the OK button Escape would save, and the save opens the payment analysis: a
     // document whose payments are still to be analysed waits there for OK itself.
-    if (focused == BtnOK && TakesPayments() && !m_paymentsAnalysed && HeaderEditing() && IsModified())
+    if (focused == BtnOK && TakesPayments() && !m_payments.PaymentsAnalysed() && HeaderEditing() && IsModified())
         return;
     TDocForm::DoEscape();
 }
@@ -2048,7 +1699,7 @@ void TDocumentForm::DetailGridExit()
 
 void TDocumentForm::PayBtnClick()
 {
-    AnalysePayments(true);
+    m_payments.AnalysePayments(true);
 }
 
 void TDocumentForm::VatBtnClick()

@@ -2,6 +2,7 @@
 
 #include "DocForm.h"
 #include "DocPay.h"
+#include "DocumentPayments.h"
 
 #include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentModel.h>
@@ -117,17 +118,10 @@ public:
     void LineValueToDiscount(double value);
     void LineValueToQuantity(double value);
 
-    // Payments.
-    void RecalcPayments(int mode, bool full);
+    // Payments: the rows, their sums and their analysis (TDocumentPayments).
+    TDocumentPayments &Payments() { return m_payments; }
+    const TDocumentPayments &Payments() const { return m_payments; }
     void RefreshPayments(int mode) override;
-    void RefreshPaymentTotals();
-    // Offers the advance offset, runs the payment dialog (unless SkipPaymentDialog),
-    // warns about a strict-payment mismatch or tells the change; the analysed mark.
-    bool AnalysePayments(bool force);
-    bool PaymentsAnalysed() const { return m_paymentsAnalysed; }
-    void SetPaymentsAnalysed(bool on) { m_paymentsAnalysed = on; }
-    double Paid() const { return m_paid; }
-    double Refunds() const { return m_refunds; }
     // The party balance found when the party was chosen (debit - credit).
     double AccountBalance() const { return m_accountBalance; }
     void ShowAccountBalance();
@@ -172,13 +166,19 @@ public:
     TDataSource *PaymentSource() const override { return PaymentSrc; }
     TDataSource *HeaderSource() const override;
     bool StrictPayment() const override { return m_series.StrictPayment; }
-    double PaymentsPaid() const override { return m_paid; }
+    double PaymentsPaid() const override { return m_payments.Paid(); }
     double LinesGross() const override { return m_totals.Gross; }
-    bool FillingPaymentRow() const override { return m_fillingPayment; }
+    bool FillingPaymentRow() const override { return m_payments.FillingPaymentRow(); }
     fb::Transaction &PaymentTransaction() const override { return IBTransaction(); }
 
     const TDocSeriesSettings &Series() const { return m_series; }
     const TDocTotals &Totals() const { return m_totals; }
+    // Whether the document is paid: one that is not never proposes a payment nor
+    // opens the payment analysis.
+    virtual bool TakesPayments() const { return true; }
+    // A question (Yes/No, defaultYes) answered Yes while unattended; a warning shown unless unattended.
+    bool AskYes(const QString &text, bool defaultYes);
+    void Warn(const QString &text);
 
     // Automation: lines are being imported; the discount of the party goes to the header.
     bool ImportingLines = false;
@@ -253,9 +253,6 @@ protected:
     virtual void CheckLineStock(TDataSet &line);
     // The confirmations of a save in their order; false refuses the save.
     virtual bool ConfirmSave();
-    // Whether the document is paid: one that is not never proposes a payment nor
-    // opens the payment analysis.
-    virtual bool TakesPayments() const { return true; }
     // Whether a totals pass recalculates the lines' values from price, quantity and
     // discount; one whose lines carry their own values only sums them into the header.
     virtual bool LinesFollowPrices() const { return true; }
@@ -267,9 +264,6 @@ protected:
 
     // The e-invoice warnings about the item of the current line (barcode: its barcode field).
     void CheckEInvoiceLine(const TField &barcode);
-    // A question (Yes/No, defaultYes) answered Yes while unattended; a warning shown unless unattended.
-    bool AskYes(const QString &text, bool defaultYes);
-    void Warn(const QString &text);
 
 private:
     void BuildRepresentative();
@@ -278,7 +272,6 @@ private:
     void QueueCascadeButtonPlace();
     bool m_cascadePlacePending = false;
 
-    class TGuard;
     struct TGuards
     {
         bool Totals = false;
@@ -290,8 +283,6 @@ private:
         bool SlotDistribution = false;
         bool HeaderDisplay = false;
         bool LineAfterPost = false;
-        bool PaymentAfterPost = false;
-        bool PaymentSums = false;
         bool LineValue = false;
         bool LineCalc = false;
     };
@@ -304,15 +295,10 @@ private:
     void ApplySeriesRestrictions();
     void HeaderDataChange(TField *field);
     void LineDataChange(TField *field);
-    void PaymentDataChange(TField *field);
     void ItemChosen();
     void ItemLookedUp();
     void LineDefaults(TDataSet &line);
-    void PaymentDefaults(TDataSet &payment);
-    void ProposePayment(TDataSet &payment);
-    void CalcPaymentFields(TDataSet &payment, int mode);
     void LineBeforePostChecks(TDataSet &line);
-    void PaymentBeforePost(TDataSet &payment);
     void DiscountFromPayable();
     void PercentFromDiscount();
     void PayableFromPercent();
@@ -324,9 +310,6 @@ private:
     void DiscPEdtExit();
     // The line grid lost the focus: a line without item is dropped, any other posted (or dropped when refused).
     void DetailGridExit();
-    // Shows the payment sums with the payment row being typed counted.
-    void ShowTypedPayments();
-    void QueueCardDialog();
     void ShowPartyNotices();
     // The current line as the calculator sees it, and the context of the header.
     TDocLine LineOf(TDataSet &line) const;
@@ -344,10 +327,9 @@ private:
     // The header has a record (a new one being inserted included).
     bool HasHeader() const;
     bool HeaderEditing() const;
-    void SetIfDiffers(TDataSet &dataSet, const char *name, double value);
-    void WriteComputed(TField &field, const QVariant &value);
 
     TDataSource *m_matrixSource = nullptr;
+    TDocumentPayments m_payments{*this};
     TDocSeriesSettings m_series;
     TDocTotals m_totals;
     TGuards m_guards;
@@ -355,19 +337,13 @@ private:
     int m_typedUnit = 0;
     bool m_discountTyped = false;
     bool m_itemPending = false;
-    bool m_fillingPayment = false;
     // The sales settings of a new line after an item and of the quantity from the value.
     bool m_salesNewLine = false;
     bool m_salesQuantityFromValue = false;
     bool m_seriesJustChanged = false;
-    bool m_paymentsAnalysed = false;
-    bool m_paymentDialogOpen = false;
-    bool m_cardDialogPending = false;
     bool m_footerChanged = false;
     double m_accountBalance = 0;
     QStringList m_partyNotices;
-    double m_paid = 0;
-    double m_refunds = 0;
     // The gross of the line at the cursor as the document counts it (as it was posted), which
     // the negative-total check replaces by the line's new gross.
     double m_currentLineGross = 0;
