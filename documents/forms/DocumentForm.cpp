@@ -236,8 +236,8 @@ void TDocumentForm::DeclareLines()
     // The line value is typed, never kept: it shows what price, quantity and discount give.
     TField &lineValue = StrnFDS->FieldByName(QStringLiteral("LINEVAL"));
     lineValue.OnGetText = [this](TField &, QString &text, bool display) {
-        TDocLine values = LineOf(*StrnFDS);
-        CalcLine(values, LineContext(), false);
+        TDocLine values = m_lines.LineOf(*StrnFDS);
+        CalcLine(values, m_lines.LineContext(), false);
         // Written as the program writes money, the decimal separator of its settings.
         const int decimals = MoneyDecimals();
         text = display ? FormatDecimals(values.LineVal, decimals)
@@ -249,31 +249,31 @@ void TDocumentForm::DeclareLines()
         const double plain = StrToFloat(text, &ok);
         if (!ok)
             throw DataSetError(tr("Μη αποδεκτή τιμή"));
-        m_discountTyped = false;
+        m_lines.SetDiscountTyped(false);
         if (Series().QuantityFromValue)
-            LineValueToQuantity(plain);
+            m_lines.LineValueToQuantity(plain);
         else
-            LineValueToDiscount(plain);
+            m_lines.LineValueToDiscount(plain);
     };
     StrnFDS->FieldByName(QStringLiteral("IS_DISCP")).OnSetText = [this](TField &discount, const QString &text) {
-        m_discountTyped = true;
+        m_lines.SetDiscountTyped(true);
         discount.SetAsString(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
     };
     StrnFDS->Loaded();
 
     StrnFDS->BeforePost = [this](TDataSet &line) { LineBeforePost(line); };
     StrnFDS->AfterPost = [this](TDataSet &line) {
-        if (m_guards.LineAfterPost || m_guards.Totals || m_guards.Spread || m_guards.SlotDistribution)
+        if (m_guards.LineAfterPost || m_lines.PassUnderWay())
             return;
         const TGuard guard(m_guards.LineAfterPost);
         // The line counts in the document's gross with what it was posted with: its next post
         // replaces that, not what it had when the cursor came to it.
-        KeepCurrentLineGross(line);
+        m_lines.KeepCurrentLineGross(line);
         Recalculate();
     };
     StrnFDS->AfterDelete = [this](TDataSet &) { Recalculate(); };
     // A line put back or dropped no longer counts.
-    StrnFDS->AfterCancel = [this](TDataSet &) { ShowLinesTotal(); };
+    StrnFDS->AfterCancel = [this](TDataSet &) { m_lines.ShowLinesTotal(); };
     SetDetail(StrnFDS, false);
     connect(DetailSource, &TDataSource::recordChanged, this, &TDocumentForm::StrnSrcDataChange);
     DetailGrid->WalkTest = [this](int column) { return CanWalkToDetailColumn(column); };
@@ -677,133 +677,9 @@ void TDocumentForm::SetLineView(int view)
     }
 }
 
-TLineContext TDocumentForm::LineContext() const
-{
-    int headerKind = m_series.Kind.Id;
-    double headerDiscP = 0;
-    std::optional<int> vatFlag;
-    if (HasHeader()) {
-        headerKind = DocumentFDS->FieldByName(QStringLiteral("RC_KIND")).AsInteger();
-        if (const TField *percent = DocumentFDS->FindField(QStringLiteral("RC_DISCP")))
-            headerDiscP = percent->AsFloat();
-        const TField &flag = DocumentFDS->FieldByName(QStringLiteral("RC_VATFLAG"));
-        if (!flag.IsNull())
-            vatFlag = flag.AsInteger();
-    }
-    return DocumentLineContext(m_series.Kind, m_series.SeriesFlags, headerKind, headerDiscP, vatFlag,
-                               ProgramCalcDecimals());
-}
-
-TDocLine TDocumentForm::LineOf(TDataSet &line) const
-{
-    const auto value = [&line](const char *name) {
-        const TField *field = line.FindField(QLatin1String(name));
-        return field ? field->AsFloat() : 0.0;
-    };
-    return LineFrom(value, line.FieldByName(QStringLiteral("VAT_CODE")).AsString(),
-                    line.FieldByName(QStringLiteral("IS_KIND")).AsInteger(), KindOf(line, QStringLiteral("LK_")));
-}
-
-TDocLine TDocumentForm::LineAt(TDataSet &line, int row) const
-{
-    const auto read = [&line, row](const QString &name) {
-        const TField *field = line.FindField(name);
-        return field ? line.ValueAt(row, *field) : QVariant();
-    };
-    const auto value = [&read](const char *name) { return read(QLatin1String(name)).toDouble(); };
-    return LineFrom(value, read(QStringLiteral("VAT_CODE")).toString(), read(QStringLiteral("IS_KIND")).toInt(),
-                    KindFrom([&read](const char *name) { return read(QStringLiteral("LK_") + QLatin1String(name)).toInt(); }));
-}
-
-TDocLine TDocumentForm::LineFrom(const std::function<double(const char *name)> &value, const QString &vatCode,
-                                 int kindId, const TDocKind &kind)
-{
-    TDocLine values;
-    values.Quant = value("IS_QUANT");
-    values.Quant2 = value("IS_QUANT2");
-    values.Quant4 = value("IS_QUANT4");
-    values.Quant5 = value("IS_QUANT5");
-    values.Price = value("IS_PRICE");
-    values.DiscP = value("IS_DISCP");
-    values.VatData = value("VAT_DATA");
-    values.VatData2 = value("VAT_DATA2");
-    values.VatCode = vatCode;
-    values.StockValue2 = value("IT_STOCKVALUE2");
-    values.StockValue3 = value("IT_STOCKVALUE3");
-    values.StockValue4 = value("IT_STOCKVALUE4");
-    values.KindId = kindId;
-    values.Kind = kind;
-    values.Kind.Id = values.KindId;
-    values.Value = value("IS_VALUE");
-    values.NetValue = value("IS_NETVALUE");
-    values.Disc = value("IS_DISC");
-    return values;
-}
-
-void TDocumentForm::StoreLine(TDataSet &line, const TDocLine &values)
-{
-    SetIfDiffers(line, "IS_NETVALUE", values.NetValue);
-    SetIfDiffers(line, "IS_VALUE", values.Value);
-    SetIfDiffers(line, "IS_DISC", values.Disc);
-    SetIfDiffers(line, "IS_QUANT", values.Quant);
-    SetIfDiffers(line, "IS_QUANT2", values.Quant2);
-    SetIfDiffers(line, "IS_QUANT4", values.Quant4);
-    SetIfDiffers(line, "IS_QUANT5", values.Quant5);
-    if (!HasHeader())
-        return;
-    const auto fromHeader = [&line, this](const char *lineName, const char *headerName) {
-        const QVariant header = DocumentFDS->FieldByName(QLatin1String(headerName)).Value();
-        TField &field = line.FieldByName(QLatin1String(lineName));
-        if (field.Value() != header && !header.isNull())
-            WriteComputed(field, header);
-    };
-    fromHeader("ACC_ID", "ACC_ID");
-    fromHeader("IS_DATE", "RC_DATE");
-    fromHeader("IS_TIME", "RC_TIME");
-    if (DocumentFDS->State() != dsEdit || m_seriesJustChanged)
-        fromHeader("IS_KIND", "RC_KIND");
-}
-
 void TDocumentForm::CalcLineFields(int mode)
 {
-    if (m_guards.LineCalc || !StrnFDS->Active())
-        return;
-    TDataSet &line = *StrnFDS;
-    TDocLine values = LineOf(line);
-    if (mode == 1) {
-        if (line.IsEmpty() && line.State() != dsInsert)
-            return;
-        {
-            const TGuard guard(m_guards.LineCalc);
-            const TQuantUnit typed = static_cast<TQuantUnit>(m_typedUnit);
-            m_typedUnit = 0;
-            CalcLine(values, LineContext(), true, typed);
-            StoreLine(line, values);
-        }
-        // What the window shows as due follows the line being typed, before it is left.
-        ShowLinesTotal();
-        return;
-    }
-    // Mode 0: the display fields of the record being computed.
-    CalcLine(values, LineContext(), false);
-    const auto show = [&line](const char *name, double value) {
-        TField &field = line.FieldByName(QLatin1String(name));
-        field.SetReadOnly(false);
-        field.SetAsFloat(value);
-        field.SetReadOnly(true);
-    };
-    show("AA", line.ActiveRow() + 1);
-    show("NPRICE", values.NPrice);
-    show("LV1", values.LV1);
-    show("NV1", values.NV1);
-    show("DISC1", values.Disc1);
-    show("NV2", values.NV2);
-    show("TOTVAL", values.TotVal);
-    show("DISC2", RoundDecimals(MoneyDecimals(), LineContext().HeaderDiscP * values.TotVal / 100));
-    show("DISC2P", values.Disc2P);
-    show("NDISC2", values.NDisc2);
-    show("FV", values.FV);
-    show("VATDATA", values.AppliedRate);
+    m_lines.CalcLineFields(mode);
 }
 
 void TDocumentForm::Recalculate()
@@ -814,113 +690,25 @@ void TDocumentForm::Recalculate()
 
 void TDocumentForm::RecalcTotals(int mode, bool full)
 {
-    if (m_guards.Totals || RecalcSuspended || !HasHeader())
-        return;
-    const TGuard guard(m_guards.Totals);
-    TDataSet &header = *DocumentFDS;
-    const bool editing = header.State() == dsInsert || header.State() == dsEdit;
-    if (full && StrnFDS->Active() && (StrnFDS->State() == dsInsert || StrnFDS->State() == dsEdit)) {
-        // A line being entered counts once it is posted; one without item waits for its post.
-        if (StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
-            full = false;
-        else
-            StrnFDS->Post();
-    }
-    if (full && StrnFDS->Active()) {
-        const TRowPass pass(*StrnFDS, *this, true);
-        const TLineContext context = LineContext();
-        std::vector<TDocLine> lines;
-        StrnFDS->First();
-        while (!StrnFDS->Eof()) {
-            lines.push_back(LineOf(*StrnFDS));
-            StrnFDS->Next();
-        }
-        const bool storeLines = mode == 1 && LinesFollowPrices();
-        TakeLineTotals(lines, context, storeLines);
-        m_postedLinesGross = m_totals.Gross;
-        if (storeLines && editing) {
-            const TGuard lineCalc(m_guards.LineCalc);
-            StrnFDS->First();
-            for (const TDocLine &values : lines) {
-                const TDocLine stored = LineOf(*StrnFDS);
-                if (Differs(stored.NetValue, values.NetValue) || Differs(stored.Value, values.Value)
-                    || Differs(stored.Disc, values.Disc)) {
-                    StoreLine(*StrnFDS, values);
-                    if (StrnFDS->State() == dsEdit || StrnFDS->State() == dsInsert)
-                        StrnFDS->Post();
-                }
-                StrnFDS->Next();
-            }
-        }
-        if (mode == 1 && editing)
-            WriteHeaderTotals();
-    }
-    ShowTotals(editing);
+    m_lines.RecalcTotals(mode, full);
 }
 
-void TDocumentForm::TakeLineTotals(std::vector<TDocLine> &lines, const TLineContext &context, bool storeLines)
+void TDocumentForm::ShowFooterTotals()
 {
-    const double grossBefore = m_totals.Gross - m_totals.HeaderDisc;
-    m_totals = ::RecalcTotals(lines, context, storeLines);
-    // The payments typed are analysed again only when what they pay has moved: a recount that
-    // changes nothing (a party typed after a refused save) keeps the rows typed.
-    if (Differs(grossBefore, m_totals.Gross - m_totals.HeaderDisc))
-        m_payments.SetPaymentsAnalysed(false);
-}
-
-void TDocumentForm::WriteHeaderTotals()
-{
-    TDataSet &header = *DocumentFDS;
-    const THeaderTotals totals = HeaderTotalsOf(m_totals, MoneyDecimals());
-    for (int slot = 1; slot <= 8; ++slot) {
-        SetIfDiffers(header, QStringLiteral("RC_TOTNV%1").arg(slot).toLatin1().constData(), totals.TotNV[slot - 1]);
-        SetIfDiffers(header, QStringLiteral("RC_TOTFV%1").arg(slot).toLatin1().constData(), totals.TotFV[slot - 1]);
-    }
-    const TGuard display(m_guards.HeaderDisplay);
-    const TGuard payable(m_guards.PayableStep);
-    // The payable follows the lines: gross less the header discount the lines carry.
-    SetIfDiffers(header, "RC_VALUE", totals.Value);
-    if (TField *net = header.FindField(QStringLiteral("RC_NETVAL")))
-        net->SetAsFloat(totals.NetVal);
-    if (TField *vat = header.FindField(QStringLiteral("RC_FPA")))
-        vat->SetAsFloat(totals.Fpa);
-}
-
-void TDocumentForm::ShowLinesTotal()
-{
-    if (m_guards.Totals || m_guards.LineCalc || RecalcSuspended || !HeaderEditing() || !StrnFDS->Active()
-        || !StrnFDS->AllFetched())
-        return;
-    const TGuard guard(m_guards.Totals);
-    std::vector<TDocLine> lines;
-    for (int row = 0; row < StrnFDS->FetchedCount(); ++row)
-        lines.push_back(LineAt(*StrnFDS, row));
-    TakeLineTotals(lines, LineContext(), false);
-    WriteHeaderTotals();
-    ShowTotals(true);
-}
-
-void TDocumentForm::ShowTotals(bool editing)
-{
-    TDataSet &header = *DocumentFDS;
-    // Written only when it moves, so that a recount of an untouched document changes nothing.
-    if (editing && header.FindField(QStringLiteral("RC_QUANT")))
-        SetIfDiffers(header, "RC_QUANT", m_totals.Quantity);
-    m_totals.HeaderDisc = header.FieldByName(QStringLiteral("RC_DISC")).AsFloat();
+    const TDocTotals &totals = m_lines.Totals();
     // The quantity the document moves in stock; a kind that moves none (an invoice
     // without its delivery, an order) shows the pieces of its lines.
     const bool movesStock = m_series.Kind.QuantIn != 0 || m_series.Kind.QuantOut != 0;
     LblQuantity->setText(tr("Ποσότητα: %1")
-                             .arg(FormatDecimals(movesStock ? m_totals.Quantity : m_totals.Pieces,
+                             .arg(FormatDecimals(movesStock ? totals.Quantity : totals.Pieces,
                                                  AppSettings().QuantDecimals)));
-    LblNet->setText(tr("Καθαρή: %1").arg(FormatDecimals(m_totals.Net, MoneyDecimals())));
-    LblVat->setText(tr("ΦΠΑ: %1").arg(FormatDecimals(m_totals.Vat, MoneyDecimals())));
+    LblNet->setText(tr("Καθαρή: %1").arg(FormatDecimals(totals.Net, MoneyDecimals())));
+    LblVat->setText(tr("ΦΠΑ: %1").arg(FormatDecimals(totals.Vat, MoneyDecimals())));
 }
 
 void TDocumentForm::SetDocumentDefaults()
 {
-    m_totals = TDocTotals();
-    m_postedLinesGross = 0;
+    m_lines.Clear();
     m_payments.Clear();
     m_lineNumber = 0;
     {
@@ -941,7 +729,7 @@ void TDocumentForm::SetDocumentDefaults()
         }
     }
     m_payments.RefreshPaymentTotals();
-    m_seriesJustChanged = false;
+    m_lines.SetSeriesJustChanged(false);
 }
 
 void TDocumentForm::LineDefaults(TDataSet &line)
@@ -993,7 +781,7 @@ void TDocumentForm::HeaderDataChange(TField *field)
             header.FieldByName(QStringLiteral("SD_ID")).SetValue(series("SD_ID"));
         WriteComputed(header.FieldByName(QStringLiteral("RC_DISC")), 0);
         m_payments.SetPaymentsAnalysed(false);
-        m_seriesJustChanged = true;
+        m_lines.SetSeriesJustChanged(true);
         m_payments.RefreshPaymentTotals();
     } else if (name == u"RC_DATE") {
         if (header.State() == dsEdit)
@@ -1028,11 +816,11 @@ void TDocumentForm::HeaderDataChange(TField *field)
         Recalculate();
         m_payments.RefreshPaymentTotals();
     } else if (name == u"RC_VALUE") {
-        DiscountFromPayable();
+        m_lines.DiscountFromPayable();
     } else if (name == u"RC_DISC") {
-        PercentFromDiscount();
+        m_lines.PercentFromDiscount();
     } else if (name == u"RC_DISCP") {
-        PayableFromPercent();
+        m_lines.PayableFromPercent();
         DiscPEdt->setText(FloatToStr(Money(field->AsFloat())));
         m_footerChanged = false;
     }
@@ -1119,8 +907,7 @@ void TDocumentForm::StrnSrcDataChange(TField *field)
 
 void TDocumentForm::LineDataChange(TField *field)
 {
-    if (!field || m_guards.LineCalc || m_guards.Totals || m_guards.Spread || m_guards.SlotDistribution
-        || !StrnFDS->Active() || (StrnFDS->State() != dsInsert && StrnFDS->State() != dsEdit))
+    if (!field || m_lines.CalculatingLine() || m_lines.PassUnderWay() || !StrnFDS->Active() || (StrnFDS->State() != dsInsert && StrnFDS->State() != dsEdit))
         return;
     const QString name = field->FieldName();
     if (field->IsNull())
@@ -1137,18 +924,17 @@ void TDocumentForm::LineDataChange(TField *field)
         return;
     }
     if (name == u"IS_QUANT" || name == u"IS_QUANT2" || name == u"IS_QUANT4" || name == u"IS_QUANT5") {
-        m_typedUnit = static_cast<int>(name == u"IS_QUANT"    ? TQuantUnit::Base
-                                       : name == u"IS_QUANT2" ? TQuantUnit::Second
-                                       : name == u"IS_QUANT4" ? TQuantUnit::Third
-                                                              : TQuantUnit::Fourth);
+        m_lines.SetTypedUnit(name == u"IS_QUANT"    ? TQuantUnit::Base
+                             : name == u"IS_QUANT2" ? TQuantUnit::Second
+                             : name == u"IS_QUANT4" ? TQuantUnit::Third
+                                                    : TQuantUnit::Fourth);
         CalcLineFields(1);
     } else if (name == u"IS_PRICE" || name == u"VAT_CODE" || name == u"VAT_DATA") {
         CalcLineFields(1);
     } else if (name == u"IS_DISCP") {
-        if (m_series.CascadeDiscount) {
-            const TGuard guard(m_guards.LineCalc);
-            WriteComputed(StrnFDS->FieldByName(QStringLiteral("IS_TEMPDISCP1")), field->AsFloat());
-        }
+        if (m_series.CascadeDiscount)
+            m_lines.WithoutRecalc(
+                [&] { WriteComputed(StrnFDS->FieldByName(QStringLiteral("IS_TEMPDISCP1")), field->AsFloat()); });
         CalcLineFields(1);
     }
 }
@@ -1221,52 +1007,18 @@ void TDocumentForm::ItemChosen()
     } else if (source == TPriceSource::LastPurchaseGross) {
         candidates.LastPurchasePrice = LastPurchasePrice(line.FieldByName(QStringLiteral("IT_BARCODE")).AsString());
     }
-    {
-        const TGuard guard(m_guards.LineCalc);
+    m_lines.WithoutRecalc([&] {
         WriteComputed(line.FieldByName(QStringLiteral("IS_PRICE")), AutomaticLinePrice(source, candidates, decimals));
         WriteComputed(line.FieldByName(QStringLiteral("IS_DISCP")), ItemLineDiscount());
         WriteComputed(line.FieldByName(QStringLiteral("IS_QUANT")), 1);
-    }
-    m_typedUnit = static_cast<int>(TQuantUnit::Base);
-    CalcLineFields(1);
-}
-
-void TDocumentForm::LineValueToDiscount(double value)
-{
-    if (m_guards.LineValue || m_discountTyped || !StrnFDS->Active())
-        return;
-    const TGuard guard(m_guards.LineValue);
-    TDocLine values = LineOf(*StrnFDS);
-    if (!::LineValueToDiscount(values, value, ProgramCalcDecimals()))
-        return;
-    {
-        const TGuard calc(m_guards.LineCalc);
-        SetIfDiffers(*StrnFDS, "IS_DISCP", values.DiscP);
-        SetIfDiffers(*StrnFDS, "IS_PRICE", values.Price);
-    }
-    CalcLineFields(1);
-}
-
-void TDocumentForm::LineValueToQuantity(double value)
-{
-    if (m_guards.LineValue || !StrnFDS->Active())
-        return;
-    const TGuard guard(m_guards.LineValue);
-    TDocLine values = LineOf(*StrnFDS);
-    if (!::LineValueToQuantity(values, value, ProgramCalcDecimals()))
-        return;
-    {
-        const TGuard calc(m_guards.LineCalc);
-        SetIfDiffers(*StrnFDS, "IS_QUANT", values.Quant);
-        SetIfDiffers(*StrnFDS, "IS_DISCP", values.DiscP);
-    }
-    m_typedUnit = static_cast<int>(TQuantUnit::Base);
+    });
+    m_lines.SetTypedUnit(TQuantUnit::Base);
     CalcLineFields(1);
 }
 
 double TDocumentForm::LineStockQuantity(TDataSet &line) const
 {
-    return ::LineStockQuantity(LineOf(line), LineContext().HeaderKind);
+    return ::LineStockQuantity(m_lines.LineOf(line), m_lines.LineContext().HeaderKind);
 }
 
 bool TDocumentForm::CanEnterDetailColumn(int column)
@@ -1307,14 +1059,7 @@ void TDocumentForm::DetailAfterScroll(TDataSet &detail)
     TDocForm::DetailAfterScroll(detail);
     if (&detail != StrnFDS || !StrnFDS->Active() || StrnFDS->IsEmpty())
         return;
-    KeepCurrentLineGross(*StrnFDS);
-}
-
-void TDocumentForm::KeepCurrentLineGross(TDataSet &line)
-{
-    TDocLine values = LineOf(line);
-    CalcLine(values, LineContext(), false);
-    m_currentLineGross = values.TotVal;
+    m_lines.KeepCurrentLineGross(*StrnFDS);
 }
 
 void TDocumentForm::LineBeforePost(TDataSet &line)
@@ -1328,19 +1073,18 @@ void TDocumentForm::LineBeforePostChecks(TDataSet &line)
         Abort();
     if (m_itemPending)
         ItemChosen();
-    TDocLine values = LineOf(line);
-    CalcLine(values, LineContext(), false);
+    TDocLine values = m_lines.LineOf(line);
+    CalcLine(values, m_lines.LineContext(), false);
     line.FieldByName(QStringLiteral("VAT_DATA")).SetAsFloat(values.AppliedRate);
     if (DocType() != static_cast<int>(TDocType::Sales))
         return;
     if (m_series.Kind.AccountDebit != m_series.Kind.AccountCredit) {
-        const double previous = line.State() == dsInsert ? 0 : m_currentLineGross;
-        if (SignWithTolerance(m_postedLinesGross - previous + values.TotVal) < 0) {
+        if (SignWithTolerance(m_lines.GrossWithLine(line, values.TotVal)) < 0) {
             Refuse(tr("Αρνητικό σύνολο αξίας παραστατικού"));
             Abort();
         }
     }
-    if (!RecalcSuspended && !m_guards.Totals)
+    if (!RecalcSuspended && !m_lines.TotalsUnderWay())
         CheckLineStock(line);
 }
 
@@ -1412,86 +1156,12 @@ void TDocumentForm::CheckLineStock(TDataSet &line)
     }
 }
 
-// The payable / discount / percent cycle: each step looks at the guard of the step its
-// own result triggers; when that one already runs the chain has gone round and the
-// percent is spread over the lines instead.
-void TDocumentForm::DiscountFromPayable()
-{
-    if (RecalcSuspended || m_guards.PayableStep || m_guards.SlotDistribution || !HeaderEditing())
-        return;
-    if (m_guards.DiscountStep) {
-        SpreadHeaderDiscount();
-        return;
-    }
-    const TGuard guard(m_guards.PayableStep);
-    const double discount
-        = ::DiscountFromPayable(m_totals.Gross, DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat(), MoneyDecimals());
-    SetIfDiffers(*DocumentFDS, "RC_DISC", discount);
-}
-
-void TDocumentForm::PercentFromDiscount()
-{
-    if (RecalcSuspended || m_guards.DiscountStep || !HeaderEditing())
-        return;
-    if (m_guards.PercentStep) {
-        SpreadHeaderDiscount();
-        return;
-    }
-    const TGuard guard(m_guards.DiscountStep);
-    const double percent = ::PercentFromDiscount(m_totals.Gross, DocumentFDS->FieldByName(QStringLiteral("RC_DISC")).AsFloat());
-    SetIfDiffers(*DocumentFDS, "RC_DISCP", percent);
-}
-
-void TDocumentForm::PayableFromPercent()
-{
-    if (RecalcSuspended || m_guards.PercentStep || m_guards.HeaderDisplay || !HeaderEditing())
-        return;
-    if (m_guards.PayableStep) {
-        SpreadHeaderDiscount();
-        return;
-    }
-    const TGuard guard(m_guards.PercentStep);
-    const double payable
-        = ::PayableFromPercent(m_totals.Gross, DocumentFDS->FieldByName(QStringLiteral("RC_DISCP")).AsFloat(), MoneyDecimals());
-    TField &value = DocumentFDS->FieldByName(QStringLiteral("RC_VALUE"));
-    if (Differs(value.AsFloat(), payable))
-        WriteComputed(value, payable);
-    else
-        SpreadHeaderDiscount();
-}
-
-void TDocumentForm::SpreadHeaderDiscount()
-{
-    if (m_guards.Spread || !StrnFDS->Active())
-        return;
-    {
-        const TGuard guard(m_guards.Spread);
-        const TRowPass pass(*StrnFDS, *this, false);
-        if (StrnFDS->State() == dsEdit || StrnFDS->State() == dsInsert)
-            StrnFDS->Post();
-        StrnFDS->First();
-        while (!StrnFDS->Eof()) {
-            CalcLineFields(1);
-            if (StrnFDS->State() == dsEdit)
-                StrnFDS->Post();
-            StrnFDS->Next();
-        }
-    }
-    RecalcTotals(1, true);
-}
-
 void TDocumentForm::UpdateHeaderDisplayTotals()
 {
-    if (m_guards.HeaderDisplay || !HasHeader())
+    double percent = 0;
+    if (!m_lines.HeaderDisplayPercent(percent))
         return;
-    const TGuard guard(m_guards.HeaderDisplay);
-    TDataSet &header = *DocumentFDS;
-    const double discount = header.FieldByName(QStringLiteral("RC_DISC")).AsFloat();
-    const double value = header.FieldByName(QStringLiteral("RC_VALUE")).AsFloat();
-    const double x = SignWithTolerance(value + discount) != 0 ? discount / (value + discount) : 0;
-    if (HeaderEditing())
-        SetIfDiffers(header, "RC_DISCP", 100 * x);
-    DiscPEdt->setText(FloatToStr(Money(100 * x)));
+    DiscPEdt->setText(FloatToStr(Money(percent)));
     m_footerChanged = false;
 }
 
@@ -1515,45 +1185,7 @@ void TDocumentForm::DiscPEdtExit()
 
 void TDocumentForm::TotalsFromVatSlots()
 {
-    if (m_guards.SlotDistribution || !HeaderEditing())
-        return;
-    const TGuard guard(m_guards.SlotDistribution);
-    std::array<double, 8> net{};
-    std::array<double, 8> vat{};
-    ReadSlotTotals(*DocumentFDS, net, vat);
-    SetIfDiffers(*DocumentFDS, "RC_VALUE", ::TotalsFromVatSlots(net, vat, MoneyDecimals()));
-    DistributeSlotTotals();
-}
-
-void TDocumentForm::DistributeSlotTotals()
-{
-    if (!StrnFDS->Active())
-        return;
-    std::array<double, 8> net{};
-    std::array<double, 8> vat{};
-    ReadSlotTotals(*DocumentFDS, net, vat);
-    const TRowPass pass(*StrnFDS, *this, true);
-    if (StrnFDS->State() == dsEdit || StrnFDS->State() == dsInsert)
-        StrnFDS->Post();
-    const TLineContext context = LineContext();
-    std::vector<TDocLine> lines;
-    StrnFDS->First();
-    while (!StrnFDS->Eof()) {
-        lines.push_back(LineOf(*StrnFDS));
-        CalcLine(lines.back(), context, false);
-        StrnFDS->Next();
-    }
-    ::DistributeSlotTotals(lines, net, vat, MoneyDecimals());
-    const TGuard lineCalc(m_guards.LineCalc);
-    StrnFDS->First();
-    for (const TDocLine &values : lines) {
-        SetIfDiffers(*StrnFDS, "IS_NETVALUE", values.NetValue);
-        SetIfDiffers(*StrnFDS, "IS_VALUE", values.Value);
-        SetIfDiffers(*StrnFDS, "IS_DISC", values.Disc);
-        if (StrnFDS->State() == dsEdit)
-            StrnFDS->Post();
-        StrnFDS->Next();
-    }
+    m_lines.TotalsFromVatSlots();
 }
 
 void TDocumentForm::RefreshPayments(int mode)
