@@ -9,7 +9,7 @@ each of which must stop the compiler with the error expected, naming what was
 reached. One compile reads them all (the compiler goes on past an error); each
 error is told to the function whose lines hold it. The flags are the include
 paths and definitions of the sales window's library, which reaches every header
-planted here.
+planted here (the document entry form's too: its folders are the source root's).
 """
 import os
 import re
@@ -36,6 +36,17 @@ WALLS = [
        r"'TPosDriverStatus' is an inaccessible base of 'T_PointOfSalesDM'"),
       ("the settings handed over without the holder's key", "    driver.Configure(settings, {});",
        r"'(constexpr )?TPosDriverSettingsKey::TPosDriverSettingsKey\(\)' is private within this context")]),
+    ("a caller of the document entry form's parts",
+     "#include <documents/forms/DocumentForm.h>\n",
+     "TDocumentForm &form",
+     "    const double due = form.Lines().Totals().Gross - form.Payments().Paid();\n"
+     "    form.Payments().SetPaymentsAnalysed(due == 0);\n",
+     [("the payments' sum written", "    form.Payments().m_paid = due;",
+       r"'double TDocumentPayments::m_paid' is private within this context"),
+      ("the lines' totals written", "    form.Lines().m_totals.Gross = 0;",
+       r"'TDocTotals TDocumentLines::m_totals' is private within this context"),
+      ("a step's guard of the lines set", "    form.Lines().m_guards.Totals = true;",
+       r"'TDocumentLines::TGuards TDocumentLines::m_guards' is private within this context")]),
 ]
 
 DIAGNOSTIC = re.compile(r"^([^:\n]+):(\d+):(?:\d+:)? (error|note): (.*)$")
