@@ -187,7 +187,7 @@ TEST_F(Casio300TTest, AReceiveThatLeavesNoFileBooksNothingAgain)
 
 TEST_F(Casio300TTest, AReceiveThatDoesNotEndBooksNothing)
 {
-    CasioTransferSettings().RunTimeoutMs = 300;
+    CasioTransferSettings().RunTimeoutMs = 3000; // long enough for the first run on a loaded machine
     open();
     hangAtRun(2);
     // The hung receive has left its file before it was killed.

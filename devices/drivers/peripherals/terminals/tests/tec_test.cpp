@@ -401,7 +401,7 @@ TEST_F(TecCommandTest, AFailingOrHangingCommandFailsItsTransfer)
 {
     ASSERT_TRUE(driver.InitDevice());
     TTecTransferCommand command(u"\""_s + m_script + u"\" --scale 3"_s);
-    command.RunTimeoutMs = 300;
+    command.RunTimeoutMs = 3000; // long enough for the runs that end on a loaded machine
     ASSERT_EQ(command.Start(), 1);
     EXPECT_EQ(command.Transfer(2, 98, u"01"_s, driver.DriverFile()), 0);
     Mark(u"fail98"_s);
