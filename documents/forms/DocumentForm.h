@@ -202,16 +202,10 @@ public:
     TFIBDataSet *StrnFDS;
     TFIBDataSet *PaymentFDS;
     TFIBDataSet *ItemFDS;
-    TFIBDataSet *PayModeCodeFDS = nullptr;
-    TFIBDataSet *Item2FDS;
-    TFIBDataSet *PriceQry;
-    TFIBDataSet *FinanceQry;
-    TFIBDataSet *ItemPriceQry;
     TFIBDataSet *WhouseFDS;
     TFIBDataSet *PaytypeFDS;
     TFIBDataSet *SendTypeFDS;
     TDataSource *PaymentSrc;
-    TCSDocDataSet *DocCDS;
 
     // The representative (ACC2_ID): typed by code, looked up in DelivFDS (parties of the form's type).
     TFIBDataSet *DelivFDS;
@@ -296,6 +290,14 @@ private:
     bool HasHeader() const;
     bool HeaderEditing() const;
 
+    // The form's own look-ups: the payment modes by code, the second item look-up, the item's
+    // last cost, its stock in the warehouse, its price rows; the colour x size matrix of the lines.
+    TFIBDataSet *PayModeCodeFDS = nullptr;
+    TFIBDataSet *Item2FDS;
+    TFIBDataSet *PriceQry;
+    TFIBDataSet *FinanceQry;
+    TFIBDataSet *ItemPriceQry;
+    TCSDocDataSet *DocCDS;
     TDataSource *m_matrixSource = nullptr;
     TDocumentPayments m_payments{*this};
     TDocumentLines m_lines{*this, [this] { ShowFooterTotals(); }};
