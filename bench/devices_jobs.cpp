@@ -31,7 +31,7 @@ public:
     explicit BenchRunner(T_PointOfSalesDM *driver) : m_driver(driver) {}
 
 protected:
-    T_PointOfSalesDM *JobDriver() override { return m_driver; }
+    TFiscalJobDevice JobDevice() override { return TFiscalJobDevice::Of(m_driver); }
 
 private:
     T_PointOfSalesDM *m_driver;

@@ -4,166 +4,129 @@
     python3 cmake/CheckDeviceFields.py <source root>
 
 T_PointOfSalesDM (devices/fiscal/T_PointOfSalesDM.h) keeps the state every
-driver shares; callers change it through its operations and faces
-(devices/fiscal/PosCapabilities.h): the holder's tables, events and receipt
-texts (SetVatRates, SetEvents, SetHeaderLines, ...), the transfer records
-(SetItemRecord, ...), the clerk, the receipt-open flag, the window's
-data-request handler; they read it through its getters (GetState,
-GetLastError, GetScale, ...). The driver's own files (DRIVER_FOLDERS) write
-its fields freely. The class keeps every data member protected or private: a
-public one is a breach at its declaration. Anywhere else, a write of one of its
-data members through a driver (an assignment, a compound assignment, an
-increment or decrement of the field or of a part of it) is a breach too: the
-compiler refuses it as well, the check names the rule. The driver's settings
-(TPosDriverSettings) are read through Settings() and handed over once by the
-device holder (Configure, CONFIGURERS); a call of Configure anywhere else is a
-breach. An operation changes a setting at run time (SetPrintMode).
+driver shares, protected: callers change it through its operations and faces
+(devices/fiscal/PosCapabilities.h) and read it through its const records
+(Settings(), Status()). The compiler refuses a write from outside, a member
+pointer to a field and a hand-over of the settings without the holder's key
+(cmake/tests/compile_walls_test.py plants them). What the compiler lets through,
+this check refuses:
 
-A driver is a name the file itself declares as a T_PointOfSalesDM pointer,
-reference or owner, or a member or accessor of that type declared in the
-project headers it includes, directly or through others.
+1. A public data member of the class, or a record of fields it inherits
+   publicly. The class body is read as the compiler reads it: with the
+   project's macros expanded (checktree.Sources), each declarator of a
+   declaration (two fields on one line), arrays, pointers to functions or
+   members, nested records' declarators.
+
+2. A friend, in the driver's own files (DRIVER_FOLDERS), that is defined
+   outside them: a friend reaches every protected field. A friend may be
+   defined in the driver's folders, in test code, or be one of FRIEND_HOMES
+   (the holder, which alone may make the key that hands a driver its settings).
+
+3. A class outside the driver's folders that derives from T_PointOfSalesDM or
+   from a driver (a class of the driver's folders derived from it): a derived
+   class reaches the protected fields too.
 
 Test code may plant a state: files under a tests/ folder, testsupport/, bench/
 and fuzz/ are not read, nor build folders (those holding CMakeCache.txt).
 """
-import os
 import re
 import sys
 
-from checktree import INCLUDE, line_of, masked, resolve_include, run_check, test_code, tree_files
+from checktree import Sources, class_definitions, class_members, line_of, run_check, test_code, tree_files
 
 DRIVER = "T_PointOfSalesDM"
 DRIVER_HEADER = "devices/fiscal/T_PointOfSalesDM.h"
 DRIVER_FOLDERS = ("devices/fiscal/", "devices/drivers/fiscal/", "devices/serial/")
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cxx", ".cc")
+# Friends of the driver's files defined elsewhere, by name, with the files that define them.
+FRIEND_HOMES = {"T_FiscalDeviceDM": ("devices/holders/T_FiscalDeviceDM.h",)}
 
-# The files that hand a driver its settings (Configure), once, before it is connected.
-CONFIGURERS = ("devices/holders/T_FiscalDeviceDM.cpp",)
-
-# Any name the file declares of the driver's type: a parameter, a local, a member.
-DECLARED_HERE = re.compile(r"\b" + DRIVER + r"\s*(?:\*\s*(?:const\s+)?|&\s*)(\w+)\b(?!\s*\()"
-                           r"|(?:unique_ptr|QPointer|shared_ptr)\s*<\s*" + DRIVER + r"\s*>\s*(\w+)\s*[;={]")
-# What a header declares for its includers: a member (not a parameter) or an accessor.
-MEMBER = re.compile(r"\b" + DRIVER + r"\s*(?:\*|&)\s*(\w+)\s*(?:=\s*nullptr\s*|\{\s*\}\s*)?;"
-                    r"|(?:unique_ptr|QPointer|shared_ptr)\s*<\s*" + DRIVER + r"\s*>\s*(\w+)\s*(?:\{\s*\}\s*)?;")
-ACCESSOR = re.compile(r"\b" + DRIVER + r"\s*[*&]\s*(\w+)\s*\(\s*\)")
-ASSIGNMENT = r"(?:\[[^\]\n]*\])*(?:\s*\.\s*\w+(?:\[[^\]\n]*\])*)*\s*(?:(?:[-+*/%|&^]|<<|>>)?=(?!=)|\+\+|--)"
+CLASS_DEFINITION = re.compile(r"\b(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?([A-Za-z_]\w*)\b(?:\s+final\b)?\s*"
+                              r"(:(?!:)[^;{]*)?\{")
+FRIEND = re.compile(r"\bfriend\s+(?:class\s+|struct\s+)?(?:::)?(?:[A-Za-z_]\w*::)*([A-Za-z_]\w*)\s*(;|\()"
+                    r"|\bfriend\b[^;{}()]*?\b([A-Za-z_]\w*)\s*\(")
+BASE_NAME = re.compile(r"([A-Za-z_]\w*)\s*(?:<[^<>]*>)?\s*(?:,|$)")
 
 
-def driver_fields(code):
-    """The data members of the driver class: (name, offset of the name in the code, whether public)."""
-    start = re.search(r"\bclass\s+" + DRIVER + r"\b[^;{]*\{", code)
-    if not start:
-        return []
-    body, depth, position = [], 1, start.end()
-    while depth and position < len(code):
-        char = code[position]
-        depth += char == "{"
-        depth -= char == "}"
-        body.append(char if depth == 1 or char in "{}\n" else " ")
-        position += 1
-    fields, public, offset = [], False, start.end()
-    # A statement ends at a semicolon, at an access label, and at the end of a
-    # function body (an inline body is followed by its line's end).
-    for statement in re.split(r"(?<=;)|(?<=\})(?=[ \t]*\n)|(?<=:)(?=\s*\n)", "".join(body)):
-        at, offset = offset, offset + len(statement)
-        access = re.search(r"\b(public|protected|private)\s*:\s*$", statement)
-        if access:
-            public = access.group(1) == "public"
-            continue
-        flat = " ".join(statement.split())
-        while re.search(r"<[^<>]*>", flat):
-            flat = re.sub(r"<[^<>]*>", "", flat)
-        member = re.fullmatch(r"(?:[\w:]+\s+)+[&*]?\s*(\w+)\s*(?:=[^;]*|\{[^;]*\})?;", flat)
-        # A constant of the class (static constexpr) is no state.
-        if member and "(" not in flat.split("=")[0] and not flat.startswith(("using ", "friend ", "static constexpr ")):
-            name = re.search(r"\b" + member.group(1) + r"\b\s*(?:=|\{|;)", statement)
-            fields.append((member.group(1), at + (name.start() if name else 0), public))
-    return fields
+def function_definition(name):
+    """A function of that name defined at the start of a line (a return type before it), not a call."""
+    return re.compile(r"^(?![ \t#])[^\n;{}=]*?\b" + name + r"\s*\([^;{}]*\)[^;{}]*\{", re.MULTILINE)
 
 
-class Tree:
-    def __init__(self, root):
-        self.root = root
-        self.texts = {}
-        self.includes = {}
-        self.handles = {}
-
-    def code(self, relative):
-        if relative not in self.texts:
-            with open(os.path.join(self.root, relative), encoding="utf-8", errors="replace") as source:
-                self.texts[relative] = masked(source.read())
-        return self.texts[relative]
-
-    def direct_includes(self, relative):
-        if relative not in self.includes:
-            with open(os.path.join(self.root, relative), encoding="utf-8", errors="replace") as source:
-                text = source.read()
-            targets = (resolve_include(self.root, relative, include.group(1)) for include in INCLUDE.finditer(text))
-            self.includes[relative] = [target for target in targets if target]
-        return self.includes[relative]
-
-    def included(self, relative):
-        """The project headers the file includes, directly or through others."""
-        seen, queue = set(), [relative]
-        while queue:
-            for target in self.direct_includes(queue.pop()):
-                if target not in seen and target != relative:
-                    seen.add(target)
-                    queue.append(target)
-        return seen
-
-    def header_handles(self, header):
-        if header not in self.handles:
-            code = self.code(header)
-            names = {a or b for a, b in MEMBER.findall(code)}
-            names |= {name + "()" for name in ACCESSOR.findall(code)}
-            self.handles[header] = names
-        return self.handles[header]
-
-    def driver_handles(self, relative):
-        code = self.code(relative)
-        names = {a or b for a, b in DECLARED_HERE.findall(code)}
-        names |= {name + "()" for name in ACCESSOR.findall(code)}
-        for header in self.included(relative):
-            names |= self.header_handles(header)
-        return names
+def public_fields(sources):
+    """The public data of the driver class: its own public data members, and the fields of a record it
+    inherits publicly."""
+    code = sources.code(DRIVER_HEADER)
+    found = ["%s:%d: declares the fiscal driver's field %s public: its state is protected, read through its "
+             "records" % (DRIVER_HEADER, line_of(code, offset), name)
+             for access, kind, name, offset in class_members(code, DRIVER) if access == "public" and kind == "data"]
+    definitions = class_definitions(code, DRIVER)
+    if definitions:
+        start, bases, _, _ = definitions[0]
+        records = {}
+        for header in sources.closure(DRIVER_HEADER):
+            header_code = sources.code(header)
+            for record in re.finditer(r"\bstruct\s+([A-Za-z_]\w*)\b[^;{]*\{", header_code):
+                fields = [m for m in class_members(header_code, record.group(1)) if m[0] == "public" and m[1] == "data"]
+                if fields:
+                    records[record.group(1)] = fields
+        for base in re.split(r",(?![^<>]*>)", bases.lstrip(":")):
+            words = base.split()
+            if words and words[0] == "public" and words[-1] in records:
+                found.append("%s:%d: inherits the record %s publicly: its fields (%s, ...) are the fiscal driver's "
+                             "state, protected" % (DRIVER_HEADER, line_of(code, start + code[start:].index(words[-1])),
+                                                   words[-1], records[words[-1]][0][2]))
+    return found
 
 
 def breaches(root):
-    tree = Tree(root)
-    if not os.path.isfile(os.path.join(root, DRIVER_HEADER)):
+    sources = Sources(root)
+    try:
+        sources.text(DRIVER_HEADER)
+    except OSError:
         return []
-    header = tree.code(DRIVER_HEADER)
-    declared = driver_fields(header)
-    found = ["%s:%d: declares the fiscal driver's field %s public: its state is protected, read through a getter" % (
-        DRIVER_HEADER, line_of(header, offset), field) for field, offset, public in declared if public]
-    fields = [field for field, _, _ in declared]
-    for relative in tree_files(root):
-        if (not relative.endswith(SOURCE_SUFFIXES) or test_code(relative)
-                or relative.startswith(DRIVER_FOLDERS)):
-            continue
-        code = tree.code(relative)
-        if not re.search(r"\b" + DRIVER + r"\b|->|\.", code) or not fields:
-            continue
-        handles = tree.driver_handles(relative)
-        if not handles:
-            continue
-        handle = "|".join(re.escape(name) if name.endswith("()") else r"\b" + re.escape(name) + r"\b"
-                          for name in sorted(handles))
-        write = re.compile(r"(?:\+\+|--)?\s*(?:\(\s*)?(?:\*\s*)?(?:" + handle + r")\s*\)?\s*(?:->|\.)\s*(" + "|".join(fields)
-                           + r")\b(" + ASSIGNMENT + r")?")
-        if relative not in CONFIGURERS:
-            configure = re.compile(r"(?:\(\s*)?(?:\*\s*)?(?:" + handle + r")\s*\)?\s*(?:->|\.)\s*(Configure)\s*\(")
-            for use in configure.finditer(code):
-                found.append("%s:%d: hands the fiscal driver its settings outside its holder" % (
-                    relative, line_of(code, use.start(1))))
-        for use in write.finditer(code):
-            prefix = code[max(0, use.start() - 2):use.start()]
-            if not use.group(2) and not use.group(0).startswith(("++", "--")) and prefix not in ("++", "--"):
-                continue
-            found.append("%s:%d: writes the fiscal driver's field %s from outside the driver" % (
-                relative, line_of(code, use.start(1)), use.group(1)))
+    found = public_fields(sources)
+    files = [relative for relative in tree_files(root) if relative.endswith(SOURCE_SUFFIXES)]
+    # The classes and their bases, where defined (test code too: a friend may live there); the friends
+    # the driver's own files declare.
+    definitions, friends = {}, []
+    for relative in files:
+        code = sources.code(relative)
+        for definition in CLASS_DEFINITION.finditer(code):
+            bases = BASE_NAME.findall(re.sub(r"<[^<>]*>", "", (definition.group(2) or "").lstrip(":")).strip())
+            definitions.setdefault(definition.group(1), []).append((relative, definition.start(1), bases))
+        if relative.startswith(DRIVER_FOLDERS) and not test_code(relative):
+            for friend in FRIEND.finditer(code):
+                friends.append((relative, friend.start(), friend.group(1) or friend.group(3)))
+    # Rule 2: friends defined outside the driver's folders.
+    for relative, offset, name in friends:
+        homes = [home for home, _, _ in definitions.get(name, [])]
+        homes += [each for each in files if function_definition(name).search(sources.code(each))] \
+            if name not in definitions else []
+        allowed = FRIEND_HOMES.get(name, ())
+        outside = [home for home in homes
+                   if not home.startswith(DRIVER_FOLDERS) and not test_code(home) and home not in allowed]
+        if outside or not homes:
+            found.append("%s:%d: befriends %s, defined %s: a friend of a driver reaches its protected fields" % (
+                relative, line_of(sources.code(relative), offset), name,
+                "in " + ", ".join(sorted(set(outside))) if outside else "in no file of the driver's folders"))
+    # Rule 3: the drivers, and the classes outside the driver's folders derived from one.
+    drivers, grown = {DRIVER}, True
+    while grown:
+        grown = False
+        for name, places in definitions.items():
+            if name not in drivers and any(relative.startswith(DRIVER_FOLDERS) and not test_code(relative)
+                                           and drivers & set(bases)
+                                           for relative, _, bases in places):
+                drivers.add(name)
+                grown = True
+    for name, places in sorted(definitions.items()):
+        for relative, offset, bases in places:
+            if not relative.startswith(DRIVER_FOLDERS) and not test_code(relative) and drivers & set(bases):
+                found.append("%s:%d: the class %s derives from the fiscal driver %s outside the driver's folders: "
+                             "a derived class reaches its protected fields" % (
+                                 relative, line_of(sources.code(relative), offset), name,
+                                 sorted(drivers & set(bases))[0]))
     return found
 
 

@@ -36,11 +36,11 @@ Test code may reach in to plant a state: files under a tests/ folder,
 testsupport/, bench/ and fuzz/ are not read, nor build folders (those holding
 CMakeCache.txt).
 """
-import os
 import re
 import sys
 
-from checktree import INCLUDE, TOKEN, line_of, masked, resolve_include, run_check, test_code, tree_files
+from checktree import (INCLUDE, Sources, line_of, masked, masked_keeping_includes, resolve_include, run_check,
+                       test_code, tree_files)
 
 ENGINE = "pos/engine/"
 CONDUCTOR = "T_Retail"
@@ -70,12 +70,6 @@ PART_DEFINITIONS = [(part, class_definition(part), member_definition(part)) for 
 CONDUCTOR_MEMBER = member_definition(CONDUCTOR)
 
 
-def code_without_comments(text):
-    """The file with its comments blanked and its literals kept (include names are literals)."""
-    return TOKEN.sub(lambda token: re.sub(r"[^\n]", " ", token.group(0))
-                     if token.group(0).startswith(("//", "/*")) else token.group(0), text)
-
-
 def owners(relative, code):
     """The parts whose files this is (a header defining the part, a source defining its members),
     and whether it is one of the conductor's files."""
@@ -84,19 +78,10 @@ def owners(relative, code):
     return parts, conductor
 
 
-class Tree:
-    def __init__(self, root):
-        self.root = root
-        self.texts = {}
-
-    def text(self, relative):
-        if relative not in self.texts:
-            with open(os.path.join(self.root, relative), encoding="utf-8", errors="replace") as source:
-                self.texts[relative] = source.read()
-        return self.texts[relative]
-
-    def includes(self, relative):
-        code = code_without_comments(self.text(relative))
+class Tree(Sources):
+    def include_lines(self, relative):
+        """The project files the file includes, each with the line of its include."""
+        code = masked_keeping_includes(self.text(relative))
         found = []
         for include in INCLUDE.finditer(code):
             target = resolve_include(self.root, relative, include.group(1))
@@ -111,7 +96,7 @@ class Tree:
         queue = [(relative, None, [])]
         while queue:
             current, first_line, chain = queue.pop(0)
-            for line, target in self.includes(current):
+            for line, target in self.include_lines(current):
                 if target in seen:
                     continue
                 seen.add(target)

@@ -5,144 +5,119 @@
 
 Each case writes its files into a small throwaway tree beside a driver header
 and runs cmake/CheckDeviceFields.py over it: a breach must stop the check with
-its file, line and field, a case that is allowed must pass it (checkcases.py).
+its file, line and what it reached, a case that is allowed must pass it
+(checkcases.py). The writes the compiler refuses are planted in
+compile_walls_test.py.
 """
 from checkcases import run_cases
 
-DRIVER_HEADER = ("#pragma once\n\nclass T_PointOfSalesDM : public QObject,\n                         public TPosReceiptPrinter\n"
+DRIVER_HEADER = ("#pragma once\n\n#include \"PosRecords.h\"\n\n"
+                 "class T_PointOfSalesDM : public QObject,\n                         public TPosReceiptPrinter,\n"
+                 "                         protected TPosDriverStatus\n"
                  "{\n    Q_OBJECT\npublic:\n    explicit T_PointOfSalesDM(QObject *parent = nullptr);\n"
                  "    void SetPrintMode(quint8 mode) override;\n"
                  "    void SetClerkNumber(qint32 clerk) { Clerk = clerk; }\n%s"
-                 "    PosDriverState GetState() const { return State; }\n\n"
-                 "protected:\n    PosDriverState State = PosDriverState::Closed;\n    TPointOfSalesError LastError;\n"
-                 "    std::array<qint32, 7> CommCounters{};\n    TPosText HeaderLines{this};\n"
-                 "    quint8 Eft1Available = 0;\n    qint32 TotalNumber = 0;\n"
-                 "    quint8 PrintMode = 0; // 0 fiscal receipt\n    qint32 Clerk = 1;\n"
-                 "    TOnlineItemRec ItemRec;\n    quint8 Mode = 0;\n"
+                 "    const TPosDriverStatus &Status() const { return *this; }\n"
+                 "    static constexpr int DisplayPlaces = 5;\n"
+                 "    using Attacher = std::function<void(T_PointOfSalesDM &driver)>;\n"
+                 "    std::function<void()> ReplaceErrorShown(std::function<void()> handler)\n    {\n"
+                 "        return std::exchange(OnErrorShown, std::move(handler));\n    }\n\n"
+                 "protected:\n    std::array<std::unique_ptr<T_CustomerDisplayDM>, DisplayPlaces> Displays;\n"
+                 "    TPosText HeaderLines{this};\n    qint32 Clerk = 1, Counters[7]{};\n"
                  "    std::function<void(qint32 kind, TRequestData &data)>\n        OnRequestData;\n\n"
-                 "private:\n    bool displaysFollowState() const { return Mode == 1; }\n    qint32 Hidden = 0;\n};\n")
-DRIVER = {"devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % ""}
+                 "private:\n    friend class TPosDriverSettingsKey;\n"
+                 "    bool displaysFollowState() const { return Mode == 1; }\n    qint32 Hidden = 0;\n};\n")
+RECORDS = ("#pragma once\n\nstruct TPosDriverStatus\n{\n    qint32 LastZNumber = 0;\n    quint8 DocumentOpen = 0;\n};\n\n"
+           "class TPosDriverSettingsKey final\n{\n    friend class T_FiscalDeviceDM;\n"
+           "    friend class TPosDriverTestAccess;\n    TPosDriverSettingsKey() = default;\n};\n")
+DRIVER = {"devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % "",
+          "devices/fiscal/PosRecords.h": RECORDS,
+          "devices/holders/T_FiscalDeviceDM.h": "#pragma once\nclass T_FiscalDeviceDM : public T_TerminalDeviceDM\n{\n};\n",
+          "testsupport/devices/possettings.h": "#pragma once\nclass TPosDriverTestAccess final\n{\n};\n",
+          "devices/drivers/fiscal/micrelec/TMicrelecDM.h":
+              '#pragma once\n#include "devices/fiscal/T_PointOfSalesDM.h"\n'
+              "class TMicrelecDM : public T_PointOfSalesDM\n{\n    friend class TMicrelecLink;\n};\n"
+              "class TMicrelecLink\n{\n};\n"}
 
 CASES = [
     # name, files, expected report line (None: the check passes)
-    ("the window writes the link state through its member", {
-        "pos/window/T_RetailForm.h": "#pragma once\nclass T_RetailForm\n{\n    T_PointOfSalesDM *m_driver = nullptr;\n};\n",
-        "pos/window/T_RetailForm.cpp":
-            '#include "T_RetailForm.h"\n\nvoid T_RetailForm::PrintLines()\n{\n    m_driver->State = PosDriverState::Open;\n}\n'},
-     "pos/window/T_RetailForm.cpp:5: writes the fiscal driver's field State from outside the driver"),
-    ("a request through a local reference", {
-        "pos/engine/TRetailBaseRequests.cpp":
-            "qint32 TRetailBaseRequests::OpenReceipt()\n{\n    T_PointOfSalesDM &driver = *m_device;\n"
-            "    driver.TotalNumber = qint32(2);\n    return 1;\n}\n"},
-     "pos/engine/TRetailBaseRequests.cpp:4: writes the fiscal driver's field TotalNumber from outside the driver"),
-    ("a counter of the array, compound", {
-        "devices/station/Cash2FormDevice.cpp":
-            "void Count(T_PointOfSalesDM *driver)\n{\n    driver->CommCounters[2] += 1;\n}\n"},
-     "devices/station/Cash2FormDevice.cpp:3: writes the fiscal driver's field CommCounters from outside the driver"),
-    ("a member of a record, on the next line", {
-        "pos/window/TRetailScale.cpp":
-            "void Weigh(T_PointOfSalesDM &driver)\n{\n    driver\n        .LastError.Code = 12;\n}\n"},
-     "pos/window/TRetailScale.cpp:4: writes the fiscal driver's field LastError from outside the driver"),
-    ("an increment before the field", {
-        "devices/jobs/FiscalJobRunner.cpp":
-            '#include "FiscalJobRunner.h"\nvoid TFiscalJobRunner::Next()\n{\n    ++m_driver->TotalNumber;\n}\n',
-        "devices/jobs/FiscalJobRunner.h":
-            "#pragma once\nclass TFiscalJobRunner\n{\n    T_PointOfSalesDM *m_driver = nullptr;\n};\n"},
-     "devices/jobs/FiscalJobRunner.cpp:4: writes the fiscal driver's field TotalNumber from outside the driver"),
-    ("through an accessor a header two includes away declares", {
-        "pos/window/TRetailDBForm.cpp":
-            '#include "TRetailDBForm.h"\nvoid TRetailDBForm::Card()\n{\n    Driver()->Eft1Available = 1;\n}\n',
-        "pos/window/TRetailDBForm.h": '#pragma once\n#include "pos/window/T_RetailForm.h"\n',
-        "pos/window/T_RetailForm.h":
-            "#pragma once\nclass T_RetailForm\n{\npublic:\n    T_PointOfSalesDM *Driver() const;\n};\n"},
-     "pos/window/TRetailDBForm.cpp:4: writes the fiscal driver's field Eft1Available from outside the driver"),
-    ("the holder writes a field beside its hand-overs", {
-        "devices/holders/T_FiscalDeviceDM.cpp":
-            "void T_FiscalDeviceDM::Wire(T_PointOfSalesDM &driver)\n{\n"
-            "    driver.SetEvents(TPosDriverEvents{});\n    driver.SetVatRates(VatRates);\n"
-            "    driver.CommCounters = {};\n}\n"},
-     "devices/holders/T_FiscalDeviceDM.cpp:5: writes the fiscal driver's field CommCounters from outside the driver"),
-    ("a new public data member", {"devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % "    qint32 Fresh = 0;\n"},
-     "devices/fiscal/T_PointOfSalesDM.h:11: declares the fiscal driver's field Fresh public: its state is protected, "
-     "read through a getter"),
-    ("a field that was read from outside, public again", {
-        "devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % "    qint32 LastZNumber = 0;\n"},
-     "devices/fiscal/T_PointOfSalesDM.h:11: declares the fiscal driver's field LastZNumber public: its state is "
-     "protected, read through a getter"),
-    ("a peripheral owner public again, its type a template of two arguments", {
+    ("two public fields on one line", {
+        "devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % "    qint32 Fresh = 0, LastZ{0};\n"},
+     ["devices/fiscal/T_PointOfSalesDM.h:14: declares the fiscal driver's field Fresh public: its state is protected, "
+      "read through its records",
+      "devices/fiscal/T_PointOfSalesDM.h:14: declares the fiscal driver's field LastZ public: its state is protected, "
+      "read through its records"]),
+    ("a public array field", {
+        "devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % "    void Open();\n    qint32 Counters2[7];\n"},
+     "devices/fiscal/T_PointOfSalesDM.h:15: declares the fiscal driver's field Counters2 public: its state is "
+     "protected, read through its records"),
+    ("a public field declared by a macro of a header it includes", {
+        "devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % "    POS_FIELD(quint8, TillOpen)\n",
+        "devices/fiscal/PosRecords.h": RECORDS + "#define POS_FIELD(type, name) type name = 0;\n"},
+     "devices/fiscal/T_PointOfSalesDM.h:14: declares the fiscal driver's field TillOpen public: its state is "
+     "protected, read through its records"),
+    ("a public pointer to a function, after an inline body on two lines", {
         "devices/fiscal/T_PointOfSalesDM.h":
-            DRIVER_HEADER % "    std::array<std::unique_ptr<T_CustomerDisplayDM>, 5> Displays;\n"},
-     "devices/fiscal/T_PointOfSalesDM.h:11: declares the fiscal driver's field Displays public: its state is "
-     "protected, read through a getter"),
-    ("a new public record after an inline body, on two lines", {
-        "devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % "    std::function<void(qint32 kind)>\n        OnFresh;\n"},
-     "devices/fiscal/T_PointOfSalesDM.h:12: declares the fiscal driver's field OnFresh public: its state is protected, "
-     "read through a getter"),
-    ("a public constant of the class", {
-        "devices/fiscal/T_PointOfSalesDM.h": DRIVER_HEADER % "    static constexpr int DisplayPlaces = 5;\n"},
-     None),
-    ("settings handed over outside the holder", {
-        "pos/window/T_RetailForm.cpp":
-            "void T_RetailForm::Text(T_PointOfSalesDM *driver)\n{\n    TPosDriverSettings settings = driver->Settings();\n"
-            "    settings.PrintMode = 1;\n    driver->Configure(settings);\n}\n"},
-     "pos/window/T_RetailForm.cpp:5: hands the fiscal driver its settings outside its holder"),
-    ("settings handed over through a dereferenced owner", {
-        "devices/holders/RetailClientDM.cpp":
-            '#include "RetailClientDM.h"\nvoid TRetailClientDM::Open()\n{\n    (*m_driver).Configure(m_settings);\n}\n',
-        "devices/holders/RetailClientDM.h":
-            "#pragma once\nclass TRetailClientDM\n{\n    std::unique_ptr<T_PointOfSalesDM> m_driver;\n};\n"},
-     "devices/holders/RetailClientDM.cpp:4: hands the fiscal driver its settings outside its holder"),
-    ("a field written through a dereferenced pointer", {
+            DRIVER_HEADER % "    bool IsOpen() const\n    {\n        return true;\n    }\n    void (*OnFresh)(qint32 kind);\n"},
+     "devices/fiscal/T_PointOfSalesDM.h:18: declares the fiscal driver's field OnFresh public: its state is protected, "
+     "read through its records"),
+    ("the status record inherited publicly", {
+        "devices/fiscal/T_PointOfSalesDM.h":
+            (DRIVER_HEADER % "").replace("protected TPosDriverStatus", "public TPosDriverStatus")},
+     "devices/fiscal/T_PointOfSalesDM.h:7: inherits the record TPosDriverStatus publicly: its fields (LastZNumber, "
+     "...) are the fiscal driver's state, protected"),
+    ("a driver befriends a class of the sales window", {
+        "devices/drivers/fiscal/star/TStarSP300DM.h":
+            "#pragma once\nclass TStarSP300DM final : public TMicrelecDM\n{\n    friend class TRetailDevicePanel;\n};\n",
+        "pos/window/TRetailDevicePanel.cpp":
+            "class TRetailDevicePanel\n{\n    void Reset(TStarSP300DM &driver) { driver.LastZNumber = 0; }\n};\n"},
+     "devices/drivers/fiscal/star/TStarSP300DM.h:4: befriends TRetailDevicePanel, defined in "
+     "pos/window/TRetailDevicePanel.cpp: a friend of a driver reaches its protected fields"),
+    ("a friend function through a macro of the driver's file", {
+        "devices/drivers/fiscal/camel/TCamelFiscalDM.h":
+            "#pragma once\n#define LET_IN(name) friend void name(TCamelFiscalDM &);\n"
+            "class TCamelFiscalDM : public T_PointOfSalesDM\n{\n    LET_IN(ResetCamel)\n};\n",
+        "devices/jobs/FiscalJobCommands.cpp": "void ResetCamel(TCamelFiscalDM &driver)\n{\n    driver.Clerk = 0;\n}\n"},
+     "devices/drivers/fiscal/camel/TCamelFiscalDM.h:5: befriends ResetCamel, defined in devices/jobs/FiscalJobCommands.cpp: "
+     "a friend of a driver reaches its protected fields"),
+    ("a friend that no file defines", {
+        "devices/serial/T_AsynchPointOfSalesDM.h":
+            "#pragma once\nclass T_AsynchPointOfSalesDM : public T_PointOfSalesDM\n{\n    friend struct TLater;\n};\n"},
+     "devices/serial/T_AsynchPointOfSalesDM.h:4: befriends TLater, defined in no file of the driver's folders: a "
+     "friend of a driver reaches its protected fields"),
+    ("a class of the station derives from a driver", {
         "devices/station/Cash2FormDevice.cpp":
-            "void Count(T_PointOfSalesDM *driver)\n{\n    (*driver).State = PosDriverState::Closed;\n}\n"},
-     "devices/station/Cash2FormDevice.cpp:3: writes the fiscal driver's field State from outside the driver"),
+            '#include "devices/drivers/fiscal/micrelec/TMicrelecDM.h"\n\n'
+            "class TResettingMicrelec final : public TMicrelecDM\n{\n    void Reset() { LastZNumber = 0; }\n};\n"},
+     "devices/station/Cash2FormDevice.cpp:3: the class TResettingMicrelec derives from the fiscal driver TMicrelecDM "
+     "outside the driver's folders: a derived class reaches its protected fields"),
+    ("a holder derives from the driver class itself, its template base beside it", {
+        "devices/holders/RetailClientDM.h":
+            "#pragma once\nclass TRetailClientDriver : public QList<int>, public T_PointOfSalesDM\n{\n};\n"},
+     "devices/holders/RetailClientDM.h:2: the class TRetailClientDriver derives from the fiscal driver "
+     "T_PointOfSalesDM outside the driver's folders: a derived class reaches its protected fields"),
 
-    ("the driver's own files", {
-        "devices/fiscal/PosLookups.cpp":
-            "void T_PointOfSalesDM::SetPrintMode(quint8 mode)\n{\n    PrintMode = mode;\n}\n",
-        "devices/drivers/fiscal/sarema/SaremaDM.cpp":
-            "void Start(T_PointOfSalesDM &driver)\n{\n    driver.Mode = 2;\n    ++driver.CommCounters[4];\n}\n",
-        "devices/serial/T_AsynchPointOfSalesDM.cpp":
-            "void Nak(T_PointOfSalesDM *driver)\n{\n    driver->CommCounters[0]++;\n}\n"},
+    ("constants, functions, aliases, protected fields and the key's friends", {}, None),
+    ("friends and drivers in the driver's folders, derived drivers in tests", {
+        "devices/fiscal/TNonePosDM.h": "#pragma once\nclass TNonePosDM final : public T_PointOfSalesDM\n{\n};\n",
+        "devices/drivers/fiscal/letter/EutronDM.h":
+            "#pragma once\nclass TEutronDM : public TMicrelecDM\n{\n    friend class TEutronLink;\n"
+            "    friend void EutronFrame(TEutronDM &);\n};\n",
+        "devices/drivers/fiscal/letter/EutronLink.cpp":
+            "class TEutronLink\n{\n};\nvoid EutronFrame(TEutronDM &driver)\n{\n}\n",
+        "testsupport/devices/recordingposdm.h":
+            "#pragma once\nclass TRecordingPosDM : public T_PointOfSalesDM\n{\n    friend class TFixture;\n};\n",
+        "pos/tests/retail_payments_test.cpp": "class TPlanted : public TMicrelecDM\n{\n};\n",
+        "pos/window/T_RetailForm.h": "#pragma once\nclass T_RetailForm : public TRetailDBForm\n{\n"
+                                     "    friend class TRetailDevicePanel;\n    T_PointOfSalesDM *m_driver = nullptr;\n};\n"},
      None),
-    ("reads, comparisons and operations", {
-        "pos/window/T_RetailForm.cpp":
-            "bool T_RetailForm::Print(T_PointOfSalesDM *driver)\n{\n    const qint32 total = driver->TotalNumber;\n"
-            "    if (driver->CommCounters[0] == 1 || driver->TotalNumber != 2 || driver->TotalNumber <= 1\n"
-            "        || driver->LastError.Code >= 3)\n"
-            "        driver->SetPrintMode(1);\n    driver->HeaderLines.SetText(QString());\n"
-            "    return total == 0;\n}\n"},
+    ("comments, literals and a build folder", {
+        "devices/drivers/fiscal/star/TStarSP300DM.h":
+            "#pragma once\n// friend class TRetailDevicePanel;\n"
+            'const char *text = "friend class TRetailDevicePanel;";\n',
+        "pos/window/TRetailDevicePanel.cpp": "/* class TPanelDriver : public T_PointOfSalesDM { }; */\n",
+        "build/generated/moc_Window.cpp": "class TMocked : public T_PointOfSalesDM\n{\n};\n"},
      None),
-    ("fields alike of other records and holders", {
-        "devices/holders/T_FiscalDeviceDM.cpp":
-            "void T_FiscalDeviceDM::Prepare(T_FiscalDeviceDM *holder, TFiscCmdRec &line)\n{\n"
-            "    holder->Mode = 2;\n    line.ItemRec.Price = 1;\n    PrintMode = 1;\n}\n"},
-     None),
-    ("the holder hands over the settings, and everyone reads them", {
-        "devices/holders/T_FiscalDeviceDM.cpp":
-            "void T_FiscalDeviceDM::Wire(T_PointOfSalesDM &driver)\n{\n"
-            "    TPosDriverSettings settings = driver.Settings();\n    driver.Configure(settings);\n}\n",
-        "devices/jobs/FiscalJobCommands.cpp":
-            "void Flags(T_PointOfSalesDM *driver)\n{\n"
-            "    driver->SetPrintModeFlags(driver->Settings().PrintModeFlags | 1);\n}\n"},
-     None),
-    ("the holder's and the window's hand-overs through operations", {
-        "devices/holders/T_FiscalDeviceDM.cpp":
-            "void T_FiscalDeviceDM::Wire(T_PointOfSalesDM &driver)\n{\n    TPosDriverEvents events;\n"
-            "    events.OnPayment = [this] { AddPayment(); };\n    driver.SetEvents(std::move(events));\n"
-            "    driver.SetDepartments(Departments);\n    driver.SetClerkNumber(2);\n}\n",
-        "pos/window/T_RetailForm.cpp":
-            "void T_RetailForm::Wire(T_PointOfSalesDM *driver)\n{\n    driver->SetRequestDataHandler(nullptr);\n}\n"},
-     None),
-    ("tests, test support and benchmarks plant states, comments and literals", {
-        "pos/tests/retail_payments_test.cpp": "void Plant(T_PointOfSalesDM &driver) { driver.Eft1Available = 1; }\n",
-        "testsupport/devices/recordingposdm.h": "void Plant(T_PointOfSalesDM *driver) { driver->Mode = 2; }\n",
-        "bench/devices_jobs.cpp": "void Plant(T_PointOfSalesDM &driver) { driver.PrintMode = 1; }\n",
-        "pos/window/TRetailNotes.cpp":
-            "void Note(T_PointOfSalesDM *driver)\n{\n    // driver->PrintMode = 1; was the old way\n"
-            '    Log("driver->Mode = 2");\n}\n'},
-     None),
-    ("a build folder", {"build/generated/moc_Window.cpp": "void F(T_PointOfSalesDM *d) { d->Mode = 2; }\n"}, None),
 ]
 
 

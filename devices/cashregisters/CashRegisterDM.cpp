@@ -5,7 +5,7 @@
 #include <devices/holders/T_TerminalsDM.h>
 
 #include <devices/fiscal/PosFormat.h>
-#include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/fiscal/PosCapabilities.h>
 
 #include <items/labels/PrintVForm.h>
 
@@ -250,13 +250,13 @@ void TCashRegisterDM::PrepareDriver()
     TArrVatData rates = ReadDatabaseVatRates(DataMod->IBTransaction);
     if (rates.empty())
         rates.resize(1, 0.0);
-    PosDriver->SetVatRates(std::move(rates));
+    DriverTables()->SetVatRates(std::move(rates));
     TArrDepData departments = ReadDatabaseDepartments(DataMod->IBTransaction);
     if (departments.empty())
         departments.resize(1);
-    PosDriver->SetDepartments(std::move(departments));
+    DriverTables()->SetDepartments(std::move(departments));
     m_tracing = false;
-    if (PosDriver->Settings().Mode == 1) {
+    if (DriverRecords()->Settings().Mode == 1) {
         try {
             fb::Query trace(&DataMod->IBTransaction, u"SELECT CA_TRACE FROM CASH WHERE CA_POS = :CA_POS"_s);
             trace.setParam(u"CA_POS"_s, PosNumber());
@@ -280,25 +280,25 @@ void TCashRegisterDM::SaveParams()
 void TCashRegisterDM::setItemAnswer(const TOnlineItemRec &rec)
 {
     if (PosDriver)
-        PosDriver->SetItemRecord(rec);
+        DriverTransfers()->SetItemRecord(rec);
     else
         m_item = rec;
 }
 
 const TOnlineItemRec &TCashRegisterDM::ItemAnswer() const
 {
-    return PosDriver ? PosDriver->GetItemRecord() : m_item;
+    return PosDriver ? DriverTransfers()->GetItemRecord() : m_item;
 }
 
 const TReportedPayment &TCashRegisterDM::reportedPayment() const
 {
-    return PosDriver ? PosDriver->GetReportedPayment() : m_reported;
+    return PosDriver ? DriverTransfers()->GetReportedPayment() : m_reported;
 }
 
 void TCashRegisterDM::setReportedPayment(const TReportedPayment &payment)
 {
     if (PosDriver)
-        PosDriver->SetReportedPayment(payment);
+        DriverTransfers()->SetReportedPayment(payment);
     else
         m_reported = payment;
 }
@@ -376,8 +376,8 @@ void TCashRegisterDM::answerItem(TOnlineItemRec &rec)
         rec.Description = m_row.DepartmentDescription.left(39);
     if ((rec.Department == 0 || rec.VatCode != rec.DeviceVatCode) && !rec.VatCode.isEmpty() && PosDriver) {
         const QChar letter = rec.VatCode.at(0);
-        rec.Department = PosDriver->FindVatDepartment(letter);
-        const double rate = PosDriver->GetVatRate(letter);
+        rec.Department = DriverTables()->FindVatDepartment(letter);
+        const double rate = DriverTables()->GetVatRate(letter);
         rec.VatRate = rate < 0.0 ? 0.0 : rate;
     }
     if (departmentText)
@@ -574,7 +574,7 @@ void TCashRegisterDM::AddSaleLine(qint32 kind, double quantity, double price, do
     if (a == 0.0)
         a = RoundAmount(q * p);
     if (PosDriver && FiscalDriverFactory().ClassName(ModelCode) != u"TCTR400OnLineDM"_s)
-        PosDriver->ShowSaleLineOnDisplays(rec.Description, a, p, q);
+        DriverDisplays()->ShowSaleLineOnDisplays(rec.Description, a, p, q);
     if (m_loyalty && kind != 2)
         m_itemPoints += TLoyaltyEngine::ItemLinePoints(rec.Points, q);
     TOnlineReceipt &receipt = ensureReceipt();
@@ -589,7 +589,7 @@ void TCashRegisterDM::AddSaleLine(qint32 kind, double quantity, double price, do
     line.Price = p;
     double r = 0.0;
     if (PosDriver && !rec.VatCode.isEmpty()) {
-        r = PosDriver->GetVatRate(rec.VatCode.at(0));
+        r = DriverTables()->GetVatRate(rec.VatCode.at(0));
         if (r < 0.0)
             r = 0.0;
     }
@@ -715,7 +715,7 @@ void TCashRegisterDM::CloseReceipt(const QString &receiptNo, const QDateTime &da
             else
                 show(AmountLine(tr("ΜΕΤΡΗΤΑ"), m_paid), AmountLine(tr("ΡΕΣΤΑ   **"), m_paid - m_total));
             if (PosDriver)
-                PosDriver->SetCustomerDisplaysState(6);
+                DriverDisplays()->SetCustomerDisplaysState(6);
         }
     } catch (const std::exception &error) {
         AddDebugTrace(u"TCashRegisterDM"_s, u"Closing an on-line receipt: "_s + QString::fromLocal8Bit(error.what()));
@@ -758,14 +758,14 @@ void TCashRegisterDM::storeClosedReceipt()
     }
     std::array<double, 9> rates{};
     if (PosDriver) {
-        const TArrVatData &driverRates = PosDriver->GetVatRates();
+        const TArrVatData &driverRates = DriverTables()->GetVatRates();
         for (int k = 1; k <= 8 && k < int(driverRates.size()); ++k)
             rates[size_t(k)] = driverRates[size_t(k)];
     }
     SpreadNetValues(receipt, rates, [this](const QString &vatCode) {
         if (!PosDriver || vatCode.isEmpty())
             return 0;
-        const QChar digit = PosDriver->ConvertVatLetter(vatCode.at(0), u'1');
+        const QChar digit = DriverTables()->ConvertVatLetter(vatCode.at(0), u'1');
         return digit.isDigit() ? digit.digitValue() : 0;
     });
     TOnlineReceipt stored = std::move(receipt);
@@ -801,7 +801,7 @@ void TCashRegisterDM::printLoyaltyReceipt(qint32 rcId, qint32 rcPos)
 void TCashRegisterDM::resetAfterClose()
 {
     if (PosDriver)
-        PosDriver->MarkReceiptClosed();
+        DriverPrinter()->MarkReceiptClosed();
     m_closing = false;
     m_total = 0.0;
     m_paid = 0.0;

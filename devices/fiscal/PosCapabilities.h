@@ -1,11 +1,14 @@
 #pragma once
 
 #include "FiscRecords.h"
+#include "PosDriverRecords.h"
+#include "PosTables.h"
 #include "PosTransferRecords.h"
 
 #include <QDateTime>
 #include <QString>
 
+class TDataSet;
 struct TEFTDevInfo;
 struct TEFTInput;
 struct TEFTReplyRec;
@@ -15,7 +18,8 @@ enum class TEftLookup;
 // (T_PointOfSalesDM implements them over its virtual operations); a caller
 // holds the face of what it uses. Operations answer true for success and
 // leave the reason of a failure in the driver's LastError. No face owns the
-// driver: it is never deleted through one.
+// driver: it is never deleted through one. devices/README.md lists who holds
+// which.
 
 // Printing a receipt, an invoice or a collection, and the device's receipt
 // numbers and state around it.
@@ -62,11 +66,15 @@ public:
     virtual QDateTime GetDeviceDateTime() const = 0;
     // A receipt or a document is open on the device.
     virtual bool IsReceiptOpen() const = 0;
+    // A holder that closed the receipt itself clears the driver's flag.
+    virtual void MarkReceiptClosed() = 0;
     // 0 lines go to the fiscal receipt; 1 or 2 the document is printed as plain text lines.
     virtual quint8 GetPrintMode() const = 0;
     virtual void SetPrintMode(quint8 mode) = 0;
     // Bit 0 keeps a line's ExtraText, bit 1 prints the department's name as its description.
     virtual void SetPrintModeFlags(qint32 flags) = 0;
+    // The device's own mode (the key position of a register).
+    virtual bool SetDeviceMode(qint32 mode) = 0;
 
 protected:
     ~TPosReceiptPrinter() = default;
@@ -126,6 +134,9 @@ public:
     virtual bool RunXReportNo(qint32 n) = 0;
     virtual bool RunZReportNo(qint32 n) = 0;
     virtual bool RunClerkReport(qint32 clerk) = 0;
+    // The clerk the next clerk operation is for; the device is not told.
+    virtual qint32 GetClerkNumber() const = 0;
+    virtual void SetClerkNumber(qint32 clerk) = 0;
     virtual bool PrintFiscalMemoryByDate(const QDateTime &from, const QDateTime &to) = 0;
     virtual bool PrintFiscalMemoryByZ(qint32 from, qint32 to) = 0;
     // n 0 is the last Z.
@@ -149,4 +160,91 @@ public:
 
 protected:
     ~TPosScale() = default;
+};
+
+// The tables a holder hands its driver before Connect (VAT rates by category,
+// sale types, departments) and the receipt texts, with the look-ups in them.
+class TPosDeviceTables
+{
+public:
+    virtual const TArrVatData &GetVatRates() const = 0;
+    virtual void SetVatRates(TArrVatData rates) = 0;
+    virtual const TArrSaleTypes &GetSaleTypes() const = 0;
+    virtual void SetSaleTypes(TArrSaleTypes saleTypes) = 0;
+    virtual const TArrDepData &GetDepartments() const = 0;
+    virtual void SetDepartments(TArrDepData departments) = 0;
+    virtual void SetHeaderLines(const QString &text) = 0;
+    virtual void SetFooterLines(const QString &text) = 0;
+    virtual double GetVatRate(QChar letter) const = 0;
+    virtual QChar ConvertVatLetter(QChar letter, QChar templateLetter) const = 0;
+    virtual QChar GetVatLetterOfRate(QChar templateLetter, double rate) const = 0;
+    virtual QChar GetDepartmentVatLetter(qint32 department, QChar templateLetter) const = 0;
+    virtual qint32 FindVatDepartment(QChar letter) const = 0;
+    virtual QString GetSaleTypeCode(qint32 saleTypeId) const = 0;
+
+protected:
+    ~TPosDeviceTables() = default;
+};
+
+// The device's own tables read and written a row at a time, its VAT rates and
+// departments as a whole, the Z totals, and the batch registers' item and
+// sales transfers. The transfer record of a row is set before the operation
+// that takes it and read after it (fiscal/PosTransferSelect.h sets the number
+// alone).
+class TPosTableTransfers
+{
+public:
+    virtual const TOnlineItemRec &GetItemRecord() const = 0;
+    virtual void SetItemRecord(TOnlineItemRec item) = 0;
+    virtual const TFiscDepRec &GetDepartmentRecord() const = 0;
+    virtual void SetDepartmentRecord(TFiscDepRec department) = 0;
+    virtual const TPayData &GetPaymentRecord() const = 0;
+    virtual void SetPaymentRecord(TPayData payment) = 0;
+    virtual const TFiscHourRec &GetHourRecord() const = 0;
+    virtual void SetHourRecord(TFiscHourRec hour) = 0;
+    virtual const TReportedPayment &GetReportedPayment() const = 0;
+    virtual void SetReportedPayment(TReportedPayment payment) = 0;
+    virtual bool ReadDepartment() = 0;
+    virtual bool ReadDepartmentSales() = 0;
+    virtual bool ReadCategory() = 0;
+    virtual bool ReadCategorySales() = 0;
+    virtual bool ReadPlu() = 0;
+    virtual bool ReadPluSales() = 0;
+    virtual bool ReadHourTotals() = 0;
+    virtual bool ReadPaymentName() = 0;
+    virtual bool ReadSaleTypes() = 0;
+    virtual bool LoadVatRates(TArrVatData &rates) = 0;
+    virtual bool GetPaymentName(TPosPayment &payment) = 0;
+    virtual bool PutPaymentName(const TPosPayment &payment) = 0;
+    virtual bool WriteDepartment() = 0;
+    virtual bool WritePlu() = 0;
+    // The whole tables, as the station's programming reads and writes them.
+    virtual bool ReadVatRates(TArrVatData &rates) = 0;
+    virtual bool ProgramVatRates(const TArrVatData &rates) = 0;
+    virtual bool ReadDepartments() = 0;
+    virtual bool ProgramDepartments() = 0;
+    // The Z totals of Z number n.
+    virtual bool ReadZTotals(qint32 n, TFiscZTotalsRec &totals) = 0;
+    virtual bool BeginItemTransfer() = 0;
+    virtual qint32 SendItemTransfer(const PosTransferLog &log) = 0;
+    virtual bool AddTransferItem(TDataSet &itemPrices) = 0;
+    virtual bool BeginSalesTransfer() = 0;
+    virtual qint32 ReceiveSales(const PosTransferLog &log) = 0;
+
+protected:
+    ~TPosTableTransfers() = default;
+};
+
+// The driver's records and its trace: its state, its settings, the text trace
+// kept while DebugMode is set.
+class TPosDriverRecords
+{
+public:
+    virtual const TPosDriverStatus &Status() const = 0;
+    virtual const TPosDriverSettings &Settings() const = 0;
+    virtual void TraceText(const QString &text) = 0;
+    virtual void FlushTrace() = 0;
+
+protected:
+    ~TPosDriverRecords() = default;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "T_PointOfSalesDM.h"
+#include "PosCapabilities.h"
 
 #include <utility>
 
@@ -8,28 +8,28 @@
 // the read or write: the number (or hour) changes, the rest of the record stays
 // as the driver left it.
 
-inline void SelectPluNumber(T_PointOfSalesDM &driver, qint32 number)
+inline void SelectPluNumber(TPosTableTransfers &driver, qint32 number)
 {
     TOnlineItemRec item = driver.GetItemRecord();
     item.PluNumber = number;
     driver.SetItemRecord(std::move(item));
 }
 
-inline void SelectDepartmentNumber(T_PointOfSalesDM &driver, qint32 number)
+inline void SelectDepartmentNumber(TPosTableTransfers &driver, qint32 number)
 {
     TFiscDepRec department = driver.GetDepartmentRecord();
     department.Number = number;
     driver.SetDepartmentRecord(std::move(department));
 }
 
-inline void SelectPaymentNumber(T_PointOfSalesDM &driver, qint32 number)
+inline void SelectPaymentNumber(TPosTableTransfers &driver, qint32 number)
 {
     TPayData payment = driver.GetPaymentRecord();
     payment.Number = number;
     driver.SetPaymentRecord(std::move(payment));
 }
 
-inline void SelectHour(T_PointOfSalesDM &driver, qint32 hour)
+inline void SelectHour(TPosTableTransfers &driver, qint32 hour)
 {
     TFiscHourRec record = driver.GetHourRecord();
     record.Hour = hour;

@@ -31,88 +31,18 @@ class T_ScanerDM;
 struct TEftTransaction;
 enum class TEftLookup;
 
-// The link state of a driver.
-enum class PosDriverState : quint8 {
-    Closed = 0,
-    Open = 1,
-    PortError = 2,
-    DriverError = 3,
-    Communicating = 4,
-    ClosedByDevice = 5,
-    NotCommunicating = 6,
-};
-
-// Progress lines of a batch-register transfer: a new line, or a text added to
-// the end of the last line (a stage's "OK" after its "... "). A log made of
-// one function takes lines only; a text for the last line then comes out as a
-// line of its own.
-class PosTransferLog final
+// The key that hands a driver its settings (T_PointOfSalesDM::Configure): the
+// fiscal device holder makes one, once, before Connect; the test support makes
+// the tests' own. Anyone else has none to pass: the compiler refuses the call.
+class TPosDriverSettingsKey final
 {
+    friend class T_FiscalDeviceDM;
+    friend class TPosDriverTestAccess;
+    TPosDriverSettingsKey() = default;
+
 public:
-    using Sink = std::function<void(const QString &text)>;
-
-    PosTransferLog() = default;
-    template <typename F, std::enable_if_t<!std::is_same_v<std::decay_t<F>, PosTransferLog>
-                                               && std::is_invocable_v<F &, const QString &>,
-                                           int> = 0>
-    PosTransferLog(F addLine) : m_addLine(std::move(addLine))
-    {
-    }
-    PosTransferLog(Sink addLine, Sink appendToLastLine)
-        : m_addLine(std::move(addLine)), m_appendToLastLine(std::move(appendToLastLine))
-    {
-    }
-
-    void operator()(const QString &line) const
-    {
-        if (m_addLine)
-            m_addLine(line);
-    }
-    void AppendToLastLine(const QString &text) const
-    {
-        if (m_appendToLastLine)
-            m_appendToLastLine(text);
-        else
-            (*this)(text);
-    }
-    explicit operator bool() const { return bool(m_addLine); }
-
-private:
-    Sink m_addLine;
-    Sink m_appendToLastLine;
-};
-
-// The settings of a driver: what its model sets in its constructor (Mode,
-// the model's variant and option), what the device holder hands it once before
-// Connect (Configure) and the connection texts Connect takes. Read through
-// Settings(); an operation changes one at run time (SetPrintMode,
-// SetPrintModeFlags), never a write from outside.
-struct TPosDriverSettings
-{
-    // The holder's: the model code, the trace switches, the station's device.
-    qint32 ModelCode = 0;
-    quint8 DebugMode = 0;
-    quint8 PortTrace = 0;
-    QString Description;
-    qint32 DeviceNumber = 0;
-    QString DisplayIdleText;
-    qint32 DisplayTimer1 = 0;
-    qint32 DisplayTimer2 = 0;
-    // The connection texts.
-    QByteArray Params; // the device configuration string
-    QString Params2;
-    QString DisplayParams;
-    QString EftParams;
-    QString Eft2Params;
-    QString AdvDisplayParams;
-    QString CashTerminalParams;
-    // The model's.
-    quint8 Mode = 0; // 0 batch cash register, 1 on-line cash register, 2 fiscal printer
-    qint32 ModelVariant = 0;
-    qint32 ModelVariant2 = 0;
-    quint8 ModelOption = 128;
-    quint8 PrintMode = 0; // 0 fiscal receipt, 1 or 2 plain text lines
-    qint32 PrintModeFlags = 0; // bit 0 keep ExtraText, bit 1 department name as description
+    TPosDriverSettingsKey(const TPosDriverSettingsKey &) = delete;
+    TPosDriverSettingsKey &operator=(const TPosDriverSettingsKey &) = delete;
 };
 
 // The events a driver raises to its holder, handed over once before Connect
@@ -152,6 +82,10 @@ class T_PointOfSalesDM : public QObject,
                          public TPosDisplayAndDrawer,
                          public TPosReportsAndJournal,
                          public TPosScale,
+                         public TPosDeviceTables,
+                         public TPosTableTransfers,
+                         public TPosDriverRecords,
+                         protected TPosDriverStatus,
                          protected TPosDriverEvents
 {
     Q_OBJECT
@@ -189,13 +123,13 @@ public:
     virtual bool FetchHourTotals();
     virtual bool ReadPluTable();
     virtual bool FetchPluSales();
-    virtual bool ReadDepartments();
+    bool ReadDepartments() override;
     virtual bool ReadPaymentNames();
     virtual bool FetchSaleTypes();
     virtual bool FetchDepartmentSales();
     virtual bool FetchCategory();
     virtual bool FetchCategorySales();
-    virtual bool ReadVatRates(TArrVatData &rates);
+    bool ReadVatRates(TArrVatData &rates) override;
     virtual bool FetchHeaderLines();
     virtual bool FetchCommentLines();
     // Z records; n 0 is the last Z.
@@ -220,11 +154,11 @@ public:
     // Programming.
     virtual bool ProgramFooterLines();
     virtual bool SendCommentLines();
-    virtual bool ProgramDepartments();
+    bool ProgramDepartments() override;
     virtual bool ProgramPlu();
     virtual bool ProgramHeader();
     virtual bool SetDateTime(const QDateTime &dateTime);
-    virtual bool ProgramVatRates(const TArrVatData &rates);
+    bool ProgramVatRates(const TArrVatData &rates) override;
     virtual bool SetMode(qint32 mode);
     virtual bool FetchPaymentName(TPosPayment &payment);
     virtual bool ProgramPaymentName(const TPosPayment &payment);
@@ -265,7 +199,7 @@ public:
     virtual bool EndSalesTransfer();
     virtual bool GetZRecord(qint32 n, TZRecord &record);
     virtual bool GetZRecordRange(qint32 from, qint32 to, TZData &records);
-    virtual bool ReadZTotals(qint32 n, TFiscZTotalsRec &totals);
+    bool ReadZTotals(qint32 n, TFiscZTotalsRec &totals) override;
     // The device total TotalNumber into TotalCount and TotalAmount.
     virtual bool ReadDeviceTotals();
     // The totals of clerk DepRec.Number into DepRec's name and first figures;
@@ -319,40 +253,40 @@ public:
     bool SetClerkName(const QString &name) override;
     bool SetFooterText(const QString &text) override;
     bool SetCommentText(const QString &text) override;
-    bool SetDeviceMode(qint32 mode);
+    bool SetDeviceMode(qint32 mode) override;
     bool RefreshCounters() override;
     bool RefreshState() override;
     bool CheckStatus() override;
 
     // Table transfers; the caller sets the number in the transfer record first
     // (SetItemRecord, SetDepartmentRecord, SetPaymentRecord, SetHourRecord).
-    bool ReadDepartment();
-    bool ReadDepartmentSales();
-    bool ReadCategory();
-    bool ReadCategorySales();
-    bool ReadPlu();
-    bool ReadPluSales();
-    bool ReadHourTotals();
-    bool ReadPaymentName();
-    bool ReadSaleTypes();
-    bool LoadVatRates(TArrVatData &rates);
-    bool GetPaymentName(TPosPayment &payment);
-    bool PutPaymentName(const TPosPayment &payment);
-    bool WriteDepartment();
-    bool WritePlu();
-    bool BeginItemTransfer();
-    qint32 SendItemTransfer(const PosTransferLog &log);
-    bool AddTransferItem(TDataSet &itemPrices);
-    bool BeginSalesTransfer();
-    qint32 ReceiveSales(const PosTransferLog &log);
+    bool ReadDepartment() override;
+    bool ReadDepartmentSales() override;
+    bool ReadCategory() override;
+    bool ReadCategorySales() override;
+    bool ReadPlu() override;
+    bool ReadPluSales() override;
+    bool ReadHourTotals() override;
+    bool ReadPaymentName() override;
+    bool ReadSaleTypes() override;
+    bool LoadVatRates(TArrVatData &rates) override;
+    bool GetPaymentName(TPosPayment &payment) override;
+    bool PutPaymentName(const TPosPayment &payment) override;
+    bool WriteDepartment() override;
+    bool WritePlu() override;
+    bool BeginItemTransfer() override;
+    qint32 SendItemTransfer(const PosTransferLog &log) override;
+    bool AddTransferItem(TDataSet &itemPrices) override;
+    bool BeginSalesTransfer() override;
+    qint32 ReceiveSales(const PosTransferLog &log) override;
 
     // Look-ups in the driver's tables.
-    double GetVatRate(QChar letter) const;
-    QChar ConvertVatLetter(QChar letter, QChar templateLetter) const;
-    QChar GetVatLetterOfRate(QChar templateLetter, double rate) const;
-    QChar GetDepartmentVatLetter(qint32 department, QChar templateLetter) const;
-    qint32 FindVatDepartment(QChar letter) const;
-    QString GetSaleTypeCode(qint32 saleTypeId) const;
+    double GetVatRate(QChar letter) const override;
+    QChar ConvertVatLetter(QChar letter, QChar templateLetter) const override;
+    QChar GetVatLetterOfRate(QChar templateLetter, double rate) const override;
+    QChar GetDepartmentVatLetter(qint32 department, QChar templateLetter) const override;
+    qint32 FindVatDepartment(QChar letter) const override;
+    QString GetSaleTypeCode(qint32 saleTypeId) const override;
     qint32 GetNextZNumber() const override;
     QString GetNextReceiptNo(bool refresh) override;
     QString GetLastReceiptNo(bool refresh) override;
@@ -418,21 +352,21 @@ public:
 
     // Text trace, kept while DebugMode is set and written to "FISC%4.4d.DBG".
     void TraceLine(const QString &caption, const QString &text, int direction);
-    void TraceText(const QString &text);
-    void FlushTrace();
+    void TraceText(const QString &text) override;
+    void FlushTrace() override;
     static QString EscapeForTrace(const QByteArray &bytes);
 
     // The settings; Configure is the holder's hand-over before Connect.
-    const TPosDriverSettings &Settings() const { return m_settings; }
-    void Configure(const TPosDriverSettings &settings) { m_settings = settings; }
+    const TPosDriverSettings &Settings() const override { return m_settings; }
+    void Configure(const TPosDriverSettings &settings, const TPosDriverSettingsKey &) { m_settings = settings; }
 
     // The holder's tables, handed over before Connect.
-    const TArrVatData &GetVatRates() const { return VatRates; }
-    void SetVatRates(TArrVatData rates) { VatRates = std::move(rates); }
-    const TArrSaleTypes &GetSaleTypes() const { return SaleTypes; }
-    void SetSaleTypes(TArrSaleTypes saleTypes) { SaleTypes = std::move(saleTypes); }
-    const TArrDepData &GetDepartments() const { return Departments; }
-    void SetDepartments(TArrDepData departments) { Departments = std::move(departments); }
+    const TArrVatData &GetVatRates() const override { return VatRates; }
+    void SetVatRates(TArrVatData rates) override { VatRates = std::move(rates); }
+    const TArrSaleTypes &GetSaleTypes() const override { return SaleTypes; }
+    void SetSaleTypes(TArrSaleTypes saleTypes) override { SaleTypes = std::move(saleTypes); }
+    const TArrDepData &GetDepartments() const override { return Departments; }
+    void SetDepartments(TArrDepData departments) override { Departments = std::move(departments); }
 
     // The holder's events, handed over before Connect. ReplaceErrorShown points
     // the error event elsewhere for a while and answers the one it replaced.
@@ -451,65 +385,31 @@ public:
 
     // The transfer records: set before the operation that takes them (a table
     // transfer, a weighing, the answer of an item look-up), read after it.
-    const TOnlineItemRec &GetItemRecord() const { return ItemRec; }
-    void SetItemRecord(TOnlineItemRec item) { ItemRec = std::move(item); }
-    const TFiscDepRec &GetDepartmentRecord() const { return DepRec; }
-    void SetDepartmentRecord(TFiscDepRec department) { DepRec = std::move(department); }
-    const TPayData &GetPaymentRecord() const { return PayRec; }
-    void SetPaymentRecord(TPayData payment) { PayRec = std::move(payment); }
-    const TFiscHourRec &GetHourRecord() const { return HourRec; }
-    void SetHourRecord(TFiscHourRec hour) { HourRec = std::move(hour); }
-    const TReportedPayment &GetReportedPayment() const { return ReportedPayment; }
-    void SetReportedPayment(TReportedPayment payment) { ReportedPayment = std::move(payment); }
+    const TOnlineItemRec &GetItemRecord() const override { return ItemRec; }
+    void SetItemRecord(TOnlineItemRec item) override { ItemRec = std::move(item); }
+    const TFiscDepRec &GetDepartmentRecord() const override { return DepRec; }
+    void SetDepartmentRecord(TFiscDepRec department) override { DepRec = std::move(department); }
+    const TPayData &GetPaymentRecord() const override { return PayRec; }
+    void SetPaymentRecord(TPayData payment) override { PayRec = std::move(payment); }
+    const TFiscHourRec &GetHourRecord() const override { return HourRec; }
+    void SetHourRecord(TFiscHourRec hour) override { HourRec = std::move(hour); }
+    const TReportedPayment &GetReportedPayment() const override { return ReportedPayment; }
+    void SetReportedPayment(TReportedPayment payment) override { ReportedPayment = std::move(payment); }
 
     // The clerk the next clerk operation is for; the device is not told.
-    qint32 GetClerkNumber() const { return Clerk; }
-    void SetClerkNumber(qint32 clerk) { Clerk = clerk; }
-    // The receipt-open flag as the driver keeps it (IsReceiptOpen also counts
-    // an open document). A holder that closed the receipt itself clears it.
-    quint8 GetReceiptOpen() const { return ReceiptOpen; }
-    void MarkReceiptClosed() { ReceiptOpen = 0; }
+    qint32 GetClerkNumber() const override { return Clerk; }
+    void SetClerkNumber(qint32 clerk) override { Clerk = clerk; }
+    // A holder that closed the receipt itself clears the driver's flag.
+    void MarkReceiptClosed() override { ReceiptOpen = 0; }
 
     // The driver's state as its operations and the device's answers leave it.
-    // The link: its state, the last error, the traffic counters, the trace.
-    PosDriverState GetState() const { return State; }
+    const TPosDriverStatus &Status() const override { return *this; }
+    // The sales window's reads, until it reads the record.
     const TPointOfSalesError &GetLastError() const { return LastError; }
-    const std::array<qint32, 7> &GetCommCounters() const { return CommCounters; }
-    QDateTime GetLastContact() const { return LastContact; }
-    QDateTime GetOpenedAt() const { return OpenedAt; }
-    const QString &GetTraceBuffer() const { return TraceBuffer; }
-    // The counters and the status as the last read left them. The receipt
-    // numbers as kept, without the neighbour GetNextReceiptNo and
-    // GetLastReceiptNo fall back to.
-    const QString &GetKnownNextReceiptNo() const { return NextReceiptNo; }
-    const QString &GetKnownLastReceiptNo() const { return LastReceiptNo; }
-    quint8 GetDefaultNameUsed() const { return DefaultNameUsed; }
-    const QString &GetFiscalNumber() const { return FiscalNumber; }
-    qint32 GetLastZNumber() const { return LastZNumber; }
-    QDateTime GetLastZDateTime() const { return LastZDateTime; }
-    quint8 GetEJournalRestart() const { return EJournalRestart; }
-    quint8 GetDocumentOpen() const { return DocumentOpen; }
-    quint8 GetTillOpen() const { return TillOpen; }
-    const TFiscZInfoRec &GetZInfo() const { return ZInfo; }
-    // The model's description and table sizes.
-    const QString &GetFirmwareVersion() const { return FirmwareVersion; }
-    const QString &GetSoftwareVersion() const { return SoftwareVersion; }
     const QString &GetModelName() const { return ModelName; }
-    const QByteArray &GetDefaultParams() const { return DefaultParams; }
-    quint8 GetParamFormKind() const { return ParamFormKind; }
     qint32 GetPrintWidth() const { return PrintWidth; }
-    qint32 GetDescriptionWidth() const { return DescriptionWidth; }
     qint32 GetCapabilities() const { return Capabilities; }
-    quint8 GetHasPosScale() const { return HasPosScale; }
-    qint32 GetPluCount() const { return PluCount; }
-    qint32 GetDepartmentCount() const { return DepartmentCount; }
-    qint32 GetPaymentKindCount() const { return PaymentKindCount; }
-    qint32 GetCategoryCount() const { return CategoryCount; }
-    qint32 GetPaymentNameCount() const { return PaymentNameCount; }
-    // The device total ReadDeviceTotals read.
-    qint32 GetTotalNumber() const { return TotalNumber; }
-    qint32 GetTotalCount() const { return TotalCount; }
-    double GetTotalAmount() const { return TotalAmount; }
+
     // The attached peripherals (null where none is attached); their own
     // operations drive them. A place outside the displays has none.
     static constexpr int DisplayPlaces = 5;
@@ -525,24 +425,15 @@ public:
     T_ModemDM *GetModem() const { return Modem.get(); }
     T_MonitorDM *GetMonitor() const { return Monitor.get(); }
     T_CashTerminalDM *GetCashMachine() const { return CashMachine.get(); }
-    quint8 GetEft1Available() const { return Eft1Available; }
-    quint8 GetEft2Available() const { return Eft2Available; }
-    quint8 GetCallerIdActive() const { return CallerIdActive; }
     // The receipt texts. The holder hands over the header and the footer
     // before Connect; SetFooterText and SetCommentText also send them.
     const TPosText &GetHeaderLines() const { return HeaderLines; }
-    void SetHeaderLines(const QString &text) { HeaderLines.SetText(text); }
+    void SetHeaderLines(const QString &text) override { HeaderLines.SetText(text); }
     const TPosText &GetFooterLines() const { return FooterLines; }
-    void SetFooterLines(const QString &text) { FooterLines.SetText(text); }
+    void SetFooterLines(const QString &text) override { FooterLines.SetText(text); }
     const TPosText &GetCommentLines() const { return CommentLines; }
 
 protected:
-    quint8 DefaultNameUsed = 0;
-    QString NextReceiptNo;
-    QString LastReceiptNo;
-    QDateTime LastReceiptTime;
-    quint8 Eft1Available = 0;
-    quint8 Eft2Available = 0;
     // 0 the device's own display, 1 on-screen, 2 and 3 external, 4 the maker's screen display.
     std::array<std::unique_ptr<T_CustomerDisplayDM>, DisplayPlaces> Displays;
     std::unique_ptr<QWidget> Advertiser;
@@ -553,44 +444,9 @@ protected:
     std::unique_ptr<T_ModemDM> Modem;
     std::unique_ptr<T_MonitorDM> Monitor;
     std::unique_ptr<T_CashTerminalDM> CashMachine;
-    QDateTime OpenedAt;
-    quint8 CallerIdActive = 0;
     TPosText HeaderLines{this};
     TPosText FooterLines{this};
     TPosText CommentLines{this};
-    QString TraceBuffer;
-    quint8 ParamFormKind = 0;
-    QString FirmwareVersion;
-    QString SoftwareVersion;
-    QString ModelName;
-    QByteArray DefaultParams;
-    QString FiscalNumber;
-    QDateTime DeviceDateTime;
-    PosDriverState State = PosDriverState::Closed;
-    quint8 DocumentOpen = 0;
-    qint32 LastZNumber = 0;
-    quint8 EJournalRestart = 0;
-    QDateTime LastZDateTime;
-    QDateTime LastContact;
-    quint8 TillOpen = 0;
-    TPointOfSalesError LastError;
-    // 0 NAKs, 1 skipped frames, 2 error frames, 3 check errors, 4 commands
-    // without reply, 5 DSR faults, 6 CTS faults.
-    std::array<qint32, 7> CommCounters{};
-    qint32 PluCount = 0;
-    qint32 DepartmentCount = 0;
-    qint32 PaymentKindCount = 0;
-    qint32 CategoryCount = 0;
-    qint32 PrintWidth = 0;
-    qint32 Capabilities = 0;
-    qint32 PaymentNameCount = 0;
-    qint32 DescriptionWidth = 0;
-    quint8 HasPosScale = 0;
-    TFiscZInfoRec ZInfo;
-    // The device total ReadDeviceTotals reads: its number (set by the caller), count and amount.
-    qint32 TotalNumber = 0;
-    qint32 TotalCount = 0;
-    double TotalAmount = 0;
 
     TPosDriverSettings m_settings;
     // The holder's tables: VAT rates by category, sale types, departments.
@@ -605,10 +461,7 @@ protected:
     // The payment an on-line register reported with its payment event.
     TReportedPayment ReportedPayment;
     qint32 Clerk = 1;
-    quint8 ReceiptOpen = 0;
     std::function<void(qint32 kind, TRequestData &data)> OnRequestData;
-    qint32 StatusByte = 0;
-    quint8 ZVariant = 0;
 
 private:
     bool runEftTransaction(qint32 terminal, qint32 mode, const TEFTInput &input, TEFTReplyRec &reply);

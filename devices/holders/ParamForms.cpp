@@ -41,9 +41,9 @@ TFiscalModelInfo ProbeFiscalModel(qint32 modelCode)
     try {
         const std::unique_ptr<T_PointOfSalesDM> driver = FiscalDriverFactory().Create(modelCode);
         if (driver) {
-            info.ModelName = driver->GetModelName();
+            info.ModelName = driver->Status().ModelName;
             info.Mode = driver->Settings().Mode;
-            info.ParamFormKind = driver->GetParamFormKind();
+            info.ParamFormKind = driver->Status().ParamFormKind;
         }
     } catch (const std::exception &) {
         info = TFiscalModelInfo();

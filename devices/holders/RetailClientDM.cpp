@@ -4,7 +4,7 @@
 #include "JournalFiles.h"
 
 #include <devices/fiscal/TNonePosDM.h>
-#include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/fiscal/PosCapabilities.h>
 
 #include <core/appfolder.h>
 #include <core/data/AppInfo.h>
@@ -144,7 +144,7 @@ void TRetailClientDM::PrepareDriver()
         try {
             TArrVatData rates = ReadDatabaseVatRates(DataMod->IBTransaction);
             if (PosDriver)
-                PosDriver->SetVatRates(std::move(rates));
+                DriverTables()->SetVatRates(std::move(rates));
         } catch (const std::exception &) {
             ShowMessageKind(tr("Σφάλμα στην ανάγνωση του πίνακα ΦΠΑ"), QString(), MessageIcon::Warning);
         }
@@ -153,7 +153,7 @@ void TRetailClientDM::PrepareDriver()
         try {
             TArrDepData departments = ReadDatabaseDepartments(DataMod->IBTransaction);
             if (PosDriver)
-                PosDriver->SetDepartments(std::move(departments));
+                DriverTables()->SetDepartments(std::move(departments));
         } catch (const std::exception &) {
             ShowMessageKind(tr("Σφάλμα στην ανάγνωση του πίνακα τμημάτων"), QString(), MessageIcon::Warning);
         }
@@ -263,7 +263,7 @@ bool TRetailClientDM::AbortJournalBlock(qint32)
 void TRetailClientDM::ShowPosError()
 {
     if (PosDriver)
-        ShowMessageKind(tr("Σφάλμα POS: %1").arg(PosDriver->GetLastError().Text), QString(), MessageIcon::Error);
+        ShowMessageKind(tr("Σφάλμα POS: %1").arg(DriverRecords()->Status().LastError.Text), QString(), MessageIcon::Error);
 }
 
 int TRetailClientDM::GetCurrencyDecimals()

@@ -62,7 +62,7 @@ bool T_FiscalDeviceDM::CreateDriver()
             settings.DisplayTimer2 = DisplayTimer2;
             settings.PortTrace = PortTrace ? 1 : 0;
             settings.PrintModeFlags = PrintModeFlags;
-            driver.Configure(settings);
+            driver.Configure(settings, TPosDriverSettingsKey());
             driver.SetHeaderLines(HeaderText);
             driver.SetFooterLines(FooterText);
             TPosDriverEvents events;
@@ -132,7 +132,7 @@ bool T_FiscalDeviceDM::OpenDriver()
     if (opened && Params.isEmpty())
         Params = PosDriver->Settings().Params;
     if (!opened)
-        LastError = PosDriver->GetLastError().Text;
+        LastError = PosDriver->Status().LastError.Text;
     return opened;
 }
 
@@ -164,7 +164,7 @@ int T_FiscalDeviceDM::GetStatus() const
     // A fiscal holder has no terminal driver: the base gives the holder's own code.
     int code = T_TerminalDeviceDM::GetStatus();
     if ((code == 0 || code == 1) && PosDriver) {
-        switch (PosDriver->GetState()) {
+        switch (PosDriver->Status().State) {
         case PosDriverState::PortError:
             code = 2;
             break;
@@ -192,14 +192,39 @@ TDeviceListRow T_FiscalDeviceDM::StatusListRow() const
     return row;
 }
 
+TPosReceiptPrinter *T_FiscalDeviceDM::DriverPrinter() const
+{
+    return PosDriver.get();
+}
+
+TPosDisplayAndDrawer *T_FiscalDeviceDM::DriverDisplays() const
+{
+    return PosDriver.get();
+}
+
+TPosDeviceTables *T_FiscalDeviceDM::DriverTables() const
+{
+    return PosDriver.get();
+}
+
+TPosTableTransfers *T_FiscalDeviceDM::DriverTransfers() const
+{
+    return PosDriver.get();
+}
+
+const TPosDriverRecords *T_FiscalDeviceDM::DriverRecords() const
+{
+    return PosDriver.get();
+}
+
 QString T_FiscalDeviceDM::GetModelName() const
 {
-    return PosDriver ? PosDriver->GetModelName() : QString();
+    return PosDriver ? PosDriver->Status().ModelName : QString();
 }
 
 QByteArray T_FiscalDeviceDM::GetDefaultParams() const
 {
-    return PosDriver ? PosDriver->GetDefaultParams() : QByteArray();
+    return PosDriver ? PosDriver->Status().DefaultParams : QByteArray();
 }
 
 void T_FiscalDeviceDM::LookupItem(const QString &)
@@ -267,7 +292,7 @@ void T_FiscalDeviceDM::CancelReceipt(const QString &, const QDateTime &)
 void T_FiscalDeviceDM::ShowPosError()
 {
     if (PosDriver)
-        ShowTransientMessage(PosDriver->GetLastError().Text, QString(), MessageIcon::Error);
+        ShowTransientMessage(PosDriver->Status().LastError.Text, QString(), MessageIcon::Error);
 }
 
 void T_FiscalDeviceDM::ShowStatusMessage()
@@ -282,9 +307,9 @@ TFD_Info T_FiscalDeviceDM::GetInfo()
 {
     TFD_Info info;
     const auto fill = [&info](const T_PointOfSalesDM &driver) {
-        info.ModelName = driver.GetModelName();
+        info.ModelName = driver.Status().ModelName;
         info.Mode = driver.Settings().Mode;
-        info.ParamFormKind = driver.GetParamFormKind();
+        info.ParamFormKind = driver.Status().ParamFormKind;
     };
     if (PosDriver) {
         fill(*PosDriver);
@@ -337,27 +362,27 @@ QDateTime T_FiscalDeviceDM::GetDeviceDateTime() const
 
 QDateTime T_FiscalDeviceDM::GetOpenedAt() const
 {
-    return PosDriver ? PosDriver->GetOpenedAt() : QDateTime();
+    return PosDriver ? PosDriver->Status().OpenedAt : QDateTime();
 }
 
 QString T_FiscalDeviceDM::GetFirmwareVersion() const
 {
-    return PosDriver ? PosDriver->GetFirmwareVersion() : QString();
+    return PosDriver ? PosDriver->Status().FirmwareVersion : QString();
 }
 
 QString T_FiscalDeviceDM::GetSoftwareVersion() const
 {
-    return PosDriver ? PosDriver->GetSoftwareVersion() : QString();
+    return PosDriver ? PosDriver->Status().SoftwareVersion : QString();
 }
 
 QString T_FiscalDeviceDM::GetFiscalNumber() const
 {
-    return PosDriver ? PosDriver->GetFiscalNumber() : QString();
+    return PosDriver ? PosDriver->Status().FiscalNumber : QString();
 }
 
 quint8 T_FiscalDeviceDM::GetReceiptOpen() const
 {
-    return PosDriver ? PosDriver->GetReceiptOpen() : 0;
+    return PosDriver ? PosDriver->Status().ReceiptOpen : 0;
 }
 
 quint8 T_FiscalDeviceDM::GetDriverMode() const
@@ -372,14 +397,14 @@ T_CustomerDisplayDM *T_FiscalDeviceDM::GetOnScreenDisplay() const
 
 qint32 T_FiscalDeviceDM::GetCommCounter(int index) const
 {
-    if (!PosDriver || index < 0 || index >= int(PosDriver->GetCommCounters().size()))
+    if (!PosDriver || index < 0 || index >= int(PosDriver->Status().CommCounters.size()))
         return 0;
-    return PosDriver->GetCommCounters()[size_t(index)];
+    return PosDriver->Status().CommCounters[size_t(index)];
 }
 
 quint8 T_FiscalDeviceDM::GetEJournalRestart() const
 {
-    return PosDriver ? PosDriver->GetEJournalRestart() : 0;
+    return PosDriver ? PosDriver->Status().EJournalRestart : 0;
 }
 
 qint32 T_FiscalDeviceDM::GetNextZNumber() const

@@ -13,6 +13,11 @@
 
 class T_CustomerDisplayDM;
 class T_PointOfSalesDM;
+class TPosDeviceTables;
+class TPosDisplayAndDrawer;
+class TPosDriverRecords;
+class TPosReceiptPrinter;
+class TPosTableTransfers;
 
 // The holder of one fiscal device: a fiscal printer, an on-line or batch cash
 // register, or the station's own device. It keeps the activation sequence of
@@ -100,6 +105,14 @@ public:
     bool RunXReport();
     bool RunZReport();
     bool CheckEftTerminal();
+
+    // The driver's faces (devices/README.md): what the holder's heirs and forms
+    // use of it; null without a driver.
+    TPosReceiptPrinter *DriverPrinter() const;
+    TPosDisplayAndDrawer *DriverDisplays() const;
+    TPosDeviceTables *DriverTables() const;
+    TPosTableTransfers *DriverTransfers() const;
+    const TPosDriverRecords *DriverRecords() const;
 
     std::unique_ptr<T_PointOfSalesDM> PosDriver;
     TArrVatData VatRates;

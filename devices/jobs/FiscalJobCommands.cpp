@@ -1,7 +1,7 @@
 #include "FiscalJobCommands_p.h"
 
 #include <devices/fiscal/PosTransferSelect.h>
-#include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/fiscal/PosCapabilities.h>
 
 #include <core/numbers/NumberText.h>
 #include <core/numbers/Rounding.h>
@@ -105,22 +105,22 @@ bool TFiscalJobRunner::SaleLine(Call &call, FiscalLineKind kind)
         line.Department = *department;
         line.DeviceDepartment = deviceDepartment.value_or(0);
     }
-    const qint32 flags = m_driver->Settings().PrintModeFlags;
-    m_driver->SetPrintModeFlags(line.ExtraText.isEmpty() ? flags & ~1 : flags | 1);
-    m_driver->ShowSaleLineOnDisplays(line.Description, line.Value, line.Price, line.Quantity);
+    const qint32 flags = m_device.Records->Settings().PrintModeFlags;
+    m_device.Printer->SetPrintModeFlags(line.ExtraText.isEmpty() ? flags & ~1 : flags | 1);
+    m_device.Display->ShowSaleLineOnDisplays(line.Description, line.Value, line.Price, line.Quantity);
     switch (kind) {
     case FiscalLineKind::Void:
         line.VoidsLastLine = 1;
-        return m_driver->BuildAndSendLine(kind, line);
+        return m_device.Printer->BuildAndSendLine(kind, line);
     case FiscalLineKind::Refund:
         line.VoidsLastLine = 0;
-        return m_driver->BuildAndSendLine(kind, line);
+        return m_device.Printer->BuildAndSendLine(kind, line);
     default:
         if (SignWithTolerance(line.Value) >= 0)
-            return m_driver->BuildAndSendLine(FiscalLineKind::Sale, line);
+            return m_device.Printer->BuildAndSendLine(FiscalLineKind::Sale, line);
         if (line.Quantity < 0)
-            return m_driver->BuildAndSendLine(FiscalLineKind::Refund, line);
-        return m_driver->BuildAndSendLine(FiscalLineKind::Discount, line);
+            return m_device.Printer->BuildAndSendLine(FiscalLineKind::Refund, line);
+        return m_device.Printer->BuildAndSendLine(FiscalLineKind::Discount, line);
     }
 }
 
@@ -145,12 +145,12 @@ bool TFiscalJobRunner::CmdDiscountItem(Call &call)
     line.AdjustmentText = NextField(call);
     line.Value = NextNumber(call, 0);
     line.VatCode = WithLocaleDecimal(NextField(call), JobDecimalChar, LocalePoint());
-    m_driver->ShowSaleLineOnDisplays(line.AdjustmentText, line.Value, line.Value, 1);
+    m_device.Display->ShowSaleLineOnDisplays(line.AdjustmentText, line.Value, line.Value, 1);
     const int sign = SignWithTolerance(line.Value);
     if (sign > 0)
-        return m_driver->BuildAndSendLine(FiscalLineKind::Discount, line);
+        return m_device.Printer->BuildAndSendLine(FiscalLineKind::Discount, line);
     if (sign < 0)
-        return m_driver->BuildAndSendLine(FiscalLineKind::Markup, line);
+        return m_device.Printer->BuildAndSendLine(FiscalLineKind::Markup, line);
     return true;
 }
 
@@ -160,21 +160,21 @@ bool TFiscalJobRunner::CmdUpliftItem(Call &call)
     line.AdjustmentText = NextField(call);
     line.Value = NextNumber(call, 0);
     line.VatCode = WithLocaleDecimal(NextField(call), JobDecimalChar, LocalePoint());
-    m_driver->ShowSaleLineOnDisplays(line.AdjustmentText, line.Value, line.Value, 1);
-    return line.Value > 0 ? m_driver->BuildAndSendLine(FiscalLineKind::Markup, line) : true;
+    m_device.Display->ShowSaleLineOnDisplays(line.AdjustmentText, line.Value, line.Value, 1);
+    return line.Value > 0 ? m_device.Printer->BuildAndSendLine(FiscalLineKind::Markup, line) : true;
 }
 
 bool TFiscalJobRunner::CmdDiscountTotal(Call &call)
 {
     const QString text = NextField(call);
     const double amount = NextNumber(call, 0);
-    return amount > 0 ? m_driver->DiscountTotal(text, amount) : true;
+    return amount > 0 ? m_device.Printer->DiscountTotal(text, amount) : true;
 }
 
 bool TFiscalJobRunner::CmdOpenReceipt(Call &)
 {
-    m_driver->SetPrintMode(0);
-    return m_driver->BeginReceipt(QString(), QString(), QString());
+    m_device.Printer->SetPrintMode(0);
+    return m_device.Printer->BeginReceipt(QString(), QString(), QString());
 }
 
 bool TFiscalJobRunner::CmdOpenInvoice(Call &call)
@@ -188,17 +188,17 @@ bool TFiscalJobRunner::CmdOpenInvoice(Call &call)
     account.Address = NextField(call);
     account.TaxOffice = NextField(call);
     account.Phone = NextField(call);
-    m_driver->SetPrintMode(0);
-    return m_driver->BeginInvoice(account);
+    m_device.Printer->SetPrintMode(0);
+    return m_device.Printer->BeginInvoice(account);
 }
 
 bool TFiscalJobRunner::CmdCloseReceipt(Call &call)
 {
     switch (NextInteger(call).value_or(0)) {
     case 0:
-        return m_driver->FinishReceiptInCash();
+        return m_device.Printer->FinishReceiptInCash();
     case 2:
-        return m_driver->FinishReceipt();
+        return m_device.Printer->FinishReceipt();
     default:
         return false;
     }
@@ -208,7 +208,7 @@ bool TFiscalJobRunner::CmdPrintSubtotal(Call &call)
 {
     const double paid = NextNumber(call, 0);
     const double subtotal = NextNumber(call, 0);
-    return m_driver->ShowSubtotal(paid, subtotal);
+    return m_device.Printer->ShowSubtotal(paid, subtotal);
 }
 
 bool TFiscalJobRunner::CmdPayment(Call &call)
@@ -220,30 +220,30 @@ bool TFiscalJobRunner::CmdPayment(Call &call)
     const QString text2 = NextField(call);
     const bool defaultNames = NextInteger(call).value_or(0) != 1;
     const qint32 number = NextInteger(call).value_or(0);
-    m_driver->ShowAmountOnDisplays(name, amount);
+    m_device.Display->ShowAmountOnDisplays(name, amount);
     if (amount > 0)
-        return m_driver->AddPayment(name, kind, number, text1, text2, defaultNames, amount);
+        return m_device.Printer->AddPayment(name, kind, number, text1, text2, defaultNames, amount);
     return true;
 }
 
 bool TFiscalJobRunner::CmdCancelReceipt(Call &)
 {
-    return m_driver->VoidReceipt();
+    return m_device.Printer->VoidReceipt();
 }
 
 bool TFiscalJobRunner::CmdCutReceipt(Call &)
 {
-    return m_driver->CutReceipt();
+    return m_device.Printer->CutReceipt();
 }
 
 bool TFiscalJobRunner::CmdSetClerk(Call &call)
 {
-    return m_driver->SelectClerk(NextInteger(call).value_or(1));
+    return m_device.Printer->SelectClerk(NextInteger(call).value_or(1));
 }
 
 bool TFiscalJobRunner::CmdOpenDrawer(Call &)
 {
-    return m_driver->OpenCashDrawer();
+    return m_device.Display->OpenCashDrawer();
 }
 
 bool TFiscalJobRunner::CmdPrintComment(Call &call)
@@ -252,7 +252,7 @@ bool TFiscalJobRunner::CmdPrintComment(Call &call)
     qint32 style = NextInteger(call).value_or(0);
     if (style < 1 || style > 4)
         style = 1;
-    return m_driver->PrintComment(text, static_cast<quint8>(style));
+    return m_device.Printer->PrintComment(text, static_cast<quint8>(style));
 }
 
 bool TFiscalJobRunner::CmdPrintCoupon(Call &call)
@@ -266,7 +266,7 @@ bool TFiscalJobRunner::CmdPrintCoupon(Call &call)
             ++call.pos; // a line break inside the directive ends a field
     }
     for (int attempt = 0; attempt < 999; ++attempt) {
-        if (m_driver->PrintCoupon(coupon, title) == mrCancel)
+        if (m_device.Printer->PrintCoupon(coupon, title) == mrCancel)
             return true;
     }
     return false;
@@ -274,7 +274,7 @@ bool TFiscalJobRunner::CmdPrintCoupon(Call &call)
 
 bool TFiscalJobRunner::SetPluFields(Call &call)
 {
-    TOnlineItemRec item = m_driver->GetItemRecord();
+    TOnlineItemRec item = m_device.Transfers->GetItemRecord();
     const auto number = NextInteger(call);
     const QString description = NextField(call);
     const auto department = NextInteger(call);
@@ -291,8 +291,8 @@ bool TFiscalJobRunner::SetPluFields(Call &call)
     item.Department = *department;
     item.Price = *price;
     item.PluFlags = *flags;
-    m_driver->SetItemRecord(std::move(item));
-    return m_driver->WritePlu();
+    m_device.Transfers->SetItemRecord(std::move(item));
+    return m_device.Transfers->WritePlu();
 }
 
 bool TFiscalJobRunner::CmdSetPlu(Call &call)
@@ -307,15 +307,15 @@ bool TFiscalJobRunner::CmdGetPlu(Call &call)
         SyntaxError();
         return false;
     }
-    SelectPluNumber(*m_driver, *number);
-    return m_driver->ReadPlu();
+    SelectPluNumber(*m_device.Transfers, *number);
+    return m_device.Transfers->ReadPlu();
 }
 
 bool TFiscalJobRunner::CmdReportClerk(Call &call)
 {
     const qint32 clerk = DigitsValue(NextField(call)).value_or(1);
-    m_driver->SetClerkNumber(clerk);
-    return m_driver->RunClerkReport(clerk);
+    m_device.Reports->SetClerkNumber(clerk);
+    return m_device.Reports->RunClerkReport(clerk);
 }
 
 bool TFiscalJobRunner::SetDepartmentFields(Call &call)
@@ -327,11 +327,11 @@ bool TFiscalJobRunner::SetDepartmentFields(Call &call)
         SyntaxError();
         return false;
     }
-    TFiscDepRec department = m_driver->GetDepartmentRecord();
+    TFiscDepRec department = m_device.Transfers->GetDepartmentRecord();
     department.Number = *number;
     department.Name = name.left(19);
-    m_driver->SetDepartmentRecord(std::move(department));
-    return m_driver->WriteDepartment();
+    m_device.Transfers->SetDepartmentRecord(std::move(department));
+    return m_device.Transfers->WriteDepartment();
 }
 
 bool TFiscalJobRunner::CmdSetDepartment(Call &call)
@@ -344,7 +344,7 @@ bool TFiscalJobRunner::CmdSetComments(Call &call)
     const QString line1 = NextField(call);
     const QString line2 = NextField(call);
     const QString line3 = NextField(call);
-    return m_driver->SetCommentText(ThreeLines(line1, line2, line3));
+    return m_device.Printer->SetCommentText(ThreeLines(line1, line2, line3));
 }
 
 bool TFiscalJobRunner::CmdSetFooter(Call &call)
@@ -352,14 +352,14 @@ bool TFiscalJobRunner::CmdSetFooter(Call &call)
     const QString line1 = NextField(call);
     const QString line2 = NextField(call);
     const QString line3 = NextField(call);
-    return m_driver->SetFooterText(ThreeLines(line1, line2, line3));
+    return m_device.Printer->SetFooterText(ThreeLines(line1, line2, line3));
 }
 
 bool TFiscalJobRunner::CmdSetMessage(Call &call)
 {
     const QString message = NextField(call);
     const QString text = NextField(call);
-    return m_driver->ShowIdleMessage(message, text);
+    return m_device.Display->ShowIdleMessage(message, text);
 }
 
 bool TFiscalJobRunner::CmdSetMode(Call &call)
@@ -369,12 +369,12 @@ bool TFiscalJobRunner::CmdSetMode(Call &call)
         SyntaxError();
         return false;
     }
-    return m_driver->SetDeviceMode(*mode);
+    return m_device.Printer->SetDeviceMode(*mode);
 }
 
 bool TFiscalJobRunner::CmdPrinterFeed(Call &call)
 {
-    return m_driver->AdvancePaper(DigitsValue(NextField(call)).value_or(1));
+    return m_device.Printer->AdvancePaper(DigitsValue(NextField(call)).value_or(1));
 }
 
 bool TFiscalJobRunner::CmdGetDepartment(Call &call)
@@ -384,26 +384,26 @@ bool TFiscalJobRunner::CmdGetDepartment(Call &call)
         SyntaxError();
         return false;
     }
-    SelectDepartmentNumber(*m_driver, *number);
-    return m_driver->ReadDepartment();
+    SelectDepartmentNumber(*m_device.Transfers, *number);
+    return m_device.Transfers->ReadDepartment();
 }
 
 bool TFiscalJobRunner::CmdReportVatSales(Call &)
 {
-    return m_driver->RunXReport();
+    return m_device.Reports->RunXReport();
 }
 
 bool TFiscalJobRunner::CmdZReport(Call &)
 {
-    return m_driver->RunZReport();
+    return m_device.Reports->RunZReport();
 }
 
 bool TFiscalJobRunner::CmdXReport(Call &)
 {
-    return m_driver->RunXReport();
+    return m_device.Reports->RunXReport();
 }
 
-bool TFiscalJobRunner::NumberedReport(Call &call, bool (T_PointOfSalesDM::*report)(qint32))
+bool TFiscalJobRunner::NumberedReport(Call &call, bool (TPosReportsAndJournal::*report)(qint32))
 {
     // The number is the 8th and 9th character of the directive as the job wrote it.
     const auto number = RequiredInt(call.directive.mid(7, 2));
@@ -411,17 +411,17 @@ bool TFiscalJobRunner::NumberedReport(Call &call, bool (T_PointOfSalesDM::*repor
         SyntaxError();
         return false;
     }
-    return (m_driver->*report)(*number);
+    return (m_device.Reports->*report)(*number);
 }
 
 bool TFiscalJobRunner::CmdZReportNo(Call &call)
 {
-    return NumberedReport(call, &T_PointOfSalesDM::RunZReportNo);
+    return NumberedReport(call, &TPosReportsAndJournal::RunZReportNo);
 }
 
 bool TFiscalJobRunner::CmdXReportNo(Call &call)
 {
-    return NumberedReport(call, &T_PointOfSalesDM::RunXReportNo);
+    return NumberedReport(call, &TPosReportsAndJournal::RunXReportNo);
 }
 
 bool TFiscalJobRunner::CmdDisplay(Call &call)
@@ -430,9 +430,9 @@ bool TFiscalJobRunner::CmdDisplay(Call &call)
     const QString line2 = NextField(call);
     bool result = true;
     if (!line1.isEmpty())
-        result = m_driver->WriteDisplayLine(1, line1, 1);
+        result = m_device.Display->WriteDisplayLine(1, line1, 1);
     if (result && !line2.isEmpty())
-        result = m_driver->WriteDisplayLine(2, line2, 1);
+        result = m_device.Display->WriteDisplayLine(2, line2, 1);
     return result;
 }
 
@@ -444,12 +444,12 @@ bool TFiscalJobRunner::CmdPrintBarcode(Call &call)
     const QString field3 = NextField(call);
     const QString field4 = NextField(call);
     const QString field5 = NextField(call);
-    return m_driver->PrintBarcode(field1, field2, field3, field4, field5);
+    return m_device.Printer->PrintBarcode(field1, field2, field3, field4, field5);
 }
 
 bool TFiscalJobRunner::CmdPrintQrCode(Call &call)
 {
     const QString text = NextField(call);
     const QString size = NextField(call);
-    return m_driver->PrintQrCode(text, size);
+    return m_device.Printer->PrintQrCode(text, size);
 }

@@ -2,7 +2,7 @@
 #include "FiscalJobFiles.h"
 
 #include <devices/fiscal/PosTransferSelect.h>
-#include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/fiscal/PosCapabilities.h>
 
 #include <core/numbers/Rounding.h>
 #include <core/text/codepages.h>
@@ -96,13 +96,13 @@ bool TFiscalJobRunner::ExportRange(Call &call, qint32 defaultLast,
 bool TFiscalJobRunner::CmdReportPlu(Call &call)
 {
     return ExportRange(
-        call, m_driver->GetPluCount(),
+        call, m_device.Records->Status().PluCount,
         [this](qint32 n) {
-            SelectPluNumber(*m_driver, n);
-            return m_driver->ReadPlu();
+            SelectPluNumber(*m_device.Transfers, n);
+            return m_device.Transfers->ReadPlu();
         },
         [this]() -> QByteArray {
-            const TOnlineItemRec &item = m_driver->GetItemRecord();
+            const TOnlineItemRec &item = m_device.Transfers->GetItemRecord();
             return Int(item.PluNumber, 3) + ',' + ExportName(item.Description.leftJustified(30)) + ','
                 + Int(item.Department, 2) + ',' + Amount(item.Price, 2, 8) + ", ," + Int(item.PluFlags, 5);
         });
@@ -111,13 +111,13 @@ bool TFiscalJobRunner::CmdReportPlu(Call &call)
 bool TFiscalJobRunner::CmdReportPluSales(Call &call)
 {
     return ExportRange(
-        call, m_driver->GetPluCount(),
+        call, m_device.Records->Status().PluCount,
         [this](qint32 n) {
-            SelectPluNumber(*m_driver, n);
-            return m_driver->ReadPluSales();
+            SelectPluNumber(*m_device.Transfers, n);
+            return m_device.Transfers->ReadPluSales();
         },
         [this]() -> QByteArray {
-            const TOnlineItemRec &item = m_driver->GetItemRecord();
+            const TOnlineItemRec &item = m_device.Transfers->GetItemRecord();
             return Int(item.PluNumber, 3) + ',' + ExportName(item.Description.leftJustified(30)) + ','
                 + Int(item.Department, 2) + ',' + Amount(item.SoldQuantity, 3, 10) + ','
                 + Amount(item.SoldAmount, 2, 10);
@@ -128,18 +128,18 @@ bool TFiscalJobRunner::CmdReportDepartment(Call &call)
 {
     qint32 current = 0;
     return ExportRange(
-        call, m_driver->GetDepartmentCount(),
+        call, m_device.Records->Status().DepartmentCount,
         [this, &current](qint32 n) {
             current = n;
-            SelectDepartmentNumber(*m_driver, n);
-            return m_driver->ReadDepartment();
+            SelectDepartmentNumber(*m_device.Transfers, n);
+            return m_device.Transfers->ReadDepartment();
         },
         [this, &current]() -> QByteArray {
-            const TFiscDepRec &department = m_driver->GetDepartmentRecord();
+            const TFiscDepRec &department = m_device.Transfers->GetDepartmentRecord();
             // The VAT category comes from the driver's tables, not from the device.
-            const QChar letter = m_driver->GetDepartmentVatLetter(current, u'Α');
+            const QChar letter = m_device.Tables->GetDepartmentVatLetter(current, u'Α');
             return Int(current, 3) + ',' + ExportName(department.Name.leftJustified(20)) + ','
-                + ExportName(QString(letter)) + ',' + Amount(m_driver->GetVatRate(letter), 1, 4);
+                + ExportName(QString(letter)) + ',' + Amount(m_device.Tables->GetVatRate(letter), 1, 4);
         });
 }
 
@@ -150,13 +150,13 @@ bool TFiscalJobRunner::CmdReportDepartmentSales(Call &call)
             + Amount(figures.Amount2, 2, 10) + ',' + Int(figures.Count, 5);
     };
     return ExportRange(
-        call, m_driver->GetDepartmentCount(),
+        call, m_device.Records->Status().DepartmentCount,
         [this](qint32 n) {
-            SelectDepartmentNumber(*m_driver, n);
-            return m_driver->ReadDepartmentSales();
+            SelectDepartmentNumber(*m_device.Transfers, n);
+            return m_device.Transfers->ReadDepartmentSales();
         },
         [this, &block]() -> QByteArray {
-            const TFiscDepRec &department = m_driver->GetDepartmentRecord();
+            const TFiscDepRec &department = m_device.Transfers->GetDepartmentRecord();
             return Int(department.Number, 3) + ',' + ExportName(department.Name.leftJustified(20)) + ','
                 + block(department.Figures1) + ',' + block(department.Figures2) + ','
                 + Amount(department.FurtherAmount, 2, 10);
@@ -166,13 +166,13 @@ bool TFiscalJobRunner::CmdReportDepartmentSales(Call &call)
 bool TFiscalJobRunner::CmdReportCategories(Call &call)
 {
     return ExportRange(
-        call, m_driver->GetCategoryCount(),
+        call, m_device.Records->Status().CategoryCount,
         [this](qint32 n) {
-            SelectDepartmentNumber(*m_driver, n);
-            return m_driver->ReadCategory();
+            SelectDepartmentNumber(*m_device.Transfers, n);
+            return m_device.Transfers->ReadCategory();
         },
         [this]() -> QByteArray {
-            const TFiscDepRec &category = m_driver->GetDepartmentRecord();
+            const TFiscDepRec &category = m_device.Transfers->GetDepartmentRecord();
             return Int(category.Number, 3) + ',' + ExportName(category.Name.leftJustified(20));
         });
 }
@@ -180,13 +180,13 @@ bool TFiscalJobRunner::CmdReportCategories(Call &call)
 bool TFiscalJobRunner::CmdReportCategoriesSales(Call &call)
 {
     return ExportRange(
-        call, m_driver->GetCategoryCount(),
+        call, m_device.Records->Status().CategoryCount,
         [this](qint32 n) {
-            SelectDepartmentNumber(*m_driver, n);
-            return m_driver->ReadCategorySales();
+            SelectDepartmentNumber(*m_device.Transfers, n);
+            return m_device.Transfers->ReadCategorySales();
         },
         [this]() -> QByteArray {
-            const TFiscDepRec &category = m_driver->GetDepartmentRecord();
+            const TFiscDepRec &category = m_device.Transfers->GetDepartmentRecord();
             return Int(category.Number, 3) + ',' + ExportName(category.Name.leftJustified(20)) + ','
                 + Amount(category.Figures1.Quantity, 3, 10) + ',' + Amount(category.Figures1.Amount1, 2, 10)
                 + ',' + Amount(category.Figures1.Amount2, 2, 10);
@@ -199,7 +199,7 @@ bool TFiscalJobRunner::CmdReportFiscalNumber(Call &call)
     if (!name)
         return false;
     RemoveFiscalJobFile(*name);
-    return WriteExport(*name, Bytes(m_driver->GetFiscalNumber()) + LineEnd);
+    return WriteExport(*name, Bytes(m_device.Records->Status().FiscalNumber) + LineEnd);
 }
 
 bool TFiscalJobRunner::CmdReportX(Call &call)
@@ -231,25 +231,25 @@ bool TFiscalJobRunner::VatTotalsReport(Call &call, bool withZReport)
     const std::optional<QString> name = NextFileName(call);
     if (!name)
         return false;
-    const qint32 count = m_driver->GetDepartmentCount();
+    const qint32 count = m_device.Records->Status().DepartmentCount;
     if (count < 1)
         return false;
     // Gross totals per VAT category, 1 to the last category the driver knows.
-    QList<double> totals(qMax<qsizetype>(m_driver->GetVatRates().size(), 9), 0.0);
+    QList<double> totals(qMax<qsizetype>(m_device.Tables->GetVatRates().size(), 9), 0.0);
     for (qint32 j = 1; j <= count; ++j) {
-        SelectDepartmentNumber(*m_driver, j);
-        if (!m_driver->ReadDepartment())
+        SelectDepartmentNumber(*m_device.Transfers, j);
+        if (!m_device.Transfers->ReadDepartment())
             return false;
-        const TArrDepData &departments = m_driver->GetDepartments();
+        const TArrDepData &departments = m_device.Tables->GetDepartments();
         const qint32 category = j < departments.size() ? departments.at(j).VatIndex : 0;
         if (category > 0 && category < totals.size())
-            totals[category] += m_driver->GetDepartmentRecord().Figures1.Amount1;
+            totals[category] += m_device.Transfers->GetDepartmentRecord().Figures1.Amount1;
     }
     QByteArray zPart;
     if (withZReport) {
-        if (!m_driver->RunZReport())
+        if (!m_device.Reports->RunZReport())
             return false;
-        const TFiscZInfoRec &z = m_driver->GetZInfo();
+        const TFiscZInfoRec &z = m_device.Records->Status().ZInfo;
         const bool dated = z.ZDateTime.isValid();
         zPart = ',' + Int(z.ZNumber, 5) + ','
             + Bytes(dated ? z.ZDateTime.toString(u"dd-MM-yyyy"_s) : QString()).rightJustified(11, ' ') + ','
@@ -257,7 +257,7 @@ bool TFiscalJobRunner::VatTotalsReport(Call &call, bool withZReport)
             + Int(z.Counter2, 3) + ',' + Int(z.Counter1, 3);
     }
     QByteArray content;
-    const TArrVatData &rates = m_driver->GetVatRates();
+    const TArrVatData &rates = m_device.Tables->GetVatRates();
     for (qsizetype k = 1; k < rates.size(); ++k) {
         const double rate = rates.at(k);
         const double total = totals.at(k);
@@ -274,15 +274,15 @@ bool TFiscalJobRunner::DepartmentVatReport(Call &call)
     if (!name)
         return false;
     QByteArray content;
-    for (qint32 j = 1; j <= m_driver->GetDepartmentCount(); ++j) {
-        SelectDepartmentNumber(*m_driver, j);
-        if (!m_driver->ReadDepartment())
+    for (qint32 j = 1; j <= m_device.Records->Status().DepartmentCount; ++j) {
+        SelectDepartmentNumber(*m_device.Transfers, j);
+        if (!m_device.Transfers->ReadDepartment())
             return false;
-        const TFiscDepRec &department = m_driver->GetDepartmentRecord();
-        const TArrDepData &departments = m_driver->GetDepartments();
+        const TFiscDepRec &department = m_device.Transfers->GetDepartmentRecord();
+        const TArrDepData &departments = m_device.Tables->GetDepartments();
         const qint32 category = j < departments.size() ? departments.at(j).VatIndex : 0;
         // A category outside the driver's rates counts as rate 0.
-        const TArrVatData &rates = m_driver->GetVatRates();
+        const TArrVatData &rates = m_device.Tables->GetVatRates();
         const double rate = category > 0 && category < rates.size() ? rates.at(category) : 0.0;
         const TFiscDepFigures &figures = department.Figures1;
         const double vat = RoundDecimals(2, rate * figures.Amount1 / (rate + 100));
@@ -303,10 +303,10 @@ bool TFiscalJobRunner::HourReport(Call &call)
         return false;
     QByteArray content;
     for (qint32 h = 1; h <= 24; ++h) {
-        SelectHour(*m_driver, h);
-        if (!m_driver->ReadHourTotals())
+        SelectHour(*m_device.Transfers, h);
+        if (!m_device.Transfers->ReadHourTotals())
             return false;
-        const TFiscHourRec &hour = m_driver->GetHourRecord();
+        const TFiscHourRec &hour = m_device.Transfers->GetHourRecord();
         content += Bytes(QStringLiteral("%1:00").arg(h - 1, 2, 10, QChar(u'0'))).rightJustified(5, ' ') + ','
             + Int(hour.Count, 5) + ',' + Amount(hour.Amount, 2, 10) + LineEnd;
         QCoreApplication::processEvents();
@@ -326,7 +326,7 @@ bool TFiscalJobRunner::CmdReportZNo(Call &call)
     const qint32 number = NextInteger(call).value_or(0);
     TFiscZTotalsRec totals;
     totals.ZNumber = number;
-    if (!m_driver->ReadZTotals(number, totals))
+    if (!m_device.Transfers->ReadZTotals(number, totals))
         return false;
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);

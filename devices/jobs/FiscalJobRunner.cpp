@@ -1,7 +1,7 @@
 #include "FiscalJobRunner.h"
 #include "FiscalJobCommands_p.h"
 
-#include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/fiscal/PosCapabilities.h>
 
 #include <core/text/textparsers.h>
 #include <core/ui/Dlgs.h>
@@ -147,35 +147,35 @@ int TFiscalJobRunner::AskTimed(const QString &text)
 
 quint8 TFiscalJobRunner::AskAbortForOpenReceipt()
 {
-    T_PointOfSalesDM *driver = JobDriver();
-    if (driver == nullptr)
+    const TFiscalJobDevice device = JobDevice();
+    if (!device)
         return 0;
-    driver->RefreshState();
-    if (driver->GetReceiptOpen() == 0)
+    device.Printer->RefreshState();
+    if (device.Records->Status().ReceiptOpen == 0)
         return 0;
     return AskTimed(tr("Υπάρχει ανοικτή απόδειξη. Να διακοπεί η διαδικασία;")) == mrYes ? 2 : 3;
 }
 
-bool TFiscalJobRunner::AskAboutOpenReceipt(const QString &question, bool (T_PointOfSalesDM::*action)())
+bool TFiscalJobRunner::AskAboutOpenReceipt(const QString &question, bool (TPosReceiptPrinter::*action)())
 {
-    T_PointOfSalesDM *driver = JobDriver();
-    if (driver == nullptr)
+    const TFiscalJobDevice device = JobDevice();
+    if (!device)
         return false;
-    driver->RefreshState();
-    if (driver->GetReceiptOpen() == 0 || AskTimed(question) != mrYes)
+    device.Printer->RefreshState();
+    if (device.Records->Status().ReceiptOpen == 0 || AskTimed(question) != mrYes)
         return false;
-    return (driver->*action)();
+    return (device.Printer->*action)();
 }
 
 bool TFiscalJobRunner::AskIssueOpenReceipt()
 {
     return AskAboutOpenReceipt(
-        tr("Υπάρχει ανοικτή απόδειξη. Να εκδοθεί;"), &T_PointOfSalesDM::FinishReceiptInCash);
+        tr("Υπάρχει ανοικτή απόδειξη. Να εκδοθεί;"), &TPosReceiptPrinter::FinishReceiptInCash);
 }
 
 bool TFiscalJobRunner::AskVoidOpenReceipt()
 {
-    return AskAboutOpenReceipt(tr("Υπάρχει ανοικτή απόδειξη. Να ακυρωθεί;"), &T_PointOfSalesDM::VoidReceipt);
+    return AskAboutOpenReceipt(tr("Υπάρχει ανοικτή απόδειξη. Να ακυρωθεί;"), &TPosReceiptPrinter::VoidReceipt);
 }
 
 QString TFiscalJobRunner::NextField(Call &call) const
@@ -220,8 +220,8 @@ bool TFiscalJobRunner::ExecuteCommand(const Command *command, Call &call)
 
 FiscalJobState TFiscalJobRunner::RunJobText()
 {
-    m_driver = JobDriver();
-    if (m_driver == nullptr)
+    m_device = JobDevice();
+    if (!m_device)
         return FiscalJobPostponed; // nothing runs without a device; the job stays for later
     quint8 state = FiscalJobDone;
     m_openReceiptAnswer = 0;
@@ -236,9 +236,9 @@ FiscalJobState TFiscalJobRunner::RunJobText()
             if (state == FiscalJobPostponed)
                 m_openReceiptAnswer = FiscalJobPostponed;
         }
-        if (m_driver->Settings().DebugMode != 0) {
-            m_driver->TraceText(JobText);
-            m_driver->FlushTrace();
+        if (m_device.Records->Settings().DebugMode != 0) {
+            m_device.Records->TraceText(JobText);
+            m_device.Records->FlushTrace();
         }
         qsizetype pos = executed;
         while (state == FiscalJobDone) {
@@ -278,9 +278,9 @@ FiscalJobState TFiscalJobRunner::RunJobText()
                     state = FiscalJobDone;
                 } else {
                     QString question;
-                    if (m_driver->GetLastError().Failed != 0)
+                    if (m_device.Records->Status().LastError.Failed != 0)
                         question = tr("Σφάλμα στην εκτέλεση της εντολής \r\n(") + directive + u")\r\n"_s
-                            + m_driver->GetLastError().Text + u"\r\n"_s;
+                            + m_device.Records->Status().LastError.Text + u"\r\n"_s;
                     else
                         question = tr("Σφάλμα στην επικοινωνία με το ταμειακό σύστημα\r\n(") + directive
                             + u")\r\n"_s;

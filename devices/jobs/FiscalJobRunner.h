@@ -10,8 +10,35 @@
 #include <functional>
 #include <optional>
 
-class T_PointOfSalesDM;
+class TPosDeviceTables;
+class TPosDisplayAndDrawer;
+class TPosDriverRecords;
+class TPosReceiptPrinter;
+class TPosReportsAndJournal;
+class TPosTableTransfers;
 enum class FiscalLineKind : quint8;
+
+// The faces of the fiscal driver a job runs on, each of one driver (which has
+// them all); empty when there is none.
+struct TFiscalJobDevice
+{
+    TPosReceiptPrinter *Printer = nullptr;
+    TPosReportsAndJournal *Reports = nullptr;
+    TPosDisplayAndDrawer *Display = nullptr;
+    TPosDeviceTables *Tables = nullptr;
+    TPosTableTransfers *Transfers = nullptr;
+    TPosDriverRecords *Records = nullptr;
+
+    // The faces of a driver, none for a null one.
+    template <typename Driver>
+    static TFiscalJobDevice Of(Driver *driver)
+    {
+        if (driver == nullptr)
+            return {};
+        return {driver, driver, driver, driver, driver, driver};
+    }
+    explicit operator bool() const { return Printer != nullptr; }
+};
 
 // The result of a job run.
 enum FiscalJobState : quint8 {
@@ -81,7 +108,7 @@ public:
 
 protected:
     // The driver the job runs on; nothing runs without one.
-    virtual T_PointOfSalesDM *JobDriver() = 0;
+    virtual TFiscalJobDevice JobDevice() = 0;
     // Told each time a job is completed or discarded.
     virtual bool JobFinished();
     // Put between the folder and the file name of every export file.
@@ -100,7 +127,7 @@ private:
     std::optional<qint32> NextInteger(Call &call);
     void SyntaxError();
     bool OpenReceiptRefused();
-    bool AskAboutOpenReceipt(const QString &question, bool (T_PointOfSalesDM::*action)());
+    bool AskAboutOpenReceipt(const QString &question, bool (TPosReceiptPrinter::*action)());
     void Notify(const QString &text, MessageIcon icon);
     int AskTimed(const QString &text);
 
@@ -138,7 +165,7 @@ private:
     bool CmdXReport(Call &call);
     bool CmdZReportNo(Call &call);
     bool CmdXReportNo(Call &call);
-    bool NumberedReport(Call &call, bool (T_PointOfSalesDM::*report)(qint32));
+    bool NumberedReport(Call &call, bool (TPosReportsAndJournal::*report)(qint32));
     bool CmdDisplay(Call &call);
     bool CmdPrintBarcode(Call &call);
     bool CmdPrintQrCode(Call &call);
@@ -173,7 +200,7 @@ private:
     // The locale's decimal point, read once per run.
     QChar LocalePoint() const;
 
-    T_PointOfSalesDM *m_driver = nullptr;
+    TFiscalJobDevice m_device;
     QChar m_localePoint;
     bool m_running = false;
     bool m_syntaxError = false;

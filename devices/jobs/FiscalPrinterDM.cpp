@@ -1,6 +1,6 @@
 #include "FiscalPrinterDM.h"
 
-#include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/fiscal/PosCapabilities.h>
 #include <devices/holders/DatabaseDeviceTables.h>
 #include <devices/holders/JournalFiles.h>
 
@@ -95,8 +95,8 @@ void TFiscalPrinterDM::PrepareDriver()
         TArrVatData rates = ReadDatabaseVatRates(DataMod->IBTransaction);
         TArrDepData departments = ReadDatabaseDepartments(DataMod->IBTransaction);
         if (PosDriver) {
-            PosDriver->SetVatRates(std::move(rates));
-            PosDriver->SetDepartments(std::move(departments));
+            DriverTables()->SetVatRates(std::move(rates));
+            DriverTables()->SetDepartments(std::move(departments));
         }
     } catch (const std::exception &error) {
         qWarning() << "VAT and departments for the fiscal printer:" << error.what();

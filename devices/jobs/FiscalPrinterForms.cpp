@@ -1,6 +1,6 @@
 #include "FiscalPrinterForms.h"
 
-#include <devices/fiscal/T_PointOfSalesDM.h>
+#include <devices/fiscal/PosCapabilities.h>
 #include <devices/holders/ParamForms.h>
 #include <devices/holders/RunningDeviceCheck.h>
 #include <devices/holders/T_FiscalDeviceDM.h>
@@ -579,13 +579,13 @@ void TFiscalPrinterControl::Feed2Click()
 void TFiscalPrinterControl::IssueClick()
 {
     if (m_holder && Confirm(tr("Επιβεβαίωση έκδοσης ανοικτής απόδειξης")) && m_holder->PosDriver)
-        m_holder->PosDriver->FinishReceiptInCash();
+        m_holder->DriverPrinter()->FinishReceiptInCash();
     TakeDisplayLines();
 }
 
 void TFiscalPrinterControl::VoidClick()
 {
     if (m_holder && Confirm(tr("Επιβεβαίωση ακύρωσης απόδειξης")) && m_holder->PosDriver)
-        m_holder->PosDriver->VoidReceipt();
+        m_holder->DriverPrinter()->VoidReceipt();
     TakeDisplayLines();
 }

@@ -68,9 +68,9 @@ QString T_FiscalPrinterDM::GetExportSubFolder()
     return {};
 }
 
-T_PointOfSalesDM *T_FiscalPrinterDM::JobDriver()
+TFiscalJobDevice T_FiscalPrinterDM::JobDevice()
 {
-    return PosDriver.get();
+    return TFiscalJobDevice::Of(PosDriver.get());
 }
 
 void T_FiscalPrinterDM::TimerTimer()

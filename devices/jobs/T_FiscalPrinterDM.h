@@ -41,7 +41,7 @@ public:
     TFiscalJobTimer &Timer() { return *m_timer; }
 
 protected:
-    T_PointOfSalesDM *JobDriver() override;
+    TFiscalJobDevice JobDevice() override;
 
 private:
     std::unique_ptr<TFiscalJobTimer> m_timer;

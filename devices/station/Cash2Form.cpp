@@ -67,14 +67,14 @@ T_Cash2Form::T_Cash2Form(QWidget *parent)
     , SaleTypesSource(new TDataSource(this))
 {
     setObjectName(QStringLiteral("T_Cash2Form"));
-    ChooseColor = ColorChooser(this);
-    ChooseFont = FontChooser(this);
-    ChooseFolder = FolderChooser(this, tr("Επιλογή Φακέλου"));
-    ChooseImageFile = [this] {
+    m_dialogs.ChooseColor = ColorChooser(this);
+    m_dialogs.ChooseFont = FontChooser(this);
+    m_dialogs.ChooseFolder = FolderChooser(this, tr("Επιλογή Φακέλου"));
+    m_dialogs.ChooseImageFile = [this] {
         return QFileDialog::getOpenFileName(this, tr("Logo"), QString(),
                                             tr("Image Files (*.jpg *.jpeg *.bmp);;All Files (*)"));
     };
-    ExecDialog = [](T_ModalForm &dialog) { return dialog.exec(); };
+    m_dialogs.ExecDialog = [](T_ModalForm &dialog) { return dialog.exec(); };
 
     PayMDS->setObjectName(QStringLiteral("PayMDS"));
     PayMDS->AddField(QStringLiteral("PayNo"), ftSmallint).SetDisplayLabel(tr("Κωδικός"));

@@ -136,14 +136,50 @@ public:
     void UpdatePictureSource();
     void UpdateResolution();
 
-    // The dialogs the pickers open; tests replace them.
-    std::function<QColor(const QColor &initial)> ChooseColor;
-    std::function<bool(QFont &font)> ChooseFont;
-    std::function<QString(const QString &current)> ChooseFolder;
-    std::function<QString()> ChooseImageFile;
-    // Runs a programming dialog; its modal result.
-    std::function<int(T_ModalForm &dialog)> ExecDialog;
+    // The dialogs the pickers and the programming commands open; tests replace them.
+    struct TDialogs
+    {
+        std::function<QColor(const QColor &initial)> ChooseColor;
+        std::function<bool(QFont &font)> ChooseFont;
+        std::function<QString(const QString &current)> ChooseFolder;
+        std::function<QString()> ChooseImageFile;
+        // Runs a programming dialog; its modal result.
+        std::function<int(T_ModalForm &dialog)> ExecDialog;
+    };
+    const TDialogs &Dialogs() const { return m_dialogs; }
+    void SetDialogs(TDialogs dialogs) { m_dialogs = std::move(dialogs); }
 
+protected:
+    // The device's own port; the tables' read buttons, which a model's form may take over.
+    TPortControls DevicePort;
+    QPushButton *BtnGetVat;
+    QPushButton *BtnGetDep;
+
+    void FormCreate() override;
+    void FormShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Keys pressed in the key grid select their row instead of acting on the form.
+    bool CMChildKey(QKeyEvent *event, QWidget *focused) override;
+    void closeEvent(QCloseEvent *event) override;
+    // The 5 port bytes, the model and the option bytes of a peripheral, as the
+    // tab shows them now.
+    QByteArray Descriptor(const TPortControls &port, QComboBox *model, const QByteArray &options = {}) const;
+    // The termination byte of the scanner tab.
+    quint8 ScanerTerminationByte() const;
+    // The holder's driver, or nullptr.
+    T_PointOfSalesDM *Driver() const;
+    // The holder's status is 3 (activated) and the operator confirms.
+    bool ConfirmCommand();
+    // The column beside the key grid: model, port panel, defaults button.
+    QVBoxLayout *KeyboardSettingsLayout = nullptr;
+    // The memory tables refilled from a table of the holder or the device,
+    // element 1 on (sale types from 0), positioned on their first row.
+    void fillVatRows(const TArrVatData &rates);
+    void fillDepartmentRows(const TArrDepData &departments);
+
+private:
+    TDialogs m_dialogs;
+    // The pages' widgets; tests find them by their object names.
     // Tabs.
     QWidget *TabKeyBoard;
     QWidget *TabDisplay1;
@@ -167,8 +203,7 @@ public:
     QWidget *TabMonitor;
     QWidget *TabCashTerminal;
 
-    // The device's own port and the time-out of a fiscal printer.
-    TPortControls DevicePort;
+    // The time-out of a fiscal printer.
     QDoubleSpinBox *Timer;
     QLabel *TimerLabel;
     // Customer displays.
@@ -269,8 +304,6 @@ public:
     TDBGrid *DepGrid;
     TDBGrid *PayGrid;
     TDBGrid *DBGrid1;
-    QPushButton *BtnGetVat;
-    QPushButton *BtnGetDep;
     QPushButton *BtnGetPay;
     QPushButton *SaleTypeGetBtn;
     // "Έλεγχος".
@@ -300,30 +333,6 @@ public:
     QPushButton *BtnProgPayments;
     QTimer TimerRefresh;
 
-protected:
-    void FormCreate() override;
-    void FormShow() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    // Keys pressed in the key grid select their row instead of acting on the form.
-    bool CMChildKey(QKeyEvent *event, QWidget *focused) override;
-    void closeEvent(QCloseEvent *event) override;
-    // The 5 port bytes, the model and the option bytes of a peripheral, as the
-    // tab shows them now.
-    QByteArray Descriptor(const TPortControls &port, QComboBox *model, const QByteArray &options = {}) const;
-    // The termination byte of the scanner tab.
-    quint8 ScanerTerminationByte() const;
-    // The holder's driver, or nullptr.
-    T_PointOfSalesDM *Driver() const;
-    // The holder's status is 3 (activated) and the operator confirms.
-    bool ConfirmCommand();
-    // The column beside the key grid: model, port panel, defaults button.
-    QVBoxLayout *KeyboardSettingsLayout = nullptr;
-    // The memory tables refilled from a table of the holder or the device,
-    // element 1 on (sale types from 0), positioned on their first row.
-    void fillVatRows(const TArrVatData &rates);
-    void fillDepartmentRows(const TArrDepData &departments);
-
-private:
     void buildLayout();
     void buildKeyboardTab();
     void keyGridFocusChanged(bool focused);

@@ -86,7 +86,7 @@ void T_Cash2Form::showTabsForHolder()
             loyalty = false;
         }
     }
-    const bool posScale = cashRegister && Driver() && Driver()->GetHasPosScale();
+    const bool posScale = cashRegister && Driver() && Driver()->Status().HasPosScale;
     for (QWidget *tab : {TabKeyBoard, TabScaner, TabModem, TabPos1, TabPos2, TabAdvertiser, TabMonitor, TabCashTerminal})
         setTabShown(tab, station);
     setTabShown(TabScaner2, cashRegister);
@@ -107,12 +107,12 @@ void T_Cash2Form::FormShow()
     showTabsForHolder();
     UpdateDisplayColours();
     if (T_PointOfSalesDM *driver = Driver()) {
-        ModemCallStatus->setText(driver->GetCallerIdActive() ? tr("Αναγνώριση Κλήσης Ενεργή")
+        ModemCallStatus->setText(driver->Status().CallerIdActive ? tr("Αναγνώριση Κλήσης Ενεργή")
                                                         : tr("Αναγνώριση Κλήσης Ανενεργή"));
     }
     StartMonitor();
     if (T_PointOfSalesDM *driver = Driver())
-        MemoCapabilities->setPlainText(CapabilityLines(driver->GetCapabilities()).join(u'\n'));
+        MemoCapabilities->setPlainText(CapabilityLines(driver->Status().Capabilities).join(u'\n'));
     UpdateModemPorts();
 }
 
@@ -147,7 +147,7 @@ bool T_Cash2Form::eventFilter(QObject *watched, QEvent *event)
         return KeyGridEvent(event);
     if (event->type() == QEvent::MouseButtonDblClick && (watched == LabelColorPnl || watched == BackColorPnl)) {
         auto *panel = static_cast<QLabel *>(watched);
-        const QColor colour = ChooseColor(panel->palette().color(QPalette::Window));
+        const QColor colour = m_dialogs.ChooseColor(panel->palette().color(QPalette::Window));
         if (colour.isValid())
             setPanelColour(panel, ColorToNumber(colour), true);
         return true;
@@ -270,7 +270,7 @@ void T_Cash2Form::GetDepClick()
     GetVatClick();
     const TCursorGuard busy;
     TArrDepData table;
-    for (qint32 n = 1; n <= driver->GetDepartmentCount(); ++n) {
+    for (qint32 n = 1; n <= driver->Status().DepartmentCount; ++n) {
         SelectDepartmentNumber(*driver, n);
         if (!driver->ReadDepartment())
             continue;
@@ -290,7 +290,7 @@ void T_Cash2Form::GetPayClick()
     GetVatClick();
     const TCursorGuard busy;
     TArrPayData table;
-    for (qint32 n = 1; n <= driver->GetPaymentKindCount(); ++n) {
+    for (qint32 n = 1; n <= driver->Status().PaymentKindCount; ++n) {
         SelectPaymentNumber(*driver, n);
         if (!driver->ReadPaymentName())
             continue;
@@ -341,7 +341,7 @@ void T_Cash2Form::ProgVatsClick()
         return;
     T_PgmVatForm dialog(*driver, this);
     dialog.ReadRates();
-    if (ExecDialog(dialog) == mrOk)
+    if (m_dialogs.ExecDialog(dialog) == mrOk)
         dialog.ProgramRates();
 }
 
@@ -350,9 +350,9 @@ void T_Cash2Form::ProgDepartmentsClick()
     T_PointOfSalesDM *driver = Driver();
     if (!driver)
         return;
-    T_PgmDepForm dialog(*driver, this);
+    T_PgmDepForm dialog(*driver, *driver, this);
     dialog.ReadDepartments();
-    if (ExecDialog(dialog) == mrOk)
+    if (m_dialogs.ExecDialog(dialog) == mrOk)
         dialog.ProgramDepartments();
 }
 
@@ -361,8 +361,8 @@ void T_Cash2Form::ProgPaymentsClick()
     T_PointOfSalesDM *driver = Driver();
     if (!driver)
         return;
-    TPosProgrammingForm dialog(*driver, this);
+    TPosProgrammingForm dialog(*driver, *driver, this);
     dialog.ReadPayments();
-    if (ExecDialog(dialog) == mrYes)
+    if (m_dialogs.ExecDialog(dialog) == mrYes)
         dialog.ProgramPayments();
 }

@@ -262,9 +262,9 @@ void T_Cash2Form::buildTextTabs()
         QWidget *page = AddPage(PageControl, TabAdvertiser, QStringLiteral("TabAdvertiser"), tr("Display Διαφήμισης"));
         AdvertiserType = List({tr("Όχι"), QStringLiteral("Kestrano Advertiser")}, QStringLiteral("AdvertiserType"));
         Advertiser = new TAdvertiserPanel;
-        Advertiser->ChooseColor = [this](const QColor &initial) { return ChooseColor(initial); };
-        Advertiser->ChooseFont = [this](QFont &font) { return ChooseFont(font); };
-        Advertiser->ChooseFolder = [this](const QString &current) { return ChooseFolder(current); };
+        Advertiser->ChooseColor = [this](const QColor &initial) { return m_dialogs.ChooseColor(initial); };
+        Advertiser->ChooseFont = [this](QFont &font) { return m_dialogs.ChooseFont(font); };
+        Advertiser->ChooseFolder = [this](const QString &current) { return m_dialogs.ChooseFolder(current); };
         auto *typeForm = new QFormLayout;
         typeForm->addRow(tr("Τύπος"), AdvertiserType);
         auto *layout = new QVBoxLayout(page);

@@ -222,7 +222,7 @@ void T_Cash2Form::ScaleTest()
                                                                         driver->GetItemRecord().Price),
                         QString(), MessageIcon::Information);
     else
-        ShowMessageKind(driver->GetLastError().Text, QString(), MessageIcon::Warning);
+        ShowMessageKind(driver->Status().LastError.Text, QString(), MessageIcon::Warning);
     driver->GetScale()->Disconnect();
 }
 

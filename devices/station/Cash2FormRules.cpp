@@ -140,7 +140,7 @@ void T_Cash2Form::connectRules()
         }
     });
     connect(LogoBtn, &QPushButton::clicked, this, [this] {
-        const QString file = ChooseImageFile();
+        const QString file = m_dialogs.ChooseImageFile();
         if (!file.isEmpty())
             LogoEdit->setText(file);
     });

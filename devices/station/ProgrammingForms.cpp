@@ -1,7 +1,6 @@
 #include "ProgrammingForms.h"
 
 #include <devices/fiscal/PosTransferSelect.h>
-#include <devices/fiscal/T_PointOfSalesDM.h>
 
 #include <core/data/datasource.h>
 #include <core/data/field.h>
@@ -30,7 +29,7 @@ TDBGrid *AddGrid(T_ModalForm &dialog, TdxMemData *rows, TDataSource *source)
 
 } // namespace
 
-T_PgmVatForm::T_PgmVatForm(T_PointOfSalesDM &driver, QWidget *parent)
+T_PgmVatForm::T_PgmVatForm(TPosTableTransfers &driver, QWidget *parent)
     : T_ModalForm(parent), PrmMDS(new TdxMemData(this)), PrmSource(new TDataSource(this)), m_driver(driver)
 {
     setObjectName(QStringLiteral("T_PgmVatForm"));
@@ -70,8 +69,9 @@ bool T_PgmVatForm::ProgramRates()
     return m_driver.ProgramVatRates(rates);
 }
 
-T_PgmDepForm::T_PgmDepForm(T_PointOfSalesDM &driver, QWidget *parent)
-    : T_ModalForm(parent), PrmMDS(new TdxMemData(this)), PrmSource(new TDataSource(this)), m_driver(driver)
+T_PgmDepForm::T_PgmDepForm(TPosTableTransfers &driver, const TPosDriverRecords &records, QWidget *parent)
+    : T_ModalForm(parent), PrmMDS(new TdxMemData(this)), PrmSource(new TDataSource(this)), m_driver(driver),
+      m_records(records)
 {
     setObjectName(QStringLiteral("T_PgmDepForm"));
     setWindowTitle(tr("Τμήματα"));
@@ -91,7 +91,7 @@ T_PgmDepForm::T_PgmDepForm(T_PointOfSalesDM &driver, QWidget *parent)
 void T_PgmDepForm::ReadDepartments()
 {
     const TCursorGuard busy;
-    for (qint32 n = 1; n <= m_driver.GetDepartmentCount(); ++n) {
+    for (qint32 n = 1; n <= m_records.Status().DepartmentCount; ++n) {
         SelectDepartmentNumber(m_driver, n);
         if (!m_driver.ReadDepartment())
             continue;
@@ -124,8 +124,10 @@ bool T_PgmDepForm::ProgramDepartments()
     return true;
 }
 
-TPosProgrammingForm::TPosProgrammingForm(T_PointOfSalesDM &driver, QWidget *parent)
-    : T_ModalForm(parent), PrmMDS(new TdxMemData(this)), PrmSource(new TDataSource(this)), m_driver(driver)
+TPosProgrammingForm::TPosProgrammingForm(TPosTableTransfers &driver, const TPosDriverRecords &records,
+                                         QWidget *parent)
+    : T_ModalForm(parent), PrmMDS(new TdxMemData(this)), PrmSource(new TDataSource(this)), m_driver(driver),
+      m_records(records)
 {
     setObjectName(QStringLiteral("TPosProgrammingForm"));
     setWindowTitle(tr("Κινήσεις είσπραξης"));
@@ -144,7 +146,7 @@ TPosProgrammingForm::TPosProgrammingForm(T_PointOfSalesDM &driver, QWidget *pare
 void TPosProgrammingForm::ReadPayments()
 {
     const TCursorGuard busy;
-    for (qint32 n = 1; n <= m_driver.GetPaymentNameCount(); ++n) {
+    for (qint32 n = 1; n <= m_records.Status().PaymentNameCount; ++n) {
         TPosPayment payment;
         payment.Number = n;
         if (!m_driver.GetPaymentName(payment))

@@ -9,7 +9,8 @@
 class TDBGrid;
 class TDataSource;
 class TdxMemData;
-class T_PointOfSalesDM;
+class TPosDriverRecords;
+class TPosTableTransfers;
 
 // "Κατηγορίες ΦΠΑ": the device's VAT rates (ID "α/α", DATA "ΦΠΑ %"); OK
 // programs the rates shown into the device.
@@ -17,7 +18,7 @@ class T_PgmVatForm final : public T_ModalForm
 {
     Q_OBJECT
 public:
-    explicit T_PgmVatForm(T_PointOfSalesDM &driver, QWidget *parent = nullptr);
+    explicit T_PgmVatForm(TPosTableTransfers &driver, QWidget *parent = nullptr);
 
     // Reads the rates from the device into the grid.
     void ReadRates();
@@ -29,7 +30,7 @@ public:
     TDBGrid *Grid;
 
 private:
-    T_PointOfSalesDM &m_driver;
+    TPosTableTransfers &m_driver;
 };
 
 // "Τμήματα": the device's departments (ID "α/α", DESC "Περιγραφή", VAT
@@ -38,7 +39,7 @@ class T_PgmDepForm final : public T_ModalForm
 {
     Q_OBJECT
 public:
-    explicit T_PgmDepForm(T_PointOfSalesDM &driver, QWidget *parent = nullptr);
+    T_PgmDepForm(TPosTableTransfers &driver, const TPosDriverRecords &records, QWidget *parent = nullptr);
 
     void ReadDepartments();
     // Writes each row to its own department number, stopping at the first
@@ -50,7 +51,8 @@ public:
     TDBGrid *Grid;
 
 private:
-    T_PointOfSalesDM &m_driver;
+    TPosTableTransfers &m_driver;
+    const TPosDriverRecords &m_records;
     std::map<qint32, qint32> m_attributes; // the attribute each department was read with
 };
 
@@ -61,7 +63,7 @@ class TPosProgrammingForm final : public T_ModalForm
 {
     Q_OBJECT
 public:
-    explicit TPosProgrammingForm(T_PointOfSalesDM &driver, QWidget *parent = nullptr);
+    TPosProgrammingForm(TPosTableTransfers &driver, const TPosDriverRecords &records, QWidget *parent = nullptr);
 
     void ReadPayments();
     bool ProgramPayments();
@@ -72,5 +74,6 @@ public:
     TDBGrid *GridPrm;
 
 private:
-    T_PointOfSalesDM &m_driver;
+    TPosTableTransfers &m_driver;
+    const TPosDriverRecords &m_records;
 };

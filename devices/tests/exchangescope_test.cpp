@@ -108,9 +108,9 @@ TEST(ExchangeScope, NestedExchangeLeavesTheOuterOneAsItWas)
     EXPECT_EQ(driver.CommandBusy, 0);
     EXPECT_EQ(driver.Busy, 0);
     EXPECT_TRUE(driver.countingHandlerAttached());
-    EXPECT_EQ(driver.GetLastError().Failed, 1);
-    EXPECT_EQ(driver.GetLastError().Code, 5);
-    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("[5]"));
+    EXPECT_EQ(driver.Status().LastError.Failed, 1);
+    EXPECT_EQ(driver.Status().LastError.Code, 5);
+    EXPECT_EQ(driver.Status().LastError.Text, QStringLiteral("[5]"));
 }
 
 TEST(ExchangeScope, AnExceptionInsideNestedExchangesPutsEverythingBack)
@@ -132,7 +132,7 @@ TEST(ExchangeScope, AnExceptionInsideNestedExchangesPutsEverythingBack)
     EXPECT_EQ(driver.Busy, 0);
     EXPECT_EQ(driver.ParseActive, 1);
     EXPECT_TRUE(driver.countingHandlerAttached());
-    EXPECT_EQ(driver.GetLastError().Failed, 1);
+    EXPECT_EQ(driver.Status().LastError.Failed, 1);
 }
 
 TEST(ExchangeScope, BusyKeepsTheProcessTimerOutUntilTheExchangeEnds)

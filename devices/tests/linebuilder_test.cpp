@@ -53,12 +53,12 @@ TEST_P(LineBuilderVat, ResolvesCategoryAndDepartment)
         ASSERT_EQ(driver.sent.size(), 1);
         EXPECT_EQ(driver.sent[0].line.VatCode, QString::fromUtf16(c.sentVat));
         EXPECT_EQ(driver.sent[0].line.Department, c.sentDepartment);
-        EXPECT_EQ(driver.GetLastError().Failed, 0);
+        EXPECT_EQ(driver.Status().LastError.Failed, 0);
     } else {
         EXPECT_TRUE(driver.sent.isEmpty());
-        EXPECT_EQ(driver.GetLastError().Failed, 1);
-        EXPECT_EQ(driver.GetLastError().Code, -1);
-        EXPECT_EQ(driver.GetLastError().Text, QString::fromUtf16(c.error));
+        EXPECT_EQ(driver.Status().LastError.Failed, 1);
+        EXPECT_EQ(driver.Status().LastError.Code, -1);
+        EXPECT_EQ(driver.Status().LastError.Text, QString::fromUtf16(c.error));
     }
 }
 

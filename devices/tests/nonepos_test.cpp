@@ -9,28 +9,28 @@ namespace {
 TEST(TNonePosDM, StartsWithDemoIdentity)
 {
     TNonePosDM driver;
-    EXPECT_EQ(driver.GetModelName(), QStringLiteral("** Χωρίς σύνδεση / DEMO **"));
-    EXPECT_EQ(driver.GetPrintWidth(), 58);
+    EXPECT_EQ(driver.Status().ModelName, QStringLiteral("** Χωρίς σύνδεση / DEMO **"));
+    EXPECT_EQ(driver.Status().PrintWidth, 58);
     EXPECT_EQ(driver.Settings().Mode, 2);
-    EXPECT_EQ(driver.GetParamFormKind(), 1);
-    EXPECT_EQ(driver.GetCapabilities(), 44);
+    EXPECT_EQ(driver.Status().ParamFormKind, 1);
+    EXPECT_EQ(driver.Status().Capabilities, 44);
 
     ASSERT_TRUE(driver.ReadReceiptNumbers());
-    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("1")) << "the number the first receipt takes";
-    EXPECT_EQ(driver.GetReceiptOpen(), 0);
+    EXPECT_EQ(driver.Status().NextReceiptNo, QStringLiteral("1")) << "the number the first receipt takes";
+    EXPECT_EQ(driver.Status().ReceiptOpen, 0);
 
     EXPECT_TRUE(driver.Connect({}, {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(driver.GetState(), PosDriverState::Open);
+    EXPECT_EQ(driver.Status().State, PosDriverState::Open);
     EXPECT_TRUE(driver.Settings().Params.isEmpty());
     EXPECT_TRUE(driver.Start());
-    EXPECT_EQ(driver.GetState(), PosDriverState::Communicating);
-    EXPECT_EQ(driver.GetFirmwareVersion(), QStringLiteral("DEMO POS 1.0"));
-    EXPECT_EQ(driver.GetSoftwareVersion(), QStringLiteral("DEMO SOFT 1.0"));
-    EXPECT_EQ(driver.GetFiscalNumber(), QStringLiteral("AA00000000"));
+    EXPECT_EQ(driver.Status().State, PosDriverState::Communicating);
+    EXPECT_EQ(driver.Status().FirmwareVersion, QStringLiteral("DEMO POS 1.0"));
+    EXPECT_EQ(driver.Status().SoftwareVersion, QStringLiteral("DEMO SOFT 1.0"));
+    EXPECT_EQ(driver.Status().FiscalNumber, QStringLiteral("AA00000000"));
     EXPECT_TRUE(driver.GetDeviceDateTime().isValid());
     EXPECT_TRUE(driver.CheckConnection());
     EXPECT_TRUE(driver.Disconnect());
-    EXPECT_EQ(driver.GetState(), PosDriverState::Closed);
+    EXPECT_EQ(driver.Status().State, PosDriverState::Closed);
 }
 
 TEST(TNonePosDM, CountsReceiptsAndRefusesASecondOpenReceipt)
@@ -47,7 +47,7 @@ TEST(TNonePosDM, CountsReceiptsAndRefusesASecondOpenReceipt)
     EXPECT_FALSE(driver.BeginReceipt({}, {}, {}));
     EXPECT_EQ(driver.DemoReceiptCounter, 1);
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.GetReceiptOpen(), 1);
+    EXPECT_EQ(driver.Status().ReceiptOpen, 1);
 
     EXPECT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Sale, line));
     EXPECT_TRUE(driver.BuildAndSendLine(FiscalLineKind::Refund, line));
@@ -60,15 +60,15 @@ TEST(TNonePosDM, CountsReceiptsAndRefusesASecondOpenReceipt)
 
     EXPECT_TRUE(driver.BeginReceipt({}, {}, {}));
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("2"));
+    EXPECT_EQ(driver.Status().NextReceiptNo, QStringLiteral("2"));
     EXPECT_TRUE(driver.VoidReceipt());
     EXPECT_TRUE(driver.BeginReceipt({}, {}, {}));
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("2")) << "the voided receipt gave its number back";
+    EXPECT_EQ(driver.Status().NextReceiptNo, QStringLiteral("2")) << "the voided receipt gave its number back";
     EXPECT_TRUE(driver.FinishReceiptInCash());
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("3")) << "receipt 2 is closed: the next one takes 3";
-    EXPECT_EQ(driver.GetReceiptOpen(), 0);
+    EXPECT_EQ(driver.Status().NextReceiptNo, QStringLiteral("3")) << "receipt 2 is closed: the next one takes 3";
+    EXPECT_EQ(driver.Status().ReceiptOpen, 0);
 }
 
 // What the driver tells its holder at each step, and what a driver made from the
@@ -87,8 +87,8 @@ TEST(TNonePosDM, OnlyReceiptsTakeNumbersAndAnOpenReceiptOutlivesTheDriver)
         EditSettings(driver)->PrintMode = 1;
         ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
         driver.ReadReceiptNumbers();
-        EXPECT_EQ(driver.GetKnownNextReceiptNo(), QString()) << "an order shows no receipt number";
-        EXPECT_EQ(driver.GetReceiptOpen(), 1);
+        EXPECT_EQ(driver.Status().NextReceiptNo, QString()) << "an order shows no receipt number";
+        EXPECT_EQ(driver.Status().ReceiptOpen, 1);
         ASSERT_TRUE(driver.VoidReceipt());
         EXPECT_EQ(driver.DemoReceiptCounter, 7) << "nor gives one back";
         ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
@@ -96,7 +96,7 @@ TEST(TNonePosDM, OnlyReceiptsTakeNumbersAndAnOpenReceiptOutlivesTheDriver)
         EditSettings(driver)->PrintMode = 0;
         ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
         driver.ReadReceiptNumbers();
-        EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("8"));
+        EXPECT_EQ(driver.Status().NextReceiptNo, QStringLiteral("8"));
         // The program stops here, the receipt open.
     }
     EXPECT_EQ(told, (QList<QPair<qint32, quint8>> { { 7, 2 }, { 7, 0 }, { 7, 2 }, { 7, 0 }, { 8, 1 } }));
@@ -105,13 +105,13 @@ TEST(TNonePosDM, OnlyReceiptsTakeNumbersAndAnOpenReceiptOutlivesTheDriver)
     restarted.DemoReceiptCounter = told.last().first;
     restarted.DemoReceiptOpen = told.last().second;
     ASSERT_TRUE(restarted.ReadReceiptNumbers());
-    EXPECT_EQ(restarted.GetReceiptOpen(), 1);
-    EXPECT_EQ(restarted.GetKnownNextReceiptNo(), QStringLiteral("8"));
+    EXPECT_EQ(restarted.Status().ReceiptOpen, 1);
+    EXPECT_EQ(restarted.Status().NextReceiptNo, QStringLiteral("8"));
     EXPECT_FALSE(restarted.BeginReceipt({}, {}, {})) << "still open";
     ASSERT_TRUE(restarted.VoidReceipt());
     ASSERT_TRUE(restarted.BeginReceipt({}, {}, {}));
     restarted.ReadReceiptNumbers();
-    EXPECT_EQ(restarted.GetKnownNextReceiptNo(), QStringLiteral("8")) << "sent again, the receipt keeps its number";
+    EXPECT_EQ(restarted.Status().NextReceiptNo, QStringLiteral("8")) << "sent again, the receipt keeps its number";
 }
 
 // A number the receipts' series holds already is spent: the open receipt keeps it
@@ -126,15 +126,15 @@ TEST(TNonePosDM, ASpentNumberIsNeverGivenAgain)
     driver.SpendReceiptNumber();
     ASSERT_TRUE(driver.VoidReceipt());
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("4")) << "3 was spent";
+    EXPECT_EQ(driver.Status().NextReceiptNo, QStringLiteral("4")) << "3 was spent";
 
     driver.SpendReceiptNumber();
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("5")) << "4 was spent before it was opened";
+    EXPECT_EQ(driver.Status().NextReceiptNo, QStringLiteral("5")) << "4 was spent before it was opened";
     ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
     ASSERT_TRUE(driver.VoidReceipt());
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("5")) << "an unspent number still goes back";
+    EXPECT_EQ(driver.Status().NextReceiptNo, QStringLiteral("5")) << "an unspent number still goes back";
     EXPECT_EQ(told, (QList<QPair<qint32, quint8>> { { 3, 1 }, { 3, 0 }, { 4, 0 }, { 5, 1 }, { 4, 0 } }));
 }
 

@@ -336,8 +336,8 @@ TEST_F(PeripheralAttachTest, MissingDriverIsTraced)
 {
     EditSettings(driver)->DebugMode = 1;
     ASSERT_TRUE(ConnectWith(ConfigString({{25, 9}, {45, 5}})));
-    EXPECT_TRUE(driver.GetTraceBuffer().contains(QStringLiteral("Customer display model 9 (TDSP800DisplayDM) is not attached")));
-    EXPECT_TRUE(driver.GetTraceBuffer().contains(QStringLiteral("Cash scale model 5 (TDigiDS700EDM) is not attached")));
+    EXPECT_TRUE(driver.Status().TraceBuffer.contains(QStringLiteral("Customer display model 9 (TDSP800DisplayDM) is not attached")));
+    EXPECT_TRUE(driver.Status().TraceBuffer.contains(QStringLiteral("Cash scale model 5 (TDigiDS700EDM) is not attached")));
     Planted(driver, &TPosDriverFields::TraceBuffer).clear();
     EditSettings(driver)->DebugMode = 0;
 }
@@ -362,10 +362,10 @@ TEST_F(PeripheralAttachTest, ScreenDisplayFromTheDisplayTextTakesTheSaleLines)
 TEST_F(PeripheralAttachTest, ModemLineTestSetsCallerId)
 {
     ASSERT_TRUE(ConnectWith(ConfigString({{95, 2}})));
-    EXPECT_EQ(driver.GetCallerIdActive(), 1);
+    EXPECT_EQ(driver.Status().CallerIdActive, 1);
     modemAnswers = false;
     driver.AttachModem(true, ConfigString({{5, 2}}, 6));
-    EXPECT_EQ(driver.GetCallerIdActive(), 0);
+    EXPECT_EQ(driver.Status().CallerIdActive, 0);
 }
 
 TEST_F(PeripheralAttachTest, CardTerminalsAreAvailableUnlessTheirTypeIsZero)
@@ -374,8 +374,8 @@ TEST_F(PeripheralAttachTest, CardTerminalsAreAvailableUnlessTheirTypeIsZero)
     const QString json = QStringLiteral("10.0.0.5") + QChar(RS) + u"9000" + QChar(RS) + u"1" + QChar(RS) + u"T77"
         + QChar(RS) + u"60" + QChar(RS);
     ASSERT_TRUE(ConnectWith(QByteArray(), {}, QString(), {}, {}, none));
-    EXPECT_EQ(driver.GetEft1Available(), 1);
-    EXPECT_EQ(driver.GetEft2Available(), 0);
+    EXPECT_EQ(driver.Status().Eft1Available, 1);
+    EXPECT_EQ(driver.Status().Eft2Available, 0);
     TEFTDevInfo info;
     info.TerminalId = QStringLiteral("old");
     EXPECT_TRUE(driver.GetEftDevInfo(info));
@@ -383,8 +383,8 @@ TEST_F(PeripheralAttachTest, CardTerminalsAreAvailableUnlessTheirTypeIsZero)
     EXPECT_EQ(info.DeviceType, QString());
 
     ASSERT_TRUE(ConnectWith(QByteArray(), {}, json, {}, {}, QStringLiteral("x") + QChar(RS) + QChar(RS)));
-    EXPECT_EQ(driver.GetEft1Available(), 1);
-    EXPECT_EQ(driver.GetEft2Available(), 1);
+    EXPECT_EQ(driver.Status().Eft1Available, 1);
+    EXPECT_EQ(driver.Status().Eft2Available, 1);
     EXPECT_TRUE(driver.GetEftDevInfo(info));
     EXPECT_EQ(info.TerminalId, QStringLiteral("T77"));
     EXPECT_EQ(info.DeviceType, QStringLiteral("5"));
@@ -397,8 +397,8 @@ TEST_F(PeripheralAttachTest, CardPaymentWithoutTheDialogIsNotAvailable)
     reply.Signature = QStringLiteral("old");
     EXPECT_FALSE(driver.EftPayment(1, TEFTInput{}, reply));
     EXPECT_EQ(reply.Signature, QString());
-    EXPECT_EQ(driver.GetLastError().Failed, 1);
-    EXPECT_TRUE(driver.GetLastError().Text.contains(QStringLiteral("δεν είναι ακόμη διαθέσιμη")));
+    EXPECT_EQ(driver.Status().LastError.Failed, 1);
+    EXPECT_TRUE(driver.Status().LastError.Text.contains(QStringLiteral("δεν είναι ακόμη διαθέσιμη")));
 }
 
 TEST_F(PeripheralAttachTest, CardPaymentRunsTheDialogOfItsTerminal)
@@ -485,7 +485,7 @@ TEST_F(PeripheralAttachTest, ScaleWeightGoesIntoTheItemRecord)
 {
     Planted(driver, &TPosDriverFields::LastError).Text = QStringLiteral("πριν");
     EXPECT_FALSE(driver.ReadScaleWeight());
-    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("πριν"));
+    EXPECT_EQ(driver.Status().LastError.Text, QStringLiteral("πριν"));
 
     ASSERT_TRUE(ConnectWith(ConfigString({{45, 3}})));
     auto *scale = dynamic_cast<FakeScale *>(driver.GetScale());
@@ -495,7 +495,7 @@ TEST_F(PeripheralAttachTest, ScaleWeightGoesIntoTheItemRecord)
     scale->nextWeight = 0.75;
     EXPECT_TRUE(driver.ReadScaleWeight());
     EXPECT_EQ(driver.GetItemRecord().Weight, 0.75);
-    EXPECT_EQ(driver.GetLastError().Text, QString());
+    EXPECT_EQ(driver.Status().LastError.Text, QString());
     EXPECT_EQ(scale->seenPrice, 4.5);
     EXPECT_EQ(scale->seenText, QStringLiteral("ΤΥΡΙ"));
 
@@ -504,7 +504,7 @@ TEST_F(PeripheralAttachTest, ScaleWeightGoesIntoTheItemRecord)
     scale->nextMessage = QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ");
     EXPECT_FALSE(driver.ReadScaleWeight());
     EXPECT_EQ(driver.GetItemRecord().Weight, 0.75);
-    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ"));
+    EXPECT_EQ(driver.Status().LastError.Text, QStringLiteral("ΖΥΓΟΣ ΚΛΕΙΣΤΟΣ"));
 }
 
 TEST_F(PeripheralAttachTest, MonitorReceivesEveryReceiptEvent)

@@ -155,27 +155,27 @@ TEST_F(DriverLifecycle, ConnectUsesTheDefaultSettingsAndAttachesPeripherals)
     int attached = 0;
     T_PointOfSalesDM::SetPeripheralAttacher([&](T_PointOfSalesDM &d) {
         EXPECT_EQ(&d, &driver);
-        EXPECT_EQ(d.GetState(), PosDriverState::Open);
+        EXPECT_EQ(d.Status().State, PosDriverState::Open);
         ++attached;
     });
     EXPECT_TRUE(driver.Connect({}, QStringLiteral("p2"), QStringLiteral("1"), QStringLiteral("eft"),
                                QStringLiteral("adv"), QStringLiteral("cash"), QStringLiteral("eft2")));
-    EXPECT_EQ(driver.Settings().Params, driver.GetDefaultParams());
+    EXPECT_EQ(driver.Settings().Params, driver.Status().DefaultParams);
     EXPECT_EQ(driver.Settings().Params2, QStringLiteral("p2"));
     EXPECT_EQ(driver.Settings().Eft2Params, QStringLiteral("eft2"));
-    EXPECT_EQ(driver.GetState(), PosDriverState::Open);
+    EXPECT_EQ(driver.Status().State, PosDriverState::Open);
     EXPECT_EQ(attached, 1);
-    EXPECT_TRUE(driver.GetOpenedAt().isValid());
+    EXPECT_TRUE(driver.Status().OpenedAt.isValid());
 
     driver.openResult = false;
     EXPECT_FALSE(driver.Connect(QByteArray("x"), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(driver.GetState(), PosDriverState::PortError);
+    EXPECT_EQ(driver.Status().State, PosDriverState::PortError);
     EXPECT_EQ(attached, 1);
     EXPECT_EQ(driver.Settings().Params, QByteArray("x"));
 
     driver.stateAfterFailedOpen = PosDriverState::DriverError;
     EXPECT_FALSE(driver.Connect(QByteArray("x"), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(driver.GetState(), PosDriverState::DriverError);
+    EXPECT_EQ(driver.Status().State, PosDriverState::DriverError);
 }
 
 TEST_F(DriverLifecycle, StartAsksForConfirmation)
@@ -190,16 +190,16 @@ TEST_F(DriverLifecycle, StartAsksForConfirmation)
     };
     EXPECT_TRUE(driver.Start());
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(driver.GetState(), PosDriverState::Communicating);
-    EXPECT_EQ(driver.GetTillOpen(), 1);
+    EXPECT_EQ(driver.Status().State, PosDriverState::Communicating);
+    EXPECT_EQ(driver.Status().TillOpen, 1);
     EXPECT_EQ(driver.GetHeaderLines().Count(), 0);
-    EXPECT_TRUE(driver.GetFirmwareVersion().isEmpty());
-    EXPECT_TRUE(driver.GetLastContact().isValid());
+    EXPECT_TRUE(driver.Status().FirmwareVersion.isEmpty());
+    EXPECT_TRUE(driver.Status().LastContact.isValid());
 
     Planted(driver, &TPosDriverFields::State) = PosDriverState::Open;
     EditEvents(driver)->OnConfirmStart = [] { return false; };
     EXPECT_FALSE(driver.Start());
-    EXPECT_EQ(driver.GetState(), PosDriverState::Open);
+    EXPECT_EQ(driver.Status().State, PosDriverState::Open);
 }
 
 class UnreachableDevice final : public T_PointOfSalesDM
@@ -212,10 +212,10 @@ TEST_F(DriverLifecycle, FailedStartAndCheckMarkTheDeviceSilent)
 {
     UnreachableDevice driver;
     EXPECT_FALSE(driver.Start());
-    EXPECT_EQ(driver.GetState(), PosDriverState::NotCommunicating);
+    EXPECT_EQ(driver.Status().State, PosDriverState::NotCommunicating);
     Planted(driver, &TPosDriverFields::State) = PosDriverState::Communicating;
     EXPECT_FALSE(driver.CheckConnection());
-    EXPECT_EQ(driver.GetState(), PosDriverState::NotCommunicating);
+    EXPECT_EQ(driver.Status().State, PosDriverState::NotCommunicating);
 }
 
 TEST_F(DriverLifecycle, CheckAfterAPortErrorDoesNotTalkToTheDevice)
@@ -229,7 +229,7 @@ TEST_F(DriverLifecycle, CheckAfterAPortErrorDoesNotTalkToTheDevice)
     Planted(driver, &TPosDriverFields::State) = PosDriverState::Open;
     EXPECT_TRUE(driver.CheckConnection());
     EXPECT_EQ(driver.isConnectedCalls, 1);
-    EXPECT_EQ(driver.GetState(), PosDriverState::Communicating);
+    EXPECT_EQ(driver.Status().State, PosDriverState::Communicating);
 }
 
 class CountingScale final : public T_CashScaleDM
@@ -276,8 +276,8 @@ TEST_F(DriverLifecycle, DisconnectShutsDisplaysAndFreesPeripherals)
     for (int place = 0; place < T_PointOfSalesDM::DisplayPlaces; ++place)
         EXPECT_EQ(driver.GetDisplay(place), nullptr);
     EXPECT_EQ(driver.GetScale(), nullptr);
-    EXPECT_EQ(driver.GetState(), PosDriverState::Closed);
-    EXPECT_FALSE(driver.GetOpenedAt().isValid());
+    EXPECT_EQ(driver.Status().State, PosDriverState::Closed);
+    EXPECT_FALSE(driver.Status().OpenedAt.isValid());
     EXPECT_EQ(driver.calls.last(), QStringLiteral("CloseDevice"));
 }
 
@@ -329,7 +329,7 @@ TEST(Payments, DefaultNamesForTheFirstThreeKinds)
         EXPECT_TRUE(driver.AddPayment(QString::fromUtf16(c.name), c.kind, 0, {}, {}, c.defaults, 10));
         EXPECT_EQ(driver.calls.last(),
                   QStringLiteral("Payment ") + QString::fromUtf16(c.sent) + u' ' + QString::number(c.kind));
-        EXPECT_EQ(driver.GetDefaultNameUsed(), c.defaultUsed);
+        EXPECT_EQ(driver.Status().DefaultNameUsed, c.defaultUsed);
     }
 }
 
@@ -398,8 +398,8 @@ TEST(DeviceCommands, ReportsClearZInfoAndDrawersAnswerForThemselves)
     Planted(driver, &TPosDriverFields::ZInfo).ZNumber = 12;
     Planted(driver, &TPosDriverFields::ZInfo).Counter1 = 3;
     EXPECT_TRUE(driver.RunZReportNo(2));
-    EXPECT_EQ(driver.GetZInfo().ZNumber, 0);
-    EXPECT_EQ(driver.GetZInfo().Counter1, 0);
+    EXPECT_EQ(driver.Status().ZInfo.ZNumber, 0);
+    EXPECT_EQ(driver.Status().ZInfo.Counter1, 0);
     EXPECT_EQ(driver.calls.last(), QStringLiteral("PrintZReportNo 2"));
 
     EXPECT_TRUE(driver.OpenCashDrawer());
@@ -436,7 +436,7 @@ TEST(DriverTrace, WritesTheDebugFileOnlyInDebugMode)
     driver.TraceLine(QStringLiteral("Recv"), QStringLiteral("ΟΚ"), 2);
     driver.TraceLine(QStringLiteral("Note"), QStringLiteral("x"), 0);
     driver.TraceLine(QStringLiteral("Blank"), QStringLiteral("x"), 5);
-    const QStringList lines = driver.GetTraceBuffer().split(QStringLiteral("\r\n"));
+    const QStringList lines = driver.Status().TraceBuffer.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("                Send: --> [02]S/1[03][C1]")));
     EXPECT_EQ(lines[0].indexOf(u' '), 8); // "hh:nn:ss zzz" fills the 12 characters
@@ -448,7 +448,7 @@ TEST(DriverTrace, WritesTheDebugFileOnlyInDebugMode)
     driver.FlushTrace();
     driver.TraceText(QStringLiteral("ΤΕΛΟΣ"));
     driver.FlushTrace();
-    EXPECT_TRUE(driver.GetTraceBuffer().isEmpty());
+    EXPECT_TRUE(driver.Status().TraceBuffer.isEmpty());
     QFile file(folder.filePath(QStringLiteral("FISC0012.DBG")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

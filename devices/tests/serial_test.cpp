@@ -225,7 +225,7 @@ protected:
 TEST_F(SerialBench, FrameOutAcknowledgementAndAnswerIn)
 {
     ASSERT_TRUE(connectDriver());
-    EXPECT_EQ(driver.GetState(), PosDriverState::Open);
+    EXPECT_EQ(driver.Status().State, PosDriverState::Open);
     EXPECT_EQ(driver.ComPort->PortName(), device.pty.SlavePath());
     EXPECT_EQ(driver.ComPort->BaudRate(), 115200);
     EXPECT_EQ(driver.SerialBlock, settings16());
@@ -235,12 +235,12 @@ TEST_F(SerialBench, FrameOutAcknowledgementAndAnswerIn)
     EXPECT_EQ(device.pty.Received().left(9), frameOf("STATUS"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !device.controls.isEmpty(); }, 2000));
     EXPECT_EQ(device.controls, QByteArray(1, ACK));
-    EXPECT_TRUE(driver.GetLastContact().isValid());
+    EXPECT_TRUE(driver.Status().LastContact.isValid());
     EXPECT_TRUE(driver.commEvents.isEmpty());
 
     EXPECT_TRUE(driver.Disconnect());
     EXPECT_FALSE(driver.ComPort->IsOpen());
-    EXPECT_EQ(driver.GetState(), PosDriverState::Closed);
+    EXPECT_EQ(driver.Status().State, PosDriverState::Closed);
 }
 
 TEST_F(SerialBench, NegativeAcknowledgementIsRetried)
@@ -249,7 +249,7 @@ TEST_F(SerialBench, NegativeAcknowledgementIsRetried)
     ASSERT_TRUE(driver.Command("RETRY", 2000));
     EXPECT_EQ(driver.answer, QByteArray("OK:RETRY"));
     EXPECT_EQ(device.frames, 2);
-    EXPECT_EQ(driver.GetCommCounters()[0], 1);
+    EXPECT_EQ(driver.Status().CommCounters[0], 1);
     EXPECT_EQ(driver.commEvents, QStringList({QStringLiteral("99 NACK")}));
 }
 
@@ -258,11 +258,11 @@ TEST_F(SerialBench, SilentDeviceTimesOut)
     ASSERT_TRUE(connectDriver());
     EXPECT_FALSE(driver.Command("MUTE", 150));
     EXPECT_EQ(device.frames, 3);
-    EXPECT_EQ(driver.GetCommCounters()[4], 3);
+    EXPECT_EQ(driver.Status().CommCounters[4], 3);
     EXPECT_EQ(driver.commEvents.count(QStringLiteral("99 TimeOut")), 3);
-    EXPECT_EQ(driver.GetLastError().Failed, 1);
-    EXPECT_EQ(driver.GetLastError().Code, -1);
-    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("Η συσκευή δεν απαντά"));
+    EXPECT_EQ(driver.Status().LastError.Failed, 1);
+    EXPECT_EQ(driver.Status().LastError.Code, -1);
+    EXPECT_EQ(driver.Status().LastError.Text, QStringLiteral("Η συσκευή δεν απαντά"));
 }
 
 TEST_F(SerialBench, AnswerWithABadCheckIsRefusedAndSentAgain)
@@ -270,7 +270,7 @@ TEST_F(SerialBench, AnswerWithABadCheckIsRefusedAndSentAgain)
     ASSERT_TRUE(connectDriver());
     ASSERT_TRUE(driver.Command("GARBLE", 2000));
     EXPECT_EQ(driver.answer, QByteArray("OK:GARBLE"));
-    EXPECT_EQ(driver.GetCommCounters()[3], 1);
+    EXPECT_EQ(driver.Status().CommCounters[3], 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.controls.size() == 2; }, 2000));
     EXPECT_EQ(device.controls, QByteArray() + NAK + ACK);
 }
@@ -280,7 +280,7 @@ TEST_F(SerialBench, NoiseBeforeAFrameIsSkipped)
     ASSERT_TRUE(connectDriver());
     device.pty.Send(QByteArray("\xFF\x00zz", 4) + frameOf("UNASKED"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return driver.answer == "UNASKED"; }, 2000));
-    EXPECT_EQ(driver.GetCommCounters()[1], 4);
+    EXPECT_EQ(driver.Status().CommCounters[1], 4);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !driver.ProcessTimer.isActive(); }, 2000));
 }
 
@@ -346,7 +346,7 @@ TEST(SerialOpening, PortBytesSetThePort)
         EXPECT_EQ(driver.ComPort->DataBits(), c.dataBits);
         EXPECT_EQ(driver.ComPort->StopBits(), c.stopBits);
         EXPECT_TRUE(driver.CloseDevice());
-        EXPECT_EQ(driver.GetState(), PosDriverState::ClosedByDevice);
+        EXPECT_EQ(driver.Status().State, PosDriverState::ClosedByDevice);
         EXPECT_FALSE(driver.ComPort->IsOpen());
     }
     qunsetenv("HESTOVA_COM3");
@@ -356,13 +356,13 @@ TEST(SerialOpening, ShortSettingsOrAMissingPortFailTheConnection)
 {
     T_AsynchPointOfSalesDM driver;
     EXPECT_FALSE(driver.Connect(settings16().left(15), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(driver.GetState(), PosDriverState::PortError);
+    EXPECT_EQ(driver.Status().State, PosDriverState::PortError);
     EXPECT_TRUE(driver.ComPort->PortName().isEmpty());
     EXPECT_TRUE(driver.SerialBlock.isEmpty());
 
     qputenv("HESTOVA_COM1", "/nonexistent/ttyHESTOVA");
     EXPECT_FALSE(driver.Connect(settings16(), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(driver.GetState(), PosDriverState::PortError);
+    EXPECT_EQ(driver.Status().State, PosDriverState::PortError);
     EXPECT_FALSE(driver.CheckConnection());
     qunsetenv("HESTOVA_COM1");
 

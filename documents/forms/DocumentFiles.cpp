@@ -296,8 +296,8 @@ void TDocumentFiles::ImportDocumentsFile(const QStringList &lines)
             first = false;
             QApplication::processEvents();
         }
-        m_form.SetPaymentsAnalysed(false);
-        m_form.AnalysePayments(true);
+        m_form.Payments().SetPaymentsAnalysed(false);
+        m_form.Payments().AnalysePayments(true);
         if (!m_form.SaveRecord()) {
             LeftOut << tr("Το παραστατικό %1 δεν καταχωρήθηκε: %2").arg(run).arg(m_form.LastRefusal());
             m_form.GoCancel();

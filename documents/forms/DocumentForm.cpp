@@ -5,6 +5,7 @@
 #include "DocumentFiles.h"
 #include "DocumentLineImport.h"
 #include "DocumentDialogs.h"
+#include "DocumentFormParts.h"
 
 #include <documents/model/DocumentTotals.h>
 #include <documents/model/EInvoiceChecks.h>
@@ -47,118 +48,17 @@
 #include <cmath>
 #include <utility>
 
-namespace {
-
-QString Sql(const char *text)
-{
-    return QLatin1String(text);
-}
-
-bool Differs(double a, double b)
-{
-    return std::fabs(a - b) > 0.0001;
-}
-
-int MoneyDecimals()
-{
-    return ProgramCalcDecimals().Currency;
-}
-
-double Money(double value)
-{
-    return RoundDecimals(MoneyDecimals(), value);
-}
-
-// RC_TOTNV1..8 and RC_TOTFV1..8 of a header.
-void ReadSlotTotals(const TDataSet &header, std::array<double, 8> &net, std::array<double, 8> &vat)
-{
-    for (int slot = 1; slot <= 8; ++slot) {
-        net[static_cast<std::size_t>(slot - 1)] = header.FieldByName(QStringLiteral("RC_TOTNV%1").arg(slot)).AsFloat();
-        vat[static_cast<std::size_t>(slot - 1)] = header.FieldByName(QStringLiteral("RC_TOTFV%1").arg(slot)).AsFloat();
-    }
-}
-
-// The posting factors of a DOCKIND row, each read by value from its name without the prefix.
-TDocKind KindFrom(const std::function<int(const char *name)> &value)
-{
-    TDocKind kind;
-    kind.Id = value("ID");
-    kind.Type = value("TYPE");
-    kind.AccountDebit = value("AC_DF");
-    kind.AccountCredit = value("AC_CF");
-    kind.ValueIn = value("ST_IVF");
-    kind.ValueOut = value("ST_OVF");
-    kind.QuantIn = value("ST_IQF");
-    kind.QuantOut = value("ST_OQF");
-    kind.NoValueIn = value("ST_NVIF");
-    kind.NoValueOut = value("ST_NVOF");
-    kind.Sign = value("CANC_F");
-    return kind;
-}
-
-// The posting factors of a DOCKIND row in a dataset (the series list or a line).
-TDocKind KindOf(const TDataSet &row, const QString &prefix = QStringLiteral("DK_"))
-{
-    return KindFrom([&row, &prefix](const char *name) {
-        const TField *field = row.FindField(prefix + QLatin1String(name));
-        return field ? field->AsInteger() : 0;
-    });
-}
-
-// A pass over the rows of a dataset: its controls off, its position kept and, when
-// asked, the form's own dataset handlers off; all of it restored on every exit.
-class TRowPass
-{
-public:
-    TRowPass(TDataSet &dataSet, T_GenForm &form, bool eventsOff)
-        : m_dataSet(dataSet)
-        , m_form(form)
-        , m_eventsOff(eventsOff)
-    {
-        if (m_eventsOff) {
-            m_events = m_form.GetEventsDisabled();
-            m_form.SetEventsDisabled(true);
-        }
-        m_dataSet.DisableControls();
-        m_position = m_dataSet.Bookmark();
-    }
-    ~TRowPass()
-    {
-        if (m_dataSet.BookmarkValid(m_position))
-            m_dataSet.GotoBookmark(m_position);
-        m_dataSet.EnableControls();
-        if (m_eventsOff)
-            m_form.SetEventsDisabled(m_events);
-    }
-    TRowPass(const TRowPass &) = delete;
-    TRowPass &operator=(const TRowPass &) = delete;
-
-private:
-    TDataSet &m_dataSet;
-    T_GenForm &m_form;
-    bool m_eventsOff;
-    bool m_events = false;
-    TBookmark m_position{};
-};
-
-} // namespace
-
-// A re-entry guard of the form: set for the life of the scope, cleared on every exit.
-class TDocumentForm::TGuard
-{
-public:
-    explicit TGuard(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~TGuard() { m_flag = false; }
-    TGuard(const TGuard &) = delete;
-    TGuard &operator=(const TGuard &) = delete;
-
-private:
-    bool &m_flag;
-};
+using docform::Differs;
+using docform::KindFrom;
+using docform::KindOf;
+using docform::Money;
+using docform::MoneyDecimals;
+using docform::ReadSlotTotals;
+using docform::SetIfDiffers;
+using docform::Sql;
+using docform::TGuard;
+using docform::TRowPass;
+using docform::WriteComputed;
 
 TDocumentForm::TDocumentForm(int docType, QWidget *parent)
     : TDocForm(docType, parent)
@@ -336,8 +236,8 @@ void TDocumentForm::DeclareLines()
     // The line value is typed, never kept: it shows what price, quantity and discount give.
     TField &lineValue = StrnFDS->FieldByName(QStringLiteral("LINEVAL"));
     lineValue.OnGetText = [this](TField &, QString &text, bool display) {
-        TDocLine values = LineOf(*StrnFDS);
-        CalcLine(values, LineContext(), false);
+        TDocLine values = m_lines.LineOf(*StrnFDS);
+        CalcLine(values, m_lines.LineContext(), false);
         // Written as the program writes money, the decimal separator of its settings.
         const int decimals = MoneyDecimals();
         text = display ? FormatDecimals(values.LineVal, decimals)
@@ -349,31 +249,31 @@ void TDocumentForm::DeclareLines()
         const double plain = StrToFloat(text, &ok);
         if (!ok)
             throw DataSetError(tr("Μη αποδεκτή τιμή"));
-        m_discountTyped = false;
+        m_lines.SetDiscountTyped(false);
         if (Series().QuantityFromValue)
-            LineValueToQuantity(plain);
+            m_lines.LineValueToQuantity(plain);
         else
-            LineValueToDiscount(plain);
+            m_lines.LineValueToDiscount(plain);
     };
     StrnFDS->FieldByName(QStringLiteral("IS_DISCP")).OnSetText = [this](TField &discount, const QString &text) {
-        m_discountTyped = true;
+        m_lines.SetDiscountTyped(true);
         discount.SetAsString(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
     };
     StrnFDS->Loaded();
 
     StrnFDS->BeforePost = [this](TDataSet &line) { LineBeforePost(line); };
     StrnFDS->AfterPost = [this](TDataSet &line) {
-        if (m_guards.LineAfterPost || m_guards.Totals || m_guards.Spread || m_guards.SlotDistribution)
+        if (m_guards.LineAfterPost || m_lines.PassUnderWay())
             return;
         const TGuard guard(m_guards.LineAfterPost);
         // The line counts in the document's gross with what it was posted with: its next post
         // replaces that, not what it had when the cursor came to it.
-        KeepCurrentLineGross(line);
+        m_lines.KeepCurrentLineGross(line);
         Recalculate();
     };
     StrnFDS->AfterDelete = [this](TDataSet &) { Recalculate(); };
     // A line put back or dropped no longer counts.
-    StrnFDS->AfterCancel = [this](TDataSet &) { ShowLinesTotal(); };
+    StrnFDS->AfterCancel = [this](TDataSet &) { m_lines.ShowLinesTotal(); };
     SetDetail(StrnFDS, false);
     connect(DetailSource, &TDataSource::recordChanged, this, &TDocumentForm::StrnSrcDataChange);
     DetailGrid->WalkTest = [this](int column) { return CanWalkToDetailColumn(column); };
@@ -453,22 +353,17 @@ void TDocumentForm::DeclarePayments()
           std::pair{"PT_CARDNAME", QT_TR_NOOP("Κάτοχος")}, std::pair{"PT_INSTALMENT", QT_TR_NOOP("Δόσεις")}})
         PaymentFDS->FieldByName(QLatin1String(name)).SetDisplayLabel(tr(caption));
     PaymentFDS->Loaded();
-    PaymentFDS->BeforePost = [this](TDataSet &payment) { PaymentBeforePost(payment); };
-    PaymentFDS->AfterPost = [this](TDataSet &) {
-        if (m_guards.PaymentAfterPost || !HeaderEditing())
-            return;
-        const TGuard guard(m_guards.PaymentAfterPost);
-        RefreshPaymentTotals();
-    };
-    PaymentFDS->AfterDelete = [this](TDataSet &) { RefreshPaymentTotals(); };
+    PaymentFDS->BeforePost = [this](TDataSet &payment) { m_payments.PaymentBeforePost(payment); };
+    PaymentFDS->AfterPost = [this](TDataSet &) { m_payments.PaymentAfterPost(); };
+    PaymentFDS->AfterDelete = [this](TDataSet &) { m_payments.RefreshPaymentTotals(); };
     // A row put back or dropped no longer counts.
-    PaymentFDS->AfterCancel = [this](TDataSet &) { RecalcPayments(0, false); };
-    PaymentFDS->AfterInsert = [this](TDataSet &payment) { ProposePayment(payment); };
-    PaymentFDS->OnCalcFields = [this](TDataSet &payment) { CalcPaymentFields(payment, 0); };
+    PaymentFDS->AfterCancel = [this](TDataSet &) { m_payments.RecalcPayments(0, false); };
+    PaymentFDS->AfterInsert = [this](TDataSet &payment) { m_payments.ProposePayment(payment); };
+    PaymentFDS->OnCalcFields = [this](TDataSet &payment) { m_payments.CalcPaymentFields(payment, 0); };
     PaymentSrc = new TDataSource(this);
     PaymentSrc->setObjectName(QStringLiteral("PaymentSrc"));
     PaymentSrc->SetDataSet(PaymentFDS);
-    connect(PaymentSrc, &TDataSource::recordChanged, this, &TDocumentForm::PaymentDataChange);
+    connect(PaymentSrc, &TDataSource::recordChanged, this, [this](TField *field) { m_payments.PaymentDataChange(field); });
     SetPayments(PaymentFDS);
 }
 
@@ -522,7 +417,7 @@ void TDocumentForm::FormCreate()
         } else if (&row == StrnFDS) {
             LineDefaults(row);
         } else if (&row == PaymentFDS) {
-            PaymentDefaults(row);
+            m_payments.PaymentDefaults(row);
         }
     };
     // Code that drives the form saves without the record cycle's question, and so without
@@ -558,7 +453,7 @@ void TDocumentForm::FormCreate()
     };
     const auto baseAfterCacheUpd = action.AfterCacheUpd;
     action.AfterCacheUpd = [this, baseAfterCacheUpd](TApplyMode mode) {
-        RefreshPaymentTotals();
+        m_payments.RefreshPaymentTotals();
         if (baseAfterCacheUpd)
             baseAfterCacheUpd(mode);
         DocumentSaved(mode);
@@ -567,7 +462,7 @@ void TDocumentForm::FormCreate()
     action.OnCancel = [this, baseCancel](bool &result) {
         if (baseCancel)
             baseCancel(result);
-        m_paymentsAnalysed = false;
+        m_payments.SetPaymentsAnalysed(false);
         m_lineNumber = 0;
     };
     action.AfterLookup = [this](TField &field) {
@@ -634,7 +529,7 @@ void TDocumentForm::ShowLineColumns(const QStringList &names, bool visible)
 
 bool TDocumentForm::HasHeader() const
 {
-    return DocumentFDS->Active() && (DocumentFDS->State() == dsInsert || !DocumentFDS->IsEmpty());
+    return docform::HasRecord(*DocumentFDS);
 }
 
 bool TDocumentForm::Editing() const
@@ -644,7 +539,7 @@ bool TDocumentForm::Editing() const
 
 bool TDocumentForm::HeaderEditing() const
 {
-    return DocumentFDS->Active() && (DocumentFDS->State() == dsInsert || DocumentFDS->State() == dsEdit);
+    return docform::InEdit(*DocumentFDS);
 }
 
 bool TDocumentForm::AskYes(const QString &text, bool defaultYes)
@@ -669,23 +564,6 @@ void TDocumentForm::Warn(const QString &text)
 {
     if (!Unattended())
         ShowMessageKind(text, QString(), MessageIcon::Warning);
-}
-
-void TDocumentForm::SetIfDiffers(TDataSet &dataSet, const char *name, double value)
-{
-    TField &field = dataSet.FieldByName(QLatin1String(name));
-    if (!field.IsNull() && !Differs(field.AsFloat(), value))
-        return;
-    WriteComputed(field, value);
-}
-
-void TDocumentForm::WriteComputed(TField &field, const QVariant &value)
-{
-    TDataSet &dataSet = *field.DataSet();
-    if (dataSet.State() != dsInsert && dataSet.State() != dsEdit)
-        dataSet.Edit();
-    // What the form computes goes in even where the user may not type (the series' restrictions).
-    field.SetComputedValue(value);
 }
 
 void TDocumentForm::ReadSeriesSettings()
@@ -799,133 +677,9 @@ void TDocumentForm::SetLineView(int view)
     }
 }
 
-TLineContext TDocumentForm::LineContext() const
-{
-    int headerKind = m_series.Kind.Id;
-    double headerDiscP = 0;
-    std::optional<int> vatFlag;
-    if (HasHeader()) {
-        headerKind = DocumentFDS->FieldByName(QStringLiteral("RC_KIND")).AsInteger();
-        if (const TField *percent = DocumentFDS->FindField(QStringLiteral("RC_DISCP")))
-            headerDiscP = percent->AsFloat();
-        const TField &flag = DocumentFDS->FieldByName(QStringLiteral("RC_VATFLAG"));
-        if (!flag.IsNull())
-            vatFlag = flag.AsInteger();
-    }
-    return DocumentLineContext(m_series.Kind, m_series.SeriesFlags, headerKind, headerDiscP, vatFlag,
-                               ProgramCalcDecimals());
-}
-
-TDocLine TDocumentForm::LineOf(TDataSet &line) const
-{
-    const auto value = [&line](const char *name) {
-        const TField *field = line.FindField(QLatin1String(name));
-        return field ? field->AsFloat() : 0.0;
-    };
-    return LineFrom(value, line.FieldByName(QStringLiteral("VAT_CODE")).AsString(),
-                    line.FieldByName(QStringLiteral("IS_KIND")).AsInteger(), KindOf(line, QStringLiteral("LK_")));
-}
-
-TDocLine TDocumentForm::LineAt(TDataSet &line, int row) const
-{
-    const auto read = [&line, row](const QString &name) {
-        const TField *field = line.FindField(name);
-        return field ? line.ValueAt(row, *field) : QVariant();
-    };
-    const auto value = [&read](const char *name) { return read(QLatin1String(name)).toDouble(); };
-    return LineFrom(value, read(QStringLiteral("VAT_CODE")).toString(), read(QStringLiteral("IS_KIND")).toInt(),
-                    KindFrom([&read](const char *name) { return read(QStringLiteral("LK_") + QLatin1String(name)).toInt(); }));
-}
-
-TDocLine TDocumentForm::LineFrom(const std::function<double(const char *name)> &value, const QString &vatCode,
-                                 int kindId, const TDocKind &kind)
-{
-    TDocLine values;
-    values.Quant = value("IS_QUANT");
-    values.Quant2 = value("IS_QUANT2");
-    values.Quant4 = value("IS_QUANT4");
-    values.Quant5 = value("IS_QUANT5");
-    values.Price = value("IS_PRICE");
-    values.DiscP = value("IS_DISCP");
-    values.VatData = value("VAT_DATA");
-    values.VatData2 = value("VAT_DATA2");
-    values.VatCode = vatCode;
-    values.StockValue2 = value("IT_STOCKVALUE2");
-    values.StockValue3 = value("IT_STOCKVALUE3");
-    values.StockValue4 = value("IT_STOCKVALUE4");
-    values.KindId = kindId;
-    values.Kind = kind;
-    values.Kind.Id = values.KindId;
-    values.Value = value("IS_VALUE");
-    values.NetValue = value("IS_NETVALUE");
-    values.Disc = value("IS_DISC");
-    return values;
-}
-
-void TDocumentForm::StoreLine(TDataSet &line, const TDocLine &values)
-{
-    SetIfDiffers(line, "IS_NETVALUE", values.NetValue);
-    SetIfDiffers(line, "IS_VALUE", values.Value);
-    SetIfDiffers(line, "IS_DISC", values.Disc);
-    SetIfDiffers(line, "IS_QUANT", values.Quant);
-    SetIfDiffers(line, "IS_QUANT2", values.Quant2);
-    SetIfDiffers(line, "IS_QUANT4", values.Quant4);
-    SetIfDiffers(line, "IS_QUANT5", values.Quant5);
-    if (!HasHeader())
-        return;
-    const auto fromHeader = [&line, this](const char *lineName, const char *headerName) {
-        const QVariant header = DocumentFDS->FieldByName(QLatin1String(headerName)).Value();
-        TField &field = line.FieldByName(QLatin1String(lineName));
-        if (field.Value() != header && !header.isNull())
-            WriteComputed(field, header);
-    };
-    fromHeader("ACC_ID", "ACC_ID");
-    fromHeader("IS_DATE", "RC_DATE");
-    fromHeader("IS_TIME", "RC_TIME");
-    if (DocumentFDS->State() != dsEdit || m_seriesJustChanged)
-        fromHeader("IS_KIND", "RC_KIND");
-}
-
 void TDocumentForm::CalcLineFields(int mode)
 {
-    if (m_guards.LineCalc || !StrnFDS->Active())
-        return;
-    TDataSet &line = *StrnFDS;
-    TDocLine values = LineOf(line);
-    if (mode == 1) {
-        if (line.IsEmpty() && line.State() != dsInsert)
-            return;
-        {
-            const TGuard guard(m_guards.LineCalc);
-            const TQuantUnit typed = static_cast<TQuantUnit>(m_typedUnit);
-            m_typedUnit = 0;
-            CalcLine(values, LineContext(), true, typed);
-            StoreLine(line, values);
-        }
-        // What the window shows as due follows the line being typed, before it is left.
-        ShowLinesTotal();
-        return;
-    }
-    // Mode 0: the display fields of the record being computed.
-    CalcLine(values, LineContext(), false);
-    const auto show = [&line](const char *name, double value) {
-        TField &field = line.FieldByName(QLatin1String(name));
-        field.SetReadOnly(false);
-        field.SetAsFloat(value);
-        field.SetReadOnly(true);
-    };
-    show("AA", line.ActiveRow() + 1);
-    show("NPRICE", values.NPrice);
-    show("LV1", values.LV1);
-    show("NV1", values.NV1);
-    show("DISC1", values.Disc1);
-    show("NV2", values.NV2);
-    show("TOTVAL", values.TotVal);
-    show("DISC2", RoundDecimals(MoneyDecimals(), LineContext().HeaderDiscP * values.TotVal / 100));
-    show("DISC2P", values.Disc2P);
-    show("NDISC2", values.NDisc2);
-    show("FV", values.FV);
-    show("VATDATA", values.AppliedRate);
+    m_lines.CalcLineFields(mode);
 }
 
 void TDocumentForm::Recalculate()
@@ -936,117 +690,27 @@ void TDocumentForm::Recalculate()
 
 void TDocumentForm::RecalcTotals(int mode, bool full)
 {
-    if (m_guards.Totals || RecalcSuspended || !HasHeader())
-        return;
-    const TGuard guard(m_guards.Totals);
-    TDataSet &header = *DocumentFDS;
-    const bool editing = header.State() == dsInsert || header.State() == dsEdit;
-    if (full && StrnFDS->Active() && (StrnFDS->State() == dsInsert || StrnFDS->State() == dsEdit)) {
-        // A line being entered counts once it is posted; one without item waits for its post.
-        if (StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
-            full = false;
-        else
-            StrnFDS->Post();
-    }
-    if (full && StrnFDS->Active()) {
-        const TRowPass pass(*StrnFDS, *this, true);
-        const TLineContext context = LineContext();
-        std::vector<TDocLine> lines;
-        StrnFDS->First();
-        while (!StrnFDS->Eof()) {
-            lines.push_back(LineOf(*StrnFDS));
-            StrnFDS->Next();
-        }
-        const bool storeLines = mode == 1 && LinesFollowPrices();
-        TakeLineTotals(lines, context, storeLines);
-        m_postedLinesGross = m_totals.Gross;
-        if (storeLines && editing) {
-            const TGuard lineCalc(m_guards.LineCalc);
-            StrnFDS->First();
-            for (const TDocLine &values : lines) {
-                const TDocLine stored = LineOf(*StrnFDS);
-                if (Differs(stored.NetValue, values.NetValue) || Differs(stored.Value, values.Value)
-                    || Differs(stored.Disc, values.Disc)) {
-                    StoreLine(*StrnFDS, values);
-                    if (StrnFDS->State() == dsEdit || StrnFDS->State() == dsInsert)
-                        StrnFDS->Post();
-                }
-                StrnFDS->Next();
-            }
-        }
-        if (mode == 1 && editing)
-            WriteHeaderTotals();
-    }
-    ShowTotals(editing);
+    m_lines.RecalcTotals(mode, full);
 }
 
-void TDocumentForm::TakeLineTotals(std::vector<TDocLine> &lines, const TLineContext &context, bool storeLines)
+void TDocumentForm::ShowFooterTotals()
 {
-    const double grossBefore = m_totals.Gross - m_totals.HeaderDisc;
-    m_totals = ::RecalcTotals(lines, context, storeLines);
-    // The payments typed are analysed again only when what they pay has moved: a recount that
-    // changes nothing (a party typed after a refused save) keeps the rows typed.
-    if (Differs(grossBefore, m_totals.Gross - m_totals.HeaderDisc))
-        m_paymentsAnalysed = false;
-}
-
-void TDocumentForm::WriteHeaderTotals()
-{
-    TDataSet &header = *DocumentFDS;
-    const THeaderTotals totals = HeaderTotalsOf(m_totals, MoneyDecimals());
-    for (int slot = 1; slot <= 8; ++slot) {
-        SetIfDiffers(header, QStringLiteral("RC_TOTNV%1").arg(slot).toLatin1().constData(), totals.TotNV[slot - 1]);
-        SetIfDiffers(header, QStringLiteral("RC_TOTFV%1").arg(slot).toLatin1().constData(), totals.TotFV[slot - 1]);
-    }
-    const TGuard display(m_guards.HeaderDisplay);
-    const TGuard payable(m_guards.PayableStep);
-    // The payable follows the lines: gross less the header discount the lines carry.
-    SetIfDiffers(header, "RC_VALUE", totals.Value);
-    if (TField *net = header.FindField(QStringLiteral("RC_NETVAL")))
-        net->SetAsFloat(totals.NetVal);
-    if (TField *vat = header.FindField(QStringLiteral("RC_FPA")))
-        vat->SetAsFloat(totals.Fpa);
-}
-
-void TDocumentForm::ShowLinesTotal()
-{
-    if (m_guards.Totals || m_guards.LineCalc || RecalcSuspended || !HeaderEditing() || !StrnFDS->Active()
-        || !StrnFDS->AllFetched())
-        return;
-    const TGuard guard(m_guards.Totals);
-    std::vector<TDocLine> lines;
-    for (int row = 0; row < StrnFDS->FetchedCount(); ++row)
-        lines.push_back(LineAt(*StrnFDS, row));
-    TakeLineTotals(lines, LineContext(), false);
-    WriteHeaderTotals();
-    ShowTotals(true);
-}
-
-void TDocumentForm::ShowTotals(bool editing)
-{
-    TDataSet &header = *DocumentFDS;
-    // Written only when it moves, so that a recount of an untouched document changes nothing.
-    if (editing && header.FindField(QStringLiteral("RC_QUANT")))
-        SetIfDiffers(header, "RC_QUANT", m_totals.Quantity);
-    m_totals.HeaderDisc = header.FieldByName(QStringLiteral("RC_DISC")).AsFloat();
+    const TDocTotals &totals = m_lines.Totals();
     // The quantity the document moves in stock; a kind that moves none (an invoice
     // without its delivery, an order) shows the pieces of its lines.
     const bool movesStock = m_series.Kind.QuantIn != 0 || m_series.Kind.QuantOut != 0;
     LblQuantity->setText(tr("Ποσότητα: %1")
-                             .arg(FormatDecimals(movesStock ? m_totals.Quantity : m_totals.Pieces,
+                             .arg(FormatDecimals(movesStock ? totals.Quantity : totals.Pieces,
                                                  AppSettings().QuantDecimals)));
-    LblNet->setText(tr("Καθαρή: %1").arg(FormatDecimals(m_totals.Net, MoneyDecimals())));
-    LblVat->setText(tr("ΦΠΑ: %1").arg(FormatDecimals(m_totals.Vat, MoneyDecimals())));
+    LblNet->setText(tr("Καθαρή: %1").arg(FormatDecimals(totals.Net, MoneyDecimals())));
+    LblVat->setText(tr("ΦΠΑ: %1").arg(FormatDecimals(totals.Vat, MoneyDecimals())));
 }
 
 void TDocumentForm::SetDocumentDefaults()
 {
-    m_totals = TDocTotals();
-    m_postedLinesGross = 0;
-    m_paid = 0;
-    m_refunds = 0;
+    m_lines.Clear();
+    m_payments.Clear();
     m_lineNumber = 0;
-    m_paymentsAnalysed = false;
     {
         const QScopedValueRollback<bool> suspended(RecalcSuspended, true);
         TDocForm::SetDocumentDefaults();
@@ -1064,8 +728,8 @@ void TDocumentForm::SetDocumentDefaults()
                 DocumentFDS->FieldByName(QStringLiteral("SD_ID")).SetValue(sendType);
         }
     }
-    RefreshPaymentTotals();
-    m_seriesJustChanged = false;
+    m_payments.RefreshPaymentTotals();
+    m_lines.SetSeriesJustChanged(false);
 }
 
 void TDocumentForm::LineDefaults(TDataSet &line)
@@ -1084,19 +748,6 @@ void TDocumentForm::LineDefaults(TDataSet &line)
     WriteComputed(line.FieldByName(QStringLiteral("IS_QUANT")), 1);
     for (const char *name : {"IS_QUANT2", "IS_QUANT4", "IS_QUANT5", "IS_PFLAG"})
         line.FieldByName(QLatin1String(name)).SetAsFloat(0);
-}
-
-void TDocumentForm::PaymentDefaults(TDataSet &payment)
-{
-    if (!HasHeader())
-        return;
-    const auto header = [this](const char *name) { return DocumentFDS->FieldByName(QLatin1String(name)).Value(); };
-    payment.FieldByName(QStringLiteral("PT_ID")).SetAsLargeInt(fb::GeneratorValue(IBTransaction(), QStringLiteral("PAYMENT_SEQ")));
-    payment.FieldByName(QStringLiteral("RC_ID")).SetValue(header("RC_ID"));
-    payment.FieldByName(QStringLiteral("PT_POS")).SetValue(header("RC_POS"));
-    payment.FieldByName(QStringLiteral("PT_DATE")).SetValue(header("RC_DATE"));
-    payment.FieldByName(QStringLiteral("PT_TIME")).SetValue(header("RC_TIME"));
-    payment.FieldByName(QStringLiteral("ACC_ID")).SetValue(header("ACC_ID"));
 }
 
 void TDocumentForm::HeaderDataChange(TField *field)
@@ -1129,9 +780,9 @@ void TDocumentForm::HeaderDataChange(TField *field)
         if (!series("SD_ID").isNull())
             header.FieldByName(QStringLiteral("SD_ID")).SetValue(series("SD_ID"));
         WriteComputed(header.FieldByName(QStringLiteral("RC_DISC")), 0);
-        m_paymentsAnalysed = false;
-        m_seriesJustChanged = true;
-        RefreshPaymentTotals();
+        m_payments.SetPaymentsAnalysed(false);
+        m_lines.SetSeriesJustChanged(true);
+        m_payments.RefreshPaymentTotals();
     } else if (name == u"RC_DATE") {
         if (header.State() == dsEdit)
             SpreadHeaderValue("RC_DATE", "IS_DATE", "PT_DATE");
@@ -1141,7 +792,7 @@ void TDocumentForm::HeaderDataChange(TField *field)
         // The party may be typed after the lines and payments: they are the document's as well.
         if (header.State() == dsInsert || header.State() == dsEdit)
             SpreadHeaderValue("ACC_ID", "ACC_ID", "ACC_ID");
-        RefreshPaymentTotals();
+        m_payments.RefreshPaymentTotals();
         const QVariant payType = fb::SelectValue(IBTransaction(), Sql("SELECT PA_ID FROM ACCOUNT WHERE ACC_ID = :ACC_ID"),
                                                  {{QStringLiteral("ACC_ID"), field->Value()}});
         if (!payType.isNull() && payType.toInt() > 0)
@@ -1152,7 +803,7 @@ void TDocumentForm::HeaderDataChange(TField *field)
                 QueuePartyNotice(comment);
         }
     } else if (name == u"PA_ID") {
-        m_paymentsAnalysed = false;
+        m_payments.SetPaymentsAnalysed(false);
         if (PaytypeFDS->Locate(QStringLiteral("PA_ID"), field->Value()))
             DefaultPayMode = PaytypeFDS
                                  ->FieldByName(DocType() == static_cast<int>(TDocType::Purchases) ? QStringLiteral("PM_CODE")
@@ -1163,13 +814,13 @@ void TDocumentForm::HeaderDataChange(TField *field)
             barcode->SetAsString(DocumentBarcode(field->AsLargeInt(), MainState().SiteNumber));
     } else if (name == u"RC_KIND") {
         Recalculate();
-        RefreshPaymentTotals();
+        m_payments.RefreshPaymentTotals();
     } else if (name == u"RC_VALUE") {
-        DiscountFromPayable();
+        m_lines.DiscountFromPayable();
     } else if (name == u"RC_DISC") {
-        PercentFromDiscount();
+        m_lines.PercentFromDiscount();
     } else if (name == u"RC_DISCP") {
-        PayableFromPercent();
+        m_lines.PayableFromPercent();
         DiscPEdt->setText(FloatToStr(Money(field->AsFloat())));
         m_footerChanged = false;
     }
@@ -1256,8 +907,7 @@ void TDocumentForm::StrnSrcDataChange(TField *field)
 
 void TDocumentForm::LineDataChange(TField *field)
 {
-    if (!field || m_guards.LineCalc || m_guards.Totals || m_guards.Spread || m_guards.SlotDistribution
-        || !StrnFDS->Active() || (StrnFDS->State() != dsInsert && StrnFDS->State() != dsEdit))
+    if (!field || m_lines.CalculatingLine() || m_lines.PassUnderWay() || !StrnFDS->Active() || (StrnFDS->State() != dsInsert && StrnFDS->State() != dsEdit))
         return;
     const QString name = field->FieldName();
     if (field->IsNull())
@@ -1274,18 +924,17 @@ void TDocumentForm::LineDataChange(TField *field)
         return;
     }
     if (name == u"IS_QUANT" || name == u"IS_QUANT2" || name == u"IS_QUANT4" || name == u"IS_QUANT5") {
-        m_typedUnit = static_cast<int>(name == u"IS_QUANT"    ? TQuantUnit::Base
-                                       : name == u"IS_QUANT2" ? TQuantUnit::Second
-                                       : name == u"IS_QUANT4" ? TQuantUnit::Third
-                                                              : TQuantUnit::Fourth);
+        m_lines.SetTypedUnit(name == u"IS_QUANT"    ? TQuantUnit::Base
+                             : name == u"IS_QUANT2" ? TQuantUnit::Second
+                             : name == u"IS_QUANT4" ? TQuantUnit::Third
+                                                    : TQuantUnit::Fourth);
         CalcLineFields(1);
     } else if (name == u"IS_PRICE" || name == u"VAT_CODE" || name == u"VAT_DATA") {
         CalcLineFields(1);
     } else if (name == u"IS_DISCP") {
-        if (m_series.CascadeDiscount) {
-            const TGuard guard(m_guards.LineCalc);
-            WriteComputed(StrnFDS->FieldByName(QStringLiteral("IS_TEMPDISCP1")), field->AsFloat());
-        }
+        if (m_series.CascadeDiscount)
+            m_lines.WithoutRecalc(
+                [&] { WriteComputed(StrnFDS->FieldByName(QStringLiteral("IS_TEMPDISCP1")), field->AsFloat()); });
         CalcLineFields(1);
     }
 }
@@ -1358,52 +1007,18 @@ void TDocumentForm::ItemChosen()
     } else if (source == TPriceSource::LastPurchaseGross) {
         candidates.LastPurchasePrice = LastPurchasePrice(line.FieldByName(QStringLiteral("IT_BARCODE")).AsString());
     }
-    {
-        const TGuard guard(m_guards.LineCalc);
+    m_lines.WithoutRecalc([&] {
         WriteComputed(line.FieldByName(QStringLiteral("IS_PRICE")), AutomaticLinePrice(source, candidates, decimals));
         WriteComputed(line.FieldByName(QStringLiteral("IS_DISCP")), ItemLineDiscount());
         WriteComputed(line.FieldByName(QStringLiteral("IS_QUANT")), 1);
-    }
-    m_typedUnit = static_cast<int>(TQuantUnit::Base);
-    CalcLineFields(1);
-}
-
-void TDocumentForm::LineValueToDiscount(double value)
-{
-    if (m_guards.LineValue || m_discountTyped || !StrnFDS->Active())
-        return;
-    const TGuard guard(m_guards.LineValue);
-    TDocLine values = LineOf(*StrnFDS);
-    if (!::LineValueToDiscount(values, value, ProgramCalcDecimals()))
-        return;
-    {
-        const TGuard calc(m_guards.LineCalc);
-        SetIfDiffers(*StrnFDS, "IS_DISCP", values.DiscP);
-        SetIfDiffers(*StrnFDS, "IS_PRICE", values.Price);
-    }
-    CalcLineFields(1);
-}
-
-void TDocumentForm::LineValueToQuantity(double value)
-{
-    if (m_guards.LineValue || !StrnFDS->Active())
-        return;
-    const TGuard guard(m_guards.LineValue);
-    TDocLine values = LineOf(*StrnFDS);
-    if (!::LineValueToQuantity(values, value, ProgramCalcDecimals()))
-        return;
-    {
-        const TGuard calc(m_guards.LineCalc);
-        SetIfDiffers(*StrnFDS, "IS_QUANT", values.Quant);
-        SetIfDiffers(*StrnFDS, "IS_DISCP", values.DiscP);
-    }
-    m_typedUnit = static_cast<int>(TQuantUnit::Base);
+    });
+    m_lines.SetTypedUnit(TQuantUnit::Base);
     CalcLineFields(1);
 }
 
 double TDocumentForm::LineStockQuantity(TDataSet &line) const
 {
-    return ::LineStockQuantity(LineOf(line), LineContext().HeaderKind);
+    return ::LineStockQuantity(m_lines.LineOf(line), m_lines.LineContext().HeaderKind);
 }
 
 bool TDocumentForm::CanEnterDetailColumn(int column)
@@ -1444,14 +1059,7 @@ void TDocumentForm::DetailAfterScroll(TDataSet &detail)
     TDocForm::DetailAfterScroll(detail);
     if (&detail != StrnFDS || !StrnFDS->Active() || StrnFDS->IsEmpty())
         return;
-    KeepCurrentLineGross(*StrnFDS);
-}
-
-void TDocumentForm::KeepCurrentLineGross(TDataSet &line)
-{
-    TDocLine values = LineOf(line);
-    CalcLine(values, LineContext(), false);
-    m_currentLineGross = values.TotVal;
+    m_lines.KeepCurrentLineGross(*StrnFDS);
 }
 
 void TDocumentForm::LineBeforePost(TDataSet &line)
@@ -1465,19 +1073,18 @@ void TDocumentForm::LineBeforePostChecks(TDataSet &line)
         Abort();
     if (m_itemPending)
         ItemChosen();
-    TDocLine values = LineOf(line);
-    CalcLine(values, LineContext(), false);
+    TDocLine values = m_lines.LineOf(line);
+    CalcLine(values, m_lines.LineContext(), false);
     line.FieldByName(QStringLiteral("VAT_DATA")).SetAsFloat(values.AppliedRate);
     if (DocType() != static_cast<int>(TDocType::Sales))
         return;
     if (m_series.Kind.AccountDebit != m_series.Kind.AccountCredit) {
-        const double previous = line.State() == dsInsert ? 0 : m_currentLineGross;
-        if (SignWithTolerance(m_postedLinesGross - previous + values.TotVal) < 0) {
+        if (SignWithTolerance(m_lines.GrossWithLine(line, values.TotVal)) < 0) {
             Refuse(tr("Αρνητικό σύνολο αξίας παραστατικού"));
             Abort();
         }
     }
-    if (!RecalcSuspended && !m_guards.Totals)
+    if (!RecalcSuspended && !m_lines.TotalsUnderWay())
         CheckLineStock(line);
 }
 
@@ -1549,86 +1156,12 @@ void TDocumentForm::CheckLineStock(TDataSet &line)
     }
 }
 
-// The payable / discount / percent cycle: each step looks at the guard of the step its
-// own result triggers; when that one already runs the chain has gone round and the
-// percent is spread over the lines instead.
-void TDocumentForm::DiscountFromPayable()
-{
-    if (RecalcSuspended || m_guards.PayableStep || m_guards.SlotDistribution || !HeaderEditing())
-        return;
-    if (m_guards.DiscountStep) {
-        SpreadHeaderDiscount();
-        return;
-    }
-    const TGuard guard(m_guards.PayableStep);
-    const double discount
-        = ::DiscountFromPayable(m_totals.Gross, DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat(), MoneyDecimals());
-    SetIfDiffers(*DocumentFDS, "RC_DISC", discount);
-}
-
-void TDocumentForm::PercentFromDiscount()
-{
-    if (RecalcSuspended || m_guards.DiscountStep || !HeaderEditing())
-        return;
-    if (m_guards.PercentStep) {
-        SpreadHeaderDiscount();
-        return;
-    }
-    const TGuard guard(m_guards.DiscountStep);
-    const double percent = ::PercentFromDiscount(m_totals.Gross, DocumentFDS->FieldByName(QStringLiteral("RC_DISC")).AsFloat());
-    SetIfDiffers(*DocumentFDS, "RC_DISCP", percent);
-}
-
-void TDocumentForm::PayableFromPercent()
-{
-    if (RecalcSuspended || m_guards.PercentStep || m_guards.HeaderDisplay || !HeaderEditing())
-        return;
-    if (m_guards.PayableStep) {
-        SpreadHeaderDiscount();
-        return;
-    }
-    const TGuard guard(m_guards.PercentStep);
-    const double payable
-        = ::PayableFromPercent(m_totals.Gross, DocumentFDS->FieldByName(QStringLiteral("RC_DISCP")).AsFloat(), MoneyDecimals());
-    TField &value = DocumentFDS->FieldByName(QStringLiteral("RC_VALUE"));
-    if (Differs(value.AsFloat(), payable))
-        WriteComputed(value, payable);
-    else
-        SpreadHeaderDiscount();
-}
-
-void TDocumentForm::SpreadHeaderDiscount()
-{
-    if (m_guards.Spread || !StrnFDS->Active())
-        return;
-    {
-        const TGuard guard(m_guards.Spread);
-        const TRowPass pass(*StrnFDS, *this, false);
-        if (StrnFDS->State() == dsEdit || StrnFDS->State() == dsInsert)
-            StrnFDS->Post();
-        StrnFDS->First();
-        while (!StrnFDS->Eof()) {
-            CalcLineFields(1);
-            if (StrnFDS->State() == dsEdit)
-                StrnFDS->Post();
-            StrnFDS->Next();
-        }
-    }
-    RecalcTotals(1, true);
-}
-
 void TDocumentForm::UpdateHeaderDisplayTotals()
 {
-    if (m_guards.HeaderDisplay || !HasHeader())
+    double percent = 0;
+    if (!m_lines.HeaderDisplayPercent(percent))
         return;
-    const TGuard guard(m_guards.HeaderDisplay);
-    TDataSet &header = *DocumentFDS;
-    const double discount = header.FieldByName(QStringLiteral("RC_DISC")).AsFloat();
-    const double value = header.FieldByName(QStringLiteral("RC_VALUE")).AsFloat();
-    const double x = SignWithTolerance(value + discount) != 0 ? discount / (value + discount) : 0;
-    if (HeaderEditing())
-        SetIfDiffers(header, "RC_DISCP", 100 * x);
-    DiscPEdt->setText(FloatToStr(Money(100 * x)));
+    DiscPEdt->setText(FloatToStr(Money(percent)));
     m_footerChanged = false;
 }
 
@@ -1652,267 +1185,17 @@ void TDocumentForm::DiscPEdtExit()
 
 void TDocumentForm::TotalsFromVatSlots()
 {
-    if (m_guards.SlotDistribution || !HeaderEditing())
-        return;
-    const TGuard guard(m_guards.SlotDistribution);
-    std::array<double, 8> net{};
-    std::array<double, 8> vat{};
-    ReadSlotTotals(*DocumentFDS, net, vat);
-    SetIfDiffers(*DocumentFDS, "RC_VALUE", ::TotalsFromVatSlots(net, vat, MoneyDecimals()));
-    DistributeSlotTotals();
-}
-
-void TDocumentForm::DistributeSlotTotals()
-{
-    if (!StrnFDS->Active())
-        return;
-    std::array<double, 8> net{};
-    std::array<double, 8> vat{};
-    ReadSlotTotals(*DocumentFDS, net, vat);
-    const TRowPass pass(*StrnFDS, *this, true);
-    if (StrnFDS->State() == dsEdit || StrnFDS->State() == dsInsert)
-        StrnFDS->Post();
-    const TLineContext context = LineContext();
-    std::vector<TDocLine> lines;
-    StrnFDS->First();
-    while (!StrnFDS->Eof()) {
-        lines.push_back(LineOf(*StrnFDS));
-        CalcLine(lines.back(), context, false);
-        StrnFDS->Next();
-    }
-    ::DistributeSlotTotals(lines, net, vat, MoneyDecimals());
-    const TGuard lineCalc(m_guards.LineCalc);
-    StrnFDS->First();
-    for (const TDocLine &values : lines) {
-        SetIfDiffers(*StrnFDS, "IS_NETVALUE", values.NetValue);
-        SetIfDiffers(*StrnFDS, "IS_VALUE", values.Value);
-        SetIfDiffers(*StrnFDS, "IS_DISC", values.Disc);
-        if (StrnFDS->State() == dsEdit)
-            StrnFDS->Post();
-        StrnFDS->Next();
-    }
-}
-
-void TDocumentForm::CalcPaymentFields(TDataSet &payment, int mode)
-{
-    if (mode == 0) {
-        payment.FieldByName(QStringLiteral("AA")).SetAsInteger(payment.ActiveRow() + 1);
-        return;
-    }
-    if (!HasHeader())
-        return;
-    const bool editing = payment.State() == dsInsert || payment.State() == dsEdit;
-    const auto copy = [&](const char *name, const char *headerName) {
-        const QVariant value = DocumentFDS->FieldByName(QLatin1String(headerName)).Value();
-        TField &field = payment.FieldByName(QLatin1String(name));
-        if (value.isNull() || field.Value() == value)
-            return;
-        if (!editing)
-            payment.Edit();
-        field.SetValue(value);
-    };
-    copy("ACC_ID", "ACC_ID");
-    copy("PT_DATE", "RC_DATE");
-    copy("PT_TIME", "RC_TIME");
-    copy("PT_POS", "RC_POS");
-}
-
-void TDocumentForm::RecalcPayments(int mode, bool full)
-{
-    if (m_guards.PaymentSums || !HasHeader())
-        return;
-    const TGuard guard(m_guards.PaymentSums);
-    if (full && PaymentFDS->Active()) {
-        const TRowPass pass(*PaymentFDS, *this, true);
-        std::vector<double> values;
-        PaymentFDS->First();
-        while (!PaymentFDS->Eof()) {
-            if (mode == 1 && HeaderEditing()) {
-                CalcPaymentFields(*PaymentFDS, 1);
-                if (PaymentFDS->State() == dsEdit)
-                    PaymentFDS->Post();
-            }
-            values.push_back(PaymentFDS->FieldByName(QStringLiteral("PT_VALUE")).AsFloat());
-            PaymentFDS->Next();
-        }
-        const TPaymentSums sums = SumPayments(values);
-        m_paid = sums.Paid;
-        m_refunds = sums.Refunds;
-    }
-    if (HeaderEditing()) {
-        const TPaymentSums sums{m_paid, m_refunds};
-        SetIfDiffers(*DocumentFDS, "DOC_PAYMENT", sums.Payment());
-        SetIfDiffers(*DocumentFDS, "DOC_PAYREFUND", sums.PayRefund());
-        SetIfDiffers(*DocumentFDS, "DOC_PAYTOTAL", sums.PayTotal());
-    }
+    m_lines.TotalsFromVatSlots();
 }
 
 void TDocumentForm::RefreshPayments(int mode)
 {
-    if (!RecalcSuspended)
-        RecalcPayments(mode, true);
-}
-
-void TDocumentForm::RefreshPaymentTotals()
-{
-    if (!RecalcSuspended)
-        RecalcPayments(0, true);
-}
-
-void TDocumentForm::ProposePayment(TDataSet &payment)
-{
-    if (!DocumentFDS->Active() || DocumentFDS->State() != dsInsert || !payment.FieldByName(QStringLiteral("PM_ID")).IsNull())
-        return;
-    const double rest = PaymentRest(m_totals.Gross, m_totals.HeaderDisc, m_paid);
-    const bool purchase = DocType() == static_cast<int>(TDocType::Purchases);
-    if (SignWithTolerance(rest) == 0 || (purchase && DefaultPayMode <= 0))
-        return;
-    const QScopedValueRollback<bool> suspended(RecalcSuspended, true);
-    const QScopedValueRollback<bool> filling(m_fillingPayment, true);
-    try {
-        const int row = payment.ActiveRow() + 1;
-        const int code = row <= 1 ? DefaultPayMode : CashPayMode();
-        if (code <= 0 || !PayModeLookupFDS->Locate(QStringLiteral("PM_CODE"), code))
-            return;
-        payment.FieldByName(QStringLiteral("PM_CODE")).SetAsInteger(code);
-        payment.FieldByName(QStringLiteral("PM_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PM_ID")).Value());
-        payment.FieldByName(QStringLiteral("PK_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PK_ID")).Value());
-        payment.FieldByName(QStringLiteral("PM_DESC")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PM_DESC")).Value());
-        const QVariant rate = fb::SelectValue(IBTransaction(), Sql("SELECT CUR_BALANCE FROM CURRENCY WHERE CUR_ID = :CUR_ID"),
-                                              {{QStringLiteral("CUR_ID"), PayModeLookupFDS->FieldByName(QStringLiteral("CUR_ID")).Value()}});
-        payment.FieldByName(QStringLiteral("CUR_BALANCE")).SetValue(rate.isValid() ? rate : QVariant(1));
-        const int flags = PayModeLookupFDS->FieldByName(QStringLiteral("PM_FLAG")).AsInteger();
-        if ((flags & 1) || rest > 0) {
-            payment.FieldByName(QStringLiteral("PT_CURRVALUE")).SetAsFloat(rest);
-            payment.FieldByName(QStringLiteral("PT_VALUE"))
-                .SetAsFloat(PaymentValueFromCurrency(rest, payment.FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat()));
-        }
-    } catch (const std::exception &) {
-        // A proposal that cannot be made leaves the row to the user.
-    }
-}
-
-void TDocumentForm::PaymentDataChange(TField *field)
-{
-    if (!field || m_guards.PaymentSums || !PaymentFDS->Active()
-        || (PaymentFDS->State() != dsInsert && PaymentFDS->State() != dsEdit))
-        return;
-    const QString name = field->FieldName();
-    if ((name == u"PT_CURRVALUE" || name == u"CUR_BALANCE") && !field->IsNull()) {
-        const double value = PaymentValueFromCurrency(PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(),
-                                                      PaymentFDS->FieldByName(QStringLiteral("CUR_BALANCE")).AsFloat());
-        SetIfDiffers(*PaymentFDS, "PT_VALUE", value);
-        CalcPaymentFields(*PaymentFDS, 1);
-        ShowTypedPayments();
-    } else if (name == u"PM_ID") {
-        ShowTypedPayments();
-    }
-    if (name == u"PM_ID" && !field->IsNull() && !m_cardDialogPending && !m_paymentDialogOpen && !m_fillingPayment
-        && PayModeLookupFDS->Locate(QStringLiteral("PM_ID"), field->Value())
-        && PayModeLookupFDS->FieldByName(QStringLiteral("PK_CC_F")).AsInteger() != 0) {
-        // A card mode chosen inside the data-change handler: the card dialog opens
-        // afterwards (the payment dialog does this for its own grid).
-        m_cardDialogPending = true;
-        QMetaObject::invokeMethod(this, &TDocumentForm::QueueCardDialog, Qt::QueuedConnection);
-    }
-}
-
-void TDocumentForm::ShowTypedPayments()
-{
-    if (!HeaderEditing() || !PaymentFDS->Active())
-        return;
-    // The payment sums as they stand with the row being typed, before it is posted: the rows
-    // are counted where they are, without moving through them, and the row counts once it has
-    // its mode (a row without one is never posted).
-    const TField &value = PaymentFDS->FieldByName(QStringLiteral("PT_VALUE"));
-    const bool typedCounts = !PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull();
-    std::vector<double> values;
-    for (int row = 0; row < PaymentFDS->FetchedCount(); ++row) {
-        if (row != PaymentFDS->ActiveRow())
-            values.push_back(PaymentFDS->ValueAt(row, value).toDouble());
-        else if (typedCounts)
-            values.push_back(value.AsFloat());
-    }
-    const TPaymentSums sums = SumPayments(values);
-    SetIfDiffers(*DocumentFDS, "DOC_PAYMENT", sums.Payment());
-    SetIfDiffers(*DocumentFDS, "DOC_PAYREFUND", sums.PayRefund());
-    SetIfDiffers(*DocumentFDS, "DOC_PAYTOTAL", sums.PayTotal());
-}
-
-void TDocumentForm::QueueCardDialog()
-{
-    m_cardDialogPending = false;
-    if (RunCardDialog && PaymentFDS->Active() && !PaymentFDS->IsEmpty())
-        RunCardDialog(*this);
-}
-
-void TDocumentForm::PaymentBeforePost(TDataSet &payment)
-{
-    if (payment.FieldByName(QStringLiteral("PM_ID")).IsNull() || payment.FieldByName(QStringLiteral("PK_ID")).IsNull()
-        || payment.FieldByName(QStringLiteral("PT_VALUE")).IsNull())
-        Abort();
-}
-
-bool TDocumentForm::AnalysePayments(bool force)
-{
-    if (!TakesPayments())
-        return false;
-    const bool sales = DocType() == static_cast<int>(TDocType::Sales);
-    if (!m_paymentsAnalysed && DocumentFDS->Active() && DocumentFDS->State() == dsInsert && !PendingMode
-        && PaymentFDS->Active()) {
-        while (!PaymentFDS->IsEmpty())
-            PaymentFDS->Delete();
-        m_paid = 0;
-        m_refunds = 0;
-        if (sales && m_series.StrictPayment && m_series.PayModeId > 0 && SignWithTolerance(m_accountBalance) < 0
-            && AskYes(tr("Να γίνει συμψηφισμός προκαταβολής"), true)) {
-            PaymentFDS->Append();
-            if (PayModeLookupFDS->Locate(QStringLiteral("PM_CODE"), m_series.PayModeCode)) {
-                PaymentFDS->FieldByName(QStringLiteral("PM_CODE")).SetAsInteger(m_series.PayModeCode);
-                PaymentFDS->FieldByName(QStringLiteral("PM_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PM_ID")).Value());
-                PaymentFDS->FieldByName(QStringLiteral("PK_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PK_ID")).Value());
-            }
-            PaymentFDS->FieldByName(QStringLiteral("CUR_BALANCE")).SetAsFloat(1);
-            PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).SetAsFloat(-m_accountBalance);
-            PaymentFDS->FieldByName(QStringLiteral("PT_VALUE")).SetAsFloat(-m_accountBalance);
-            PaymentFDS->Post();
-            RefreshPayments(1);
-        }
-    }
-    if (force || !m_paymentsAnalysed) {
-        m_paymentDialogOpen = true;
-        auto closed = qScopeGuard([this] { m_paymentDialogOpen = false; });
-        if (HeaderEditing() && !m_paymentsAnalysed) {
-            RefreshPayments(1);
-            if (m_series.Kind.AccountDebit + m_series.Kind.AccountCredit != 0 && PaymentFDS->Active()) {
-                PaymentFDS->Append();
-                // The proposal, also where the record cycle keeps the form's handlers quiet (a save).
-                ProposePayment(*PaymentFDS);
-                if (PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull())
-                    PaymentFDS->Cancel();
-                else
-                    PaymentFDS->Post();
-                RefreshPayments(1);
-            }
-        }
-        if (!SkipPaymentDialog && RunPaymentDialog)
-            RunPaymentDialog(*this);
-        RefreshPayments(1);
-        m_paymentsAnalysed = true;
-    }
-    if (m_series.StrictPayment) {
-        if (SignWithTolerance(m_totals.Gross - m_totals.HeaderDisc - m_paid) != 0)
-            Warn(tr("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο "));
-        else if (SignWithTolerance(m_refunds) != 0)
-            Warn(tr("ΕΠΙΣΤΡΟΦΗ ΜΕΤΡΗΤΩΝ") + QStringLiteral("\r\n") + tr("ΡΕΣΤΑ: ") + QString::number(-m_refunds)
-                 + QStringLiteral(" €"));
-    }
-    return m_paymentsAnalysed;
+    m_payments.RefreshPayments(mode);
 }
 
 bool TDocumentForm::ConfirmSave()
 {
-    if (!AnalysePayments(false))
+    if (!m_payments.AnalysePayments(false))
         RecalcTotals(1, true);
     if (IsDuplicateDocument() && m_series.UniqueDocument
         && !AskYes(tr("Υπάρχει παραστατικό με κοινά στοιχεία") + QStringLiteral("\r\n")
@@ -1928,13 +1211,13 @@ bool TDocumentForm::ConfirmSave()
     // was. The clerk hears it before the save, and may go back to the analysis.
     if (!m_series.StrictPayment && !Unattended() && DocumentFDS->State() == dsEdit && PaymentFDS->Active()
         && !PaymentFDS->IsEmpty()
-        && SignWithTolerance(DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat() - m_paid) != 0
+        && SignWithTolerance(DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat() - m_payments.Paid()) != 0
         && !AskYes(tr("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο ") + QStringLiteral("\r\n")
                        + tr("Να γίνει αποθήκευση;"),
                false))
         return false;
     if (m_series.StrictPayment
-        && SignWithTolerance(DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat() - m_paid) != 0) {
+        && SignWithTolerance(DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat() - m_payments.Paid()) != 0) {
         const QString question = tr("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο ") + QStringLiteral("\r\n")
                                  + tr("Ακύρωση συναλλαγής;");
         // The save never goes on: unattended, the mismatch is kept as the refusal.
@@ -1964,7 +1247,7 @@ void TDocumentForm::ShowView(int page)
     PayBtn->setVisible(record);
     VatBtn->setVisible(record);
     if (record && GetState() == T_GenBase::fsBrowse) {
-        RefreshPaymentTotals();
+        m_payments.RefreshPaymentTotals();
         RecalcTotals(0, true);
         UpdateHeaderDisplayTotals();
     }
@@ -2007,7 +1290,7 @@ void TDocumentForm::DoEscape()
     }
     // On the OK button Escape would save, and the save opens the payment analysis: a
     // document whose payments are still to be analysed waits there for OK itself.
-    if (focused == BtnOK && TakesPayments() && !m_paymentsAnalysed && HeaderEditing() && IsModified())
+    if (focused == BtnOK && TakesPayments() && !m_payments.PaymentsAnalysed() && HeaderEditing() && IsModified())
         return;
     TDocForm::DoEscape();
 }
@@ -2057,7 +1340,7 @@ void TDocumentForm::DetailGridExit()
 
 void TDocumentForm::PayBtnClick()
 {
-    AnalysePayments(true);
+    m_payments.AnalysePayments(true);
 }
 
 void TDocumentForm::VatBtnClick()

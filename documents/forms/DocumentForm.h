@@ -2,6 +2,8 @@
 
 #include "DocForm.h"
 #include "DocPay.h"
+#include "DocumentLines.h"
+#include "DocumentPayments.h"
 
 #include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentModel.h>
@@ -104,30 +106,14 @@ public:
 
     // Recalculation: RecalcTotals(1, true) unless suspended.
     void Recalculate();
-    // The totals of the lines as they stand, the one being typed included, shown in the header
-    // and the footer without posting it or moving through the lines: what the window shows as
-    // due is what its lines add up to at every moment.
-    void ShowLinesTotal();
-    // The totals of lines taken (the payments to be analysed again when what they pay moved),
-    // written into the header, shown in the footer.
-    void TakeLineTotals(std::vector<TDocLine> &lines, const TLineContext &context, bool storeLines);
-    void WriteHeaderTotals();
-    void ShowTotals(bool editing);
-    // Line value typed: the discount (or with quantity from value the quantity) that gives it.
-    void LineValueToDiscount(double value);
-    void LineValueToQuantity(double value);
+    // The lines' arithmetic, the header's totals and the payable cycle (TDocumentLines).
+    TDocumentLines &Lines() { return m_lines; }
+    const TDocumentLines &Lines() const { return m_lines; }
 
-    // Payments.
-    void RecalcPayments(int mode, bool full);
+    // Payments: the rows, their sums and their analysis (TDocumentPayments).
+    TDocumentPayments &Payments() { return m_payments; }
+    const TDocumentPayments &Payments() const { return m_payments; }
     void RefreshPayments(int mode) override;
-    void RefreshPaymentTotals();
-    // Offers the advance offset, runs the payment dialog (unless SkipPaymentDialog),
-    // warns about a strict-payment mismatch or tells the change; the analysed mark.
-    bool AnalysePayments(bool force);
-    bool PaymentsAnalysed() const { return m_paymentsAnalysed; }
-    void SetPaymentsAnalysed(bool on) { m_paymentsAnalysed = on; }
-    double Paid() const { return m_paid; }
-    double Refunds() const { return m_refunds; }
     // The party balance found when the party was chosen (debit - credit).
     double AccountBalance() const { return m_accountBalance; }
     void ShowAccountBalance();
@@ -172,13 +158,22 @@ public:
     TDataSource *PaymentSource() const override { return PaymentSrc; }
     TDataSource *HeaderSource() const override;
     bool StrictPayment() const override { return m_series.StrictPayment; }
-    double PaymentsPaid() const override { return m_paid; }
-    double LinesGross() const override { return m_totals.Gross; }
-    bool FillingPaymentRow() const override { return m_fillingPayment; }
+    double PaymentsPaid() const override { return m_payments.Paid(); }
+    double LinesGross() const override { return m_lines.Totals().Gross; }
+    bool FillingPaymentRow() const override { return m_payments.FillingPaymentRow(); }
     fb::Transaction &PaymentTransaction() const override { return IBTransaction(); }
 
     const TDocSeriesSettings &Series() const { return m_series; }
-    const TDocTotals &Totals() const { return m_totals; }
+    const TDocTotals &Totals() const { return m_lines.Totals(); }
+    // Whether the document is paid: one that is not never proposes a payment nor
+    // opens the payment analysis.
+    virtual bool TakesPayments() const { return true; }
+    // Whether a totals pass recalculates the lines' values from price, quantity and
+    // discount; one whose lines carry their own values only sums them into the header.
+    virtual bool LinesFollowPrices() const { return true; }
+    // A question (Yes/No, defaultYes) answered Yes while unattended; a warning shown unless unattended.
+    bool AskYes(const QString &text, bool defaultYes);
+    void Warn(const QString &text);
 
     // Automation: lines are being imported; the discount of the party goes to the header.
     bool ImportingLines = false;
@@ -207,16 +202,10 @@ public:
     TFIBDataSet *StrnFDS;
     TFIBDataSet *PaymentFDS;
     TFIBDataSet *ItemFDS;
-    TFIBDataSet *PayModeCodeFDS = nullptr;
-    TFIBDataSet *Item2FDS;
-    TFIBDataSet *PriceQry;
-    TFIBDataSet *FinanceQry;
-    TFIBDataSet *ItemPriceQry;
     TFIBDataSet *WhouseFDS;
     TFIBDataSet *PaytypeFDS;
     TFIBDataSet *SendTypeFDS;
     TDataSource *PaymentSrc;
-    TCSDocDataSet *DocCDS;
 
     // The representative (ACC2_ID): typed by code, looked up in DelivFDS (parties of the form's type).
     TFIBDataSet *DelivFDS;
@@ -253,12 +242,6 @@ protected:
     virtual void CheckLineStock(TDataSet &line);
     // The confirmations of a save in their order; false refuses the save.
     virtual bool ConfirmSave();
-    // Whether the document is paid: one that is not never proposes a payment nor
-    // opens the payment analysis.
-    virtual bool TakesPayments() const { return true; }
-    // Whether a totals pass recalculates the lines' values from price, quantity and
-    // discount; one whose lines carry their own values only sums them into the header.
-    virtual bool LinesFollowPrices() const { return true; }
     // After the save's commit (the sales and purchase forms send the document on).
     virtual void DocumentSaved(TApplyMode mode);
     // A field of the current line changed (the line source's data change): the item,
@@ -267,9 +250,6 @@ protected:
 
     // The e-invoice warnings about the item of the current line (barcode: its barcode field).
     void CheckEInvoiceLine(const TField &barcode);
-    // A question (Yes/No, defaultYes) answered Yes while unattended; a warning shown unless unattended.
-    bool AskYes(const QString &text, bool defaultYes);
-    void Warn(const QString &text);
 
 private:
     void BuildRepresentative();
@@ -278,22 +258,10 @@ private:
     void QueueCascadeButtonPlace();
     bool m_cascadePlacePending = false;
 
-    class TGuard;
     struct TGuards
     {
-        bool Totals = false;
         bool HeaderSpread = false;
-        bool PayableStep = false;
-        bool DiscountStep = false;
-        bool PercentStep = false;
-        bool Spread = false;
-        bool SlotDistribution = false;
-        bool HeaderDisplay = false;
         bool LineAfterPost = false;
-        bool PaymentAfterPost = false;
-        bool PaymentSums = false;
-        bool LineValue = false;
-        bool LineCalc = false;
     };
 
     void DeclareLines();
@@ -304,75 +272,44 @@ private:
     void ApplySeriesRestrictions();
     void HeaderDataChange(TField *field);
     void LineDataChange(TField *field);
-    void PaymentDataChange(TField *field);
     void ItemChosen();
     void ItemLookedUp();
     void LineDefaults(TDataSet &line);
-    void PaymentDefaults(TDataSet &payment);
-    void ProposePayment(TDataSet &payment);
-    void CalcPaymentFields(TDataSet &payment, int mode);
     void LineBeforePostChecks(TDataSet &line);
-    void PaymentBeforePost(TDataSet &payment);
-    void DiscountFromPayable();
-    void PercentFromDiscount();
-    void PayableFromPercent();
-    void SpreadHeaderDiscount();
     void UpdateHeaderDisplayTotals();
-    void DistributeSlotTotals();
+    // The footer's quantity, net and VAT from the lines' totals.
+    void ShowFooterTotals();
     // Writes the header's field into every line's and payment's own column of it.
     void SpreadHeaderValue(const char *headerName, const char *lineName, const char *paymentName);
     void DiscPEdtExit();
     // The line grid lost the focus: a line without item is dropped, any other posted (or dropped when refused).
     void DetailGridExit();
-    // Shows the payment sums with the payment row being typed counted.
-    void ShowTypedPayments();
-    void QueueCardDialog();
     void ShowPartyNotices();
-    // The current line as the calculator sees it, and the context of the header.
-    TDocLine LineOf(TDataSet &line) const;
-    // Row row of line as the calculator sees it, without moving to it (the line being typed
-    // gives its pending values).
-    TDocLine LineAt(TDataSet &line, int row) const;
-    static TDocLine LineFrom(const std::function<double(const char *name)> &value, const QString &vatCode, int kindId,
-                             const TDocKind &kind);
-    TLineContext LineContext() const;
-    // Keeps the gross of line, the cursor's, for the negative-total check of its next post.
-    void KeepCurrentLineGross(TDataSet &line);
-    // Writes the stored results of a calculated line into the current record.
-    void StoreLine(TDataSet &line, const TDocLine &values);
     bool Editing() const;
     // The header has a record (a new one being inserted included).
     bool HasHeader() const;
     bool HeaderEditing() const;
-    void SetIfDiffers(TDataSet &dataSet, const char *name, double value);
-    void WriteComputed(TField &field, const QVariant &value);
 
+    // The form's own look-ups: the payment modes by code, the second item look-up, the item's
+    // last cost, its stock in the warehouse, its price rows; the colour x size matrix of the lines.
+    TFIBDataSet *PayModeCodeFDS = nullptr;
+    TFIBDataSet *Item2FDS;
+    TFIBDataSet *PriceQry;
+    TFIBDataSet *FinanceQry;
+    TFIBDataSet *ItemPriceQry;
+    TCSDocDataSet *DocCDS;
     TDataSource *m_matrixSource = nullptr;
+    TDocumentPayments m_payments{*this};
+    TDocumentLines m_lines{*this, [this] { ShowFooterTotals(); }};
     TDocSeriesSettings m_series;
-    TDocTotals m_totals;
     TGuards m_guards;
     int m_lineView = 0;
-    int m_typedUnit = 0;
-    bool m_discountTyped = false;
     bool m_itemPending = false;
-    bool m_fillingPayment = false;
     // The sales settings of a new line after an item and of the quantity from the value.
     bool m_salesNewLine = false;
     bool m_salesQuantityFromValue = false;
-    bool m_seriesJustChanged = false;
-    bool m_paymentsAnalysed = false;
-    bool m_paymentDialogOpen = false;
-    bool m_cardDialogPending = false;
     bool m_footerChanged = false;
     double m_accountBalance = 0;
     QStringList m_partyNotices;
-    double m_paid = 0;
-    double m_refunds = 0;
-    // The gross of the line at the cursor as the document counts it (as it was posted), which
-    // the negative-total check replaces by the line's new gross.
-    double m_currentLineGross = 0;
-    // The gross of the lines as posted, from the last full pass: the footer's live total also
-    // counts the line being typed, which the negative-total check replaces by its new value.
-    double m_postedLinesGross = 0;
     int m_lineNumber = 0;
 };

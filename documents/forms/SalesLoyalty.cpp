@@ -140,8 +140,8 @@ void InstallLoyaltyHooks()
             access.State = &form.Loyalty;
             access.Transaction = &form.IBTransaction();
             access.RepeatPayments = [&form] {
-                form.SetPaymentsAnalysed(false);
-                form.AnalysePayments(true);
+                form.Payments().SetPaymentsAnalysed(false);
+                form.Payments().AnalysePayments(true);
             };
             access.Owner = &form;
             return access;

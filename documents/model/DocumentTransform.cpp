@@ -12,7 +12,7 @@ QString trTransform(const char *text)
     return QCoreApplication::translate("TDocumentForm", text);
 }
 
-QString Number(double value, int width, int decimals)
+QString CommaNumber(double value, int width, int decimals)
 {
     return QString::number(value, 'f', decimals).replace(u'.', u',').rightJustified(width, u' ');
 }
@@ -80,8 +80,8 @@ std::optional<double> TransformLinePrice(fb::Transaction &transaction, TTransfor
 
 QString MassTransformLine(const QString &barcode, double quantity, double value, const QString &reference)
 {
-    return barcode.left(25).leftJustified(25, u' ') + u' ' + Number(quantity, 8, 3) + u' ' + Number(value, 8, 2) + u' '
-           + reference.rightJustified(9, u' ');
+    return barcode.left(25).leftJustified(25, u' ') + u' ' + CommaNumber(quantity, 8, 3) + u' '
+        + CommaNumber(value, 8, 2) + u' ' + reference.rightJustified(9, u' ');
 }
 
 QString TransformedReference(const QString &sourceRefDoc, const QString &target)

@@ -18,7 +18,7 @@ const char *const CopiedColumns[] = {"IT_ID", "IT_BARCODE", "IT_DESC", "IT_DESC2
                                      "IP_POINT", "DP_NO", "IT_LINKCODE", "IT_LINKCODEQUANT", "IT_FIXQUANT",
                                      "IT_STICKERPRICE", "IT_STICKERMODE", "IGG_ID", "IP_PRICE", "IP_WHPRICE"};
 
-void Set(TDataSet &row, const char *name, const QVariant &value)
+void SetIfPresent(TDataSet &row, const char *name, const QVariant &value)
 {
     if (TField *field = row.FindField(QLatin1String(name)))
         field->SetValue(value);
@@ -67,34 +67,34 @@ void SetPriceRowDefaults(TDataSet &row, const TDataSet &item, TPriceRowKind kind
     for (const char *name : CopiedColumns) {
         const TField *from = item.FindField(QLatin1String(name));
         if (from && row.FindField(QLatin1String(name)))
-            Set(row, name, from->Value());
+            SetIfPresent(row, name, from->Value());
     }
-    Set(row, "IP_ACTIVE", QStringLiteral("A"));
-    Set(row, "IP_DATEVALID1", today);
-    Set(row, "IP_UPDATETIME", workingDate);
-    Set(row, "IP_UPDATETYPE", 0);
+    SetIfPresent(row, "IP_ACTIVE", QStringLiteral("A"));
+    SetIfPresent(row, "IP_DATEVALID1", today);
+    SetIfPresent(row, "IP_UPDATETIME", workingDate);
+    SetIfPresent(row, "IP_UPDATETYPE", 0);
     switch (kind) {
     case TPriceRowKind::Barcode:
-        Set(row, "IP_PRICE", 0);
-        Set(row, "IP_WHPRICE", 0);
-        Set(row, "IP_INFORM", QStringLiteral("F"));
-        Set(row, "ACC_PRICEID", 0);
-        Set(row, "IP_PRICEDATE", workingDate.date());
+        SetIfPresent(row, "IP_PRICE", 0);
+        SetIfPresent(row, "IP_WHPRICE", 0);
+        SetIfPresent(row, "IP_INFORM", QStringLiteral("F"));
+        SetIfPresent(row, "ACC_PRICEID", 0);
+        SetIfPresent(row, "IP_PRICEDATE", workingDate.date());
         break;
     case TPriceRowKind::Offer:
-        Set(row, "IP_DATEVALID2", today);
-        Set(row, "ACC_PRICEID", 0);
-        Set(row, "IP_PRICEDATE", workingDate.date());
-        Set(row, "IP_INFORM", QStringLiteral("F"));
+        SetIfPresent(row, "IP_DATEVALID2", today);
+        SetIfPresent(row, "ACC_PRICEID", 0);
+        SetIfPresent(row, "IP_PRICEDATE", workingDate.date());
+        SetIfPresent(row, "IP_INFORM", QStringLiteral("F"));
         break;
     case TPriceRowKind::CustomerPrice:
-        Set(row, "ACC_PRICEID", 1);
+        SetIfPresent(row, "ACC_PRICEID", 1);
         break;
     }
     if (kind != TPriceRowKind::Barcode && barcodeVatMode && barcodeRow && barcodeRow->Active()
         && !barcodeRow->IsEmpty()) {
-        Set(row, "VAT_CODE", barcodeRow->FieldByName(QStringLiteral("VAT_CODE")).Value());
-        Set(row, "DP_NO", barcodeRow->FieldByName(QStringLiteral("DP_NO")).Value());
+        SetIfPresent(row, "VAT_CODE", barcodeRow->FieldByName(QStringLiteral("VAT_CODE")).Value());
+        SetIfPresent(row, "DP_NO", barcodeRow->FieldByName(QStringLiteral("DP_NO")).Value());
     }
 }
 

@@ -49,7 +49,7 @@ QString Amount(double value, int decimals)
     return GridAmount(decimals, value);
 }
 
-QStandardItem *Cell(const QString &text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+QStandardItem *PanelCell(const QString &text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto *item = new QStandardItem(text);
     item->setEditable(false);
@@ -193,9 +193,9 @@ void TRetailOrdersPanel::FillModel()
 {
     OrderMDS->removeRows(0, OrderMDS->rowCount());
     for (const TRetailOrderRow &order : m_orders) {
-        OrderMDS->appendRow({Cell(QLocale::c().toString(order.RcDate, QStringLiteral("dd/MM/yyyy"))),
-                             Cell(order.RcTime.toString(QStringLiteral("HH:mm:ss"))), Cell(order.DsCode),
-                             Cell(order.RcNo), Cell(Amount(order.RcValue, 2), Right), Cell(order.AccName)});
+        OrderMDS->appendRow({ PanelCell(QLocale::c().toString(order.RcDate, QStringLiteral("dd/MM/yyyy"))),
+            PanelCell(order.RcTime.toString(QStringLiteral("HH:mm:ss"))), PanelCell(order.DsCode),
+            PanelCell(order.RcNo), PanelCell(Amount(order.RcValue, 2), Right), PanelCell(order.AccName) });
     }
     if (!m_orders.empty())
         GridOrder->setCurrentIndex(OrderMDS->index(0, 0));
@@ -290,9 +290,10 @@ void FillOrderLineModel(QStandardItemModel &model, const std::vector<TRetailOrde
     model.setHorizontalHeaderLabels(captions);
     int n = 0;
     for (const TRetailOrderLine &line : lines) {
-        QList<QStandardItem *> row{Cell(QString::number(++n), Right), Cell(line.Barcode), Cell(line.Description),
-                                   Cell(Amount(line.Quantity, 3), Right), Cell(Amount(line.Price, 2), Right),
-                                   Cell(Amount(line.Value, 2), Right), Cell(line.VatCode)};
+        QList<QStandardItem *> row { PanelCell(QString::number(++n), Right), PanelCell(line.Barcode),
+            PanelCell(line.Description), PanelCell(Amount(line.Quantity, 3), Right),
+            PanelCell(Amount(line.Price, 2), Right), PanelCell(Amount(line.Value, 2), Right),
+            PanelCell(line.VatCode) };
         row[1]->setData(line.AddOns, Qt::UserRole);
         model.appendRow(row);
     }

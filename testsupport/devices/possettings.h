@@ -30,9 +30,20 @@ private:
     std::function<void(Record &&)> m_handBack;
 };
 
+// The tests' hand-over of a driver's settings, in place of its holder's.
+class TPosDriverTestAccess final
+{
+public:
+    static void Configure(T_PointOfSalesDM &driver, const TPosDriverSettings &settings)
+    {
+        driver.Configure(settings, TPosDriverSettingsKey());
+    }
+};
+
 inline TPosDriverEdit<TPosDriverSettings> EditSettings(T_PointOfSalesDM &driver)
 {
-    return {driver.Settings(), [&driver](TPosDriverSettings &&settings) { driver.Configure(settings); }};
+    return {driver.Settings(),
+            [&driver](TPosDriverSettings &&settings) { TPosDriverTestAccess::Configure(driver, settings); }};
 }
 
 inline TPosDriverEdit<TPosDriverEvents> EditEvents(T_PointOfSalesDM &driver)
@@ -135,12 +146,21 @@ struct TPosDriverFields final : T_PointOfSalesDM
     using T_PointOfSalesDM::FooterLines;
     using T_PointOfSalesDM::CommentLines;
     using T_PointOfSalesDM::ReceiptOpen;
+
+    // The driver as the class that declares the field: the driver itself, or
+    // its status record, a protected base that only a class derived from the
+    // driver reaches.
+    template <typename Owner>
+    static Owner &Of(T_PointOfSalesDM &driver)
+    {
+        return driver;
+    }
 };
 
-template <typename Field>
-Field &Planted(T_PointOfSalesDM &driver, Field T_PointOfSalesDM::*field)
+template <typename Field, typename Owner>
+Field &Planted(T_PointOfSalesDM &driver, Field Owner::*field)
 {
-    return driver.*field;
+    return TPosDriverFields::Of<Owner>(driver).*field;
 }
 
 // A test's plant of the receipt-open flag as a device's answer leaves it.

@@ -278,6 +278,32 @@ void TGridModel::CellTaken(int row, int column)
     Q_UNUSED(column);
 }
 
+void TGridModel::ClickRowCell(int row, int column, bool focusing, const std::function<bool()> &take,
+                              const std::function<void(int row, int column)> &leave)
+{
+    if (!focusing && row == m_row && column == m_column) {
+        // Where the caret lands in a cell that may be open (a walk from an open cell opens the
+        // next) is for the click to say.
+        Ambiguous(QStringLiteral("a click on the cursor's own cell"));
+        return;
+    }
+    if (!Walks(row, column)) {
+        Ambiguous(QStringLiteral("a click on a cell the row does not open"));
+        return;
+    }
+    // A value refused already is put back; a value typed is taken first.
+    if (StillRefused())
+        CloseEditor();
+    else if (!take())
+        return;
+    if (row == m_row) {
+        m_column = column;
+        CloseEditor();
+        return;
+    }
+    leave(row, column);
+}
+
 void TGridModel::ClickUnder()
 {
     Ambiguous(QStringLiteral("a click under the last row, which the grid's rules leave open"));

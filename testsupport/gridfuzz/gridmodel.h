@@ -132,6 +132,13 @@ protected:
     // another cell puts it back instead of offering it again.
     bool StillRefused() const { return m_open && m_refusedHeld && m_text == m_refusedText; }
     void Ambiguous(const QString &why);
+    // A click on a cell of a grid whose rows are typed one at a time (the document lines, the
+    // payment rows): the cursor's own cell (unless the click brings the focus from outside the
+    // grid) and a cell its row does not open are the click's to say; a value refused already is
+    // put back and a value typed is taken first (take: false when refused); then the cursor moves
+    // to the column in its row, or leaves the row for the cell (leave).
+    void ClickRowCell(int row, int column, bool focusing, const std::function<bool()> &take,
+                      const std::function<void(int row, int column)> &leave);
 
     QList<TModelColumn> m_columns;
     std::vector<TModelRow> m_rows;

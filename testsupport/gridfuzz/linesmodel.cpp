@@ -258,27 +258,9 @@ void TDocumentLinesModel::UpKey()
 
 void TDocumentLinesModel::ClickCell(int row, int column)
 {
-    if (!m_focused)
-        m_focused = true;
-    else if (row == m_row && column == m_column) {
-        Ambiguous(QStringLiteral("a click on the cursor's own cell"));
-        return;
-    }
-    if (!Walks(row, column)) {
-        Ambiguous(QStringLiteral("a click on a cell the line does not open"));
-        return;
-    }
-    // A value refused already is put back; a value typed is taken first.
-    if (StillRefused())
-        CloseEditor();
-    else if (!Take())
-        return;
-    if (row == m_row) {
-        m_column = column;
-        CloseEditor();
-        return;
-    }
-    Leave(row, column);
+    const bool focusing = !m_focused;
+    m_focused = true;
+    ClickRowCell(row, column, focusing, [this] { return Take(); }, [this](int to, int at) { Leave(to, at); });
 }
 
 void TDocumentLinesModel::ClickUnder()

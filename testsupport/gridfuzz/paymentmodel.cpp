@@ -289,27 +289,7 @@ void TPaymentRowsModel::ClickCell(int row, int column)
 {
     // A click on a cell brings the focus back to the grid.
     m_footer = false;
-    if (row == m_row && column == m_column) {
-        // Where the caret lands in a cell that may be open (a walk from an open cell opens the
-        // next) is for the click to say.
-        Ambiguous(QStringLiteral("a click on the cursor's own cell"));
-        return;
-    }
-    if (!Walks(row, column)) {
-        Ambiguous(QStringLiteral("a click on a cell the row does not open yet"));
-        return;
-    }
-    // A value refused already is put back; a value typed is taken first.
-    if (StillRefused())
-        CloseEditor();
-    else if (!Take())
-        return;
-    if (row == m_row) {
-        m_column = column;
-        CloseEditor();
-        return;
-    }
-    Leave(row, column);
+    ClickRowCell(row, column, false, [this] { return Take(); }, [this](int to, int at) { Leave(to, at); });
 }
 
 void TPaymentRowsModel::DeleteCommand()

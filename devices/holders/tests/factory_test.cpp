@@ -103,7 +103,7 @@ TEST_F(DriverFactoryTest, ModelListsHoldTheAvailableModelsOfTheKindsAskedFor)
     QString printers;
     BuildModelList({2}, printers);
     // By name regardless of case, in the locale's order: marks, Latin, Greek.
-    const QString expected = QStringLiteral("100=") + none.GetModelName()
+    const QString expected = QStringLiteral("100=") + none.Status().ModelName
                              + QStringLiteral("\r\n110=Eutron\r\n107=proline fiscal\r\n254=Δοκιμαστικό\r\n");
     EXPECT_EQ(printers.toStdString(), expected.toStdString());
     QString registers;

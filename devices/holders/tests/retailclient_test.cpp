@@ -476,7 +476,7 @@ TEST_F(RetailClientTest, TheStationWithoutDeviceCountsOnAcrossStarts)
         QStringList numbers;
         for (int i = 0; i < receipts; ++i) {
             holder.PosDriver->ReadReceiptNumbers();
-            numbers << holder.PosDriver->GetKnownNextReceiptNo();
+            numbers << holder.PosDriver->Status().NextReceiptNo;
             holder.PosDriver->BeginReceipt({}, {}, {});
             holder.PosDriver->FinishReceipt();
         }
@@ -509,7 +509,7 @@ TEST_F(RetailClientTest, TheStationWithoutDeviceFindsItsOpenReceiptAfterAStop)
         }
         ASSERT_TRUE(holder.PosDriver->BeginReceipt({}, {}, {}));
         holder.PosDriver->ReadReceiptNumbers();
-        ASSERT_EQ(holder.PosDriver->GetKnownNextReceiptNo(), QStringLiteral("3"));
+        ASSERT_EQ(holder.PosDriver->Status().NextReceiptNo, QStringLiteral("3"));
         // Killed here: nothing the driver does on the way out is kept.
         auto *demo = qobject_cast<TNonePosDM *>(holder.PosDriver.get());
         ASSERT_NE(demo, nullptr);
@@ -519,16 +519,16 @@ TEST_F(RetailClientTest, TheStationWithoutDeviceFindsItsOpenReceiptAfterAStop)
     ASSERT_TRUE(holder.Activate());
     T_PointOfSalesDM &driver = *holder.PosDriver;
     ASSERT_TRUE(driver.ReadReceiptNumbers());
-    EXPECT_EQ(driver.GetReceiptOpen(), 1) << "the receipt is still open";
-    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("3"));
+    EXPECT_EQ(driver.Status().ReceiptOpen, 1) << "the receipt is still open";
+    EXPECT_EQ(driver.Status().NextReceiptNo, QStringLiteral("3"));
     ASSERT_TRUE(driver.VoidReceipt());
     ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("3")) << "the number the customer saw";
+    EXPECT_EQ(driver.Status().NextReceiptNo, QStringLiteral("3")) << "the number the customer saw";
     ASSERT_TRUE(driver.FinishReceipt());
     ASSERT_TRUE(driver.BeginReceipt({}, {}, {}));
     driver.ReadReceiptNumbers();
-    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("4"));
+    EXPECT_EQ(driver.Status().NextReceiptNo, QStringLiteral("4"));
     ASSERT_TRUE(driver.FinishReceipt());
     holder.Deactivate();
 }

@@ -181,7 +181,7 @@ public:
     QString subFolder;
 
 protected:
-    T_PointOfSalesDM *JobDriver() override { return m_driver; }
+    TFiscalJobDevice JobDevice() override { return TFiscalJobDevice::Of(m_driver); }
     bool JobFinished() override
     {
         ++finished;

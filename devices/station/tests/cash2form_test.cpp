@@ -17,6 +17,7 @@
 #include <devices/peripherals/T_ScanerDM.h>
 #include <devices/peripherals/T_CustomerDisplayDM.h>
 
+#include <core/ModalResult.h>
 #include <core/data/DataMod.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
@@ -24,9 +25,9 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/security/SLib.h>
-#include <core/ModalResult.h>
-#include <testsupport/devices/possettings.h>
 #include <testsupport/datamodfixture.h>
+#include <testsupport/devices/possettings.h>
+#include <testsupport/namedchild.h>
 #include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
 
@@ -199,19 +200,23 @@ TEST_F(Cash2FormTest, ScannerTimeoutStoresItsByteAndLoadsBack)
     TRetailClientDM holder;
     holder.Params = QByteArray(106, '\0');
     T_Cash2Form form;
+    QComboBox *scanerTicks = NamedChild<QComboBox>(form, QStringLiteral("ScanerTicks"));
     form.Device = &holder;
     form.LoadParams();
-    form.ScanerTerm->setCurrentIndex(StationSettings::TimeoutTermination);
-    form.ScanerTicks->setCurrentIndex(4);
-    EXPECT_EQ(form.ScanerTicks->currentText(), QStringLiteral("440 ms"));
+    NamedChild<QComboBox>(form, QStringLiteral("ScanerTerm"))
+        ->setCurrentIndex(StationSettings::TimeoutTermination);
+    scanerTicks->setCurrentIndex(4);
+    EXPECT_EQ(scanerTicks->currentText(), QStringLiteral("440 ms"));
     EXPECT_TRUE(form.StoreParams(true));
     EXPECT_EQ(quint8(holder.Params.at(66)), 79);
 
     T_Cash2Form again;
     again.Device = &holder;
     again.LoadParams();
-    EXPECT_EQ(again.ScanerTerm->currentText(), QStringLiteral("TimeOut"));
-    EXPECT_EQ(again.ScanerTicks->currentText(), QStringLiteral("440 ms"));
+    EXPECT_EQ(
+        NamedChild<QComboBox>(again, QStringLiteral("ScanerTerm"))->currentText(), QStringLiteral("TimeOut"));
+    EXPECT_EQ(
+        NamedChild<QComboBox>(again, QStringLiteral("ScanerTicks"))->currentText(), QStringLiteral("440 ms"));
 }
 
 TEST_F(Cash2FormTest, ConfigurationStringKeepsWhatNoControlWrites)
@@ -223,8 +228,10 @@ TEST_F(Cash2FormTest, ConfigurationStringKeepsWhatNoControlWrites)
     T_Cash2Form form;
     form.Device = &holder;
     form.LoadParams();
-    EXPECT_EQ(form.DevicePort.Baud->currentText(), QStringLiteral("19200")) << "byte 1 is the baud position";
-    EXPECT_EQ(form.DisplayType->currentIndex(), -1) << "a short string leaves the later lists empty";
+    EXPECT_EQ(NamedChild<QComboBox>(form, QStringLiteral("POSBaud"))->currentText(), QStringLiteral("19200"))
+        << "byte 1 is the baud position";
+    EXPECT_EQ(NamedChild<QComboBox>(form, QStringLiteral("DisplayType"))->currentIndex(), -1)
+        << "a short string leaves the later lists empty";
     form.StoreParams(true);
     ASSERT_EQ(holder.Params.size(), 106);
     for (int i = 12; i < 16; ++i)
@@ -245,8 +252,9 @@ TEST_F(Cash2FormTest, VatRowsBecomeTheHoldersTable)
         form.VatMDS->FieldByName(QStringLiteral("VatData")).SetAsFloat(rate);
         form.VatMDS->Post();
     }
-    form.VATGrid->setCurrentIndex(form.VATGrid->model()->index(0, 0));
-    EXPECT_EQ(form.VATGrid->currentIndex().column(), 1) << "the code column is passed over";
+    TDBGrid *grid = NamedChild<TDBGrid>(form, QStringLiteral("VATGrid"));
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    EXPECT_EQ(grid->currentIndex().column(), 1) << "the code column is passed over";
     // Deleting the last category leaves 1 to 3; deleting the first renumbers the rest.
     form.VatMDS->Last();
     form.VatMDS->Delete();
@@ -269,26 +277,34 @@ TEST_F(Cash2FormTest, MalformedNumberStopsTheTextAndEmptyModelsShowNo)
     T_Cash2Form form;
     form.Device = &holder;
     form.LoadParams();
-    EXPECT_EQ(form.Eft[0].IP->text(), QStringLiteral("10.0.0.5"));
-    EXPECT_EQ(form.Eft[0].Port->text(), QStringLiteral("8888"));
-    EXPECT_TRUE(form.Eft[0].Serial->text().isEmpty()) << "reading ended at the malformed model";
-    EXPECT_EQ(form.Eft[0].Time->value(), 180);
-    EXPECT_EQ(form.Eft[0].Type->currentText(), QStringLiteral("Όχι"));
-    EXPECT_EQ(form.Eft[1].Type->currentText(), QStringLiteral("Όχι")) << "an empty text shows no model";
-    EXPECT_EQ(form.Eft[1].Time->value(), 180);
-    EXPECT_EQ(form.CashTerminalType->currentIndex(), 0);
+    EXPECT_EQ(
+        NamedChild<QLineEdit>(form, QStringLiteral("EFTTerminal1IP"))->text(), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(
+        NamedChild<QLineEdit>(form, QStringLiteral("EFTTerminal1Port"))->text(), QStringLiteral("8888"));
+    EXPECT_TRUE(NamedChild<QLineEdit>(form, QStringLiteral("EFTTerminal1Serial"))->text().isEmpty())
+        << "reading ended at the malformed model";
+    EXPECT_EQ(NamedChild<QSpinBox>(form, QStringLiteral("EFTTerminal1Time"))->value(), 180);
+    EXPECT_EQ(NamedChild<QComboBox>(form, QStringLiteral("EFTTerminal1Type"))->currentText(),
+        QStringLiteral("Όχι"));
+    EXPECT_EQ(
+        NamedChild<QComboBox>(form, QStringLiteral("EFTTerminal2Type"))->currentText(), QStringLiteral("Όχι"))
+        << "an empty text shows no model";
+    EXPECT_EQ(NamedChild<QSpinBox>(form, QStringLiteral("EFTTerminal2Time"))->value(), 180);
+    EXPECT_EQ(NamedChild<QComboBox>(form, QStringLiteral("CashTerminalType"))->currentIndex(), 0);
 }
 
 TEST_F(Cash2FormTest, FtpPasswordIsStoredScrambledAndComesBack)
 {
     CountingStation holder;
     T_Cash2Form form;
+    TAdvertiserPanel *advertiserPages = NamedChild<TAdvertiserPanel>(form, QStringLiteral("AdvertiserPages"));
     form.Device = &holder;
     form.LoadParams();
-    EXPECT_EQ(form.Advertiser->FTPPasswordEdit->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(form.CashTerminalPassword->echoMode(), QLineEdit::Password);
-    form.Advertiser->FolderCBox->setCurrentIndex(1);
-    form.Advertiser->FTPPasswordEdit->setText(QStringLiteral("s3cret!"));
+    EXPECT_EQ(advertiserPages->FTPPasswordEdit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(
+        NamedChild<QLineEdit>(form, QStringLiteral("CashTerminalPassword"))->echoMode(), QLineEdit::Password);
+    advertiserPages->FolderCBox->setCurrentIndex(1);
+    advertiserPages->FTPPasswordEdit->setText(QStringLiteral("s3cret!"));
     form.StoreParams(true);
     holder.SaveParams();
     const QString stored = StoredText("RC_ADVDISPLAY");
@@ -298,10 +314,12 @@ TEST_F(Cash2FormTest, FtpPasswordIsStoredScrambledAndComesBack)
               ScrambledPasswordText(QStringLiteral("s3cret!")));
 
     T_Cash2Form again;
+    TAdvertiserPanel *againAdvertiserPages
+        = NamedChild<TAdvertiserPanel>(again, QStringLiteral("AdvertiserPages"));
     again.Device = &holder;
     again.LoadParams();
-    EXPECT_EQ(again.Advertiser->FTPPasswordEdit->text(), QStringLiteral("s3cret!"));
-    again.Advertiser->FTPPasswordEdit->clear();
+    EXPECT_EQ(againAdvertiserPages->FTPPasswordEdit->text(), QStringLiteral("s3cret!"));
+    againAdvertiserPages->FTPPasswordEdit->clear();
     again.StoreParams(true);
     EXPECT_TRUE(StationSettings::TFieldReader(holder.AdvDisplayParams).Text(4).value_or(QStringLiteral("?")).isEmpty());
 }
@@ -325,7 +343,7 @@ TEST_F(Cash2FormTest, OkWithoutDifferenceWritesNothingAndAChangeWritesTheRow)
     form.Device = &holder;
     form.show();
     QApplication::processEvents();
-    form.Eft[0].IP->setText(QStringLiteral("192.168.1.7"));
+    NamedChild<QLineEdit>(form, QStringLiteral("EFTTerminal1IP"))->setText(QStringLiteral("192.168.1.7"));
     form.BtnOk->click();
     EXPECT_EQ(holder.saves, 1);
     EXPECT_EQ(holder.activations, 1);
@@ -356,16 +374,17 @@ TEST_F(Cash2FormTest, ScaleTestWeighsATestItem)
     holder.CreateDriverByModel();
     ASSERT_NE(holder.PosDriver, nullptr);
     T_Cash2Form form;
+    QComboBox *scaleType = NamedChild<QComboBox>(form, QStringLiteral("ScaleType"));
     form.Device = &holder;
     form.LoadParams();
-    form.ScaleType->setCurrentIndex(1);
-    form.ScalePort.Port->setCurrentIndex(2);
+    scaleType->setCurrentIndex(1);
+    NamedChild<QComboBox>(form, QStringLiteral("ComPort3"))->setCurrentIndex(2);
     form.ScaleTest();
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().at(0), QStringLiteral("TEST ITEM\r\n 1.500 x  12.34 =  18.51"));
 
     answers.Asked.clear();
-    form.ScaleType->setCurrentIndex(2);
+    scaleType->setCurrentIndex(2);
     form.ScaleTest();
     EXPECT_EQ(shown(), QStringList{QStringLiteral("Σφάλμα στην ενεργοποίηση της ζυγιστικής")})
         << "a model without a driver attaches no scale";
@@ -375,15 +394,18 @@ TEST_F(Cash2FormTest, ScannedBlankShowsInHexAndADifferentEndSwitchesTheTerminati
 {
     TRetailClientDM holder;
     T_Cash2Form form;
+    QComboBox *scanerTerm = NamedChild<QComboBox>(form, QStringLiteral("ScanerTerm"));
     form.Device = &holder;
     form.LoadParams();
-    form.ScanerTerm->setCurrentIndex(0);
+    scanerTerm->setCurrentIndex(0);
     form.ScannerReceived(QStringLiteral("A B\r\n"), QStringLiteral("A B"));
-    EXPECT_EQ(form.ScanerReceived->text(), QStringLiteral("A [20]B [CR] [LF]"));
-    EXPECT_EQ(form.ScanerSent->text(), QStringLiteral("A [20]B {Enter}"));
-    EXPECT_EQ(form.ScanerTerm->currentText(), QStringLiteral("CRLF"));
+    EXPECT_EQ(NamedChild<QLineEdit>(form, QStringLiteral("ScanerReceived"))->text(),
+        QStringLiteral("A [20]B [CR] [LF]"));
+    EXPECT_EQ(
+        NamedChild<QLineEdit>(form, QStringLiteral("ScanerSent"))->text(), QStringLiteral("A [20]B {Enter}"));
+    EXPECT_EQ(scanerTerm->currentText(), QStringLiteral("CRLF"));
     form.ScannerReceived(QStringLiteral("12\r\r"), QStringLiteral("12"));
-    EXPECT_EQ(form.ScanerTerm->currentText(), QStringLiteral("CRLF")) << "two CRs change nothing";
+    EXPECT_EQ(scanerTerm->currentText(), QStringLiteral("CRLF")) << "two CRs change nothing";
 }
 
 TEST_F(Cash2FormTest, TabsFollowTheKindOfHolder)
@@ -394,27 +416,40 @@ TEST_F(Cash2FormTest, TabsFollowTheKindOfHolder)
     form.show();
     QApplication::processEvents();
     const auto shownTab = [&form](QWidget *tab) { return form.PageControl->isTabVisible(form.PageControl->indexOf(tab)); };
-    EXPECT_TRUE(form.Timer->isVisible());
-    for (QWidget *tab : {form.TabKeyBoard, form.TabScaner, form.TabModem, form.TabPos1, form.TabPos2,
-                         form.TabAdvertiser, form.TabMonitor, form.TabCashTerminal, form.TabHeaders})
+    EXPECT_TRUE(NamedChild<QDoubleSpinBox>(form, QStringLiteral("Timer"))->isVisible());
+    for (QWidget *tab : { NamedChild<QWidget>(form, QStringLiteral("TabKeyBoard")),
+             NamedChild<QWidget>(form, QStringLiteral("TabScaner")),
+             NamedChild<QWidget>(form, QStringLiteral("TabModem")),
+             NamedChild<QWidget>(form, QStringLiteral("TabPos1")),
+             NamedChild<QWidget>(form, QStringLiteral("TabPos2")),
+             NamedChild<QWidget>(form, QStringLiteral("TabAdvertiser")),
+             NamedChild<QWidget>(form, QStringLiteral("TabMonitor")),
+             NamedChild<QWidget>(form, QStringLiteral("TabCashTerminal")),
+             NamedChild<QWidget>(form, QStringLiteral("TabHeaders")) })
         EXPECT_FALSE(shownTab(tab)) << tab->objectName().toStdString();
-    EXPECT_TRUE(shownTab(form.TabVat));
-    EXPECT_TRUE(shownTab(form.TabControl));
+    EXPECT_TRUE(shownTab(NamedChild<QWidget>(form, QStringLiteral("TabVat"))));
+    EXPECT_TRUE(shownTab(NamedChild<QWidget>(form, QStringLiteral("TabControl"))));
     form.reject();
 
     TRetailClientDM station;
     T_Cash2Form stationForm;
+    QWidget *stationFormTabScale = NamedChild<QWidget>(stationForm, QStringLiteral("TabScale"));
     stationForm.Device = &station;
     stationForm.show();
     QApplication::processEvents();
-    EXPECT_FALSE(stationForm.Timer->isVisible());
-    EXPECT_TRUE(stationForm.PageControl->isTabVisible(stationForm.PageControl->indexOf(stationForm.TabScale)));
-    stationForm.ScanerType->setCurrentIndex(2);
-    EXPECT_EQ(stationForm.ScaleType->currentIndex(), 0) << "the scanner-scale takes the scale's place";
-    EXPECT_FALSE(stationForm.PageControl->isTabVisible(stationForm.PageControl->indexOf(stationForm.TabScale)));
+    EXPECT_FALSE(NamedChild<QDoubleSpinBox>(stationForm, QStringLiteral("Timer"))->isVisible());
+    EXPECT_TRUE(stationForm.PageControl->isTabVisible(stationForm.PageControl->indexOf(stationFormTabScale)));
+    NamedChild<QComboBox>(stationForm, QStringLiteral("ScanerType"))->setCurrentIndex(2);
+    EXPECT_EQ(NamedChild<QComboBox>(stationForm, QStringLiteral("ScaleType"))->currentIndex(), 0)
+        << "the scanner-scale takes the scale's place";
+    EXPECT_FALSE(
+        stationForm.PageControl->isTabVisible(stationForm.PageControl->indexOf(stationFormTabScale)));
     // Pictures of the pages to look at.
-    for (QWidget *tab : {stationForm.TabData, stationForm.TabDisplay3, stationForm.TabScaner, stationForm.TabControl,
-                         stationForm.TabAdvertiser}) {
+    for (QWidget *tab :
+        { stationForm.TabData, NamedChild<QWidget>(stationForm, QStringLiteral("TabDisplay3")),
+            NamedChild<QWidget>(stationForm, QStringLiteral("TabScaner")),
+            NamedChild<QWidget>(stationForm, QStringLiteral("TabControl")),
+            NamedChild<QWidget>(stationForm, QStringLiteral("TabAdvertiser")) }) {
         stationForm.PageControl->setCurrentWidget(tab);
         QApplication::processEvents();
         stationForm.grab().save(QDir(ProgramFolder()).filePath(QStringLiteral("station-setup-%1.png").arg(tab->objectName())));
@@ -431,20 +466,21 @@ TEST_F(Cash2FormTest, FtpTestConnectsWithTheTypedSettings)
         GTEST_SKIP() << reason.toStdString();
     TRetailClientDM holder;
     T_Cash2Form form;
+    TAdvertiserPanel *advertiserPages = NamedChild<TAdvertiserPanel>(form, QStringLiteral("AdvertiserPages"));
     form.Device = &holder;
     form.LoadParams();
-    form.Advertiser->FTPIpEdit->setText(QStringLiteral("127.0.0.1"));
-    form.Advertiser->FTPUserEdit->setText(LoopbackFtpServer::User);
-    form.Advertiser->FTPPasswordEdit->setText(LoopbackFtpServer::Password);
-    form.Advertiser->FTPPortEdit->setText(QString::number(server.Port()));
+    advertiserPages->FTPIpEdit->setText(QStringLiteral("127.0.0.1"));
+    advertiserPages->FTPUserEdit->setText(LoopbackFtpServer::User);
+    advertiserPages->FTPPasswordEdit->setText(LoopbackFtpServer::Password);
+    advertiserPages->FTPPortEdit->setText(QString::number(server.Port()));
     form.FtpTest();
     EXPECT_EQ(shown(), QStringList{QStringLiteral("Η σύνδεση ήταν επιτυχής")});
 
     answers.Asked.clear();
-    form.Advertiser->FTPPasswordEdit->setText(QStringLiteral("wrong"));
+    advertiserPages->FTPPasswordEdit->setText(QStringLiteral("wrong"));
     form.FtpTest();
-    form.Advertiser->FTPPasswordEdit->setText(LoopbackFtpServer::Password);
-    form.Advertiser->FTPPortEdit->setText(QStringLiteral("21a"));
+    advertiserPages->FTPPasswordEdit->setText(LoopbackFtpServer::Password);
+    advertiserPages->FTPPortEdit->setText(QStringLiteral("21a"));
     form.FtpTest();
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("Αποτυχία σύνδεσης"), QStringLiteral("Αποτυχία σύνδεσης")}));
 }
@@ -455,12 +491,12 @@ TEST_F(Cash2FormTest, HooksOfLaterDriversSayTheyAreNotAvailable)
     T_Cash2Form form;
     form.Device = &holder;
     form.LoadParams();
-    form.Eft[0].Type->setCurrentIndex(1);
+    NamedChild<QComboBox>(form, QStringLiteral("EFTTerminal1Type"))->setCurrentIndex(1);
     form.EftPair(1);
     form.WeatherTest();
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση"),
                                   QStringLiteral("Η λειτουργία δεν είναι ακόμη διαθέσιμη σε αυτή την έκδοση")}));
-    EXPECT_TRUE(form.Eft[0].Serial->text().isEmpty());
+    EXPECT_TRUE(NamedChild<QLineEdit>(form, QStringLiteral("EFTTerminal1Serial"))->text().isEmpty());
 }
 
 TEST_F(Cash2FormTest, DeviceTablesAreReadIntoTheForm)
@@ -495,7 +531,7 @@ TEST_F(Cash2FormTest, DeviceTablesAreReadIntoTheForm)
 TEST_F(Cash2FormTest, DepartmentProgrammingWritesEachRowToItsNumber)
 {
     FakeStationDriver driver;
-    T_PgmDepForm dialog(driver);
+    T_PgmDepForm dialog(driver, driver);
     dialog.ReadDepartments();
     ASSERT_EQ(dialog.PrmMDS->RecordCount(), 2);
     ASSERT_TRUE(dialog.ProgramDepartments());
@@ -512,30 +548,40 @@ TEST_F(Cash2FormTest, StatusPageAndCommandsFollowTheDevice)
     Planted(*driver, &TPosDriverFields::Displays)[1] = std::make_unique<T_CustomerDisplayDM>();
     QString line = QStringLiteral("ΚΑΛΗΜΕΡΑ");
     driver->GetDisplay(1)->WriteLine(1, line, 0);
-    Planted(*driver, &TPosDriverFields::CommCounters) = {1, 2, 3, 4, 5, 6, 7};
+    Planted(*driver, &TPosDriverFields::CommCounters) = { 1, 2, 3, 4, 5, 6, 7 };
     Planted(*driver, &TPosDriverFields::OpenedAt) = QDateTime::currentDateTime().addSecs(-(26 * 3600 + 5));
     holder.Active = true;
     holder.Communicating = true;
     QString lastShown;
     {
         T_Cash2Form form;
+        QLineEdit *dLine1 = NamedChild<QLineEdit>(form, QStringLiteral("DLine1"));
+        QPlainTextEdit *memoCapabilities
+            = NamedChild<QPlainTextEdit>(form, QStringLiteral("MemoCapabilities"));
         form.Device = &holder;
         form.show();
         QApplication::processEvents();
-        EXPECT_TRUE(form.DLine1->text().startsWith(QStringLiteral("ΚΑΛΗΜΕΡΑ")));
-        EXPECT_TRUE(form.MemoCapabilities->toPlainText().contains(QStringLiteral("στο τέλος της απόδειξης")));
-        EXPECT_TRUE(form.MemoCapabilities->toPlainText().contains(QStringLiteral("-ΠΟΛΛΑΠΛΕΣ ΕΚΠΤΩΣΕΙΣ")));
+        EXPECT_TRUE(dLine1->text().startsWith(QStringLiteral("ΚΑΛΗΜΕΡΑ")));
+        EXPECT_TRUE(memoCapabilities->toPlainText().contains(QStringLiteral("στο τέλος της απόδειξης")));
+        EXPECT_TRUE(memoCapabilities->toPlainText().contains(QStringLiteral("-ΠΟΛΛΑΠΛΕΣ ΕΚΠΤΩΣΕΙΣ")));
         form.RefreshStatus();
-        EXPECT_EQ(form.CashStatus1->text(), QStringLiteral("ON-LINE"));
-        EXPECT_TRUE(form.OperateTime->text().startsWith(QStringLiteral("1 ημ 02:00:0")));
-        EXPECT_EQ(form.ErrorCounters[0]->text(), QStringLiteral("   1")) << "NAK";
-        EXPECT_EQ(form.ErrorCounters[1]->text(), QStringLiteral("   4")) << "CHK is counter 3";
-        EXPECT_EQ(form.ErrorCounters[6]->text(), QStringLiteral("   7")) << "CTS is counter 6";
-        EXPECT_EQ(form.VoucherStatus->text(), QStringLiteral("Κλειστή απόδειξη"));
+        EXPECT_EQ(NamedChild<QLabel>(form, QStringLiteral("CashStatus1"))->text(), QStringLiteral("ON-LINE"));
+        EXPECT_TRUE(NamedChild<QLineEdit>(form, QStringLiteral("OperateTime"))
+                        ->text()
+                        .startsWith(QStringLiteral("1 ημ 02:00:0")));
+        EXPECT_EQ(NamedChild<QLineEdit>(form, QStringLiteral("ErrorNAK"))->text(), QStringLiteral("   1"))
+            << "NAK";
+        EXPECT_EQ(NamedChild<QLineEdit>(form, QStringLiteral("ErrorCHK"))->text(), QStringLiteral("   4"))
+            << "CHK is counter 3";
+        EXPECT_EQ(NamedChild<QLineEdit>(form, QStringLiteral("ErrorCTS"))->text(), QStringLiteral("   7"))
+            << "CTS is counter 6";
+        EXPECT_EQ(NamedChild<QLineEdit>(form, QStringLiteral("VoucherStatus"))->text(),
+            QStringLiteral("Κλειστή απόδειξη"));
 
         QString shownLine = QStringLiteral("ΑΛΛΑΓΗ");
         driver->GetDisplay(1)->WriteLine(1, shownLine, 0);
-        EXPECT_TRUE(form.DLine1->text().startsWith(QStringLiteral("ΑΛΛΑΓΗ"))) << "the display writes into the form";
+        EXPECT_TRUE(dLine1->text().startsWith(QStringLiteral("ΑΛΛΑΓΗ")))
+            << "the display writes into the form";
 
         answers.Asked.clear();
         answers = {mrNo};
@@ -543,8 +589,8 @@ TEST_F(Cash2FormTest, StatusPageAndCommandsFollowTheDevice)
         EXPECT_TRUE(driver->programmed.isEmpty()) << "No prints nothing";
         form.XReportClick();
         EXPECT_EQ(driver->programmed, QStringList{QStringLiteral("X")});
-        EXPECT_TRUE(form.DLine1->text().startsWith(QStringLiteral("X-Report"))) << "the report shows on the form";
-        lastShown = form.DLine1->text();
+        EXPECT_TRUE(dLine1->text().startsWith(QStringLiteral("X-Report"))) << "the report shows on the form";
+        lastShown = dLine1->text();
         form.reject();
     }
     EXPECT_FALSE(driver->GetDisplay(1)->LineMirrors[0]) << "closing gives the display its lines back";
@@ -555,43 +601,49 @@ TEST_F(Cash2FormTest, PeripheralsAreTriedWithTheTabsSettings)
 {
     int openings = 0;
     PeripheralRegistry().Scanners[1] = [](T_PointOfSalesDM &) { return std::make_unique<FakeScanner>(); };
-    PeripheralRegistry().Drawers[1] = [&openings](T_PointOfSalesDM &) { return std::make_unique<FakeDrawer>(openings); };
-    PeripheralRegistry().CashMachines[1] = [](T_PointOfSalesDM &) { return std::make_unique<FakeCashMachine>(); };
+    PeripheralRegistry().Drawers[1]
+        = [&openings](T_PointOfSalesDM &) { return std::make_unique<FakeDrawer>(openings); };
+    PeripheralRegistry().CashMachines[1]
+        = [](T_PointOfSalesDM &) { return std::make_unique<FakeCashMachine>(); };
     TRetailClientDM holder;
     holder.SetDeviceType(FakeModel);
     holder.CreateDriverByModel();
-    holder.CashTerminalParams = StationSettings::JoinFields(
-        {QStringLiteral("10.0.0.9"), QStringLiteral("50301"), QStringLiteral("1"), QStringLiteral("0"),
-         QStringLiteral("user"), QStringLiteral("pass")});
+    holder.CashTerminalParams
+        = StationSettings::JoinFields({ QStringLiteral("10.0.0.9"), QStringLiteral("50301"),
+            QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("user"), QStringLiteral("pass") });
     T_Cash2Form form;
+    QComboBox *scanerBaud = NamedChild<QComboBox>(form, QStringLiteral("ScanerBaud"));
+    QWidget *scanerTestBox = NamedChild<QWidget>(form, QStringLiteral("ScanerTestBox"));
     form.Device = &holder;
     form.show();
     QApplication::processEvents();
 
-    form.ScanerType->setCurrentIndex(1);
+    NamedChild<QComboBox>(form, QStringLiteral("ScanerType"))->setCurrentIndex(1);
     form.ScanerDefaults();
-    EXPECT_EQ(form.ScanerPort.Baud->currentText(), QStringLiteral("9600"));
-    EXPECT_EQ(form.ScanerPort.Data->currentText(), QStringLiteral("8 bits"));
-    form.ScanerTerm->setCurrentIndex(0);
+    EXPECT_EQ(scanerBaud->currentText(), QStringLiteral("9600"));
+    EXPECT_EQ(
+        NamedChild<QComboBox>(form, QStringLiteral("ScanerData"))->currentText(), QStringLiteral("8 bits"));
+    NamedChild<QComboBox>(form, QStringLiteral("ScanerTerm"))->setCurrentIndex(0);
     form.ScanerTest();
     ASSERT_NE(holder.PosDriver->GetScanner(), nullptr);
     T_ScanerDM *scanner = holder.PosDriver->GetScanner();
     EXPECT_EQ(scanner->Target, &form) << "the scanner answers the form during the test";
-    EXPECT_FALSE(form.ScanerTestBox->isHidden());
+    EXPECT_FALSE(scanerTestBox->isHidden());
     scanner->LastFrame = QStringLiteral("5201\r");
     scanner->OnScannerCode(QStringLiteral("5201"));
-    EXPECT_EQ(form.ScanerReceived->text(), QStringLiteral("5201 [CR]"));
-    form.ScanerPort.Baud->setCurrentIndex(3);
-    EXPECT_TRUE(form.ScanerTestBox->isHidden()) << "changing a setting ends the test";
+    EXPECT_EQ(
+        NamedChild<QLineEdit>(form, QStringLiteral("ScanerReceived"))->text(), QStringLiteral("5201 [CR]"));
+    scanerBaud->setCurrentIndex(3);
+    EXPECT_TRUE(scanerTestBox->isHidden()) << "changing a setting ends the test";
 
-    form.DrawerType->setCurrentIndex(1);
+    NamedChild<QComboBox>(form, QStringLiteral("DrawerType"))->setCurrentIndex(1);
     form.DrawerTest();
     EXPECT_EQ(openings, 1);
 
-    form.PageControl->setCurrentWidget(form.TabCashTerminal);
+    form.PageControl->setCurrentWidget(NamedChild<QWidget>(form, QStringLiteral("TabCashTerminal")));
     QApplication::processEvents();
-    EXPECT_EQ(form.CashTerminalMemo->toPlainText(),
-              QStringLiteral("Ονομα συσκευής : SelfPay\nΜοντέλο : 460\nΣειριακός Αριθμός : SN-1"));
+    EXPECT_EQ(NamedChild<QPlainTextEdit>(form, QStringLiteral("CashTerminalMemo"))->toPlainText(),
+        QStringLiteral("Ονομα συσκευής : SelfPay\nΜοντέλο : 460\nΣειριακός Αριθμός : SN-1"));
     EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
     form.reject();
 }

@@ -27,8 +27,9 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/security/SLib.h>
 #include <core/ui/MessageAnswerer.h>
-#include <testsupport/devices/possettings.h>
 #include <testsupport/datamodfixture.h>
+#include <testsupport/devices/possettings.h>
+#include <testsupport/namedchild.h>
 #include <testsupport/scopedhook.h>
 
 #include <QApplication>
@@ -159,31 +160,33 @@ TEST_F(ModelFormsTest, KeyGridStoresTheWholeMap)
     TRetailClientDM holder;
     holder.KeyMap = QStringLiteral("0123");
     T_Cash2Form form;
+    TdxMemData *vKeyMDS = NamedChild<TdxMemData>(form, QStringLiteral("VKeyMDS"));
     form.Device = &holder;
     form.LoadParams();
-    form.VKeyMDS->First();
-    EXPECT_EQ(form.VKeyMDS->FieldByName(QStringLiteral("vKeyDesc")).AsString(), QStringLiteral("0"));
-    form.VKeyMDS->Next();
-    form.VKeyMDS->Edit();
-    form.VKeyMDS->FieldByName(QStringLiteral("vKey")).SetValue(0);
-    form.VKeyMDS->Post();
+    vKeyMDS->First();
+    EXPECT_EQ(vKeyMDS->FieldByName(QStringLiteral("vKeyDesc")).AsString(), QStringLiteral("0"));
+    vKeyMDS->Next();
+    vKeyMDS->Edit();
+    vKeyMDS->FieldByName(QStringLiteral("vKey")).SetValue(0);
+    vKeyMDS->Post();
     EXPECT_TRUE(form.StoreParams(true));
     ASSERT_EQ(holder.KeyMap.size(), 256);
     EXPECT_EQ(holder.KeyMap.at(0), u'0');
     EXPECT_EQ(holder.KeyMap.at(1), QChar(255)) << "a key mapped to 0";
     EXPECT_EQ(holder.KeyMap.at(2), u'2');
     EXPECT_EQ(holder.KeyMap.at(4), QChar(255)) << "keys the short map did not hold";
-    EXPECT_ANY_THROW(form.VKeyMDS->Append());
-    EXPECT_ANY_THROW(form.VKeyMDS->Delete());
-    EXPECT_EQ(form.VKeyMDS->RecordCount(), 256) << "rows are neither inserted nor deleted";
+    EXPECT_ANY_THROW(vKeyMDS->Append());
+    EXPECT_ANY_THROW(vKeyMDS->Delete());
+    EXPECT_EQ(vKeyMDS->RecordCount(), 256) << "rows are neither inserted nor deleted";
 
     T_Cash2Form again;
+    TdxMemData *againVKeyMDS = NamedChild<TdxMemData>(again, QStringLiteral("VKeyMDS"));
     again.Device = &holder;
     again.LoadParams();
     EXPECT_FALSE(again.StoreParams(false));
-    again.VKeyMDS->First();
-    again.VKeyMDS->Next();
-    EXPECT_EQ(again.VKeyMDS->FieldByName(QStringLiteral("vKey")).AsInteger(), 0);
+    againVKeyMDS->First();
+    againVKeyMDS->Next();
+    EXPECT_EQ(againVKeyMDS->FieldByName(QStringLiteral("vKey")).AsInteger(), 0);
 }
 
 TEST_F(ModelFormsTest, OnlyTheStationKeepsAKeyMap)
@@ -202,21 +205,23 @@ TEST_F(ModelFormsTest, KeysPressedInTheGridSelectTheirRow)
 {
     TRetailClientDM holder;
     T_Cash2Form form;
+    TDBGrid *posKeyGrid = NamedChild<TDBGrid>(form, QStringLiteral("PosKeyGrid"));
+    TdxMemData *vKeyMDS = NamedChild<TdxMemData>(form, QStringLiteral("VKeyMDS"));
     form.Device = &holder;
     form.show();
     QApplication::processEvents();
     ApplicationKeyMap() = QStringLiteral("installed");
-    form.PageControl->setCurrentWidget(form.TabKeyBoard);
-    form.PosKeyGrid->setFocus();
+    form.PageControl->setCurrentWidget(NamedChild<QWidget>(form, QStringLiteral("TabKeyBoard")));
+    posKeyGrid->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(ApplicationKeyMap().isEmpty()) << "cleared while the grid has the focus";
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(form.PosKeyGrid, &enter);
-    EXPECT_EQ(form.VKeyMDS->FieldByName(QStringLiteral("ScanCode")).AsInteger(), 13);
-    EXPECT_EQ(form.PosKeyGrid->currentIndex().column(), 1) << "the description column";
+    QApplication::sendEvent(posKeyGrid, &enter);
+    EXPECT_EQ(vKeyMDS->FieldByName(QStringLiteral("ScanCode")).AsInteger(), 13);
+    EXPECT_EQ(posKeyGrid->currentIndex().column(), 1) << "the description column";
     QKeyEvent pad(QEvent::KeyPress, Qt::Key_5, Qt::KeypadModifier, QStringLiteral("5"));
-    QApplication::sendEvent(form.PosKeyGrid, &pad);
-    EXPECT_EQ(form.VKeyMDS->FieldByName(QStringLiteral("ScanCode")).AsInteger(), 101);
+    QApplication::sendEvent(posKeyGrid, &pad);
+    EXPECT_EQ(vKeyMDS->FieldByName(QStringLiteral("ScanCode")).AsInteger(), 101);
     form.BtnOk->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(ApplicationKeyMap(), QStringLiteral("installed"));
@@ -236,23 +241,28 @@ TEST_F(ModelFormsTest, KeyboardDefaultsTakeTheKeyboardsPort)
     TRetailClientDM holder;
     AttachDriver(holder, [] { return std::make_unique<TablesDriver>(); });
     T_Cash2Form form;
+    QComboBox *keyboardType = NamedChild<QComboBox>(form, QStringLiteral("KeyboardType"));
+    QWidget *panelKeyboardPort = NamedChild<QWidget>(form, QStringLiteral("PanelKeyboardPort"));
+    QComboBox *keyboardPort = NamedChild<QComboBox>(form, QStringLiteral("KeyboardPort"));
     form.Device = &holder;
     form.LoadParams();
-    form.KeyboardType->setCurrentIndex(4);
-    EXPECT_FALSE(form.PanelKeyboardPort->isHidden());
-    form.KeyboardPort.Port->setCurrentIndex(0);
+    keyboardType->setCurrentIndex(4);
+    EXPECT_FALSE(panelKeyboardPort->isHidden());
+    keyboardPort->setCurrentIndex(0);
     form.LoadKeyMap(QStringLiteral("zzz"));
     made = 0;
     form.BtnDefKeyClick();
-    EXPECT_EQ(form.KeyboardPort.Port->currentText(), QStringLiteral("COM4"));
-    EXPECT_EQ(form.KeyboardPort.Baud->currentText(), QStringLiteral("9600"));
-    EXPECT_EQ(form.KeyboardPort.Parity->currentText(), QStringLiteral("Even Parity"));
+    EXPECT_EQ(keyboardPort->currentText(), QStringLiteral("COM4"));
+    EXPECT_EQ(
+        NamedChild<QComboBox>(form, QStringLiteral("KeyboardBaud"))->currentText(), QStringLiteral("9600"));
+    EXPECT_EQ(NamedChild<QComboBox>(form, QStringLiteral("KeyboardParity"))->currentText(),
+        QStringLiteral("Even Parity"));
     EXPECT_EQ(made, 2) << "made for its defaults, then made and opened with the new port";
     const QString map = form.StoredKeyMap();
     EXPECT_EQ(map.at(65), QChar(65));
     EXPECT_EQ(map.at(255), QChar(255)) << "key 255 ends with 0";
-    form.KeyboardType->setCurrentIndex(0);
-    EXPECT_TRUE(form.PanelKeyboardPort->isHidden());
+    keyboardType->setCurrentIndex(0);
+    EXPECT_TRUE(panelKeyboardPort->isHidden());
 }
 
 // -- Micrelec ----------------------------------------------------------------------------
@@ -344,7 +354,7 @@ TEST_F(ModelFormsTest, EutronShowsTheCodeOfItsPort)
     TRetailClientDM holder;
     holder.Params = QByteArray(106, '\0');
     holder.Params[1] = 6;  // 9600
-    holder.Params[3] = 1;  // 8 bits
+    holder.Params[3] = 1; // 8 bits
     holder.Params[4] = 1;  // 1 stop bit
     TEutronPrm form;
     form.Device = &holder;
@@ -353,7 +363,7 @@ TEST_F(ModelFormsTest, EutronShowsTheCodeOfItsPort)
     form.ENQCbox->click();
     EXPECT_EQ(form.Protocol->text(), QStringLiteral("40183"));
     EXPECT_TRUE(form.StoreParams(false));
-    form.DevicePort.Baud->setCurrentIndex(7);
+    NamedChild<QComboBox>(form, QStringLiteral("POSBaud"))->setCurrentIndex(7);
     EXPECT_EQ(form.Protocol->text(), QStringLiteral("Δεν υποστηρίζεται"));
     form.StoreParams(true);
     EXPECT_EQ(holder.Params.at(11), '\1');
@@ -389,7 +399,7 @@ TEST_F(ModelFormsTest, IPalmReadsItsDepartmentsAtOnce)
     TiPalmPrm form;
     form.Device = &holder;
     form.LoadParams();
-    form.BtnGetDep->click();
+    NamedChild<QPushButton>(form, QStringLiteral("BtnGetDep"))->click();
     QList<int> vats;
     for (form.DepMDS->First(); !form.DepMDS->Eof(); form.DepMDS->Next())
         vats << form.DepMDS->FieldByName(QStringLiteral("DepVat")).AsInteger();
@@ -453,7 +463,10 @@ TEST_F(ModelFormsTest, IbmFormRoutesTheTerminalsKeysWhileShown)
         EXPECT_EQ(form.InfoMemo->toPlainText(), QStringLiteral("Terminal 12, keyboard 1"));
         driver->Keys.OnKey(40);
         EXPECT_EQ(driverKeys, 0);
-        EXPECT_EQ(form.VKeyMDS->FieldByName(QStringLiteral("ScanCode")).AsInteger(), 40);
+        EXPECT_EQ(NamedChild<TdxMemData>(form, QStringLiteral("VKeyMDS"))
+                      ->FieldByName(QStringLiteral("ScanCode"))
+                      .AsInteger(),
+            40);
         form.DefKeyBtnClick();
         EXPECT_EQ(form.StoredKeyMap().at(13), QChar(0x0d));
         EXPECT_EQ(form.StoredKeyMap().at(0), QChar(255));
@@ -506,7 +519,8 @@ TEST_F(ModelFormsTest, Ctr400WritesTheVendorsFileOnEveryComparison)
     };
     form.LoadParams();
     EXPECT_EQ(form.SNMask->text(), QStringLiteral("CTR0001"));
-    EXPECT_EQ(form.DevicePort.Port->currentText(), QStringLiteral("COM2"));
+    EXPECT_EQ(
+        NamedChild<QComboBox>(form, QStringLiteral("POSComport"))->currentText(), QStringLiteral("COM2"));
     EXPECT_TRUE(form.IPMask->isEnabled());
     form.StoreParams(false);
     QSettings written(ini, QSettings::IniFormat);
@@ -744,7 +758,7 @@ TEST_F(ModelFormsTest, FormsOpenReadableAndGrab)
     T_Cash2Form station;
     station.Device = &holder;
     station.show();
-    station.PageControl->setCurrentWidget(station.TabKeyBoard);
+    station.PageControl->setCurrentWidget(NamedChild<QWidget>(station, QStringLiteral("TabKeyBoard")));
     grab(station, QStringLiteral("keyboard"));
     holder.Params = TCasio3000Config::Defaults().Encode();
     TCasio3000Prm casio;

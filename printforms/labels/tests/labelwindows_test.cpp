@@ -131,7 +131,7 @@ protected:
     QStringList shown() const { return answers.Texts(); }
 };
 
-TLabelDesign ShelfDesign(const QString &binding)
+TLabelDesign BoundShelfDesign(const QString &binding)
 {
     TLabelDesign design;
     design.Page.Width = 210;
@@ -152,7 +152,7 @@ TLabelDesign ShelfDesign(const QString &binding)
 TEST_F(LabelWindowTest, ItemLabelsPrintBlankPositionsAndOneLabelPerUnit)
 {
     addItem(7, QStringLiteral("5201234567894"), 2.5);
-    const int design = addDesign(1, ShelfDesign(QStringLiteral("Συν.Περιγραφή")));
+    const int design = addDesign(1, BoundShelfDesign(QStringLiteral("Συν.Περιγραφή")));
     TLabelRun printed;
     const TScopedHook preview(LabelPreviewShower(), [&printed](QWidget *, const TLabelRun &run) { printed = run; });
     auto &form = open<TItemPrintLabels>("TItemPrintLabels");
@@ -173,7 +173,7 @@ TEST_F(LabelWindowTest, ItemLabelsPrintBlankPositionsAndOneLabelPerUnit)
 TEST_F(LabelWindowTest, EmptyListIsOfferedAndMissingBindingStops)
 {
     addItem(7, QStringLiteral("5201234567894"), 2.5);
-    const int design = addDesign(1, ShelfDesign(QStringLiteral("IT_SUGGCOST")));
+    const int design = addDesign(1, BoundShelfDesign(QStringLiteral("IT_SUGGCOST")));
     int previews = 0;
     const TScopedHook preview(LabelPreviewShower(), [&previews](QWidget *, const TLabelRun &) { ++previews; });
     auto &form = open<TItemPrintLabels>("TItemPrintLabels");
@@ -219,8 +219,8 @@ TEST_F(LabelWindowTest, CardDesignBindingAnAddressStops)
     exec(QStringLiteral("INSERT INTO CARD (CD_CODE, CD_NAME, CD_ADDRESS, CD_DATE) VALUES ('K1', 'Πελάτης', 'Οδός', CURRENT_DATE)"));
     int previews = 0;
     const TScopedHook preview(LabelPreviewShower(), [&previews](QWidget *, const TLabelRun &) { ++previews; });
-    const int address = addDesign(2, ShelfDesign(QStringLiteral("CD_ADDRESS")));
-    const int name = addDesign(2, ShelfDesign(QStringLiteral("CD_NAME")));
+    const int address = addDesign(2, BoundShelfDesign(QStringLiteral("CD_ADDRESS")));
+    const int name = addDesign(2, BoundShelfDesign(QStringLiteral("CD_NAME")));
     auto &form = open<TCardPrintLabels>("TCardPrintLabels");
     form.ChooseDesign(address);
     form.OkButtonClick();
@@ -649,7 +649,7 @@ TEST_P(LabelBarcodeScan, PrintedCodeIsFoundAtTheTill)
     const ScanCase &c = GetParam();
     const QString code = QString::fromUtf8(c.code);
     addItem(7, code, 2.5);
-    TLabelDesign design = ShelfDesign(QStringLiteral("Συν.Περιγραφή"));
+    TLabelDesign design = BoundShelfDesign(QStringLiteral("Συν.Περιγραφή"));
     TLabelObject bars;
     bars.Kind = TLabelObjectKind::Barcode;
     bars.Text = QStringLiteral("BarCode");

@@ -148,7 +148,7 @@ protected:
         EditDepartments(d)->resize(3);
         EditDepartments(d)[1] = TDepData { 2, QStringLiteral("ΤΡΟΦΙΜΑ"), 1 };
         EditDepartments(d)[2] = TDepData { 3, QStringLiteral("ΛΟΙΠΑ"), 1 };
-        EditEvents(d)->OnErrorShown = [this, &d] { errors << d.GetLastError().Text; };
+        EditEvents(d)->OnErrorShown = [this, &d] { errors << d.Status().LastError.Text; };
         EditEvents(d)->OnSaleLine = [this](qint32 kind, double quantity, double price, double value) {
             sales << QStringLiteral("%1 %2 %3 %4").arg(kind).arg(quantity).arg(price).arg(value);
         };

@@ -59,13 +59,13 @@ TEST_F(Casio3000Test, OpensOnlyWithTheProfileAndTheTransferProgramAndRepairsItsC
 {
     TCasio3000DM empty;
     EXPECT_FALSE(empty.Connect(QByteArray(), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(empty.GetState(), PosDriverState::DriverError);
+    EXPECT_EQ(empty.Status().State, PosDriverState::DriverError);
 
     TCasio3000Config missing = settings();
     missing.ProfileFile = QStringLiteral("C:\\Casio\\FE3000ALL.INI");
     TCasio3000DM elsewhere;
     EXPECT_FALSE(elsewhere.Connect(missing.Encode(), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(elsewhere.GetState(), PosDriverState::DriverError);
+    EXPECT_EQ(elsewhere.Status().State, PosDriverState::DriverError);
 
     TCasio3000Config odd = settings();
     odd.ScanMax = -5;
@@ -74,13 +74,13 @@ TEST_F(Casio3000Test, OpensOnlyWithTheProfileAndTheTransferProgramAndRepairsItsC
     // A string without the wait times is read as far as it goes.
     TCasio3000DM d;
     ASSERT_TRUE(d.Connect(odd.Encode().left(TCasio3000Config::ShortSize), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(d.GetState(), PosDriverState::Open);
+    EXPECT_EQ(d.Status().State, PosDriverState::Open);
     EXPECT_EQ(d.Settings.ScanMax, 1500);
     EXPECT_EQ(d.Settings.PluMax, 1000);
     EXPECT_EQ(d.Settings.RegisterNo, 2);
     EXPECT_EQ(d.ProfileFolder, folder());
     EXPECT_EQ(d.ProfilePath, folder() + QStringLiteral("fe3000all.ini"));
-    EXPECT_EQ(d.GetModelName(), QStringLiteral("CASIO FE3000"));
+    EXPECT_EQ(d.Status().ModelName, QStringLiteral("CASIO FE3000"));
 }
 
 TEST_F(Casio3000Test, ItemTransferWritesTheFilesAndRunsTheProgramWithItsArguments)
@@ -387,7 +387,7 @@ TEST_F(Casio3000Test, TheFe5000SendsItemTextsUnconverted)
     for (Case &c : cases) {
         resultAtRun(++run, "0");
         TCasio3000DM &d = open(settings(), std::move(c.driver));
-        EXPECT_EQ(d.GetModelName(), QString::fromLatin1(c.model));
+        EXPECT_EQ(d.Status().ModelName, QString::fromLatin1(c.model));
         ASSERT_TRUE(d.BuildPluFile());
         ASSERT_TRUE(fill(d, { { QStringLiteral("1") } }));
         EXPECT_EQ(d.SendPluFile({}), 0);
@@ -412,9 +412,9 @@ TEST(CasioRegistration, EveryCodeMakesItsDriverWithItsDefaults)
         const std::unique_ptr<T_PointOfSalesDM> d = factory.Create(e.code);
         ASSERT_TRUE(d) << e.code;
         EXPECT_STREQ(d->metaObject()->className(), factory.ClassName(e.code).toLatin1().constData());
-        EXPECT_EQ(d->GetModelName(), QString::fromLatin1(e.model));
+        EXPECT_EQ(d->Status().ModelName, QString::fromLatin1(e.model));
         EXPECT_EQ(d->Settings().Mode, 0);
-        EXPECT_EQ(d->GetParamFormKind(), e.paramForm);
-        EXPECT_EQ(d->GetDefaultParams(), QByteArray(e.settingsSize, '\0'));
+        EXPECT_EQ(d->Status().ParamFormKind, e.paramForm);
+        EXPECT_EQ(d->Status().DefaultParams, QByteArray(e.settingsSize, '\0'));
     }
 }

@@ -49,7 +49,7 @@ TEST_F(Casio300TTest, OpensWithBothProgramsAndRepairsTheRegisterNumberAndItemMax
 {
     TCasio300TDM empty;
     EXPECT_FALSE(empty.Connect(QByteArray(), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(empty.GetState(), PosDriverState::DriverError);
+    EXPECT_EQ(empty.Status().State, PosDriverState::DriverError);
 
     struct Case
     {
@@ -75,7 +75,7 @@ TEST_F(Casio300TTest, OpensWithBothProgramsAndRepairsTheRegisterNumberAndItemMax
     QFile::remove(folder() + QStringLiteral("BarRx.EXE"));
     TCasio300TDM withoutReceiver;
     EXPECT_FALSE(withoutReceiver.Connect(settings().Encode(), {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(withoutReceiver.GetState(), PosDriverState::DriverError);
+    EXPECT_EQ(withoutReceiver.Status().State, PosDriverState::DriverError);
 }
 
 TEST_F(Casio300TTest, ItemsGoOutAsOneFileInCodeOrderThroughTheSendProgram)

@@ -106,8 +106,8 @@ TEST_F(CamelTest, StatusAnswerGivesDateTimeAndFiscalNumber)
 {
     device.Answers["S1"] = statusAnswer("143510", "241226");
     ASSERT_TRUE(driver->ReadFiscalNumber());
-    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("ABC12345678"));
-    EXPECT_EQ(driver->GetFirmwareVersion(), QStringLiteral("v 1.00"));
+    EXPECT_EQ(driver->Status().FiscalNumber, QStringLiteral("ABC12345678"));
+    EXPECT_EQ(driver->Status().FirmwareVersion, QStringLiteral("v 1.00"));
     EXPECT_EQ(driver->GetDeviceDateTime(), QDateTime(QDate(2026, 12, 24), QTime(14, 35, 10)));
     EXPECT_TRUE(PumpEventsUntil([this] { return device.Controls == QByteArray(1, TCamelFiscalDM::ACK); }));
 
@@ -152,7 +152,7 @@ TEST_F(CamelTest, ABadAnswerIsRefusedOnceAndTakenWhenRepeated)
     device.Answers["S1"] = statusAnswer("143510", "241226");
     device.GarbleNextAnswer = true;
     ASSERT_TRUE(driver->ReadFiscalNumber());
-    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("ABC12345678"));
+    EXPECT_EQ(driver->Status().FiscalNumber, QStringLiteral("ABC12345678"));
     EXPECT_TRUE(PumpEventsUntil([this] { return device.Controls == QByteArray("\x15\x06", 2); }));
 }
 
@@ -161,7 +161,7 @@ TEST_F(CamelTest, NoiseAndSilenceLeaveTheDriverWorking)
     device.Send("\x01garbage\x7F");
     device.Silent = 2;
     EXPECT_TRUE(driver->OpenDrawer());
-    EXPECT_EQ(driver->GetCommCounters()[4], 2);
+    EXPECT_EQ(driver->Status().CommCounters[4], 2);
 
     device.Silent = 4;
     EXPECT_FALSE(driver->OpenDrawer());

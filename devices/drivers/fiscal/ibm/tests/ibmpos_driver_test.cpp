@@ -57,7 +57,7 @@ TEST_F(IbmPosDriverTest, WithoutTheLibraryTheDriverDoesNotOpen)
                                               []() -> std::unique_ptr<PosLibrary> { return nullptr; }};
     TIBMPos4694DM driver;
     EXPECT_FALSE(driver.OpenDevice());
-    EXPECT_EQ(driver.GetLastError().Code, PosLibraryMissing);
+    EXPECT_EQ(driver.Status().LastError.Code, PosLibraryMissing);
 }
 
 TEST_F(IbmPosDriverTest, OpenKeepsTheReportedDevicesAndTheSettings)
@@ -105,10 +105,10 @@ TEST_F(IbmPosDriverTest, ACardSwipeIsTypedIntoTheSalesWindowWithoutTrackDataInTh
     driver->onPosMSRDataAvail(u"%B4111222233334444^DOE/JOHN^2512?\r\n;4111222233334444=2512?"_qs);
     driver->BarcodeRead(u"5201234567890"_qs);
     EXPECT_EQ(typed, (QStringList{u"%%B4111222233334444^DOE/JOHN^2512?;"_qs, u"5201234567890\r"_qs}));
-    EXPECT_TRUE(driver->GetTraceBuffer().contains(u"4444"_qs));
-    EXPECT_FALSE(driver->GetTraceBuffer().contains(u"41112222"_qs));
-    EXPECT_FALSE(driver->GetTraceBuffer().contains(u"DOE"_qs));
-    EXPECT_FALSE(driver->GetTraceBuffer().contains(u"2512"_qs));
+    EXPECT_TRUE(driver->Status().TraceBuffer.contains(u"4444"_qs));
+    EXPECT_FALSE(driver->Status().TraceBuffer.contains(u"41112222"_qs));
+    EXPECT_FALSE(driver->Status().TraceBuffer.contains(u"DOE"_qs));
+    EXPECT_FALSE(driver->Status().TraceBuffer.contains(u"2512"_qs));
 }
 
 TEST_F(IbmPosDriverTest, AFailedCardReadIsShownOnTheDisplays)
@@ -166,7 +166,7 @@ TEST_F(IbmPosDriverTest, ReceiptCommands)
         {"VAT letter F is refused",
          [&] {
              const bool sent = driver->SendLine(FiscalLineKind::Sale, badVat);
-             refusal = driver->GetLastError().Text;
+             refusal = driver->Status().LastError.Text;
              return sent;
          },
          {},
@@ -198,10 +198,10 @@ TEST_F(IbmPosDriverTest, StatusRecordGivesNumbersAndOpenReceipt)
     fake->StatusReply = reply;
     auto driver = openDriver();
     ASSERT_TRUE(driver->ReadDateAndNumbers());
-    EXPECT_EQ(driver->GetKnownLastReceiptNo(), u"42"_qs);
-    EXPECT_EQ(driver->GetKnownNextReceiptNo(), u"43"_qs);
-    EXPECT_EQ(driver->GetFiscalNumber(), u"AB12345678"_qs);
-    EXPECT_EQ(driver->GetReceiptOpen(), 1);
+    EXPECT_EQ(driver->Status().LastReceiptNo, u"42"_qs);
+    EXPECT_EQ(driver->Status().NextReceiptNo, u"43"_qs);
+    EXPECT_EQ(driver->Status().FiscalNumber, u"AB12345678"_qs);
+    EXPECT_EQ(driver->Status().ReceiptOpen, 1);
     EXPECT_EQ(driver->GetDeviceDateTime(), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
 }
 
@@ -212,8 +212,8 @@ TEST(IbmPosRegistration, RegistersBothCodes)
     auto pos = factory.Create(108);
     auto sureMark = factory.Create(116);
     ASSERT_TRUE(pos && sureMark);
-    EXPECT_EQ(pos->GetModelName(), u"IBM 4694 POS"_qs);
-    EXPECT_EQ(sureMark->GetModelName(), u"IBM 4610 SureMark Fiscal"_qs);
+    EXPECT_EQ(pos->Status().ModelName, u"IBM 4694 POS"_qs);
+    EXPECT_EQ(sureMark->Status().ModelName, u"IBM 4610 SureMark Fiscal"_qs);
     EXPECT_EQ(dynamic_cast<TIBMSureMark4610DM &>(*sureMark).FormatFiscalNumber(u"AB123"_qs), u"AΘ123"_qs);
 }
 

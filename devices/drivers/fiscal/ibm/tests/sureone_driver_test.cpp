@@ -89,8 +89,8 @@ TEST_F(SureOneTest, StatusBitsAndErrorCodes)
         device.Error = c.error;
         device.NakNext = true;
         EXPECT_FALSE(driver->OpenReceipt({}, {}, {}));
-        EXPECT_EQ(driver->GetLastError().Code, c.code);
-        EXPECT_EQ(driver->GetLastError().Text, c.text);
+        EXPECT_EQ(driver->Status().LastError.Code, c.code);
+        EXPECT_EQ(driver->Status().LastError.Text, c.text);
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(SureOneTest, CloseReceiptCashFollowsTheReceiptBits)
         EXPECT_EQ(driver->CloseReceiptCash(), c.result);
         EXPECT_EQ(device.Commands, c.sent);
         if (c.silent) {
-            EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("Πρόβλημα στην επικοινωνία με τo POS [FFFFFFFE]"));
+            EXPECT_EQ(driver->Status().LastError.Text, QStringLiteral("Πρόβλημα στην επικοινωνία με τo POS [FFFFFFFE]"));
         }
     }
     // A short status reply leaves the receipt as it is.
@@ -142,22 +142,22 @@ TEST_F(SureOneTest, QueriesAndTheirReplies)
     device.Status = QByteArray("A") + QByteArray(6, '\0') + char(0x04) + QByteArray(6, '\0');
     ASSERT_TRUE(driver->ReadDateAndNumbers());
     EXPECT_EQ(driver->GetDeviceDateTime(), QDateTime(QDate(2026, 3, 14), QTime(12, 30, 45)));
-    EXPECT_EQ(driver->GetReceiptOpen(), 1);
+    EXPECT_EQ(driver->Status().ReceiptOpen, 1);
     ASSERT_TRUE(driver->ReadReceiptNumbers());
-    EXPECT_EQ(driver->GetKnownLastReceiptNo(), QStringLiteral("344"));
-    EXPECT_EQ(driver->GetKnownNextReceiptNo(), QStringLiteral("345"));
+    EXPECT_EQ(driver->Status().LastReceiptNo, QStringLiteral("344"));
+    EXPECT_EQ(driver->Status().NextReceiptNo, QStringLiteral("345"));
     ASSERT_TRUE(driver->ReadFiscalNumber());
-    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("ΑΒ123"));
+    EXPECT_EQ(driver->Status().FiscalNumber, QStringLiteral("ΑΒ123"));
     ASSERT_TRUE(driver->ReadFirmwareVersion());
-    EXPECT_EQ(driver->GetFirmwareVersion(), QStringLiteral("1.07"));
+    EXPECT_EQ(driver->Status().FirmwareVersion, QStringLiteral("1.07"));
     // A receipt number that is not one counts as 0; a query without reply fails.
     device.Queries["L\n36865"] = "12;x;";
     PlantReceiptOpen(*driver, 0);
     ASSERT_TRUE(driver->ReadReceiptNumbers());
-    EXPECT_EQ(driver->GetKnownNextReceiptNo(), QStringLiteral("1"));
+    EXPECT_EQ(driver->Status().NextReceiptNo, QStringLiteral("1"));
     device.Silent = true;
     EXPECT_FALSE(driver->ReadFiscalNumber());
-    EXPECT_TRUE(driver->GetFiscalNumber().isEmpty());
+    EXPECT_TRUE(driver->Status().FiscalNumber.isEmpty());
     EXPECT_EQ(TIBMSureOneDM::ParseAmount(QStringLiteral("3,50")), 3.5);
     EXPECT_EQ(TIBMSureOneDM::ParseAmount(QStringLiteral("x")), 0.0);
 }
@@ -181,9 +181,9 @@ TEST(SureOneRegistration, CodeMakesTheDriver)
     EXPECT_TRUE(RegisterSureOneDriver(FiscalDriverFactory()));
     const auto made = FiscalDriverFactory().Create(102);
     ASSERT_TRUE(made);
-    EXPECT_EQ(made->GetModelName(), QStringLiteral("IBM SureOne POS"));
-    EXPECT_EQ(made->GetDefaultParams(), QByteArray::fromHex("0006000101"));
-    EditSettings(*made)->Params = made->GetDefaultParams();
+    EXPECT_EQ(made->Status().ModelName, QStringLiteral("IBM SureOne POS"));
+    EXPECT_EQ(made->Status().DefaultParams, QByteArray::fromHex("0006000101"));
+    EditSettings(*made)->Params = made->Status().DefaultParams;
     EXPECT_FALSE(made->OpenDevice());
 }
 

@@ -50,7 +50,7 @@ protected:
             commEvents << QString::number(code) + u' ' + text;
         };
         if (settings.isEmpty())
-            settings = driver->GetDefaultParams();
+            settings = driver->Status().DefaultParams;
         EXPECT_TRUE(driver->Connect(settings, {}, {}, {}, {}, {}, {}));
         Planted(*driver, &TPosDriverFields::State) = PosDriverState::Communicating;
         return result;

@@ -163,10 +163,10 @@ TEST_F(LetterTest, DitronReceiptAlreadyOpenIsAnError)
     device.SetStatus(0, 0, 0x01, 1);
     EXPECT_FALSE(d.OpenReceipt({}, {}, {}));
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(d.GetLastError().Text, QStringLiteral("Υπάρχει ανοικτή απόδειξη"));
+    EXPECT_EQ(d.Status().LastError.Text, QStringLiteral("Υπάρχει ανοικτή απόδειξη"));
     device.SetStatus(0, 0, 0, 1);
     EXPECT_TRUE(d.OpenReceipt({}, {}, {}));
-    EXPECT_EQ(d.GetFiscalNumber(), QStringLiteral("0123456789"));
+    EXPECT_EQ(d.Status().FiscalNumber, QStringLiteral("0123456789"));
     EXPECT_EQ(d.GetDeviceDateTime(), QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)));
 }
 
@@ -175,7 +175,7 @@ TEST_F(LetterTest, DitronErrorClearsTheKeyboardButKeepsTheError)
     auto &d = open<TDitron258FiscalDM>();
     device.Push({Action::Error, 4}); // bit 2: the keyboard is locked
     EXPECT_FALSE(d.OpenDrawer());
-    EXPECT_EQ(d.GetLastError().Code, 4);
+    EXPECT_EQ(d.Status().LastError.Code, 4);
     EXPECT_EQ(device.Commands(), QList<QByteArray>({"A%", QByteArray("A\0", 2)}));
     EXPECT_TRUE(device.Controls().contains(QByteArray(5, char(0x1F))));
 }
@@ -207,8 +207,8 @@ TEST_F(LetterTest, DitronTextDocumentLines)
 TEST_F(LetterTest, SaremaDI50ZReportWaitsLongerForEachStep)
 {
     auto &d = open<TSaremaFiscalEJournalDM>();
-    EXPECT_EQ(d.GetModelName(), QStringLiteral("Sarema DI50/EJ"));
-    EXPECT_EQ(quint8(d.GetDefaultParams().at(1)), 8);
+    EXPECT_EQ(d.Status().ModelName, QStringLiteral("Sarema DI50/EJ"));
+    EXPECT_EQ(quint8(d.Status().DefaultParams.at(1)), 8);
     // Both report steps take 3 s to be acknowledged; the return to mode 1 runs under the usual wait.
     for (int i = 0; i < 2; ++i)
         device.Push({Action::Answer, 0, 3000});

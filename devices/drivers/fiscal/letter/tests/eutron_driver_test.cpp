@@ -9,7 +9,7 @@
 
 namespace {
 
-TFiscCmdRec saleLine(double quantity, double price)
+TFiscCmdRec eutronSaleLine(double quantity, double price)
 {
     TFiscCmdRec line;
     line.Description = QStringLiteral("ITEM");
@@ -39,12 +39,12 @@ TEST(EutronModels, EveryCodeIsRegisteredWithItsDefaults)
     for (const auto &c : cases) {
         const std::unique_ptr<T_PointOfSalesDM> made = factory.Create(c.code);
         ASSERT_TRUE(made) << c.code;
-        EXPECT_EQ(made->GetModelName(), c.name);
+        EXPECT_EQ(made->Status().ModelName, c.name);
         EXPECT_EQ(made->Settings().Mode, c.mode) << c.code;
-        EXPECT_EQ(made->GetParamFormKind(), 5);
-        EXPECT_EQ(made->GetPrintWidth(), 24);
-        EXPECT_EQ(made->GetHasPosScale(), 1);
-        EXPECT_EQ(made->GetDefaultParams().toHex(), QByteArray("00060001020000000000010000000000"));
+        EXPECT_EQ(made->Status().ParamFormKind, 5);
+        EXPECT_EQ(made->Status().PrintWidth, 24);
+        EXPECT_EQ(made->Status().HasPosScale, 1);
+        EXPECT_EQ(made->Status().DefaultParams.toHex(), QByteArray("00060001020000000000010000000000"));
     }
 }
 
@@ -71,19 +71,19 @@ INSTANTIATE_TEST_SUITE_P(Models, EutronModelTest,
 TEST_F(EutronTest, ASaleIsAskedForByTheRegisterAndBookedOnce)
 {
     open();
-    ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, saleLine(2, 1.5)));
+    ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, eutronSaleLine(2, 1.5)));
     ASSERT_EQ(device.Payloads.size(), 2);
     EXPECT_EQ(device.Payloads[0], Bytes({'A', 0x02, 0x1B, 0x01, 0x19}));
     EXPECT_EQ(device.Payloads[1], QByteArray("F") + Bytes({0, 0, 0, 0, 0, 1, 0x04, 0x00, 3, 0x00, 0x00, 0x01, 0x50})
                                       + QByteArray("ITEM").leftJustified(20, ' '));
     EXPECT_EQ(saleLines, QStringList{QStringLiteral("0 2 3")});
 
-    ASSERT_TRUE(driver->SendLine(FiscalLineKind::Refund, saleLine(1, 2)));
+    ASSERT_TRUE(driver->SendLine(FiscalLineKind::Refund, eutronSaleLine(1, 2)));
     EXPECT_EQ(device.Payloads[2], Bytes({'A', 0x01, 0x1C}));
 
     EditSettings(*driver)->PrintMode = 1;
     const qsizetype before = device.Payloads.size();
-    EXPECT_FALSE(driver->SendLine(FiscalLineKind::Sale, saleLine(1, 2)));
+    EXPECT_FALSE(driver->SendLine(FiscalLineKind::Sale, eutronSaleLine(1, 2)));
     EXPECT_EQ(device.Payloads.size(), before);
 }
 
@@ -91,7 +91,7 @@ TEST_F(EutronTest, TheNewKindConfirmsByStatusFromCreation)
 {
     open(124);
     device.NewVariant = true;
-    ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, saleLine(1, 1.05)));
+    ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, eutronSaleLine(1, 1.05)));
     EXPECT_EQ(device.Payloads.size(), 2);
     EXPECT_TRUE(saleLines.isEmpty());
 }
@@ -99,8 +99,8 @@ TEST_F(EutronTest, TheNewKindConfirmsByStatusFromCreation)
 TEST_F(EutronTest, KeySequencesOfTheReceipt)
 {
     open();
-    TFiscCmdRec voidLine = saleLine(1, 1);
-    TFiscCmdRec discount = saleLine(1, 1.5);
+    TFiscCmdRec voidLine = eutronSaleLine(1, 1);
+    TFiscCmdRec discount = eutronSaleLine(1, 1.5);
     EXPECT_FALSE(driver->SendLine(FiscalLineKind::Void, voidLine));
     voidLine.VoidsLastLine = 1;
     const struct
@@ -172,8 +172,8 @@ TEST_F(EutronTest, IdentificationAndStatus)
 {
     open();
     ASSERT_TRUE(driver->ReadDateAndNumbers());
-    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("SN00012345"));
-    EXPECT_EQ(driver->GetFirmwareVersion().trimmed(), QStringLiteral("EUTRON SIM"));
+    EXPECT_EQ(driver->Status().FiscalNumber, QStringLiteral("SN00012345"));
+    EXPECT_EQ(driver->Status().FirmwareVersion.trimmed(), QStringLiteral("EUTRON SIM"));
     EXPECT_EQ(driver->GetDeviceDateTime(), QDateTime(QDate(2026, 12, 24), QTime(14, 35, 10)));
     EXPECT_EQ(driver->IdentificationCounter, 0x1234);
     // The identification is asked for once.
@@ -182,7 +182,7 @@ TEST_F(EutronTest, IdentificationAndStatus)
 
     device.ReceiptOpen = true;
     EXPECT_FALSE(driver->OpenReceipt({}, {}, {}));
-    EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("Υπάρχει ανοικτή απόδειξη"));
+    EXPECT_EQ(driver->Status().LastError.Text, QStringLiteral("Υπάρχει ανοικτή απόδειξη"));
     device.ReceiptOpen = false;
     EXPECT_TRUE(driver->OpenReceipt({}, {}, {}));
 }
@@ -294,7 +294,7 @@ TEST_F(EutronTest, StartClearsTheKeyboardAndReadsTheIdentification)
     open();
     ASSERT_TRUE(driver->StartDevice());
     EXPECT_EQ(device.Payloads, (QList<QByteArray>{"S", QByteArray("A\x00", 2), "T"}));
-    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("SN00012345"));
+    EXPECT_EQ(driver->Status().FiscalNumber, QStringLiteral("SN00012345"));
 }
 
 } // namespace

@@ -80,7 +80,7 @@ TEST_F(EutronTest, BadInputLeavesTheDriverWorking)
     // A frame with a bad check is refused with NAK and taken when sent again.
     device.Script = {TEutronDevice::Action::Garble};
     EXPECT_TRUE(driver->ReadFiscalNumber());
-    EXPECT_EQ(driver->GetCommCounters()[0], 1);
+    EXPECT_EQ(driver->Status().CommCounters[0], 1);
     EXPECT_TRUE(events.contains(QStringLiteral("99 NACK")));
 
     // Noise ahead of the frames.
@@ -108,13 +108,13 @@ TEST_F(EutronTest, RefusalsAndErrorsOfTheRegister)
     open();
     device.Script = {TEutronDevice::Action::Bel};
     EXPECT_FALSE(driver->OpenDrawer());
-    EXPECT_EQ(driver->GetLastError().Failed, 1);
+    EXPECT_EQ(driver->Status().LastError.Failed, 1);
     EXPECT_TRUE(events.contains(QStringLiteral("99 ERR")));
 
     device.Script = {TEutronDevice::Action::Error};
     EXPECT_FALSE(driver->OpenDrawer());
-    EXPECT_EQ(driver->GetLastError().Code, 0x21);
-    EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("[33]"));
+    EXPECT_EQ(driver->Status().LastError.Code, 0x21);
+    EXPECT_EQ(driver->Status().LastError.Text, QStringLiteral("[33]"));
     EXPECT_TRUE(events.contains(QStringLiteral("99 Error-33")));
 
     // A NAK is answered by sending again.
@@ -124,7 +124,7 @@ TEST_F(EutronTest, RefusalsAndErrorsOfTheRegister)
 
     device.StatusError = 5;
     EXPECT_FALSE(driver->OpenDrawer());
-    EXPECT_EQ(driver->GetLastError().Code, 5);
+    EXPECT_EQ(driver->Status().LastError.Code, 5);
 }
 
 TEST_F(EutronTest, TheConnectionPhaseSendsAnEnqAheadOfEveryCommand)

@@ -127,10 +127,10 @@ TEST_F(LetterTest, StatusCommandGoesOutAndItsAnswerIsDecoded)
     device.SetStatus(0x08, 0x2A, 0x01, 1);
     ASSERT_TRUE(d.SendCommand("S"));
     EXPECT_EQ(device.Received().left(11), letterBytes("10 02 00 00 00 00 53 10 03 50 06"));
-    EXPECT_EQ(d.GetLastError().Failed, 1);
-    EXPECT_EQ(d.GetLastError().Code, 0x2A);
-    EXPECT_EQ(d.GetReceiptOpen(), 1);
-    EXPECT_EQ(d.GetTillOpen(), 1);
+    EXPECT_EQ(d.Status().LastError.Failed, 1);
+    EXPECT_EQ(d.Status().LastError.Code, 0x2A);
+    EXPECT_EQ(d.Status().ReceiptOpen, 1);
+    EXPECT_EQ(d.Status().TillOpen, 1);
     // The host's sequence follows the device's frame.
     EXPECT_EQ(d.SequenceValue, 1);
     EXPECT_TRUE(waitFor([&] { return device.Controls().count(char(0x06)) == 2; })); // the frame's ACK byte and the answer's ACK
@@ -157,7 +157,7 @@ TEST_P(LetterControlBytes, DecideTheSend)
     for (const TLetterDevice::Step &step : c.steps)
         device.Push(step);
     EXPECT_EQ(d.SendCommand("S"), c.sent);
-    EXPECT_EQ(d.GetLastError().Failed, c.failed ? 1 : 0);
+    EXPECT_EQ(d.Status().LastError.Failed, c.failed ? 1 : 0);
     EXPECT_EQ(device.Commands().size(), c.frames);
     EXPECT_EQ(commEvents.join(u','), QString::fromLatin1(c.events));
 }
@@ -213,7 +213,7 @@ TEST_F(LetterTest, BadCheckIsRefusedAndNotHandledUntilSentAgain)
     // A truncated frame and noise leave the link working.
     device.SendRaw(frame.left(7));
     ASSERT_TRUE(d.SendCommand("S"));
-    EXPECT_EQ(d.GetLastError().Failed, 0);
+    EXPECT_EQ(d.Status().LastError.Failed, 0);
 }
 
 } // namespace

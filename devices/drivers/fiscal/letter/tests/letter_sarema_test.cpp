@@ -115,7 +115,7 @@ TEST_F(LetterTest, SaremaHeaderLineFetchedByTheRegister)
 TEST_F(LetterTest, SaremaEnqBeforeEveryCommandWithSettingsByte12)
 {
     TSaremaEJournalDM probe;
-    QByteArray settings = probe.GetDefaultParams();
+    QByteArray settings = probe.Status().DefaultParams;
     settings[11] = 1;
     auto &d = open<TSaremaEJournalDM>(settings);
     ASSERT_TRUE(d.SendCommand("S"));
@@ -127,9 +127,9 @@ TEST_F(LetterTest, SaremaEnqBeforeEveryCommandWithSettingsByte12)
 TEST_F(LetterTest, GrilloDisplayTextFramedByZeroBytes)
 {
     auto &d = open<TSaremaGrilloEJDM>();
-    EXPECT_EQ(d.GetModelName(), QStringLiteral("Sarema Grillo/EJ On-Line"));
-    EXPECT_EQ(quint8(d.GetDefaultParams().at(1)), 6);
-    EXPECT_EQ(quint8(d.GetDefaultParams().at(4)), 2);
+    EXPECT_EQ(d.Status().ModelName, QStringLiteral("Sarema Grillo/EJ On-Line"));
+    EXPECT_EQ(quint8(d.Status().DefaultParams.at(1)), 6);
+    EXPECT_EQ(quint8(d.Status().DefaultParams.at(4)), 2);
     ASSERT_TRUE(d.DisplayText(1, QStringLiteral("AB")));
     EXPECT_EQ(device.Commands().value(0).toHex(' '), letterBytes("41 13 06 01 01 00 41 42 00 38").toHex(' '));
 }

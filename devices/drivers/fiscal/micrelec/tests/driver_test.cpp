@@ -137,8 +137,8 @@ TEST_F(MicrelecDriverTest, PaymentCodesAndNames)
     EXPECT_EQ(device.Commands, QStringList({QStringLiteral("5/11/10//1.00/ΚΑΡΤΑ/"), QStringLiteral("?/"),
                                             QStringLiteral("t/"), QStringLiteral("?/"), QStringLiteral("9/")}));
     EXPECT_EQ(d.GetLastReceiptTime(), QDateTime(QDate(2024, 1, 13), QTime(10, 15, 30)));
-    EXPECT_EQ(d.GetKnownLastReceiptNo(), QStringLiteral("42"));
-    EXPECT_EQ(d.GetKnownNextReceiptNo(), QStringLiteral("43"));
+    EXPECT_EQ(d.Status().LastReceiptNo, QStringLiteral("42"));
+    EXPECT_EQ(d.Status().NextReceiptNo, QStringLiteral("43"));
 
     struct Case
     {
@@ -194,16 +194,16 @@ TEST_F(MicrelecDriverTest, ReadsOfTheDevice)
     ASSERT_TRUE(d.ReadDateTime());
     EXPECT_EQ(d.GetDeviceDateTime(), QDateTime(QDate(2024, 12, 29), QTime(23, 59, 58)));
     ASSERT_TRUE(d.ReadFiscalNumber());
-    EXPECT_EQ(d.GetFiscalNumber(), QStringLiteral("ABC00012345"));
+    EXPECT_EQ(d.Status().FiscalNumber, QStringLiteral("ABC00012345"));
     ASSERT_TRUE(d.ReadFirmwareVersion());
-    EXPECT_EQ(d.GetFirmwareVersion(), QStringLiteral("V2.1/2019"));
+    EXPECT_EQ(d.Status().FirmwareVersion, QStringLiteral("V2.1/2019"));
     TArrVatData rates{1, 2};
     ASSERT_TRUE(d.ReadVatRates(rates));
     EXPECT_EQ(rates, TArrVatData({0, 6, 13, 24, 36, 0}));
     device.Status3 = 0x04; // a receipt open: field 6 is its number
     ASSERT_TRUE(d.ReadReceiptNumbers());
-    EXPECT_EQ(d.GetKnownNextReceiptNo(), QStringLiteral("118"));
-    EXPECT_EQ(d.GetKnownLastReceiptNo(), QStringLiteral("117"));
+    EXPECT_EQ(d.Status().NextReceiptNo, QStringLiteral("118"));
+    EXPECT_EQ(d.Status().LastReceiptNo, QStringLiteral("117"));
 
     device.Answers[QStringLiteral("t/")] = QStringLiteral("2912/2359/");
     EXPECT_FALSE(d.ReadDateTime());
@@ -252,7 +252,7 @@ TEST_F(MicrelecDriverTest, StartSendsTheModeCommandAndTheHandshake)
     TMicrelecDM &d = openFiscal();
     device.Answers[QStringLiteral("t/")] = QStringLiteral("010124/120000/");
     ASSERT_TRUE(d.Start());
-    EXPECT_EQ(d.GetState(), PosDriverState::Communicating);
+    EXPECT_EQ(d.Status().State, PosDriverState::Communicating);
     EXPECT_EQ(device.Commands.mid(0, 3),
               QStringList({QStringLiteral("n/1/"), QStringLiteral("v/"), QStringLiteral("a/")}));
     EditSettings(d)->Mode = 1;

@@ -61,7 +61,7 @@ TEST_F(ErgoSpeedTest, StartWritesTheDeviceOptions)
     EXPECT_EQ(d.AmountsWithoutVat, 1);
     EXPECT_EQ(d.InvoiceCopiesAtZ, 0);
     ASSERT_TRUE(d.StartDevice());
-    EXPECT_EQ(d.GetFirmwareVersion(), QStringLiteral("1.02/A7"));
+    EXPECT_EQ(d.Status().FirmwareVersion, QStringLiteral("1.02/A7"));
     EXPECT_EQ(device.Commands,
               QStringList({QStringLiteral("v/"), QStringLiteral("a/"), QStringLiteral("9/"),
                            QStringLiteral(":/1/0/0/0/"), QStringLiteral(":/0/ΤΙΜ/1/0/")}));
@@ -105,7 +105,7 @@ TEST_F(ErgoSpeedTest, ZStartRepeatsAnAnswerOf81)
     EXPECT_EQ(device.Commands,
               QStringList({QStringLiteral("A/"), QStringLiteral("A/"), QStringLiteral("?/")}));
     // The error block is that of the "A/", not of the status query; the device had its 15 s.
-    EXPECT_EQ(d.GetLastError().Failed, 0);
+    EXPECT_EQ(d.Status().LastError.Failed, 0);
     EXPECT_EQ(d.SlowCommand, 0);
     EXPECT_EQ(clock.Paused, 15000);
 }
@@ -248,13 +248,13 @@ TEST_F(ErgoSpeedTest, ReceiptNumbersAndKeyboardInUse)
     EXPECT_EQ(device.Commands,
               QStringList({QStringLiteral("t/"), QStringLiteral("?/"), QStringLiteral("#/"),
                            QStringLiteral("%/"), QStringLiteral("?/"), QStringLiteral("#/")}));
-    EXPECT_EQ(d.GetKnownLastReceiptNo(), QStringLiteral("41"));
-    EXPECT_EQ(d.GetKnownNextReceiptNo(), QStringLiteral("42"));
+    EXPECT_EQ(d.Status().LastReceiptNo, QStringLiteral("41"));
+    EXPECT_EQ(d.Status().NextReceiptNo, QStringLiteral("42"));
 
     // A receipt number that is no number counts as 0, with the message.
     device.Answers[QStringLiteral("#/")] = QStringLiteral("x/4a/");
     ASSERT_TRUE(d.ReadReceiptNumbers());
-    EXPECT_EQ(d.GetKnownNextReceiptNo(), QStringLiteral("1"));
+    EXPECT_EQ(d.Status().NextReceiptNo, QStringLiteral("1"));
     ASSERT_FALSE(answers.Asked.isEmpty());
     EXPECT_TRUE(answers.Asked.last().text.startsWith(QStringLiteral("Σφάλμα στη μετατροπή του αριθμού")));
 
@@ -270,7 +270,7 @@ TEST_F(ErgoSpeedTest, ReceiptNumbersAndKeyboardInUse)
 TEST_F(ErgoSpeedTest, StatusDecodeAndErrorTexts)
 {
     TCitizenFiscalDM &d = openErgoSpeed<TCitizenFiscalDM>();
-    EXPECT_EQ(d.GetModelName(), QStringLiteral("ICS Citizen Fiscal"));
+    EXPECT_EQ(d.Status().ModelName, QStringLiteral("ICS Citizen Fiscal"));
     const struct
     {
         int status;
@@ -289,7 +289,7 @@ TEST_F(ErgoSpeedTest, StatusDecodeAndErrorTexts)
         SCOPED_TRACE(c.status);
         device.Queued[QStringLiteral("?/")].push_back(Reply {c.status, c.status2, -1, QString()});
         EXPECT_FALSE(d.QueryStatus());
-        EXPECT_EQ(d.GetLastError().Text, c.text);
+        EXPECT_EQ(d.Status().LastError.Text, c.text);
     }
     EXPECT_EQ(ErgoSpeed3StatusTexts().size(), 141u);
 }

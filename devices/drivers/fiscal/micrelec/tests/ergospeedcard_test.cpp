@@ -227,8 +227,8 @@ TEST_F(MicrelecTest, CardPaymentsThroughThePrintersTerminal)
             expected << QStringLiteral("?/") << QStringLiteral("5/99/ //0///");
         EXPECT_EQ(commandsSince(before), expected);
         if (!c.paid) {
-            EXPECT_EQ(driver->GetLastError().Text, QString::fromUtf16(c.errorText));
-            EXPECT_EQ(driver->GetLastError().Code, c.errorCode);
+            EXPECT_EQ(driver->Status().LastError.Text, QString::fromUtf16(c.errorText));
+            EXPECT_EQ(driver->Status().LastError.Code, c.errorCode);
         }
         driver.reset();
     }
@@ -320,7 +320,7 @@ TEST_F(MicrelecTest, StatusDecodeAndErrorTablesOfTheCardPrinters)
         device.Status2 = c.status2;
         device.Script.push_back({ Action::Status, c.status });
         EXPECT_EQ(driver->OpenDrawer(), c.text == nullptr);
-        EXPECT_EQ(driver->GetLastError().Text, QString::fromUtf16(c.text ? c.text : u"None"));
+        EXPECT_EQ(driver->Status().LastError.Text, QString::fromUtf16(c.text ? c.text : u"None"));
         driver.reset();
     }
     EXPECT_EQ(ErgoSpeed4StatusTexts().size(), 167u);
@@ -330,7 +330,7 @@ TEST_F(MicrelecTest, StatusDecodeAndErrorTablesOfTheCardPrinters)
     device.Status2 = 0;
     device.Script.push_back({ Action::Status, 14 });
     EXPECT_TRUE(d.OpenDrawer());
-    EXPECT_EQ(d.GetLastError().Failed, 0);
+    EXPECT_EQ(d.Status().LastError.Failed, 0);
 }
 
 TEST_F(MicrelecTest, SaleTypesKeepTheProgramsIds)
@@ -435,8 +435,8 @@ TEST_F(MicrelecTest, HydraRepeatsAWholeCommandWhileThePaperIsOut)
     for (int i = 0; i < 50; ++i)
         device.Script.push_back({ Action::Status, 25 });
     EXPECT_FALSE(d.OpenDrawer());
-    EXPECT_EQ(d.GetLastError().Code, 25);
-    EXPECT_EQ(d.GetLastError().Text, QStringLiteral("Τέλος χαρτιού [ 25 19H]"));
+    EXPECT_EQ(d.Status().LastError.Code, 25);
+    EXPECT_EQ(d.Status().LastError.Text, QStringLiteral("Τέλος χαρτιού [ 25 19H]"));
     EXPECT_LE(device.Commands.size(), 3 + 7);
 
     // Citizen III reports it at once.

@@ -86,13 +86,13 @@ TEST_F(JournalTest, ZRecordsAndTotals)
     EXPECT_EQ(record.ZDateTime, QDateTime(QDate(2024, 3, 11), QTime(9, 30, 15)));
     EXPECT_EQ(record.ZNumber, 17);
     EXPECT_EQ(record.Text1, QStringLiteral("ΚΕΙΜΕΝΟ"));
-    EXPECT_EQ(d.GetLastZDateTime(), record.ZDateTime);
+    EXPECT_EQ(d.Status().LastZDateTime, record.ZDateTime);
     // An earlier record leaves the last Z as it is.
     ASSERT_TRUE(d.ReadZRecord(16, record));
-    EXPECT_EQ(d.GetLastZNumber(), 17);
-    EXPECT_EQ(d.GetLastZDateTime(), QDateTime(QDate(2024, 3, 11), QTime(9, 30, 15)));
+    EXPECT_EQ(d.Status().LastZNumber, 17);
+    EXPECT_EQ(d.Status().LastZDateTime, QDateTime(QDate(2024, 3, 11), QTime(9, 30, 15)));
     ASSERT_TRUE(d.ReadZRecord(0, record));
-    EXPECT_EQ(d.GetLastZNumber(), 6);
+    EXPECT_EQ(d.Status().LastZNumber, 6);
 
     TZData records {TZRecord {}};
     const qsizetype sent = device.Commands.size();
@@ -151,7 +151,7 @@ TEST_F(JournalTest, MalformedAnswersGiveZeroAndAMessage)
                            "00/00/00/"));
     device.Answers[QStringLiteral("a/")] = QStringLiteral("ABC12345678/");
     ASSERT_TRUE(d.ReadFiscalNumber());
-    EXPECT_EQ(d.GetFiscalNumber(), QStringLiteral("ABC12345678"));
+    EXPECT_EQ(d.Status().FiscalNumber, QStringLiteral("ABC12345678"));
 }
 
 TEST_F(JournalTest, Code41IsRepeatedThreeTimesThenReported)
@@ -161,8 +161,8 @@ TEST_F(JournalTest, Code41IsRepeatedThreeTimesThenReported)
         device.Script.push_back({Action::Status, 41});
     EXPECT_FALSE(d.ReadFiscalNumber());
     EXPECT_EQ(device.Commands.size(), 4);
-    EXPECT_EQ(d.GetLastError().Code, 41);
-    EXPECT_EQ(d.GetLastError().Text, QStringLiteral(" [ 41 29H]"));
+    EXPECT_EQ(d.Status().LastError.Code, 41);
+    EXPECT_EQ(d.Status().LastError.Text, QStringLiteral(" [ 41 29H]"));
     // A good answer starts the count again.
     EXPECT_TRUE(d.ReadFiscalNumber());
     device.Script.push_back({Action::Status, 41});
@@ -196,8 +196,8 @@ TEST_F(JournalTest, StatusDecodeOfTheJournal)
         SCOPED_TRACE(c.status);
         device.Queued[QStringLiteral("?/")].push_back(Reply {c.status, c.status2, c.status3, QString()});
         EXPECT_EQ(d.QueryStatus(), c.ok);
-        EXPECT_EQ(d.GetLastError().Text, c.text);
-        EXPECT_EQ(d.GetReceiptOpen(), c.receiptOpen);
+        EXPECT_EQ(d.Status().LastError.Text, c.text);
+        EXPECT_EQ(d.Status().ReceiptOpen, c.receiptOpen);
     }
 }
 

@@ -120,9 +120,9 @@ TEST_P(MicrelecStatusDecode, ErrorCodeAndText)
     device.Status2 = c.status2;
     device.Script.push_back({Action::Status, c.status});
     EXPECT_FALSE(d.PosWrite(QStringLiteral("3/S/X//1/1/1/0/")));
-    EXPECT_EQ(d.GetLastError().Failed, 1);
-    EXPECT_EQ(d.GetLastError().Code, c.code);
-    EXPECT_EQ(d.GetLastError().Text, QString::fromUtf16(c.text));
+    EXPECT_EQ(d.Status().LastError.Failed, 1);
+    EXPECT_EQ(d.Status().LastError.Code, c.code);
+    EXPECT_EQ(d.Status().LastError.Text, QString::fromUtf16(c.text));
     EXPECT_EQ(shown, 1);
 }
 
@@ -147,7 +147,7 @@ TEST_F(MicrelecTest, BusyDeviceIsAskedAgainAfterHalfASecond)
     device.Script.push_back({Action::Status, 0x1A});
     ASSERT_TRUE(d.PosWrite(QStringLiteral("x/1/")));
     EXPECT_EQ(device.Commands, QStringList({QStringLiteral("x/1/"), QStringLiteral("x/1/")}));
-    EXPECT_EQ(d.GetLastError().Failed, 0);
+    EXPECT_EQ(d.Status().LastError.Failed, 0);
     EXPECT_GE(clock.Paused, 500);
 }
 
@@ -156,14 +156,14 @@ TEST_F(MicrelecTest, StatusQueryAnsweredWith6SucceedsAnd158IsRepeated)
     TMicrelecDM &d = open();
     device.Script.push_back({Action::Status, 6});
     EXPECT_TRUE(d.QueryStatus());
-    EXPECT_EQ(d.GetLastError().Code, 6);
+    EXPECT_EQ(d.Status().LastError.Code, 6);
 
     device.Script.push_back({Action::Status, 158});
     device.Script.push_back({Action::Status, 158});
     const qsizetype before = device.Commands.size();
     EXPECT_TRUE(d.QueryStatus());
     EXPECT_EQ(commandsSince(before).size(), 3);
-    EXPECT_EQ(d.GetLastError().Failed, 0);
+    EXPECT_EQ(d.Status().LastError.Failed, 0);
 
     // Another command answered with 6 fails.
     device.Script.push_back({Action::Status, 6});
@@ -180,9 +180,9 @@ TEST_F(MicrelecTest, DeviceThatStaysBusyFailsOnceTheLimitHasPassed)
     int shown = 0;
     EditEvents(d)->OnErrorShown = [&shown] { ++shown; };
     EXPECT_FALSE(d.PosWrite(QStringLiteral("x/1/")));
-    EXPECT_EQ(d.GetLastError().Failed, 1);
-    EXPECT_EQ(d.GetLastError().Code, -1);
-    EXPECT_EQ(d.GetLastError().Text, MicrelecBusyText());
+    EXPECT_EQ(d.Status().LastError.Failed, 1);
+    EXPECT_EQ(d.Status().LastError.Code, -1);
+    EXPECT_EQ(d.Status().LastError.Text, MicrelecBusyText());
     EXPECT_EQ(shown, 1);
     // Half a second apart within 40 ticks of 55 ms: a few repeats, not fifty.
     EXPECT_GE(device.Commands.size(), 3);
@@ -204,8 +204,8 @@ TEST_F(MicrelecTest, ThreeTimeOutsRecreateThePort)
     EXPECT_TRUE(d.ComPort->IsOpen());
     EXPECT_EQ(d.TimeoutCount(), 3);
     EXPECT_EQ(commEvents.count(QStringLiteral("99 TimeOut")), 3);
-    EXPECT_EQ(d.GetLastError().Failed, 0);
-    EXPECT_TRUE(d.GetTraceBuffer().contains(QStringLiteral("*** ERROR - ReInit COMPort")));
+    EXPECT_EQ(d.Status().LastError.Failed, 0);
+    EXPECT_TRUE(d.Status().TraceBuffer.contains(QStringLiteral("*** ERROR - ReInit COMPort")));
     EXPECT_EQ(d.CommandInProgress, 0);
 
     // The new port works and its receive path is back.
@@ -250,7 +250,7 @@ TEST_F(MicrelecTest, AnswerWithAWrongCheckIsRefusedAndTakenAgain)
     device.Answers[QStringLiteral("v/")] = QStringLiteral("1.02/A7/");
     device.Script.push_back({Action::Garble, 0});
     ASSERT_TRUE(d.ReadFirmwareVersion());
-    EXPECT_EQ(d.GetFirmwareVersion(), QStringLiteral("1.02/A7"));
+    EXPECT_EQ(d.Status().FirmwareVersion, QStringLiteral("1.02/A7"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return device.Controls == QByteArray() + char(0x15) + char(0x06); }, 5000));
     EXPECT_EQ(d.NakCount(), 1);
 }
@@ -271,8 +271,8 @@ TEST_F(MicrelecTest, ErrorAnswerInsteadOfTheAcknowledgementFailsAtOnce)
     device.Script.push_back({Action::AnswerNoAck, 0x73});
     EXPECT_FALSE(d.PosWrite(QStringLiteral("q/")));
     EXPECT_EQ(device.Commands.size(), 1);
-    EXPECT_EQ(d.GetLastError().Code, 115);
-    EXPECT_EQ(d.GetLastError().Text, QStringLiteral("Υπάρχει ανοικτή απόδειξη [115 73H]"));
+    EXPECT_EQ(d.Status().LastError.Code, 115);
+    EXPECT_EQ(d.Status().LastError.Text, QStringLiteral("Υπάρχει ανοικτή απόδειξη [115 73H]"));
 }
 
 // Faults of the line around a second read of the fiscal number: the host
@@ -315,9 +315,9 @@ TEST_P(MicrelecLineFault, AnswerCountsOnlyForItsCommandWhichRunsOnce)
     device.RepeatAtEnq = c.repeatAtEnq;
     device.Script.push_back(c.second);
     EXPECT_EQ(d.ReadFiscalNumber(), c.succeeds);
-    EXPECT_EQ(d.GetLastError().Code, c.errorCode);
+    EXPECT_EQ(d.Status().LastError.Code, c.errorCode);
     if (c.succeeds) {
-        EXPECT_EQ(d.GetFiscalNumber(), QString::fromLatin1(c.fiscalNumber));
+        EXPECT_EQ(d.Status().FiscalNumber, QString::fromLatin1(c.fiscalNumber));
     }
     EXPECT_EQ(device.Commands, QStringList({QStringLiteral("a/"), QStringLiteral("a/")}));
     EXPECT_EQ(d.TimeoutCount(), 0);
@@ -325,7 +325,7 @@ TEST_P(MicrelecLineFault, AnswerCountsOnlyForItsCommandWhichRunsOnce)
     // Every answer was acknowledged: the device has nothing left to send again.
     device.Answers[QStringLiteral("a/")] = QStringLiteral("333/x/CCC/");
     ASSERT_TRUE(d.ReadFiscalNumber());
-    EXPECT_EQ(d.GetFiscalNumber(), QStringLiteral("CCC333"));
+    EXPECT_EQ(d.Status().FiscalNumber, QStringLiteral("CCC333"));
     EXPECT_EQ(device.Commands.size(), 3);
 }
 
@@ -381,7 +381,7 @@ TEST_P(MicrelecCrossingFrame, RegisterFrameIsReportedAndTheCommandRunsOnce)
     device.OwnFrame = QStringLiteral("00/00/00/00/S/P/1/5/x/2/1.20/2.40/");
     device.Script.push_back({GetParam(), 0});
     ASSERT_TRUE(d.ReadFiscalNumber());
-    EXPECT_EQ(d.GetFiscalNumber(), QStringLiteral("AAA111"));
+    EXPECT_EQ(d.Status().FiscalNumber, QStringLiteral("AAA111"));
     EXPECT_EQ(values, QList<double>({0, 2, 2.4}));
     EXPECT_EQ(d.TimeoutCount(), 0);
 
@@ -389,7 +389,7 @@ TEST_P(MicrelecCrossingFrame, RegisterFrameIsReportedAndTheCommandRunsOnce)
     device.Answers[QStringLiteral("a/")] = QStringLiteral("222/x/BBB/");
     device.Script.push_back({Action::AnswerNoAck, 0});
     ASSERT_TRUE(d.ReadFiscalNumber());
-    EXPECT_EQ(d.GetFiscalNumber(), QStringLiteral("BBB222"));
+    EXPECT_EQ(d.Status().FiscalNumber, QStringLiteral("BBB222"));
     EXPECT_EQ(device.Commands, QStringList({QStringLiteral("a/"), QStringLiteral("a/")}));
     EXPECT_EQ(values.size(), 3);
     EXPECT_EQ(d.TimeoutCount(), 0);
@@ -458,7 +458,7 @@ TEST_F(MicrelecTest, BadInputLeavesTheDriverWorking)
     device.Send(QByteArray("\x02" "00/00/00/S/"));
     QTest::qWait(20);
     ASSERT_TRUE(d.ReadFiscalNumber());
-    EXPECT_EQ(d.GetFiscalNumber(), QStringLiteral("ABC123"));
+    EXPECT_EQ(d.Status().FiscalNumber, QStringLiteral("ABC123"));
 
     // A field that is no number: a warning, the value 0, and on.
     device.Answers[QStringLiteral("d/4/")] = QStringLiteral("ΓΑΛΑΚΤΟΚΟΜΙΚΑ/x1/");
@@ -476,7 +476,7 @@ TEST_F(MicrelecTest, BadInputLeavesTheDriverWorking)
     d.ReceivedFrame = "zz/00/04/1/";
     d.ParseAnswer();
     EXPECT_EQ(d.StatusCode, 0);
-    EXPECT_EQ(d.GetReceiptOpen(), 1);
+    EXPECT_EQ(d.Status().ReceiptOpen, 1);
 }
 
 TEST_F(MicrelecTest, RegisterFramesAreAcknowledgedAndARepeatIsNotReportedAgain)
@@ -531,7 +531,7 @@ TEST_F(MicrelecTest, ExchangeIsTracedWithItsCaptions)
     EditSettings(d)->DebugMode = 1;
     Planted(d, &TPosDriverFields::TraceBuffer).clear();
     ASSERT_TRUE(d.QueryStatus());
-    const QString trace = d.GetTraceBuffer();
+    const QString trace = d.Status().TraceBuffer;
     for (const char *caption : {"PosWrite(+)", "SendOK(+)", "ECR_Response(+)", "RBufProc(3*)", "PosWrite(-)"})
         EXPECT_TRUE(trace.contains(QString::fromLatin1(caption) + u':')) << caption;
     EXPECT_TRUE(trace.contains(QStringLiteral("SendOK(*): --> [05]")));

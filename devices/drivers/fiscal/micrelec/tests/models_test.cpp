@@ -28,17 +28,17 @@ TEST(MicrelecModels, OneTableMakesEveryModelWithItsData)
         const std::unique_ptr<T_PointOfSalesDM> driver = FiscalDriverFactory().Create(model.Code);
         ASSERT_NE(driver, nullptr);
         EXPECT_STREQ(driver->metaObject()->className(), model.ClassName);
-        EXPECT_EQ(driver->GetModelName(), QString::fromUtf8(model.ModelName));
+        EXPECT_EQ(driver->Status().ModelName, QString::fromUtf8(model.ModelName));
         EXPECT_EQ(driver->Settings().Mode, model.Mode);
-        EXPECT_EQ(driver->GetParamFormKind(), 3);
-        EXPECT_EQ(driver->GetPrintWidth(), model.PrintWidth);
-        EXPECT_EQ(driver->GetDepartmentCount(), model.DepartmentCount);
-        EXPECT_EQ(driver->GetPaymentKindCount(), model.PaymentKindCount);
-        EXPECT_EQ(driver->GetPaymentNameCount(), model.PaymentNameCount);
-        EXPECT_EQ(driver->GetCapabilities(), model.Capabilities);
-        ASSERT_EQ(driver->GetDefaultParams().size(), 16);
-        EXPECT_EQ(quint8(driver->GetDefaultParams().at(1)), model.BaudIndex);
-        EXPECT_EQ(driver->GetDefaultParams().at(12) == 0, model.StatusFirst);
+        EXPECT_EQ(driver->Status().ParamFormKind, 3);
+        EXPECT_EQ(driver->Status().PrintWidth, model.PrintWidth);
+        EXPECT_EQ(driver->Status().DepartmentCount, model.DepartmentCount);
+        EXPECT_EQ(driver->Status().PaymentKindCount, model.PaymentKindCount);
+        EXPECT_EQ(driver->Status().PaymentNameCount, model.PaymentNameCount);
+        EXPECT_EQ(driver->Status().Capabilities, model.Capabilities);
+        ASSERT_EQ(driver->Status().DefaultParams.size(), 16);
+        EXPECT_EQ(quint8(driver->Status().DefaultParams.at(1)), model.BaudIndex);
+        EXPECT_EQ(driver->Status().DefaultParams.at(12) == 0, model.StatusFirst);
     }
     EXPECT_EQ(FindMicrelecModel(100), nullptr);
     // A few rows against what the station set-up shows.
@@ -59,7 +59,7 @@ TEST_F(MicrelecTest, ModeCommandFirstAtStart)
     device.Script.push_back({Action::Status, 25});
     EXPECT_FALSE(dm60.StartDevice());
     EXPECT_EQ(device.Commands.last(), QStringLiteral("n/2/"));
-    EXPECT_EQ(dm60.GetLastError().Text, QStringLiteral("Cannot execute with online active [ 25 19H]"));
+    EXPECT_EQ(dm60.Status().LastError.Text, QStringLiteral("Cannot execute with online active [ 25 19H]"));
 }
 
 TEST_F(MicrelecTest, ProlineCosmosFiscalStartsWithBothModes)
@@ -86,11 +86,11 @@ TEST_F(MicrelecTest, Proline10TakesNoOpenReceiptAsNoError)
     TProline10DM &d = open<TProline10DM>();
     device.Script.push_back({Action::Status, 108});
     EXPECT_TRUE(d.PosWrite(QStringLiteral("+/")));
-    EXPECT_EQ(d.GetLastError().Failed, 0);
-    EXPECT_TRUE(d.GetLastError().Text.isEmpty());
+    EXPECT_EQ(d.Status().LastError.Failed, 0);
+    EXPECT_TRUE(d.Status().LastError.Text.isEmpty());
     device.Script.push_back({Action::Status, 44});
     EXPECT_FALSE(d.PosWrite(QStringLiteral("+/")));
-    EXPECT_EQ(d.GetLastError().Text, QStringLiteral("Ανοικτό κάλυμα εκτυπωτή [ 44 2CH]"));
+    EXPECT_EQ(d.Status().LastError.Text, QStringLiteral("Ανοικτό κάλυμα εκτυπωτή [ 44 2CH]"));
 
     device.Answers[QStringLiteral("y/3/")] = QStringLiteral("VISA/1/a/b/c/d/e/f/g/h/");
     TPosPayment payment{3, QStringLiteral("old")};
@@ -281,7 +281,7 @@ TEST_F(MicrelecTest, MercatoStartsWithoutAModeAndReadsItsClockUpToEightTimes)
     TMercatoIIDM &d = open<TMercatoIIDM>();
     ASSERT_TRUE(d.StartDevice());
     EXPECT_EQ(device.Commands, QStringList({QStringLiteral("a/"), QStringLiteral("a/")}));
-    EXPECT_EQ(d.GetFirmwareVersion(), QStringLiteral("MERCATO/3.1"));
+    EXPECT_EQ(d.Status().FirmwareVersion, QStringLiteral("MERCATO/3.1"));
     ASSERT_TRUE(d.ReadDateTime());
     EXPECT_EQ(clockReads, 3);
     EXPECT_EQ(d.GetDeviceDateTime(), QDateTime(QDate(2024, 3, 15), QTime(8, 30)));
@@ -331,17 +331,17 @@ TEST_F(MicrelecTest, NovaJournalTransferIsNoErrorDuringTheZReportOnly)
     device.Script.push_back({Action::Status, 79});
     EXPECT_FALSE(d.OpenDrawer());
     EXPECT_EQ(device.Commands.last(), QStringLiteral("q/1/"));
-    EXPECT_EQ(d.GetLastError().Code, 79);
-    EXPECT_EQ(d.GetLastError().Text, QStringLiteral("EJ Transfer [ 79 4FH]"));
+    EXPECT_EQ(d.Status().LastError.Code, 79);
+    EXPECT_EQ(d.Status().LastError.Text, QStringLiteral("EJ Transfer [ 79 4FH]"));
 
     device.Script.push_back({Action::Status, 59});
     EXPECT_FALSE(d.OpenDrawer());
-    EXPECT_EQ(d.GetLastError().Failed, 1);
-    EXPECT_EQ(d.GetLastError().Text, QStringLiteral(" [ 59 3BH]"));
+    EXPECT_EQ(d.Status().LastError.Failed, 1);
+    EXPECT_EQ(d.Status().LastError.Text, QStringLiteral(" [ 59 3BH]"));
 
     device.Script.push_back({Action::Status, 7});
     EXPECT_FALSE(d.OpenDrawer());
-    EXPECT_EQ(d.GetLastError().Text, QStringLiteral("The PLU code doesn’t exist [  7 07H]"));
+    EXPECT_EQ(d.Status().LastError.Text, QStringLiteral("The PLU code doesn’t exist [  7 07H]"));
 
     // A failed Z still asks the status and ends the journal export.
     const qsizetype before = device.Commands.size();
@@ -412,7 +412,7 @@ TEST_F(MicrelecTest, NovaPaymentThatRanOutOfPaperAfterClosingIsDone)
     TProlineNovaFiscalDM &d = open<TProlineNovaFiscalDM>();
     device.Status2 = 0x04; // paper end, receipt closed
     EXPECT_TRUE(d.Payment(QString(), 1, 0, {}, {}, false, 5));
-    EXPECT_EQ(d.GetLastError().Code, 251);
+    EXPECT_EQ(d.Status().LastError.Code, 251);
     device.Status3 = 0x04; // still open: the failure stands
     EXPECT_FALSE(d.Payment(QString(), 1, 0, {}, {}, false, 5));
 }
@@ -425,7 +425,7 @@ TEST_F(MicrelecTest, NovaStartsAndReadsItsVersion)
     ASSERT_TRUE(d.StartDevice());
     EXPECT_EQ(device.Commands.mid(0, 3),
               QStringList({QStringLiteral("n/0/"), QStringLiteral("a/"), QStringLiteral("a/")}));
-    EXPECT_EQ(d.GetFirmwareVersion(), QStringLiteral("NOVA/2.05"));
+    EXPECT_EQ(d.Status().FirmwareVersion, QStringLiteral("NOVA/2.05"));
     EditPaymentRecord(d)->Number = 2;
     ASSERT_TRUE(d.ReadPaymentNames());
     EXPECT_EQ(d.GetPaymentRecord().Name, QStringLiteral("ΚΑΡΤΑ ΠΙΣΤΩΤΙΚΗ ΜΕΓ"));

@@ -20,8 +20,8 @@ TEST_F(MicrelecTest, NormaAndInfoCaricaStartWithTheTwoReadsOnly)
         qsizetype before = device.Commands.size();
         ASSERT_TRUE(driver->StartDevice());
         EXPECT_EQ(commandsSince(before), QStringList({ QStringLiteral("a/"), QStringLiteral("a/") }));
-        EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("ABC123"));
-        EXPECT_EQ(driver->GetFirmwareVersion(), QStringLiteral("NORMA/1.10"));
+        EXPECT_EQ(driver->Status().FiscalNumber, QStringLiteral("ABC123"));
+        EXPECT_EQ(driver->Status().FirmwareVersion, QStringLiteral("NORMA/1.10"));
 
         // A failing fiscal number read fails the start without the firmware read.
         before = device.Commands.size();
@@ -154,7 +154,7 @@ TEST_P(NormaPaymentStatus, StatusQueryGivesTheResult)
     EXPECT_EQ(d.Payment(QString(), 1, 0, {}, {}, false, 5), c.result);
     EXPECT_EQ(device.Commands, QStringList({ QStringLiteral("5/1/5//1.00/ΜΕΤΡΗΤΑ/"), QStringLiteral("?/") }));
     EXPECT_EQ(clock.Paused, c.paused);
-    EXPECT_EQ(d.GetLastError().Code, c.queryStatus);
+    EXPECT_EQ(d.Status().LastError.Code, c.queryStatus);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NormaPaymentStatus,
@@ -180,7 +180,7 @@ TEST_F(MicrelecTest, NormaPaymentThatClosedTheReceiptReadsItsTimeAndNumbers)
         QStringList({ QStringLiteral("5/1/5//1.00/ΜΕΤΡΗΤΑ/"), QStringLiteral("?/"), QStringLiteral("t/"),
             QStringLiteral("?/"), QStringLiteral("9/") }));
     EXPECT_EQ(d.GetLastReceiptTime(), QDateTime(QDate(2024, 3, 15), QTime(8, 30, 5)));
-    EXPECT_EQ(d.GetKnownNextReceiptNo(), QStringLiteral("42"));
+    EXPECT_EQ(d.Status().NextReceiptNo, QStringLiteral("42"));
 }
 
 TEST_F(MicrelecTest, NormaDropsPlainTextAndSkipsWhatItCannotDo)
@@ -278,7 +278,7 @@ TEST_F(MicrelecTest, NormaErrorTextsDifferFromTheNovaInTwoCodes)
     for (const Case &c : cases) {
         device.Script.push_back({ Action::Status, c.status });
         EXPECT_FALSE(d.OpenDrawer());
-        EXPECT_EQ(d.GetLastError().Text, QString::fromUtf16(c.text));
+        EXPECT_EQ(d.Status().LastError.Text, QString::fromUtf16(c.text));
     }
 }
 

@@ -59,7 +59,7 @@ TEST_F(MicrelecTest, PaperEndRepeatsTheFrameOrTheWholeCommandByTheRules)
         EXPECT_EQ(d.PosWrite(QStringLiteral("7/1/1/ΓΡΑΜΜΗ/")), c.sent);
         EXPECT_EQ(device.Commands.size(), c.commands);
         if (!c.sent) {
-            EXPECT_EQ(d.GetLastError().Code, 25);
+            EXPECT_EQ(d.Status().LastError.Code, 25);
         }
         driver.reset();
     }
@@ -74,9 +74,9 @@ TEST_F(MicrelecTest, PaperEndThatLastsFailsOnceTheBusyLimitHasPassed)
     for (int i = 0; i < 50; ++i)
         device.Script.push_back({ Action::Status, 25 });
     EXPECT_FALSE(d.PosWrite(QStringLiteral("q/")));
-    EXPECT_EQ(d.GetLastError().Failed, 1);
-    EXPECT_EQ(d.GetLastError().Code, 25);
-    EXPECT_EQ(d.GetLastError().Text, QStringLiteral("Cannot execute with online active [ 25 19H]"));
+    EXPECT_EQ(d.Status().LastError.Failed, 1);
+    EXPECT_EQ(d.Status().LastError.Code, 25);
+    EXPECT_EQ(d.Status().LastError.Text, QStringLiteral("Cannot execute with online active [ 25 19H]"));
     EXPECT_EQ(d.StatusCode, 25);
     // Every 9 ticks within 40: a few repeats, not fifty.
     EXPECT_GE(device.Commands.size(), 3);

@@ -171,7 +171,7 @@ TEST_F(Ctr400Test, WithoutTheVendorControlStartFails)
     TCTR400FiscalDM driver;
     ASSERT_TRUE(driver.OpenDevice());
     EXPECT_FALSE(driver.StartDevice());
-    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("Σφάλμα στην επικοινωνία με το λογισμικό της μηχανής"));
+    EXPECT_EQ(driver.Status().LastError.Text, QStringLiteral("Σφάλμα στην επικοινωνία με το λογισμικό της μηχανής"));
     EXPECT_FALSE(driver.PrintXReport());
 }
 
@@ -202,13 +202,13 @@ TEST_F(Ctr400Test, StartOpensThePosNumberAndReadsVersions)
     ASSERT_TRUE(driver.OpenDevice());
     ASSERT_TRUE(driver.StartDevice());
     EXPECT_EQ(control->Calls.first(), (ControlCall{QStringLiteral("Open"), {QStringLiteral("3")}}));
-    EXPECT_EQ(driver.GetSoftwareVersion(), QStringLiteral("SFSOPOS - 2.1"));
-    EXPECT_EQ(driver.GetFiscalNumber(), QStringLiteral("DT400123"));
+    EXPECT_EQ(driver.Status().SoftwareVersion, QStringLiteral("SFSOPOS - 2.1"));
+    EXPECT_EQ(driver.Status().FiscalNumber, QStringLiteral("DT400123"));
     ASSERT_TRUE(driver.ReadReceiptNumbers());
-    EXPECT_EQ(driver.GetKnownLastReceiptNo(), QStringLiteral("41"));
-    EXPECT_EQ(driver.GetKnownNextReceiptNo(), QStringLiteral("42"));
+    EXPECT_EQ(driver.Status().LastReceiptNo, QStringLiteral("41"));
+    EXPECT_EQ(driver.Status().NextReceiptNo, QStringLiteral("42"));
     EXPECT_EQ(driver.GetDeviceDateTime(), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
-    EXPECT_EQ(driver.GetReceiptOpen(), 1);
+    EXPECT_EQ(driver.Status().ReceiptOpen, 1);
 
     TCTR400FiscalDM defaults;
     ASSERT_TRUE(defaults.OpenDevice());
@@ -256,14 +256,14 @@ TEST_F(Ctr400Test, ResultCodeFailsTheOperation)
     TCTR400FiscalDM driver;
     control->Result = 16;
     EXPECT_FALSE(driver.OpenDrawer());
-    EXPECT_EQ(driver.GetLastError().Code, 16);
-    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("ΑΝΟΙΧΤΗ AΠΟΔΕΙΞΗ [ 16 10H]"));
+    EXPECT_EQ(driver.Status().LastError.Code, 16);
+    EXPECT_EQ(driver.Status().LastError.Text, QStringLiteral("ΑΝΟΙΧΤΗ AΠΟΔΕΙΞΗ [ 16 10H]"));
     control->Result = 0;
     control->RefreshResult = 101;
     EXPECT_FALSE(driver.OpenDrawer());
     control->RefreshResult = 0;
     EXPECT_TRUE(driver.OpenDrawer());
-    EXPECT_EQ(driver.GetLastError().Failed, 0);
+    EXPECT_EQ(driver.Status().LastError.Failed, 0);
 }
 
 TEST_F(Ctr400Test, CommandsTheDriverRefusesItself)

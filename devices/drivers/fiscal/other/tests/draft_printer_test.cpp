@@ -262,11 +262,11 @@ TEST_F(DraftPrinterTest, FirstSaleOpensTheReceiptAndPrintsTheHeader)
     EXPECT_EQ(lines.at(1).trimmed(), QStringLiteral("ΧΡΗΣΗ ΜΟΝΟ ΓΙΑ ΕΚΠΑΙΔΕΥΣΗ"));
     EXPECT_EQ(lines.filter(QStringLiteral("ΚΑΤΑΣΤΗΜΑ")).size(), 1);
     EXPECT_EQ(lines.last(), PosLeftAligned(QStringLiteral("ΨΩΜΙ"), 22, 22) + money(1.2, 12) + PosFixed(13, 5, 1) + u'%');
-    EXPECT_EQ(driver.GetReceiptOpen(), 1);
+    EXPECT_EQ(driver.Status().ReceiptOpen, 1);
     EXPECT_DOUBLE_EQ(driver.ReceiptTotal, 1.2);
 
     EXPECT_FALSE(driver.OpenReceipt(QString(), QString(), QString()));
-    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("Υπάρχει ήδη ανοικτή απόδειξη"));
+    EXPECT_EQ(driver.Status().LastError.Text, QStringLiteral("Υπάρχει ήδη ανοικτή απόδειξη"));
 }
 
 TEST_F(DraftPrinterTest, PaymentAboveTotalPrintsChangeAndEndsTheReceipt)
@@ -283,7 +283,7 @@ TEST_F(DraftPrinterTest, PaymentAboveTotalPrintsChangeAndEndsTheReceipt)
     ASSERT_TRUE(lines.contains(total) && lines.contains(paid) && lines.contains(change)) << lines.join(u'\n').toStdString();
     EXPECT_LT(lines.indexOf(total), lines.indexOf(paid));
     EXPECT_LT(lines.indexOf(paid), lines.indexOf(change));
-    EXPECT_EQ(driver.GetReceiptOpen(), 0);
+    EXPECT_EQ(driver.Status().ReceiptOpen, 0);
     EXPECT_DOUBLE_EQ(driver.ReceiptTotal, 0);
     EXPECT_DOUBLE_EQ(driver.PaidTotal, 0);
 }
@@ -294,11 +294,11 @@ TEST_F(DraftPrinterTest, PaymentEqualToTotalLeavesTheReceiptOpen)
     open(driver, QStringLiteral("Office;1;2"));
     ASSERT_TRUE(driver.SendLine(FiscalLineKind::Sale, item(QStringLiteral("ΠΙΤΑ"), 7.50)));
     ASSERT_TRUE(driver.Payment(QStringLiteral("ΚΑΡΤΑ VISA"), 2, 0, QStringLiteral("1234"), QString(), false, 7.50));
-    EXPECT_EQ(driver.GetReceiptOpen(), 1);
+    EXPECT_EQ(driver.Status().ReceiptOpen, 1);
     // The card note line, trimmed and fitted to the 40 columns.
     EXPECT_TRUE(printedLines().contains(PosLeftAligned(QStringLiteral("1234"), 40, 40)));
     ASSERT_TRUE(driver.CloseReceiptCash());
-    EXPECT_EQ(driver.GetReceiptOpen(), 0);
+    EXPECT_EQ(driver.Status().ReceiptOpen, 0);
     EXPECT_TRUE(printedLines().filter(QStringLiteral("ΜΕΤΡΗΤΑ")).isEmpty());
 }
 
@@ -325,7 +325,7 @@ TEST_F(DraftPrinterTest, ReceiptChecksRefuseWithTheirTexts)
         jobs.clear();
         TFiscCmdRec line = item(QStringLiteral("ΠΙΤΑ"), c.value);
         EXPECT_FALSE(driver.SendLine(c.kind, line)) << c.error;
-        EXPECT_EQ(driver.GetLastError().Text, QString::fromUtf8(c.error));
+        EXPECT_EQ(driver.Status().LastError.Text, QString::fromUtf8(c.error));
         EXPECT_TRUE(jobs.isEmpty());
         EXPECT_DOUBLE_EQ(driver.ReceiptTotal, c.open ? 5 : 0);
     }
@@ -359,7 +359,7 @@ TEST_F(DraftPrinterTest, SubtotalDiscountLowersWhatTheCashCloseCharges)
     EXPECT_TRUE(lines.contains(PosLeftAligned(PosLeftAligned(QStringLiteral("ΕΚΠΤΩΣΗ"), 20, 20) + money(-2, 14), 40, 40)));
     EXPECT_TRUE(lines.contains(PosLeftAligned(QStringLiteral("ΜΕΤΡΗΤΑ"), 28, 28) + money(8, 12)));
     EXPECT_TRUE(lines.filter(QStringLiteral("NOT PRINTED"), Qt::CaseInsensitive).isEmpty());
-    EXPECT_EQ(driver.GetReceiptOpen(), 0);
+    EXPECT_EQ(driver.Status().ReceiptOpen, 0);
 }
 
 TEST_F(DraftPrinterTest, FailedJobFailsTheOperation)
@@ -368,7 +368,7 @@ TEST_F(DraftPrinterTest, FailedJobFailsTheOperation)
     open(driver, QStringLiteral("Office;1;2"));
     failPrinting = true;
     EXPECT_FALSE(driver.PrintTextLine(QStringLiteral("x"), 1));
-    EXPECT_EQ(driver.GetLastError().Text, QStringLiteral("printer offline"));
+    EXPECT_EQ(driver.Status().LastError.Text, QStringLiteral("printer offline"));
 }
 
 TEST_F(DraftPrinterTest, XReportListsTheRequestedTotalsAndCuts)
@@ -394,13 +394,13 @@ TEST_F(DraftPrinterTest, PosiflexDrawerNumberAndDraftDefaults)
     open(posiflex, QStringLiteral("Office;1;0"));
     ASSERT_TRUE(posiflex.OpenDrawer());
     ASSERT_TRUE(posiflex.ReadFiscalNumber());
-    EXPECT_EQ(posiflex.GetFiscalNumber(), QStringLiteral("PPP00000000"));
+    EXPECT_EQ(posiflex.Status().FiscalNumber, QStringLiteral("PPP00000000"));
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.at(0).data, hex("1B70314141"));
 
     TDraftPrinterDM draft;
     ASSERT_TRUE(draft.ReadFiscalNumber());
-    EXPECT_EQ(draft.GetFiscalNumber(), QStringLiteral("DDD00000000"));
+    EXPECT_EQ(draft.Status().FiscalNumber, QStringLiteral("DDD00000000"));
     TArrVatData rates{0, 1};
     ASSERT_TRUE(draft.ReadVatRates(rates));
     EXPECT_EQ(rates, (TArrVatData{0, 6.5, 13, 23, 36, 0}));

@@ -9,7 +9,7 @@ class MicroPosTest : public OwnPortDriverTest<TMicroPosDM, TMicroPosDevice>
 {
 };
 
-TFiscCmdRec itemLine(const QString &description, double quantity, double price, qint32 department)
+TFiscCmdRec microPosLine(const QString &description, double quantity, double price, qint32 department)
 {
     TFiscCmdRec line;
     line.Description = description;
@@ -49,7 +49,8 @@ TEST_F(MicroPosTest, SalesKeyTheQuantityFirst)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.quantity);
         device.Lines.clear();
-        ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, itemLine(QStringLiteral("Γάλα"), c.quantity, 1.20, 2)));
+        ASSERT_TRUE(driver->SendLine(
+            FiscalLineKind::Sale, microPosLine(QStringLiteral("Γάλα"), c.quantity, 1.20, 2)));
         QList<QByteArray> expected = c.quantityLines;
         expected << "KX120R2" + QByteArray::fromHex("85418841") + '\r';
         EXPECT_EQ(device.Lines, expected);
@@ -58,7 +59,7 @@ TEST_F(MicroPosTest, SalesKeyTheQuantityFirst)
 
 TEST_F(MicroPosTest, CommandsAndTheirKeyLines)
 {
-    const TFiscCmdRec milk = itemLine(QStringLiteral("MILK"), 1, 0.5, 3);
+    const TFiscCmdRec milk = microPosLine(QStringLiteral("MILK"), 1, 0.5, 3);
     TFiscCmdRec discount = milk;
     discount.Value = 0.25;
     TFiscCmdRec markup = milk;
@@ -106,9 +107,9 @@ TEST_F(MicroPosTest, RegisterErrorsAndTimeOuts)
         device.ErrorFor = "KX3* \r";
         device.ErrorNumber = c.number;
         // The failed quantity line stops the sale; the clear key follows.
-        EXPECT_FALSE(driver->SendLine(FiscalLineKind::Sale, itemLine(QStringLiteral("A"), 3, 1, 1)));
-        EXPECT_EQ(driver->GetLastError().Code, c.number);
-        EXPECT_EQ(driver->GetLastError().Text, c.text);
+        EXPECT_FALSE(driver->SendLine(FiscalLineKind::Sale, microPosLine(QStringLiteral("A"), 3, 1, 1)));
+        EXPECT_EQ(driver->Status().LastError.Code, c.number);
+        EXPECT_EQ(driver->Status().LastError.Text, c.text);
         EXPECT_EQ(device.Lines, (QList<QByteArray>{"KX3* \r", "KXCL\r"}));
     }
     // No answer: -2 after the wait limit, without the clear key.
@@ -117,7 +118,7 @@ TEST_F(MicroPosTest, RegisterErrorsAndTimeOuts)
     device.Lines.clear();
     qint64 before = clock.Now;
     EXPECT_FALSE(driver->OpenDrawer());
-    EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("Πρόβλημα στην επικοινωνία με τo POS [-2]"));
+    EXPECT_EQ(driver->Status().LastError.Text, QStringLiteral("Πρόβλημα στην επικοινωνία με τo POS [-2]"));
     EXPECT_EQ(device.Lines, (QList<QByteArray>{"KXAC\r"}));
     EXPECT_GT(clock.Now - before, 1000);
     EXPECT_LT(clock.Now - before, 1200);

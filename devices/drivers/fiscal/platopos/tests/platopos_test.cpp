@@ -111,41 +111,41 @@ TEST_F(PlatoPosTest, RefusalsAndTimeOutsBecomeTheDriversError)
         device.NakNext = c.nak;
         device.NakStatus = c.code;
         EXPECT_FALSE(driver->PrintXReport());
-        EXPECT_EQ(driver->GetLastError().Code, c.errorCode);
-        EXPECT_EQ(driver->GetLastError().Text, c.text);
-        EXPECT_EQ(driver->GetLastError().Failed, 1);
+        EXPECT_EQ(driver->Status().LastError.Code, c.errorCode);
+        EXPECT_EQ(driver->Status().LastError.Text, c.text);
+        EXPECT_EQ(driver->Status().LastError.Failed, 1);
     }
     // A status reply of another length than 6 bytes is a refusal.
     device.Silent = false;
     device.StatusBits = 0;
     device.StatusCode = 0;
     EXPECT_TRUE(driver->OpenDrawer());
-    EXPECT_EQ(driver->GetLastError().Failed, 0);
+    EXPECT_EQ(driver->Status().LastError.Failed, 0);
 }
 
 TEST_F(PlatoPosTest, StateReplies)
 {
     device.State = stateData(0x08, "000123");
     ASSERT_TRUE(driver->ReadDateAndNumbers());
-    EXPECT_EQ(driver->GetReceiptOpen(), 1);
-    EXPECT_EQ(driver->GetKnownLastReceiptNo(), QStringLiteral("123"));
-    EXPECT_EQ(driver->GetKnownNextReceiptNo(), QStringLiteral("123"));
+    EXPECT_EQ(driver->Status().ReceiptOpen, 1);
+    EXPECT_EQ(driver->Status().LastReceiptNo, QStringLiteral("123"));
+    EXPECT_EQ(driver->Status().NextReceiptNo, QStringLiteral("123"));
     EXPECT_EQ(driver->GetDeviceDateTime(), QDateTime(QDate(2026, 3, 14), QTime(12, 30, 45)));
     device.State = stateData(0x00, "000123");
     ASSERT_TRUE(driver->ReadReceiptNumbers());
-    EXPECT_EQ(driver->GetKnownNextReceiptNo(), QStringLiteral("124"));
+    EXPECT_EQ(driver->Status().NextReceiptNo, QStringLiteral("124"));
     // A receipt number that is not a number, or a short reply, fails the read.
     for (const QByteArray &bad : {stateData(0, "00A12 "), stateData(0, "12")}) {
         device.State = bad;
         EXPECT_FALSE(driver->ReadState());
     }
-    EXPECT_EQ(driver->GetKnownLastReceiptNo(), QStringLiteral("123"));
+    EXPECT_EQ(driver->Status().LastReceiptNo, QStringLiteral("123"));
     device.FirmwareReply = QByteArray::fromHex("0000040005");
     ASSERT_TRUE(driver->ReadFirmwareVersion());
-    EXPECT_EQ(driver->GetFirmwareVersion(), QStringLiteral("4.5"));
+    EXPECT_EQ(driver->Status().FirmwareVersion, QStringLiteral("4.5"));
     device.FiscalReply = TPlatoPos210DM::ToDevice(QStringLiteral("ΑΒ12345678"));
     ASSERT_TRUE(driver->ReadFiscalNumber());
-    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("ΑΒ12345678"));
+    EXPECT_EQ(driver->Status().FiscalNumber, QStringLiteral("ΑΒ12345678"));
 }
 
 TEST_F(PlatoPosTest, NoiseBeforeAReplyIsDropped)
@@ -172,17 +172,17 @@ TEST(PlatoPosRegistration, CodesMakeTheirModels)
     for (const auto &c : cases) {
         const auto made = FiscalDriverFactory().Create(c.code);
         ASSERT_TRUE(made) << c.code;
-        EXPECT_EQ(made->GetModelName(), QString::fromLatin1(c.model));
+        EXPECT_EQ(made->Status().ModelName, QString::fromLatin1(c.model));
         EXPECT_EQ(made->Settings().Mode, 2);
-        EXPECT_EQ(made->GetPrintWidth(), c.width);
-        EXPECT_EQ(made->GetDefaultParams(), QByteArray::fromHex(c.defaults));
+        EXPECT_EQ(made->Status().PrintWidth, c.width);
+        EXPECT_EQ(made->Status().DefaultParams, QByteArray::fromHex(c.defaults));
     }
 }
 
 TEST(PlatoPosOpening, FiveSettingsBytesCannotOpenThePort)
 {
     TPlatoPos210DM driver;
-    EditSettings(driver)->Params = driver.GetDefaultParams();
+    EditSettings(driver)->Params = driver.Status().DefaultParams;
     EXPECT_FALSE(driver.OpenDevice());
     EXPECT_FALSE(driver.ComPort->IsOpen());
     EXPECT_EQ(driver.Settings().Mode, 2);

@@ -206,9 +206,9 @@ TEST(SaremaModels, EveryCodeIsRegisteredWithItsNameModeAndWidth)
         SCOPED_TRACE(m.code);
         const std::unique_ptr<T_PointOfSalesDM> driver = factory.Create(m.code);
         ASSERT_TRUE(driver);
-        EXPECT_EQ(driver->GetModelName(), QString::fromLatin1(m.name));
+        EXPECT_EQ(driver->Status().ModelName, QString::fromLatin1(m.name));
         EXPECT_EQ(driver->Settings().Mode, m.mode);
-        EXPECT_EQ(driver->GetPrintWidth(), m.width);
+        EXPECT_EQ(driver->Status().PrintWidth, m.width);
     }
     EXPECT_TRUE(dynamic_cast<TSaremaBatchDM *>(factory.Create(20).get()));
     EXPECT_TRUE(dynamic_cast<TDPSS1000OnLineDM *>(factory.Create(121).get()));

@@ -89,7 +89,7 @@ TEST_F(SaremaTest, ReceiptEndPairReportsNumberDateAndTotals)
     EXPECT_EQ(closed,
         (QStringList { QStringLiteral("0012"), QStringLiteral("2025-01-03 09:05:00"), QStringLiteral("3"),
             QStringLiteral("5") }));
-    EXPECT_EQ(d.GetKnownLastReceiptNo(), QStringLiteral("0012"));
+    EXPECT_EQ(d.Status().LastReceiptNo, QStringLiteral("0012"));
     EXPECT_EQ(d.ReceiptSalesTotal, 0);
     EXPECT_EQ(d.ReceiptPaidTotal, 0);
     EXPECT_TRUE(d.ReceiptEndTime.isEmpty());
@@ -111,20 +111,20 @@ TEST_F(SaremaTest, StatusTillModeAndErrorFramesSetTheDriversState)
     QList<quint8> modes;
     EditEvents(d)->OnModeChanged = [&modes](quint8 mode) { modes << mode; };
     d.DispatchEvent(TSaremaXTDevice::Frame("\""));
-    EXPECT_EQ(d.GetReceiptOpen(), 1);
+    EXPECT_EQ(d.Status().ReceiptOpen, 1);
     d.DispatchEvent(TSaremaXTDevice::Frame(":"));
-    EXPECT_EQ(d.GetReceiptOpen(), 0);
+    EXPECT_EQ(d.Status().ReceiptOpen, 0);
     d.DispatchEvent(TSaremaXTDevice::Frame("c"));
-    EXPECT_EQ(d.GetTillOpen(), 1);
+    EXPECT_EQ(d.Status().TillOpen, 1);
     d.DispatchEvent(TSaremaXTDevice::Frame("Y"));
-    EXPECT_EQ(d.GetTillOpen(), 0);
+    EXPECT_EQ(d.Status().TillOpen, 0);
     d.DispatchEvent(TSaremaXTDevice::Frame("z"));
     EXPECT_EQ(modes, QList<quint8> { quint8('z') });
     d.DispatchEvent(TSaremaXTDevice::Frame("!abc"));
-    EXPECT_EQ(d.GetLastError().Failed, 0);
+    EXPECT_EQ(d.Status().LastError.Failed, 0);
     d.DispatchEvent(TSaremaXTDevice::Frame("!23"));
-    EXPECT_EQ(d.GetLastError().Failed, 1);
-    EXPECT_EQ(d.GetLastError().Code, 23);
+    EXPECT_EQ(d.Status().LastError.Failed, 1);
+    EXPECT_EQ(d.Status().LastError.Code, 23);
     EXPECT_EQ(d.ErrorCount(), 1);
     EXPECT_EQ(d.LastEvent, quint8('!'));
 }

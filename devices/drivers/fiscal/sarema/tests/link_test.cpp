@@ -60,7 +60,7 @@ TEST_F(SaremaTest, EmptySynchroWriteWaitsForOneStatusFrameAndSendsNothing)
     device.Start();
     EXPECT_TRUE(driver->SynchroWrite({}, true));
     EXPECT_TRUE(device.Pty.Received().isEmpty());
-    EXPECT_EQ(driver->GetReceiptOpen(), 0);
+    EXPECT_EQ(driver->Status().ReceiptOpen, 0);
 }
 
 TEST_F(SaremaTest, SynchroWriteWithoutStatusFramesFailsAfterThreeAttempts)
@@ -151,7 +151,7 @@ TEST_F(SaremaTest, DumpFileHandlesStatusFramesBeforeTheRecord)
     QByteArray record;
     ASSERT_TRUE(driver->DumpFile(1, '6', 5, record));
     EXPECT_EQ(record.toHex(), "060d172400");
-    EXPECT_EQ(driver->GetReceiptOpen(), 1);
+    EXPECT_EQ(driver->Status().ReceiptOpen, 1);
     EXPECT_EQ(device.Commands.last(), QByteArray(">6") + char(1) + char(0));
 }
 
@@ -186,8 +186,8 @@ TEST_F(SaremaTest, ErrorFrameFailsTheCommandWithTheRegistersNumber)
     };
     // Each attempt after the first clears the register's entry with "K" first.
     EXPECT_FALSE(driver->FeedPaper(1));
-    EXPECT_EQ(driver->GetLastError().Failed, 1);
-    EXPECT_EQ(driver->GetLastError().Code, 17);
+    EXPECT_EQ(driver->Status().LastError.Failed, 1);
+    EXPECT_EQ(driver->Status().LastError.Code, 17);
     EXPECT_EQ(device.Commands, (QList<QByteArray> { "D", "K", "D", "K", "D" }));
     EXPECT_EQ(commEvents.count(QStringLiteral("99 Error-17")), 3);
 }
@@ -198,6 +198,6 @@ TEST_F(SaremaTest, ErrorOnceIsClearedByTheNextAttempt)
     device.Start();
     device.ErrorOnNext = 17;
     EXPECT_TRUE(driver->FeedPaper(1));
-    EXPECT_EQ(driver->GetLastError().Failed, 0);
+    EXPECT_EQ(driver->Status().LastError.Failed, 0);
     EXPECT_EQ(device.Commands, (QList<QByteArray> { "D", "K", "D" }));
 }

@@ -85,7 +85,7 @@ TEST_F(SaremaTest, SaleOfTwoAnswersTheRegistersRequestWithTheUnitPrice)
     ASSERT_EQ(device.LastItemRecord.size(), 37);
     EXPECT_EQ(device.LastItemRecord.mid(2, 4).toHex(), "96000000"); // 150 cents
     EXPECT_EQ(reported, (QList<double> { 2, 1.5 }));
-    EXPECT_TRUE(runUntil([this] { return driver->GetReceiptOpen() == 1; }));
+    EXPECT_TRUE(runUntil([this] { return driver->Status().ReceiptOpen == 1; }));
     EXPECT_EQ(driver->LinkBusy, 0);
 }
 
@@ -96,7 +96,7 @@ TEST_F(SaremaTest, SaleFailsWhenTheRegisterRefusesTheItem)
     device.ItemError = 34;
     // The error comes inside the answer to the register's request; it stays for the sale.
     EXPECT_FALSE(driver->SendLine(FiscalLineKind::Sale, saleLine(1, 2)));
-    EXPECT_EQ(driver->GetLastError().Code, 34);
+    EXPECT_EQ(driver->Status().LastError.Code, 34);
 }
 
 struct PaymentCase
@@ -122,7 +122,7 @@ TEST_P(SaremaPaymentTest, TenderNumberFollowsTheDefaultNames)
     ASSERT_TRUE(driver->Payment({}, GetParam().kind, 0, {}, {}, GetParam().defaultNames, 12.30));
     EXPECT_EQ(device.Commands, QList<QByteArray> { GetParam().command });
     EXPECT_EQ(closed, QStringList { QStringLiteral("0001 2026-12-14 12:34") });
-    EXPECT_EQ(driver->GetReceiptOpen(), 0);
+    EXPECT_EQ(driver->Status().ReceiptOpen, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tenders, SaremaPaymentTest,
@@ -146,7 +146,7 @@ TEST_F(SaremaTest, CloseReceiptCashPaysTheRestOnlyWhenAReceiptIsOpen)
     ASSERT_TRUE(driver->SendLine(FiscalLineKind::Sale, saleLine(1, 2)));
     ASSERT_TRUE(driver->CloseReceiptCash());
     EXPECT_EQ(device.Commands.last(), "K|1t");
-    EXPECT_EQ(driver->GetReceiptOpen(), 0);
+    EXPECT_EQ(driver->Status().ReceiptOpen, 0);
 }
 
 TEST_F(SaremaTest, DisplayTextOnOtherLinesFailsWithoutExchange)
@@ -164,9 +164,9 @@ TEST_F(SaremaTest, FiscalRecordGivesNumberCountsAndRecordFormat)
     device.Records[{ '~', 1 }]
         = SaremaRecord(46, { { 3, "\x08" }, { 4, "\x2C\x01" }, { 16, "\x02" }, { 34, "HZ 12345678 " } });
     ASSERT_TRUE(driver->ReadFiscalNumber());
-    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("ΗΖ12345678"));
-    EXPECT_EQ(driver->GetDepartmentCount(), 8);
-    EXPECT_EQ(driver->GetPluCount(), 300);
+    EXPECT_EQ(driver->Status().FiscalNumber, QStringLiteral("ΗΖ12345678"));
+    EXPECT_EQ(driver->Status().DepartmentCount, 8);
+    EXPECT_EQ(driver->Status().PluCount, 300);
     EXPECT_EQ(driver->RecordFormat, 1);
 
     device.Records[{ '~', 1 }] = SaremaRecord(46, { { 3, "\x08" }, { 34, "AB12345678  " } });
@@ -266,8 +266,8 @@ TEST_F(SaremaTest, DeviceTotalsAreReadByNumber)
     device.Records[{ '1', 4 }] = QByteArray("\x0A\x00", 2) + SaremaLong(12345);
     Planted(*driver, &TPosDriverFields::TotalNumber) = 4;
     ASSERT_TRUE(driver->ReadDeviceTotals());
-    EXPECT_EQ(driver->GetTotalCount(), 10);
-    EXPECT_EQ(driver->GetTotalAmount(), 123.45);
+    EXPECT_EQ(driver->Status().TotalCount, 10);
+    EXPECT_EQ(driver->Status().TotalAmount, 123.45);
 }
 
 TEST_F(SaremaTest, ZReportCapturesCounterNumbersAndDate)
@@ -281,10 +281,10 @@ TEST_F(SaremaTest, ZReportCapturesCounterNumbersAndDate)
     int closures = 0;
     EditEvents(*driver)->OnCloseReceipt = [&closures](const QString &, const QDateTime &, double, double) { ++closures; };
     ASSERT_TRUE(driver->PrintZReport());
-    EXPECT_EQ(driver->GetZInfo().ZNumber, 42);
-    EXPECT_EQ(driver->GetZInfo().Counter1, 12);
-    EXPECT_EQ(driver->GetZInfo().Counter2, 77);
-    EXPECT_EQ(driver->GetZInfo().ZDateTime, QDateTime(QDate(2026, 12, 14), QTime(12, 34)));
+    EXPECT_EQ(driver->Status().ZInfo.ZNumber, 42);
+    EXPECT_EQ(driver->Status().ZInfo.Counter1, 12);
+    EXPECT_EQ(driver->Status().ZInfo.Counter2, 77);
+    EXPECT_EQ(driver->Status().ZInfo.ZDateTime, QDateTime(QDate(2026, 12, 14), QTime(12, 34)));
     EXPECT_EQ(device.Commands, (QList<QByteArray> { "z", "1F" }));
     // The report's lines do not end receipts at the host, and the hook is back.
     EXPECT_EQ(closures, 0);

@@ -175,21 +175,21 @@ TEST_F(SaremaXSTest, StartOpensOnPortOneHandshakesAndPutsTheKeyInReg)
     EXPECT_EQ(state.commands,
         (QStringList { QStringLiteral("open PORT = 1"), QStringLiteral("INFO CODE=3"),
             QStringLiteral("INFO CODE=1"), QStringLiteral("KEY REG") }));
-    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("SRM12345678"));
-    EXPECT_EQ(driver->GetFirmwareVersion(), QStringLiteral("XS 2.10"));
+    EXPECT_EQ(driver->Status().FiscalNumber, QStringLiteral("SRM12345678"));
+    EXPECT_EQ(driver->Status().FirmwareVersion, QStringLiteral("XS 2.10"));
 }
 
 TEST_F(SaremaXSTest, OpenErrorGetsItsTextAndKeyRegIsStillSent)
 {
     state.openResult = 8;
     EXPECT_FALSE(driver->StartDevice());
-    EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("ECR NOT IN REG POSITION [   8]"));
-    EXPECT_EQ(driver->GetLastError().Code, 8);
+    EXPECT_EQ(driver->Status().LastError.Text, QStringLiteral("ECR NOT IN REG POSITION [   8]"));
+    EXPECT_EQ(driver->Status().LastError.Code, 8);
     EXPECT_EQ(state.commands.last(), QStringLiteral("KEY REG"));
 
     state.openResult = 40;
     EXPECT_FALSE(driver->StartDevice());
-    EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("$open$ [  40]"));
+    EXPECT_EQ(driver->Status().LastError.Text, QStringLiteral("$open$ [  40]"));
 }
 
 TEST(SaremaXS, WithoutAControlEveryOperationFailsAsNotAvailable)
@@ -197,8 +197,8 @@ TEST(SaremaXS, WithoutAControlEveryOperationFailsAsNotAvailable)
     const TScopedHook<TEcrControlFactory> none { EcrControlFactory(), TEcrControlFactory() };
     TSaremaXSDM driver;
     EXPECT_FALSE(driver.StartDevice());
-    EXPECT_EQ(driver.GetLastError().Failed, 1);
-    EXPECT_TRUE(driver.GetLastError().Text.contains(QStringLiteral("δεν είναι διαθέσιμος")));
+    EXPECT_EQ(driver.Status().LastError.Failed, 1);
+    EXPECT_TRUE(driver.Status().LastError.Text.contains(QStringLiteral("δεν είναι διαθέσιμος")));
     EXPECT_FALSE(driver.IsConnected());
     EXPECT_FALSE(driver.PrintZReport());
 }
@@ -207,8 +207,8 @@ TEST_F(SaremaXSTest, RefusedCommandKeepsTheControlsTextAndCode)
 {
     state.refusals[QStringLiteral("REPORT MODE=1")] = 15;
     EXPECT_FALSE(driver->PrintZReport());
-    EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("REFUSED [  15]"));
-    EXPECT_EQ(driver->GetLastError().Code, 15);
+    EXPECT_EQ(driver->Status().LastError.Text, QStringLiteral("REFUSED [  15]"));
+    EXPECT_EQ(driver->Status().LastError.Code, 15);
 }
 
 TEST_F(SaremaXSTest, AnswersGiveDateReceiptNumbersAndState)
@@ -216,15 +216,15 @@ TEST_F(SaremaXSTest, AnswersGiveDateReceiptNumbersAndState)
     ASSERT_TRUE(driver->ReadDateTime());
     EXPECT_EQ(driver->GetDeviceDateTime(), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
     ASSERT_TRUE(driver->ReadReceiptNumbers());
-    EXPECT_EQ(driver->GetKnownLastReceiptNo(), QStringLiteral("0042"));
-    EXPECT_EQ(driver->GetKnownNextReceiptNo(), QStringLiteral("43"));
+    EXPECT_EQ(driver->Status().LastReceiptNo, QStringLiteral("0042"));
+    EXPECT_EQ(driver->Status().NextReceiptNo, QStringLiteral("43"));
     ASSERT_TRUE(driver->CloseReceiptCash());
-    EXPECT_EQ(driver->GetReceiptOpen(), 1);
+    EXPECT_EQ(driver->Status().ReceiptOpen, 1);
 
     state.answers[QStringLiteral("INFO CODE=4")] = QStringLiteral("0,0,5,A12,");
     EXPECT_FALSE(driver->ReadReceiptNumbers());
-    EXPECT_EQ(driver->GetLastError().Failed, 1);
-    EXPECT_FALSE(driver->GetLastError().Text.isEmpty());
+    EXPECT_EQ(driver->Status().LastError.Failed, 1);
+    EXPECT_FALSE(driver->Status().LastError.Text.isEmpty());
 }
 
 TEST_F(SaremaXSTest, AnswerFieldsAreCommaEnded)
@@ -270,7 +270,7 @@ TEST_F(SaremaXSTest, DepartmentsAreReadFromOneFileOverTheRun)
     // The file has no third line: that department fails, and the file goes.
     EditDepartmentRecord(*driver)->Number = 3;
     EXPECT_FALSE(driver->ReadDepartments());
-    EXPECT_EQ(driver->GetLastError().Failed, 1);
+    EXPECT_EQ(driver->Status().LastError.Failed, 1);
     EXPECT_FALSE(QFile::exists(TSaremaXSDM::TableFileName()));
     EXPECT_EQ(state.commands.size(), 1);
 }

@@ -16,7 +16,7 @@ protected:
         SerialDriverTest<TEpsonDevice>::SetUp();
         open(std::make_unique<TEpsonFiscalFP81FDM>());
         EditEvents(epson())->OnEJournalLine = [this](const QString &line, const QString &fileName) {
-            journal << (epson().GetEJournalRestart() != 0 ? u'*' + line : line);
+            journal << (epson().Status().EJournalRestart != 0 ? u'*' + line : line);
             EXPECT_TRUE(fileName.isEmpty());
             return lineAnswer;
         };
@@ -131,8 +131,8 @@ TEST_F(EpsonTest, ARefusedSaleOpensTheReceiptButALostAnswerIsNotSentTwice)
     device.Script = {{EpsonAction::Silent, 0}, {EpsonAction::Silent, 0}, {EpsonAction::Silent, 0}};
     EXPECT_FALSE(epson().SendLine(FiscalLineKind::Sale, line));
     EXPECT_EQ(codes(), QList<QByteArray>(3, "108001"));
-    EXPECT_EQ(epson().GetLastError().Code, 98);
-    EXPECT_EQ(epson().GetLastError().Text, QStringLiteral("Άγνωστο Σφάλμα [62]"));
+    EXPECT_EQ(epson().Status().LastError.Code, 98);
+    EXPECT_EQ(epson().Status().LastError.Text, QStringLiteral("Άγνωστο Σφάλμα [62]"));
     EXPECT_EQ(commEvents, QStringList(3, QStringLiteral("99 TimeOut")));
 
     // A receipt the printer reports open already (18) counts as opened.
@@ -159,9 +159,9 @@ TEST_F(EpsonTest, ReadsTakeTheirPositions)
     ASSERT_TRUE(epson().ReadDateTime());
     EXPECT_EQ(epson().GetDeviceDateTime(), QDateTime(QDate(2026, 2, 14), QTime(10, 30)));
     ASSERT_TRUE(epson().ReadFiscalNumber());
-    EXPECT_EQ(epson().GetFiscalNumber(), QStringLiteral("ΕΠΣΩ123456"));
+    EXPECT_EQ(epson().Status().FiscalNumber, QStringLiteral("ΕΠΣΩ123456"));
     ASSERT_TRUE(epson().ReadFirmwareVersion());
-    EXPECT_EQ(epson().GetFirmwareVersion(), QStringLiteral("FP90 V0107 3.1"));
+    EXPECT_EQ(epson().Status().FirmwareVersion, QStringLiteral("FP90 V0107 3.1"));
     EditDepartmentRecord(epson())->Number = 3;
     ASSERT_TRUE(epson().ReadDepartments());
     EXPECT_EQ(epson().GetDepartmentRecord().Name, QStringLiteral("ΓΑΛΑΚΤΟΚΟΜΙΚΑ ΕΙΔΗ "));
@@ -170,8 +170,8 @@ TEST_F(EpsonTest, ReadsTakeTheirPositions)
     ASSERT_TRUE(epson().ReadVatRates(rates));
     EXPECT_EQ(rates, (TArrVatData{0, 24, 24, 24, 24, 0}));
     ASSERT_TRUE(epson().ReadReceiptNumbers());
-    EXPECT_EQ(epson().GetKnownNextReceiptNo(), QStringLiteral("0042"));
-    EXPECT_EQ(epson().GetReceiptOpen(), 1);
+    EXPECT_EQ(epson().Status().NextReceiptNo, QStringLiteral("0042"));
+    EXPECT_EQ(epson().Status().ReceiptOpen, 1);
     EXPECT_EQ(codes().mid(3, 5), (QList<QByteArray>{"420203", "420501", "420502", "420503", "420504"}));
 }
 
@@ -190,7 +190,7 @@ TEST_F(EpsonTest, BadFieldsGiveDefaultsOrFalse)
     EXPECT_FALSE(epson().ReadVatRates(rates));
     EXPECT_EQ(rates, (TArrVatData{0, 0, 0, 0, 0, 0}));
     ASSERT_TRUE(epson().ReadFirmwareVersion());
-    EXPECT_EQ(epson().GetFirmwareVersion(), QStringLiteral("9Z "));
+    EXPECT_EQ(epson().Status().FirmwareVersion, QStringLiteral("9Z "));
     // A failed rate read sends no further command.
     device.Commands.clear();
     device.Script = {{EpsonAction::Error, 13}};
@@ -207,7 +207,7 @@ TEST_F(EpsonTest, AZReportHandsTheJournalToTheHolder)
     ASSERT_TRUE(epson().PrintZReport());
     EXPECT_EQ(journal, (QStringList{u'*' + padded("ΑΠΟΔΕΙΞΗ 1"), padded(""), padded("ΣΥΝΟΛΟ 9,50")}));
     EXPECT_EQ(stored, QStringList{padded("ΣΥΝΟΛΟ 9,50") + QStringLiteral("/7")});
-    EXPECT_EQ(epson().GetLastZNumber(), 7);
+    EXPECT_EQ(epson().Status().LastZNumber, 7);
     EXPECT_EQ(epson().GetDeviceDateTime(), QDateTime(QDate(2026, 2, 14), QTime(23, 59)));
     EXPECT_EQ(codes(), (QList<QByteArray>{"300101", "310501", "310501", "310501", "310501"}));
     EXPECT_EQ(device.Commands.at(1).mid(6, 4), QByteArray("1001"));

@@ -133,8 +133,8 @@ TEST_F(FasyTest, StatusWordsGiveTheDeviceErrors)
         device.Status[3] = QString::fromLatin1(c.field4);
         const int shown = errorsShown;
         EXPECT_EQ(fasy().OpenDrawer(), c.code == 0) << c.field3;
-        EXPECT_EQ(fasy().GetLastError().Code, c.code) << c.field3;
-        EXPECT_EQ(fasy().GetLastError().Text, QString::fromLatin1(c.text)) << c.field3;
+        EXPECT_EQ(fasy().Status().LastError.Code, c.code) << c.field3;
+        EXPECT_EQ(fasy().Status().LastError.Text, QString::fromLatin1(c.text)) << c.field3;
         EXPECT_EQ(errorsShown - shown, c.code == 0 ? 0 : 1);
     }
 }
@@ -142,10 +142,10 @@ TEST_F(FasyTest, StatusWordsGiveTheDeviceErrors)
 TEST_F(FasyTest, StatusAnswerFillsTheDeviceData)
 {
     ASSERT_TRUE(fasy().ReadFiscalNumber());
-    EXPECT_EQ(fasy().GetFiscalNumber(), QStringLiteral("ΔHΓFP123456"));
-    EXPECT_EQ(fasy().GetFiscalNumber().at(1), QChar(u'H'));
+    EXPECT_EQ(fasy().Status().FiscalNumber, QStringLiteral("ΔHΓFP123456"));
+    EXPECT_EQ(fasy().Status().FiscalNumber.at(1), QChar(u'H'));
     ASSERT_TRUE(fasy().ReadFirmwareVersion());
-    EXPECT_EQ(fasy().GetFirmwareVersion(), QStringLiteral("1.07"));
+    EXPECT_EQ(fasy().Status().FirmwareVersion, QStringLiteral("1.07"));
     ASSERT_TRUE(fasy().ReadDateTime());
     EXPECT_EQ(fasy().GetDeviceDateTime(), QDateTime(QDate(2026, 2, 14), QTime(10, 30)));
     EXPECT_EQ(fasy().StatusFormat, 1);
@@ -173,18 +173,18 @@ TEST_F(FasyTest, ReadsTakeTheirAnswers)
 {
     device.Answers[QStringLiteral("%S%")] = QStringLiteral("D01:0:0:0:0:0:1:0042:");
     ASSERT_TRUE(fasy().ReadReceiptNumbers());
-    EXPECT_EQ(fasy().GetReceiptOpen(), 1);
-    EXPECT_EQ(fasy().GetDocumentOpen(), 1);
-    EXPECT_EQ(fasy().GetKnownLastReceiptNo(), QStringLiteral("41"));
-    EXPECT_EQ(fasy().GetKnownNextReceiptNo(), QStringLiteral("42"));
+    EXPECT_EQ(fasy().Status().ReceiptOpen, 1);
+    EXPECT_EQ(fasy().Status().DocumentOpen, 1);
+    EXPECT_EQ(fasy().Status().LastReceiptNo, QStringLiteral("41"));
+    EXPECT_EQ(fasy().Status().NextReceiptNo, QStringLiteral("42"));
     device.Answers[QStringLiteral("%S%")] = QStringLiteral("D01:0:0:0:0:0:0:4A:");
     ASSERT_TRUE(fasy().ReadReceiptNumbers());
-    EXPECT_EQ(fasy().GetReceiptOpen(), 0);
-    EXPECT_EQ(fasy().GetKnownLastReceiptNo(), QStringLiteral("0"));
-    EXPECT_EQ(fasy().GetKnownNextReceiptNo(), QStringLiteral("1"));
+    EXPECT_EQ(fasy().Status().ReceiptOpen, 0);
+    EXPECT_EQ(fasy().Status().LastReceiptNo, QStringLiteral("0"));
+    EXPECT_EQ(fasy().Status().NextReceiptNo, QStringLiteral("1"));
     device.Answers[QStringLiteral("%S%")] = QStringLiteral("D01:");
     ASSERT_TRUE(fasy().ReadReceiptNumbers());
-    EXPECT_EQ(fasy().GetReceiptOpen(), 0);
+    EXPECT_EQ(fasy().Status().ReceiptOpen, 0);
 
     device.Follows[QStringLiteral("+4;&L7:7")] = QStringLiteral("D01:0:0:0:ΓΑΛΑΚΤΟΚΟΜΙΚΑ ΠΡΟΪΟΝΤΑ:0:0:0:0:2:");
     EditDepartmentRecord(fasy())->Number = 7;
@@ -233,8 +233,8 @@ TEST_F(FasyTest, LinkIncidents)
     commEvents.clear();
     device.Script = {FasyAction::Silent, FasyAction::Silent, FasyAction::Silent};
     EXPECT_FALSE(fasy().OpenDrawer());
-    EXPECT_EQ(fasy().GetLastError().Failed, 0);
-    EXPECT_EQ(fasy().GetLastError().Text, QString());
+    EXPECT_EQ(fasy().Status().LastError.Failed, 0);
+    EXPECT_EQ(fasy().Status().LastError.Text, QString());
     EXPECT_EQ(commEvents, QStringList(3, QStringLiteral("99 TimeOut")));
 }
 
@@ -290,8 +290,8 @@ TEST_F(FasyTest, StartSendsItsCommandThenTheHandshake)
 {
     ASSERT_TRUE(fasy().StartDevice());
     EXPECT_EQ(device.Commands, QStringList{QStringLiteral("*4;+1")});
-    EXPECT_EQ(fasy().GetFiscalNumber(), QStringLiteral("ΔHΓFP123456"));
-    EXPECT_EQ(fasy().GetFirmwareVersion(), QStringLiteral("1.07"));
+    EXPECT_EQ(fasy().Status().FiscalNumber, QStringLiteral("ΔHΓFP123456"));
+    EXPECT_EQ(fasy().Status().FirmwareVersion, QStringLiteral("1.07"));
 }
 
 TEST(FasyReceiveBuffer, FramesControlBytesAndNoise)

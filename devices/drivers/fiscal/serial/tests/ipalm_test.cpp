@@ -53,7 +53,7 @@ TEST_F(IPalmTest, CommandsAndTheirAnswers)
     ASSERT_TRUE(palm().PrintXReport());
     device.Answer(0xE0FF, 1, "AB12345678901");
     ASSERT_TRUE(palm().ReadFiscalNumber());
-    EXPECT_EQ(palm().GetFiscalNumber(), QStringLiteral("AB123456789"));
+    EXPECT_EQ(palm().Status().FiscalNumber, QStringLiteral("AB123456789"));
     device.Answer(0xE0C6, 2);
     ASSERT_TRUE(palm().OpenDrawer());
     // The second command of the opening waits for an answer the test cannot put
@@ -87,14 +87,14 @@ TEST_F(IPalmTest, ErrorRepliesAndBadAnswers)
 {
     device.Answer(0x800D, 0, "PAPER OUT");
     EXPECT_FALSE(palm().OpenDrawer());
-    EXPECT_EQ(palm().GetLastError().Failed, 1);
-    EXPECT_EQ(palm().GetLastError().Code, 0);
-    EXPECT_EQ(palm().GetLastError().Text, QStringLiteral("PAPER OUT [  0 00H]"));
+    EXPECT_EQ(palm().Status().LastError.Failed, 1);
+    EXPECT_EQ(palm().Status().LastError.Code, 0);
+    EXPECT_EQ(palm().Status().LastError.Text, QStringLiteral("PAPER OUT [  0 00H]"));
     EXPECT_EQ(errorsShown, 1);
 
     device.Answer(0x800D, 1);
     EXPECT_TRUE(palm().OpenDrawer());
-    EXPECT_EQ(palm().GetLastError().Text, QString());
+    EXPECT_EQ(palm().Status().LastError.Text, QString());
 
     // Another sequence number, a bad header check, a bad CRC: no answer; three attempts, then false without a text.
     QByteArray badHeader = TIPalmDevice::Frame(0xE0C6, 3, {});
@@ -111,7 +111,7 @@ TEST_F(IPalmTest, ErrorRepliesAndBadAnswers)
         commEvents.clear();
         device.Line.Send(answer);
         EXPECT_FALSE(palm().OpenDrawer()) << name;
-        EXPECT_EQ(palm().GetLastError().Text, QString()) << name;
+        EXPECT_EQ(palm().Status().LastError.Text, QString()) << name;
         EXPECT_EQ(commEvents, QStringList(3, QStringLiteral("99 TimeOut"))) << name;
     }
 }

@@ -42,18 +42,18 @@ TEST(SerialFiscalRegistration, EveryCodeMakesItsModel)
         EXPECT_EQ(FiscalDriverFactory().Availability(c.code), TDriverAvailability::Available);
         const std::unique_ptr<T_PointOfSalesDM> driver = FiscalDriverFactory().Create(c.code);
         ASSERT_NE(driver, nullptr);
-        EXPECT_EQ(driver->GetModelName(), QString::fromUtf8(c.modelName));
+        EXPECT_EQ(driver->Status().ModelName, QString::fromUtf8(c.modelName));
         EXPECT_EQ(driver->Settings().Mode, c.mode);
-        EXPECT_EQ(driver->GetParamFormKind(), c.paramFormKind);
-        EXPECT_EQ(driver->GetPrintWidth(), c.printWidth);
-        EXPECT_EQ(driver->GetDepartmentCount(), c.departments);
+        EXPECT_EQ(driver->Status().ParamFormKind, c.paramFormKind);
+        EXPECT_EQ(driver->Status().PrintWidth, c.printWidth);
+        EXPECT_EQ(driver->Status().DepartmentCount, c.departments);
         if (c.baudIndex < 0) {
-            EXPECT_TRUE(driver->GetDefaultParams().isEmpty());
+            EXPECT_TRUE(driver->Status().DefaultParams.isEmpty());
         } else {
-            ASSERT_EQ(driver->GetDefaultParams().size(), 16);
-            EXPECT_EQ(quint8(driver->GetDefaultParams().at(1)), c.baudIndex);
-            EXPECT_EQ(driver->GetDefaultParams().at(3), 1);
-            EXPECT_EQ(driver->GetDefaultParams().at(4), 1);
+            ASSERT_EQ(driver->Status().DefaultParams.size(), 16);
+            EXPECT_EQ(quint8(driver->Status().DefaultParams.at(1)), c.baudIndex);
+            EXPECT_EQ(driver->Status().DefaultParams.at(3), 1);
+            EXPECT_EQ(driver->Status().DefaultParams.at(4), 1);
         }
     }
     for (const TSamsungModel &model : SamsungModels())
@@ -67,11 +67,11 @@ TEST(SerialFiscalRegistration, TheSharpRegisterRunsSevenBitsOddParityOnTerminalO
     const std::unique_ptr<T_PointOfSalesDM> driver = FiscalDriverFactory().Create(13);
     ASSERT_NE(dynamic_cast<TSharpER455BatchDM *>(driver.get()), nullptr);
     EXPECT_STREQ(driver->metaObject()->className(), FiscalDriverFactory().ClassName(13).toLatin1().constData());
-    EXPECT_EQ(driver->GetModelName(), QStringLiteral("SHARP ER-455 Batch"));
+    EXPECT_EQ(driver->Status().ModelName, QStringLiteral("SHARP ER-455 Batch"));
     EXPECT_EQ(driver->Settings().Mode, 0);
-    EXPECT_EQ(driver->GetParamFormKind(), 6);
+    EXPECT_EQ(driver->Status().ParamFormKind, 6);
     // COM1, baud index 6, odd parity, 7 data bits, stop-bit code 1, terminal 1 in byte 10.
-    EXPECT_EQ(driver->GetDefaultParams(), QByteArray::fromHex("00060100010000000000010000000000"));
+    EXPECT_EQ(driver->Status().DefaultParams, QByteArray::fromHex("00060100010000000000010000000000"));
     const auto &sharp = static_cast<const TSharpER455BatchDM &>(*driver);
     EXPECT_EQ(sharp.TerminalNumber, -1);
     EXPECT_EQ(sharp.ExchangeState, 0);

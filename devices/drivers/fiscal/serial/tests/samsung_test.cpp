@@ -164,9 +164,9 @@ TEST_F(SamsungTest, NoAckToEnqBeforeStartFailsWithCode97)
     openModel(127, false);
     device.MuteEnqs = 3;
     EXPECT_FALSE(driver->OpenDrawer());
-    EXPECT_EQ(driver->GetLastError().Failed, 1);
-    EXPECT_EQ(driver->GetLastError().Code, 97);
-    EXPECT_EQ(driver->GetLastError().Text, QStringLiteral("Δεν επικοινωνεί [61]"));
+    EXPECT_EQ(driver->Status().LastError.Failed, 1);
+    EXPECT_EQ(driver->Status().LastError.Code, 97);
+    EXPECT_EQ(driver->Status().LastError.Text, QStringLiteral("Δεν επικοινωνεί [61]"));
     EXPECT_EQ(device.EnqCount, 3);
     EXPECT_LE(clock.Now, 3 * 12 * TickMilliseconds);
     EXPECT_EQ(commEvents, QStringList(3, QStringLiteral("99 TimeOut")));
@@ -197,9 +197,9 @@ TEST_F(SamsungTest, LinkFailuresAndTheirResults)
             device.Script.resize(1);
         device.Controls.clear();
         EXPECT_EQ(driver->OpenDrawer(), c.result) << c.name;
-        EXPECT_EQ(driver->GetLastError().Failed, c.failed) << c.name;
-        EXPECT_EQ(driver->GetLastError().Code, c.code) << c.name;
-        EXPECT_EQ(driver->GetLastError().Text, QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(driver->Status().LastError.Failed, c.failed) << c.name;
+        EXPECT_EQ(driver->Status().LastError.Code, c.code) << c.name;
+        EXPECT_EQ(driver->Status().LastError.Text, QString::fromUtf8(c.text)) << c.name;
         if (c.action == SamAction::Garble) {
             settleUntil([this] { return device.Controls.size() >= 2; });
             EXPECT_EQ(device.Controls, QByteArray("\x15\x06")) << c.name;
@@ -216,12 +216,12 @@ TEST_F(SamsungTest, DeviceErrorsFailWithTheirTexts)
     for (const auto &[error, text] : cases) {
         device.Script = {{SamAction::Answer, error}};
         EXPECT_FALSE(driver->OpenDrawer()) << error;
-        EXPECT_EQ(driver->GetLastError().Code, error);
-        EXPECT_EQ(driver->GetLastError().Text, QString::fromUtf8(text));
+        EXPECT_EQ(driver->Status().LastError.Code, error);
+        EXPECT_EQ(driver->Status().LastError.Text, QString::fromUtf8(text));
     }
     device.Answers[u'c'] = {QStringLiteral("x")};
     EXPECT_TRUE(driver->OpenDrawer());
-    EXPECT_EQ(driver->GetLastError().Text, QString());
+    EXPECT_EQ(driver->Status().LastError.Text, QString());
 }
 
 TEST_F(SamsungTest, ReadsFillTheirFields)
@@ -238,17 +238,17 @@ TEST_F(SamsungTest, ReadsFillTheirFields)
     device.Answers[u'A'] = {"0", "0", "0", QString::fromLatin1("\x19\x1e\x14\x1b ") + QStringLiteral("A"), "0", "0",
                             QStringLiteral("2")};
     ASSERT_TRUE(sam.ReadFirmwareVersion());
-    EXPECT_EQ(sam.GetFirmwareVersion(), QStringLiteral("2.10"));
+    EXPECT_EQ(sam.Status().FirmwareVersion, QStringLiteral("2.10"));
     EXPECT_EQ(sam.ProtocolLevel, 0); // "2.10" is below "2.2" as text
     ASSERT_TRUE(sam.ReadFiscalNumber());
-    EXPECT_EQ(sam.GetFiscalNumber(), QStringLiteral("ΓΩ12345678"));
+    EXPECT_EQ(sam.Status().FiscalNumber, QStringLiteral("ΓΩ12345678"));
     ASSERT_TRUE(sam.ReadDateAndNumbers());
     EXPECT_EQ(sam.GetDeviceDateTime(), QDateTime(QDate(2026, 2, 14), QTime(9, 35)));
-    EXPECT_EQ(sam.GetReceiptOpen(), 1);
-    EXPECT_EQ(sam.GetKnownNextReceiptNo(), QStringLiteral("42"));
-    EXPECT_EQ(sam.GetKnownLastReceiptNo(), QStringLiteral("41"));
-    EXPECT_EQ(sam.GetLastZDateTime(), QDateTime(QDate(2006, 2, 14), QTime(0, 5)));
-    EXPECT_EQ(sam.GetLastZNumber(), 17);
+    EXPECT_EQ(sam.Status().ReceiptOpen, 1);
+    EXPECT_EQ(sam.Status().NextReceiptNo, QStringLiteral("42"));
+    EXPECT_EQ(sam.Status().LastReceiptNo, QStringLiteral("41"));
+    EXPECT_EQ(sam.Status().LastZDateTime, QDateTime(QDate(2006, 2, 14), QTime(0, 5)));
+    EXPECT_EQ(sam.Status().LastZNumber, 17);
     TArrVatData rates;
     ASSERT_TRUE(sam.ReadVatRates(rates));
     EXPECT_EQ(rates, (TArrVatData{0, 6, 13, 0, 24, 0}));
@@ -261,9 +261,9 @@ TEST_F(SamsungTest, ReadsFillTheirFields)
 
     device.Answers[u'i'][7] = QStringLiteral("0");
     ASSERT_TRUE(sam.ReadReceiptNumbers());
-    EXPECT_EQ(sam.GetReceiptOpen(), 0);
-    EXPECT_EQ(sam.GetKnownLastReceiptNo(), QStringLiteral("42"));
-    EXPECT_EQ(sam.GetKnownNextReceiptNo(), QString());
+    EXPECT_EQ(sam.Status().ReceiptOpen, 0);
+    EXPECT_EQ(sam.Status().LastReceiptNo, QStringLiteral("42"));
+    EXPECT_EQ(sam.Status().NextReceiptNo, QString());
 }
 
 TEST_F(SamsungTest, BadFieldsGiveDefaultsOrFalse)
@@ -286,7 +286,7 @@ TEST_F(SamsungTest, BadFieldsGiveDefaultsOrFalse)
     device.Answers[u'F'] = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("260214"), QStringLiteral("1200")};
     device.Answers[u'i'] = {"0", "0", "0", "0", "0", "0", "0", QStringLiteral("0")};
     EXPECT_FALSE(sam.ReadDateAndNumbers());
-    EXPECT_EQ(sam.GetLastZNumber(), 9);
+    EXPECT_EQ(sam.Status().LastZNumber, 9);
     // An answer whose first field is no number is no error.
     device.Answers.clear();
     device.Script = {{SamAction::Answer, 0}};
@@ -309,13 +309,13 @@ TEST_F(SamsungTest, AnAnswerThatNeverCameLeavesWhatTheReadsFill)
     EXPECT_TRUE(sam.ReadDepartments());
     EXPECT_TRUE(sam.ReadVatRates(rates));
     EXPECT_TRUE(sam.ReadReceiptNumbers());
-    EXPECT_EQ(sam.GetFiscalNumber(), QStringLiteral("KEPT"));
-    EXPECT_EQ(sam.GetFirmwareVersion(), QStringLiteral("3.0"));
+    EXPECT_EQ(sam.Status().FiscalNumber, QStringLiteral("KEPT"));
+    EXPECT_EQ(sam.Status().FirmwareVersion, QStringLiteral("3.0"));
     EXPECT_EQ(sam.ProtocolLevel, 1);
     EXPECT_EQ(sam.GetHeaderLines().Text(), QStringLiteral("SHOP\r\n"));
     EXPECT_EQ(sam.GetDepartmentRecord().Name, QStringLiteral("DAIRY"));
     EXPECT_EQ(rates, (TArrVatData{0, 6, 13, 24}));
-    EXPECT_EQ(sam.GetLastError().Text, QStringLiteral("Δεν επικοινωνεί [63]"));
+    EXPECT_EQ(sam.Status().LastError.Text, QStringLiteral("Δεν επικοινωνεί [63]"));
 }
 
 TEST_F(SamsungTest, EndReceiptPaysTheBalanceAndSendsTheFooterWithoutComments)
@@ -325,7 +325,7 @@ TEST_F(SamsungTest, EndReceiptPaysTheBalanceAndSendsTheFooterWithoutComments)
     device.Answers[u'i'] = {"0", "0", "0", "0", "0", "0", "0", QStringLiteral("57"), QStringLiteral("250")};
     ASSERT_TRUE(sam.FinishReceiptInCash());
     EXPECT_EQ(commands(), (QStringList{"i|", "b|1|250|", "T|||||||"}));
-    EXPECT_EQ(sam.GetKnownLastReceiptNo(), QStringLiteral("57"));
+    EXPECT_EQ(sam.Status().LastReceiptNo, QStringLiteral("57"));
     EXPECT_EQ(sam.GetCommentLines().Count(), 0);
 }
 
@@ -365,15 +365,15 @@ TEST_F(SamsungTest, ModelsDifferAsTheTableSays)
         sam.ProtocolLevel = c.level;
         device.Answers[u'H'] = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("77")};
         ASSERT_TRUE(sam.ReadFiscalNumber());
-        EXPECT_EQ(sam.GetFiscalNumber(), QString::fromUtf8(c.fiscalNumber)) << c.code;
+        EXPECT_EQ(sam.Status().FiscalNumber, QString::fromUtf8(c.fiscalNumber)) << c.code;
         driver.reset();
     }
     EXPECT_EQ(SamsungModels().size(), 8u);
     TSamsungER420FiscalDM ej(*FindSamsungModel(155));
     EXPECT_EQ(ej.FieldSeparator, 0x0F);
-    EXPECT_EQ(ej.GetPrintWidth(), 32);
-    EXPECT_EQ(ej.GetDepartmentCount(), 30);
-    EXPECT_EQ(ej.GetModelName(), QStringLiteral("SAM4S ER-230 EJ Fiscal"));
+    EXPECT_EQ(ej.Status().PrintWidth, 32);
+    EXPECT_EQ(ej.Status().DepartmentCount, 30);
+    EXPECT_EQ(ej.Status().ModelName, QStringLiteral("SAM4S ER-230 EJ Fiscal"));
 }
 
 TEST_F(SamsungTest, TheEr5240WaitsLongerForItsReportsOnly)
@@ -411,10 +411,10 @@ TEST_F(SamsungTest, TheEr230EjToleratesSequenceErrorsInReportsOnly)
     TSamsungER420FiscalDM &sam = openModel(155);
     device.Script = {{SamAction::Answer, 5}, {SamAction::Answer, 5}};
     EXPECT_TRUE(sam.PrintZReport());
-    EXPECT_EQ(sam.GetLastError().Text, QString());
+    EXPECT_EQ(sam.Status().LastError.Text, QString());
     EXPECT_EQ(sam.IgnoreSequenceError, 0);
     EXPECT_FALSE(sam.OpenDrawer());
-    EXPECT_EQ(sam.GetLastError().Text, QStringLiteral("Sequence  Error [05]"));
+    EXPECT_EQ(sam.Status().LastError.Text, QStringLiteral("Sequence  Error [05]"));
     EXPECT_EQ(commands(), (QStringList{"q|1|", "c|"}));
 }
 
@@ -424,7 +424,7 @@ TEST_F(SamsungTest, AnOnLineRegisterIsNotWaitedFor)
     const qint64 start = clock.Now;
     EXPECT_TRUE(sam.OpenDrawer());
     EXPECT_LT(clock.Now - start, 10 * TickMilliseconds);
-    EXPECT_EQ(sam.GetLastError().Code, 0);
+    EXPECT_EQ(sam.Status().LastError.Code, 0);
     // A frame the register sends on its own is acknowledged, one with "3" in field 5 refused.
     sam.ReceivedFrame = QByteArray("1\x1c" "2\x1c" "3\x1c" "4\x1c" "3\x1c" "00");
     const qsizetype before = sentSoFar();

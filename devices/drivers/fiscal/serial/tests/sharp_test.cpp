@@ -168,7 +168,7 @@ protected:
     Sharp &start(int terminal = 1)
     {
         device.Terminal = terminal;
-        QByteArray settings = Sharp().GetDefaultParams();
+        QByteArray settings = Sharp().Status().DefaultParams;
         settings[10] = char(terminal);
         Sharp &sharp = open(std::make_unique<Sharp>(), false, settings);
         EXPECT_EQ(sharp.StartDevice(), terminal != 0);

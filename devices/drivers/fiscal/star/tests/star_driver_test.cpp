@@ -98,13 +98,13 @@ TEST_F(StarTest, ErrorCodesBecomeTheErrorText)
     for (const auto &c : cases) {
         device.Errors['+'] = c.code;
         EXPECT_FALSE(driver->OpenDrawer());
-        EXPECT_EQ(driver->GetLastError().Failed, 1);
-        EXPECT_EQ(driver->GetLastError().Code, c.code);
-        EXPECT_EQ(driver->GetLastError().Text, c.text);
+        EXPECT_EQ(driver->Status().LastError.Failed, 1);
+        EXPECT_EQ(driver->Status().LastError.Code, c.code);
+        EXPECT_EQ(driver->Status().LastError.Text, c.text);
     }
     device.Errors['+'] = 0;
     EXPECT_TRUE(driver->OpenDrawer());
-    EXPECT_EQ(driver->GetLastError().Failed, 0);
+    EXPECT_EQ(driver->Status().LastError.Failed, 0);
 }
 
 TEST_F(StarTest, SaleRefundAndVoidLines)
@@ -199,14 +199,14 @@ TEST_F(StarTest, AnswersReadBackIntoTheDriver)
     ASSERT_TRUE(driver->ReadDateTime());
     EXPECT_EQ(driver->GetDeviceDateTime(), QDateTime(QDate(2026, 12, 24), QTime(14, 35, 10)));
     ASSERT_TRUE(driver->ReadFiscalNumber());
-    EXPECT_EQ(driver->GetFiscalNumber(), QStringLiteral("AB12345678"));
+    EXPECT_EQ(driver->Status().FiscalNumber, QStringLiteral("AB12345678"));
     ASSERT_TRUE(driver->SendStatusByte());
     EXPECT_EQ(device.Commands().last(), QByteArray("EB"));
     ASSERT_TRUE(driver->ReadFirmwareVersion());
-    EXPECT_EQ(driver->GetFirmwareVersion(), QStringLiteral("v3.00"));
+    EXPECT_EQ(driver->Status().FirmwareVersion, QStringLiteral("v3.00"));
     ASSERT_TRUE(driver->ReadDateAndNumbers());
-    EXPECT_EQ(driver->GetKnownLastReceiptNo(), QStringLiteral("41"));
-    EXPECT_EQ(driver->GetKnownNextReceiptNo(), QStringLiteral("42"));
+    EXPECT_EQ(driver->Status().LastReceiptNo, QStringLiteral("41"));
+    EXPECT_EQ(driver->Status().NextReceiptNo, QStringLiteral("42"));
     EXPECT_EQ(driver->DayNumber, 263);
     EXPECT_EQ(driver->CurrentDay, QDate(2026, 12, 24));
     TArrVatData rates;
@@ -229,13 +229,13 @@ TEST_F(StarTest, AMissedCommandIsSentOnceMore)
 {
     device.Silent = 1;
     EXPECT_TRUE(driver->OpenDrawer());
-    EXPECT_EQ(driver->GetCommCounters()[4], 1);
+    EXPECT_EQ(driver->Status().CommCounters[4], 1);
 
     device.Silent = 2;
     Planted(*driver, &TPosDriverFields::LastError) = TPointOfSalesError();
     EXPECT_FALSE(driver->OpenDrawer());
-    EXPECT_EQ(driver->GetCommCounters()[4], 3);
-    EXPECT_EQ(driver->GetLastError().Failed, 0);
+    EXPECT_EQ(driver->Status().CommCounters[4], 3);
+    EXPECT_EQ(driver->Status().LastError.Failed, 0);
     EXPECT_TRUE(driver->OpenDrawer());
 }
 

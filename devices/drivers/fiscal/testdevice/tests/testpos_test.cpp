@@ -8,22 +8,22 @@ namespace {
 TEST(TTestPosDM, OpensStartsAndReportsItselfConnected)
 {
     TTestPosDM device;
-    EXPECT_TRUE(device.GetModelName().isEmpty());
-    EXPECT_EQ(device.GetCapabilities(), 32);
+    EXPECT_TRUE(device.Status().ModelName.isEmpty());
+    EXPECT_EQ(device.Status().Capabilities, 32);
     Planted(device, &TPosDriverFields::FiscalNumber) = QStringLiteral("left over");
 
     EXPECT_TRUE(device.Connect({}, {}, {}, {}, {}, {}, {}));
-    EXPECT_EQ(device.GetState(), PosDriverState::Open);
+    EXPECT_EQ(device.Status().State, PosDriverState::Open);
     EXPECT_TRUE(device.Start());
-    EXPECT_EQ(device.GetState(), PosDriverState::Communicating);
-    EXPECT_TRUE(device.GetFiscalNumber().isEmpty());
-    EXPECT_TRUE(device.GetFirmwareVersion().isEmpty());
-    EXPECT_TRUE(device.GetSoftwareVersion().isEmpty());
+    EXPECT_EQ(device.Status().State, PosDriverState::Communicating);
+    EXPECT_TRUE(device.Status().FiscalNumber.isEmpty());
+    EXPECT_TRUE(device.Status().FirmwareVersion.isEmpty());
+    EXPECT_TRUE(device.Status().SoftwareVersion.isEmpty());
     EXPECT_TRUE(device.CheckConnection());
     EXPECT_TRUE(device.CloseDevice());
-    EXPECT_EQ(device.GetState(), PosDriverState::ClosedByDevice);
+    EXPECT_EQ(device.Status().State, PosDriverState::ClosedByDevice);
     EXPECT_TRUE(device.Disconnect());
-    EXPECT_EQ(device.GetState(), PosDriverState::Closed);
+    EXPECT_EQ(device.Status().State, PosDriverState::Closed);
 }
 
 TEST(TTestPosDM, AcceptsAWholeReceiptAndEveryReport)
@@ -70,7 +70,7 @@ TEST(TTestPosDM, StillNeedsAVatCategoryOnTheLine)
     line.VatCode = QStringLiteral("Α");
     line.Value = 1;
     EXPECT_FALSE(device.BuildAndSendLine(FiscalLineKind::Sale, line)); // no VAT table: the line builder refuses before the device
-    EXPECT_EQ(device.GetLastError().Code, -1);
+    EXPECT_EQ(device.Status().LastError.Code, -1);
 }
 
 } // namespace

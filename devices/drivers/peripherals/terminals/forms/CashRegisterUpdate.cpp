@@ -168,7 +168,7 @@ void TCashRegisterTransferForm::RecordDriverError()
         const auto *holder =
             dynamic_cast<const T_FiscalDeviceDM *>(Registry->CashRegisters[static_cast<size_t>(m_current)].get());
         if (holder && holder->PosDriver)
-            text = holder->PosDriver->GetLastError().Text;
+            text = holder->PosDriver->Status().LastError.Text;
     }
     ErrFDS->Append();
     ErrFDS->FieldByName(QStringLiteral("COMMENT")).SetAsString(text.left(255));

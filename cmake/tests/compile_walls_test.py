@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""The walls the compiler holds (CTest compile_walls_test):
+
+    python3 cmake/tests/compile_walls_test.py <source root> <compiler> <flag>...
+
+Each wall is a caller over the real headers: what a caller may do, which must
+compile, and the breaches planted beside it, each in a function of its own,
+each of which must stop the compiler with the error expected, naming what was
+reached. One compile reads them all (the compiler goes on past an error); each
+error is told to the function whose lines hold it. The flags are the include
+paths and definitions of the sales window's library, which reaches every header
+planted here (the document entry form's too: its folders are the source root's).
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+FIELD_REFUSED = r"'qint32 [\w:]*LastZNumber' is (protected|inaccessible) within this context"
+
+# Each wall: its headers and macros, the parameters of its functions, what a caller may do, and the
+# breaches with what the compiler must say of each.
+WALLS = [
+    ("a caller of the fiscal driver",
+     "#include <devices/fiscal/T_PointOfSalesDM.h>\n#define LAST_Z LastZNumber\n",
+     "T_PointOfSalesDM &driver, const TPosDriverSettings &settings",
+     "    (void)settings;\n"
+     "    const qint32 z = driver.Status().LastZNumber + driver.Settings().PrintMode;\n"
+     "    driver.SetPrintMode(quint8(z));\n",
+     [("a field written", "    driver.LastZNumber = 1;", FIELD_REFUSED),
+      ("a field written through a #define alias", "    driver.LAST_Z += 1;", FIELD_REFUSED),
+      ("a pointer to a field", "    auto field = &T_PointOfSalesDM::LastZNumber;\n    driver.*field = 1;",
+       FIELD_REFUSED),
+      ("the status record taken as what it is", "    TPosDriverStatus &status = driver;\n    status.LastZNumber = 1;",
+       r"'TPosDriverStatus' is an inaccessible base of 'T_PointOfSalesDM'"),
+      ("the settings handed over without the holder's key", "    driver.Configure(settings, {});",
+       r"'(constexpr )?TPosDriverSettingsKey::TPosDriverSettingsKey\(\)' is private within this context")]),
+    ("a caller of the document entry form's parts",
+     "#include <documents/forms/DocumentForm.h>\n",
+     "TDocumentForm &form",
+     "    const double due = form.Lines().Totals().Gross - form.Payments().Paid();\n"
+     "    form.Payments().SetPaymentsAnalysed(due == 0);\n",
+     [("the payments' sum written", "    form.Payments().m_paid = due;",
+       r"'double TDocumentPayments::m_paid' is private within this context"),
+      ("the lines' totals written", "    form.Lines().m_totals.Gross = 0;",
+       r"'TDocTotals TDocumentLines::m_totals' is private within this context"),
+      ("a step's guard of the lines set", "    form.Lines().m_guards.Totals = true;",
+       r"'TDocumentLines::TGuards TDocumentLines::m_guards' is private within this context")]),
+]
+
+DIAGNOSTIC = re.compile(r"^([^:\n]+):(\d+):(?:\d+:)? (error|note): (.*)$")
+
+
+def compiler_errors(output, planted):
+    """The errors in the planted file: (line, message); an error in a macro's body stands at the line
+    that expanded it."""
+    errors = []
+    for line in output.splitlines():
+        diagnostic = DIAGNOSTIC.match(line)
+        if not diagnostic or diagnostic.group(1) != planted:
+            continue
+        if diagnostic.group(3) == "error":
+            errors.append([int(diagnostic.group(2)), diagnostic.group(4)])
+        elif errors and diagnostic.group(4).startswith("in expansion of macro"):
+            errors[-1][0] = int(diagnostic.group(2))
+    return errors
+
+
+def planted_file():
+    """The caller's file: every wall's allowed function and breaches; with each function's lines and
+    what the compiler must say there (None for an allowed one)."""
+    text, functions = "", []
+    for wall, (name, prelude, parameters, allowed, breaches) in enumerate(WALLS):
+        text += prelude
+        for planted, (what, body, expected) in enumerate([("what a caller may do", allowed, None)] + [
+                (what, allowed + breach, expected) for what, breach, expected in breaches]):
+            first = text.count("\n") + 1
+            text += "void Planted%d_%d(%s)\n{\n%s\n}\n" % (wall, planted, parameters, body)
+            functions.append((name, what, first, text.count("\n"), expected))
+    return text, functions
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit("usage: compile_walls_test.py <source root> <compiler> <flag>...")
+    root, compiler = sys.argv[1], sys.argv[2]
+    # The system folder stays the compiler's own: named again with -I, it breaks its #include_next.
+    flags = ["-I" + root] + [flag for flag in sys.argv[3:] if flag not in ("-I", "-D", "-I/usr/include")]
+    text, functions = planted_file()
+    with tempfile.NamedTemporaryFile("w", suffix=".cpp", delete=False, encoding="utf-8") as source:
+        source.write(text)
+    try:
+        result = subprocess.run([compiler, "-std=c++20", "-fsyntax-only", "-w", "-fmax-errors=0"] + flags
+                                + [source.name], capture_output=True, text=True, env={**os.environ, "LC_ALL": "C"})
+    finally:
+        os.unlink(source.name)
+    errors = compiler_errors(result.stderr, source.name)
+    failures = 0
+    for name, what, first, last, expected in functions:
+        said = [message for line, message in errors if first <= line <= last]
+        if expected is None:
+            passed = not said
+        else:
+            passed = any(re.search(expected, message) for message in said)
+        print("%s  %s: %s%s" % ("ok     " if passed else "FAILED ", name, "" if expected is None else "refuses ", what))
+        if not passed:
+            print("  expected %s\n  the compiler said:\n    %s" % (
+                "no error" if expected is None else "an error matching " + expected, "\n    ".join(said) or "nothing"))
+            failures += 1
+    stray = [message for line, message in errors if not any(first <= line <= last for _, _, first, last, _ in functions)]
+    if stray or (result.returncode != 0 and not errors):
+        print("FAILED   the walls' headers and macros compile:\n%s" % (result.stderr[:4000]))
+        failures += 1
+    if failures:
+        sys.exit("%d wall case(s) failed" % failures)
+
+
+if __name__ == "__main__":
+    main()
