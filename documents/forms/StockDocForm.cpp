@@ -251,7 +251,7 @@ void TStockDocForm::CalcLineFields(int mode)
             write("IS_COMMENT", movement.Comment);
     }
     // What the window shows as due and counted follows the line being typed, before it is left.
-    ShowLinesTotal();
+    Lines().ShowLinesTotal();
 }
 
 TStockDoc2Form::TStockDoc2Form()
