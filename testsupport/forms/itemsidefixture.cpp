@@ -1,5 +1,7 @@
 #include "itemsidefixture.h"
 
+#include <testsupport/realdisplay.h>
+
 #include <items/forms/ItemSideForms.h>
 
 #include <framework/recordforms/AuxForm.h>
@@ -42,6 +44,10 @@ T_GenForm &ItemSideTest::open(const char *className)
         throw std::runtime_error(std::string("not a record window: ") + className);
     }
     windows.append(form);
+    // On a real display the window is shown by the program's frame, in its work area: shown
+    // here first it would be a window of its own that the window manager gives the input focus.
+    if (RealInput())
+        return *form;
     form->show();
     form->activateWindow();
     QApplication::processEvents();
