@@ -105,6 +105,11 @@ public:
     // On an empty dataset Edit inserts.
     void Edit();
     void Post();
+    // The window itself wrote value into this field's column of the current row (a status
+    // set by a command while the row is edited): it becomes the value read, and the value
+    // being edited where the user left it as read, so that the row's save does not take it
+    // for another user's change.
+    void TakeStoredValue(const TField &field, const QVariant &value);
     void Cancel();
     void Delete();
     void Refresh();

@@ -389,6 +389,29 @@ void TDataSet::ApplyRecord(TUpdateKind, const TRecordValues *, TRecordValues *)
 {
 }
 
+void TDataSet::TakeStoredValue(const TField &field, const QVariant &value)
+{
+    const int slot = field.m_slot;
+    if (slot < 0 || d->cur < 0 || !Active())
+        return;
+    const auto at = static_cast<size_t>(slot);
+    TRecord &record = d->rows[static_cast<size_t>(d->cur)];
+    // A row not stored yet has no value read.
+    if (d->state == dsInsert || (record.change && !record.change->committed))
+        return;
+    TRecordValues &base = record.change ? *record.change->committed : record.Values();
+    if (at >= base.size())
+        return;
+    const QVariant read = base[at];
+    base[at] = value;
+    if (record.change && at < record.values.size() && VariantsEqual(record.values[at], read))
+        record.values[at] = value;
+    if (d->editing() && at < d->editBuffer.size() && VariantsEqual(d->editBuffer[at], read))
+        d->editBuffer[at] = value;
+    record.calcValid = false;
+    DataEvent(deRecordChange);
+}
+
 void TDataSet::TakeChangedRow(const TRowChangedError &error, const std::vector<TRecordValues *> &bases,
                               TRecordValues *pending)
 {

@@ -158,11 +158,14 @@ void TFIBDataSet::RunChange(TUpdateKind kind, const TRecordValues *oldValues, TR
 {
     GuardPlan &plan = GuardFor(kind);
     // Every column read from the table empty: no row of it was read (a row an outer
-    // join did not find, which the window's update may meet or miss), nothing to guard.
-    const bool rowRead = kind == ukInsert || !oldValues
-                         || std::any_of(plan.rowSlots.cbegin(), plan.rowSlots.cend(),
-                                        [oldValues](int slot) { return !guard::slotValue(*oldValues, slot).isNull(); });
-    if (!plan.applies || !rowRead) {
+    // join did not find, which the window's update may meet or miss), nothing to guard;
+    // nor when the change has no values read at all (a row the window made itself).
+    const bool rowRead = kind == ukInsert
+                         || (oldValues && std::any_of(plan.rowSlots.cbegin(), plan.rowSlots.cend(),
+                                        [oldValues](int slot) { return !guard::slotValue(*oldValues, slot).isNull(); }));
+    // A statement with a condition sent with no values read (an update standing as a
+    // window's insert) has nothing to compare: it runs as written.
+    if (!plan.applies || !rowRead || (!oldValues && plan.guarded)) {
         RunStatement(kind, oldValues, newValues);
         return;
     }

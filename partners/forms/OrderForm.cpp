@@ -839,7 +839,10 @@ void TOrderForm::MarkOrderSent()
         status.SetComputedValue(1);
         order.Post();
         order.CommitUpdates();
-    } else if (order.State() == dsEdit || order.State() == dsInsert) {
+    } else if (order.State() == dsEdit) {
+        // What the database holds now: the edit's save writes it over nothing changed by another.
+        order.TakeStoredValue(status, 1);
+    } else if (order.State() == dsInsert) {
         status.SetComputedValue(1);
     }
     order.EnableControls();
