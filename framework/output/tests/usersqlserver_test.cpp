@@ -12,12 +12,15 @@
 #include <testsupport/scopedusersettings.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -354,6 +357,37 @@ protected:
             .toInt();
     }
 
+    // The shared user is one per server, and the suite's processes run side by
+    // side against one server: a test that makes it or changes its password holds
+    // this machine-wide lock (the kernel frees it with the process) so that another
+    // process's test does not re-password or drop it halfway through.
+    class SharedUserHold
+    {
+    public:
+        SharedUserHold()
+            : m_fd(::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+        {
+            if (m_fd < 0 || ::flock(m_fd, LOCK_EX) != 0)
+                ADD_FAILURE() << "no lock on " << lockPath().toStdString();
+        }
+        ~SharedUserHold()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        SharedUserHold(const SharedUserHold &) = delete;
+        SharedUserHold &operator=(const SharedUserHold &) = delete;
+
+    private:
+        static QString lockPath()
+        {
+            QString server = TestDatabase::serverPrefix();
+            server.replace(QRegularExpression(u"[^A-Za-z0-9]"_s), u"_"_s);
+            return QDir::tempPath() + u"/hestova-shared-report-user-"_s + server + u".lock"_s;
+        }
+        int m_fd;
+    };
+
     static inline const QString SharedUser = u"HESTOVA_REPORT"_s;
     TestDatabase m_otherFile;
     fb::Connection m_other;
@@ -401,6 +435,7 @@ TEST_F(OwnReportUserServerTest, EachDatabaseHasAReportUserWhosePasswordReadsItAl
 // either, and stays for any other copy that may still use it.
 TEST_F(OwnReportUserServerTest, UpgradingOneCopyLeavesTheSharedUserToTheOther)
 {
+    const SharedUserHold hold;
     const QString shared = RandomString(32);
     runOn(DataMod->IBase, u"CREATE OR ALTER USER "_s + SharedUser + u" PASSWORD '"_s + shared + u'\'');
     leaveAsBefore(DataMod->IBase, shared);
@@ -437,6 +472,7 @@ TEST_F(OwnReportUserServerTest, UpgradingOneCopyLeavesTheSharedUserToTheOther)
 // database of the server again.
 TEST_F(OwnReportUserServerTest, ThePublishedPasswordOfTheSharedUserNeverLogsInAfterAStart)
 {
+    const SharedUserHold hold;
     runOn(DataMod->IBase, u"CREATE OR ALTER USER "_s + SharedUser + u" PASSWORD 'rpt-read'"_s);
     runOn(m_other, u"GRANT "_s + UserSqlRole + u" TO "_s + SharedUser);
     ASSERT_TRUE(logsIn(m_other, SharedUser, u"rpt-read"_s));
