@@ -121,20 +121,11 @@ std::optional<TRetailCustomer> FindCustomerByPhone(fb::Transaction &transaction,
     return CustomerOf(query);
 }
 
-std::optional<TRetailCustomer> ReadCustomerCard(fb::Transaction &transaction, const QString &phone, int id)
+namespace {
+
+// The card's customer of a row read with every column of ACCOUNT.
+TRetailCustomer CardOf(fb::Query &query)
 {
-    const bool byPhone = !phone.isEmpty();
-    fb::Query query(&transaction,
-                    byPhone ? QStringLiteral("SELECT * FROM ACCOUNT WHERE (ACC_PHONE1 = :ACC_PHONE1 OR ACC_PHONE2 = "
-                                             ":ACC_PHONE1) AND ACC_TYPE = 2")
-                            : QStringLiteral("SELECT * FROM ACCOUNT WHERE ACC_ID = :ACC_ID AND ACC_TYPE = 2"));
-    if (byPhone)
-        query.setParam(QStringLiteral("ACC_PHONE1"), phone);
-    else
-        query.setParam(QStringLiteral("ACC_ID"), id);
-    query.execute();
-    if (!query.next())
-        return std::nullopt;
     const auto text = [&query](const char *name) {
         const int index = query.columnIndex(QLatin1String(name));
         return index < 0 || query.isNull(index) ? QString() : query.asString(index);
@@ -167,6 +158,98 @@ std::optional<TRetailCustomer> ReadCustomerCard(fb::Transaction &transaction, co
         customer.Map = query.asBytes(map);
     customer.CardDetails = true;
     return customer;
+}
+
+// What the card writes of a customer, each with its caption on the card.
+struct TCardColumn
+{
+    const char *caption;
+    QVariant (*value)(const TRetailCustomer &);
+    bool cardDetail;
+};
+
+const TCardColumn CardWrittenColumns[] = {
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Τηλέφωνο 1"), [](const TRetailCustomer &c) { return QVariant(c.Phone1); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Τηλέφωνο 2"), [](const TRetailCustomer &c) { return QVariant(c.Phone2); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Κωδικός"), [](const TRetailCustomer &c) { return QVariant(c.Code); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Α.Φ.Μ."), [](const TRetailCustomer &c) { return QVariant(c.TaxId); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Επωνυμία"), [](const TRetailCustomer &c) { return QVariant(c.Name); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Διακριτική Επωνυμία"),
+     [](const TRetailCustomer &c) { return QVariant(c.SecondName); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Επάγγελμα"), [](const TRetailCustomer &c) { return QVariant(c.Occupation); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Δ.Ο.Υ."), [](const TRetailCustomer &c) { return QVariant(c.TaxOffice); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Διεύθυνση 1"), [](const TRetailCustomer &c) { return QVariant(c.Address1); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Αριθμός Διεύθυνσης"),
+     [](const TRetailCustomer &c) { return QVariant(c.StreetNo); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Διεύθυνση 2"), [](const TRetailCustomer &c) { return QVariant(c.Address2); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Όροφος"), [](const TRetailCustomer &c) { return QVariant(c.Floor); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Περιοχή"), [](const TRetailCustomer &c) { return QVariant(c.Area); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Ταχ.Κώδικας"), [](const TRetailCustomer &c) { return QVariant(c.PostCode); }, false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Τιμοκατάλογος"),
+     [](const TRetailCustomer &c) { return c.PriceListId.isNull() ? QVariant() : QVariant(c.PriceListId.toLongLong()); },
+     false},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Σχόλια"), [](const TRetailCustomer &c) { return QVariant(c.Comments); }, true},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Συντεταγμένες"),
+     [](const TRetailCustomer &c) { return QVariant(c.Latitude + u' ' + c.Longitude); }, true},
+    {QT_TRANSLATE_NOOP("TRetailDBForm", "Χάρτης"), [](const TRetailCustomer &c) { return QVariant(c.Map); }, true},
+};
+
+QString CardValueText(const QVariant &value)
+{
+    return value.toString().trimmed();
+}
+
+// Why the card read as asRead may not be written over the customer's row: the
+// row deleted, or a column the card writes changed since it was read (named with
+// its value then and now). Empty when the row is as read; the row is locked for
+// the transaction then.
+QString CardChangedSinceRead(fb::Transaction &transaction, const TRetailCustomer &asRead, bool cardDetails)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("TRetailDBForm", text); };
+    fb::Query row(&transaction, QStringLiteral("SELECT * FROM ACCOUNT WHERE ACC_ID = :ACC_ID AND ACC_TYPE = 2 WITH LOCK"));
+    row.setParam(QStringLiteral("ACC_ID"), asRead.Id);
+    row.execute();
+    if (!row.next())
+        return tr("Η εγγραφή διαγράφηκε από άλλο χρήστη, σταθμό ή ταμείο αφότου διαβάστηκε.") + u'\n'
+               + tr("Οι μεταβολές σας δεν καταχωρήθηκαν.");
+    const TRetailCustomer now = CardOf(row);
+    QStringList lines;
+    for (const TCardColumn &column : CardWrittenColumns) {
+        if (column.cardDetail && !cardDetails)
+            continue;
+        const QVariant was = column.value(asRead);
+        const QVariant is = column.value(now);
+        if (was.typeId() == QMetaType::QByteArray) {
+            if (was.toByteArray() != is.toByteArray())
+                lines << QStringLiteral("%1: %2").arg(tr(column.caption), tr("άλλαξε"));
+        } else if (CardValueText(was) != CardValueText(is)) {
+            lines << QStringLiteral("%1: «%2» → «%3»").arg(tr(column.caption), CardValueText(was), CardValueText(is));
+        }
+    }
+    if (lines.isEmpty())
+        return {};
+    lines.prepend(tr("Η εγγραφή άλλαξε από άλλο χρήστη, σταθμό ή ταμείο αφότου διαβάστηκε:"));
+    lines << tr("Οι μεταβολές σας δεν καταχωρήθηκαν.");
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+std::optional<TRetailCustomer> ReadCustomerCard(fb::Transaction &transaction, const QString &phone, int id)
+{
+    const bool byPhone = !phone.isEmpty();
+    fb::Query query(&transaction,
+                    byPhone ? QStringLiteral("SELECT * FROM ACCOUNT WHERE (ACC_PHONE1 = :ACC_PHONE1 OR ACC_PHONE2 = "
+                                             ":ACC_PHONE1) AND ACC_TYPE = 2")
+                            : QStringLiteral("SELECT * FROM ACCOUNT WHERE ACC_ID = :ACC_ID AND ACC_TYPE = 2"));
+    if (byPhone)
+        query.setParam(QStringLiteral("ACC_PHONE1"), phone);
+    else
+        query.setParam(QStringLiteral("ACC_ID"), id);
+    query.execute();
+    if (!query.next())
+        return std::nullopt;
+    return CardOf(query);
 }
 
 QString FindCallerName(fb::Transaction &transaction, const QString &number)
@@ -239,13 +322,21 @@ bool CustomerDataComplete(const TRetailCustomer &customer)
            && !QString(customer.Phone1 + customer.Phone2).trimmed().isEmpty();
 }
 
-bool SaveCustomerCard(fb::Transaction &transaction, TRetailCustomer &customer, QString &errorText)
+bool SaveCustomerCard(fb::Transaction &transaction, TRetailCustomer &customer, QString &errorText,
+                      const TRetailCustomer *asRead)
 {
     if (!CustomerDataComplete(customer)) {
         errorText = MissingCustomerDataMessage();
         return false;
     }
     try {
+        if (asRead) {
+            errorText = CardChangedSinceRead(transaction, *asRead, customer.CardDetails);
+            if (!errorText.isEmpty()) {
+                transaction.rollbackRetaining();
+                return false;
+            }
+        }
         const QVariant existing = fb::SelectValue(
             transaction, QStringLiteral("SELECT ACC_ID FROM ACCOUNT WHERE ACC_ID = :ACC_ID AND ACC_TYPE = 2"),
             {{QStringLiteral("ACC_ID"), customer.Id}});

@@ -117,4 +117,9 @@ bool CustomerDataComplete(const TRetailCustomer &customer);
 // Stores the customer card: refused with MissingCustomerDataMessage() when
 // incomplete (nothing written); a new customer is inserted, a known one updated;
 // committed, and customer.Id read back by code. False with errorText on failure.
-bool SaveCustomerCard(fb::Transaction &transaction, TRetailCustomer &customer, QString &errorText);
+// A known customer given with the card as it was read (asRead) is written only
+// while its row still holds what was read: a row changed or deleted since by
+// another user, station or till is left as it is, and errorText names what
+// changed.
+bool SaveCustomerCard(fb::Transaction &transaction, TRetailCustomer &customer, QString &errorText,
+                      const TRetailCustomer *asRead = nullptr);

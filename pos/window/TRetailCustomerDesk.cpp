@@ -164,7 +164,7 @@ qint32 TRetailCustomerDesk::EditCustomer(const QString &phoneText)
         Warn(MissingCustomerDataMessage());
     } else if (card.Changed()) {
         QString error;
-        if (!SaveCustomerCard(own, edited, error)) {
+        if (!SaveCustomerCard(own, edited, error, existing ? &*found : nullptr)) {
             Warn(error);
         } else if (saleCount < 1) {
             TakeCustomer(edited.Id, edited.Name, edited.TaxId, false);

@@ -243,6 +243,62 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     EXPECT_EQ(engine.Session.DefaultCustomerId(), 900);
 }
 
+// A known caller's card stays open while the back office changes the customer,
+// or deletes it: the cashier's save is refused naming what changed, and the
+// back office's row stays as it stored it. A row left as read is stored.
+TEST_F(ServiceDialogsTest, ACustomerCardNeverOverwritesAChangeStoredSinceItWasRead)
+{
+    struct Case
+    {
+        const char *name;
+        QString elsewhere; // what another station stores while the card is open
+        QStringList said;
+        QString floor;     // ACC_FLOOR of 901 afterwards, "" when the row is gone
+        QString address2;  // ACC_ADDR2 of 901 afterwards
+    };
+    const QString changed = QStringLiteral("Η εγγραφή άλλαξε από άλλο χρήστη, σταθμό ή ταμείο αφότου διαβάστηκε:");
+    const QString notStored = QStringLiteral("Οι μεταβολές σας δεν καταχωρήθηκαν.");
+    const Case cases[] = {
+        {"nothing changed elsewhere", QString(), {}, QStringLiteral("3"), QString()},
+        {"the floor changed elsewhere", QStringLiteral("UPDATE ACCOUNT SET ACC_FLOOR = '7' WHERE ACC_ID = 901"),
+         {changed + u'\n' + QStringLiteral("Όροφος: «» → «7»") + u'\n' + notStored}, QStringLiteral("7"),
+         QStringLiteral("ΑΠΟ ΑΛΛΟΥ")},
+        {"the name changed elsewhere", QStringLiteral("UPDATE ACCOUNT SET ACC_NAME = 'ΠΑΠΑΔΟΠΟΥΛΟΥ' WHERE ACC_ID = 901"),
+         {changed + u'\n' + QStringLiteral("Επωνυμία: «ΠΑΠΑΔΟΠΟΥΛΟΣ» → «ΠΑΠΑΔΟΠΟΥΛΟΥ»") + u'\n' + notStored},
+         QString(), QStringLiteral("ΑΠΟ ΑΛΛΟΥ")},
+        {"the customer deleted elsewhere", QStringLiteral("DELETE FROM ACCOUNT WHERE ACC_ID = 901"),
+         {QStringLiteral("Η εγγραφή διαγράφηκε από άλλο χρήστη, σταθμό ή ταμείο αφότου διαβάστηκε.") + u'\n' + notStored},
+         QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(QStringLiteral("UPDATE OR INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME, ACC_AFM, ACC_PHONE1, "
+                            "ACC_ADDR1, ACC_PRICEID, ACC_FLOOR, ACC_ADDR2) VALUES (901, 2, 'ΠΛ0007', 'ΠΑΠΑΔΟΠΟΥΛΟΣ', "
+                            "'099999999', '6944111222', 'ΕΡΜΟΥ 1', 2, NULL, 'ΑΠΟ ΑΛΛΟΥ') MATCHING (ACC_ID)"));
+        auto window = openWindow();
+        ASSERT_TRUE(window->Activate());
+        boxes.clear();
+        whenShown<TRetailPhoneCallForm>([&](TRetailPhoneCallForm &form) {
+            if (!c.elsewhere.isEmpty())
+                Exec(c.elsewhere);
+            form.Field(QStringLiteral("ACC_FLOOR"))->setText(QStringLiteral("3"));
+            form.Field(QStringLiteral("ACC_ADDR2"))->clear();
+            form.accept();
+        });
+        EXPECT_EQ(window->CustomerDesk().EditCustomer(QStringLiteral("6944111222")), 1);
+        QStringList said = texts();
+        said.removeAll(QStringLiteral("Υπάρχει πελάτης λιανικής. Να αλλάξει;"));
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(Value(QStringLiteral("SELECT ACC_FLOOR FROM ACCOUNT WHERE ACC_ID = 901")).toString(), c.floor);
+        EXPECT_EQ(Value(QStringLiteral("SELECT ACC_ADDR2 FROM ACCOUNT WHERE ACC_ID = 901")).toString(),
+                  c.address2);
+        if (c.elsewhere.startsWith(u"UPDATE ACCOUNT SET ACC_NAME")) {
+            EXPECT_EQ(Value(QStringLiteral("SELECT ACC_NAME FROM ACCOUNT WHERE ACC_ID = 901")).toString(),
+                      QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΥ"));
+        }
+    }
+}
+
 // An unchanged caller's card during a sale: on Yes the customer follows and the
 // loyalty card chosen for the caller's phone is read onto the receipt.
 TEST_F(ServiceDialogsTest, AnUnchangedCallerDuringASaleBringsTheLoyaltyCardChosenForThePhone)
