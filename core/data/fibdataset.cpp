@@ -102,12 +102,8 @@ int compareAsServer(const QVariant &a, const QVariant &b)
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
     if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
-        QString x = a.toString();
-        QString y = b.toString();
-        while (x.endsWith(QLatin1Char(' ')))
-            x.chop(1);
-        while (y.endsWith(QLatin1Char(' ')))
-            y.chop(1);
+        const QString x = fibdataset_detail::withoutTrailingBlanks(a.toString());
+        const QString y = fibdataset_detail::withoutTrailingBlanks(b.toString());
         if (isAscii(x) && isAscii(y))
             return x.compare(y);
         const QByteArray bx = ConvertCodePage(x, CodePageNone);

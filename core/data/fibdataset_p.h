@@ -63,6 +63,14 @@ struct GuardPlan
     bool returning = false;
 };
 
+// A text as the server compares it: without its trailing blanks.
+inline QString withoutTrailingBlanks(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
 } // namespace fibdataset_detail
 
 struct TFIBDataSet::Impl

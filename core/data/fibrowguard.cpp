@@ -47,15 +47,9 @@ QString sqlName(const QString &column)
 // texts without their trailing blanks, numbers by their value.
 bool sameValue(const QVariant &a, const QVariant &b)
 {
-    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
-        QString x = a.toString();
-        QString y = b.toString();
-        while (x.endsWith(QLatin1Char(' ')))
-            x.chop(1);
-        while (y.endsWith(QLatin1Char(' ')))
-            y.chop(1);
-        return x == y;
-    }
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return fibdataset_detail::withoutTrailingBlanks(a.toString())
+               == fibdataset_detail::withoutTrailingBlanks(b.toString());
     return VariantsEqual(a, b);
 }
 
