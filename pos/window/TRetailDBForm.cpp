@@ -279,6 +279,7 @@ qint32 TRetailDBForm::DBRequest(const QString &text, RetailRequest code)
     case R::RecoveryKept:
         // The receipt from the journal shows and prints under its series.
         m_store->ReadReceiptSeries();
+        TakeRecoveredCustomer();
         m_lines->Refill();
         return 1;
     case R::RecoveredReceiptStored: return m_store->ReceiptExists();
@@ -528,6 +529,18 @@ qint32 TRetailDBForm::ClearReceiptViews()
         RetailShowMessage(&engine, tr("Οριο μετρητών ταμείου. πραγματοποιήσετε ανάλυψη μετρητών."), QString(),
                           MessageIcon::Warning);
     return 1;
+}
+
+// The journal keeps the receipt's customer by its id: a receipt read back from it
+// sells on at the customer's price list and shows the customer's name, as it did
+// before the stop.
+void TRetailDBForm::TakeRecoveredCustomer()
+{
+    T_Retail &engine = Engine();
+    const qint32 id = engine.Session.CustomerId();
+    m_customerPriceList = RetailLookup::CustomerPriceList(*m_transaction, id);
+    if (id != m_values.DefaultCustomerId && engine.Session.CustomerName().isEmpty())
+        engine.Session.NameCustomer(RetailLookup::CustomerName(*m_transaction, id));
 }
 
 qint32 TRetailDBForm::FindItem(const QString &code, qint32 mode, TItemRec &item)

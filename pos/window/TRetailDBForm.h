@@ -160,6 +160,7 @@ private:
     qint32 LoginByUserCode(const QString &code);
     qint32 MarkOperatorLoggedIn();
     qint32 ClearReceiptViews();
+    void TakeRecoveredCustomer();
     // The new receipt's customer: the default customer's tax id, then the
     // waiting document's customer, card and second transaction type.
     void PrepareReceiptCustomer();

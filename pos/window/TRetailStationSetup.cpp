@@ -481,6 +481,12 @@ QString CustomerTaxId(fb::Transaction &t, qint32 accId)
         .toString();
 }
 
+QString CustomerName(fb::Transaction &t, qint32 accId)
+{
+    return FirstValue(t, "SELECT ACC_NAME FROM ACCOUNT WHERE ACC_TYPE = 2 AND ACC_ID =:ACC_ID ", "ACC_ID", accId)
+        .toString();
+}
+
 qint32 SeriesSdId(fb::Transaction &t, qint32 dsId)
 {
     return FirstValue(t, "SELECT SD_ID FROM DOCSERIES WHERE  DS_ID=:DSID", "DSID", dsId).toInt();

@@ -64,6 +64,7 @@ namespace RetailLookup {
 qint32 TransactionCode(fb::Transaction &transaction, qint32 ptrId);         // -1 none
 qint32 CustomerPriceList(fb::Transaction &transaction, qint32 accId);       // 0 none
 QString CustomerTaxId(fb::Transaction &transaction, qint32 accId);          // empty none
+QString CustomerName(fb::Transaction &transaction, qint32 accId);           // empty none
 qint32 SeriesSdId(fb::Transaction &transaction, qint32 dsId);               // 0 none
 qint32 SeriesKind(fb::Transaction &transaction, qint32 dsId);               // 0 none
 qint32 CashDeskAccount(fb::Transaction &transaction);                       // -1 none

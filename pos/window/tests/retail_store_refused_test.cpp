@@ -352,4 +352,34 @@ INSTANTIATE_TEST_SUITE_P(Kills, RecoveredCustomer,
         return std::string(std::get<0>(info.param).name) + '_' + std::get<1>(info.param).name;
     });
 
+// Stopped while open, after its customer was chosen by tax id: the receipt comes
+// back under that customer with the customer's name shown and its price list
+// pricing the lines sold after the start, as before the stop.
+TEST_F(StoreRefusedBase, AnOpenReceiptReadBackSellsOnAtItsCustomersPriceListUnderItsName)
+{
+    Exec(QStringLiteral("UPDATE ACCOUNT SET ACC_PRICEID = 5 WHERE ACC_ID = 700"));
+    Exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1, IT_DESC, IT_DESC2, "
+                        "VAT_CODE, DP_NO, ACC_PRICEID) SELECT 7001, IT_ID, IT_BARCODE, 2, IP_DATEVALID1, IT_DESC, "
+                        "IT_DESC2, VAT_CODE, DP_NO, 5 FROM ITEMPRICE WHERE IT_BARCODE = '1001'"));
+    ASSERT_NO_FATAL_FAILURE(start(TillCases[0], 1));
+    run(QStringLiteral("1001[ENTER]123456789[CUSTOMER]1001[ENTER]"));
+    const auto prices = [this] {
+        QStringList shown;
+        for (const auto &line : engine().Receipt.Lines())
+            if (line.rec.Committed)
+                shown << QString::number(line.rec.Price, 'f', 2);
+        return shown.join(u'/');
+    };
+    ASSERT_EQ(prices(), QStringLiteral("2.50/2.00")) << "the customer's list prices the line after it is chosen";
+    ASSERT_EQ(engine().Session.CustomerName(), QStringLiteral("ΠΕΛΑΤΗΣ ΤΙΜΟΛΟΓΙΟΥ"));
+    const QMap<QString, QByteArray> onDisk = JournalFiles();
+    ASSERT_TRUE(onDisk.contains(QStringLiteral("tmprec.dat")));
+
+    ASSERT_NO_FATAL_FAILURE(start(TillCases[0], 1, &onDisk));
+    EXPECT_EQ(engine().Session.CustomerId(), 700);
+    EXPECT_EQ(engine().Session.CustomerName(), QStringLiteral("ΠΕΛΑΤΗΣ ΤΙΜΟΛΟΓΙΟΥ"));
+    run(QStringLiteral("1001[ENTER]"));
+    EXPECT_EQ(prices(), QStringLiteral("2.50/2.00/2.00"));
+}
+
 } // namespace
