@@ -124,7 +124,7 @@ std::optional<TRetailCustomer> FindCustomerByPhone(fb::Transaction &transaction,
 namespace {
 
 // The card's customer of a row read with every column of ACCOUNT.
-TRetailCustomer CardOf(fb::Query &query)
+TRetailCustomer CustomerCardOf(fb::Query &query)
 {
     const auto text = [&query](const char *name) {
         const int index = query.columnIndex(QLatin1String(name));
@@ -212,7 +212,7 @@ QString CardChangedSinceRead(fb::Transaction &transaction, const TRetailCustomer
     if (!row.next())
         return tr("Η εγγραφή διαγράφηκε από άλλο χρήστη, σταθμό ή ταμείο αφότου διαβάστηκε.") + u'\n'
                + tr("Οι μεταβολές σας δεν καταχωρήθηκαν.");
-    const TRetailCustomer now = CardOf(row);
+    const TRetailCustomer now = CustomerCardOf(row);
     QStringList lines;
     for (const TCardColumn &column : CardWrittenColumns) {
         if (column.cardDetail && !cardDetails)
@@ -249,7 +249,7 @@ std::optional<TRetailCustomer> ReadCustomerCard(fb::Transaction &transaction, co
     query.execute();
     if (!query.next())
         return std::nullopt;
-    return CardOf(query);
+    return CustomerCardOf(query);
 }
 
 QString FindCallerName(fb::Transaction &transaction, const QString &number)
