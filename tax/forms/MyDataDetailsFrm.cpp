@@ -265,11 +265,8 @@ QByteArray TMyDataDetailsForm::BuildInvoice(int rcId, int rcPos)
                                new QStandardItem(FloatToXml(tax.NetValue))});
     }
     TaxesGroup->setVisible(!m_builder->Taxes.empty());
-    m_fields->Set("T_TOTALWITHHELDAMOUNT", FloatToXml(m_builder->WithheldTotal));
-    m_fields->Set("T_TOTALFEESAMOUNT", FloatToXml(m_builder->FeesTotal));
-    m_fields->Set("T_TOTALOTHERAMOUNT", FloatToXml(m_builder->OtherTaxesTotal));
-    m_fields->Set("T_TOTALSTAMPAMOUNT", FloatToXml(m_builder->StampDutyTotal));
-    m_fields->Set("T_TOTALDEDUCTIONAMOUNT", FloatToXml(m_builder->DeductionsTotal));
+    // The tax totals shown are the summary's (FillContent), the sums of the entries
+    // the XML sends, not the builder's running sums, which may be a cent away.
     PaymentGroup->setVisible(doc.InvoiceType != u"14.1");
     XmlEdit->clear();
     return text;

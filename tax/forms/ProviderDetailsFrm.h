@@ -47,7 +47,8 @@ public:
     void RequestPayment(const TProviderPaymentRec &payment, TResponseRec &response);
 
     // "Αποστολή": asks, then sends (or recovers a document the provider may hold)
-    // through a send form that is shown; the window then closes.
+    // through a send form that is shown; the window then closes. A document with an
+    // amount below zero is told (TProviderDocumentData::Refusal) and not sent.
     void SendClick();
     // The debug-only "Αποστολή": the same with the JSON as edited.
     void DebugSendClick();
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<TProviderSendForm> NewSendForm();
     QString Header(const char *name) const;
     void ShowCaret();
+    void Send(bool handEdited);
 
     std::unique_ptr<TProvider> m_provider;
     std::unique_ptr<TProviderDocumentData> m_data;

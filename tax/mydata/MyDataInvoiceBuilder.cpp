@@ -24,6 +24,12 @@ constexpr char LineSource[] =
     " LEFT JOIN ITEMPRICE P ON P.IP_ID = S.IP_ID LEFT JOIN ITEM I ON I.IT_ID = P.IT_ID"
     " WHERE S.RC_ID = :RC_ID AND S.IS_POS = :RC_POS";
 
+// The tax items the invoice sends as lines of their own (VAT category 8): the fees
+// of category 8 and the other taxes of category 10. Sent as lines, they are in the
+// lines' net, so they are no tax entries too: the gross would count them twice.
+constexpr char TaxLineCondition[] =
+    "((I.IT_TAXTYPE = 2 AND I.FCT_CODE = '8') OR (I.IT_TAXTYPE = 3 AND I.TPC_CODE = '10'))";
+
 QString AppInfoText(const char *key)
 {
     return QStringLiteral("(SELECT PRM_VALUE FROM APPINFO WHERE PRM_NAME = '%1')").arg(QLatin1String(key));
@@ -88,7 +94,7 @@ QString ItemSaleSql()
                             " HAVING SUM(S.IS_NETVALUE) <> 0 OR SUM(S.IS_VALUE - S.IS_NETVALUE) <> 0");
     };
     return half(QLatin1String(VatCategoryCase), "COALESCE(I.ITT_ID, 0) <> 4") + QLatin1String(" UNION ")
-        + half(QStringLiteral("'8'"), "((I.IT_TAXTYPE = 2 AND I.FCT_CODE = '8') OR (I.IT_TAXTYPE = 3 AND I.TPC_CODE = '10'))")
+        + half(QStringLiteral("'8'"), TaxLineCondition)
         + QLatin1String(" ORDER BY 1, 2, 3, 4, 5, 7");
 }
 
@@ -132,7 +138,8 @@ QString TaxesSql()
                " WHEN 4 THEN I.SPC_CODE ELSE '' END AS IT_CATEGORYCODE, ABS(S.IS_NETVALUE) AS NETVALUE")
                .arg(QLatin1String(VatCategoryCase))
         + QLatin1String(LineSource)
-        + QLatin1String(" AND I.ITT_ID = 4 AND COALESCE(I.FCT_CODE, '') <> '8') T"
+        + QLatin1String(" AND I.ITT_ID = 4 AND COALESCE(I.FCT_CODE, '') <> '8' AND ")
+        + QLatin1String(TaxLineCondition) + QLatin1String(" IS NOT TRUE) T"
                         " GROUP BY T.D_VATCATEGORY, T.VAT_CODE, T.IT_TAXTYPE, T.IT_CATEGORYCODE"
                         " ORDER BY T.IT_TAXTYPE, T.IT_CATEGORYCODE");
 }

@@ -10,6 +10,7 @@
 #include <tax/forms/TaxForms.h>
 
 #include <tax/mydata/AnswerJournal.h>
+#include <tax/mydata/MyDataInvoiceBuilder.h>
 #include <tax/mydata/MyDataTransmission.h>
 
 #include <documents/model/DocumentTransmission.h>
@@ -32,6 +33,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -507,6 +509,33 @@ TEST_F(MyDataWindows, InvoiceWindowShowsTheDocumentAndChecksItsXml)
     form.ConfirmClick();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("δεν είναι διεύθυνση ιστού"))) << messages[0].toStdString();
+}
+
+// The window shows the tax totals the XML sends: two withheld taxes of 1.005 (one
+// per VAT rate) are sent as two entries of 1.00, so the total shown is 2.00, not
+// the 2.01 their running sum gives.
+TEST_F(MyDataWindows, InvoiceWindowShowsTheTaxTotalsTheXmlSends)
+{
+    addRetailReceipt(10, 900);
+    addItem(9, {}, 1, 4);
+    addLine(109, 10, 9, 24, -1, 0);
+    addLine(110, 10, 9, 13, -1, 0);
+    exec(QStringLiteral("UPDATE ITEMSALE SET IS_NETVALUE = -1.005, IS_VALUE = -1.005 WHERE IS_ID IN (109, 110)"));
+    TMyDataDetailsForm form;
+    form.BuildInvoice(10, 1);
+    const TInvoiceSummary &sent = form.Builder().Invoice().invoiceSummary;
+    ASSERT_EQ(form.Builder().Invoice().taxesTotals.size(), 2u);
+    EXPECT_EQ(sent.totalWithheldAmount, QStringLiteral("2.00"));
+    EXPECT_TRUE(form.Builder().XmlText.contains(QStringLiteral("<totalWithheldAmount>2.00</totalWithheldAmount>")));
+    const std::pair<const char *, const QString *> shown[] = {
+        {"T_TOTALWITHHELDAMOUNT", &sent.totalWithheldAmount}, {"T_TOTALFEESAMOUNT", &sent.totalFeesAmount},
+        {"T_TOTALOTHERAMOUNT", &sent.totalOtherTaxesAmount},  {"T_TOTALSTAMPAMOUNT", &sent.totalStampDutyAmount},
+        {"T_TOTALDEDUCTIONAMOUNT", &sent.totalDeductionsAmount}, {"T_TOTALGROSSVALUE", &sent.totalGrossValue}};
+    for (const auto &[name, value] : shown) {
+        const auto *edit = form.findChild<QLineEdit *>(QLatin1String(name));
+        ASSERT_NE(edit, nullptr) << name;
+        EXPECT_EQ(edit->text(), *value) << name;
+    }
 }
 
 // A fetched invoice opens read-only, its lines' VAT categories with their letters.

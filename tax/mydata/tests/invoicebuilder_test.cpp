@@ -180,6 +180,38 @@ TEST_F(InvoiceBuilding, WithheldTaxHasItsOwnTotalOutsideTheLines)
     EXPECT_EQ(builder->Refusal, QString());
 }
 
+// An other tax of category 10 (the rooms' stay tax) is sent as a line of its own
+// (VAT category 8): its amount is in the lines' net once, and the gross adds it no
+// second time as an other-taxes total. The gross is the document's value.
+TEST_F(InvoiceBuilding, StayTaxIsALineCountedOnceInTheGross)
+{
+    addRetailReceipt(10, 900);
+    addItem(9, {}, 3, 4);
+    exec(QStringLiteral("UPDATE ITEM SET TPC_CODE = '10' WHERE IT_ID = 9"));
+    addLine(109, 10, 9, 0, 1.50, 0);
+    exec(QStringLiteral("UPDATE RECEIPT SET RC_VALUE = 19.55 WHERE RC_ID = 10"));
+    const TInvoice &invoice = build(10);
+    ASSERT_EQ(invoice.invoiceDetails.size(), 3u);
+    EXPECT_EQ(invoice.invoiceDetails.back().vatCategory, "8");
+    EXPECT_EQ(invoice.invoiceDetails.back().netValue, "1.50");
+    const TInvoiceSummary &s = invoice.invoiceSummary;
+    EXPECT_EQ(s.totalNetValue, "16.50");
+    EXPECT_EQ(s.totalVatAmount, "3.05");
+    EXPECT_EQ(s.totalOtherTaxesAmount, "0.00");
+    EXPECT_EQ(s.totalGrossValue, "19.55");
+    EXPECT_TRUE(invoice.taxesTotals.empty());
+    EXPECT_TRUE(builder->Taxes.empty());
+    EXPECT_EQ(builder->OtherTaxesTotal, 0.0);
+    // Another other tax (category 1) is no line: it stays a tax entry of its own.
+    addItem(8, {}, 3, 4);
+    exec(QStringLiteral("UPDATE ITEM SET TPC_CODE = '1' WHERE IT_ID = 8"));
+    addLine(108, 10, 8, 0, 0.40, 0);
+    build(10);
+    EXPECT_EQ(builder->Invoice().invoiceDetails.size(), 3u);
+    EXPECT_EQ(builder->Invoice().invoiceSummary.totalOtherTaxesAmount, "0.40");
+    EXPECT_EQ(builder->Invoice().invoiceSummary.totalGrossValue, "19.95");
+}
+
 TEST_F(InvoiceBuilding, PurchaseSummaryKeepsEachGroupsOwnClassification)
 {
     addSeries(102, QStringLiteral("ΤΑΓ"), QStringLiteral("1.1"), 22, QStringLiteral("F"), QStringLiteral("E3_102_001"),

@@ -271,6 +271,80 @@ TEST_F(ProviderInvoiceJson, TheSummaryIsTheSumOfTheLinesSent)
     EXPECT_NEAR(summary.value(QStringLiteral("totalVatAmount")).toDouble(), vat, 1e-9);
 }
 
+// The rooms' stay tax (an other tax of category 10) is one more line: the summary
+// counts it once, and the gross is the net and VAT the lines send.
+TEST_F(ProviderInvoiceJson, AStayTaxIsOneLineCountedOnceInTheSummary)
+{
+    DataMod->ExecSQL(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, SU_ID, ITT_ID, "
+                                    "IT_TAXTYPE, TPC_CODE, REC_DATE) VALUES (4, 'I4', 'Φόρος διαμονής', "
+                                    "'Φόρος διαμονής', 1, 901, 4, 3, '10', CURRENT_DATE)"),
+                     true);
+    DataMod->ExecSQL(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IT_DESC, IP_PRICE) "
+                                    "VALUES (40, 4, 'B4', 'Φόρος διαμονής', 1.5)"),
+                     true);
+    DataMod->ExecSQL(QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IT_BARCODE, IS_QUANT, "
+                                    "IS_PRICE, IS_DISCP, VAT_DATA, IS_NETVALUE, IS_VALUE, IS_DATE, IS_TIME, ACC_ID) "
+                                    "VALUES (4, 1, 7, 0, 40, 'B4', 1, 1.5, 0, 0, 1.5, 1.5, CURRENT_DATE, '10:00:00', "
+                                    "501)"),
+                     true);
+    DataMod->ExecSQL(QStringLiteral("UPDATE RECEIPT SET RC_VALUE = 75.9 WHERE RC_ID = 1 AND RC_POS = 7"), true);
+    const QJsonObject invoice = invoiceOf(build());
+    double lines = 0;
+    for (const QJsonValue &line : invoice.value(QStringLiteral("invoiceDetails")).toArray())
+        lines += line.toObject().value(QStringLiteral("totalValue")).toDouble();
+    const QJsonObject summary = invoice.value(QStringLiteral("invoiceSummary")).toObject();
+    EXPECT_DOUBLE_EQ(summary.value(QStringLiteral("totalNetValue")).toDouble(), 61.5);
+    EXPECT_DOUBLE_EQ(summary.value(QStringLiteral("totalVatAmount")).toDouble(), 14.4);
+    EXPECT_DOUBLE_EQ(summary.value(QStringLiteral("totalValue")).toDouble(), 75.9);
+    EXPECT_NEAR(lines, 75.9, 1e-9);
+    EXPECT_TRUE(invoice.value(QStringLiteral("taxesTotals")).toObject().isEmpty());
+}
+
+// What the provider cannot send as it stands: a line or a summary figure below
+// zero, to the cent. The fixture's three lines (20.00 net, 4.80 VAT each) as they
+// are go.
+struct TNegativeCase
+{
+    const char *name;
+    const char *sql;      // what the case changes of the fixture; none when empty
+    const char *expected; // a part of the text; nothing told when empty
+};
+
+class ProviderNegativeAmounts : public ProviderInvoiceJson, public ::testing::WithParamInterface<TNegativeCase>
+{
+};
+
+TEST_P(ProviderNegativeAmounts, AreToldWithTheLineOrFigure)
+{
+    if (*GetParam().sql)
+        DataMod->ExecSQL(QString::fromUtf8(GetParam().sql), true);
+    TProviderDocumentData document;
+    document.Open(1, 7);
+    const QString refusal = document.Refusal();
+    if (!*GetParam().expected) {
+        EXPECT_EQ(refusal, QString());
+        return;
+    }
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Το παραστατικό ΤΔΑ000042 δεν μπορεί να σταλεί στον Πάροχο")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QString::fromUtf8(GetParam().expected))) << refusal.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProviderNegativeAmounts,
+    ::testing::Values(
+        TNegativeCase{"AsItIs", "", ""},
+        TNegativeCase{"AReturnLine",
+                      "UPDATE ITEMSALE SET IS_QUANT = -1, IS_NETVALUE = -10, IS_VALUE = -12.4 WHERE IS_ID = 2",
+                      "\r\n- γραμμή 2 (Είδος 2): καθαρή αξία -10.00, ΦΠΑ -2.40\r\nΟ Πάροχος στέλνει κάθε γραμμή "
+                      "χωριστά: εκδώστε τις επιστροφές με πιστωτικό παραστατικό."},
+        TNegativeCase{"LessThanHalfACentBelowZero",
+                      "UPDATE ITEMSALE SET IS_NETVALUE = -0.004, IS_VALUE = -0.004 WHERE IS_ID = 2", ""},
+        TNegativeCase{"AFreeLine", "UPDATE ITEMSALE SET IS_NETVALUE = 0, IS_VALUE = 0 WHERE IS_ID = 2", ""},
+        TNegativeCase{"TheDocumentsValue", "UPDATE RECEIPT SET RC_VALUE = -1 WHERE RC_ID = 1",
+                      "\r\n- Συνολική αξία: -1.00\r\nΈνα ποσό του παραστατικού είναι αρνητικό."}),
+    [](const ::testing::TestParamInfo<TNegativeCase> &info) { return std::string(info.param.name); });
+
 TEST_F(ProviderInvoiceJson, ACardPaymentWithoutTransactionIdIsWarnedAndWrittenAsNull)
 {
     DataMod->ExecSQL(QStringLiteral("UPDATE PAYMENT SET PT_PRV_TRANSACTIONID = NULL WHERE PT_ID = 2"), true);
