@@ -363,24 +363,12 @@ void TProviderDetailsForm::ShowCaret()
 void TProviderDetailsForm::DebugSendClick()
 {
     JsonText = JsonMemo->toPlainText();
-    Send(true);
+    SendClick();
 }
 
 void TProviderDetailsForm::SendClick()
 {
-    Send(false);
-}
-
-void TProviderDetailsForm::Send(bool handEdited)
-{
     const QString document = Header("RC_DOC");
-    // The document as built would only be refused by the platform. (The debug
-    // send sends the JSON as edited by hand.)
-    const QString refusal = m_data->Refusal();
-    if (!handEdited && !refusal.isEmpty()) {
-        ShowMessageKind(refusal, QString(), MessageIcon::Warning);
-        return;
-    }
     if (AskQuestion(tr("Να αποσταλεί το παραστατικό ") + document + QLatin1Char(';'), QString(), mrNo) != mrYes)
         return;
     std::unique_ptr<TProviderSendForm> created = NewSendForm();

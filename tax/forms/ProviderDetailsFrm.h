@@ -47,8 +47,7 @@ public:
     void RequestPayment(const TProviderPaymentRec &payment, TResponseRec &response);
 
     // "Αποστολή": asks, then sends (or recovers a document the provider may hold)
-    // through a send form that is shown; the window then closes. A document with an
-    // amount below zero is told (TProviderDocumentData::Refusal) and not sent.
+    // through a send form that is shown; the window then closes.
     void SendClick();
     // The debug-only "Αποστολή": the same with the JSON as edited.
     void DebugSendClick();
@@ -106,7 +105,6 @@ private:
     std::unique_ptr<TProviderSendForm> NewSendForm();
     QString Header(const char *name) const;
     void ShowCaret();
-    void Send(bool handEdited);
 
     std::unique_ptr<TProvider> m_provider;
     std::unique_ptr<TProviderDocumentData> m_data;

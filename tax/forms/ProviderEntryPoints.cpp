@@ -3,7 +3,6 @@
 #include "ProviderDetailsFrm.h"
 #include "ProviderSendFrm.h"
 
-#include <tax/providers/ProviderDocumentData.h>
 #include <tax/providers/ProviderDocumentExchange.h>
 #include <tax/providers/ProviderFiles.h>
 
@@ -62,7 +61,6 @@ TProviderSendResult SendDocumentToProvider(const QString &externalSystemId, qint
     if (sendMode < 1 || sendMode > 3)
         return result;
     QString json;
-    QString refusal;
     qint32 transmissionType = 0;
     try {
         TProviderDetailsForm details;
@@ -71,7 +69,6 @@ TProviderSendResult SendDocumentToProvider(const QString &externalSystemId, qint
             details.Provider()->OnWarning = [](const QString &text) { AddDebugTrace(QStringLiteral("Provider"), text); };
         details.BuildDocumentJson(externalSystemId, rcId, rcPos, json);
         transmissionType = details.TransmissionType;
-        refusal = details.Data().Refusal();
     } catch (const std::exception &error) {
         ShowMessageKind(ProviderEntryTr("Παρουσιάστηκε σφάλμα στη δημιουργία του ψηφιακού παραστατικού ") + QStringLiteral("\r\n")
                             + QString::fromUtf8(error.what()),
@@ -80,14 +77,6 @@ TProviderSendResult SendDocumentToProvider(const QString &externalSystemId, qint
     }
     if (json.isEmpty())
         return result;
-    // A document the platform would only refuse is told, never sent.
-    if (!refusal.isEmpty()) {
-        if (showOnFailure)
-            ShowMessageKind(refusal, QString(), MessageIcon::Warning);
-        else
-            AddDebugTrace(QStringLiteral("Provider"), refusal);
-        return result;
-    }
     if (sendMode != 3
         && AskQuestion(ProviderEntryTr("Να αποσταλεί το παραστατικό στον Πάροχο;"), QString(), sendMode == 1 ? mrYes : mrNo)
                != mrYes)

@@ -478,55 +478,6 @@ void TProviderDocumentData::Open(qint32 rcId, qint32 rcPos, fb::Transaction *tra
     }
 }
 
-QString ProviderNegativeAmountsText(const QString &document, const TJsonDataSet &lines,
-                                    const TJsonDataSet &summary)
-{
-    const auto cents = [](const QVariant &value) { return std::llround(value.toDouble() * 100); };
-    const auto amount = [&cents](const QVariant &value) { return QString::number(double(cents(value)) / 100, 'f', 2); };
-    QStringList found;
-    int number = 0;
-    for (const QVariantHash &line : lines.Rows) {
-        ++number;
-        const QVariant net = line.value(QStringLiteral("netValue"));
-        const QVariant vat = line.value(QStringLiteral("vatAmount"));
-        if (cents(net) < 0 || cents(vat) < 0 || cents(line.value(QStringLiteral("totalValue"))) < 0) {
-            const QString name = Text(line.value(QStringLiteral("entityName")));
-            found << MissingTr("- γραμμή %1%2: καθαρή αξία %3, ΦΠΑ %4")
-                         .arg(number)
-                         .arg(name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name), amount(net), amount(vat));
-        }
-    }
-    const bool negativeLines = !found.isEmpty();
-    if (!summary.IsEmpty()) {
-        const std::pair<const char *, const char *> totals[] = {
-            {"totalNetValue", QT_TRANSLATE_NOOP("TProviderDetailsForm", "Σύνολο καθαρής αξίας")},
-            {"totalVatAmount", QT_TRANSLATE_NOOP("TProviderDetailsForm", "Σύνολο ΦΠΑ")},
-            {"totalValue", QT_TRANSLATE_NOOP("TProviderDetailsForm", "Συνολική αξία")},
-        };
-        for (const auto &[member, name] : totals) {
-            const QVariant value = summary.Rows.front().value(QLatin1String(member));
-            if (cents(value) < 0)
-                found << QStringLiteral("- %1: %2").arg(MissingTr(name), amount(value));
-        }
-    }
-    if (found.isEmpty())
-        return {};
-    QString text = MissingTr("Το παραστατικό %1 δεν μπορεί να σταλεί στον Πάροχο: η ΑΑΔΕ δεν δέχεται αρνητικά ποσά:")
-                       .arg(document);
-    for (const QString &line : found)
-        text += QStringLiteral("\r\n") + line;
-    text += QStringLiteral("\r\n");
-    text += negativeLines ? MissingTr("Ο Πάροχος στέλνει κάθε γραμμή χωριστά: εκδώστε τις επιστροφές με "
-                                      "πιστωτικό παραστατικό.")
-                          : MissingTr("Ένα ποσό του παραστατικού είναι αρνητικό.");
-    return text;
-}
-
-QString TProviderDocumentData::Refusal() const
-{
-    return ProviderNegativeAmountsText(Text(HeaderValue(QStringLiteral("RC_DOC"))), m_lines, m_summary);
-}
-
 QVariant TProviderDocumentData::HeaderValue(const QString &name) const
 {
     return m_header.IsEmpty() ? QVariant() : m_header.Rows.front().value(name);

@@ -61,9 +61,6 @@ public:
                               const QDate &today = QDate::currentDate());
     // The last JSON built, laid out.
     QString FormattedJson() const { return m_formattedJson; }
-    // Why the document cannot go to the provider as it stands, in words for the
-    // clerk; empty when it can (ProviderNegativeAmountsText of the open document).
-    QString Refusal() const;
 
 private:
     void Prepare();
@@ -81,15 +78,6 @@ private:
 // send tells it. Empty when nothing but that is missing.
 QString ProviderMissingValuesText(const QString &document, const QString &invoiceType,
                                   const QList<TMissingJsonMember> &missing);
-
-// The provider sends every line of the document as a line of the platform's
-// invoice, whose amounts cannot be below zero (the platform's schema, AmountType):
-// a return or any other line with a negative amount, and a negative summary
-// figure, would only be refused. The text names the document, each such line
-// (number, description, net and VAT) and figure, and how to issue a return; empty
-// when every amount is zero or more. Amounts are read to the cent.
-QString ProviderNegativeAmountsText(const QString &document, const TJsonDataSet &lines,
-                                    const TJsonDataSet &summary);
 
 // Opens the document's data sets and builds its invoice JSON: the widget-free
 // core of the details window's BuildDocumentJson. json receives the compact text.

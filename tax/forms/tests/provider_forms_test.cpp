@@ -317,39 +317,6 @@ TEST_F(ProviderFormsTest, ADocumentWithoutPaymentsIsReportedAndNotSent)
     EXPECT_TRUE(Script().Sent.empty());
 }
 
-// A return kept as a line below zero would only be refused by the platform: every
-// road to the provider tells it (in a box, or in the trace when nobody is there)
-// and sends nothing; the window's send asks nothing.
-TEST_F(ProviderFormsTest, ADocumentWithAReturnLineIsToldAndNotSent)
-{
-    Script().Send.Mark = u"400000000707"_s;
-    for (const int id : {707, 708, 709}) {
-        addDocument(id, u"000%1"_s.arg(id));
-        DataMod->ExecSQL(u"INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_QUANT, IS_PRICE, VAT_DATA, IS_NETVALUE, "
-                         "IS_VALUE, IS_DATE, IS_TIME, ACC_ID, REC_VERSION) VALUES (%1, %2, 1, -1, 6.2, 24, -5, -6.2, "
-                         "CURRENT_DATE, '10:00', 601, 0)"_s.arg(id + 1000)
-                             .arg(id),
-                         true);
-    }
-    const auto told = [this] { return answers.Texts().filter(u"δεν δέχεται αρνητικά ποσά"_s); };
-    EXPECT_TRUE(SendDocumentToProvider(u"K707"_s, 707, 1, true, 3, 1).Mark.isEmpty());
-    ASSERT_EQ(told().size(), 1) << answers.Texts().join(u'|').toStdString();
-    EXPECT_TRUE(told().first().contains(u"000707"_s)) << told().first().toStdString();
-    EXPECT_TRUE(told().first().contains(u"- γραμμή 2: καθαρή αξία -5.00, ΦΠΑ -1.20"_s)) << told().first().toStdString();
-    EXPECT_TRUE(SendDocumentToProvider(u"K708"_s, 708, 1, false, 3, 1).Mark.isEmpty());
-    EXPECT_EQ(told().size(), 1);
-
-    TProviderDetailsForm details;
-    QString json;
-    details.BuildDocumentJson(u"K709"_s, 709, 1, json);
-    answers = {int(mrYes)};
-    details.SendClick();
-    ASSERT_EQ(told().size(), 2) << answers.Texts().join(u'|').toStdString();
-    EXPECT_TRUE(told().last().contains(u"000709"_s)) << told().last().toStdString();
-    EXPECT_TRUE(answers.Texts().filter(u"Να αποσταλεί"_s).isEmpty());
-    EXPECT_TRUE(Script().Sent.empty());
-}
-
 // The send of a document that lacks values: a person is told once what is missing and,
 // first, that the company's tax number is empty; an unattended send (no failures
 // shown) puts neither in a box. The document is sent either way.

@@ -300,51 +300,6 @@ TEST_F(ProviderInvoiceJson, AStayTaxIsOneLineCountedOnceInTheSummary)
     EXPECT_TRUE(invoice.value(QStringLiteral("taxesTotals")).toObject().isEmpty());
 }
 
-// What the provider cannot send as it stands: a line or a summary figure below
-// zero, to the cent. The fixture's three lines (20.00 net, 4.80 VAT each) as they
-// are go.
-struct TNegativeCase
-{
-    const char *name;
-    const char *sql;      // what the case changes of the fixture; none when empty
-    const char *expected; // a part of the text; nothing told when empty
-};
-
-class ProviderNegativeAmounts : public ProviderInvoiceJson, public ::testing::WithParamInterface<TNegativeCase>
-{
-};
-
-TEST_P(ProviderNegativeAmounts, AreToldWithTheLineOrFigure)
-{
-    if (*GetParam().sql)
-        DataMod->ExecSQL(QString::fromUtf8(GetParam().sql), true);
-    TProviderDocumentData document;
-    document.Open(1, 7);
-    const QString refusal = document.Refusal();
-    if (!*GetParam().expected) {
-        EXPECT_EQ(refusal, QString());
-        return;
-    }
-    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Το παραστατικό ΤΔΑ000042 δεν μπορεί να σταλεί στον Πάροχο")))
-        << refusal.toStdString();
-    EXPECT_TRUE(refusal.contains(QString::fromUtf8(GetParam().expected))) << refusal.toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProviderNegativeAmounts,
-    ::testing::Values(
-        TNegativeCase{"AsItIs", "", ""},
-        TNegativeCase{"AReturnLine",
-                      "UPDATE ITEMSALE SET IS_QUANT = -1, IS_NETVALUE = -10, IS_VALUE = -12.4 WHERE IS_ID = 2",
-                      "\r\n- γραμμή 2 (Είδος 2): καθαρή αξία -10.00, ΦΠΑ -2.40\r\nΟ Πάροχος στέλνει κάθε γραμμή "
-                      "χωριστά: εκδώστε τις επιστροφές με πιστωτικό παραστατικό."},
-        TNegativeCase{"LessThanHalfACentBelowZero",
-                      "UPDATE ITEMSALE SET IS_NETVALUE = -0.004, IS_VALUE = -0.004 WHERE IS_ID = 2", ""},
-        TNegativeCase{"AFreeLine", "UPDATE ITEMSALE SET IS_NETVALUE = 0, IS_VALUE = 0 WHERE IS_ID = 2", ""},
-        TNegativeCase{"TheDocumentsValue", "UPDATE RECEIPT SET RC_VALUE = -1 WHERE RC_ID = 1",
-                      "\r\n- Συνολική αξία: -1.00\r\nΈνα ποσό του παραστατικού είναι αρνητικό."}),
-    [](const ::testing::TestParamInfo<TNegativeCase> &info) { return std::string(info.param.name); });
-
 TEST_F(ProviderInvoiceJson, ACardPaymentWithoutTransactionIdIsWarnedAndWrittenAsNull)
 {
     DataMod->ExecSQL(QStringLiteral("UPDATE PAYMENT SET PT_PRV_TRANSACTIONID = NULL WHERE PT_ID = 2"), true);
