@@ -8,22 +8,17 @@ The sales engine (pos/engine/) is a conductor, T_Retail, and parts it holds and
 conducts (the receipt, its totals, the journal, the session, the fiscal requests,
 the payments, the loyalty, the line entry). A part reaches the conductor only
 through a face of its own, which T_Retail implements privately, so that nothing
-else of the conductor is in its reach. Two rules hold that, and a third keeps
-each of the conductor's operations under one name:
+else of the conductor is in its reach. One rule holds that, and a second keeps
+each of the conductor's operations under one name (the receipt's mutable
+hand-outs the compiler keeps to the conductor and the parts: they take a key
+only those make, cmake/tests/compile_walls_test.py):
 
 1. No file of a part includes the conductor's header, T_Retail.h, directly or
    through the project headers it includes. A part's files are the headers that
    define one of PARTS (or the faces' common base) and the sources that define
    their members; a new file of a part is one of them at once.
 
-2. The receipt's mutable hand-outs (HAND_OUTS: a sale line, a payment, the line
-   being entered, handed out for change in place) are used by the engine's
-   conductor and parts only; everyone else changes the receipt through its named
-   calls or through a part. A use is the name reached as a member (".", "->" or
-   "::") in code, comments and literals left out. The conductor's files are the
-   sources that define members of T_Retail and its header.
-
-3. Each operation of the conductor has one name: a face call that T_Retail
+2. Each operation of the conductor has one name: a face call that T_Retail
    implements (a member declared "override" in its class) holds the operation's
    body; it is not a second name for another of T_Retail's member functions,
    a body that is only a call to that member with the face call's own
@@ -31,10 +26,11 @@ each of the conductor's operations under one name:
    named case of the other operation) or that goes to a part, the host or a free
    function is a body of its own. The body is read inline in the class or from
    the conductor's out-of-line definition of that name and parameter count.
+   The conductor's files are the sources that define members of T_Retail and
+   its header.
 
-Test code may reach in to plant a state: files under a tests/ folder,
-testsupport/, bench/ and fuzz/ are not read, nor build folders (those holding
-CMakeCache.txt).
+Only the engine's own sources are read: not its test code (a tests/ folder),
+nor build folders (those holding CMakeCache.txt).
 """
 import re
 import sys
@@ -49,10 +45,7 @@ CONDUCTOR_HEADER = ENGINE + "T_Retail.h"
 PARTS = ("TRetailReceipt", "TRetailTotals", "TRetailJournalState", "TRetailJournal", "TRetailSession",
          "TRetailFiscal", "TGiftCursors", "TRetailPayments", "TRetailLoyalty", "TRetailLineEntry",
          "TRetailConductorServices")
-HAND_OUTS = ("ChangeLine", "ChangePayment", "OpenLineForEntry")
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cxx", ".cc")
-
-HAND_OUT_USE = re.compile(r"(?:\.|->|::)\s*(" + "|".join(HAND_OUTS) + r")\b")
 
 
 def class_definition(name):
@@ -238,11 +231,9 @@ def breaches(root):
     found = []
     conductor_files = []
     for relative in tree_files(root):
-        if not relative.endswith(SOURCE_SUFFIXES) or test_code(relative):
+        if not relative.startswith(ENGINE) or not relative.endswith(SOURCE_SUFFIXES) or test_code(relative):
             continue
-        text = tree.text(relative)
-        code = masked(text)
-        parts, conductor = owners(relative, code) if relative.startswith(ENGINE) else ([], False)
+        parts, conductor = owners(relative, masked(tree.text(relative)))
         if conductor:
             conductor_files.append(relative)
         if parts:
@@ -252,11 +243,6 @@ def breaches(root):
                 through = "" if len(chain) == 1 else " through " + " -> ".join(chain[:-1])
                 found.append("%s:%d: a file of %s includes the till conductor's header %s%s" % (
                     relative, line, ", ".join(parts), CONDUCTOR_HEADER, through))
-        if parts or conductor:
-            continue
-        for use in HAND_OUT_USE.finditer(code):
-            found.append("%s:%d: the receipt's mutable hand-out %s outside the engine's conductor and parts" % (
-                relative, line_of(code, use.start(1)), use.group(1)))
     for relative, line, face, member in forwarders(tree, conductor_files):
         found.append("%s:%d: the face call %s only forwards to %s: one operation, one name (%s holds the "
                      "body under the face's name, or the face takes the member's)" % (
@@ -267,5 +253,4 @@ def breaches(root):
 if __name__ == "__main__":
     sys.exit(run_check("CheckEngineWalls.py", breaches,
                        "Engine wall check: %d breach(es): a part reaches the conductor only through its face, and "
-                       "the receipt changes outside the engine only through its named calls, each of the conductor's "
-                       "operations has one name (pos/engine/README.md)"))
+                       "each of the conductor's operations has one name (pos/engine/README.md)"))

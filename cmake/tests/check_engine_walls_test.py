@@ -46,42 +46,6 @@ CASES = [
             '#pragma once\n#include "T_Retail.h"\nclass TRetailConductorServices\n{\n};\n'},
      "pos/engine/TRetailConductorServices.h:2: a file of TRetailConductorServices includes the till conductor's "
      "header pos/engine/T_Retail.h"),
-    ("the window writes a payment through the hand-out", {
-        "pos/window/TRetailPaymentsPanel.cpp":
-            "void TRetailPaymentsPanel::Amount(T_Retail &engine)\n{\n"
-            "    engine.Receipt.ChangePayment(0).Amount = 5.0;\n}\n"},
-     "pos/window/TRetailPaymentsPanel.cpp:3: the receipt's mutable hand-out ChangePayment outside the engine's "
-     "conductor and parts"),
-    ("a sale line through a pointer, on the next line", {
-        "pos/services/TRetailReceiptStore.cpp":
-            "void Store(T_Retail *engine)\n{\n    engine->Receipt\n        .ChangeLine(0).rec.Quantity = 2;\n}\n"},
-     "pos/services/TRetailReceiptStore.cpp:4: the receipt's mutable hand-out ChangeLine outside the engine's "
-     "conductor and parts"),
-    ("the line being entered taken as a member pointer", {
-        "shell/Hooks.cpp": "auto openLine = &TRetailReceipt::OpenLineForEntry;\n"},
-     "shell/Hooks.cpp:1: the receipt's mutable hand-out OpenLineForEntry outside the engine's conductor and parts"),
-    ("an engine file that is neither the conductor nor a part", {
-        "pos/engine/TRetailBaseRequests.cpp":
-            '#include "T_Retail.h"\n\nint TRetailBaseRequests::Pay()\n{\n'
-            "    return int(m_engine.Receipt.ChangePayment(0).Amount);\n}\n"},
-     "pos/engine/TRetailBaseRequests.cpp:5: the receipt's mutable hand-out ChangePayment outside the engine's "
-     "conductor and parts"),
-
-    ("the conductor's own files", {
-        "pos/engine/RetailReceipt.cpp":
-            '#include "T_Retail.h"\n\nbool T_Retail::CompleteReceipt()\n{\n'
-            "    Receipt.ChangeLine(0).rec.Committed = 1;\n    return Receipt.ChangePayment(0).Amount > 0;\n}\n"},
-     None),
-    ("a part changes the receipt in place", {
-        "pos/engine/RetailSaleLines.cpp":
-            '#include "TRetailLineEntry.h"\n\nvoid TRetailLineEntry::FillOpenLine()\n{\n'
-            "    m_receipt.OpenLineForEntry().rec.Quantity = 1;\n"
-            "    const int day = TRetailBaseRequests::ToDayNumber(0);\n}\n",
-        "pos/engine/TRetailLineEntry.h": '#pragma once\n#include "TRetailReceipt.h"\nclass TRetailLineEntry final\n{\n};\n',
-        "pos/engine/TRetailReceipt.h":
-            "#pragma once\nclass T_Retail;\nclass TRetailReceipt final\n{\npublic:\n"
-            "    TSaleLine &ChangeLine(int n);\n    TPayLineRec &ChangePayment(int n);\n};\n"},
-     None),
     ("the request layer, comments and the conductor forward-declared", {
         "pos/engine/TRetailBaseRequests.cpp":
             '#include "T_Retail.h"\n\nint TRetailBaseRequests::Mode(const T_Retail &engine)\n{\n'
@@ -90,20 +54,6 @@ CASES = [
             '// Never #include "T_Retail.h" here: the face is enough.\n/*\n#include "T_Retail.h"\n*/\n'
             '#include "TRetailPayments.h"\nclass T_Retail;\n\nvoid TRetailPayments::Pay()\n{\n}\n'},
      None),
-    ("tests, test support and benchmarks plant states", {
-        "pos/window/tests/retail_window_test.cpp": "TPayLineRec &payment = engine.Receipt.ChangePayment(0);\n",
-        "pos/tests/retail_totals_test.cpp": "engine.Receipt.ChangeLine(0).rec.Price = 2;\n",
-        "testsupport/tills.cpp": "engine.Receipt.OpenLineForEntry();\n",
-        "bench/pos_engine.cpp": "engine.Receipt.ChangeLine(0);\n"},
-     None),
-    ("names only alike, comments and literals", {
-        "pos/window/TRetailGridLines.cpp":
-            "void Edit(T_Retail &engine, const TPaymentLineEdit &edit)\n{\n"
-            "    engine.Payments.ChangePaymentLine(edit); // not engine.Receipt.ChangePayment(0)\n"
-            '    Log("Receipt.ChangeLine(0)");\n    ChangeLineColour(1);\n}\n'},
-     None),
-    ("a build folder", {"build/generated/moc_Window.cpp": "engine.Receipt.ChangePayment(0);\n"}, None),
-
     ("a face call that only forwards to the conductor's member of another name", {
         "pos/engine/T_Retail.h":
             "#pragma once\n\nclass T_Retail final : private TRetailConductorServices\n{\npublic:\n"

@@ -18,6 +18,11 @@ import sys
 import tempfile
 
 FIELD_REFUSED = r"'qint32 [\w:]*LastZNumber' is (protected|inaccessible) within this context"
+# The receipt's hand-outs take the engine's key; a caller without one finds no call of its arguments, and one
+# made on the spot is refused.
+HAND_OUT_REFUSED = r"no matching function for call to 'TRetailReceipt::%s\("
+KEY_REFUSED = r"'(constexpr )?TRetailReceiptKey::TRetailReceiptKey\(\)' is private within this context"
+ENGINE_FIELD_REFUSED = r"'[\w: ]*T_Retail::%s' is private within this context"
 
 # Each wall: its headers and macros, the parameters of its functions, what a caller may do, and the
 # breaches with what the compiler must say of each.
@@ -47,6 +52,27 @@ WALLS = [
        r"'TDocTotals TDocumentLines::m_totals' is private within this context"),
       ("a step's guard of the lines set", "    form.Lines().m_guards.Totals = true;",
        r"'TDocumentLines::TGuards TDocumentLines::m_guards' is private within this context")]),
+    # Last: its aliases are defined after every header of the file.
+    ("a window's caller of the till engine",
+     "#include <pos/engine/T_Retail.h>\n#define H ChangePayment\n#define TRAINING TrainingMode\n",
+     "T_Retail &engine",
+     "    const double paid = engine.Receipt.Payments().empty() ? 0.0 : engine.Receipt.Payments()[0].Amount;\n"
+     "    const bool typed = engine.InTraining() || engine.TypedKeys().isEmpty() || engine.PushedStates() > 0;\n"
+     "    engine.Payments.Pay(typed && paid > 0 ? -1 : 0);\n",
+     [("a payment written through a #define alias of the hand-out", "    engine.Receipt.H(0).Amount = 5.0;",
+       HAND_OUT_REFUSED % "ChangePayment"),
+      ("a sale line written through the hand-out", "    engine.Receipt.ChangeLine(0).rec.Quantity = 2;",
+       HAND_OUT_REFUSED % "ChangeLine"),
+      ("the line being entered filled in place", "    engine.Receipt.OpenLineForEntry()->rec.Quantity = 1;",
+       HAND_OUT_REFUSED % "OpenLineForEntry"),
+      ("the hand-out called with a key made on the spot", "    engine.Receipt.H(0, {}).Amount = 5.0;", KEY_REFUSED),
+      ("the hand-out taken as a member pointer",
+       "    auto hand = &TRetailReceipt::ChangeLine;\n    (engine.Receipt.*hand)(0, {}).rec.Quantity = 2;", KEY_REFUSED),
+      ("a key of the caller's own", "    const TRetailReceiptKey key;\n    engine.Receipt.ChangePayment(0, key);",
+       KEY_REFUSED),
+      ("the training mode set by the window", "    engine.TrainingMode = true;", ENGINE_FIELD_REFUSED % "TrainingMode"),
+      ("a field written through a #define alias", "    engine.TRAINING = true;", ENGINE_FIELD_REFUSED % "TrainingMode"),
+      ("the typed keys written", "    engine.InputText = QString();", ENGINE_FIELD_REFUSED % "InputText")]),
 ]
 
 DIAGNOSTIC = re.compile(r"^([^:\n]+):(\d+):(?:\d+:)? (error|note): (.*)$")

@@ -101,7 +101,7 @@ void TRetailLineEntry::ApplyDiscount(qint32 mode)
     const auto run = [&](qint32 &target, double &percent) -> bool {
         if (!m_receipt.CurrentLine())
             m_engine.BeginNewLine();
-        TSaleLine *current = m_receipt.OpenLineForEntry();
+        TSaleLine *current = m_receipt.OpenLineForEntry({});
         if (!current)
             return false;
         const TSalesRec pending = current->rec;

@@ -66,7 +66,7 @@ void TRetailLineEntry::RunEnter()
         } else {
             m_engine.Request(RetailRequest::Enter, m_engine.TypedKeys());
             // A line the window filled in its own editor is committed.
-            const TSaleLine *line = m_receipt.OpenLineForEntry();
+            const TSaleLine *line = m_receipt.OpenLineForEntry({});
             if (line && !line->rec.Committed && line->rec.Code.length > 0)
                 CommitLine(false);
         }
@@ -112,7 +112,7 @@ void TRetailLineEntry::RunItemCode()
     }
     if (!m_receipt.CurrentLine())
         m_engine.BeginNewLine();
-    TSaleLine *line = m_receipt.OpenLineForEntry();
+    TSaleLine *line = m_receipt.OpenLineForEntry({});
     if (!line)
         return;
     if (!line->rec.Committed && line->rec.Kind == SaleLineKind::Void) {
@@ -140,7 +140,7 @@ void TRetailLineEntry::RunItemCode()
         m_engine.CancelCommand();
         return;
     }
-    TSaleLine *filled = m_receipt.OpenLineForEntry();
+    TSaleLine *filled = m_receipt.OpenLineForEntry({});
     if (m_receipt.State() == S::GiftCode) {
         if (!filled || !IsItemInGiftGroup(*filled, m_loyalty.GiftGroupInProgress())) {
             m_engine.TellCashier(tr("Το είδος δεν βρέθηκε στα δώρα."), tr("ΤΟ ΕΙΔΟΣ ΔΕΝ ΒΡΕΘΗΚΕ"), tr("ΣΤΑ ΔΩΡΑ"), 1);
@@ -251,7 +251,7 @@ void TRetailLineEntry::AfterItemSold(qint32 n)
         else if (!single)
             macro = number(sold.Quantity) + QStringLiteral("[QUANTITY]");
         macro += item.LinkCode + QStringLiteral("[ENTER]");
-        if (TSaleLine *current = m_receipt.OpenLineForEntry(); current && !current->rec.Committed) {
+        if (TSaleLine *current = m_receipt.OpenLineForEntry({}); current && !current->rec.Committed) {
             current->rec.Kind = sold.Kind;
             current->rec.DiscountOf = n;
         }
@@ -272,7 +272,7 @@ void TRetailLineEntry::RunQuantity(bool weight)
     }
     LeaveSubtotalForLine();
     if (m_engine.TypedKeys().isEmpty()) {
-        TSaleLine *current = m_receipt.OpenLineForEntry();
+        TSaleLine *current = m_receipt.OpenLineForEntry({});
         const qint32 n = m_receipt.Header().SaleCount;
         if (m_receipt.Lines().size() < 2 || !current || n < 2 || current->rec.Committed || current->rec.ItemId != 0
             || !current->rec.Code.text().isEmpty())
@@ -299,7 +299,7 @@ void TRetailLineEntry::RunQuantity(bool weight)
     const bool read = ParseKeysNumber(m_engine.TypedKeys(), quantity);
     if (m_receipt.Lines().size() < 2)
         m_engine.BeginNewLine();
-    TSaleLine *current = m_receipt.OpenLineForEntry();
+    TSaleLine *current = m_receipt.OpenLineForEntry({});
     if (!read || !current || current->rec.Committed) {
         m_engine.TellCashier(tr("Σφάλμα στην ανάγνωση ποσότητας"), tr("ΛΑΘΟΣ ΠΟΣΟΤΗΤΑ"), QString(), 2);
         return;
@@ -325,7 +325,7 @@ void TRetailLineEntry::RunQuantity2()
     double quantity = 0.0;
     if (!ParseNumber(text, quantity))
         quantity = 0.0;
-    if (TSaleLine *current = m_receipt.OpenLineForEntry())
+    if (TSaleLine *current = m_receipt.OpenLineForEntry({}))
         current->rec.SecondQuantity = quantity;
 }
 
@@ -338,7 +338,7 @@ void TRetailLineEntry::RunPrice()
     LeaveSubtotalForLine();
     double price = 0.0;
     const bool read = ParseKeysNumber(m_engine.TypedKeys(), price);
-    TSaleLine *current = m_receipt.OpenLineForEntry();
+    TSaleLine *current = m_receipt.OpenLineForEntry({});
     if (!read || !current || current->rec.Committed) {
         m_engine.TellCashier(tr("Σφάλμα στην ανάγνωση τιμής"), tr("ΛΑΘΟΣ ΤΙΜΗ"), QString(), 2);
         return;
@@ -356,7 +356,7 @@ void TRetailLineEntry::RunRefund()
     const bool typed = !m_engine.TypedKeys().isEmpty();
     if (!typed)
         m_engine.RefreshReceipt();
-    TSaleLine *current = m_receipt.OpenLineForEntry();
+    TSaleLine *current = m_receipt.OpenLineForEntry({});
     if (current && !current->rec.Committed) {
         current->rec.Kind = SaleLineKind::Refund;
         const double q = current->rec.Quantity;
@@ -373,7 +373,7 @@ void TRetailLineEntry::RunRefund()
 void TRetailLineEntry::RunVoid()
 {
     LeaveSubtotalForLine();
-    TSaleLine *current = m_receipt.OpenLineForEntry();
+    TSaleLine *current = m_receipt.OpenLineForEntry({});
     if (!current)
         return;
     const auto refuse = [this] {
@@ -405,7 +405,7 @@ void TRetailLineEntry::RunVoid()
             m_engine.CancelCommand();
             return;
         }
-        current = m_receipt.OpenLineForEntry();
+        current = m_receipt.OpenLineForEntry({});
         if (!current)
             return;
     }

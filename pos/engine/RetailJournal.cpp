@@ -39,18 +39,19 @@ namespace {
 // While the journal writes the line or payment numbered index as committed, the
 // receipt shows it so: the line or payment committed (a new line without the
 // gift links that come with its commit), the state its commit leads to, the
-// amount paid counting it. The receipt is put back as it was after.
+// amount paid counting it. The receipt is put back as it was after. The journal
+// lends it the receipt's key for the line or payment changed in place.
 class CommittedView
 {
 public:
     CommittedView(TRetailReceipt &receipt, TRetailPayments &payments, JournalRecord type, qint32 index,
-                  RetailState after)
+                  RetailState after, const TRetailReceiptKey &key)
         : m_receipt(receipt)
         , m_state(receipt.State())
         , m_paid(receipt.Header().Paid)
     {
         if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < receipt.Lines().size()) {
-            TSaleLine &line = receipt.ChangeLine(std::size_t(index));
+            TSaleLine &line = receipt.ChangeLine(std::size_t(index), key);
             m_flag = &line.rec.Committed;
             if (!line.rec.Committed) {
                 m_links = &line.giftLinks;
@@ -58,7 +59,7 @@ public:
             }
         } else if (type == JournalRecord::Payment && index >= 0
                    && std::size_t(index) < receipt.Payments().size()) {
-            m_flag = &receipt.ChangePayment(std::size_t(index)).Committed;
+            m_flag = &receipt.ChangePayment(std::size_t(index), key).Committed;
         }
         if (m_flag) {
             m_committed = *m_flag;
@@ -138,7 +139,7 @@ bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 posit
     std::optional<CommittedView> ahead;
     if (m_state.HasAhead())
         ahead.emplace(m_receipt, m_payments, m_state.AheadType(), m_state.AheadIndex(),
-                      StateAfterCommit(m_state.AheadType(), m_state.AheadAsked()));
+                      StateAfterCommit(m_state.AheadType(), m_state.AheadAsked()), TRetailReceiptKey());
     if (!QFile::exists(m_path)) {
         // A new receipt's journal: add-ons of an earlier one are no longer its.
         QFile::remove(AddOnsJournalPath());
@@ -162,7 +163,7 @@ bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 posit
     // place of an earlier one does not.
     TJournalCounts holds = m_state.Counts();
     if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < m_receipt.Lines().size()) {
-        TSaleLine &line = m_receipt.ChangeLine(std::size_t(index));
+        TSaleLine &line = m_receipt.ChangeLine(std::size_t(index), {});
         line.rec.JournalPos = at;
         // The line's add-ons go beside the journal before the line itself: a line
         // in the journal never lacks the add-ons it was committed with.
@@ -171,7 +172,7 @@ bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 posit
         AppendSaleLine(bytes, line);
         holds.lines += position < 0 ? 1 : 0;
     } else if (type == JournalRecord::Payment && index >= 0 && std::size_t(index) < m_receipt.Payments().size()) {
-        TPayLineRec &payment = m_receipt.ChangePayment(std::size_t(index));
+        TPayLineRec &payment = m_receipt.ChangePayment(std::size_t(index), {});
         payment.JournalPos = at;
         AppendPayment(bytes, payment);
         holds.payments += position < 0 ? 1 : 0;
@@ -268,7 +269,7 @@ bool TRetailJournal::WriteWhole(QString &error)
     std::optional<CommittedView> ahead;
     if (m_state.HasAhead())
         ahead.emplace(m_receipt, m_payments, m_state.AheadType(), m_state.AheadIndex(),
-                      StateAfterCommit(m_state.AheadType(), m_state.AheadAsked()));
+                      StateAfterCommit(m_state.AheadType(), m_state.AheadAsked()), TRetailReceiptKey());
     // The state record first, then one commit of every committed line and
     // payment in the receipt's order, each record at its new journal position.
     QByteArray bytes;
@@ -276,7 +277,7 @@ bool TRetailJournal::WriteWhole(QString &error)
     const qint64 first = bytes.size();
     TJournalCounts holds;
     for (std::size_t i = 0; i < m_receipt.Lines().size(); ++i) {
-        TSaleLine &line = m_receipt.ChangeLine(i);
+        TSaleLine &line = m_receipt.ChangeLine(i, {});
         if (!line.rec.Committed)
             continue;
         line.rec.JournalPos = qint32(bytes.size());
@@ -284,7 +285,7 @@ bool TRetailJournal::WriteWhole(QString &error)
         ++holds.lines;
     }
     for (std::size_t i = 0; i < m_receipt.Payments().size(); ++i) {
-        TPayLineRec &payment = m_receipt.ChangePayment(i);
+        TPayLineRec &payment = m_receipt.ChangePayment(i, {});
         if (!payment.Committed)
             continue;
         payment.JournalPos = qint32(bytes.size());
@@ -339,10 +340,11 @@ bool TRetailJournal::JournalReady()
 bool TRetailJournal::JournalThenSend(JournalRecord type, qint32 index, RetailRequest request)
 {
     const bool isLine = type == JournalRecord::SaleLine;
-    TSaleLine *line = isLine && index >= 0 && std::size_t(index) < m_receipt.Lines().size() ? &m_receipt.ChangeLine(std::size_t(index))
-                                                                                    : nullptr;
+    TSaleLine *line = isLine && index >= 0 && std::size_t(index) < m_receipt.Lines().size()
+        ? &m_receipt.ChangeLine(std::size_t(index), {})
+        : nullptr;
     TPayLineRec *payment = !isLine && index >= 0 && std::size_t(index) < m_receipt.Payments().size()
-        ? &m_receipt.ChangePayment(std::size_t(index))
+        ? &m_receipt.ChangePayment(std::size_t(index), {})
         : nullptr;
     const auto send = [&] {
         if (line)
@@ -374,7 +376,8 @@ bool TRetailJournal::JournalAnswered(qint32 index)
     if (m_path.isEmpty() || position < 0)
         return true;
     m_state.Answered();
-    CommittedView view(m_receipt, m_payments, JournalRecord::Payment, index, StateAfterCommit(JournalRecord::Payment));
+    CommittedView view(m_receipt, m_payments, JournalRecord::Payment, index, StateAfterCommit(JournalRecord::Payment),
+                       {});
     return WriteJournal(JournalRecord::Payment, index, position);
 }
 
@@ -389,7 +392,7 @@ bool TRetailJournal::WriteAhead(JournalRecord type, qint32 index, bool asked, qi
     bool journaled = false;
     {
         // Written as the device will have it: committed, in the state it leads to.
-        CommittedView view(m_receipt, m_payments, type, index, StateAfterCommit(type, asked));
+        CommittedView view(m_receipt, m_payments, type, index, StateAfterCommit(type, asked), {});
         journaled = WriteJournal(type, index, earlier);
     }
     if (!journaled)
@@ -470,7 +473,7 @@ RetailState TRetailJournal::StateAfterCommit(JournalRecord type, bool asked) con
 
 void TRetailJournal::WriteCommitted(JournalRecord type, qint32 index, qint32 position)
 {
-    CommittedView view(m_receipt, m_payments, type, index, StateAfterCommit(type));
+    CommittedView view(m_receipt, m_payments, type, index, StateAfterCommit(type), {});
     WriteJournal(type, index, position);
 }
 

@@ -188,7 +188,7 @@ bool TRetailJournal::ReadJournal()
         addOnsFile.close();
         const QMap<qint32, QByteArray> addOns = ParseAddOns(m_state.AddOns());
         for (std::size_t i = 0; i < m_receipt.Lines().size(); ++i) {
-            TSaleLine &line = m_receipt.ChangeLine(i);
+            TSaleLine &line = m_receipt.ChangeLine(i, {});
             line.addOns = addOns.value(line.rec.JournalPos);
         }
     }

@@ -588,7 +588,7 @@ void TRetailLoyalty::ConsumeGiftGroup(qint32 ruleId, qint32 groupId, double quan
     std::size_t &from = scan.consumeFrom;
     bool prefix = true; // every line so far has nothing of this pair left
     for (std::size_t i = from; i < m_receipt.Lines().size(); ++i) {
-        TSaleLine &line = m_receipt.ChangeLine(i);
+        TSaleLine &line = m_receipt.ChangeLine(i, {});
         if (!line.rec.Committed) {
             prefix = false;
             continue;
@@ -664,7 +664,7 @@ bool TRetailLoyalty::TryGiftRule(qint32 ruleId)
 bool TRetailLoyalty::AttachToGiftLine(qint32 ruleId)
 {
     for (const std::size_t index : m_giftCursors.GiftLines(m_receipt.Lines())) {
-        TSaleLine &gift = m_receipt.ChangeLine(index);
+        TSaleLine &gift = m_receipt.ChangeLine(index, {});
         if (SignWithTolerance(gift.rec.Quantity - gift.rec.VoidedQuantity) <= 0 || gift.giftLinks.isEmpty())
             continue;
         const TGiftLink &first = gift.giftLinks.first();
@@ -691,7 +691,7 @@ void TRetailLoyalty::EvaluateGifts()
 {
     bool prefix = true;
     for (std::size_t i = m_giftCursors.ScanFrom(m_receipt.Lines().size()); i < m_receipt.Lines().size(); ++i) {
-        TSaleLine *line = &m_receipt.ChangeLine(i);
+        TSaleLine *line = &m_receipt.ChangeLine(i, {});
         if (!line->rec.Committed) {
             prefix = false;
             continue;
@@ -730,9 +730,9 @@ void TRetailLoyalty::EvaluateGifts()
                     }
                     default: break;
                     }
-                    line = &m_receipt.ChangeLine(i);
+                    line = &m_receipt.ChangeLine(i, {});
                 }
-                line = &m_receipt.ChangeLine(i);
+                line = &m_receipt.ChangeLine(i, {});
                 line->giftLinks[k].Used = 1;
                 marked = true;
             }

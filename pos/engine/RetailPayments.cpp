@@ -42,7 +42,7 @@ bool TRetailPayments::ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit)
 {
     if (n <= 0 || std::size_t(n) > m_receipt.Payments().size())
         return false;
-    TPayLineRec &line = m_receipt.ChangePayment(std::size_t(n - 1));
+    TPayLineRec &line = m_receipt.ChangePayment(std::size_t(n - 1), {});
     // A payment whose card terminal or cash machine is asked is the device's until
     // it answers: a cell of the window committed meanwhile (its dialog takes the
     // focus) would put the row's pay mode and amounts, typed or not yet shown, in
@@ -60,7 +60,7 @@ bool TRetailPayments::ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit)
         return true;
     // Found again by its number: the window may have added lines while it answered.
     if (std::size_t(n) <= m_receipt.Payments().size())
-        m_receipt.ChangePayment(std::size_t(n - 1)) = backup;
+        m_receipt.ChangePayment(std::size_t(n - 1), {}) = backup;
     return false;
 }
 
@@ -102,7 +102,7 @@ void TRetailPayments::PreparePaymentLine()
     m_engine.AskWindowInCallback(RetailRequest::PaymentLeft);
     m_engine.SetInputMode(6);
     if (SignWithTolerance(Remaining()) > 0) {
-        TPayLineRec &line = m_receipt.ChangePayment(m_receipt.Payments().size() - 1);
+        TPayLineRec &line = m_receipt.ChangePayment(m_receipt.Payments().size() - 1, {});
         line.CurrencyAmount = 0.0;
         m_proposeRemainder = true;
         ApplyPayMode(line, -1);
@@ -114,7 +114,7 @@ void TRetailPayments::LeavePayment()
     m_engine.AskWindowInCallback(RetailRequest::LeavingPayment);
     if (!m_receipt.Payments().empty() && !m_receipt.Payments().back().Committed) {
         m_journal.DropAhead(JournalRecord::Payment, qint32(m_receipt.Payments().size() - 1));
-        GiveBackGiftVoucher(m_receipt.ChangePayment(m_receipt.Payments().size() - 1));
+        GiveBackGiftVoucher(m_receipt.ChangePayment(m_receipt.Payments().size() - 1, {}));
         m_receipt.DropLastPayment();
     }
     m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
@@ -125,7 +125,7 @@ void TRetailPayments::LeavePayment()
 void TRetailPayments::DropPayments()
 {
     for (std::size_t i = 0; i < m_receipt.Payments().size(); ++i)
-        GiveBackGiftVoucher(m_receipt.ChangePayment(i));
+        GiveBackGiftVoucher(m_receipt.ChangePayment(i, {}));
     m_receipt.DropPayments();
 }
 
@@ -176,7 +176,7 @@ void TRetailPayments::Pay(qint32 code)
     const std::size_t index = m_receipt.Payments().size() - 1;
     m_receipt.PointAtPayment(qint32(index + 1));
     // A line taken again gives back the voucher it held: its check holds one again.
-    GiveBackGiftVoucher(m_receipt.ChangePayment(index));
+    GiveBackGiftVoucher(m_receipt.ChangePayment(index, {}));
     TPayLineRec line = m_receipt.Payments()[index];
     line.PmCode = mode.Code;
 
@@ -191,7 +191,7 @@ void TRetailPayments::Pay(qint32 code)
         line.Amount = rest;
         line.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals(), rest * mode.Rate);
         ApplyPayMode(line, mode.Code);
-        m_receipt.ChangePayment(index) = line;
+        m_receipt.ChangePayment(index, {}) = line;
         const QString line1 = QString(mode.Name.left(12) + u';').leftJustified(13, u' ') + m_engine.AmountText(line.CurrencyAmount);
         const QString line2 =
             SignWithTolerance(mode.Rate - 1.0) != 0 ? tr("ΕΥΡΩ        :") + m_engine.AmountText(line.Amount) : QString();
@@ -219,7 +219,7 @@ void TRetailPayments::Pay(qint32 code)
         refused = !AskCarrier(line, mode);
     if (!refused && line.RequestKind > RetailPayRequest::None)
         refused = !CheckPaymentData(line);
-    m_receipt.ChangePayment(index) = line;
+    m_receipt.ChangePayment(index, {}) = line;
     if (refused) {
         LeavePayment();
         return;
@@ -232,8 +232,10 @@ void TRetailPayments::Pay(qint32 code)
         // terminal's window stands in front of it; not what was typed before.
         qint32 shown = qint32(index + 1);
         m_engine.Host().PaymentLineChanged(shown);
-        m_receipt.ChangePayment(index).CardReference = std::max(0, m_engine.Request(RetailRequest::TakeCardReference));
-        const bool charged = TakePayment(index, [&] { return RunElectronicPayment(m_receipt.ChangePayment(index)); });
+        m_receipt.ChangePayment(index, {}).CardReference =
+            std::max(0, m_engine.Request(RetailRequest::TakeCardReference));
+        const bool charged =
+            TakePayment(index, [&] { return RunElectronicPayment(m_receipt.ChangePayment(index, {})); });
         if (!charged) {
             LeavePayment();
             return;
@@ -382,7 +384,7 @@ bool TRetailPayments::HoldGiftVoucher(TPayLineRec &line)
     line.CardName.setText(display1);
     qint32 n = m_receipt.Header().PaymentCount;
     if (n > 0 && std::size_t(n) <= m_receipt.Payments().size()) {
-        m_receipt.ChangePayment(std::size_t(n - 1)) = line;
+        m_receipt.ChangePayment(std::size_t(n - 1), {}) = line;
         m_engine.Host().PaymentLineChanged(n);
     }
     m_engine.TellCashier(text, display1, display2, 2);
@@ -421,16 +423,16 @@ TPaymentAnswer TRetailPayments::RunElectronicPayment(TPayLineRec &line)
 
 bool TRetailPayments::TakePayment(std::size_t index, const std::function<TPaymentAnswer()> &take)
 {
-    m_receipt.ChangePayment(index).AskedAt = quint32(QDateTime::currentSecsSinceEpoch());
+    m_receipt.ChangePayment(index, {}).AskedAt = quint32(QDateTime::currentSecsSinceEpoch());
     // Nothing is asked for that the journal cannot keep as asked.
     if (!m_journal.JournalAsked(qint32(index))) {
-        m_receipt.ChangePayment(index).AskedAt = 0;
+        m_receipt.ChangePayment(index, {}).AskedAt = 0;
         return false;
     }
     TPaymentAnswer answer = take();
     if (answer == TPaymentAnswer::Unknown)
         answer = SettleAsked(m_receipt.Payments()[index]) ? TPaymentAnswer::Taken : TPaymentAnswer::NotTaken;
-    m_receipt.ChangePayment(index).AskedAt = 0;
+    m_receipt.ChangePayment(index, {}).AskedAt = 0;
     if (answer != TPaymentAnswer::Taken) {
         m_journal.DropAhead(JournalRecord::Payment, qint32(index));
         return false;
@@ -486,7 +488,7 @@ bool TRetailPayments::CommitPayment(bool force)
         return false;
     }
     {
-        TPayLineRec &line = m_receipt.ChangePayment(index);
+        TPayLineRec &line = m_receipt.ChangePayment(index, {});
         if (SignWithTolerance(line.Rate) != 0)
             line.Amount = RoundToDigits(m_engine.CurrencyDecimals(), line.CurrencyAmount / line.Rate);
     }
@@ -524,7 +526,7 @@ bool TRetailPayments::CommitPayment(bool force)
         return false;
     }
     m_engine.Request(RetailRequest::PaymentsChanged);
-    m_receipt.ChangePayment(index).Committed = 1;
+    m_receipt.ChangePayment(index, {}).Committed = 1;
     // The payment's record before the state record that counts it as paid.
     m_journal.WriteCommitted(JournalRecord::Payment, qint32(index), m_journal.TakeJournaledPosition(JournalRecord::Payment, qint32(index)));
     RecalcPaid();

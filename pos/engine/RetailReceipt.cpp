@@ -351,7 +351,7 @@ bool T_Retail::SendBatchedLines()
             }
             if (answeredYes)
                 continue;
-            TPayLineRec &payment = Receipt.ChangePayment(i);
+            TPayLineRec &payment = Receipt.ChangePayment(i, {});
             if (!IsEftTerminal(payment.EftTerminal))
                 continue;
             T_RMessage question;
@@ -639,7 +639,7 @@ void T_Retail::RecalcSaleLine(qint32 n)
     if (index >= Receipt.Lines().size())
         return;
     m_totals.SetContext(Receipt.Header(), Settings().CurrencyDecimals, Settings().VatTable);
-    m_totals.ComputeLine(Receipt.ChangeLine(index));
+    m_totals.ComputeLine(Receipt.ChangeLine(index, {}));
 }
 
 bool T_Retail::CheckReceiptTrustingCommitted(T_RMessage &message)
@@ -681,7 +681,7 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
         }
     };
     for (std::size_t i = 0; i < Receipt.Lines().size(); ++i) {
-        TSalesRec &line = Receipt.ChangeLine(i).rec;
+        TSalesRec &line = Receipt.ChangeLine(i, {}).rec;
         if (!Receipt.Lines()[i].memo.SlotFound) {
             const QString letter = line.VatCode ? VatCodeText(line.VatCode) : QString();
             fail(tr("Ανύπαρκτη κατηγορία ΦΠΑ (") + letter + u')', tr("ΛΑΘΟΣ ΚΑΤΗΓ. ΦΠΑ(") + letter + u')');
@@ -690,7 +690,7 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
         if (line.Kind == SaleLineKind::Void) {
             double rest = -line.Quantity;
             const auto tryServe = [&](std::size_t j) {
-                TSalesRec &sale = Receipt.ChangeLine(j).rec;
+                TSalesRec &sale = Receipt.ChangeLine(j, {}).rec;
                 if (sale.PriceId == line.PriceId && sale.Price == line.Price
                     && sale.Kind == SaleLineKind::Sale)
                     serve(sale.VoidCheck, sale.Quantity, rest);
@@ -711,7 +711,7 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
             double rest = -(line.Value - line.DiscountAmount);
             const qint32 named = line.DiscountOf;
             if (named >= 1 && std::size_t(named) <= Receipt.Lines().size()) {
-                TSalesRec &sale = Receipt.ChangeLine(std::size_t(named - 1)).rec;
+                TSalesRec &sale = Receipt.ChangeLine(std::size_t(named - 1), {}).rec;
                 if (sale.PriceId == line.PriceId && sale.Kind == SaleLineKind::Sale)
                     serve(sale.DiscountCheck, sale.Value, rest);
             }

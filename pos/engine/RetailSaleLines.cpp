@@ -162,7 +162,7 @@ void TRetailLineEntry::FillSaleLine(qint32 n, const TItemRec &item, qint32 kind,
     if (m_receipt.Lines().empty())
         return;
     const qint32 number = n > 0 && std::size_t(n) <= m_receipt.Lines().size() ? n : qint32(m_receipt.Lines().size());
-    TSaleLine &line = m_receipt.ChangeLine(std::size_t(number - 1));
+    TSaleLine &line = m_receipt.ChangeLine(std::size_t(number - 1), {});
     TSalesRec &r = line.rec;
     r.PriceId = item.PriceId;
     r.ItemId = item.ItemId;
@@ -228,7 +228,7 @@ bool TRetailLineEntry::AskLinePrice(TSaleLine &line)
 
 bool TRetailLineEntry::CheckSaleLine()
 {
-    TSaleLine *current = m_receipt.OpenLineForEntry();
+    TSaleLine *current = m_receipt.OpenLineForEntry({});
     if (!current)
         return false;
     TSaleLine &line = *current;
@@ -319,7 +319,7 @@ bool TRetailLineEntry::CheckSaleLine()
 
 bool TRetailLineEntry::CommitSaleLine()
 {
-    TSaleLine *current = m_receipt.OpenLineForEntry();
+    TSaleLine *current = m_receipt.OpenLineForEntry({});
     if (!current)
         return false;
     TSaleLine &line = *current;
@@ -363,7 +363,7 @@ bool TRetailLineEntry::ChangeSaleLine(qint32 n, const TSaleLineEdit &edit)
 {
     if (n <= 0 || std::size_t(n) > m_receipt.Lines().size())
         return false;
-    TSalesRec &line = m_receipt.ChangeLine(std::size_t(n - 1)).rec;
+    TSalesRec &line = m_receipt.ChangeLine(std::size_t(n - 1), {}).rec;
     const TSalesRec backup = line;
     line.Code.setText(edit.Code.left(25));
     line.Description.setText(edit.Description.left(39));
@@ -435,7 +435,7 @@ void TRetailLineEntry::VoidOneLine(qint32 n, double quantity)
 {
     m_engine.BeginNewLine();
     m_receipt.PointAtLine(qint32(m_receipt.Lines().size()));
-    TSaleLine &current = m_receipt.ChangeLine(m_receipt.Lines().size() - 1);
+    TSaleLine &current = m_receipt.ChangeLine(m_receipt.Lines().size() - 1, {});
     const TSaleLine &voided = m_receipt.Lines()[std::size_t(n - 1)];
     current.rec = voided.rec;
     current.giftLinks.clear();
@@ -467,11 +467,11 @@ void TRetailLineEntry::VoidSaleLine(qint32 n, double quantity)
             && r.DiscountOf == n)
             VoidOneLine(i, r.Quantity);
     }
-    TSalesRec &target = m_receipt.ChangeLine(std::size_t(n - 1)).rec;
+    TSalesRec &target = m_receipt.ChangeLine(std::size_t(n - 1), {}).rec;
     if (!target.IsGiftLine) {
         target.VoidingQuantity = std::fabs(quantity);
         ReleaseGiftsOfLine(n - 1);
-        m_receipt.ChangeLine(std::size_t(n - 1)).rec.VoidingQuantity = 0.0;
+        m_receipt.ChangeLine(std::size_t(n - 1), {}).rec.VoidingQuantity = 0.0;
         m_loyalty.RestartGiftScans();
     }
     VoidOneLine(n, quantity);
@@ -489,7 +489,7 @@ void TRetailLineEntry::ReleaseGiftsOfLine(qint32 index)
     if (index < 0 || std::size_t(index) >= m_receipt.Lines().size())
         return;
     const std::size_t count = m_receipt.Lines().size();
-    TSaleLine &line = m_receipt.ChangeLine(std::size_t(index));
+    TSaleLine &line = m_receipt.ChangeLine(std::size_t(index), {});
     // Links and quantities of the earlier lines change: the gift scans start over.
     m_loyalty.RestartGiftScans();
     for (TGiftLink &link : line.giftLinks) {
@@ -497,14 +497,14 @@ void TRetailLineEntry::ReleaseGiftsOfLine(qint32 index)
             continue;
         link.Used = 0;
         for (std::size_t g = std::size_t(index) + 1; g < count; ++g) {
-            TSaleLine &gift = m_receipt.ChangeLine(g);
+            TSaleLine &gift = m_receipt.ChangeLine(g, {});
             if (!gift.rec.IsGiftLine)
                 continue;
             for (TGiftLink &given : gift.giftLinks) {
                 if (given.RuleId != link.RuleId)
                     continue;
                 if (given.LineIndex >= 0 && std::size_t(given.LineIndex) < count) {
-                    for (TGiftLink &source : m_receipt.ChangeLine(std::size_t(given.LineIndex)).giftLinks) {
+                    for (TGiftLink &source : m_receipt.ChangeLine(std::size_t(given.LineIndex), {}).giftLinks) {
                         if (source.RuleId == given.RuleId && source.GroupId == given.GroupId) {
                             source.Quantity -= given.Quantity;
                             if (source.Quantity <= 0)
@@ -531,7 +531,7 @@ void TRetailLineEntry::ReleaseGiftsOfLine(qint32 index)
 
 void TRetailLineEntry::QueueDiscount(const QString &code, double value)
 {
-    if (TSaleLine *line = m_receipt.OpenLineForEntry())
+    if (TSaleLine *line = m_receipt.OpenLineForEntry({}))
         line->rec.Kind = SaleLineKind::Discount;
     m_engine.DropTypedKeys();
     m_engine.ReplayKeys(QString::number(RoundToDigits(m_settings.CurrencyDecimals, value), 'f', m_settings.CurrencyDecimals)
@@ -540,7 +540,7 @@ void TRetailLineEntry::QueueDiscount(const QString &code, double value)
 
 void TRetailLineEntry::QueuePresent(const QString &code)
 {
-    if (TSaleLine *line = m_receipt.OpenLineForEntry())
+    if (TSaleLine *line = m_receipt.OpenLineForEntry({}))
         line->rec.Kind = SaleLineKind::Present;
     m_engine.DropTypedKeys();
     m_engine.ReplayKeys(QStringLiteral("[PRESENT]") + code + QStringLiteral("[ITEMCODE]"));
@@ -548,7 +548,7 @@ void TRetailLineEntry::QueuePresent(const QString &code)
 
 void TRetailLineEntry::QueueGiftDiscount(const QString &code, double value)
 {
-    if (TSaleLine *line = m_receipt.OpenLineForEntry())
+    if (TSaleLine *line = m_receipt.OpenLineForEntry({}))
         line->rec.Kind = SaleLineKind::GiftDiscount;
     m_engine.DropTypedKeys();
     m_engine.ReplayKeys(QString::number(RoundToDigits(m_settings.CurrencyDecimals, value), 'f', m_settings.CurrencyDecimals)
@@ -589,7 +589,7 @@ QString TRetailLineEntry::BuildCouponText(const QString &title, const QString &t
 
 bool TRetailLineEntry::CommitLine(bool force)
 {
-    TSaleLine *current = m_receipt.OpenLineForEntry();
+    TSaleLine *current = m_receipt.OpenLineForEntry({});
     if (!current)
         return false;
     if (!LineCommitMode) {
@@ -618,7 +618,7 @@ bool TRetailLineEntry::CommitLine(bool force)
     }
     m_engine.AskWindowInCallback(RetailRequest::LineCommitted);
     CommitSaleLine();
-    const TSaleLine *committed = m_receipt.OpenLineForEntry();
+    const TSaleLine *committed = m_receipt.OpenLineForEntry({});
     if (committed && committed->rec.Kind == SaleLineKind::Coupon && committed->rec.Committed && m_engine.HostAnswers(RetailHostCall::PrintCoupon)
         && (m_settings.DeviceOptions & RetailDeviceOption::VoidsCoupons)
         && !(m_settings.DeviceOptions & RetailDeviceOption::VoidsCouponsAtEnd)) {
@@ -655,7 +655,7 @@ void TRetailLineEntry::RepriceLines()
     bool changed = false;
     bool voidsChanged = false;
     for (std::size_t i = 0; i < m_receipt.Lines().size(); ++i) {
-        TSalesRec &r = m_receipt.ChangeLine(i).rec;
+        TSalesRec &r = m_receipt.ChangeLine(i, {}).rec;
         if (r.VoidedQuantity == r.VoidCheck && r.DiscountedValue == r.DiscountCheck)
             continue;
         voidsChanged = voidsChanged || r.VoidedQuantity != r.VoidCheck;

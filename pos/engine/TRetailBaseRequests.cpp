@@ -22,7 +22,7 @@ const QDateTime dayZero(QDate(1899, 12, 30), QTime(0, 0));
 // 0 a fiscal receipt.
 qint32 DocumentMode(const T_Retail &engine)
 {
-    if (engine.TrainingMode)
+    if (engine.InTraining())
         return 2;
     return engine.Receipt.Header().Fiscal == 0 ? 1 : 0;
 }
@@ -142,7 +142,7 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
         return 1;
     }
     case R::ShowDisplay:
-        m_window.ShowDisplay(m_engine.DisplayMsg.Line1, m_engine.DisplayMsg.Line2);
+        m_window.ShowDisplay(m_engine.DisplayMessage().Line1, m_engine.DisplayMessage().Line2);
         return 1;
     case R::ShowDisplayLine1:
     case R::ShowDisplayLine2:
@@ -150,7 +150,7 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
         return 0;
     case R::ShowCustomerDisplays:
         if (m_displays) {
-            m_displays->ShowOnCustomerDisplays(m_engine.DisplayMsg.Line1, m_engine.DisplayMsg.Line2, 0);
+            m_displays->ShowOnCustomerDisplays(m_engine.DisplayMessage().Line1, m_engine.DisplayMessage().Line2, 0);
             const RetailState state = m_engine.State();
             const bool idle =
                 state == RetailState::Closed || state == RetailState::Free || state == RetailState::Change;
@@ -158,7 +158,7 @@ qint32 TRetailBaseRequests::HandleRequest(const QString &text, RetailRequest cod
         }
         return 0;
     case R::ShowMessageBox:
-        m_window.ShowMessageBox(m_engine.DisplayMsg);
+        m_window.ShowMessageBox(m_engine.DisplayMessage());
         return 0;
     case R::StatePopped:
         m_window.ProcessEvents();
@@ -256,7 +256,7 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
                                  GreekUpperCase(m_engine.Receipt.StatusRecord().ClerkName.text())) && ok;
         return Result(ok);
     case R::FooterLines: return Result(driver.SetFooterText(m_engine.Settings().FooterText));
-    case R::CommentLines: return Result(driver.SetCommentText(m_engine.CommentText));
+    case R::CommentLines: return Result(driver.SetCommentText(m_engine.ReceiptComment()));
     case R::ConnectDevice: return Result(driver.IsConnected());
     case R::OpenDeviceReceipt: return OpenReceipt();
     case R::SendSaleLine: return SendSaleLine(line ? line->sale : nullptr);

@@ -39,6 +39,12 @@ public:
     static double ToDayNumber(const QDateTime &dateTime);
     static QDateTime FromDayNumber(double days);
 
+    // The device's faces the requests use, for the window's own answers to the same
+    // device (a coupon, printed lines, the displays, the card batch); null without a device.
+    TPosReceiptPrinter *Printer() const { return m_printer; }
+    TPosCardTerminal *CardTerminal() const { return m_cardTerminal; }
+    TPosDisplayAndDrawer *Displays() const { return m_displays; }
+
 protected:
     qint32 HandleRequest(const QString &text, RetailRequest code, const TRetailRequestLine *line) override;
 

@@ -17,7 +17,7 @@ const TSaleLine *TRetailReceipt::CurrentLine() const
     return SaleLines[std::size_t(n - 1)].get();
 }
 
-TSaleLine *TRetailReceipt::OpenLineForEntry()
+TSaleLine *TRetailReceipt::OpenLineForEntry(const TRetailReceiptKey &)
 {
     return const_cast<TSaleLine *>(std::as_const(*this).CurrentLine());
 }
@@ -227,7 +227,7 @@ void TRetailReceipt::AddLine(std::unique_ptr<TSaleLine> line)
     SaleLines.push_back(std::move(line));
 }
 
-TSaleLine &TRetailReceipt::ChangeLine(std::size_t index)
+TSaleLine &TRetailReceipt::ChangeLine(std::size_t index, const TRetailReceiptKey &)
 {
     return *SaleLines[index];
 }
@@ -314,7 +314,7 @@ void TRetailReceipt::DropPayments()
     Status.Receipt.PaymentCount = 0;
 }
 
-TPayLineRec &TRetailReceipt::ChangePayment(std::size_t index)
+TPayLineRec &TRetailReceipt::ChangePayment(std::size_t index, const TRetailReceiptKey &)
 {
     return PaymentLines[index];
 }

@@ -14,6 +14,27 @@
 class TRetailTotals;
 struct TRetailTransType;
 
+// The key to the receipt's hand-outs, the calls that hand out a line or a payment
+// to change in place (OpenLineForEntry, ChangeLine, ChangePayment): the engine's
+// conductor and the parts that compute, check and journal a line or a payment make
+// one where they call (receipt.ChangeLine(n, {})); the tests plant a state with
+// theirs (TRetailTestAccess). Anyone else has none to pass: the compiler refuses
+// the call, also through an alias of its name or a pointer to the member.
+class TRetailReceiptKey final
+{
+    friend class T_Retail;
+    friend class TRetailLineEntry;
+    friend class TRetailJournal;
+    friend class TRetailLoyalty;
+    friend class TRetailPayments;
+    friend class TRetailTestAccess;
+    TRetailReceiptKey() = default;
+
+public:
+    TRetailReceiptKey(const TRetailReceiptKey &) = delete;
+    TRetailReceiptKey &operator=(const TRetailReceiptKey &) = delete;
+};
+
 // The receipt's sale lines, read-only: each element is a const TSaleLine.
 class TSaleLinesView
 {
@@ -153,13 +174,13 @@ public:
     // The open line (not committed) dropped; the receipt stands at its last line.
     void DropOpenLine();
     // The line being entered, to fill in place; for the line entry and the engine
-    // only, everyone else reads it through CurrentLine().
-    TSaleLine *OpenLineForEntry();
+    // only (their key), everyone else reads it through CurrentLine().
+    TSaleLine *OpenLineForEntry(const TRetailReceiptKey &);
     // A line appended as it stands.
     void AddLine(std::unique_ptr<TSaleLine> line);
     // The n-th line (from 0) to change in place: its computation, its checks, its
-    // journal position, its add-ons.
-    TSaleLine &ChangeLine(std::size_t index);
+    // journal position, its add-ons; for the engine's conductor and parts (their key).
+    TSaleLine &ChangeLine(std::size_t index, const TRetailReceiptKey &);
     // The line's add-ons as ITEMSALE.IS_ADDONS keeps them, and the add-on screen's
     // lists of extras and removals (none until the screen builds them).
     void SetLineAddOns(std::size_t index, const QByteArray &addOns);
@@ -187,7 +208,8 @@ public:
     void DropPayment(std::size_t index);
     // No payments; the header's payment counter starts again.
     void DropPayments();
-    TPayLineRec &ChangePayment(std::size_t index);
+    // The payment at index to change in place; for the engine's conductor and parts (their key).
+    TPayLineRec &ChangePayment(std::size_t index, const TRetailReceiptKey &);
 
     // A till movement of the cash series, its one payment the amount moved: the
     // receipt numbered 000001 of that day, paid in full.

@@ -118,21 +118,6 @@ public:
     TRetailFiscal Fiscal{*this};
     // The operator's session, the receipt's transaction type, customer and orders, the reports.
     TRetailSession Session{*this, Receipt, Fiscal, Journal, Payments};
-    QString InputText;
-    QString PendingInput;
-    QString InputEcho;
-    bool CalcMode = false;
-    T_RMessage DisplayMsg;
-    T_RMessage SavedDisplayMsg;
-    bool NoReceipt = true;
-    bool Recovering = false;
-    bool LockedAtRecovery = false;
-    qint32 GiftIndex = -1;
-    QString CommentText;
-    quint32 ReceiptFlags = 0;
-    bool TrainingMode = false;
-    bool AddOnsSelecting = false;
-    quint8 StateDepth = 0;
 
     // Pay modes and the station's payment settings.
     TRetailPayments Payments{*this, Receipt, Fiscal, Journal, Session};
@@ -140,9 +125,7 @@ public:
     // Promotions valid today and the station's loyalty settings.
     TRetailLoyalty Loyalty{*this, Receipt, Lines, Journal, Payments};
 
-    // The receipt's phone call and recalled document.
-    bool PhoneCallActive = false;   // set while the phone order form is open
-    // The recalled document (series code and number), RC_REFDOC of the receipt.
+    // The receipt's recalled document (series code and number), RC_REFDOC of the receipt.
     const QString &ReferenceDocument() const { return m_referenceDocument; }
     void SetReferenceDocument(const QString &document) { m_referenceDocument = document; }
 
@@ -159,10 +142,58 @@ public:
     // Runs a key text inside the command under way, as its own nested run.
     void ExecuteNestedKeyMacro(const QString &text);
 
-    // Work values of the sale lines and discounts.
+    // The till's state as the windows and the tests read it; the engine alone changes it.
+    // The cashier's input line (the key codes typed since the last command), and its echo
+    // on the display ('*' for each key of a password).
+    const QString &TypedKeys() const override { return InputText; }
+    const QString &InputEchoText() const { return InputEcho; }
+    // Calculator input, started with the '=' key.
+    bool InCalculatorMode() const { return CalcMode; }
+    // The display's two lines as last shown, and the copy they are restored from.
+    const T_RMessage &DisplayMessage() const { return DisplayMsg; }
+    const T_RMessage &SavedDisplayMessage() const { return SavedDisplayMsg; }
+    // No operator is logged in, or the receipt was cleared.
+    bool WithoutReceipt() const { return NoReceipt; }
+    // The recovery journal is being replayed at start.
+    bool InRecovery() const { return Recovering; }
+    // The journal was left with the till locked.
+    bool RecoveredLocked() const { return LockedAtRecovery; }
+    // The gift list's entry shown while gift codes are browsed, and the function list's; -1 after CANCEL.
+    qint32 GiftListIndex() const { return GiftIndex; }
+    // The receipt's comment lines (the loyalty points' text), and its flags.
+    const QString &ReceiptComment() const { return CommentText; }
+    quint32 ReceiptFlagBits() const { return ReceiptFlags; }
+    // Training receipts: the device prints them as such and none is fiscal.
+    bool InTraining() const override { return TrainingMode; }
+    // The add-on screen is choosing the extras of the line.
+    bool SelectingAddOns() const { return AddOnsSelecting; }
+    // The number of pushed states, 0 to 10.
+    quint8 PushedStates() const { return StateDepth; }
+    // The phone order form is open.
+    bool PhoneCallOpen() const { return PhoneCallActive; }
 
 private:
     friend class TRetailHostOverlay;
+    // The tests' plant of a state the engine would reach only through a run.
+    friend class TRetailTestAccess;
+    QString InputText;
+    // Text a handler leaves to become the input text again once the current command has finished.
+    QString PendingInput;
+    QString InputEcho;
+    bool CalcMode = false;
+    T_RMessage DisplayMsg;
+    T_RMessage SavedDisplayMsg;
+    bool NoReceipt = true;
+    bool Recovering = false;
+    bool LockedAtRecovery = false;
+    qint32 GiftIndex = -1;
+    QString CommentText;
+    quint32 ReceiptFlags = 0;
+    bool TrainingMode = false;
+    bool AddOnsSelecting = false;
+    quint8 StateDepth = 0;
+    bool PhoneCallActive = false;
+
     TRetailHost *m_window = nullptr;
     quint8 InputMode = 0;
     bool KeyCodeReplay = false;
@@ -231,14 +262,12 @@ private:
     qint32 CurrencyDecimals() const override { return m_settings.CurrencyDecimals; }
     bool LoadUserSecrets(qint32 userId, QString &key, QString &salt) override;
     // The face of the parts that run the cashier's commands.
-    const QString &TypedKeys() const override { return InputText; }
     void ForgetInput() override { SetInputText(QString()); }
     qint32 AskWindowInCallback(RetailRequest code) override;
     qint32 LineWidth() const override { return m_settings.LineWidth; }
     const TPosTableEntry *CodeTableEntry(qint32 id) const override;
     // The operator's session's face.
     void KeepLockedAtRecovery(bool locked) override { LockedAtRecovery = locked; }
-    bool InTraining() const override { return TrainingMode; }
     quint32 BannerOptions() const override { return m_settings.BannerOptions; }
     qint32 PosNo() const override { return m_settings.PosNo; }
     qint32 TakeLoyaltyCard() override { return Loyalty.LoyaltyCardCommand(false); }

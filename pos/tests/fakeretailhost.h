@@ -78,9 +78,9 @@ struct FakeRetailHost : TRetailHost
             return OnCommand(text, code, line);
         requests.append({code, text});
         if (code == RetailRequest::ShowMessageBox)
-            boxes.append(engine.DisplayMsg);
+            boxes.append(engine.DisplayMessage());
         if (code == RetailRequest::ShowDisplay)
-            display1 = engine.DisplayMsg.Line1;
+            display1 = engine.DisplayMessage().Line1;
         if (code == RetailRequest::ShowDisplayLine1)
             display1 = text;
         if (code == RetailRequest::ShowDisplayLine2)

@@ -154,8 +154,8 @@ TEST_F(RetailCash, DayClosingSteps)
 
     host.answers[R::ShutdownSoftZ] = 0;
     play(QStringLiteral("[SHUTDOWN_SOFTZ]"));
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΛΕΙΣΙΜΟ ΗΜΕΡΑΣ"));
-    EXPECT_TRUE(engine.DisplayMsg.Line2.isEmpty());
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΚΛΕΙΣΙΜΟ ΗΜΕΡΑΣ"));
+    EXPECT_TRUE(engine.DisplayMessage().Line2.isEmpty());
 
     host.answers[R::ShutdownZReport] = 0;
     play(QStringLiteral("[SHUTDOWN_END]"));

@@ -1,4 +1,5 @@
 #include "fakeretailhost.h"
+#include <testsupport/retailaccess.h>
 
 #include "pos/engine/RetailConvert.h"
 
@@ -20,7 +21,7 @@ TEST_F(RetailDispatch, LogInReachesTheFreeTillThroughItsHooks)
     host.clear();
     host.logIn(1);
     EXPECT_EQ(engine.State(), RetailState::Free);
-    EXPECT_FALSE(engine.NoReceipt);
+    EXPECT_FALSE(engine.WithoutReceipt());
     EXPECT_EQ(host.display1, QStringLiteral("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"));
     const QList<RetailRequest> codes = host.codes();
     EXPECT_TRUE(codes.indexOf(RetailRequest::HeaderChanged) < codes.indexOf(RetailRequest::TillIdle) && codes.indexOf(RetailRequest::TillIdle) < codes.indexOf(RetailRequest::InputEnabled));
@@ -67,7 +68,7 @@ TEST_F(RetailDispatch, RefusedCommandSkipsTheRestOfTheMacroButTypesItsCharacters
     EXPECT_TRUE(host.boxes[0].Text.startsWith(QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (102)\r\n")));
     EXPECT_FALSE(host.sent(RetailRequest::Enter)) << "ENTER was skipped";
     EXPECT_EQ(host.typed, QStringLiteral("12"));
-    EXPECT_EQ(engine.InputText, QStringLiteral("12"));
+    EXPECT_EQ(engine.TypedKeys(), QStringLiteral("12"));
 
     host.clear();
     QStringList looked;
@@ -121,15 +122,15 @@ TEST_F(RetailDispatch, KeyTableEntries)
     engine.ExecuteKeyMacro(113, QString(), true);
     EXPECT_EQ(host.typed, QStringLiteral("1"));
     engine.ExecuteKeyMacro(114, QString(), true);
-    EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("12"));
+    EXPECT_EQ(KeyCodesToText(engine.TypedKeys()), QStringLiteral("12"));
     engine.ExecuteKeyMacro(65, QString(), true);
-    EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("12A"));
+    EXPECT_EQ(KeyCodesToText(engine.TypedKeys()), QStringLiteral("12A"));
     EXPECT_EQ(host.display2, QStringLiteral("12A"));
 
     engine.SetInputText(QString());
-    engine.PendingInput = QStringLiteral("5");
+    TRetailTestAccess::PlantPendingInput(engine, QStringLiteral("5"));
     engine.ExecuteKeyMacro(114, QString(), true);
-    EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("2.00"));
+    EXPECT_EQ(KeyCodesToText(engine.TypedKeys()), QStringLiteral("2.00"));
 }
 
 TEST_F(RetailDispatch, MacroWithIfPressesEnterOnlyInTheSalesState)
@@ -160,7 +161,7 @@ TEST_F(RetailDispatch, InputWhileAMacroRunsIsRefused)
     host.OnCommand = [this](const QString &text, RetailRequest code, const TRetailRequestLine *) {
         host.requests.append({code, text});
         if (code == RetailRequest::ShowMessageBox)
-            host.boxes.append(engine.DisplayMsg);
+            host.boxes.append(engine.DisplayMessage());
         if (code == RetailRequest::Connect)
             engine.ExecuteKeyMacro(0, QStringLiteral("[ENTER]"), true);
         return 0;
@@ -309,11 +310,11 @@ TEST_F(RetailDispatch, StateStackRestoresStateInputAndRunningFlag)
         engine.PushState(RetailState::Function);
         EXPECT_EQ(engine.State(), RetailState::Function);
         EXPECT_FALSE(engine.RunningMacro());
-        EXPECT_TRUE(engine.InputText.isEmpty());
+        EXPECT_TRUE(engine.TypedKeys().isEmpty());
         engine.PopState();
         EXPECT_EQ(engine.State(), RetailState::Sales);
         EXPECT_EQ(engine.CurrentInputMode(), 4);
-        EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("12"));
+        EXPECT_EQ(KeyCodesToText(engine.TypedKeys()), QStringLiteral("12"));
         EXPECT_TRUE(engine.RunningMacro());
         return 0;
     };
@@ -324,10 +325,10 @@ TEST_F(RetailDispatch, StateStackRestoresStateInputAndRunningFlag)
 
     for (int i = 0; i < 11; ++i)
         engine.PushState(i % 2 == 0 ? RetailState::External : RetailState::Authorize);
-    EXPECT_EQ(engine.StateDepth, 10) << "an eleventh push is ignored";
+    EXPECT_EQ(engine.PushedStates(), 10) << "an eleventh push is ignored";
     EXPECT_EQ(engine.State(), RetailState::Authorize);
     engine.ExecuteCommand(QStringLiteral("CANCEL"));
-    EXPECT_EQ(engine.StateDepth, 0) << "CANCEL in a pushed procedure pops every state";
+    EXPECT_EQ(engine.PushedStates(), 0) << "CANCEL in a pushed procedure pops every state";
     EXPECT_EQ(engine.State(), RetailState::Sales);
 }
 
@@ -365,7 +366,7 @@ TEST_F(RetailDispatch, PasswordEchoIsMasked)
     engine.SetInputMode(11);
     engine.ExecuteKeyMacro(0, QStringLiteral("ab1"), true);
     EXPECT_EQ(host.display2, QStringLiteral("***"));
-    EXPECT_EQ(engine.InputEcho, QStringLiteral("***"));
+    EXPECT_EQ(engine.InputEchoText(), QStringLiteral("***"));
 }
 
 TEST_F(RetailDispatch, DisplayTexts)
@@ -384,18 +385,18 @@ TEST_F(RetailDispatch, DisplayTexts)
     line.rec.Price = 1.5;
     line.rec.Value = 3.0;
     engine.ShowSaleLine(line);
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("  2 x   1,50=   3,00"));
-    EXPECT_EQ(engine.DisplayMsg.Line2.size(), 20);
+    EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("  2 x   1,50=   3,00"));
+    EXPECT_EQ(engine.DisplayMessage().Line2.size(), 20);
     line.rec.Quantity = 0.5;
     line.rec.Value = 0.75;
     engine.ShowSaleLine(line);
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral(" 0,500x 1,50=   0,75"));
+    EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral(" 0,500x 1,50=   0,75"));
 
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Total = 12.5; });
     engine.Receipt.SetPaid(20);
     engine.ShowChange();
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΕΙΣΠΡΑΞΗ    :  20,00"));
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :   7,50"));
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΕΙΣΠΡΑΞΗ    :  20,00"));
+    EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("ΡΕΣΤΑ       :   7,50"));
     EXPECT_TRUE(host.sent(RetailRequest::TotalsChanged));
 }
 
@@ -458,20 +459,20 @@ TEST_F(RetailDispatch, CommandsWithTheirOwnStepsInTheDispatcher)
     host.clear();
     engine.ExecuteCommand(QStringLiteral("PRESENT"));
     EXPECT_TRUE(host.requests.contains(std::pair<RetailRequest, QString>(RetailRequest::InputChanged, QStringLiteral("100"))));
-    EXPECT_TRUE(engine.InputText.isEmpty());
+    EXPECT_TRUE(engine.TypedKeys().isEmpty());
 
     host.answers[RetailRequest::AddOns] = 0;
     engine.ExecuteCommand(QStringLiteral("ADDON"));
     EXPECT_EQ(engine.State(), RetailState::Sales) << "no add-ons from the window: cancelled";
-    EXPECT_FALSE(engine.AddOnsSelecting);
+    EXPECT_FALSE(engine.SelectingAddOns());
     host.answers[RetailRequest::AddOns] = 1;
     engine.ExecuteCommand(QStringLiteral("ADDON"));
     EXPECT_EQ(engine.State(), RetailState::AddOns);
-    EXPECT_TRUE(engine.AddOnsSelecting);
+    EXPECT_TRUE(engine.SelectingAddOns());
     EXPECT_EQ(host.display1, QStringLiteral("ΠΡΟΣΘΕΤΑ/ΠΑΡΑΛΛΑΓΕΣ"));
     engine.ExecuteCommand(QStringLiteral("CANCEL"));
     EXPECT_EQ(engine.State(), RetailState::Sales);
-    EXPECT_FALSE(engine.AddOnsSelecting);
+    EXPECT_FALSE(engine.SelectingAddOns());
 }
 
 } // namespace
@@ -498,7 +499,7 @@ TEST_F(RetailDispatch, DataGoesToTheWindowOnlyOutsideTheInputProcedures)
     host.clear();
     engine.ExecuteCommand(QStringLiteral("DATA"));
     EXPECT_TRUE(host.requests.contains(std::pair<RetailRequest, QString>(RetailRequest::Enter, TextToKeyCodes(QStringLiteral("3")))));
-    EXPECT_TRUE(engine.InputText.isEmpty());
+    EXPECT_TRUE(engine.TypedKeys().isEmpty());
 }
 
 } // namespace

@@ -100,6 +100,6 @@ TEST(RetailHost, AnEngineWithoutAWindowAsksNobody)
     T_RMessage message;
     message.Text = QStringLiteral(";");
     EXPECT_FALSE(engine.Confirm(message));
-    EXPECT_EQ(engine.StateDepth, 0) << "no dialog state pushed for a question nobody answers";
+    EXPECT_EQ(engine.PushedStates(), 0) << "no dialog state pushed for a question nobody answers";
     EXPECT_FALSE(engine.Start());
 }

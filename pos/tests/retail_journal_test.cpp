@@ -1,4 +1,5 @@
 #include "journalfixture.h"
+#include <testsupport/retailaccess.h>
 
 #include <QDir>
 #include <QFile>
@@ -551,7 +552,7 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
     ASSERT_TRUE(engine.Journal.JournalThenSend(JournalRecord::SaleLine, first, RetailRequest::SendSaleLine));
     const qint32 position = engine.Journal.TakeJournaledPosition(JournalRecord::SaleLine, first);
     EXPECT_EQ(position, 715);
-    engine.Receipt.ChangeLine(std::size_t(first)).rec.Committed = 1;
+    engine.Receipt.ChangeLine(std::size_t(first), TestReceiptKey()).rec.Committed = 1;
     engine.SetState(RetailState::Sales);
     engine.Journal.WriteJournal(JournalRecord::SaleLine, first, position);
     const QByteArray oneLine = file();
@@ -586,7 +587,7 @@ TEST_F(RetailJournal, HeaderOnlyAndRewriteInPlace)
     }
     WriteFixtureReceipt(engine, host);
     const qint64 size = file().size();
-    TSaleLine &line = engine.Receipt.ChangeLine(1);
+    TSaleLine &line = engine.Receipt.ChangeLine(1, TestReceiptKey());
     const qint32 place = line.rec.JournalPos;
     line.giftLinks[0].Used = 1;
     line.giftLinks[0].Quantity = 9;
@@ -662,7 +663,7 @@ protected:
                 commitLine(engine, QByteArray());
                 commitLine(engine, extra12);
                 if (at == AddOnKill::AfterAddOnsChanged) {
-                    engine.Receipt.ChangeLine(0).addOns = extra12Removal15;
+                    engine.Receipt.ChangeLine(0, TestReceiptKey()).addOns = extra12Removal15;
                     engine.Journal.WriteJournalAddOns();
                 }
             }

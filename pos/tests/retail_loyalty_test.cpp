@@ -103,7 +103,7 @@ TEST_F(RetailLoyalty, PointsPerAmountStepAreEarnedAndPrinted)
     engine.Loyalty.SetupPromotions().Bonuses = {Bonus(BonusMode::EveryAmount, BonusReward::Points1, 10.0, 2.0)};
     sellAndSubtotal(35.0);
     EXPECT_DOUBLE_EQ(card().Earned[0], 6.0);
-    EXPECT_EQ(engine.CommentText, QStringLiteral("ΚΑΡΤΑ: C100\r\nΠΟΝΤΟΙ ΑΠΟΔ:    6\r\n"));
+    EXPECT_EQ(engine.ReceiptComment(), QStringLiteral("ΚΑΡΤΑ: C100\r\nΠΟΝΤΟΙ ΑΠΟΔ:    6\r\n"));
     EXPECT_TRUE(host.sent(R::CommentLines));
 }
 
@@ -122,8 +122,8 @@ TEST_F(RetailLoyalty, PresentTakenShowsThePointsBeforeAndAfter)
     sellAndSubtotal(20.0);
     EXPECT_EQ(questions, QStringList{QStringLiteral("Συμπληρώθηκαν οι πόντοι για δώρο: 100,00ΟΜΠΡΕΛΑ Να αποδοθεί;")});
     EXPECT_DOUBLE_EQ(card().Spent[0], 100.0);
-    EXPECT_TRUE(engine.CommentText.contains(QStringLiteral("ΠΟΝΤΟΙ ΠΡΙΝ:   90 META:    5")))
-        << engine.CommentText.toStdString();
+    EXPECT_TRUE(engine.ReceiptComment().contains(QStringLiteral("ΠΟΝΤΟΙ ΠΡΙΝ:   90 META:    5")))
+        << engine.ReceiptComment().toStdString();
 
     // The present's coupon comes out at the end of the receipt, and the paper is cut.
     QStringList printed;

@@ -1,4 +1,5 @@
 #include "salesfixture.h"
+#include <testsupport/retailaccess.h>
 
 #include "pos/engine/TRetailBaseRequests.h"
 #include "pos/engine/TRetailWindow.h"
@@ -173,7 +174,7 @@ TEST_F(RetailPayments, AKeyWithoutInputProposesTheRemainderAndTheNextPaysIt)
 {
     play(QStringLiteral("[CASH]"));
     EXPECT_EQ(count(R::SendPaymentLine), 0) << "the first press only proposes";
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΜΕΤΡΗΤΑ;     ") + engine.AmountText(10.0));
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΜΕΤΡΗΤΑ;     ") + engine.AmountText(10.0));
     EXPECT_EQ(engine.State(), S::Subtotal);
 
     play(QStringLiteral("[ENTER]"));
@@ -194,7 +195,7 @@ TEST_F(RetailPayments, OverpaidCashShowsTheChangeAndCountsTheRemainder)
     ASSERT_EQ(engine.State(), S::Change);
     EXPECT_DOUBLE_EQ(engine.Receipt.Payments()[1].Amount, 20.0);
     EXPECT_DOUBLE_EQ(engine.Receipt.Payments()[1].Value, 6.0);
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :") + engine.AmountText(14.0));
+    EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("ΡΕΣΤΑ       :") + engine.AmountText(14.0));
     EXPECT_EQ(engine.Receipt.EndKind(), ReceiptEndKind::Finished);
     EXPECT_TRUE(host.sent(R::FinishDeviceReceipt));
 }
@@ -258,7 +259,7 @@ TEST_F(RetailPayments, PaymentWithATypedCodeClearsTheInputAndUsesThatMode)
 {
     play(QStringLiteral("2[PAYMENT]"));
     EXPECT_TRUE(host.sent(R::Clear)) << "the typed code is taken from the input";
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΑΡΤΑ;       ") + engine.AmountText(10.0));
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΚΑΡΤΑ;       ") + engine.AmountText(10.0));
     play(QStringLiteral("[PAYMENT2]"));
     EXPECT_EQ(engine.State(), S::Change);
     EXPECT_EQ(engine.Receipt.Payments()[0].PmId, 12);
@@ -282,7 +283,7 @@ TEST_F(RetailPayments, TypedCardDataKeepOnlyTheOuterDigitsAndNoExpiry)
 {
     play(QStringLiteral("10[PAYMENT4]"));
     ASSERT_EQ(engine.State(), S::Change) << boxTexts().join(u'|').toStdString();
-    const TPayLineRec &line = engine.Receipt.ChangePayment(0);
+    const TPayLineRec &line = engine.Receipt.ChangePayment(0, TestReceiptKey());
     EXPECT_EQ(line.CardNo.text(), QStringLiteral("411111******1111"));
     EXPECT_EQ(line.CardExpiry.length, 0);
     EXPECT_EQ(line.CardName.text(), QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ"));
@@ -587,7 +588,7 @@ TEST_F(RetailCardTerminal, AnApprovedPaymentFillsTheLineFromTheTerminal)
     engine.PlayMacro(QStringLiteral("12,50[CARD]"));
     ASSERT_EQ(engine.State(), S::Change) << window.boxes.join(u'|').toStdString();
     EXPECT_EQ(amounts, QList<double>{12.5});
-    const TPayLineRec &line = engine.Receipt.ChangePayment(0);
+    const TPayLineRec &line = engine.Receipt.ChangePayment(0, TestReceiptKey());
     EXPECT_EQ(line.CardNo.text(), QStringLiteral("#1234"));
     EXPECT_EQ(line.TransactionInfo.text(), QStringLiteral("20261213101500/42/RRN9"));
     EXPECT_EQ(line.TerminalInfo.text(), QStringLiteral("TID-1/"));
@@ -736,7 +737,7 @@ TEST_F(RetailPayments, AnEditedPaymentLineIsTakenOrPutBackByTheWindowsAnswer)
         return true;
     };
     EXPECT_TRUE(engine.Payments.ChangePaymentLine(1, edit));
-    const TPayLineRec &after = engine.Receipt.ChangePayment(0);
+    const TPayLineRec &after = engine.Receipt.ChangePayment(0, TestReceiptKey());
     EXPECT_DOUBLE_EQ(after.CurrencyAmount, 12.0);
     EXPECT_DOUBLE_EQ(after.Amount, 6.0);
     EXPECT_EQ(after.PmId, 12);

@@ -1,4 +1,5 @@
 #include "fakeretailhost.h"
+#include <testsupport/retailaccess.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -144,9 +145,9 @@ TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
 {
     engine.Session.AddTransType({1, QStringLiteral("ΛΙΑΝΙΚΗ"), ReceiptFiscalMode::PaymentsAtClosing, 15, 46, 1, 1, 0, 1, 1, 1, 7});
     engine.SetupSettings().DefaultReceiptFlags = 6;
-    engine.ReceiptFlags = 1;
+    TRetailTestAccess::PlantReceiptFlags(engine, 1);
     openReceipt(RetailState::Sales, 0);
-    engine.CommentText = QStringLiteral("σχόλιο");
+    TRetailTestAccess::PlantComment(engine, QStringLiteral("σχόλιο"));
     engine.Receipt.SetTransactionType(9);
     host.answers[RetailRequest::DeviceReceiptOpen] = 1;
     engine.ResetReceipt();
@@ -159,15 +160,15 @@ TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
     EXPECT_EQ(r.ReceiptKind, 46);
     EXPECT_EQ(r.Fiscal, 1);
     EXPECT_EQ(r.ReqCode, 7);
-    EXPECT_EQ(engine.ReceiptFlags, 6u);
-    EXPECT_TRUE(engine.CommentText.isEmpty());
+    EXPECT_EQ(engine.ReceiptFlagBits(), 6u);
+    EXPECT_TRUE(engine.ReceiptComment().isEmpty());
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("Υπάρχει ανοιχτή απόδειξη"));
     EXPECT_EQ(host.boxes[0].Line2, QStringLiteral("ΑΠΟΔΕΙΞΗ"));
     const QList<RetailRequest> order = host.codes();
     EXPECT_LT(order.indexOf(RetailRequest::ClearReceiptViews), order.indexOf(RetailRequest::TransactionChanged));
 
-    engine.TrainingMode = true;
+    TRetailTestAccess::PlantTraining(engine, true);
     host.answers[RetailRequest::DeviceReceiptOpen] = 0;
     engine.ResetReceipt();
     EXPECT_EQ(engine.Receipt.Header().Fiscal, 0) << "training receipts are never fiscal";
@@ -183,7 +184,7 @@ TEST_F(RetailReceipt, TypingInTheFreeTillOpensOneNewLine)
     EXPECT_EQ(count(RetailRequest::NewLineOpened), 1);
     EXPECT_EQ(engine.CurrentInputMode(), 1);
 
-    engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1).rec.Committed = 1;
+    engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1, TestReceiptKey()).rec.Committed = 1;
     engine.Receipt.AddLine(std::make_unique<TSaleLine>());
     engine.RefreshReceipt();
     ASSERT_EQ(engine.Receipt.Lines().size(), 2u) << "the uncommitted line is dropped and a fresh one opened";
@@ -219,7 +220,7 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     EXPECT_LT(c.indexOf(RetailRequest::StoreReceipt), c.indexOf(RetailRequest::FinishDeviceReceipt)) << "stored before the device closes it";
     EXPECT_LT(c.indexOf(RetailRequest::FinishDeviceReceipt), c.indexOf(RetailRequest::OpenDrawer)) << "drawer after the device closed the receipt";
     EXPECT_LT(c.indexOf(RetailRequest::FinishDeviceReceipt), c.indexOf(RetailRequest::SaveReceipt));
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΡΕΣΤΑ       :   5,00"));
+    EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("ΡΕΣΤΑ       :   5,00"));
 }
 
 TEST_F(RetailReceipt, CompletionStopsWhenTheReceiptCannotBeStored)
@@ -371,7 +372,7 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
     EXPECT_EQ(restarted.State(), c.finalState);
     EXPECT_EQ(after.sent(RetailRequest::StoreReceipt), c.stored);
     EXPECT_EQ(QFile::exists(engine.Journal.Path()), c.journalKept);
-    EXPECT_EQ(restarted.LockedAtRecovery, c.state == RetailState::Locked);
+    EXPECT_EQ(restarted.RecoveredLocked(), c.state == RetailState::Locked);
     EXPECT_TRUE(after.sent(RetailRequest::RecoveryKept));
     EXPECT_EQ(after.sent(RetailRequest::VoidDeviceReceipt), c.voidedOnDevice);
     EXPECT_EQ(after.sent(RetailRequest::SendSaleLine), c.linesSent);
@@ -408,7 +409,7 @@ TEST_F(RetailReceipt, NoJournalButAnOpenDeviceReceiptIsVoidedOrClosedInCash)
     ASSERT_TRUE(c.contains(RetailRequest::VoidDeviceReceipt));
     EXPECT_LT(c.indexOf(RetailRequest::VoidDeviceReceipt), c.indexOf(RetailRequest::CloseReceiptInCash));
     EXPECT_EQ(engine.State(), RetailState::Closed);
-    EXPECT_FALSE(engine.Recovering);
+    EXPECT_FALSE(engine.InRecovery());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "fakeretailhost.h"
+#include <testsupport/retailaccess.h>
 
 #include "pos/engine/RetailConvert.h"
 #include "pos/engine/RetailHelpTables.h"
@@ -249,11 +250,11 @@ TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
     EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1);
     EXPECT_EQ(driver.calls.last(), QStringLiteral("open 094014201"));
     EXPECT_EQ(driver.Settings().PrintMode, 0) << "a fiscal receipt";
-    engine.TrainingMode = true;
+    TRetailTestAccess::PlantTraining(engine, true);
     engine.Request(RetailRequest::OpenDeviceReceipt);
     EXPECT_EQ(driver.Settings().PrintMode, 2);
 
-    engine.TrainingMode = false;
+    TRetailTestAccess::PlantTraining(engine, false);
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.EnableInvoice = 1; });
     driver.calls.clear();
     EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1) << "the cash-register flag opens a receipt all the same";
@@ -360,20 +361,20 @@ TEST_F(RetailGiftDisplay, StepGiftSkipsOtherGroupsAndUnknownItemsAndWraps)
     } steps[] = {{1, 1}, {1, 4}, {1, 1}, {-1, 4}, {-1, 1}};
     for (const auto &s : steps) {
         engine.StepGift(s.step);
-        EXPECT_EQ(engine.GiftIndex, s.index);
+        EXPECT_EQ(engine.GiftListIndex(), s.index);
     }
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"));
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΔΩΡΟ B"));
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"));
+    EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("ΔΩΡΟ B"));
 
     chooseFreeGiftsOf(9);
     engine.StepGift(1);
-    EXPECT_EQ(engine.GiftIndex, 1) << "no entry of the group: the index stays";
+    EXPECT_EQ(engine.GiftListIndex(), 1) << "no entry of the group: the index stays";
 
     chooseFreeGiftsOf(2);
     engine.SetState(RetailState::GiftCode);
-    EXPECT_EQ(engine.GiftIndex, 4) << "entering the gift selection shows the next gift";
+    EXPECT_EQ(engine.GiftListIndex(), 4) << "entering the gift selection shows the next gift";
     engine.ExecuteCommand(QStringLiteral("UP"));
-    EXPECT_EQ(engine.GiftIndex, 1);
+    EXPECT_EQ(engine.GiftListIndex(), 1);
 }
 
 TEST_F(RetailGiftDisplay, PaymentLines)
@@ -386,14 +387,14 @@ TEST_F(RetailGiftDisplay, PaymentLines)
     line.Rate = 1.0;
     line.Name.setText(QStringLiteral("ΜΕΤΡΗΤΑ ΣΕ ΕΥΡΩ"));
     engine.ShowPaymentLine(line);
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΜΕΤΡΗΤΑ ΣΕ Ε:  20,00"));
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΥΠΟΛΟΙΠΟ    :  10,00"));
-    EXPECT_EQ(engine.SavedDisplayMsg, engine.DisplayMsg);
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΜΕΤΡΗΤΑ ΣΕ Ε:  20,00"));
+    EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("ΥΠΟΛΟΙΠΟ    :  10,00"));
+    EXPECT_EQ(engine.SavedDisplayMessage(), engine.DisplayMessage());
     EXPECT_TRUE(host.sent(RetailRequest::ShowCustomerDisplays));
 
     engine.Receipt.SetPaid(30.0);
     engine.ShowPaymentLine(line);
-    EXPECT_TRUE(engine.DisplayMsg.Line2.isEmpty()) << "nothing due";
+    EXPECT_TRUE(engine.DisplayMessage().Line2.isEmpty()) << "nothing due";
 
     line.Committed = 0;
     line.Name.setText(QStringLiteral("USD"));
@@ -401,8 +402,8 @@ TEST_F(RetailGiftDisplay, PaymentLines)
     line.CurrencyAmount = 25.0;
     line.Amount = 20.0;
     engine.ShowPaymentLine(line);
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("USD         :  25,00"));
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("ΕΥΡΩ        :  20,00"));
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("USD         :  25,00"));
+    EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("ΕΥΡΩ        :  20,00"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "salesfixture.h"
+#include <testsupport/retailaccess.h>
 #include <testsupport/devices/possettings.h>
 
 #include "pos/engine/TRetailBaseRequests.h"
@@ -195,7 +196,7 @@ TEST_F(RetailSaleLines, ARefundWithNothingSoldSaysWhyAndWhereAReturnIsSetUp)
         EXPECT_TRUE(text.contains(QStringLiteral("Τύποι Συναλλαγής"))) << "the message names where a return type is set";
         EXPECT_EQ(engine.State(), RetailState::Free);
         EXPECT_EQ(committedLines(), 0);
-        EXPECT_TRUE(engine.InputText.isEmpty()) << "the typed code is dropped with the refusal";
+        EXPECT_TRUE(engine.TypedKeys().isEmpty()) << "the typed code is dropped with the refusal";
     }
     // Another command refused in the same state says its own why.
     host.clear();
@@ -443,7 +444,7 @@ TEST_F(RetailSaleLines, PriceCheckShowsThePriceAndSellsOnTheSecondPress)
     engine.ExecuteKeyMacro(0, QStringLiteral("[VERIFYPRICE]"), true);
     EXPECT_EQ(engine.State(), S::VerifyPrice);
     engine.ExecuteKeyMacro(0, QStringLiteral("1001[ENTER]"), true);
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("TIMH        :  12,50"));
+    EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("TIMH        :  12,50"));
     EXPECT_EQ(committedLines(), 0);
     engine.ExecuteKeyMacro(0, QStringLiteral("[VERIFYPRICE]"), true);
     ASSERT_EQ(committedLines(), 1);
@@ -677,7 +678,7 @@ TEST_F(RetailSaleLines, AnEditedSaleLineIsComputedAgainAndToldToTheWindow)
     edit.PriceId = 71;
     edit.ItemId = 72;
     EXPECT_TRUE(engine.Lines.ChangeSaleLine(1, edit));
-    const TSalesRec &line = engine.Receipt.ChangeLine(0).rec;
+    const TSalesRec &line = engine.Receipt.ChangeLine(0, TestReceiptKey()).rec;
     EXPECT_EQ(line.Code.text(), edit.Code.left(25));
     EXPECT_EQ(line.Description.text(), QStringLiteral("ΑΛΛΑΓΜΕΝΟ"));
     EXPECT_DOUBLE_EQ(line.Quantity, 3.0);

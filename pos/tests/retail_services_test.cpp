@@ -113,8 +113,8 @@ TEST_F(RetailServices, UnconfirmedCardCountsAsUnknown)
         return 1;
     };
     EXPECT_EQ(engine.Loyalty.LookupCardInfo(QStringLiteral("555")), 1);
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("Πόντοι : 120 (15) "));
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("Επισκέψεις : 4"));
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("Πόντοι : 120 (15) "));
+    EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("Επισκέψεις : 4"));
 }
 
 TEST_F(RetailServices, GiftListOfItsHeadingsAloneIsNotPrinted)

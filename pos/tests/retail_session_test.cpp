@@ -85,11 +85,11 @@ TEST_F(RetailSession, LogInAsksCodeThenPasswordAndAWrongOneIsToldAndCleared)
     host.clear();
     play(QStringLiteral("[LOGIN]"));
     EXPECT_EQ(engine.State(), S::GetUser);
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΧΕΙΡΙΣΤΗΣ ?"));
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΧΕΙΡΙΣΤΗΣ ?"));
     play(QStringLiteral("99[ENTER]"));
     EXPECT_EQ(engine.CurrentInputMode(), 10) << "an unknown code keeps asking for the code";
     play(QStringLiteral("8[ENTER]"));
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΩΔΙΚΟΣ (PASSWORD) ?"));
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΚΩΔΙΚΟΣ (PASSWORD) ?"));
     EXPECT_EQ(engine.CurrentInputMode(), 11);
     play(QStringLiteral("13"));
     EXPECT_EQ(host.display2, QStringLiteral("**")) << "the password is masked";
@@ -103,7 +103,7 @@ TEST_F(RetailSession, LogInAsksCodeThenPasswordAndAWrongOneIsToldAndCleared)
         EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Λάθος κωδικός χειριστή")}) << "attempt " << attempt;
         ASSERT_EQ(host.boxes.size(), 1);
         EXPECT_EQ(host.boxes.front().Line1, QStringLiteral("ΛΑΘΟΣ ΚΩΔΙΚΟΣ"));
-        EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΩΔΙΚΟΣ (PASSWORD) ?")) << "the password is asked again";
+        EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΚΩΔΙΚΟΣ (PASSWORD) ?")) << "the password is asked again";
     }
     host.clear();
     play(QStringLiteral("1357[ENTER]"));
@@ -119,14 +119,14 @@ TEST_F(RetailSession, LockDuringPaymentAndUnlockKeepTheReceipt)
     ASSERT_EQ(engine.State(), S::Payment);
     play(QStringLiteral("[LOCK]"));
     EXPECT_EQ(engine.State(), S::Locked);
-    EXPECT_TRUE(engine.LockedAtRecovery);
+    EXPECT_TRUE(engine.RecoveredLocked());
     EXPECT_TRUE(printed.join(u'|').contains(QStringLiteral("ΑΣΦΑΛΙΣΗ ΤΑΜΕΙΟΥ")));
     play(QStringLiteral("[UNLOCK]"));
     EXPECT_EQ(engine.State(), S::GetUnlock);
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΩΔΙΚΟΣ (PASSWORD) ?"));
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΚΩΔΙΚΟΣ (PASSWORD) ?"));
     play(QStringLiteral("2468[ENTER]"));
     EXPECT_EQ(engine.State(), S::Payment);
-    EXPECT_FALSE(engine.LockedAtRecovery);
+    EXPECT_FALSE(engine.RecoveredLocked());
     EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 4.0);
     EXPECT_EQ(committedLines(), 1);
     play(QStringLiteral("6[CASH]"));
@@ -142,7 +142,7 @@ TEST_F(RetailSession, AnotherOperatorUnlocksUnlessOfLevelOne)
         play(wrong);
         EXPECT_EQ(engine.State(), S::GetUnlock);
         EXPECT_EQ(engine.CurrentInputMode(), 11) << wrong.toStdString();
-        EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΚΩΔΙΚΟΣ (PASSWORD) ?"));
+        EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΚΩΔΙΚΟΣ (PASSWORD) ?"));
         EXPECT_TRUE(host.sent(R::Clear));
     }
     play(QStringLiteral("[ENTER]"));
@@ -150,7 +150,7 @@ TEST_F(RetailSession, AnotherOperatorUnlocksUnlessOfLevelOne)
     host.clear();
     play(QStringLiteral("99[ENTER]"));
     EXPECT_EQ(engine.CurrentInputMode(), 10) << "an unknown code keeps asking for a code";
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΧΕΙΡΙΣΤΗΣ ?"));
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΧΕΙΡΙΣΤΗΣ ?"));
     EXPECT_TRUE(host.sent(R::Clear));
     play(QStringLiteral("8[ENTER]"));
     EXPECT_EQ(engine.CurrentInputMode(), 11);
@@ -295,7 +295,7 @@ TEST_F(RetailTransactions, CourierChangeIsConfirmedAndARecalledNumberIsSought)
     };
     play(QStringLiteral("1001[ENTER]5[DELIVER]"));
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_EQ(engine.DisplayMsg.Line1, QStringLiteral("ΔΙΑΝΟΜΕΑΣ:5"));
+    EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΔΙΑΝΟΜΕΑΣ:5"));
     play(QStringLiteral("5[DELIVER]"));
     EXPECT_TRUE(questions.isEmpty()) << "the same courier is not asked about";
     play(QStringLiteral("6[DELIVER]"));
@@ -399,9 +399,9 @@ TEST_F(RetailSession, DrawerFeedAndTheCashReportHeader)
 TEST_F(RetailSession, CalculatorPutsTheResultIntoTheInput)
 {
     play(QStringLiteral("1001[ENTER]=12*3[ENTER]"));
-    EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("36.00"));
+    EXPECT_EQ(KeyCodesToText(engine.TypedKeys()), QStringLiteral("36.00"));
     EXPECT_EQ(host.display1, QStringLiteral("ΑΠΟΤΕΛΕΣΜΑ :"));
-    EXPECT_FALSE(engine.CalcMode);
+    EXPECT_FALSE(engine.InCalculatorMode());
     EXPECT_EQ(committedLines(), 1) << "the result is no item code";
 }
 
@@ -420,11 +420,11 @@ TEST_F(RetailSession, FunctionListRunsByCodeAndByBrowsing)
     play(QStringLiteral("[FUNCTION]"));
     ASSERT_EQ(engine.State(), S::Function);
     play(QStringLiteral("[DOWN]"));
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("01"));
+    EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("01"));
     play(QStringLiteral("[DOWN]"));
-    EXPECT_EQ(engine.DisplayMsg.Line2, QStringLiteral("03")) << "a function of another situation is passed";
+    EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("03")) << "a function of another situation is passed";
     play(QStringLiteral("[DOWN]"));
-    EXPECT_EQ(engine.GiftIndex, 3) << "the last function stays";
+    EXPECT_EQ(engine.GiftListIndex(), 3) << "the last function stays";
     play(QStringLiteral("[ENTER]"));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_TRUE(host.sent(R::PaperFeed));

@@ -1,4 +1,5 @@
 #include "fakeretailhost.h"
+#include <testsupport/retailaccess.h>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ protected:
         line->rec.PriceId = priceId;
         line->rec.Committed = 1;
         engine.Receipt.AddLine(std::move(line));
-        return engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1).rec;
+        return engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1, TestReceiptKey()).rec;
     }
 
     T_Retail engine;
@@ -140,13 +141,13 @@ TEST_F(RetailTotals, VoidTakesFromTheNamedLineFirst)
     EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[1].rec.VoidedQuantity, 3);
     EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[0].rec.VoidedQuantity, 1);
 
-    engine.Receipt.ChangeLine(2).rec.Quantity = 6;
+    engine.Receipt.ChangeLine(2, TestReceiptKey()).rec.Quantity = 6;
     EXPECT_FALSE(engine.CheckReceiptLines(message));
     EXPECT_EQ(message.Text, QStringLiteral("Μη επιτρεπτή ακύρωση\r\nΗ ποσότητα υπερβαίνει την αντίστοιχη της πώλησης"));
     EXPECT_EQ(message.Line1, QStringLiteral("ΜΗ ΕΠΙΤΡΕΠΤΗ ΑΚΥΡΩΣΗ"));
 
-    engine.Receipt.ChangeLine(2).rec.Quantity = 2;
-    engine.Receipt.ChangeLine(2).rec.Price = 1.6;
+    engine.Receipt.ChangeLine(2, TestReceiptKey()).rec.Quantity = 2;
+    engine.Receipt.ChangeLine(2, TestReceiptKey()).rec.Price = 1.6;
     EXPECT_FALSE(engine.CheckReceiptLines(message)) << "only lines of the same price serve a void";
 }
 
@@ -158,7 +159,7 @@ TEST_F(RetailTotals, ReceiptChecksOfDiscountsAndCategories)
     T_RMessage message;
     EXPECT_FALSE(engine.CheckReceiptLines(message));
     EXPECT_EQ(message.Text, QStringLiteral("Μη επιτρεπτή έκπτωση\r\nΗ αξία υπερβαίνει την αντίστοιχη της πώλησης"));
-    engine.Receipt.ChangeLine(1).rec.Price = -4;
+    engine.Receipt.ChangeLine(1, TestReceiptKey()).rec.Price = -4;
     EXPECT_TRUE(engine.CheckReceiptLines(message));
     EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[0].rec.DiscountedValue, 4);
 

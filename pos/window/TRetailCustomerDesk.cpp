@@ -123,7 +123,7 @@ qint32 TRetailCustomerDesk::EditCustomer(const QString &phoneText)
     } clear{m_editing};
     T_Retail &engine = m_form.Engine();
     QString phone = KeyCodesToText(phoneText).trimmed();
-    if (engine.PhoneCallActive && m_caller)
+    if (engine.PhoneCallOpen() && m_caller)
         phone = m_caller->LastNumber(1);
     const qint32 defaultCustomer = m_form.Station().DefaultCustomerId;
 

@@ -622,8 +622,8 @@ bool TRetailDBForm::RequestPayment(double amount, QString &signature, QString &c
     // The card terminal's identity (its terminal id and NSP code) and the invoice
     // type of the transaction type the receipt runs under.
     TEFTDevInfo terminal;
-    if (Driver())
-        Driver()->GetEftDevInfo(terminal);
+    if (TPosCardTerminal *cardTerminal = CardTerminal())
+        cardTerminal->GetEftDevInfo(terminal);
     QString invoiceCode;
     for (const TRetailTransType &type : engine.Session.TransTypes())
         if (type.Id == receipt.TransType)

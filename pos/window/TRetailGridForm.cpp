@@ -384,7 +384,7 @@ qint32 TRetailGridForm::GridRequest(const QString &text, RetailRequest code)
     case R::TransactionChanged:
         // The code cell shows what the engine holds as typed: a type chosen by a
         // typed number ("3[TRANSACTION]") took it, and it leaves the cell.
-        if (Engine().InputText.isEmpty())
+        if (Engine().TypedKeys().isEmpty())
             DropTypedCell();
         return after([this](qint32) { return ShowReceiptTotal(); });
     case R::TotalsChanged: return after([this](qint32) { return ShowPaymentTotals(); });

@@ -581,7 +581,7 @@ qint32 TRetailGridTouchForm::GridRequest(const QString &text, RetailRequest code
         return WriteAddOns(text);
     case R::Menu: {
         const TTouchMenuState before = m_menus;
-        m_menus.MenuCommand(Engine().InputText);
+        m_menus.MenuCommand(Engine().TypedKeys());
         ApplyMenuState(before);
         // The typed number was the command's: it leaves the cell it was typed in.
         DropTypedCell();
@@ -591,7 +591,7 @@ qint32 TRetailGridTouchForm::GridRequest(const QString &text, RetailRequest code
     }
     case R::Control: {
         const TTouchMenuState before = m_menus;
-        m_menus.ControlCommand(Engine().InputText);
+        m_menus.ControlCommand(Engine().TypedKeys());
         ApplyMenuState(before);
         // The typed number was the command's: it leaves the cell it was typed in.
         DropTypedCell();

@@ -45,7 +45,7 @@ bool TRetailVerifyPriceForm::SendKeys(const QString &keys)
         EditBarCode->setFocus();
     TypeKeys(keys);
     if (!hadFocus && m_engine)
-        EditBarCode->setText(KeyCodesToText(m_engine->InputText));
+        EditBarCode->setText(KeyCodesToText(m_engine->TypedKeys()));
     EditBarCode->end(false);
     return true;
 }

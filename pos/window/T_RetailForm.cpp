@@ -6,6 +6,7 @@
 #include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/T_Retail.h>
 
+#include <devices/fiscal/PosCapabilities.h>
 #include <devices/fiscal/T_PointOfSalesDM.h>
 #include <devices/peripherals/PeripheralRegistry.h>
 #include <devices/peripherals/T_CashTerminalDM.h>
@@ -261,9 +262,10 @@ bool T_RetailForm::GetTransactionData(qint32 &kind)
 
 qint32 T_RetailForm::PrintCoupon(const QString &text, const QString &title)
 {
-    if (!m_driver)
+    TPosReceiptPrinter *printer = Printer();
+    if (!printer)
         return qint32(mrCancel);
-    const int answer = m_driver->PrintCoupon(text, title);
+    const int answer = printer->PrintCoupon(text, title);
     // A short pause for the paper to be taken, the window kept alive.
     QElapsedTimer waited;
     waited.start();
@@ -276,18 +278,19 @@ qint32 T_RetailForm::PrintCoupon(const QString &text, const QString &title)
 
 bool T_RetailForm::PrintLines(const TStrList &lines)
 {
-    if (!m_driver)
+    TPosReceiptPrinter *printer = Printer();
+    if (!printer)
         return false;
-    const quint8 mode = m_driver->GetPrintMode();
-    m_driver->SetPrintMode(1);
+    const quint8 mode = printer->GetPrintMode();
+    printer->SetPrintMode(1);
     bool ok = true;
     for (qint32 i = 0; i < lines.Count() && ok; ++i)
-        ok = m_driver->PrintComment(lines.Get(i), 1);
+        ok = printer->PrintComment(lines.Get(i), 1);
     for (int i = 0; ok && i < 8; ++i)
-        m_driver->PrintComment(QString(), 1);
-    m_driver->CloseNonFiscal();
-    m_driver->CutReceipt();
-    m_driver->SetPrintMode(mode);
+        printer->PrintComment(QString(), 1);
+    printer->CloseNonFiscal();
+    printer->CutReceipt();
+    printer->SetPrintMode(mode);
     if (!ok)
         m_queue.Clear();
     return ok;
@@ -297,8 +300,8 @@ qint32 T_RetailForm::ShowItemPrice(const QString &, qint32, const TItemRec &item
 {
     const QString line2 = QStringLiteral("TIMH        :") + FormatNumber(7, m_engine->Settings().CurrencyDecimals, item.Price);
     ShowDisplay(item.Description, line2);
-    if (m_driver)
-        m_driver->ShowOnCustomerDisplays(item.Description, line2, 0);
+    if (TPosDisplayAndDrawer *displays = Displays())
+        displays->ShowOnCustomerDisplays(item.Description, line2, 0);
     return 1;
 }
 
@@ -325,7 +328,8 @@ qint32 T_RetailForm::ScreenDisplayLine(qint32 line, const QString &code, qint32,
 
 bool T_RetailForm::CloseEftBatch(qint32 terminal)
 {
-    return !m_driver || m_driver->CloseEftBatch(terminal);
+    TPosCardTerminal *cardTerminal = CardTerminal();
+    return !cardTerminal || cardTerminal->CloseEftBatch(terminal);
 }
 
 bool T_RetailForm::CashMachinePay(double amount)
@@ -356,13 +360,14 @@ qint32 T_RetailForm::ScreenDisplayLine(qint32 line, const QString &code, double 
 {
     if (line == 0)
         m_screenLinesShown = 0;
-    if (!m_driver)
+    TPosDisplayAndDrawer *displays = Displays();
+    if (!displays)
         return 1;
     const TReceiptRec &receipt = m_engine->Receipt.Header();
     const TSaleLine *current = code.isEmpty() ? nullptr : m_engine->Receipt.CurrentLine();
     const qint32 kind = current ? qint32(current->rec.Kind) : 0;
     try {
-        m_driver->ShowLineOnScreenDisplay(line, kind, description, code, receipt.TransName.text(), receipt.Total, 0.0,
+        displays->ShowLineOnScreenDisplay(line, kind, description, code, receipt.TransName.text(), receipt.Total, 0.0,
                                           amount, 0.0);
     } catch (const std::exception &) {
     }
@@ -376,19 +381,35 @@ void T_RetailForm::ShowNewLinesOnScreenDisplay()
     // of them: fewer lines than were shown means a new receipt.
     if (std::size_t(m_screenLinesShown) >= lines.size())
         m_screenLinesShown = 0;
-    if (!m_driver)
+    TPosDisplayAndDrawer *displays = Displays();
+    if (!displays)
         return;
     const TReceiptRec &receipt = m_engine->Receipt.Header();
     while (std::size_t(m_screenLinesShown) < lines.size() && lines[std::size_t(m_screenLinesShown)].rec.Committed) {
         const TSalesRec &line = lines[std::size_t(m_screenLinesShown)].rec;
         ++m_screenLinesShown;
         try {
-            m_driver->ShowLineOnScreenDisplay(m_screenLinesShown, qint32(line.Kind), line.Description.text(),
+            displays->ShowLineOnScreenDisplay(m_screenLinesShown, qint32(line.Kind), line.Description.text(),
                                               line.Code.text(), receipt.TransName.text(), receipt.Total, line.Value,
                                               line.Price, line.Quantity);
         } catch (const std::exception &) {
         }
     }
+}
+
+TPosReceiptPrinter *T_RetailForm::Printer() const
+{
+    return m_base ? m_base->Printer() : nullptr;
+}
+
+TPosCardTerminal *T_RetailForm::CardTerminal() const
+{
+    return m_base ? m_base->CardTerminal() : nullptr;
+}
+
+TPosDisplayAndDrawer *T_RetailForm::Displays() const
+{
+    return m_base ? m_base->Displays() : nullptr;
 }
 
 bool T_RetailForm::ClockDiffers(const QDateTime &device, const QDateTime &computer)
@@ -625,14 +646,14 @@ bool T_RetailForm::StateChanged(RetailState old)
     m_idleTimer->stop();
     const RetailState state = m_engine->State();
     if (TraceOn)
-        SetStatusPanel(8, QStringLiteral("(%1) %2").arg(m_engine->StateDepth).arg(int(state)));
+        SetStatusPanel(8, QStringLiteral("(%1) %2").arg(m_engine->PushedStates()).arg(int(state)));
     if (state == S::Locked) {
         SetStatusPanel(3, QString());
         SetStatusPanel(6, tr("ΚΛΕΙΔΩΜΕΝΟ"));
     } else if (state == S::Unknown || state == S::Closed) {
         SetStatusPanel(3, QString());
         SetStatusPanel(6, tr("ΚΛΕΙΣΤΟ"));
-    } else if (!m_engine->LockedAtRecovery) {
+    } else if (!m_engine->RecoveredLocked()) {
         SetStatusPanel(6, QString());
     }
     // A session begins (a log-in, or a receipt recovered with its operator) or
@@ -652,7 +673,7 @@ void T_RetailForm::IdleTimeout()
     const RetailState state = m_engine->State();
     if (state == S::Closed || state == S::Free) {
         m_idleTimer->start();
-        if (m_engine->InputText.isEmpty())
+        if (m_engine->TypedKeys().isEmpty())
             m_clockTimer->start();
     } else if (state == S::Change) {
         m_engine->SetState(S::Free);

@@ -22,6 +22,9 @@ class QLabel;
 class QTimer;
 class QVBoxLayout;
 class T_PointOfSalesDM;
+class TPosCardTerminal;
+class TPosDisplayAndDrawer;
+class TPosReceiptPrinter;
 class T_Retail;
 class TRetailBaseRequests;
 
@@ -157,6 +160,11 @@ protected:
     // width the window has, so the bar never holds the window wider.
     void ScaleStatusBar(double x, double y);
     QVBoxLayout *MainLayout() const { return m_layout; }
+    // The device's faces the request layer holds, for the window's own answers to the
+    // device; null until the device is connected.
+    TPosReceiptPrinter *Printer() const;
+    TPosCardTerminal *CardTerminal() const;
+    TPosDisplayAndDrawer *Displays() const;
     // Stops every timer of the window (keyboard queue, idle and clock, a
     // descendant's polls): called as the window closes and first thing in each
     // destructor, so that nothing fires on a half torn-down window while the

@@ -171,7 +171,7 @@ TEST_P(CashierTypingPace, TheCodeScannedIsTheCodeShownAndStored)
             shown << code;
             EXPECT_EQ(ShownLineCodes(*form), shown) << "receipt " << receipt + 1;
             EXPECT_EQ(OpenCellText(), QString()) << "nothing stays in the entry cell after " << code.toStdString();
-            EXPECT_TRUE(engine.InputText.isEmpty());
+            EXPECT_TRUE(engine.TypedKeys().isEmpty());
         }
         stored << codes;
         TPacedInput(gaps.front()).Keys(QStringLiteral("{F1}{F2}{F2}")).Play();

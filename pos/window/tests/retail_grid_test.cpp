@@ -435,7 +435,7 @@ TEST_F(GridWindowTest, KeysTypedIntoTheShownWindowSellTheCode)
         form->FeedQueue();
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(KeyCodesToText(engine.InputText), QStringLiteral("2002"));
+    EXPECT_EQ(KeyCodesToText(engine.TypedKeys()), QStringLiteral("2002"));
     const auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_TRUE(editor) << "the code is typed into the open row's cell";
     EXPECT_EQ(editor->text(), QStringLiteral("2002"));

@@ -1,4 +1,5 @@
 #include "poswindowfixture.h"
+#include <testsupport/retailaccess.h>
 
 #include "pos/window/PosWindowRegistration.h"
 #include "pos/window/TRetailDBRequests.h"
@@ -370,7 +371,7 @@ TEST_F(PosWindowTest, EnterWritesTheChosenAddOnsOfTheLine)
     EXPECT_EQ(engine.Request(R::EnterHook), 1) << "a kept line that is gone changes nothing";
     form->Requests().UseKeptLine = false;
     type(*form, QStringLiteral("1001\n"));
-    TSaleLine &line = engine.Receipt.ChangeLine(0);
+    TSaleLine &line = engine.Receipt.ChangeLine(0, TestReceiptKey());
     line.addOnExtras = QList<TLineAddOn>{{7, 30001, QStringLiteral("1"), QStringLiteral("Τυρί"), true},
                                          {8, 30001, QStringLiteral("1"), QStringLiteral("Μπέικον"), false},
                                          {300, 30001, QStringLiteral("1"), QStringLiteral("Σάλτσα"), true}};
@@ -494,8 +495,8 @@ TEST_F(PosWindowTest, ARecalledReceiptBringsItsLinesAndIsReferredTo)
         ADD_FAILURE() << box.text.toStdString();
     ASSERT_EQ(engine.State(), S::Sales);
     ASSERT_GE(engine.Receipt.Lines().size(), 2u);
-    const TSalesRec &first = engine.Receipt.ChangeLine(0).rec;
-    const TSalesRec &second = engine.Receipt.ChangeLine(1).rec;
+    const TSalesRec &first = engine.Receipt.ChangeLine(0, TestReceiptKey()).rec;
+    const TSalesRec &second = engine.Receipt.ChangeLine(1, TestReceiptKey()).rec;
     EXPECT_TRUE(first.Committed);
     EXPECT_EQ(first.Code.text(), QStringLiteral("1001"));
     EXPECT_EQ(first.Description.text(), QStringLiteral("ΕΙΔΟΣ 1001"));

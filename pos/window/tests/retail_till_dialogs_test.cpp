@@ -473,7 +473,7 @@ TEST_F(LoginDialogTest, TheOperatorLogsInThroughTheSalesKeyboardAndTabActsAsEnte
                },
                [&engine](TRetailUserForm1 &dialog) {
                    EXPECT_EQ(dialog.EditPassword->text(), u"Ok12ab"_s) << "the letters stay as typed";
-                   EXPECT_EQ(engine.InputText.size(), 6) << "the engine's input follows for its masked echo";
+                   EXPECT_EQ(engine.TypedKeys().size(), 6) << "the engine's input follows for its masked echo";
                    QTest::keyClick(dialog.EditPassword, Qt::Key_Return);
                }});
     window->QueueCommand(u"[LOGIN]"_s);
@@ -529,7 +529,7 @@ TEST_F(LoginDialogTest, UnlockingNamesTheOperatorAgainAndTheNextScanSells)
     ASSERT_EQ(engine.State(), S::Sales) << boxes.join(u'|').toStdString();
     EXPECT_EQ(window->StatusPanel(3), name) << "the operator's name is back";
     EXPECT_EQ(window->StatusPanel(6), QString());
-    EXPECT_EQ(engine.InputText, QString());
+    EXPECT_EQ(engine.TypedKeys(), QString());
 
     boxes.clear();
     engine.PlayMacro(u"1001[ENTER]"_s);
@@ -589,7 +589,7 @@ TEST_F(LoginDialogTest, ClearBackspaceAndCancelRequests)
                    engine.SetInputText(u"1"_s);
                    engine.Request(R::Clear);
                    EXPECT_TRUE(dialog.EditPassword->text().isEmpty());
-                   EXPECT_TRUE(engine.InputText.isEmpty());
+                   EXPECT_TRUE(engine.TypedKeys().isEmpty());
                    EXPECT_EQ(window->DisplayLine(1), u"ΚΩΔΙΚΟΣ (PASSWORD) ?"_s);
                    engine.SetInputMode(10);
                    dialog.EditUser()->setText(u"20"_s);

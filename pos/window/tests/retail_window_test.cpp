@@ -1,4 +1,5 @@
 #include <testsupport/devices/possettings.h>
+#include <testsupport/retailaccess.h>
 
 #include "pos/window/RetailDialogs.h"
 #include "pos/window/RetailKeyboard.h"
@@ -857,7 +858,7 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
 {
     addLine(SaleLineKind::TotalDiscount, -1.0);
     addLine(SaleLineKind::Sale, 3.0);
-    engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1).rec.Committed = 0;
+    engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1, TestReceiptKey()).rec.Committed = 0;
     giveCard();
     EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 1);
@@ -898,7 +899,7 @@ TEST_F(ReceiptStoreTest, ReceiptAfterReceiptEachStoresItsOwnValuesAndPostsAsTheS
 
     giveCard();
     engine.Session.TakeVehicle(QStringLiteral("ΙΚΥ 1234"));
-    engine.Receipt.ChangeLine(0).rec.SellerId = 3;
+    engine.Receipt.ChangeLine(0, TestReceiptKey()).rec.SellerId = 3;
     ASSERT_EQ(saveAs(QStringLiteral("000042"), false), 1);
     EXPECT_DOUBLE_EQ(customerDebit(), 0.0);
 
@@ -907,7 +908,7 @@ TEST_F(ReceiptStoreTest, ReceiptAfterReceiptEachStoresItsOwnValuesAndPostsAsTheS
     engine.Receipt.SetCardCustomer(noCard);
     engine.Loyalty.SetupPromotions().Presents.clear();
     engine.Session.TakeVehicle(QString());
-    engine.Receipt.ChangeLine(0).rec.SellerId = 0;
+    engine.Receipt.ChangeLine(0, TestReceiptKey()).rec.SellerId = 0;
     ASSERT_EQ(saveAs(QStringLiteral("000043"), true), 1);
     EXPECT_DOUBLE_EQ(customerDebit(), 10.0) << "posted by the second receipt";
     ASSERT_EQ(saveAs(QStringLiteral("000044"), false), 1);
@@ -987,7 +988,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
              engine.Session.TakeVehicle(QStringLiteral("ΙΚΑ1234"));
              engine.SetReferenceDocument(QStringLiteral("ΔΑ 17"));
              engine.Receipt.SetLineAddOns(0, QByteArrayLiteral("1;2"));
-             TPayLineRec &payment = engine.Receipt.ChangePayment(0);
+             TPayLineRec &payment = engine.Receipt.ChangePayment(0, TestReceiptKey());
              payment.PayKind = 42;
              payment.CardNo.setText(QStringLiteral("4111111111111111"));
              payment.CardName.setText(QStringLiteral("VISA"));
@@ -1068,7 +1069,7 @@ TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
         if (c.ownLine)
             addLine(SaleLineKind::Discount, c.given);
         else
-            engine.Receipt.ChangeLine(0).rec.DiscountAmount = -c.given;
+            engine.Receipt.ChangeLine(0, TestReceiptKey()).rec.DiscountAmount = -c.given;
         for (qint32 n = 1; n <= qint32(engine.Receipt.Lines().size()); ++n)
             engine.RecalcSaleLine(n);
         // Each receipt the device's next number.
@@ -1091,7 +1092,7 @@ TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
 TEST_F(ReceiptStoreTest, OnlyAPackingTypeWithoutDeviceFoldsTheLinesBeforeTheSave)
 {
     addLine(SaleLineKind::Void, -10.0);
-    engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1).rec.Quantity = -1;
+    engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1, TestReceiptKey()).rec.Quantity = -1;
     addLine(SaleLineKind::Sale, 10.0);
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Packing = 1; });
     engine.Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate);

@@ -1,4 +1,5 @@
 #include "pos/window/PosWindowRegistration.h"
+#include <testsupport/retailaccess.h>
 #include <testsupport/devices/possettings.h>
 #include "pos/window/TRetailAddOnScreen.h"
 #include "pos/window/TRetailGridRules.h"
@@ -444,7 +445,7 @@ TEST_F(TouchWindowTest, TheStationsKeysOpenAndAKeyPressReachesTheEngine)
     form->FeedQueue();
     EXPECT_EQ(form->ControlPage(), 2);
     EXPECT_EQ(captions(*form, TTouchArea::Control), QStringList({QStringLiteral("UP")}));
-    form->Engine().InputText = QStringLiteral("x");
+    TRetailTestAccess::PlantTypedKeys(form->Engine(), QStringLiteral("x"));
     EXPECT_EQ(form->Engine().Request(RetailRequest::Control, QStringLiteral("x")), 1);
     EXPECT_EQ(form->ControlPage(), 0) << "a page that is not a number shows page 0";
 
