@@ -310,4 +310,20 @@ TEST_P(CashierTypingSmallThings, TheTillSaysWhatTheCashierMeetsInWords)
 
 INSTANTIATE_TEST_SUITE_P(ScannerAndPerson, CashierTypingSmallThings, ::testing::Values(15, 120));
 
+// The clerk report asked on a device that has none (the demonstration device):
+// after Ναι the till says that the device does not print it, and the till stays
+// free for the next receipt.
+TEST_F(CashierTyping, AClerkReportTheDeviceCannotPrintIsSaid)
+{
+    ASSERT_TRUE(form->Activated());
+    form->QueueCommand(QStringLiteral("[CLERK-REPORT]"));
+    settle();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes.at(0).text, QStringLiteral("ΕΚΔΟΣΗ Clerk-Report(Χειριστής 1);"));
+    EXPECT_TRUE(boxes.at(1).text.contains(
+        QStringLiteral("Η συσκευή ** Χωρίς σύνδεση / DEMO ** δεν εκδίδει αναφορά χειριστή (Clerk-Report)")))
+        << boxes.at(1).text.toStdString();
+    EXPECT_EQ(form->Engine().State(), S::Free);
+}
+
 } // namespace
