@@ -251,7 +251,17 @@ bool T_PointOfSalesDM::CheckEftTerminal() { return true; }
 bool T_PointOfSalesDM::EftBatchClose(qint32) { return true; }
 bool T_PointOfSalesDM::PrintXReportNo(qint32) { return true; }
 bool T_PointOfSalesDM::PrintZReportNo(qint32) { return true; }
-bool T_PointOfSalesDM::PrintClerkReport(qint32) { return true; }
+
+// A device without a clerk report says so: the cashier who asked for it is told
+// that nothing was printed. The drivers whose devices print one answer themselves.
+bool T_PointOfSalesDM::PrintClerkReport(qint32)
+{
+    LastError.Failed = 1;
+    LastError.Code = -1;
+    LastError.Text = tr("Η συσκευή %1 δεν εκδίδει αναφορά χειριστή (Clerk-Report)").arg(ModelName.trimmed());
+    return false;
+}
+
 bool T_PointOfSalesDM::PrintFiscalMemoryByDate(const QDateTime &, const QDateTime &) { return true; }
 bool T_PointOfSalesDM::PrintFiscalMemoryByZ(qint32, qint32) { return true; }
 bool T_PointOfSalesDM::OpenDrawer() { return true; }

@@ -147,6 +147,11 @@ TEST(TNonePosDM, KeepsTheBaseAnswersItDoesNotOverride)
     TZData records;
     EXPECT_FALSE(driver.GetZRecordRange(1, 2, records));
     EXPECT_TRUE(driver.RunXReport());
+    // No clerk report on this device: said, not answered as printed.
+    EXPECT_FALSE(driver.RunClerkReport(3));
+    EXPECT_EQ(driver.GetLastError().Failed, 1);
+    EXPECT_EQ(driver.GetLastError().Text,
+              QStringLiteral("Η συσκευή ** Χωρίς σύνδεση / DEMO ** δεν εκδίδει αναφορά χειριστή (Clerk-Report)"));
 }
 
 } // namespace

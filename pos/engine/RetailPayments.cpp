@@ -52,12 +52,22 @@ bool TRetailPayments::ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit)
     const TPayLineRec backup = line;
     line.CurrencyAmount = edit.CurrencyAmount;
     line.Amount = edit.Amount;
-    line.PmId = edit.PmId;
-    line.PmCode = edit.PmCode;
-    line.Rate = edit.Rate;
+    // A row that shows no pay mode (a fresh line is proposed with the cash mode
+    // without its row being told) keeps the line's: an amount typed into its cell
+    // and taken there (Tab on a map that leaves it Tab) is paid with it.
+    if (edit.PmId != 0 || edit.PmCode != 0) {
+        line.PmId = edit.PmId;
+        line.PmCode = edit.PmCode;
+        line.Rate = edit.Rate;
+    }
     qint32 changed = n;
-    if (m_engine.Host().PaymentLineChanged(changed))
+    if (m_engine.Host().PaymentLineChanged(changed)) {
+        // An amount the cashier put in the line is what the next key pays, not the
+        // remainder it would propose.
+        if (SignWithTolerance(line.CurrencyAmount - backup.CurrencyAmount) != 0)
+            m_proposeRemainder = false;
         return true;
+    }
     // Found again by its number: the window may have added lines while it answered.
     if (std::size_t(n) <= m_receipt.Payments().size())
         m_receipt.ChangePayment(std::size_t(n - 1), {}) = backup;

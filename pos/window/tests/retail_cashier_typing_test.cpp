@@ -310,4 +310,47 @@ TEST_P(CashierTypingSmallThings, TheTillSaysWhatTheCashierMeetsInWords)
 
 INSTANTIATE_TEST_SUITE_P(ScannerAndPerson, CashierTypingSmallThings, ::testing::Values(15, 120));
 
+// A station whose map leaves Tab as Tab (the delivered map makes it Enter, which
+// pays): Tab in the Είσπραξη cell puts the amount typed into the payment row and
+// pays nothing; Enter then pays that amount with the row's pay mode (cash, the
+// change shown), at a scanner's and a person's pace.
+TEST_F(CashierTyping, TabLeftAsTabCarriesTheAmountTypedUntilEnterPaysIt)
+{
+    Exec(QStringLiteral("UPDATE POSKEY SET VK_ID = 9 WHERE PS_ID = 1 AND PK_ID = 9"));
+    reopen();
+    ASSERT_TRUE(form->Activated());
+    for (const int gap : {15, 120}) {
+        boxes.clear();
+        const int stored = Count(QStringLiteral("RECEIPT"));
+        keys(QStringLiteral("1003{Enter}{F1}5{Tab}"), gap);
+        T_Retail &engine = form->Engine();
+        EXPECT_EQ(engine.State(), S::Subtotal) << gap;
+        EXPECT_DOUBLE_EQ(engine.Receipt.Header().Paid, 0.0) << "Tab pays nothing, " << gap;
+        EXPECT_EQ(ShownPayments(*form), QStringList{QStringLiteral("1 5,00")}) << "the cash row with the amount, " << gap;
+        keys(QStringLiteral("{Enter}"), gap);
+        for (const MessageRequest &box : boxes)
+            ADD_FAILURE() << box.text.toStdString();
+        EXPECT_EQ(engine.State(), S::Change) << gap;
+        EXPECT_EQ(Count(QStringLiteral("RECEIPT")), stored + 1) << gap;
+        EXPECT_EQ(form->LabelPayTotal->text(), QStringLiteral("5,00")) << gap;
+        EXPECT_EQ(form->LabelMoneyRefund->text(), QStringLiteral("3,00")) << "the change, " << gap;
+    }
+}
+
+// The clerk report asked on a device that has none (the demonstration device):
+// after Ναι the till says that the device does not print it, and the till stays
+// free for the next receipt.
+TEST_F(CashierTyping, AClerkReportTheDeviceCannotPrintIsSaid)
+{
+    ASSERT_TRUE(form->Activated());
+    form->QueueCommand(QStringLiteral("[CLERK-REPORT]"));
+    settle();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes.at(0).text, QStringLiteral("ΕΚΔΟΣΗ Clerk-Report(Χειριστής 1);"));
+    EXPECT_TRUE(boxes.at(1).text.contains(
+        QStringLiteral("Η συσκευή ** Χωρίς σύνδεση / DEMO ** δεν εκδίδει αναφορά χειριστή (Clerk-Report)")))
+        << boxes.at(1).text.toStdString();
+    EXPECT_EQ(form->Engine().State(), S::Free);
+}
+
 } // namespace
