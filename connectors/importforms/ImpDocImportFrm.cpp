@@ -224,7 +224,7 @@ bool TDocImport::importDocument(const QString &tradeCode)
     DetailLbl->setText(tr("Παρ/κο :") + tradeCode + tr(" , γραμμές : ") + QString::number(lineCount));
     QCoreApplication::processEvents();
 
-    TDataSet &lines = *form->StrnFDS;
+    TDataSet &lines = form->LinesDataSet();
     for (const QVariantMap &row : rows) {
         try {
             lines.Append();

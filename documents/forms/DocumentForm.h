@@ -175,60 +175,54 @@ public:
     bool AskYes(const QString &text, bool defaultYes);
     void Warn(const QString &text);
 
-    // Automation: lines are being imported; the discount of the party goes to the header.
-    bool ImportingLines = false;
-    bool AccountDiscInTotal = true;
-    bool ColorEnabled = false;
-    bool MailPreview = false;
+    // Automation: lines are being imported by code rather than typed.
+    bool ImportingLines() const { return m_importingLines; }
+    void SetImportingLines(bool on) { m_importingLines = on; }
+    // The discount of the party goes to the header rather than to each line.
+    bool AccountDiscInTotal() const { return m_accountDiscInTotal; }
+    // A mailed document is shown to the user before it is sent (MAIL_PREVIEW).
+    bool MailPreview() const { return m_mailPreview; }
     // The default payment mode of the payment type (PM_CODE on purchases, PM_CODE1 on sales).
-    int DefaultPayMode = 0;
+    int DefaultPayMode() const { return m_defaultPayMode; }
 
     // Replaceable for tests and descendants: the payment dialog TDocPaymentForm
     // (modal), the cascaded-discount dialog, the VAT analysis, the line detail and
     // the card dialog TPaymentCardForm. Each returns whether it was accepted.
-    std::function<bool(TDocumentForm &form)> RunPaymentDialog;
-    std::function<bool(TDocumentForm &form)> RunVatDialog;
-    std::function<bool(TDocumentForm &form)> RunLineDialog;
-    std::function<bool(TDocumentForm &form)> RunDiscountDialog;
-    // The card dialog of the current payment row, opened after a card mode was chosen.
-    std::function<bool(TDocumentForm &form)> RunCardDialog;
-    // The e-invoice document pre-check of the save (its warnings shown unless
-    // unattended); true lets the save go on.
-    std::function<bool(TDocumentForm &form)> CheckEInvoice;
-    // The server's date (replaceable for the date check).
-    std::function<QDate()> ServerDate;
+    struct TDialogs
+    {
+        std::function<bool(TDocumentForm &form)> RunPaymentDialog;
+        std::function<bool(TDocumentForm &form)> RunVatDialog;
+        std::function<bool(TDocumentForm &form)> RunLineDialog;
+        std::function<bool(TDocumentForm &form)> RunDiscountDialog;
+        // The card dialog of the current payment row, opened after a card mode was chosen.
+        std::function<bool(TDocumentForm &form)> RunCardDialog;
+        // The e-invoice document pre-check of the save (its warnings shown unless
+        // unattended); true lets the save go on.
+        std::function<bool(TDocumentForm &form)> CheckEInvoice;
+        // The server's date (replaceable for the date check).
+        std::function<QDate()> ServerDate;
+    };
+    const TDialogs &Dialogs() const { return m_dialogs; }
+    void SetDialogs(TDialogs dialogs) { m_dialogs = std::move(dialogs); }
 
-    // Datasets.
-    TFIBDataSet *StrnFDS;
-    TFIBDataSet *PaymentFDS;
-    TFIBDataSet *ItemFDS;
-    TFIBDataSet *WhouseFDS;
-    TFIBDataSet *PaytypeFDS;
-    TFIBDataSet *SendTypeFDS;
-    TDataSource *PaymentSrc;
-
-    // The representative (ACC2_ID): typed by code, looked up in DelivFDS (parties of the form's type).
-    TFIBDataSet *DelivFDS;
-    QWidget *PanRepresentative;
-    TDBEdit *AccCode2Edt;
-    TDBEdit *AccDescEdt;
-
-    // Footer.
-    QWidget *PanFooter;
-    QLineEdit *DiscPEdt;
-    QLabel *LblNet;
-    QLabel *LblVat;
-    QLabel *LblQuantity;
-    QPushButton *PayBtn;
-    QPushButton *VatBtn;
-    QToolButton *SpeedButton1;
+    // The document's lines (ITEMSALE) and payments (PAYMENT) as the form shows them.
+    TFIBDataSet &LinesDataSet() const { return *StrnFDS; }
+    TFIBDataSet &PaymentsDataSet() const { return *PaymentFDS; }
 
 protected:
+    // The lines; the item look-up, whose statement a descendant may replace before the
+    // window opens; the footer with its VAT and payment buttons, which a descendant
+    // that is not paid hides.
+    TFIBDataSet *StrnFDS;
+    TFIBDataSet *ItemFDS;
+    QWidget *PanFooter;
+    QPushButton *PayBtn;
+    QPushButton *VatBtn;
+
     // The statements of a detail dataset over ITEMSALE or PAYMENT as the writers
     // write it, the key drawn from the table's generator at post.
     static void SetDetailStatements(TFIBDataSet &dataSet, TDocumentTable table, TDocumentWriters writers);
 
-protected:
     void FormCreate() override;
     void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -252,6 +246,31 @@ protected:
     void CheckEInvoiceLine(const TField &barcode);
 
 private:
+    TDialogs m_dialogs;
+    bool m_importingLines = false;
+    bool m_accountDiscInTotal = true;
+    bool m_colorEnabled = false;
+    bool m_mailPreview = false;
+    int m_defaultPayMode = 0;
+
+    // The form's datasets and widgets; tests find the widgets by their object names.
+    TFIBDataSet *PaymentFDS;
+    TFIBDataSet *WhouseFDS;
+    TFIBDataSet *PaytypeFDS;
+    TFIBDataSet *SendTypeFDS;
+    TDataSource *PaymentSrc;
+    // The representative (ACC2_ID): typed by code, looked up in DelivFDS (parties of the form's type).
+    TFIBDataSet *DelivFDS;
+    QWidget *PanRepresentative;
+    TDBEdit *AccCode2Edt;
+    TDBEdit *AccDescEdt;
+    // The footer's payable percent and totals; the cascaded-discount button of the line grid.
+    QLineEdit *DiscPEdt;
+    QLabel *LblNet;
+    QLabel *LblVat;
+    QLabel *LblQuantity;
+    QToolButton *SpeedButton1;
+
     void BuildRepresentative();
     void BuildCascadeButton();
     // The button follows the grid's painting (scrolls, resizes, moves of the current line).

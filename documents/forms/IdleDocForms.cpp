@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QToolButton>
 
@@ -112,9 +113,11 @@ QStringList CopyPendingDocument(TDocumentForm &form, int rcId, int rcPos, const 
     party(pending);
 
     QStringList unentered;
-    TFIBDataSet &strn = *form.StrnFDS;
+    TFIBDataSet &strn = form.LinesDataSet();
     {
-        const QScopedValueRollback<bool> importing(form.ImportingLines, true);
+        const bool wasImporting = form.ImportingLines();
+        form.SetImportingLines(true);
+        const auto importing = qScopeGuard([&form, wasImporting] { form.SetImportingLines(wasImporting); });
         form.SetSilentLookup(true);
         fb::Query lines(&transaction, Sql("SELECT IT_BARCODE, IS_QUANT, IS_PRICE, IS_DISC, IS_DISCP FROM ITEMSALE "
                                           "WHERE RC_ID = :RC_ID AND IS_POS = :RC_POS AND IS_KIND <> 6 ORDER BY IS_ID"));
@@ -163,7 +166,7 @@ QStringList CopyPendingDocument(TDocumentForm &form, int rcId, int rcPos, const 
         payments.setParam(QStringLiteral("RC_ID"), rcId);
         payments.setParam(QStringLiteral("RC_POS"), rcPos);
         payments.execute();
-        TFIBDataSet &rows = *form.PaymentFDS;
+        TFIBDataSet &rows = form.PaymentsDataSet();
         const char *names[] = {"PM_ID", "PM_CODE", "PM_DESC", "PK_ID", "PK_DESC",
                                "PT_CURRVALUE", "PT_VALUE", "PT_CARDNO", "PT_CARDNAME"};
         while (payments.next()) {

@@ -122,7 +122,7 @@ TSalesDocForm::TSalesDocForm(QWidget *parent)
         }
         if (defaults)
             defaults(row);
-        if (&row == StrnFDS && !ImportingLines)
+        if (&row == StrnFDS && !ImportingLines())
             m_linkTimer->start();
     };
     auto stateChange = action.OnStateChange;

@@ -136,7 +136,7 @@ void InstallLoyaltyHooks()
         SalesLoyaltyAccess() = [](TSalesDocForm &form) {
             TSalesLoyaltyAccess access;
             access.Header = form.DocumentFDS;
-            access.Lines = form.StrnFDS;
+            access.Lines = &form.LinesDataSet();
             access.State = &form.Loyalty;
             access.Transaction = &form.IBTransaction();
             access.RepeatPayments = [&form] {

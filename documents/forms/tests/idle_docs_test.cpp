@@ -53,11 +53,11 @@ protected:
         doc->NoBalanceNotice = true;
         doc->DocField(QStringLiteral("ACC_CODE")).SetText(QStringLiteral("C001"));
         QApplication::processEvents();
-        doc->StrnFDS->Append();
-        doc->StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
+        doc->LinesDataSet().Append();
+        doc->LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
         QApplication::processEvents();
-        doc->StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(2);
-        doc->StrnFDS->Post();
+        doc->LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(2);
+        doc->LinesDataSet().Post();
         doc->SetUnattended(true);
         EXPECT_TRUE(doc->SaveRecord()) << doc->LastRefusal().toStdString();
         const int id = committed(QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT")).toInt();
@@ -88,7 +88,7 @@ TEST_F(IdleDocsTest, AConvertedPendingSaleIsMarkedInvoicedByTheSaveOfItsNewDocum
     ASSERT_TRUE(window.Button1Click());
     EXPECT_EQ(window.DocField(QStringLiteral("ACC_CODE")).AsString(), QStringLiteral("C001"));
     EXPECT_EQ(window.DocField(QStringLiteral("RC_CDATA")).AsString(), QStringLiteral("123456789"));
-    ASSERT_EQ(window.StrnFDS->RecordCount(), 1);
+    ASSERT_EQ(window.LinesDataSet().RecordCount(), 1);
     EXPECT_EQ(state(id), rsOpen) << "nothing is marked before the save";
     window.SetUnattended(true);
     ASSERT_TRUE(window.SaveRecord()) << window.LastRefusal().toStdString() << texts().join(u'|').toStdString();

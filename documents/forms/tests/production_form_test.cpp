@@ -15,6 +15,7 @@
 #include <core/datacontrols/dblookupcombobox.h>
 
 #include <testsupport/modaldialoganswerer.h>
+#include <testsupport/namedchild.h>
 #include <testsupport/scopedhook.h>
 
 #include <QApplication>
@@ -92,7 +93,7 @@ TEST_F(ProductionFormTest, EscapeInTheLinesOfANewUntouchedDocumentClosesTheWindo
 TEST_F(ProductionFormTest, EscapeWalksTheLinesToOkAndOkCloses)
 {
     QPointer<TProductionDocForm> form = openOnLines();
-    TDataSet &line = *form->StrnFDS;
+    TDataSet &line = form->LinesDataSet();
     line.Append();
     line.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
     QApplication::processEvents();
@@ -163,17 +164,19 @@ TEST_F(ProductionFormTest, StartsInTheProductionSeriesWithoutVatOrPaymentAnalysi
     QApplication::processEvents();
     ASSERT_EQ(form->GetState(), T_GenBase::fsInsert);
     EXPECT_EQ(form->DocField(QStringLiteral("DS_ID")).AsInteger(), 902);
-    EXPECT_FALSE(form->VatBtn->isVisibleTo(form));
-    EXPECT_FALSE(form->PayBtn->isVisibleTo(form));
+    const QPushButton *vatButton = NamedChild<QPushButton>(*form, QStringLiteral("VatBtn"));
+    const QPushButton *payButton = NamedChild<QPushButton>(*form, QStringLiteral("PayBtn"));
+    EXPECT_FALSE(vatButton->isVisibleTo(form));
+    EXPECT_FALSE(payButton->isVisibleTo(form));
     form->GoList();
     QApplication::processEvents();
     form->Controller()->RunAction(T_GenBase::acNew, T_GenBase::pgRecord);
     QApplication::processEvents();
-    EXPECT_FALSE(form->VatBtn->isVisibleTo(form)) << "not after changing pages either";
-    EXPECT_FALSE(form->PayBtn->isVisibleTo(form));
+    EXPECT_FALSE(vatButton->isVisibleTo(form)) << "not after changing pages either";
+    EXPECT_FALSE(payButton->isVisibleTo(form));
 
     // Deleting the whole barcode text of a line keeps its barcode, without a message.
-    TDataSet &line = *form->StrnFDS;
+    TDataSet &line = form->LinesDataSet();
     line.Append();
     line.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
     QApplication::processEvents();

@@ -17,6 +17,7 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/settings/MainState.h>
 
+#include <testsupport/namedchild.h>
 #include <testsupport/scopedhook.h>
 
 #include <QAction>
@@ -106,9 +107,9 @@ protected:
 
     void enterBarcode(TSalesDocForm &doc, const QString &barcode)
     {
-        doc.StrnFDS->Append();
-        doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetText(barcode);
-        doc.StrnFDS->Post();
+        doc.LinesDataSet().Append();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).SetText(barcode);
+        doc.LinesDataSet().Post();
     }
 
     int lastDocument() { return committed(QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT")).toInt(); }
@@ -141,9 +142,9 @@ TEST_F(SalesDocFormTest, TheStoredRowsKeepEveryColumn)
     TSalesDocForm &doc = form();
     fill(doc);
     enterBarcode(doc, QStringLiteral("01234"));
-    doc.StrnFDS->Edit();
-    doc.StrnFDS->FieldByName(QStringLiteral("IS_COMMENT")).SetAsString(QStringLiteral("Σχόλιο"));
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Edit();
+    doc.LinesDataSet().FieldByName(QStringLiteral("IS_COMMENT")).SetAsString(QStringLiteral("Σχόλιο"));
+    doc.LinesDataSet().Post();
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     const QStringList expected{"RECEIPT: RC_ID=1; RC_POS=1; RC_DATE=<today>; RC_TIME=<set>; RC_KIND=43; DS_ID=10; "
                                 "RC_NO=000042; ACC_ID=10; RC_OPERATOR=0; RC_STATE=0; RC_VALUE=0.000; RC_DISC=0.000; "
@@ -252,7 +253,7 @@ TEST_F(SalesDocFormTest, WeightAndValueBarcodesEnterTheItemWithTheirQuantity)
     TSalesDocForm &doc = form();
     ASSERT_EQ(doc.BarcodeRules().size(), 2u);
     header(doc, "ACC_CODE").SetAsString(QStringLiteral("C001"));
-    TDataSet &lines = *doc.StrnFDS;
+    TDataSet &lines = doc.LinesDataSet();
     const auto line = [&lines](const char *name) { return lines.FieldByName(QLatin1String(name)).Value(); };
 
     enterBarcode(doc, QStringLiteral("2001234015007"));
@@ -476,7 +477,7 @@ TEST_F(SalesDocFormTest, ALinkedItemFollowsItsMainItemWithTheSameQuantity)
                            "VALUES (31, 3, 'DEP', 0.1, CURRENT_DATE)"));
     TSalesDocForm &doc = form();
     fill(doc);
-    TDataSet &lines = *doc.StrnFDS;
+    TDataSet &lines = doc.LinesDataSet();
     const auto settle = [] {
         for (int i = 0; i < 20; ++i) {
             QApplication::processEvents();
@@ -515,7 +516,7 @@ TEST_F(SalesDocFormTest, TheCustomersPriceListGivesItsDiscountOnTheBasePrice)
         SetAppInfoValue(QStringLiteral("TIMOKATALOGOS_POSOSTO"), QLatin1String(setting));
         TSalesDocForm &doc = form();
         fill(doc);
-        const TDataSet &line = *doc.StrnFDS;
+        const TDataSet &line = doc.LinesDataSet();
         return QStringLiteral("%1 %2")
             .arg(line.FieldByName(QStringLiteral("PRICE")).AsFloat())
             .arg(line.FieldByName(QStringLiteral("IS_DISCP")).AsFloat());
@@ -555,13 +556,14 @@ TEST_F(SalesDocFormTest, TheRepresentativeIsTypedByCodeAndOpensItsCustomerWindow
                            "VALUES (11, 2, 'R001', 'Αντιπρόσωπος Α', '099999999', 1)"));
     {
         TSalesDocForm &plain = started();
-        EXPECT_FALSE(plain.PanRepresentative->isVisibleTo(&plain)) << "not on a series without the option";
+        EXPECT_FALSE(NamedChild<QWidget>(plain, QStringLiteral("PanRepresentative"))->isVisibleTo(&plain)) << "not on a series without the option";
         plain.close();
     }
     execute(QStringLiteral("UPDATE DOCSERIES SET DS_SHOWACC2 = 'T' WHERE DS_ID = 10"));
     TSalesDocForm &doc = started();
-    ASSERT_TRUE(doc.PanRepresentative->isVisibleTo(&doc));
-    EXPECT_EQ(doc.AccCode2Edt->DataField(), QStringLiteral("DLV_CODE"));
+    TDBEdit *representativeCode = NamedChild<TDBEdit>(doc, QStringLiteral("AccCode2Edt"));
+    ASSERT_TRUE(NamedChild<QWidget>(doc, QStringLiteral("PanRepresentative"))->isVisibleTo(&doc));
+    EXPECT_EQ(representativeCode->DataField(), QStringLiteral("DLV_CODE"));
     QStringList opened;
     doc.OpenPartyWindow = [&opened](const QString &className, const QString &where, int rightId) {
         opened << className + u'|' + where + u'|' + QString::number(rightId);
@@ -572,7 +574,7 @@ TEST_F(SalesDocFormTest, TheRepresentativeIsTypedByCodeAndOpensItsCustomerWindow
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(edit, &click);
     };
-    doubleClick(doc.AccCode2Edt);
+    doubleClick(representativeCode);
     EXPECT_EQ(opened, QStringList()) << "no representative yet";
 
     fill(doc);
@@ -587,7 +589,7 @@ TEST_F(SalesDocFormTest, TheRepresentativeIsTypedByCodeAndOpensItsCustomerWindow
     EXPECT_EQ(header(doc, "ACC2_ID").AsInteger(), 11) << "an unknown code keeps the representative";
     EXPECT_GT(texts().size(), shown);
 
-    doubleClick(doc.AccDescEdt);
+    doubleClick(NamedChild<TDBEdit>(doc, QStringLiteral("AccDescEdt")));
     EXPECT_EQ(opened, QStringList{QStringLiteral("TCustomerForm|ACC_ID = 11|20001")});
     doc.SetUnattended(true);
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
@@ -596,7 +598,7 @@ TEST_F(SalesDocFormTest, TheRepresentativeIsTypedByCodeAndOpensItsCustomerWindow
 
     execute(QStringLiteral("UPDATE DOCSERIES SET DS_CODETOAFM = 'T' WHERE DS_ID = 10"));
     TSalesDocForm &byTaxNo = started();
-    EXPECT_EQ(byTaxNo.AccCode2Edt->DataField(), QStringLiteral("DLV_AFM"));
+    EXPECT_EQ(NamedChild<TDBEdit>(byTaxNo, QStringLiteral("AccCode2Edt"))->DataField(), QStringLiteral("DLV_AFM"));
 }
 
 // The e-invoice warnings about a line's item follow the typed barcode; the line stays.
@@ -620,8 +622,8 @@ TEST_F(SalesDocFormTest, ALineOfAnItemTheProviderWillMissIsWarnedAndKept)
         answers.Asked.clear();
         enterBarcode(doc, QStringLiteral("01234"));
         EXPECT_EQ(texts(), each.warnings) << texts().join(u'|').toStdString();
-        EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1);
-        EXPECT_EQ(doc.StrnFDS->State(), dsBrowse) << "the line is posted";
+        EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1);
+        EXPECT_EQ(doc.LinesDataSet().State(), dsBrowse) << "the line is posted";
         doc.SetUnattended(true);
         doc.close();
     }
@@ -646,10 +648,10 @@ TEST_F(SalesDocFormTest, ReturnsOutweighingTheirRateAreToldBeforeTheSave)
     const auto line = [this, &doc](const char *barcode, double quantity, double price) {
         enterBarcode(doc, QLatin1String(barcode));
         QApplication::processEvents();
-        doc.StrnFDS->Edit();
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
-        doc.StrnFDS->Post();
+        doc.LinesDataSet().Edit();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
+        doc.LinesDataSet().Post();
         QApplication::processEvents();
     };
     line("01234", 1, 10.00);
