@@ -171,7 +171,9 @@ bool TDocImport::importDocument(const QString &tradeCode)
     std::unique_ptr<TDocumentForm> form;
     if (type == 1) {
         auto purchase = std::make_unique<TPurchaseDocForm>(this);
-        purchase->RunRecalcPrices = [](TPurchaseDocForm &) {};
+        TPurchaseDocForm::TPurchaseDialogs dialogs = purchase->PurchaseDialogs();
+        dialogs.RunRecalcPrices = [](TPurchaseDocForm &) {};
+        purchase->SetPurchaseDialogs(std::move(dialogs));
         form = std::move(purchase);
     } else if (type == 2) {
         form = std::make_unique<TSalesDocForm>(this);

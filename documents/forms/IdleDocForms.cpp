@@ -189,6 +189,7 @@ TIdleSaleDocs::TIdleSaleDocs(QWidget *parent)
     setObjectName(QStringLiteral("IdleSaleDocs"));
     MakePendingWindow(*this);
     Button1 = AddButton(*this, tr("Μετασχ/σμός"));
+    Button1->setObjectName(QStringLiteral("Button1"));
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     TFormAction &action = FormAction();
     const auto recordChanged = action.OnRecordChanged;
@@ -356,6 +357,7 @@ TIdlePurchaseForm::TIdlePurchaseForm(QWidget *parent)
     setObjectName(QStringLiteral("IdlePurchaseForm"));
     MakePendingWindow(*this);
     TransButton = AddButton(*this, tr("Μετασχηματισμός"));
+    TransButton->setObjectName(QStringLiteral("TransButton"));
     connect(TransButton, &QPushButton::clicked, this, [this] { TransButtonClick(); });
     TFormAction &action = FormAction();
     const auto recordChanged = action.OnRecordChanged;
@@ -399,9 +401,9 @@ void TIdlePurchaseForm::UpdateTransButton()
     const TDataSetState header = DocumentFDS->State();
     const bool entering = header == dsInsert || header == dsEdit;
     DetailGrid->SetReadOnly(!entering);
-    FixedCellColour = entering ? QColor(0, 0, 255) : state == rsInvoiced ? QColor(255, 0, 0) : QColor(128, 0, 128);
+    m_fixedCellColour = entering ? QColor(0, 0, 255) : state == rsInvoiced ? QColor(255, 0, 0) : QColor(128, 0, 128);
     const QString sheet = QStringLiteral("QHeaderView::section { background-color: %1; color: white; }")
-                              .arg(FixedCellColour.name());
+                              .arg(m_fixedCellColour.name());
     DetailGrid->horizontalHeader()->setStyleSheet(sheet);
     DetailGrid->verticalHeader()->setStyleSheet(sheet);
 }

@@ -137,7 +137,7 @@ void InstallLoyaltyHooks()
             TSalesLoyaltyAccess access;
             access.Header = form.DocumentFDS;
             access.Lines = &form.LinesDataSet();
-            access.State = &form.Loyalty;
+            access.State = &form.Loyalty();
             access.Transaction = &form.IBTransaction();
             access.RepeatPayments = [&form] {
                 form.Payments().SetPaymentsAnalysed(false);

@@ -150,10 +150,12 @@ TEST_F(ProductionFormTest, TheHeaderShowsTheTillAndTheSeller)
     form->DocField(QStringLiteral("CA_POS")).SetAsInteger(1);
     form->DocField(QStringLiteral("SL_ID")).SetAsInteger(6);
     QApplication::processEvents();
-    EXPECT_TRUE(form->CashBox->isVisibleTo(form));
-    EXPECT_EQ(form->CashBox->currentText(), QStringLiteral("Ταμείο Α"));
-    EXPECT_TRUE(form->SellerBox->isVisibleTo(form));
-    EXPECT_EQ(form->SellerBox->currentText(), QStringLiteral("Πωλητής Β"));
+    const TDBLookupComboBox *cashBox = NamedChild<TDBLookupComboBox>(*form, QStringLiteral("CashBox"));
+    const TDBLookupComboBox *sellerBox = NamedChild<TDBLookupComboBox>(*form, QStringLiteral("SellerBox"));
+    EXPECT_TRUE(cashBox->isVisibleTo(form));
+    EXPECT_EQ(cashBox->currentText(), QStringLiteral("Ταμείο Α"));
+    EXPECT_TRUE(sellerBox->isVisibleTo(form));
+    EXPECT_EQ(sellerBox->currentText(), QStringLiteral("Πωλητής Β"));
 }
 
 TEST_F(ProductionFormTest, StartsInTheProductionSeriesWithoutVatOrPaymentAnalysis)

@@ -94,11 +94,13 @@ TEST_F(PurchaseFormTest, SavedPurchaseGetsOneLinkedCopyWithItsNumberAndReference
     execute(QStringLiteral("UPDATE ITEM SET IT_ACTIVE = 'D' WHERE IT_ID = 2"));
     int shown = 0;
     QStringList unentered;
-    doc.ShowLinkedCopy = [&](TPurchaseDocForm &copy, const QStringList &lines) {
+    TPurchaseDocForm::TPurchaseDialogs dialogs = doc.PurchaseDialogs();
+    dialogs.ShowLinkedCopy = [&](TPurchaseDocForm &copy, const QStringList &lines) {
         ++shown;
         unentered = lines;
         EXPECT_EQ(copy.DocField(QStringLiteral("DS_ID")).AsInteger(), 902);
     };
+    doc.SetPurchaseDialogs(std::move(dialogs));
     doc.SkipPaymentDialog = true;
     doc.NoBalanceNotice = true;
     doc.SetUnattended(true);
@@ -165,7 +167,7 @@ TEST_F(PurchaseFormTest, OrdersOfferOnlyOrderSeriesAndStartWithoutOne)
     auto &supplierOrders = started<TPurchaseOrderForm>(-1);
     EXPECT_TRUE(supplierOrders.DocField(QStringLiteral("DS_ID")).IsNull());
     EXPECT_EQ(seriesCodes(supplierOrders), QStringList{QStringLiteral("ΠΠ")});
-    EXPECT_FALSE(supplierOrders.RecalcEnabled);
+    EXPECT_FALSE(supplierOrders.RecalcEnabled());
     auto &customerOrders = started<TSalesOrderForm>(-1);
     EXPECT_TRUE(customerOrders.DocField(QStringLiteral("DS_ID")).IsNull());
     EXPECT_EQ(seriesCodes(customerOrders), QStringList{QStringLiteral("ΠΑ")});

@@ -76,7 +76,9 @@ protected:
     {
         auto *window = new TSalesDocForm;
         windows.append(window);
-        window->Now = [this] { return QDateTime(today, clock); };
+        TSalesDocForm::TSalesDialogs dialogs = window->SalesDialogs();
+        dialogs.Now = [this] { return QDateTime(today, clock); };
+        window->SetSalesDialogs(std::move(dialogs));
         window->show();
         QApplication::processEvents();
         window->SkipPaymentDialog = true;
@@ -170,14 +172,14 @@ TEST_F(SalesDocFormTest, TheCardOnTheDocumentAndClearingItZeroesThePointsColumns
     TSalesDocForm &doc = form();
     ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << texts().join(u'|').toStdString();
     EXPECT_EQ(header(doc, "DS_ID").AsInteger(), 10) << "SALES_DOCSERIES";
-    EXPECT_FALSE(doc.PanCard->isVisible());
+    EXPECT_FALSE(NamedChild<QWidget>(doc, QStringLiteral("PanCard"))->isVisible());
 
     header(doc, "CD_CODE").SetText(QStringLiteral("K1"));
     EXPECT_EQ(header(doc, "RC_CARDNO").AsString(), QStringLiteral("K1"));
     EXPECT_EQ(header(doc, "CD_NAME").AsString(), QStringLiteral("Μέλος Ένα"));
     EXPECT_EQ(header(doc, "RC_CARDCNT").AsString(), QStringLiteral("T")) << "the first visit of the day";
-    EXPECT_EQ(doc.Loyalty.CardCode, QStringLiteral("K1"));
-    EXPECT_TRUE(doc.PanCard->isVisible());
+    EXPECT_EQ(doc.Loyalty().CardCode, QStringLiteral("K1"));
+    EXPECT_TRUE(NamedChild<QWidget>(doc, QStringLiteral("PanCard"))->isVisible());
 
     for (const char *points : { "RC_PTDEB", "RC_PTDEB2", "RC_PTCRED", "RC_PTCRED2" })
         header(doc, points).SetAsFloat(7);
@@ -188,8 +190,8 @@ TEST_F(SalesDocFormTest, TheCardOnTheDocumentAndClearingItZeroesThePointsColumns
         EXPECT_FALSE(header(doc, points).IsNull()) << points;
         EXPECT_EQ(header(doc, points).AsFloat(), 0) << points;
     }
-    EXPECT_FALSE(doc.PanCard->isVisible());
-    EXPECT_TRUE(doc.Loyalty.CardCode.isEmpty());
+    EXPECT_FALSE(NamedChild<QWidget>(doc, QStringLiteral("PanCard"))->isVisible());
+    EXPECT_TRUE(doc.Loyalty().CardCode.isEmpty());
 
     // An inactive card is not found and the field keeps what it had.
     EXPECT_THROW(header(doc, "CD_CODE").SetText(QStringLiteral("K9")), std::exception);
@@ -234,14 +236,14 @@ TEST_F(SalesDocFormTest, TwoBirthdaysTodayAskForTheGift)
         QStringLiteral("Υπάρχουν 2 μέλη στην οικογένια που έχουν γενέθλια σήμερα. \r\n"
                        "Να δωθεί η παροχή στην τρέχουσα απόδειξη;"));
     EXPECT_EQ(answers.Asked[0].defaultButton, mrYes);
-    EXPECT_TRUE(doc.Loyalty.BirthdayGift);
-    EXPECT_TRUE(doc.EdCardName->font().bold());
+    EXPECT_TRUE(doc.Loyalty().BirthdayGift);
+    EXPECT_TRUE(NamedChild<TDBEdit>(doc, QStringLiteral("EdCardName"))->font().bold());
 
     answers = { mrNo };
     header(doc, "CD_CODE").SetText(QString());
-    EXPECT_FALSE(doc.EdCardName->font().bold());
+    EXPECT_FALSE(NamedChild<TDBEdit>(doc, QStringLiteral("EdCardName"))->font().bold());
     header(doc, "CD_CODE").SetText(QStringLiteral("K1"));
-    EXPECT_FALSE(doc.Loyalty.BirthdayGift);
+    EXPECT_FALSE(doc.Loyalty().BirthdayGift);
 }
 
 TEST_F(SalesDocFormTest, WeightAndValueBarcodesEnterTheItemWithTheirQuantity)
@@ -390,7 +392,7 @@ TEST_F(SalesDocFormTest, TheLoyaltyRulesAreCalledThroughTheirHooks)
         calls << (finalRun ? QStringLiteral("recalc final") : QStringLiteral("recalc"));
     };
     LoyaltyHooks().OfferPresents
-        = [&](TSalesDocForm &form) { calls << QStringLiteral("offer ") + form.Loyalty.CardCode; };
+        = [&](TSalesDocForm &form) { calls << QStringLiteral("offer ") + form.Loyalty().CardCode; };
     LoyaltyHooks().StorePresents = [&](TSalesDocForm &form, fb::Transaction &) {
         calls << QStringLiteral("store %1").arg(header(form, "RC_ID").IsNull() ? 0 : 1);
     };
@@ -538,11 +540,13 @@ TEST_F(SalesDocFormTest, TheCustomersReceiptsOpenFromThePopupMenu)
     ASSERT_TRUE(income);
     int docType = 0;
     QString party;
-    doc.ShowReceipts = [&](TReceiptForm &receipts) {
+    TSalesDocForm::TSalesDialogs dialogs = doc.SalesDialogs();
+    dialogs.ShowReceipts = [&](TReceiptForm &receipts) {
         docType = receipts.DocType();
         party = receipts.DefaultPartyCode;
         receipts.close();
     };
+    doc.SetSalesDialogs(std::move(dialogs));
     income->trigger();
     EXPECT_EQ(docType, 4);
     EXPECT_EQ(party, QStringLiteral("C001"));
