@@ -97,15 +97,11 @@ public:
     void RecalcTotals(int mode, bool full) override;
     void CalcLineFields(int mode) override;
     bool CanEnterDetailColumn(int column) override;
-    // May Enter or Tab stop in the line grid's column?
-    bool CanWalkToDetailColumn(int column);
     void DetailAfterScroll(TDataSet &detail) override;
     void DoEscape() override;
     void CopyLookupValues(TField &field) override;
     void ShowView(int page) override;
 
-    // Recalculation: RecalcTotals(1, true) unless suspended.
-    void Recalculate();
     // The lines' arithmetic, the header's totals and the payable cycle (TDocumentLines).
     TDocumentLines &Lines() { return m_lines; }
     const TDocumentLines &Lines() const { return m_lines; }
@@ -116,43 +112,14 @@ public:
     void RefreshPayments(int mode) override;
     // The party balance found when the party was chosen (debit - credit).
     double AccountBalance() const { return m_accountBalance; }
-    void ShowAccountBalance();
-    // A notice about the party just chosen. It is chosen while the focus leaves its
-    // code, so the notice waits until that move is over and the events the user gave
-    // meanwhile (a click on the lines) have run; when it closes, the focus goes back
-    // to where the user had put it.
-    void QueuePartyNotice(const QString &text);
 
     // Dialogs and buttons.
     void ShowLineDetails();
     // Double-click on the second party (representative or recipient): nothing here;
     // the purchase and sales forms open that party's window.
     virtual void DelivCodeDblClick() {}
-    // The representative fields of purchases and sales follow the series' DS_SHOWACC2,
-    // the code edit showing the tax number under DS_CODETOAFM.
-    void UpdateRepresentativeFields();
-    // The representative's window (className, rightId) on "ACC_ID = " + ACC2_ID; nothing without one.
-    void OpenRepresentativeWindow(const QString &className, int rightId);
-    void PayBtnClick();
-    void VatBtnClick();
-    // The cascaded discount of the current line.
-    void CascadeDiscountClick();
-    // The cascaded-discount button (SpeedButton1) sits in the IS_DISCP cell of the current
-    // line, right-aligned and as high as the cell, while the series has DS_CALCDISCP.
-    void PlaceCascadeButton();
-    // 0 plain lines, 1 lines with colour and size, 2 the colour x size matrix by item.
-    void SetLineView(int view);
-    int LineView() const { return m_lineView; }
-    // Shows or hides line grid columns by field name.
-    void ShowLineColumns(const QStringList &names, bool visible);
     // RC_VALUE from the slot totals and the slot totals spread over the lines (after the VAT analysis).
     void TotalsFromVatSlots();
-
-    // Prices and defaults of a line.
-    double LastPurchasePrice(const QString &barcode);
-    double PriceListDiscount(const QString &barcode, int accountId);
-    // Stock change of the current line by the header kind (or the line's own).
-    double LineStockQuantity(TDataSet &line) const;
 
     // What the payment dialog reads of the form.
     TDataSource *PaymentSource() const override { return PaymentSrc; }
@@ -222,6 +189,8 @@ protected:
     // The statements of a detail dataset over ITEMSALE or PAYMENT as the writers
     // write it, the key drawn from the table's generator at post.
     static void SetDetailStatements(TFIBDataSet &dataSet, TDocumentTable table, TDocumentWriters writers);
+    // The representative's window (className, rightId) on "ACC_ID = " + ACC2_ID; nothing without one.
+    void OpenRepresentativeWindow(const QString &className, int rightId);
 
     void FormCreate() override;
     void FormShow() override;
@@ -246,6 +215,39 @@ protected:
     void CheckEInvoiceLine(const TField &barcode);
 
 private:
+    // The commands and steps only the form itself runs.
+
+    // May Enter or Tab stop in the line grid's column?
+    bool CanWalkToDetailColumn(int column);
+    // Recalculation: RecalcTotals(1, true) unless suspended.
+    void Recalculate();
+    void ShowAccountBalance();
+    // A notice about the party just chosen. It is chosen while the focus leaves its
+    // code, so the notice waits until that move is over and the events the user gave
+    // meanwhile (a click on the lines) have run; when it closes, the focus goes back
+    // to where the user had put it.
+    void QueuePartyNotice(const QString &text);
+    // The representative fields of purchases and sales follow the series' DS_SHOWACC2,
+    // the code edit showing the tax number under DS_CODETOAFM.
+    void UpdateRepresentativeFields();
+    void PayBtnClick();
+    void VatBtnClick();
+    // The cascaded discount of the current line.
+    void CascadeDiscountClick();
+    // The cascaded-discount button (SpeedButton1) sits in the IS_DISCP cell of the current
+    // line, right-aligned and as high as the cell, while the series has DS_CALCDISCP.
+    void PlaceCascadeButton();
+    // 0 plain lines, 1 lines with colour and size, 2 the colour x size matrix by item.
+    void SetLineView(int view);
+    int LineView() const { return m_lineView; }
+    // Shows or hides line grid columns by field name.
+    void ShowLineColumns(const QStringList &names, bool visible);
+    // Prices and defaults of a line.
+    double LastPurchasePrice(const QString &barcode);
+    double PriceListDiscount(const QString &barcode, int accountId);
+    // Stock change of the current line by the header kind (or the line's own).
+    double LineStockQuantity(TDataSet &line) const;
+
     TDialogs m_dialogs;
     bool m_importingLines = false;
     bool m_accountDiscInTotal = true;
