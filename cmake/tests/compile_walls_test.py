@@ -41,12 +41,23 @@ WALLS = [
        r"'TPosDriverStatus' is an inaccessible base of 'T_PointOfSalesDM'"),
       ("the settings handed over without the holder's key", "    driver.Configure(settings, {});",
        r"'(constexpr )?TPosDriverSettingsKey::TPosDriverSettingsKey\(\)' is private within this context")]),
-    ("a caller of the document entry form's parts",
+    ("a caller of the document entry form and its parts",
      "#include <documents/forms/DocumentForm.h>\n",
      "TDocumentForm &form",
      "    const double due = form.Lines().Totals().Gross - form.Payments().Paid();\n"
-     "    form.Payments().SetPaymentsAnalysed(due == 0);\n",
-     [("the payments' sum written", "    form.Payments().m_paid = due;",
+     "    form.Payments().SetPaymentsAnalysed(due == 0);\n"
+     "    TDocumentForm::TDialogs dialogs = form.Dialogs();\n"
+     "    dialogs.RunPaymentDialog = nullptr;\n"
+     "    form.SetDialogs(dialogs);\n"
+     "    form.SetImportingLines(!form.ImportingLines());\n"
+     "    (void)form.LinesDataSet();\n",
+     [("the form's lines replaced", "    form.StrnFDS = nullptr;",
+       r"'TFIBDataSet\* TDocumentForm::StrnFDS' is protected within this context"),
+      ("the form's import mark written", "    form.m_importingLines = true;",
+       r"'bool TDocumentForm::m_importingLines' is private within this context"),
+      ("a dialog of the form replaced in place", "    form.m_dialogs.RunPaymentDialog = nullptr;",
+       r"'TDocumentForm::TDialogs TDocumentForm::m_dialogs' is private within this context"),
+      ("the payments' sum written", "    form.Payments().m_paid = due;",
        r"'double TDocumentPayments::m_paid' is private within this context"),
       ("the lines' totals written", "    form.Lines().m_totals.Gross = 0;",
        r"'TDocTotals TDocumentLines::m_totals' is private within this context"),

@@ -171,7 +171,9 @@ bool TDocImport::importDocument(const QString &tradeCode)
     std::unique_ptr<TDocumentForm> form;
     if (type == 1) {
         auto purchase = std::make_unique<TPurchaseDocForm>(this);
-        purchase->RunRecalcPrices = [](TPurchaseDocForm &) {};
+        TPurchaseDocForm::TPurchaseDialogs dialogs = purchase->PurchaseDialogs();
+        dialogs.RunRecalcPrices = [](TPurchaseDocForm &) {};
+        purchase->SetPurchaseDialogs(std::move(dialogs));
         form = std::move(purchase);
     } else if (type == 2) {
         form = std::make_unique<TSalesDocForm>(this);
@@ -224,7 +226,7 @@ bool TDocImport::importDocument(const QString &tradeCode)
     DetailLbl->setText(tr("Παρ/κο :") + tradeCode + tr(" , γραμμές : ") + QString::number(lineCount));
     QCoreApplication::processEvents();
 
-    TDataSet &lines = *form->StrnFDS;
+    TDataSet &lines = form->LinesDataSet();
     for (const QVariantMap &row : rows) {
         try {
             lines.Append();

@@ -45,6 +45,7 @@ TInsDocs::TInsDocs(QWidget *parent) : TDocumentForm(0, parent)
                             {QStringLiteral("RC_VALUE"), tr("Πληρωτέο"), 90, true},
                             {QStringLiteral("STATE_TEXT"), tr("Κατάσταση"), 100, true}});
     TransformBtn = new QPushButton(tr("Μετατροπή"), PanButton);
+    TransformBtn->setObjectName(QStringLiteral("TransformBtn"));
     if (auto *layout = qobject_cast<QHBoxLayout *>(PanButton->layout()))
         layout->insertWidget(0, TransformBtn);
     connect(TransformBtn, &QPushButton::clicked, this, [this] { TransformBtnClick(); });

@@ -16,13 +16,13 @@ public:
     // "Μετατροπή": false when nothing was finalised.
     bool TransformBtnClick();
 
-    QPushButton *TransformBtn;
-
 protected:
     void FormCreate() override;
     void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QPushButton *TransformBtn;
+
     void updateTransformBtn();
 };

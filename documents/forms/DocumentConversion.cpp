@@ -227,8 +227,8 @@ bool TDocumentConversion::Transform(int seriesId, TTransformRule rule)
     set("ACC2_ID", deliverer);
 
     TDocumentLineImport *lines = m_form.findChild<TDocumentLineImport *>();
-    TFIBDataSet &strn = *m_form.StrnFDS;
-    m_form.ImportingLines = true;
+    TFIBDataSet &strn = m_form.LinesDataSet();
+    m_form.SetImportingLines(true);
     m_form.RecalcSuspended = true;
     int number = 0;
     for (const TTempLine &line : temp) {
@@ -254,7 +254,7 @@ bool TDocumentConversion::Transform(int seriesId, TTransformRule rule)
             Unentered << tr("Γραμμή %1: %2").arg(number).arg(line.Barcode);
         }
     }
-    m_form.ImportingLines = false;
+    m_form.SetImportingLines(false);
     m_form.RecalcSuspended = false;
     m_form.SetSilentLookup(false);
     m_form.RecalcTotals(1, true);

@@ -57,8 +57,8 @@ TDocumentLineForm::TDocumentLineForm(TDocumentForm &owner)
     setObjectName(QStringLiteral("DocumentLineForm"));
     setWindowTitle(tr("Στοιχεία Κίνησης"));
     PanData->setTitle(tr("Στοιχεία Κίνησης (Γραμμής)"));
-    DataSource->SetDataSet(owner.StrnFDS);
-    TDataSet &line = *owner.StrnFDS;
+    DataSource->SetDataSet(&owner.LinesDataSet());
+    TDataSet &line = owner.LinesDataSet();
     const QVariant kind = line.FieldByName(QStringLiteral("IS_KIND")).Value();
     const QString kindText = fb::SelectValue(owner.IBTransaction(), Sql("SELECT DK_DESC FROM DOCKIND WHERE DK_ID = :DK_ID"),
                                              {{QStringLiteral("DK_ID"), kind}})
@@ -141,7 +141,7 @@ TDocumentLineForm::~TDocumentLineForm() = default;
 
 void TDocumentLineForm::ItemGridDblClick()
 {
-    const QVariant item = m_owner.StrnFDS->FieldByName(QStringLiteral("IT_ID")).Value();
+    const QVariant item = m_owner.LinesDataSet().FieldByName(QStringLiteral("IT_ID")).Value();
     if (!item.isNull())
         OpenRecordWindowModal(QStringLiteral("TItemForm"), QStringLiteral("IT.IT_ID = %1").arg(item.toInt()), 10001);
 }
@@ -213,7 +213,7 @@ void TDocDiscountForm::Recalculate()
 
 bool RunCascadeDiscount(TDocumentForm &form, const std::function<bool(TDocDiscountForm &)> &show)
 {
-    TDataSet &line = *form.StrnFDS;
+    TDataSet &line = form.LinesDataSet();
     if (!line.Active() || (line.IsEmpty() && line.State() != dsInsert))
         return false;
     const double base = line.FieldByName(QStringLiteral("IS_PRICE")).AsFloat() * line.FieldByName(QStringLiteral("IS_QUANT")).AsFloat();

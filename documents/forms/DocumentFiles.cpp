@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QToolBar>
 
@@ -80,7 +81,7 @@ TDocumentFiles::TDocumentFiles(TDocumentForm &form)
             mail.Compose(QString(), QString(), fileName);
             return mail.exec() == QDialog::Accepted;
         }
-        return mail.DeliverMail(recipient, QStringLiteral("Kestrano"), m_form.MailPreview, {}, QString(), fileName);
+        return mail.DeliverMail(recipient, QStringLiteral("Kestrano"), m_form.MailPreview(), {}, QString(), fileName);
     };
     ShowPrices = [this](TDataSet &prices) {
         T_ListForm list(&m_form);
@@ -348,7 +349,7 @@ void TDocumentFiles::EnterLine(const TDocumentFilePlanLine &line, bool first)
     if (record.Barcode.isEmpty())
         return;
     TDocumentLineImport *lines = m_form.findChild<TDocumentLineImport *>();
-    TFIBDataSet &strn = *m_form.StrnFDS;
+    TFIBDataSet &strn = m_form.LinesDataSet();
     const double quantity = DocumentFileNumber(record.Quantity);
     const double price = DocumentFileNumber(record.Price);
     const double discount = DocumentFileNumber(record.LineDiscount);
@@ -356,7 +357,9 @@ void TDocumentFiles::EnterLine(const TDocumentFilePlanLine &line, bool first)
     const double documentDiscount = DocumentFileNumber(record.DocDiscount);
     bool entered = false;
     try {
-        const QScopedValueRollback<bool> importing(m_form.ImportingLines, true);
+        const bool wasImporting = m_form.ImportingLines();
+        m_form.SetImportingLines(true);
+        const auto importing = qScopeGuard([this, wasImporting] { m_form.SetImportingLines(wasImporting); });
         entered = m_form.BarcodeExists(record.Barcode) && lines->EnterBarcode(record.Barcode);
         if (entered) {
             if (SignWithTolerance(price) != 0)
@@ -425,7 +428,7 @@ void TDocumentFiles::DeleteListed()
         const int before = header.RecordCount();
         bool deleted = false;
         try {
-            m_form.StrnFDS->FetchAll();
+            m_form.LinesDataSet().FetchAll();
             deleted = cycle->RunAction(T_GenBase::acDelete, T_GenBase::pgKeep) && header.RecordCount() < before;
         } catch (const std::exception &) {
             deleted = false;
@@ -438,7 +441,7 @@ void TDocumentFiles::DeleteListed()
 
 void TDocumentFiles::ShowLastPrices()
 {
-    TFIBDataSet &strn = *m_form.StrnFDS;
+    TFIBDataSet &strn = m_form.LinesDataSet();
     if (!strn.Active() || strn.IsEmpty())
         return;
     TFIBDataSet prices(&m_form);

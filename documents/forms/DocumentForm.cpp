@@ -72,22 +72,22 @@ TDocumentForm::TDocumentForm(int docType, QWidget *parent)
     BuildFooter();
     BuildRepresentative();
     BuildCascadeButton();
-    RunDiscountDialog = [](TDocumentForm &form) { return RunCascadeDiscount(form); };
-    RunVatDialog = [](TDocumentForm &form) { return RunVatAnalysis(form); };
-    RunLineDialog = [](TDocumentForm &form) {
+    m_dialogs.RunDiscountDialog = [](TDocumentForm &form) { return RunCascadeDiscount(form); };
+    m_dialogs.RunVatDialog = [](TDocumentForm &form) { return RunVatAnalysis(form); };
+    m_dialogs.RunLineDialog = [](TDocumentForm &form) {
         TDocumentLineForm dialog(form);
         dialog.exec();
         return true;
     };
-    RunPaymentDialog = [](TDocumentForm &form) {
+    m_dialogs.RunPaymentDialog = [](TDocumentForm &form) {
         TDocPaymentForm dialog(form, &form);
         return dialog.exec() == QDialog::Accepted;
     };
-    RunCardDialog = [](TDocumentForm &form) {
+    m_dialogs.RunCardDialog = [](TDocumentForm &form) {
         TPaymentCardForm dialog(*form.PaymentFDS, form.IBTransaction(), GetWorkingDate().date(), &form);
         return dialog.exec() == QDialog::Accepted;
     };
-    CheckEInvoice = [](TDocumentForm &form) {
+    m_dialogs.CheckEInvoice = [](TDocumentForm &form) {
         TDataSet &header = *form.DocumentFDS;
         const auto value = [&header](const char *name) { return header.FieldByName(QLatin1String(name)).Value(); };
         TEInvoiceHeader document;
@@ -118,7 +118,7 @@ TDocumentForm::TDocumentForm(int docType, QWidget *parent)
     DocumentFDS->FieldByName(QStringLiteral("RC_DISC")).OnSetText = [](TField &discount, const QString &text) {
         discount.SetAsString(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
     };
-    ServerDate = [this] {
+    m_dialogs.ServerDate = [this] {
         return fb::SelectValue(IBTransaction(), Sql("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
     };
 }
@@ -374,8 +374,11 @@ void TDocumentForm::BuildFooter()
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     LblQuantity = new QLabel(footer);
+    LblQuantity->setObjectName(QStringLiteral("LblQuantity"));
     LblNet = new QLabel(footer);
+    LblNet->setObjectName(QStringLiteral("LblNet"));
     LblVat = new QLabel(footer);
+    LblVat->setObjectName(QStringLiteral("LblVat"));
     DiscPEdt = new QLineEdit(footer);
     DiscPEdt->setObjectName(QStringLiteral("DiscPEdt"));
     DiscPEdt->setMaximumWidth(70);
@@ -473,9 +476,9 @@ void TDocumentForm::FormCreate()
 
     for (TFIBDataSet *list : {WhouseFDS, PaytypeFDS, SendTypeFDS})
         list->Open();
-    AccountDiscInTotal = PartyDiscountInHeader(DocType());
-    ColorEnabled = GetAppInfoValue(QStringLiteral("COLOR_ENABLE"), QStringLiteral("F")) == u"T";
-    MailPreview = GetAppInfoValue(QStringLiteral("MAIL_PREVIEW"), QStringLiteral("F")) == u"T";
+    m_accountDiscInTotal = PartyDiscountInHeader(DocType());
+    m_colorEnabled = GetAppInfoValue(QStringLiteral("COLOR_ENABLE"), QStringLiteral("F")) == u"T";
+    m_mailPreview = GetAppInfoValue(QStringLiteral("MAIL_PREVIEW"), QStringLiteral("F")) == u"T";
     if (DocType() == static_cast<int>(TDocType::Sales)) {
         m_salesNewLine = GetAppInfoValue(QStringLiteral("SALES_NEWLINE"), QStringLiteral("F")) == u"T";
         m_salesQuantityFromValue = GetAppInfoInt(QStringLiteral("SALES_LINEFLAGS"), 0) & 1;
@@ -621,7 +624,7 @@ void TDocumentForm::DocumentChanged()
     ShowLineColumns({QStringLiteral("IS_COMMENT")}, bits & SeriesFlag::LineComment);
     ShowLineColumns({QStringLiteral("IS_REFDOC")}, bits & SeriesFlag::LineRefDoc);
     int view = 0;
-    if (ColorEnabled && (bits & SeriesFlag::ColourSize)) {
+    if (m_colorEnabled && (bits & SeriesFlag::ColourSize)) {
         m_series.QuantityFromValue = false;
         view = (bits & SeriesFlag::GroupedView) || m_lineView == 2 ? 2 : 1;
     }
@@ -757,7 +760,7 @@ void TDocumentForm::HeaderDataChange(TField *field)
     TDataSet &header = *DocumentFDS;
     const QString name = field->FieldName();
     if (name == u"ACC_DISCP") {
-        if (AccountDiscInTotal) {
+        if (m_accountDiscInTotal) {
             TField &percent = header.FieldByName(QStringLiteral("RC_DISCP"));
             if (Differs(percent.AsFloat(), field->AsFloat()))
                 WriteComputed(percent, field->AsFloat());
@@ -805,7 +808,7 @@ void TDocumentForm::HeaderDataChange(TField *field)
     } else if (name == u"PA_ID") {
         m_payments.SetPaymentsAnalysed(false);
         if (PaytypeFDS->Locate(QStringLiteral("PA_ID"), field->Value()))
-            DefaultPayMode = PaytypeFDS
+            m_defaultPayMode = PaytypeFDS
                                  ->FieldByName(DocType() == static_cast<int>(TDocType::Purchases) ? QStringLiteral("PM_CODE")
                                                                                                : QStringLiteral("PM_CODE1"))
                                  .AsInteger();
@@ -952,7 +955,7 @@ void TDocumentForm::ItemLookedUp()
         || StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
         return;
     ItemChosen();
-    if (m_series.NewLineAfterItem && !ImportingLines) {
+    if (m_series.NewLineAfterItem && !m_importingLines) {
         StrnFDS->Post();
         if (StrnFDS->RecNo() < StrnFDS->RecordCount())
             StrnFDS->Next();
@@ -977,7 +980,7 @@ double TDocumentForm::ItemLineDiscount()
     const int accountId = DocumentFDS->FieldByName(QStringLiteral("ACC_ID")).AsInteger();
     const TField *party = DocumentFDS->FindField(QStringLiteral("ACC_DISCP"));
     return NewLineDiscount(DocType() == static_cast<int>(TDocType::Purchases) && m_series.SupplierDiscount,
-                           AccountDiscInTotal, party ? party->AsFloat() : 0, [&] {
+                           m_accountDiscInTotal, party ? party->AsFloat() : 0, [&] {
                                return PriceListDiscount(StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).AsString(),
                                                         accountId);
                            });
@@ -1202,10 +1205,10 @@ bool TDocumentForm::ConfirmSave()
                        + tr("  ( Συναλλασόμενος / Σειρά / Αρίθμηση )") + QStringLiteral("\r\n") + tr("Να γίνει αποθήκευση;"),
                    false))
         return false;
-    if (m_series.DateCheck && ServerDate && GetWorkingDate().date() != ServerDate()
+    if (m_series.DateCheck && m_dialogs.ServerDate && GetWorkingDate().date() != m_dialogs.ServerDate()
         && !AskYes(tr("Ελεγχος Ημερομηνίας!") + QStringLiteral("\r\n") + tr("Σωστή Ημερομηνία;"), true))
         return false;
-    if (CheckEInvoice && !CheckEInvoice(*this))
+    if (m_dialogs.CheckEInvoice && !m_dialogs.CheckEInvoice(*this))
         return false;
     // A stored document changed since it was paid: its payment rows still add up to what it
     // was. The clerk hears it before the save, and may go back to the analysis.
@@ -1345,20 +1348,20 @@ void TDocumentForm::PayBtnClick()
 
 void TDocumentForm::VatBtnClick()
 {
-    if (!HasHeader() || !RunVatDialog)
+    if (!HasHeader() || !m_dialogs.RunVatDialog)
         return;
-    if (RunVatDialog(*this) && IsModified())
+    if (m_dialogs.RunVatDialog(*this) && IsModified())
         TotalsFromVatSlots();
 }
 
 void TDocumentForm::ShowLineDetails()
 {
-    if (StrnFDS->Active() && !StrnFDS->IsEmpty() && RunLineDialog)
-        RunLineDialog(*this);
+    if (StrnFDS->Active() && !StrnFDS->IsEmpty() && m_dialogs.RunLineDialog)
+        m_dialogs.RunLineDialog(*this);
 }
 
 void TDocumentForm::CascadeDiscountClick()
 {
-    if (StrnFDS->Active() && RunDiscountDialog)
-        RunDiscountDialog(*this);
+    if (StrnFDS->Active() && m_dialogs.RunDiscountDialog)
+        m_dialogs.RunDiscountDialog(*this);
 }

@@ -97,15 +97,11 @@ public:
     void RecalcTotals(int mode, bool full) override;
     void CalcLineFields(int mode) override;
     bool CanEnterDetailColumn(int column) override;
-    // May Enter or Tab stop in the line grid's column?
-    bool CanWalkToDetailColumn(int column);
     void DetailAfterScroll(TDataSet &detail) override;
     void DoEscape() override;
     void CopyLookupValues(TField &field) override;
     void ShowView(int page) override;
 
-    // Recalculation: RecalcTotals(1, true) unless suspended.
-    void Recalculate();
     // The lines' arithmetic, the header's totals and the payable cycle (TDocumentLines).
     TDocumentLines &Lines() { return m_lines; }
     const TDocumentLines &Lines() const { return m_lines; }
@@ -116,43 +112,14 @@ public:
     void RefreshPayments(int mode) override;
     // The party balance found when the party was chosen (debit - credit).
     double AccountBalance() const { return m_accountBalance; }
-    void ShowAccountBalance();
-    // A notice about the party just chosen. It is chosen while the focus leaves its
-    // code, so the notice waits until that move is over and the events the user gave
-    // meanwhile (a click on the lines) have run; when it closes, the focus goes back
-    // to where the user had put it.
-    void QueuePartyNotice(const QString &text);
 
     // Dialogs and buttons.
     void ShowLineDetails();
     // Double-click on the second party (representative or recipient): nothing here;
     // the purchase and sales forms open that party's window.
     virtual void DelivCodeDblClick() {}
-    // The representative fields of purchases and sales follow the series' DS_SHOWACC2,
-    // the code edit showing the tax number under DS_CODETOAFM.
-    void UpdateRepresentativeFields();
-    // The representative's window (className, rightId) on "ACC_ID = " + ACC2_ID; nothing without one.
-    void OpenRepresentativeWindow(const QString &className, int rightId);
-    void PayBtnClick();
-    void VatBtnClick();
-    // The cascaded discount of the current line.
-    void CascadeDiscountClick();
-    // The cascaded-discount button (SpeedButton1) sits in the IS_DISCP cell of the current
-    // line, right-aligned and as high as the cell, while the series has DS_CALCDISCP.
-    void PlaceCascadeButton();
-    // 0 plain lines, 1 lines with colour and size, 2 the colour x size matrix by item.
-    void SetLineView(int view);
-    int LineView() const { return m_lineView; }
-    // Shows or hides line grid columns by field name.
-    void ShowLineColumns(const QStringList &names, bool visible);
     // RC_VALUE from the slot totals and the slot totals spread over the lines (after the VAT analysis).
     void TotalsFromVatSlots();
-
-    // Prices and defaults of a line.
-    double LastPurchasePrice(const QString &barcode);
-    double PriceListDiscount(const QString &barcode, int accountId);
-    // Stock change of the current line by the header kind (or the line's own).
-    double LineStockQuantity(TDataSet &line) const;
 
     // What the payment dialog reads of the form.
     TDataSource *PaymentSource() const override { return PaymentSrc; }
@@ -175,60 +142,56 @@ public:
     bool AskYes(const QString &text, bool defaultYes);
     void Warn(const QString &text);
 
-    // Automation: lines are being imported; the discount of the party goes to the header.
-    bool ImportingLines = false;
-    bool AccountDiscInTotal = true;
-    bool ColorEnabled = false;
-    bool MailPreview = false;
+    // Automation: lines are being imported by code rather than typed.
+    bool ImportingLines() const { return m_importingLines; }
+    void SetImportingLines(bool on) { m_importingLines = on; }
+    // The discount of the party goes to the header rather than to each line.
+    bool AccountDiscInTotal() const { return m_accountDiscInTotal; }
+    // A mailed document is shown to the user before it is sent (MAIL_PREVIEW).
+    bool MailPreview() const { return m_mailPreview; }
     // The default payment mode of the payment type (PM_CODE on purchases, PM_CODE1 on sales).
-    int DefaultPayMode = 0;
+    int DefaultPayMode() const { return m_defaultPayMode; }
 
     // Replaceable for tests and descendants: the payment dialog TDocPaymentForm
     // (modal), the cascaded-discount dialog, the VAT analysis, the line detail and
     // the card dialog TPaymentCardForm. Each returns whether it was accepted.
-    std::function<bool(TDocumentForm &form)> RunPaymentDialog;
-    std::function<bool(TDocumentForm &form)> RunVatDialog;
-    std::function<bool(TDocumentForm &form)> RunLineDialog;
-    std::function<bool(TDocumentForm &form)> RunDiscountDialog;
-    // The card dialog of the current payment row, opened after a card mode was chosen.
-    std::function<bool(TDocumentForm &form)> RunCardDialog;
-    // The e-invoice document pre-check of the save (its warnings shown unless
-    // unattended); true lets the save go on.
-    std::function<bool(TDocumentForm &form)> CheckEInvoice;
-    // The server's date (replaceable for the date check).
-    std::function<QDate()> ServerDate;
+    struct TDialogs
+    {
+        std::function<bool(TDocumentForm &form)> RunPaymentDialog;
+        std::function<bool(TDocumentForm &form)> RunVatDialog;
+        std::function<bool(TDocumentForm &form)> RunLineDialog;
+        std::function<bool(TDocumentForm &form)> RunDiscountDialog;
+        // The card dialog of the current payment row, opened after a card mode was chosen.
+        std::function<bool(TDocumentForm &form)> RunCardDialog;
+        // The e-invoice document pre-check of the save (its warnings shown unless
+        // unattended); true lets the save go on.
+        std::function<bool(TDocumentForm &form)> CheckEInvoice;
+        // The server's date (replaceable for the date check).
+        std::function<QDate()> ServerDate;
+    };
+    const TDialogs &Dialogs() const { return m_dialogs; }
+    void SetDialogs(TDialogs dialogs) { m_dialogs = std::move(dialogs); }
 
-    // Datasets.
-    TFIBDataSet *StrnFDS;
-    TFIBDataSet *PaymentFDS;
-    TFIBDataSet *ItemFDS;
-    TFIBDataSet *WhouseFDS;
-    TFIBDataSet *PaytypeFDS;
-    TFIBDataSet *SendTypeFDS;
-    TDataSource *PaymentSrc;
-
-    // The representative (ACC2_ID): typed by code, looked up in DelivFDS (parties of the form's type).
-    TFIBDataSet *DelivFDS;
-    QWidget *PanRepresentative;
-    TDBEdit *AccCode2Edt;
-    TDBEdit *AccDescEdt;
-
-    // Footer.
-    QWidget *PanFooter;
-    QLineEdit *DiscPEdt;
-    QLabel *LblNet;
-    QLabel *LblVat;
-    QLabel *LblQuantity;
-    QPushButton *PayBtn;
-    QPushButton *VatBtn;
-    QToolButton *SpeedButton1;
+    // The document's lines (ITEMSALE) and payments (PAYMENT) as the form shows them.
+    TFIBDataSet &LinesDataSet() const { return *StrnFDS; }
+    TFIBDataSet &PaymentsDataSet() const { return *PaymentFDS; }
 
 protected:
+    // The lines; the item look-up, whose statement a descendant may replace before the
+    // window opens; the footer with its VAT and payment buttons, which a descendant
+    // that is not paid hides.
+    TFIBDataSet *StrnFDS;
+    TFIBDataSet *ItemFDS;
+    QWidget *PanFooter;
+    QPushButton *PayBtn;
+    QPushButton *VatBtn;
+
     // The statements of a detail dataset over ITEMSALE or PAYMENT as the writers
     // write it, the key drawn from the table's generator at post.
     static void SetDetailStatements(TFIBDataSet &dataSet, TDocumentTable table, TDocumentWriters writers);
+    // The representative's window (className, rightId) on "ACC_ID = " + ACC2_ID; nothing without one.
+    void OpenRepresentativeWindow(const QString &className, int rightId);
 
-protected:
     void FormCreate() override;
     void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -252,6 +215,64 @@ protected:
     void CheckEInvoiceLine(const TField &barcode);
 
 private:
+    // The commands and steps only the form itself runs.
+
+    // May Enter or Tab stop in the line grid's column?
+    bool CanWalkToDetailColumn(int column);
+    // Recalculation: RecalcTotals(1, true) unless suspended.
+    void Recalculate();
+    void ShowAccountBalance();
+    // A notice about the party just chosen. It is chosen while the focus leaves its
+    // code, so the notice waits until that move is over and the events the user gave
+    // meanwhile (a click on the lines) have run; when it closes, the focus goes back
+    // to where the user had put it.
+    void QueuePartyNotice(const QString &text);
+    // The representative fields of purchases and sales follow the series' DS_SHOWACC2,
+    // the code edit showing the tax number under DS_CODETOAFM.
+    void UpdateRepresentativeFields();
+    void PayBtnClick();
+    void VatBtnClick();
+    // The cascaded discount of the current line.
+    void CascadeDiscountClick();
+    // The cascaded-discount button (SpeedButton1) sits in the IS_DISCP cell of the current
+    // line, right-aligned and as high as the cell, while the series has DS_CALCDISCP.
+    void PlaceCascadeButton();
+    // 0 plain lines, 1 lines with colour and size, 2 the colour x size matrix by item.
+    void SetLineView(int view);
+    int LineView() const { return m_lineView; }
+    // Shows or hides line grid columns by field name.
+    void ShowLineColumns(const QStringList &names, bool visible);
+    // Prices and defaults of a line.
+    double LastPurchasePrice(const QString &barcode);
+    double PriceListDiscount(const QString &barcode, int accountId);
+    // Stock change of the current line by the header kind (or the line's own).
+    double LineStockQuantity(TDataSet &line) const;
+
+    TDialogs m_dialogs;
+    bool m_importingLines = false;
+    bool m_accountDiscInTotal = true;
+    bool m_colorEnabled = false;
+    bool m_mailPreview = false;
+    int m_defaultPayMode = 0;
+
+    // The form's datasets and widgets; tests find the widgets by their object names.
+    TFIBDataSet *PaymentFDS;
+    TFIBDataSet *WhouseFDS;
+    TFIBDataSet *PaytypeFDS;
+    TFIBDataSet *SendTypeFDS;
+    TDataSource *PaymentSrc;
+    // The representative (ACC2_ID): typed by code, looked up in DelivFDS (parties of the form's type).
+    TFIBDataSet *DelivFDS;
+    QWidget *PanRepresentative;
+    TDBEdit *AccCode2Edt;
+    TDBEdit *AccDescEdt;
+    // The footer's payable percent and totals; the cascaded-discount button of the line grid.
+    QLineEdit *DiscPEdt;
+    QLabel *LblNet;
+    QLabel *LblVat;
+    QLabel *LblQuantity;
+    QToolButton *SpeedButton1;
+
     void BuildRepresentative();
     void BuildCascadeButton();
     // The button follows the grid's painting (scrolls, resizes, moves of the current line).

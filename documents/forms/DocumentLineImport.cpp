@@ -189,27 +189,27 @@ void TDocumentLineImport::FillExcelMenu()
 
 void TDocumentLineImport::BeginRun(bool suspend)
 {
-    m_form.ImportingLines = true;
+    m_form.SetImportingLines(true);
     m_form.SetSilentLookup(true);
     if (suspend)
         m_form.RecalcSuspended = true;
-    TFIBDataSet &lines = *m_form.StrnFDS;
+    TFIBDataSet &lines = m_form.LinesDataSet();
     if (lines.State() == dsInsert || lines.State() == dsEdit)
         lines.Cancel();
 }
 
 void TDocumentLineImport::EndRun(bool accountDiscount)
 {
-    TFIBDataSet &lines = *m_form.StrnFDS;
+    TFIBDataSet &lines = m_form.LinesDataSet();
     if (lines.State() == dsInsert && lines.FieldByName(QStringLiteral("IP_ID")).IsNull())
         lines.Cancel();
     m_form.SetSilentLookup(false);
     m_form.RecalcSuspended = false;
-    m_form.ImportingLines = false;
+    m_form.SetImportingLines(false);
     bool failed = false;
     try {
         m_form.RecalcTotals(1, true);
-        if (accountDiscount && m_form.AccountDiscInTotal) {
+        if (accountDiscount && m_form.AccountDiscInTotal()) {
             const QVariant discount = fb::SelectValue(
                 m_form.IBTransaction(), QStringLiteral("SELECT ACC_DISCP FROM ACCOUNT WHERE ACC_ID = :ID"),
                 {{QStringLiteral("ID"), m_form.DocField(QStringLiteral("ACC_ID")).Value()}});
@@ -474,7 +474,7 @@ bool TDocumentLineImport::ExportLines(const QString &fileName, TExportPrice choi
         return false;
     }
     QFile file(fileName);
-    TFIBDataSet &lines = *m_form.StrnFDS;
+    TFIBDataSet &lines = m_form.LinesDataSet();
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (ok) {
         const int position = lines.RecNo();
@@ -606,7 +606,7 @@ TChainImportResult TDocumentLineImport::ImportChainFile(const QString &text, con
 
 bool TDocumentLineImport::EnterBarcode(const QString &barcode)
 {
-    TFIBDataSet &lines = *m_form.StrnFDS;
+    TFIBDataSet &lines = m_form.LinesDataSet();
     if (lines.State() == dsEdit || (lines.State() == dsInsert && !lines.FieldByName(QStringLiteral("IP_ID")).IsNull()))
         lines.Post();
     if (lines.State() != dsInsert)
@@ -624,71 +624,71 @@ bool TDocumentLineImport::EnterBarcode(const QString &barcode)
 double TDocumentLineImport::Quantity() const
 {
     // A count line the look-up filled has no counted quantity yet: one piece.
-    const TField &quantity = m_form.StrnFDS->FieldByName(QuantityField);
+    const TField &quantity = m_form.LinesDataSet().FieldByName(QuantityField);
     return quantity.IsNull() && QuantityField != u"IS_QUANT" ? 1 : quantity.AsFloat();
 }
 
 void TDocumentLineImport::SetQuantity(double quantity)
 {
-    m_form.StrnFDS->FieldByName(QuantityField).SetAsFloat(quantity);
+    m_form.LinesDataSet().FieldByName(QuantityField).SetAsFloat(quantity);
 }
 
 void TDocumentLineImport::SetPrice(double price)
 {
-    m_form.StrnFDS->FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
+    m_form.LinesDataSet().FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
 }
 
 void TDocumentLineImport::SetSuggestedPrice(double price)
 {
-    m_form.StrnFDS->FieldByName(QStringLiteral("IT_SUGGPRICE")).SetAsFloat(price);
+    m_form.LinesDataSet().FieldByName(QStringLiteral("IT_SUGGPRICE")).SetAsFloat(price);
 }
 
 void TDocumentLineImport::SetDiscount(double percent)
 {
     // Typed text keeps the discount as typed (it is not derived back from the value).
-    m_form.StrnFDS->FieldByName(QStringLiteral("IS_DISCP")).SetText(FloatToStrWithSeparator(percent, u'.'));
+    m_form.LinesDataSet().FieldByName(QStringLiteral("IS_DISCP")).SetText(FloatToStrWithSeparator(percent, u'.'));
 }
 
 double TDocumentLineImport::LineValue() const
 {
-    return TextToFloat(m_form.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).Text());
+    return TextToFloat(m_form.LinesDataSet().FieldByName(QStringLiteral("LINEVAL")).Text());
 }
 
 void TDocumentLineImport::SetLineValue(double value)
 {
-    m_form.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).SetText(FloatToStrWithSeparator(value, u'.'));
+    m_form.LinesDataSet().FieldByName(QStringLiteral("LINEVAL")).SetText(FloatToStrWithSeparator(value, u'.'));
 }
 
 void TDocumentLineImport::SetComment(const QString &comment)
 {
-    m_form.StrnFDS->FieldByName(QStringLiteral("IS_COMMENT")).SetAsString(comment.left(39));
+    m_form.LinesDataSet().FieldByName(QStringLiteral("IS_COMMENT")).SetAsString(comment.left(39));
 }
 
 QString TDocumentLineImport::RefDoc() const
 {
-    return m_form.StrnFDS->FieldByName(QStringLiteral("IS_REFDOC")).AsString();
+    return m_form.LinesDataSet().FieldByName(QStringLiteral("IS_REFDOC")).AsString();
 }
 
 void TDocumentLineImport::SetRefDoc(const QString &refDoc)
 {
-    m_form.StrnFDS->FieldByName(QStringLiteral("IS_REFDOC")).SetAsString(refDoc.left(150));
+    m_form.LinesDataSet().FieldByName(QStringLiteral("IS_REFDOC")).SetAsString(refDoc.left(150));
 }
 
 void TDocumentLineImport::PostLine()
 {
-    m_form.StrnFDS->Post();
-    m_form.StrnFDS->Append();
+    m_form.LinesDataSet().Post();
+    m_form.LinesDataSet().Append();
 }
 
 void TDocumentLineImport::CancelLine()
 {
-    if (m_form.StrnFDS->State() != dsBrowse)
-        m_form.StrnFDS->Cancel();
+    if (m_form.LinesDataSet().State() != dsBrowse)
+        m_form.LinesDataSet().Cancel();
 }
 
 bool TDocumentLineImport::EditLineOf(const QString &barcode)
 {
-    TFIBDataSet &lines = *m_form.StrnFDS;
+    TFIBDataSet &lines = m_form.LinesDataSet();
     if (lines.State() == dsInsert && lines.FieldByName(QStringLiteral("IP_ID")).IsNull())
         lines.Cancel();
     else if (lines.State() != dsBrowse)
@@ -705,7 +705,7 @@ bool TDocumentLineImport::EditLineOf(const QString &barcode)
 
 void TDocumentLineImport::RepeatPreviousItem()
 {
-    TFIBDataSet &lines = *m_form.StrnFDS;
+    TFIBDataSet &lines = m_form.LinesDataSet();
     if (lines.State() != dsInsert || !lines.FieldByName(QStringLiteral("IP_ID")).IsNull())
         return;
     lines.Cancel();
@@ -734,7 +734,7 @@ bool TDocumentLineImport::eventFilter(QObject *watched, QEvent *event)
             return true;
         case Qt::Key_F4: {
             const QString condition =
-                QStringLiteral("IT.IT_ID = ") + QString::number(m_form.StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger());
+                QStringLiteral("IT.IT_ID = ") + QString::number(m_form.LinesDataSet().FieldByName(QStringLiteral("IT_ID")).AsInteger());
             if (auto *window = qobject_cast<T_GenForm *>(FormRegistry().Create(QStringLiteral("TItemForm")))) {
                 window->ShowRecordModal(condition);
                 delete window;

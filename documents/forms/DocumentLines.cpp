@@ -131,9 +131,9 @@ void TDocumentLines::StoreLine(TDataSet &line, const TDocLine &values)
 
 void TDocumentLines::CalcLineFields(int mode)
 {
-    if (m_guards.LineCalc || !m_form.StrnFDS->Active())
+    if (m_guards.LineCalc || !m_form.LinesDataSet().Active())
         return;
-    TDataSet &line = *m_form.StrnFDS;
+    TDataSet &line = m_form.LinesDataSet();
     TDocLine values = LineOf(line);
     if (mode == 1) {
         if (line.IsEmpty() && line.State() != dsInsert)
@@ -172,7 +172,7 @@ void TDocumentLines::CalcLineFields(int mode)
 
 void TDocumentLines::RecalcTotals(int mode, bool full)
 {
-    TFIBDataSet *StrnFDS = m_form.StrnFDS;
+    TFIBDataSet *StrnFDS = &m_form.LinesDataSet();
     if (m_guards.Totals || m_form.RecalcSuspended || !HasRecord(*m_form.DocumentFDS))
         return;
     const TGuard guard(m_guards.Totals);
@@ -247,7 +247,7 @@ void TDocumentLines::WriteHeaderTotals()
 
 void TDocumentLines::ShowLinesTotal()
 {
-    TFIBDataSet *StrnFDS = m_form.StrnFDS;
+    TFIBDataSet *StrnFDS = &m_form.LinesDataSet();
     if (m_guards.Totals || m_guards.LineCalc || m_form.RecalcSuspended || !InEdit(*m_form.DocumentFDS)
         || !StrnFDS->Active() || !StrnFDS->AllFetched())
         return;
@@ -272,7 +272,7 @@ void TDocumentLines::ShowTotals(bool editing)
 
 void TDocumentLines::LineValueToDiscount(double value)
 {
-    TFIBDataSet *StrnFDS = m_form.StrnFDS;
+    TFIBDataSet *StrnFDS = &m_form.LinesDataSet();
     if (m_guards.LineValue || m_discountTyped || !StrnFDS->Active())
         return;
     const TGuard guard(m_guards.LineValue);
@@ -289,7 +289,7 @@ void TDocumentLines::LineValueToDiscount(double value)
 
 void TDocumentLines::LineValueToQuantity(double value)
 {
-    TFIBDataSet *StrnFDS = m_form.StrnFDS;
+    TFIBDataSet *StrnFDS = &m_form.LinesDataSet();
     if (m_guards.LineValue || !StrnFDS->Active())
         return;
     const TGuard guard(m_guards.LineValue);
@@ -366,7 +366,7 @@ void TDocumentLines::PayableFromPercent()
 
 void TDocumentLines::SpreadHeaderDiscount()
 {
-    TFIBDataSet *StrnFDS = m_form.StrnFDS;
+    TFIBDataSet *StrnFDS = &m_form.LinesDataSet();
     if (m_guards.Spread || !StrnFDS->Active())
         return;
     {
@@ -414,7 +414,7 @@ void TDocumentLines::TotalsFromVatSlots()
 
 void TDocumentLines::DistributeSlotTotals()
 {
-    TFIBDataSet *StrnFDS = m_form.StrnFDS;
+    TFIBDataSet *StrnFDS = &m_form.LinesDataSet();
     if (!StrnFDS->Active())
         return;
     std::array<double, 8> net{};

@@ -72,7 +72,7 @@ void TDocumentPayments::CalcPaymentFields(TDataSet &payment, int mode)
 
 void TDocumentPayments::RecalcPayments(int mode, bool full)
 {
-    TFIBDataSet *PaymentFDS = m_form.PaymentFDS;
+    TFIBDataSet *PaymentFDS = &m_form.PaymentsDataSet();
     if (m_inSums || !HasRecord(*m_form.DocumentFDS))
         return;
     const TGuard guard(m_inSums);
@@ -122,13 +122,13 @@ void TDocumentPayments::ProposePayment(TDataSet &payment)
     const TDocTotals &totals = m_form.Totals();
     const double rest = PaymentRest(totals.Gross, totals.HeaderDisc, m_paid);
     const bool purchase = m_form.DocType() == static_cast<int>(TDocType::Purchases);
-    if (SignWithTolerance(rest) == 0 || (purchase && m_form.DefaultPayMode <= 0))
+    if (SignWithTolerance(rest) == 0 || (purchase && m_form.DefaultPayMode() <= 0))
         return;
     const QScopedValueRollback<bool> suspended(m_form.RecalcSuspended, true);
     const QScopedValueRollback<bool> filling(m_fillingPayment, true);
     try {
         const int row = payment.ActiveRow() + 1;
-        const int code = row <= 1 ? m_form.DefaultPayMode : m_form.CashPayMode();
+        const int code = row <= 1 ? m_form.DefaultPayMode() : m_form.CashPayMode();
         if (code <= 0 || !PayModeLookupFDS->Locate(QStringLiteral("PM_CODE"), code))
             return;
         payment.FieldByName(QStringLiteral("PM_CODE")).SetAsInteger(code);
@@ -151,7 +151,7 @@ void TDocumentPayments::ProposePayment(TDataSet &payment)
 
 void TDocumentPayments::PaymentDataChange(TField *field)
 {
-    TFIBDataSet *PaymentFDS = m_form.PaymentFDS;
+    TFIBDataSet *PaymentFDS = &m_form.PaymentsDataSet();
     if (!field || m_inSums || !PaymentFDS->Active()
         || (PaymentFDS->State() != dsInsert && PaymentFDS->State() != dsEdit))
         return;
@@ -177,7 +177,7 @@ void TDocumentPayments::PaymentDataChange(TField *field)
 
 void TDocumentPayments::ShowTypedPayments()
 {
-    TFIBDataSet *PaymentFDS = m_form.PaymentFDS;
+    TFIBDataSet *PaymentFDS = &m_form.PaymentsDataSet();
     if (!InEdit(*m_form.DocumentFDS) || !PaymentFDS->Active())
         return;
     // The payment sums as they stand with the row being typed, before it is posted: the rows
@@ -201,8 +201,8 @@ void TDocumentPayments::ShowTypedPayments()
 void TDocumentPayments::QueueCardDialog()
 {
     m_cardDialogPending = false;
-    if (m_form.RunCardDialog && m_form.PaymentFDS->Active() && !m_form.PaymentFDS->IsEmpty())
-        m_form.RunCardDialog(m_form);
+    if (m_form.Dialogs().RunCardDialog && m_form.PaymentsDataSet().Active() && !m_form.PaymentsDataSet().IsEmpty())
+        m_form.Dialogs().RunCardDialog(m_form);
 }
 
 void TDocumentPayments::PaymentBeforePost(TDataSet &payment)
@@ -222,7 +222,7 @@ void TDocumentPayments::PaymentAfterPost()
 
 bool TDocumentPayments::AnalysePayments(bool force)
 {
-    TFIBDataSet *PaymentFDS = m_form.PaymentFDS;
+    TFIBDataSet *PaymentFDS = &m_form.PaymentsDataSet();
     TDataSet *PayModeLookupFDS = m_form.PayModeLookupFDS;
     const TDocSeriesSettings &series = m_form.Series();
     const double accountBalance = m_form.AccountBalance();
@@ -266,8 +266,8 @@ bool TDocumentPayments::AnalysePayments(bool force)
                 RefreshPayments(1);
             }
         }
-        if (!m_form.SkipPaymentDialog && m_form.RunPaymentDialog)
-            m_form.RunPaymentDialog(m_form);
+        if (!m_form.SkipPaymentDialog && m_form.Dialogs().RunPaymentDialog)
+            m_form.Dialogs().RunPaymentDialog(m_form);
         RefreshPayments(1);
         m_paymentsAnalysed = true;
     }

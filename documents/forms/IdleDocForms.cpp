@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QToolButton>
 
@@ -112,9 +113,11 @@ QStringList CopyPendingDocument(TDocumentForm &form, int rcId, int rcPos, const 
     party(pending);
 
     QStringList unentered;
-    TFIBDataSet &strn = *form.StrnFDS;
+    TFIBDataSet &strn = form.LinesDataSet();
     {
-        const QScopedValueRollback<bool> importing(form.ImportingLines, true);
+        const bool wasImporting = form.ImportingLines();
+        form.SetImportingLines(true);
+        const auto importing = qScopeGuard([&form, wasImporting] { form.SetImportingLines(wasImporting); });
         form.SetSilentLookup(true);
         fb::Query lines(&transaction, Sql("SELECT IT_BARCODE, IS_QUANT, IS_PRICE, IS_DISC, IS_DISCP FROM ITEMSALE "
                                           "WHERE RC_ID = :RC_ID AND IS_POS = :RC_POS AND IS_KIND <> 6 ORDER BY IS_ID"));
@@ -163,7 +166,7 @@ QStringList CopyPendingDocument(TDocumentForm &form, int rcId, int rcPos, const 
         payments.setParam(QStringLiteral("RC_ID"), rcId);
         payments.setParam(QStringLiteral("RC_POS"), rcPos);
         payments.execute();
-        TFIBDataSet &rows = *form.PaymentFDS;
+        TFIBDataSet &rows = form.PaymentsDataSet();
         const char *names[] = {"PM_ID", "PM_CODE", "PM_DESC", "PK_ID", "PK_DESC",
                                "PT_CURRVALUE", "PT_VALUE", "PT_CARDNO", "PT_CARDNAME"};
         while (payments.next()) {
@@ -186,6 +189,7 @@ TIdleSaleDocs::TIdleSaleDocs(QWidget *parent)
     setObjectName(QStringLiteral("IdleSaleDocs"));
     MakePendingWindow(*this);
     Button1 = AddButton(*this, tr("Μετασχ/σμός"));
+    Button1->setObjectName(QStringLiteral("Button1"));
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     TFormAction &action = FormAction();
     const auto recordChanged = action.OnRecordChanged;
@@ -353,6 +357,7 @@ TIdlePurchaseForm::TIdlePurchaseForm(QWidget *parent)
     setObjectName(QStringLiteral("IdlePurchaseForm"));
     MakePendingWindow(*this);
     TransButton = AddButton(*this, tr("Μετασχηματισμός"));
+    TransButton->setObjectName(QStringLiteral("TransButton"));
     connect(TransButton, &QPushButton::clicked, this, [this] { TransButtonClick(); });
     TFormAction &action = FormAction();
     const auto recordChanged = action.OnRecordChanged;
@@ -396,9 +401,9 @@ void TIdlePurchaseForm::UpdateTransButton()
     const TDataSetState header = DocumentFDS->State();
     const bool entering = header == dsInsert || header == dsEdit;
     DetailGrid->SetReadOnly(!entering);
-    FixedCellColour = entering ? QColor(0, 0, 255) : state == rsInvoiced ? QColor(255, 0, 0) : QColor(128, 0, 128);
+    m_fixedCellColour = entering ? QColor(0, 0, 255) : state == rsInvoiced ? QColor(255, 0, 0) : QColor(128, 0, 128);
     const QString sheet = QStringLiteral("QHeaderView::section { background-color: %1; color: white; }")
-                              .arg(FixedCellColour.name());
+                              .arg(m_fixedCellColour.name());
     DetailGrid->horizontalHeader()->setStyleSheet(sheet);
     DetailGrid->verticalHeader()->setStyleSheet(sheet);
 }

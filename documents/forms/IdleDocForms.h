@@ -33,16 +33,15 @@ public:
     // Deletes every listed document; the names of those that could not be deleted.
     QStringList DeleteViewed();
 
-    QPushButton *Button1;
-    // The pending lines the last conversion could not enter (it stops at the first).
-    QStringList Unentered;
-
 protected:
     void FormCreate() override;
     void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QPushButton *Button1;
+    // The pending lines the last conversion could not enter (it stops at the first).
+    QStringList Unentered;
     bool m_converting = false;
 };
 
@@ -58,16 +57,19 @@ public:
 
     bool TransButtonClick();
 
-    QPushButton *TransButton;
     // The colour of the line grid's fixed cells (its column and row titles).
-    QColor FixedCellColour;
-    QStringList Unentered;
+    QColor FixedCellColour() const { return m_fixedCellColour; }
 
 protected:
     void FormCreate() override;
     void FormShow() override;
 
 private:
+    QPushButton *TransButton;
+    QColor m_fixedCellColour;
+    // The pending lines the last conversion could not enter (it stops at the first).
+    QStringList Unentered;
+
     void UpdateTransButton();
     bool m_converting = false;
 };

@@ -74,8 +74,10 @@ TProductionDocForm::TProductionDocForm(QWidget *parent)
     row->addWidget(EdCustomerName, 1);
     static_cast<QGridLayout *>(PanHeader->layout())->addLayout(row, 6, 0, 1, 6);
     // A production document has no VAT or payment analysis: its save opens neither dialog.
-    RunPaymentDialog = nullptr;
-    RunVatDialog = nullptr;
+    TDialogs dialogs = Dialogs();
+    dialogs.RunPaymentDialog = nullptr;
+    dialogs.RunVatDialog = nullptr;
+    SetDialogs(std::move(dialogs));
     const TFormAction::TFormPEvent editModeChange = FormAction().OnEditModeChange;
     FormAction().OnEditModeChange = [this, editModeChange] {
         if (editModeChange)
@@ -221,7 +223,7 @@ public:
 
     void AppendLine(const TProductionLine &values) override
     {
-        TDataSet &line = *m_form->StrnFDS;
+        TDataSet &line = m_form->LinesDataSet();
         line.Append();
         try {
             if (values.Comment)

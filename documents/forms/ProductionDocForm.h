@@ -22,13 +22,6 @@ public:
     // Double-click on the customer: the customer window, modal, on "ACC_ID = " and the customer (0 without one).
     void Acc3DblClick();
 
-    TFIBDataSet *Account3FDS;
-    TDBEdit *EdCustomerCode;
-    TDBEdit *EdCustomerName;
-    // The till and the seller of the document.
-    TDBLookupComboBox *CashBox;
-    TDBLookupComboBox *SellerBox;
-
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -37,6 +30,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The customer (ACC3_ID) and its look-up; the till and the seller of the document.
+    // Tests find the widgets by their object names.
+    TFIBDataSet *Account3FDS;
+    TDBEdit *EdCustomerCode;
+    TDBEdit *EdCustomerName;
+    TDBLookupComboBox *CashBox;
+    TDBLookupComboBox *SellerBox;
+
     void HideAnalysisButtons();
 };
 

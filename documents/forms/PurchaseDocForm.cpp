@@ -90,13 +90,13 @@ TPurchaseDocForm::TPurchaseDocForm(bool orders, QWidget *parent)
     PopupMenuJobs->addSeparator();
     QAction *recalc = PopupMenuJobs->addAction(tr("Επανακοστολόγιση ειδών παρ/κού"));
     connect(recalc, &QAction::triggered, this, &TPurchaseDocForm::MenuReCalcPriceClick);
-    RunRecalcPrices = [](TPurchaseDocForm &form) {
+    m_purchaseDialogs.RunRecalcPrices = [](TPurchaseDocForm &form) {
         TReCalcPriceForm window(&form);
         window.Open(form.DocumentFDS->FieldByName(QStringLiteral("RC_ID")).AsInteger(),
                     form.DocumentFDS->FieldByName(QStringLiteral("RC_POS")).AsInteger());
         window.exec();
     };
-    ShowLinkedCopy = [](TPurchaseDocForm &copy, const QStringList &unentered) {
+    m_purchaseDialogs.ShowLinkedCopy = [](TPurchaseDocForm &copy, const QStringList &unentered) {
         if (!unentered.isEmpty())
             ShowMessageKind(tr("Οι παρακάτω γραμμές δεν καταχωρήθηκαν στο συνδεδεμένο παραστατικό:") + QStringLiteral("\r\n")
                                 + unentered.join(QStringLiteral("\r\n")),
@@ -117,7 +117,7 @@ TPurchaseDocForm::~TPurchaseDocForm() = default;
 
 void TPurchaseDocForm::FormCreate()
 {
-    RecalcEnabled = !m_orders
+    m_recalcEnabled = !m_orders
                     && (GetAppInfoValue(QStringLiteral("PURCHASE_RECALCSALEPRICES"), QStringLiteral("T")) == u"T"
                         || GetAppInfoValue(QStringLiteral("PURCHASE_WHRECALCSALEPRICES"), QStringLiteral("T")) == u"T");
     if (!m_orders && DefaultSeries < 0)
@@ -172,7 +172,7 @@ void TPurchaseDocForm::MenuReCalcPriceClick()
 
 void TPurchaseDocForm::RecalcSalePrices(bool afterSave)
 {
-    if (!RecalcEnabled || !RunRecalcPrices || !DocumentFDS->Active() || DocumentFDS->IsEmpty())
+    if (!m_recalcEnabled || !m_purchaseDialogs.RunRecalcPrices || !DocumentFDS->Active() || DocumentFDS->IsEmpty())
         return;
     // A form driven by code opens no window.
     if (afterSave && Unattended())
@@ -183,9 +183,9 @@ void TPurchaseDocForm::RecalcSalePrices(bool afterSave)
         // The hourglass of the save is taken away while the window is open.
         TCursorGuard hourglass;
         hourglass.Restore();
-        RunRecalcPrices(*this);
+        m_purchaseDialogs.RunRecalcPrices(*this);
     } else {
-        RunRecalcPrices(*this);
+        m_purchaseDialogs.RunRecalcPrices(*this);
     }
 }
 
@@ -211,7 +211,7 @@ void TPurchaseDocForm::DocumentSaved(TApplyMode mode)
         ShowMessageKind(outcome.Notice, QString(), MessageIcon::Information);
     TDocumentForm::DocumentSaved(mode);
     RecalcSalePrices(true);
-    if (LinkedCopyRunning)
+    if (m_linkedCopyRunning)
         return;
     // The stored mark decides: a source copied before is never copied again, whatever the form still shows.
     const QString converted = fb::SelectValue(IBTransaction(),
@@ -258,8 +258,8 @@ void TPurchaseDocForm::CreateLinkedDocument()
     }
 
     auto copy = std::make_unique<TPurchaseDocForm>();
-    copy->LinkedCopyRunning = true;
-    copy->RunRecalcPrices = RunRecalcPrices;
+    copy->m_linkedCopyRunning = true;
+    copy->m_purchaseDialogs.RunRecalcPrices = m_purchaseDialogs.RunRecalcPrices;
     copy->setAttribute(Qt::WA_DeleteOnClose, false);
     copy->setAttribute(Qt::WA_DontShowOnScreen);
     copy->DefaultSeries = linked.toInt();
@@ -327,10 +327,10 @@ void TPurchaseDocForm::CreateLinkedDocument()
         return;
     }
     copy->SetSilentLookup(false);
-    copy->LinkedCopyRunning = false;
+    copy->m_linkedCopyRunning = false;
     copy->SetBrowseState();
-    if (ShowLinkedCopy)
-        ShowLinkedCopy(*copy, unentered);
+    if (m_purchaseDialogs.ShowLinkedCopy)
+        m_purchaseDialogs.ShowLinkedCopy(*copy, unentered);
 }
 
 TPurchaseOrderForm::TPurchaseOrderForm(QWidget *parent)

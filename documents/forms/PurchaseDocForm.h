@@ -38,14 +38,17 @@ public:
 
     // The sale-price recalculation after saving (PURCHASE_RECALCSALEPRICES or
     // PURCHASE_WHRECALCSALEPRICES "T"); off on supplier orders.
-    bool RecalcEnabled = true;
-    // This form is the linked copy being made: it makes no copy of its own.
-    bool LinkedCopyRunning = false;
+    bool RecalcEnabled() const { return m_recalcEnabled; }
 
     // Replaceable for tests: the recalculation window on the document, and the
     // linked copy shown to the user with the source lines it could not enter.
-    std::function<void(TPurchaseDocForm &form)> RunRecalcPrices;
-    std::function<void(TPurchaseDocForm &copy, const QStringList &unentered)> ShowLinkedCopy;
+    struct TPurchaseDialogs
+    {
+        std::function<void(TPurchaseDocForm &form)> RunRecalcPrices;
+        std::function<void(TPurchaseDocForm &copy, const QStringList &unentered)> ShowLinkedCopy;
+    };
+    const TPurchaseDialogs &PurchaseDialogs() const { return m_purchaseDialogs; }
+    void SetPurchaseDialogs(TPurchaseDialogs dialogs) { m_purchaseDialogs = std::move(dialogs); }
 
 protected:
     // orders: the supplier order form (no default series, no recalculation, order kinds only).
@@ -55,6 +58,10 @@ protected:
     void DocumentSaved(TApplyMode mode) override;
 
 private:
+    bool m_recalcEnabled = true;
+    // This form is the linked copy being made: it makes no copy of its own.
+    bool m_linkedCopyRunning = false;
+    TPurchaseDialogs m_purchaseDialogs;
     bool m_orders = false;
 };
 

@@ -95,8 +95,8 @@ TSalesDocForm::TSalesDocForm(QWidget *parent)
     connect(m_linkTimer, &QTimer::timeout, this, &TSalesDocForm::Timer1Timer);
     setObjectName(QStringLiteral("SalesDocForm"));
     setWindowTitle(tr("Πωλήσεις"));
-    Now = [] { return QDateTime::currentDateTime(); };
-    ShowReceipts = [](TReceiptForm &receipts) { receipts.ShowModalDialog(); };
+    m_salesDialogs.Now = [] { return QDateTime::currentDateTime(); };
+    m_salesDialogs.ShowReceipts = [](TReceiptForm &receipts) { receipts.ShowModalDialog(); };
     DeclareCard();
     WidenLines();
     BuildCardPanel();
@@ -122,7 +122,7 @@ TSalesDocForm::TSalesDocForm(QWidget *parent)
         }
         if (defaults)
             defaults(row);
-        if (&row == StrnFDS && !ImportingLines)
+        if (&row == StrnFDS && !ImportingLines())
             m_linkTimer->start();
     };
     auto stateChange = action.OnStateChange;
@@ -309,11 +309,11 @@ void TSalesDocForm::FormCreate()
 void TSalesDocForm::SetDocumentDefaults()
 {
     PanCard->hide();
-    Loyalty.CardCode.clear();
-    Loyalty.PresentApplied = false;
-    Loyalty.BirthdayGift = false;
-    Loyalty.CardPoints1 = 0;
-    Loyalty.CardPoints2 = 0;
+    m_loyalty.CardCode.clear();
+    m_loyalty.PresentApplied = false;
+    m_loyalty.BirthdayGift = false;
+    m_loyalty.CardPoints1 = 0;
+    m_loyalty.CardPoints2 = 0;
     TDocumentForm::SetDocumentDefaults();
 }
 
@@ -324,10 +324,10 @@ void TSalesDocForm::DocumentFDSCD_CODESetText(TField &field, const QString &text
     MarkCardName(false);
     UpdateCardPanel();
     CheckCardBirthdays();
-    Loyalty.CardCode = text.trimmed();
+    m_loyalty.CardCode = text.trimmed();
     TField &visit = DocumentFDS->FieldByName(QStringLiteral("RC_CARDCNT"));
     visit.SetAsString(IsVisitCounted() ? QStringLiteral("T") : QStringLiteral("F"));
-    if (Loyalty.CardCode.isEmpty()) {
+    if (m_loyalty.CardCode.isEmpty()) {
         DocumentFDS->FieldByName(QStringLiteral("RC_CARDNO")).Clear();
         for (const char *name : PointColumns)
             DocumentFDS->FieldByName(QLatin1String(name)).SetAsFloat(0);
@@ -345,22 +345,22 @@ void TSalesDocForm::UpdateCardPanel()
 bool TSalesDocForm::IsVisitCounted()
 {
     const QString code = DocumentFDS->FieldByName(QStringLiteral("CD_CODE")).AsString().trimmed();
-    return ::IsVisitCounted(LastCardVisitTime(IBTransaction(), code), Now().time(), m_visitThreshold);
+    return ::IsVisitCounted(LastCardVisitTime(IBTransaction(), code), m_salesDialogs.Now().time(), m_visitThreshold);
 }
 
 void TSalesDocForm::CheckCardBirthdays()
 {
-    Loyalty.BirthdayGift = false;
+    m_loyalty.BirthdayGift = false;
     QList<QDate> dates;
     for (const char *name : { "CD_BIRTHDATE", "CD_BIRTHDATE1", "CD_BIRTHDATE2", "CD_BIRTHDATE3" }) {
         const TField &date = DocumentFDS->FieldByName(QLatin1String(name));
         dates << (date.IsNull() ? QDate() : date.AsDate());
     }
-    const int count = CountBirthdays(dates, Now().date());
+    const int count = CountBirthdays(dates, m_salesDialogs.Now().date());
     if (count == 0)
         return;
     MarkCardName(true);
-    Loyalty.BirthdayGift
+    m_loyalty.BirthdayGift
         = Unattended() || AskQuestion(BirthdayGiftQuestion(count), QString(), mrYes) == mrYes;
 }
 
@@ -380,17 +380,17 @@ void TSalesDocForm::HeaderChanged(TField *field)
     if (!field)
         return;
     const QString name = field->FieldName();
-    if (name == QLatin1String("RC_VALUE") && !RecalcSuspended && !Loyalty.SummingLines
-        && !Loyalty.EngineWriting)
+    if (name == QLatin1String("RC_VALUE") && !RecalcSuspended && !m_loyalty.SummingLines
+        && !m_loyalty.EngineWriting)
         RecalcLoyalty(false);
     const auto cached = [this](const char *balance) {
         const TDataSet &source = CardFDS->Active() ? static_cast<TDataSet &>(*CardFDS) : *DocumentFDS;
         return source.FieldByName(QLatin1String(balance)).AsFloat();
     };
     if (name == QLatin1String("CD_DEBIT1"))
-        Loyalty.CardPoints1 = cached("CD_TPOINT1");
+        m_loyalty.CardPoints1 = cached("CD_TPOINT1");
     else if (name == QLatin1String("CD_DEBIT2"))
-        Loyalty.CardPoints2 = cached("CD_TPOINT2");
+        m_loyalty.CardPoints2 = cached("CD_TPOINT2");
 }
 
 void TSalesDocForm::RecalcLoyalty(bool finalRun)
@@ -457,7 +457,7 @@ void TSalesDocForm::StrnSrcDataChange(TField *field)
 
 void TSalesDocForm::LineChanged(TField *field)
 {
-    if (!field || field->IsNull() || Loyalty.SettingHighlight || !StrnFDS->Active()
+    if (!field || field->IsNull() || m_loyalty.SettingHighlight || !StrnFDS->Active()
         || (StrnFDS->State() != dsInsert && StrnFDS->State() != dsEdit))
         return;
     const QString name = field->FieldName();
@@ -519,10 +519,10 @@ bool TSalesDocForm::IsDuplicateDocument()
 
 void TSalesDocForm::CdCodeDblClick()
 {
-    if (Loyalty.CardCode.isEmpty())
+    if (m_loyalty.CardCode.isEmpty())
         return;
     OpenPartyWindow(
-        QStringLiteral("TCardForm"), QStringLiteral("C.CD_CODE = ") + SqlQuoted(Loyalty.CardCode), 110001);
+        QStringLiteral("TCardForm"), QStringLiteral("C.CD_CODE = ") + SqlQuoted(m_loyalty.CardCode), 110001);
 }
 
 void TSalesDocForm::DelivCodeDblClick()
@@ -548,7 +548,7 @@ void TSalesDocForm::MenuIncomeClick()
 {
     auto *receipts = new TReceiptCustomerForm;
     receipts->DefaultPartyCode = DocumentFDS->FieldByName(QStringLiteral("ACC_CODE")).AsString().trimmed();
-    ShowReceipts(*receipts);
+    m_salesDialogs.ShowReceipts(*receipts);
 }
 
 void TSalesDocForm::Timer1Timer()

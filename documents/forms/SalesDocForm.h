@@ -64,7 +64,8 @@ public:
     void MenuIncomeClick();
 
     // What the loyalty rules share with the window.
-    TSalesLoyaltyState Loyalty;
+    TSalesLoyaltyState &Loyalty() { return m_loyalty; }
+    const TSalesLoyaltyState &Loyalty() const { return m_loyalty; }
     // The rules of the shop's barcodes, read when the window is created.
     const std::vector<TBarcodeRule> &BarcodeRules() const { return m_barcodeRules; }
     // The entry of the line being typed: the matched rule's type, weight and value.
@@ -74,17 +75,13 @@ public:
 
     // Replaceable for tests: the computer's date and time, and the modal showing of
     // the customer receipt window (which frees itself when it closes).
-    std::function<QDateTime()> Now;
-    std::function<void(TReceiptForm &receipts)> ShowReceipts;
-
-    // The active cards with their totals over all sites, the card field's look-up.
-    TFIBDataSet *CardFDS;
-    // The item of a barcode at the base price list.
-    TFIBDataSet *BaseItemFDS;
-    TDBEdit *EdCardCode;
-    // Under the lines: card code, name, visits, points earned, spent and balances.
-    QWidget *PanCard;
-    TDBEdit *EdCardName;
+    struct TSalesDialogs
+    {
+        std::function<QDateTime()> Now;
+        std::function<void(TReceiptForm &receipts)> ShowReceipts;
+    };
+    const TSalesDialogs &SalesDialogs() const { return m_salesDialogs; }
+    void SetSalesDialogs(TSalesDialogs dialogs) { m_salesDialogs = std::move(dialogs); }
 
 protected:
     void FormCreate() override;
@@ -95,6 +92,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TSalesLoyaltyState m_loyalty;
+    TSalesDialogs m_salesDialogs;
+    // The active cards with their totals over all sites, the card field's look-up.
+    TFIBDataSet *CardFDS;
+    // The item of a barcode at the base price list.
+    TFIBDataSet *BaseItemFDS;
+    TDBEdit *EdCardCode;
+    // Under the lines: card code, name, visits, points earned, spent and balances; tests
+    // find them by their object names.
+    QWidget *PanCard;
+    TDBEdit *EdCardName;
+
     void DeclareCard();
     void WidenLines();
     void BuildCardPanel();

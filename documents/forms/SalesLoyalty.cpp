@@ -136,8 +136,8 @@ void InstallLoyaltyHooks()
         SalesLoyaltyAccess() = [](TSalesDocForm &form) {
             TSalesLoyaltyAccess access;
             access.Header = form.DocumentFDS;
-            access.Lines = form.StrnFDS;
-            access.State = &form.Loyalty;
+            access.Lines = &form.LinesDataSet();
+            access.State = &form.Loyalty();
             access.Transaction = &form.IBTransaction();
             access.RepeatPayments = [&form] {
                 form.Payments().SetPaymentsAnalysed(false);

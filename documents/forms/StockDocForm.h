@@ -37,9 +37,6 @@ public:
     // an unknown code is listed with its whole line. suspend: totals once at the end.
     TLineImportResult ImportCountLines(const QStringList &lines, bool suspend);
 
-    // "Υπόλοιπο ανά Barcode": the book stock of the line's barcode, else of its item.
-    QCheckBox *ChkByBarcode;
-
 protected:
     void FormCreate() override;
     double ItemLineDiscount() override;
@@ -52,6 +49,9 @@ protected:
     int Warehouse() const;
 
 private:
+    // "Υπόλοιπο ανά Barcode": the book stock of the line's barcode, else of its item.
+    QCheckBox *ChkByBarcode;
+
     void CountDataChange(TField *field);
 
     bool m_counting = false;

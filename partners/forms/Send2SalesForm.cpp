@@ -49,7 +49,7 @@ TSend2SalesForm::TSend2SalesForm(QWidget *parent)
     if (auto *buttons = qobject_cast<QHBoxLayout *>(PanButton->layout()))
         buttons->insertWidget(0, ExportDataBtn);
     connect(ExportDataBtn, &QPushButton::clicked, this, &TSend2SalesForm::ExportDataBtnClick);
-    AskFileName = [this](QWidget *parent) {
+    m_askFileName = [this](QWidget *parent) {
         return QFileDialog::getSaveFileName(parent, windowTitle(), QString(), tr("Αρχεία κειμένου (*.txt);;Όλα τα αρχεία (*)"));
     };
 }
@@ -88,7 +88,7 @@ void TSend2SalesForm::StrnSrcDataChange(TField *field)
 
 void TSend2SalesForm::ExportDataBtnClick()
 {
-    const QString fileName = AskFileName(this);
+    const QString fileName = m_askFileName(this);
     if (fileName.isEmpty())
         return;
     QList<QPair<int, int>> documents;

@@ -36,13 +36,15 @@ public:
     void AccCodeDblClick(QWidget *edit) override;
 
     // The save dialog (tests replace it); an empty name cancels.
-    std::function<QString(QWidget *parent)> AskFileName;
-
-    QPushButton *ExportDataBtn;
+    void SetAskFileName(std::function<QString(QWidget *parent)> ask) { m_askFileName = std::move(ask); }
 
 protected:
     void FormCreate() override;
     void FormShow() override;
     // The line steps of the entry form are not run: the lines are only read here.
     void StrnSrcDataChange(TField *field) override;
+
+private:
+    std::function<QString(QWidget *parent)> m_askFileName;
+    QPushButton *ExportDataBtn;
 };

@@ -202,7 +202,7 @@ protected:
             QTest::keyClicks(nullptr, barcode);
             QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
             settle();
-            ASSERT_FALSE(static_cast<TDocumentForm *>(doc)->StrnFDS->FieldByName(QStringLiteral("IT_ID")).IsNull())
+            ASSERT_FALSE(static_cast<TDocumentForm *>(doc)->LinesDataSet().FieldByName(QStringLiteral("IT_ID")).IsNull())
                 << barcode.toStdString() << " " << messages.join(u'|').toStdString();
             typeCell("IS_QUANT", quantity);
             if (!price.isEmpty())

@@ -10,6 +10,8 @@
 #include <core/db/fbquery.h>
 #include <core/ModalResult.h>
 
+#include <testsupport/namedchild.h>
+
 #include <QApplication>
 #include <QPushButton>
 
@@ -58,7 +60,7 @@ TEST_F(InsDocsTest, MetatropiFinalisesTheShownTemporaryDocumentOnlyOnYes)
     window->grab().save(ProgramFolder() + QStringLiteral("/insdocs_list.png"));
     window->Controller()->RunAction(T_GenBase::acPage, T_GenBase::pgRecord);
     QApplication::processEvents();
-    EXPECT_TRUE(window->TransformBtn->isEnabled()) << "enabled on the record page";
+    EXPECT_TRUE(NamedChild<QPushButton>(*window, QStringLiteral("TransformBtn"))->isEnabled()) << "enabled on the record page";
     window->grab().save(ProgramFolder() + QStringLiteral("/insdocs_record.png"));
 
     answers = {mrNo};

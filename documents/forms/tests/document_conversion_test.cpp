@@ -71,12 +71,12 @@ protected:
 
     static void line(TDocumentForm &doc, double quantity, double price)
     {
-        doc.StrnFDS->Append();
-        doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
+        doc.LinesDataSet().Append();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
         QApplication::processEvents();
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
-        doc.StrnFDS->Post();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
+        doc.LinesDataSet().Post();
     }
 
     // A saved document of series 11 holding B11; its RC_ID. The window stays on it.
@@ -203,9 +203,9 @@ TEST_F(DocumentConversionTest, TheNewLinePriceFollowsTheChosenRule)
                           Case{TTransformRule::WholesalePrice, 10}}) {
         show(doc, id);
         ASSERT_TRUE(conversion(doc).Transform(10, c.rule));
-        doc.StrnFDS->First();
-        EXPECT_NEAR(doc.StrnFDS->FieldByName(QStringLiteral("IS_PRICE")).AsFloat(), c.price, 0.001) << int(c.rule);
-        EXPECT_DOUBLE_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).AsFloat(), 2) << int(c.rule);
+        doc.LinesDataSet().First();
+        EXPECT_NEAR(doc.LinesDataSet().FieldByName(QStringLiteral("IS_PRICE")).AsFloat(), c.price, 0.001) << int(c.rule);
+        EXPECT_DOUBLE_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).AsFloat(), 2) << int(c.rule);
         doc.GoCancel();
     }
 }
@@ -244,12 +244,12 @@ TEST_F(DocumentConversionTest, MassTransformationMergesByBarcodeAndMarksTheSourc
     ASSERT_EQ(mass.Picking()->DocumentFDS->RecordCount(), 2);
     mass.AddDocuments(*mass.Picking(), true);
 
-    ASSERT_EQ(target.StrnFDS->RecordCount(), 1);
-    target.StrnFDS->First();
-    EXPECT_DOUBLE_EQ(target.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).AsFloat(), 5);
-    EXPECT_NEAR(target.StrnFDS->FieldByName(QStringLiteral("IS_PRICE")).AsFloat(), 11.2, 0.0001);
-    EXPECT_EQ(target.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).DisplayText(), QStringLiteral("56,00"));
-    EXPECT_EQ(target.StrnFDS->FieldByName(QStringLiteral("IS_REFDOC")).AsString(), QStringLiteral("ΔΑ000008,ΔΑ000009"));
+    ASSERT_EQ(target.LinesDataSet().RecordCount(), 1);
+    target.LinesDataSet().First();
+    EXPECT_DOUBLE_EQ(target.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).AsFloat(), 5);
+    EXPECT_NEAR(target.LinesDataSet().FieldByName(QStringLiteral("IS_PRICE")).AsFloat(), 11.2, 0.0001);
+    EXPECT_EQ(target.LinesDataSet().FieldByName(QStringLiteral("LINEVAL")).DisplayText(), QStringLiteral("56,00"));
+    EXPECT_EQ(target.LinesDataSet().FieldByName(QStringLiteral("IS_REFDOC")).AsString(), QStringLiteral("ΔΑ000008,ΔΑ000009"));
     EXPECT_EQ(target.DocField(QStringLiteral("RC_REFDOC")).AsString(), QStringLiteral("ΔΑ000008,ΔΑ000009"));
     EXPECT_EQ(sourceMark(first), QStringLiteral("F|"));
     EXPECT_EQ(sourceMark(second), QStringLiteral("F|"));

@@ -109,7 +109,7 @@ TEST_P(DocumentGridTyping, AClickOnACellPutsTheNextKeysThere)
         .Keys(QStringLiteral("2{Enter}"))
         .Play();
     ASSERT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
-    TDataSet &lines = *doc.StrnFDS;
+    TDataSet &lines = doc.LinesDataSet();
     ASSERT_GE(lines.RecordCount(), 1);
     EXPECT_EQ(lines.ValueAt(0, lines.FieldByName(QStringLiteral("IT_BARCODE"))).toString().toStdString(), "B11");
     EXPECT_DOUBLE_EQ(lines.ValueAt(0, lines.FieldByName(QStringLiteral("IS_PRICE"))).toDouble(), 3.72);

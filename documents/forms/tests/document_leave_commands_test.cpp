@@ -83,7 +83,7 @@ TEST_P(DocumentLeaveCommands, TheValueTypedIsAskedForAndStored)
     TPacedInput open;
     open.Key(Qt::Key_F5).Keys(QStringLiteral("{Enter}")).Play();
     ASSERT_EQ(doc.GetView(), T_GenBase::pgRecord);
-    ASSERT_EQ(doc.StrnFDS->RecordCount(), 1);
+    ASSERT_EQ(doc.LinesDataSet().RecordCount(), 1);
     answers.Asked.clear();
     answers = { c.Answer };
     PlayGridScript(grid, QStringLiteral("{@0.IS_QUANT}7"));

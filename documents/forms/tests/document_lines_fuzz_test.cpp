@@ -89,7 +89,7 @@ public:
     QString Differences(const TGridModel &model) override
     {
         const auto &lines = static_cast<const TDocumentLinesModel &>(model);
-        TDataSet &shown = *m_form->StrnFDS;
+        TDataSet &shown = m_form->LinesDataSet();
         QStringList differs;
         if (shown.RecordCount() != static_cast<int>(lines.Rows().size())) {
             differs << QStringLiteral("%1 lines shown, the model %2").arg(shown.RecordCount()).arg(lines.Rows().size());

@@ -12,6 +12,7 @@
 
 #include <core/datacontrols/dbedit.h>
 
+#include <testsupport/namedchild.h>
 #include <testsupport/pacedinput.h>
 
 #include <QApplication>
@@ -185,7 +186,9 @@ TEST_F(DocumentLinesTotal, ThePayableFollowsTheLineBeingTyped)
     doc.SkipPaymentDialog = true;
     TFDBGrid &grid = *doc.DetailGrid;
     StartDocumentLines(doc);
-    const auto shown = [&doc] { return QStringList { doc.EdPayable->text(), doc.LblNet->text(), doc.LblVat->text() }; };
+    const QLabel *net = NamedChild<QLabel>(doc, QStringLiteral("LblNet"));
+    const QLabel *vat = NamedChild<QLabel>(doc, QStringLiteral("LblVat"));
+    const auto shown = [&doc, net, vat] { return QStringList { doc.EdPayable->text(), net->text(), vat->text() }; };
     const auto left = [&doc] {
         // The lines left for the OK button: the line is posted and every line counted again.
         doc.BtnOK->setFocus();

@@ -1,6 +1,7 @@
 // A sales document whose customer is typed after its lines, or whose save is refused
 // once and tried again: the party typed counts wherever it was typed, a refusal says in
 // words what is missing, and the payment rows typed before a refused save are the ones stored.
+#include <testsupport/docforms/documentdialogs.h>
 #include <testsupport/docforms/documenttyping.h>
 
 #include <documents/forms/DocPay.h>
@@ -79,7 +80,7 @@ TEST_F(DocumentPartyTyping, ARefusedSaveKeepsTheCashRowTypedBeforeIt)
     ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
     QStringList seen;
     int dialogs = 0;
-    doc.RunPaymentDialog = [&](TDocumentForm &form) {
+    ReplaceDialog(doc, &TDocumentForm::TDialogs::RunPaymentDialog, [&](TDocumentForm &form) {
         TDocPaymentForm dialog(form, &form);
         dialog.show();
         dialog.activateWindow();
@@ -87,10 +88,10 @@ TEST_F(DocumentPartyTyping, ARefusedSaveKeepsTheCashRowTypedBeforeIt)
         dialog.GridPayments->setFocus();
         QApplication::processEvents();
         QStringList rows;
-        for (int row = 0; row < form.PaymentFDS->RecordCount(); ++row)
+        for (int row = 0; row < form.PaymentsDataSet().RecordCount(); ++row)
             rows << QStringLiteral("%1/%2")
-                        .arg(form.PaymentFDS->ValueAt(row, form.PaymentFDS->FieldByName(QStringLiteral("PT_VALUE"))).toDouble(), 0, 'f', 2)
-                        .arg(form.PaymentFDS->ValueAt(row, form.PaymentFDS->FieldByName(QStringLiteral("PM_ID"))).toInt());
+                        .arg(form.PaymentsDataSet().ValueAt(row, form.PaymentsDataSet().FieldByName(QStringLiteral("PT_VALUE"))).toDouble(), 0, 'f', 2)
+                        .arg(form.PaymentsDataSet().ValueAt(row, form.PaymentsDataSet().FieldByName(QStringLiteral("PM_ID"))).toInt());
         seen << rows.join(u',');
         if (dialogs++ == 0) {
             // A cash row typed into the empty analysis: 5 in cash (code 1), the rest left open.
@@ -100,7 +101,7 @@ TEST_F(DocumentPartyTyping, ARefusedSaveKeepsTheCashRowTypedBeforeIt)
         dialog.close();
         QApplication::processEvents();
         return true;
-    };
+    });
     typeLine(doc);
     EXPECT_FALSE(doc.SaveRecord());
     const QString refusal = doc.LastRefusal() + texts().join(u'|');
@@ -108,8 +109,8 @@ TEST_F(DocumentPartyTyping, ARefusedSaveKeepsTheCashRowTypedBeforeIt)
     EXPECT_TRUE(refusal.contains(QStringLiteral("«Κωδικός»"))) << refusal.toStdString();
     ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert);
     ASSERT_EQ(seen.size(), 1);
-    ASSERT_EQ(doc.PaymentFDS->RecordCount(), 1) << texts().join(u'|').toStdString();
-    EXPECT_DOUBLE_EQ(doc.PaymentFDS->ValueAt(0, doc.PaymentFDS->FieldByName(QStringLiteral("PT_VALUE"))).toDouble(), 5);
+    ASSERT_EQ(doc.PaymentsDataSet().RecordCount(), 1) << texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(doc.PaymentsDataSet().ValueAt(0, doc.PaymentsDataSet().FieldByName(QStringLiteral("PT_VALUE"))).toDouble(), 5);
 
     typeParty(doc);
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();

@@ -1,4 +1,5 @@
 #include <testsupport/docforms/docforms_fixture.h>
+#include <testsupport/docforms/documentdialogs.h>
 
 #include <documents/forms/DocCPay.h>
 #include <documents/forms/DocumentDialogs.h>
@@ -32,6 +33,7 @@
 #include <QToolBar>
 
 #include <testsupport/modaldialoganswerer.h>
+#include <testsupport/namedchild.h>
 
 #include <gtest/gtest.h>
 
@@ -79,16 +81,16 @@ protected:
     // Appends a line of the barcode as the user types it, then quantity and discount.
     void typeLine(TDocumentForm &doc, const QString &barcode, double quantity, double discount)
     {
-        doc.StrnFDS->Append();
-        doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(barcode);
+        doc.LinesDataSet().Append();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(barcode);
         QApplication::processEvents();
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_DISCP")).SetText(QString::number(discount));
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_DISCP")).SetText(QString::number(discount));
     }
 
     double lineValue(TDocumentForm &doc, const char *name)
     {
-        return doc.StrnFDS->FieldByName(QLatin1String(name)).AsFloat();
+        return doc.LinesDataSet().FieldByName(QLatin1String(name)).AsFloat();
     }
 
     void setWarehouse(int limit, int type, int reupdate)
@@ -109,14 +111,14 @@ TEST_F(DocumentFormTest, SalesDocumentIsEnteredAndSavedWithItsLineValuesPaymentA
     EXPECT_EQ(doc.Series().PriceSource, TPriceSource::Wholesale);
     typeLine(doc, QStringLiteral("B11"), 2, 10);
     EXPECT_DOUBLE_EQ(lineValue(doc, "IS_PRICE"), 10) << "the wholesale price of the barcode";
-    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).DisplayText(), QStringLiteral("18,00"));
-    doc.StrnFDS->Post();
+    EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("LINEVAL")).DisplayText(), QStringLiteral("18,00"));
+    doc.LinesDataSet().Post();
     EXPECT_DOUBLE_EQ(doc.Totals().Gross, 22.32);
 
     doc.DocumentFDS->FieldByName(QStringLiteral("RC_DISCP")).SetAsFloat(5);
     EXPECT_DOUBLE_EQ(doc.DocumentFDS->FieldByName(QStringLiteral("RC_DISC")).AsFloat(), 1.12);
     EXPECT_DOUBLE_EQ(doc.DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat(), 21.20);
-    doc.StrnFDS->First();
+    doc.LinesDataSet().First();
     EXPECT_DOUBLE_EQ(lineValue(doc, "DISC2"), 1.12);
     EXPECT_DOUBLE_EQ(lineValue(doc, "IS_VALUE"), 21.20);
     EXPECT_DOUBLE_EQ(lineValue(doc, "IS_NETVALUE"), 17.10);
@@ -172,11 +174,11 @@ TEST_F(DocumentFormTest, ANewUntouchedDocumentIsNotChangedAndEscapeClosesIt)
 TEST_F(DocumentFormTest, LineWithoutItemIsNotPosted)
 {
     TDocumentForm &doc = started();
-    doc.StrnFDS->Append();
-    doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(3);
-    EXPECT_THROW(doc.StrnFDS->Post(), EAbort);
-    EXPECT_EQ(doc.StrnFDS->State(), dsInsert) << "the line stays in entry";
-    doc.StrnFDS->Cancel();
+    doc.LinesDataSet().Append();
+    doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(3);
+    EXPECT_THROW(doc.LinesDataSet().Post(), EAbort);
+    EXPECT_EQ(doc.LinesDataSet().State(), dsInsert) << "the line stays in entry";
+    doc.LinesDataSet().Cancel();
     EXPECT_FALSE(doc.SaveRecord());
     EXPECT_EQ(count(QStringLiteral("ITEMSALE")), 0);
     EXPECT_EQ(count(QStringLiteral("RECEIPT")), 0);
@@ -189,7 +191,7 @@ TEST_F(DocumentFormTest, StrictPaymentMismatchRefusesTheSaveWithItsQuestion)
         // The series has no payment type: nothing is proposed and nothing is paid.
         TDocumentForm &doc = started(11);
         typeLine(doc, QStringLiteral("B11"), 1, 0);
-        doc.StrnFDS->Post();
+        doc.LinesDataSet().Post();
         EXPECT_FALSE(doc.SaveRecord());
         EXPECT_EQ(doc.LastRefusal(), question);
         EXPECT_EQ(doc.GetState(), T_GenBase::fsInsert);
@@ -197,7 +199,7 @@ TEST_F(DocumentFormTest, StrictPaymentMismatchRefusesTheSaveWithItsQuestion)
     {
         TDocumentForm &doc = started(11, false);
         typeLine(doc, QStringLiteral("B11"), 1, 0);
-        doc.StrnFDS->Post();
+        doc.LinesDataSet().Post();
         answers.Asked.clear();
         answers = {mrOk, mrNo};
         EXPECT_FALSE(doc.SaveRecord());
@@ -216,7 +218,7 @@ TEST_F(DocumentFormTest, AnEditedDocumentWhosePaymentNoLongerMatchesAsksBeforeIt
 {
     TDocumentForm &doc = started();
     typeLine(doc, QStringLiteral("B11"), 1, 0);
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     const int rcId = committed(QStringLiteral("SELECT RC_ID FROM RECEIPT")).toInt();
     const double paid = committed(QStringLiteral("SELECT SUM(PT_VALUE) FROM PAYMENT")).toDouble();
@@ -237,10 +239,10 @@ TEST_F(DocumentFormTest, AnEditedDocumentWhosePaymentNoLongerMatchesAsksBeforeIt
     window->Controller()->RunAction(T_GenBase::acEdit, T_GenBase::pgRecord);
     QApplication::processEvents();
     ASSERT_EQ(window->GetState(), T_GenBase::fsEdit) << window->LastRefusal().toStdString();
-    window->StrnFDS->First();
-    window->StrnFDS->Edit();
-    window->StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(2);
-    window->StrnFDS->Post();
+    window->LinesDataSet().First();
+    window->LinesDataSet().Edit();
+    window->LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(2);
+    window->LinesDataSet().Post();
     QApplication::processEvents();
 
     const QString question = QStringLiteral("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο \r\nΝα γίνει αποθήκευση;");
@@ -282,12 +284,12 @@ TEST_P(DocumentStockTest, NegativeStockIsRefusedWarnedOrAskedByTheWarehouse)
     answers = {test.Answer};
     bool posted = true;
     try {
-        doc.StrnFDS->Post();
+        doc.LinesDataSet().Post();
     } catch (const EAbort &) {
         posted = false;
     }
     EXPECT_EQ(posted, test.Posted);
-    EXPECT_EQ(doc.StrnFDS->State() == dsInsert, !test.Posted) << "a refused line stays in entry";
+    EXPECT_EQ(doc.LinesDataSet().State() == dsInsert, !test.Posted) << "a refused line stays in entry";
     EXPECT_EQ(texts(), QStringList{QString::fromUtf8(test.Text)});
 }
 
@@ -309,25 +311,25 @@ TEST_F(DocumentFormTest, ANegativeDocumentTotalIsRefusedAgainstTheLinesAsPosted)
     const QString negative = QStringLiteral("Αρνητικό σύνολο αξίας παραστατικού");
     TDocumentForm &doc = started();
     typeLine(doc, QStringLiteral("B11"), 15, 0);
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     ASSERT_DOUBLE_EQ(doc.Totals().Gross, 186);
     // Quantity 1, then 12, on the same line: 12.40 and 148.80, each posted.
     for (const double quantity : {1.0, 12.0}) {
         SCOPED_TRACE(quantity);
-        doc.StrnFDS->Edit();
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
-        EXPECT_NO_THROW(doc.StrnFDS->Post()) << doc.LastRefusal().toStdString();
-        EXPECT_EQ(doc.StrnFDS->State(), dsBrowse);
+        doc.LinesDataSet().Edit();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        EXPECT_NO_THROW(doc.LinesDataSet().Post()) << doc.LastRefusal().toStdString();
+        EXPECT_EQ(doc.LinesDataSet().State(), dsBrowse);
         EXPECT_DOUBLE_EQ(doc.Totals().Gross, quantity * 12.4);
     }
     EXPECT_NE(doc.LastRefusal().toStdString(), negative.toStdString());
     // A quantity below zero makes the only line's gross, the document's, negative.
-    doc.StrnFDS->Edit();
-    doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(-1);
-    EXPECT_THROW(doc.StrnFDS->Post(), EAbort);
+    doc.LinesDataSet().Edit();
+    doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(-1);
+    EXPECT_THROW(doc.LinesDataSet().Post(), EAbort);
     EXPECT_EQ(doc.LastRefusal().toStdString(), negative.toStdString());
-    EXPECT_EQ(doc.StrnFDS->State(), dsEdit) << "a refused line stays in edit";
-    doc.StrnFDS->Cancel();
+    EXPECT_EQ(doc.LinesDataSet().State(), dsEdit) << "a refused line stays in edit";
+    doc.LinesDataSet().Cancel();
     EXPECT_DOUBLE_EQ(doc.Totals().Gross, 148.8);
 }
 
@@ -341,7 +343,7 @@ TEST_F(DocumentFormTest, StockRebuildCommitsOnlyTheItemsTotalsNeverTheDocumentBe
     TDocumentForm &doc = started(10, false);
     typeLine(doc, QStringLiteral("B11"), 2, 0);
     answers.Asked.clear();
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Προσοχή. Αρνητικό υπόλοιπο αποθήκης (Υπ.: 0)")})
         << "the rebuilt totals, per barcode";
     EXPECT_EQ(count(QStringLiteral("ITEMPTOTAL")), 0) << "the rebuild is committed";
@@ -354,10 +356,10 @@ TEST_F(DocumentFormTest, TypedLineValueBecomesTheDiscountOrTheQuantity)
 {
     TDocumentForm &doc = started();
     typeLine(doc, QStringLiteral("B11"), 2, 0);
-    doc.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).SetText(QStringLiteral("15"));
+    doc.LinesDataSet().FieldByName(QStringLiteral("LINEVAL")).SetText(QStringLiteral("15"));
     EXPECT_DOUBLE_EQ(lineValue(doc, "IS_DISCP"), 25);
     EXPECT_DOUBLE_EQ(lineValue(doc, "IS_VALUE"), 18.60) << "15.00 net with 24 % VAT";
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     EXPECT_DOUBLE_EQ(doc.DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat(), 18.60);
 }
 
@@ -374,24 +376,25 @@ TEST_F(DocumentFormTest, TheCascadeButtonSitsInTheDiscountCellOfTheCurrentLine)
     {
         TDocumentForm &plain = started(10);
         typeLine(plain, QStringLiteral("B11"), 1, 0);
-        plain.StrnFDS->Post();
+        plain.LinesDataSet().Post();
         QApplication::processEvents();
-        EXPECT_FALSE(plain.SpeedButton1->isVisibleTo(&plain)) << "not on a series without the option";
+        EXPECT_FALSE(NamedChild<QToolButton>(plain, QStringLiteral("SpeedButton1"))->isVisibleTo(&plain)) << "not on a series without the option";
         plain.close();
     }
     execute(QStringLiteral("UPDATE DOCSERIES SET DS_CALCDISCP = 'T' WHERE DS_ID = 10"));
     TDocumentForm &doc = started(10);
     doc.resize(900, 500);
     int dialogs = 0;
-    doc.RunDiscountDialog = [&dialogs](TDocumentForm &) {
+    ReplaceDialog(doc, &TDocumentForm::TDialogs::RunDiscountDialog, [&dialogs](TDocumentForm &) {
         ++dialogs;
         return false;
-    };
+    });
+    QToolButton *cascade = NamedChild<QToolButton>(doc, QStringLiteral("SpeedButton1"));
     QApplication::processEvents();
-    EXPECT_FALSE(doc.SpeedButton1->isVisibleTo(&doc)) << "no line yet";
+    EXPECT_FALSE(cascade->isVisibleTo(&doc)) << "no line yet";
     for (const double quantity : {1.0, 2.0}) {
         typeLine(doc, QStringLiteral("B11"), quantity, 0);
-        doc.StrnFDS->Post();
+        doc.LinesDataSet().Post();
     }
     const int column = discountColumn(doc);
     ASSERT_GE(column, 0);
@@ -402,16 +405,16 @@ TEST_F(DocumentFormTest, TheCascadeButtonSitsInTheDiscountCellOfTheCurrentLine)
         QApplication::processEvents();
         const QRect cell = doc.DetailCellRect(column, row);
         ASSERT_TRUE(cell.isValid());
-        EXPECT_TRUE(doc.SpeedButton1->isVisibleTo(&doc));
-        EXPECT_EQ(doc.SpeedButton1->parentWidget(), doc.DetailGrid->viewport());
-        const QRect button = doc.SpeedButton1->geometry();
+        EXPECT_TRUE(cascade->isVisibleTo(&doc));
+        EXPECT_EQ(cascade->parentWidget(), doc.DetailGrid->viewport());
+        const QRect button = cascade->geometry();
         EXPECT_EQ(button.right(), cell.right());
         EXPECT_EQ(button.top(), cell.top());
         EXPECT_EQ(button.height(), cell.height());
         EXPECT_LT(button.width(), cell.width());
     }
     doc.grab().save(ProgramFolder() + QStringLiteral("/h63c_cascade.png"));
-    doc.SpeedButton1->click();
+    cascade->click();
     EXPECT_EQ(dialogs, 1);
 }
 
@@ -452,9 +455,9 @@ TEST_F(DocumentFormTest, CascadedDiscountAndVatAnalysisWriteBackIntoTheLines)
     EXPECT_DOUBLE_EQ(lineValue(doc, "IS_DISCP"), 16.21);
     EXPECT_DOUBLE_EQ(lineValue(doc, "IS_TEMPDISCP2"), 5);
     EXPECT_DOUBLE_EQ(lineValue(doc, "IS_TEMPVALUE"), 100);
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     typeLine(doc, QStringLiteral("B11"), 1, 0);
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     ASSERT_DOUBLE_EQ(doc.Totals().Net, 93.79);
 
     const bool accepted = RunVatAnalysis(doc, [](TDocVatEditForm &dialog) {
@@ -467,9 +470,9 @@ TEST_F(DocumentFormTest, CascadedDiscountAndVatAnalysisWriteBackIntoTheLines)
     });
     ASSERT_TRUE(accepted);
     doc.TotalsFromVatSlots();
-    doc.StrnFDS->First();
+    doc.LinesDataSet().First();
     const double first = lineValue(doc, "IS_NETVALUE");
-    doc.StrnFDS->Next();
+    doc.LinesDataSet().Next();
     const double second = lineValue(doc, "IS_NETVALUE");
     EXPECT_DOUBLE_EQ(first + second, 100) << "the slot's new net total is shared by the lines";
     EXPECT_NEAR(first, 89.34, 0.001);
@@ -482,7 +485,7 @@ TEST_F(DocumentFormTest, ARestrictedSeriesShowsTheVatAnalysisReadOnly)
     execute(QStringLiteral("UPDATE DOCSERIES SET RS_FLAG = %1 WHERE DS_ID = 10").arg(TSeriesRestriction::VatAnalysis));
     TDocumentForm &doc = started();
     typeLine(doc, QStringLiteral("B11"), 10, 0);
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     const double net = doc.Totals().Net;
     ASSERT_GT(net, 0);
     for (int run = 1; run <= 2; ++run) {
@@ -509,7 +512,10 @@ TEST_F(DocumentFormTest, EntryWindowOpensReadableWithEveryCommandVisible)
     EXPECT_GE(shot.width(), 800);
     EXPECT_GE(shot.height(), 500);
     const QRect inside = doc.rect();
-    for (QWidget *command : QList<QWidget *>{doc.PayBtn, doc.VatBtn, doc.DiscPEdt, doc.DetailGrid, doc.BtnOK}) {
+    const QList<QWidget *> commands{NamedChild<QPushButton>(doc, QStringLiteral("PayBtn")),
+                                    NamedChild<QPushButton>(doc, QStringLiteral("VatBtn")),
+                                    NamedChild<QLineEdit>(doc, QStringLiteral("DiscPEdt")), doc.DetailGrid, doc.BtnOK};
+    for (QWidget *command : commands) {
         ASSERT_TRUE(command->isVisible()) << command->objectName().toStdString();
         const QRect at(command->mapTo(&doc, QPoint(0, 0)), command->size());
         EXPECT_TRUE(inside.contains(at)) << command->objectName().toStdString();
@@ -527,12 +533,12 @@ TEST_F(DocumentFormTest, CardTakenInTheCardDialogIsStoredWithThePayment)
     TDocumentForm &doc = started();
     doc.SkipPaymentDialog = false;
     typeLine(doc, QStringLiteral("B11"), 1, 0);
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     int dialogs = 0;
-    doc.RunPaymentDialog = [&](TDocumentForm &form) {
+    ReplaceDialog(doc, &TDocumentForm::TDialogs::RunPaymentDialog, [&](TDocumentForm &form) {
         ++dialogs;
         // The proposed row of the payable, paid by card instead of cash.
-        TDataSet &payments = *form.PaymentFDS;
+        TDataSet &payments = form.PaymentsDataSet();
         payments.First();
         payments.Edit();
         payments.FieldByName(QStringLiteral("PM_ID")).SetAsInteger(12);
@@ -547,7 +553,7 @@ TEST_F(DocumentFormTest, CardTakenInTheCardDialogIsStoredWithThePayment)
         if (payments.State() != dsBrowse)
             payments.Post();
         return true;
-    };
+    });
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(

@@ -1,4 +1,5 @@
 #include <testsupport/docforms/docforms_fixture.h>
+#include <testsupport/docforms/documentdialogs.h>
 
 #include <documents/forms/DocumentDialogs.h>
 #include <documents/forms/DocumentForm.h>
@@ -89,7 +90,7 @@ protected:
     static QStringList lines(TDocumentForm &doc)
     {
         QStringList result;
-        TFIBDataSet &set = *doc.StrnFDS;
+        TFIBDataSet &set = doc.LinesDataSet();
         if (set.State() != dsBrowse)
             set.Post();
         for (set.First(); !set.Eof(); set.Next())
@@ -116,7 +117,7 @@ TEST_F(DocumentLineImportTest, TextLinesEnterTheFormAsTypedLines)
     EXPECT_EQ(listed, QStringList({QStringLiteral("B21 x - Μη αναμενόμενο σφάλμα"),
                                    QStringLiteral("X  3 - Άγνωστο barcode")}));
     EXPECT_EQ(lines(doc), QStringList({QStringLiteral("B11 3 2.5 0"), QStringLiteral("B21 2 5 10")}));
-    EXPECT_FALSE(doc.ImportingLines);
+    EXPECT_FALSE(doc.ImportingLines());
     EXPECT_FALSE(doc.RecalcSuspended);
     EXPECT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString();
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 2);
@@ -143,20 +144,20 @@ TEST_F(DocumentLineImportTest, PlusRepeatsThePreviousItemAndExportWritesFixedLin
     TDocumentForm &doc = started();
     TDocumentLineImport &lineImport = import(doc);
     lineImport.ImportLines({QStringLiteral("B21 2 1,5 10")}, TInsParam(), true);
-    doc.StrnFDS->Append();
+    doc.LinesDataSet().Append();
     QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier, QStringLiteral("+"));
     QApplication::sendEvent(doc.DetailGrid, &plus);
     EXPECT_EQ(lines(doc), QStringList({QStringLiteral("B21 2 1.5 10"), QStringLiteral("B21 1 5 0")}));
     // "+" on a line that has an item does nothing.
-    doc.StrnFDS->Last();
+    doc.LinesDataSet().Last();
     QApplication::sendEvent(doc.DetailGrid, &plus);
     EXPECT_EQ(lines(doc).size(), 2);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.txt"));
-    doc.StrnFDS->First();
+    doc.LinesDataSet().First();
     ASSERT_TRUE(lineImport.ExportLines(path, TExportPrice::Document));
-    EXPECT_EQ(doc.StrnFDS->RecNo(), 1);
+    EXPECT_EQ(doc.LinesDataSet().RecNo(), 1);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> written = file.readAll().split('\n');
@@ -227,7 +228,7 @@ TEST_F(DocumentLineImportTest, MergeAddsQuantitiesToTheLineOfTheBarcode)
     const QStringList stored = lines(doc);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_TRUE(stored.first().startsWith(QStringLiteral("B11 5 12"))) << stored.first().toStdString();
-    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IS_REFDOC")).AsString(), QStringLiteral("A,B"));
+    EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IS_REFDOC")).AsString(), QStringLiteral("A,B"));
 }
 
 TEST_F(DocumentLineImportTest, ChainFileBecomesSavedPurchaseDocuments)
@@ -328,13 +329,13 @@ TEST_F(DocumentLineImportTest, F6AndF12OpenTheLastPricesAndTheLineDetails)
     TDocumentForm &doc = started();
     TDocumentLineImport &lineImport = import(doc);
     lineImport.ImportLines({QStringLiteral("B11 1")}, TInsParam(), true);
-    doc.StrnFDS->First();
+    doc.LinesDataSet().First();
     int details = 0;
     int prices = 0;
-    doc.RunLineDialog = [&details](TDocumentForm &) {
+    ReplaceDialog(doc, &TDocumentForm::TDialogs::RunLineDialog, [&details](TDocumentForm &) {
         ++details;
         return true;
-    };
+    });
     lineImport.ShowLastPrices = [&prices](TDocumentForm &) { ++prices; };
     for (const Qt::Key key : {Qt::Key_F6, Qt::Key_F12}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

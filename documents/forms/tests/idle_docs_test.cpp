@@ -12,6 +12,8 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 
+#include <testsupport/namedchild.h>
+
 #include <QApplication>
 #include <QPushButton>
 
@@ -53,11 +55,11 @@ protected:
         doc->NoBalanceNotice = true;
         doc->DocField(QStringLiteral("ACC_CODE")).SetText(QStringLiteral("C001"));
         QApplication::processEvents();
-        doc->StrnFDS->Append();
-        doc->StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
+        doc->LinesDataSet().Append();
+        doc->LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
         QApplication::processEvents();
-        doc->StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(2);
-        doc->StrnFDS->Post();
+        doc->LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(2);
+        doc->LinesDataSet().Post();
         doc->SetUnattended(true);
         EXPECT_TRUE(doc->SaveRecord()) << doc->LastRefusal().toStdString();
         const int id = committed(QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT")).toInt();
@@ -88,7 +90,7 @@ TEST_F(IdleDocsTest, AConvertedPendingSaleIsMarkedInvoicedByTheSaveOfItsNewDocum
     ASSERT_TRUE(window.Button1Click());
     EXPECT_EQ(window.DocField(QStringLiteral("ACC_CODE")).AsString(), QStringLiteral("C001"));
     EXPECT_EQ(window.DocField(QStringLiteral("RC_CDATA")).AsString(), QStringLiteral("123456789"));
-    ASSERT_EQ(window.StrnFDS->RecordCount(), 1);
+    ASSERT_EQ(window.LinesDataSet().RecordCount(), 1);
     EXPECT_EQ(state(id), rsOpen) << "nothing is marked before the save";
     window.SetUnattended(true);
     ASSERT_TRUE(window.SaveRecord()) << window.LastRefusal().toStdString() << texts().join(u'|').toStdString();
@@ -200,13 +202,13 @@ TEST_F(IdleDocsTest, APendingPurchaseIsConvertedFromItsRecordPageAndAnUnknownSup
     window->Controller()->SetFilter(QStringLiteral("DOC.RC_ID = %1").arg(id));
     window->Controller()->RunAction(T_GenBase::acPage, T_GenBase::pgRecord);
     QApplication::processEvents();
-    EXPECT_TRUE(window->TransButton->isVisibleTo(window)) << "a state-1 document on the record page";
+    EXPECT_TRUE(NamedChild<QPushButton>(*window, QStringLiteral("TransButton"))->isVisibleTo(window)) << "a state-1 document on the record page";
     EXPECT_TRUE(window->DetailGrid->ReadOnly());
-    EXPECT_EQ(window->FixedCellColour, QColor(128, 0, 128));
+    EXPECT_EQ(window->FixedCellColour(), QColor(128, 0, 128));
     ASSERT_TRUE(window->TransButtonClick());
-    EXPECT_FALSE(window->TransButton->isVisibleTo(window)) << "hidden during the conversion";
+    EXPECT_FALSE(NamedChild<QPushButton>(*window, QStringLiteral("TransButton"))->isVisibleTo(window)) << "hidden during the conversion";
     EXPECT_FALSE(window->DetailGrid->ReadOnly());
-    EXPECT_EQ(window->FixedCellColour, QColor(0, 0, 255));
+    EXPECT_EQ(window->FixedCellColour(), QColor(0, 0, 255));
     EXPECT_EQ(window->DocField(QStringLiteral("ACC_CODE")).AsString(), QStringLiteral("S001"));
     EXPECT_EQ(window->DocField(QStringLiteral("RC_NO")).AsString(), QStringLiteral("Α-7"));
     window->SetUnattended(true);
@@ -221,8 +223,8 @@ TEST_F(IdleDocsTest, APendingPurchaseIsConvertedFromItsRecordPageAndAnUnknownSup
         again->Controller()->RunAction(T_GenBase::acPage, T_GenBase::pgRecord);
         QApplication::processEvents();
         EXPECT_TRUE(again->DetailGrid->ReadOnly());
-        EXPECT_EQ(again->FixedCellColour, QColor(255, 0, 0)) << "converted before";
-        EXPECT_FALSE(again->TransButton->isVisibleTo(again));
+        EXPECT_EQ(again->FixedCellColour(), QColor(255, 0, 0)) << "converted before";
+        EXPECT_FALSE(NamedChild<QPushButton>(*again, QStringLiteral("TransButton"))->isVisibleTo(again));
     }
 
     execute(QStringLiteral("UPDATE RECEIPT SET RC_STATE = 1, ACC_ID = 10 WHERE RC_ID = %1").arg(id));

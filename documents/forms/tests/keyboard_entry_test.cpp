@@ -1,4 +1,6 @@
+#include <testsupport/docforms/documentdialogs.h>
 #include <testsupport/docforms/documenttyping.h>
+#include <testsupport/namedchild.h>
 
 #include <documents/forms/DocPay.h>
 #include <documents/forms/PurchaseDocForm.h>
@@ -152,7 +154,7 @@ protected:
         TDocPaymentForm dialog(form, &form);
         showFocused(dialog);
         for (const TypedPayment &payment : payments) {
-            if (!form.PaymentFDS->IsEmpty()) {
+            if (!form.PaymentsDataSet().IsEmpty()) {
                 // Down on the last row adds the next one; Tab walks on to its amount.
                 key(Qt::Key_Down);
                 settle();
@@ -160,16 +162,16 @@ protected:
             }
             enter(payment.Amount);
             // Enter left the amount: the code typed next is the mode's, the amount stays.
-            if (form.PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull())
+            if (form.PaymentsDataSet().FieldByName(QStringLiteral("PM_ID")).IsNull())
                 ASSERT_EQ(at(*dialog.GridPayments).toStdString(), "PM_CODE")
                     << texts().join(u'|').toStdString();
             else
                 walkTo(*dialog.GridPayments, u"PM_CODE");
             enter(payment.Mode);
-            EXPECT_EQ(form.PaymentFDS->FieldByName(QStringLiteral("PM_ID")).AsString(),
+            EXPECT_EQ(form.PaymentsDataSet().FieldByName(QStringLiteral("PM_ID")).AsString(),
                 QString::fromUtf8(payment.Mode))
                 << texts().join(u'|').toStdString();
-            EXPECT_EQ(form.PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(),
+            EXPECT_EQ(form.PaymentsDataSet().FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(),
                 QString::fromUtf8(payment.Amount).replace(u',', u'.').toDouble());
         }
         dialog.close();
@@ -186,10 +188,10 @@ TEST_P(KeyboardEntryTest, TheDocumentAndItsPaymentsAreTypedWithKeysOnly)
     const KeyedDocument &document = GetParam();
     TDocumentForm &doc = opened(document);
     ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
-    doc.RunPaymentDialog = [&](TDocumentForm &form) {
+    ReplaceDialog(doc, &TDocumentForm::TDialogs::RunPaymentDialog, [&](TDocumentForm &form) {
         typePayments(form, document.Payments);
         return true;
-    };
+    });
 
     // The party's code typed into its box, then straight on to the lines.
     doc.EdPartyCode->setFocus();
@@ -255,11 +257,11 @@ TEST_P(KeyboardEntryTest, EscapeWalksToTheOkButtonWithoutOpeningThePayments)
     const KeyedDocument &document = GetParam();
     TDocumentForm &doc = opened(document);
     int dialogs = 0;
-    doc.RunPaymentDialog = [&](TDocumentForm &form) {
+    ReplaceDialog(doc, &TDocumentForm::TDialogs::RunPaymentDialog, [&](TDocumentForm &form) {
         ++dialogs;
         typePayments(form, document.Payments);
         return true;
-    };
+    });
     doc.EdPartyCode->setFocus();
     settle();
     enter(document.Party);
@@ -336,7 +338,7 @@ TEST_P(PurchaseFooter, ShowsThePiecesOfTheLinesAndTheirValuesWithTheirDecimals)
         }
         ++row;
     }
-    EXPECT_EQ(doc.LblQuantity->text().toStdString(), "Ποσότητα: 30") << texts().join(u'|').toStdString();
+    EXPECT_EQ(NamedChild<QLabel>(doc, QStringLiteral("LblQuantity"))->text().toStdString(), "Ποσότητα: 30") << texts().join(u'|').toStdString();
     int column = 0;
     while (column < grid.model()->columnCount() && grid.Model().FieldAt(column)->FieldName() != u"IS_VALUE")
         ++column;
@@ -398,9 +400,9 @@ TEST_P(BalanceNoticeFocus, TheItemCodeTypedAfterClickingTheLinesLandsInTheLine)
     EXPECT_EQ(texts().join(u'|').toStdString(), "Ο πελάτης έχει υπόλοιπο (50)");
     EXPECT_EQ(activations, 1);
     EXPECT_EQ(doc.DocField(QStringLiteral("ACC_NAME")).AsString().toStdString(), "Πελάτης");
-    ASSERT_TRUE(doc.StrnFDS->Active());
-    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).AsString().toStdString(), "1001");
-    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1);
+    ASSERT_TRUE(doc.LinesDataSet().Active());
+    EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).AsString().toStdString(), "1001");
+    EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, BalanceNoticeFocus, testing::Bool(),
@@ -474,13 +476,13 @@ TEST_P(WrongModeCode, TheWindowNamesWhatTheCodeIsAndKeepsTheCursor)
     ASSERT_FALSE(answers.Asked.isEmpty());
     EXPECT_EQ(answers.Asked.last().icon, MessageIcon::Error);
     EXPECT_EQ(at(*dialog.GridPayments).toStdString(), "PM_CODE");
-    EXPECT_TRUE(doc.PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull());
-    EXPECT_DOUBLE_EQ(doc.PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(), 20);
+    EXPECT_TRUE(doc.PaymentsDataSet().FieldByName(QStringLiteral("PM_ID")).IsNull());
+    EXPECT_DOUBLE_EQ(doc.PaymentsDataSet().FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(), 20);
 
     enter(c.Right);
-    EXPECT_EQ(doc.PaymentFDS->FieldByName(QStringLiteral("PM_CODE")).AsString(), QString::fromUtf8(c.Right))
+    EXPECT_EQ(doc.PaymentsDataSet().FieldByName(QStringLiteral("PM_CODE")).AsString(), QString::fromUtf8(c.Right))
         << texts().join(u'|').toStdString();
-    EXPECT_FALSE(doc.PaymentFDS->FieldByName(QStringLiteral("PM_ID")).IsNull());
+    EXPECT_FALSE(doc.PaymentsDataSet().FieldByName(QStringLiteral("PM_ID")).IsNull());
     dialog.close();
     settle();
 }

@@ -100,7 +100,7 @@ protected:
     static QStringList lines(TDocumentForm &doc)
     {
         QStringList result;
-        TDataSet &set = *doc.StrnFDS;
+        TDataSet &set = doc.LinesDataSet();
         for (int row = 0; row < set.FetchedCount(); ++row) {
             result.append(set.ValueAt(row, set.FieldByName(QStringLiteral("IT_BARCODE"))).toString() + u'/'
                           + QString::number(set.ValueAt(row, set.FieldByName(QStringLiteral("IS_QUANT"))).toDouble()) + u'/'
@@ -111,7 +111,7 @@ protected:
 
     double lineValue(TDocumentForm &doc, const char *name)
     {
-        return doc.StrnFDS->FieldByName(QLatin1String(name)).AsFloat();
+        return doc.LinesDataSet().FieldByName(QLatin1String(name)).AsFloat();
     }
 };
 
@@ -119,17 +119,17 @@ TEST_F(LineEntryTest, LinesAreTypedEnteredAndAddedFromTheKeyboardAndThePopUp)
 {
     TPurchaseDocForm &doc = started();
     ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << doc.LastRefusal().toStdString();
-    ASSERT_TRUE(doc.StrnFDS->IsEmpty());
+    ASSERT_TRUE(doc.LinesDataSet().IsEmpty());
     const int barcode = column(doc, "IT_BARCODE");
     ASSERT_GE(barcode, 0);
 
     // Typing into the empty grid starts the first line in its barcode cell.
     type(QStringLiteral("B11"));
-    ASSERT_EQ(doc.StrnFDS->State(), dsInsert);
+    ASSERT_EQ(doc.LinesDataSet().State(), dsInsert);
     EXPECT_EQ(doc.DetailGrid->currentIndex().column(), barcode);
     key(Qt::Key_Return);
     settle();
-    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1) << texts().join(u'|').toStdString();
+    EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1) << texts().join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(lineValue(doc, "IS_PRICE"), 10) << "the wholesale price";
     typeCell(doc, "IS_QUANT", QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(lineValue(doc, "IS_QUANT"), 3);
@@ -137,12 +137,12 @@ TEST_F(LineEntryTest, LinesAreTypedEnteredAndAddedFromTheKeyboardAndThePopUp)
     // Down on the last line posts it and appends the next one.
     key(Qt::Key_Down);
     settle();
-    ASSERT_EQ(doc.StrnFDS->State(), dsInsert);
-    EXPECT_EQ(doc.StrnFDS->RecordCount(), 2);
+    ASSERT_EQ(doc.LinesDataSet().State(), dsInsert);
+    EXPECT_EQ(doc.LinesDataSet().RecordCount(), 2);
     // Down again on the new line, still untouched, adds no third one.
     key(Qt::Key_Down);
     settle();
-    EXPECT_EQ(doc.StrnFDS->RecordCount(), 2);
+    EXPECT_EQ(doc.LinesDataSet().RecordCount(), 2);
     type(QStringLiteral("B12"));
     key(Qt::Key_Return);
     settle();
@@ -152,8 +152,8 @@ TEST_F(LineEntryTest, LinesAreTypedEnteredAndAddedFromTheKeyboardAndThePopUp)
     EXPECT_EQ(doc.NewDetail->text(), QStringLiteral("Νέα εγγραφή"));
     doc.NewDetail->trigger();
     settle();
-    ASSERT_EQ(doc.StrnFDS->State(), dsInsert);
-    EXPECT_EQ(doc.StrnFDS->RecordCount(), 3);
+    ASSERT_EQ(doc.LinesDataSet().State(), dsInsert);
+    EXPECT_EQ(doc.LinesDataSet().RecordCount(), 3);
     EXPECT_EQ(doc.DetailGrid->currentIndex().column(), barcode);
     type(QStringLiteral("B11"));
     key(Qt::Key_Return);
@@ -163,10 +163,10 @@ TEST_F(LineEntryTest, LinesAreTypedEnteredAndAddedFromTheKeyboardAndThePopUp)
     // Up from an untouched new line drops it; the pop-up's delete removes the current line.
     key(Qt::Key_Down);
     settle();
-    EXPECT_EQ(doc.StrnFDS->RecordCount(), 4);
+    EXPECT_EQ(doc.LinesDataSet().RecordCount(), 4);
     key(Qt::Key_Up);
     settle();
-    EXPECT_EQ(doc.StrnFDS->RecordCount(), 3);
+    EXPECT_EQ(doc.LinesDataSet().RecordCount(), 3);
     doc.MenuDeleteDetail->trigger();
     settle();
     EXPECT_EQ(lines(doc), (QStringList{QStringLiteral("B11/3/10"), QStringLiteral("B12/1/25")}));
@@ -183,7 +183,7 @@ TEST_F(LineEntryTest, EnterOnTheEmptyGridStartsTheFirstLine)
     TPurchaseDocForm &doc = started();
     key(Qt::Key_Return);
     settle();
-    ASSERT_EQ(doc.StrnFDS->State(), dsInsert);
+    ASSERT_EQ(doc.LinesDataSet().State(), dsInsert);
     EXPECT_EQ(doc.DetailGrid->currentIndex().column(), column(doc, "IT_BARCODE"));
     type(QStringLiteral("B12"));
     key(Qt::Key_Return);
@@ -198,7 +198,7 @@ TEST_F(LineEntryTest, APaymentIsTypedIntoThePaymentAnalysis)
     type(QStringLiteral("B11"));
     key(Qt::Key_Return);
     settle();
-    ASSERT_TRUE(doc.PaymentFDS->IsEmpty());
+    ASSERT_TRUE(doc.PaymentsDataSet().IsEmpty());
     TDocPaymentForm dialog(doc, &doc);
     dialog.show();
     dialog.activateWindow();
@@ -208,8 +208,8 @@ TEST_F(LineEntryTest, APaymentIsTypedIntoThePaymentAnalysis)
     type(QStringLiteral("12"));
     PressKey(QApplication::focusWidget(), Qt::Key_Return);
     settle();
-    ASSERT_EQ(doc.PaymentFDS->RecordCount(), 1) << texts().join(u'|').toStdString();
-    EXPECT_DOUBLE_EQ(doc.PaymentFDS->FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(), 12);
+    ASSERT_EQ(doc.PaymentsDataSet().RecordCount(), 1) << texts().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(doc.PaymentsDataSet().FieldByName(QStringLiteral("PT_CURRVALUE")).AsFloat(), 12);
     dialog.close();
 }
 
@@ -227,7 +227,7 @@ TEST_F(LineEntryTest, AClickedCellIsTheOneEditedAndARefusedCodeKeepsTheLine)
     type(QStringLiteral("B12"));
     key(Qt::Key_Return);
     settle();
-    ASSERT_EQ(doc.StrnFDS->RecordCount(), 2);
+    ASSERT_EQ(doc.LinesDataSet().RecordCount(), 2);
 
     TFDBGrid &grid = *doc.DetailGrid;
     const int price = column(doc, "IS_PRICE");
@@ -236,7 +236,7 @@ TEST_F(LineEntryTest, AClickedCellIsTheOneEditedAndARefusedCodeKeepsTheLine)
     type(QStringLiteral("7"));
     key(Qt::Key_Return);
     settle();
-    doc.StrnFDS->First();
+    doc.LinesDataSet().First();
     EXPECT_EQ(lines(doc).value(0), QStringLiteral("B11/3/7")) << texts().join(u'|').toStdString();
 
     // A barcode nobody has: refused, and the line keeps its quantity and price.
@@ -257,7 +257,7 @@ TEST_F(LineEntryTest, AClickedCellIsTheOneEditedAndARefusedCodeKeepsTheLine)
     settle();
     doc.EdComment->setFocus();
     settle();
-    EXPECT_EQ(doc.StrnFDS->State(), dsBrowse);
+    EXPECT_EQ(doc.LinesDataSet().State(), dsBrowse);
     EXPECT_EQ(lines(doc), (QStringList{QStringLiteral("B11/3/7"), QStringLiteral("B12/1/30")}));
 }
 

@@ -5,6 +5,7 @@
 // must be the model's. The document is typed with its party, or with the party only after a save
 // refused for want of it, also after a value its lines refused. A few seeds here, thousands in the
 // long run (HESTOVA_GRID_FUZZ); the sequences the runs failed on, shrunk, are kept as cases.
+#include <testsupport/docforms/documentdialogs.h>
 #include <testsupport/docforms/paymentwindowtyping.h>
 
 #include <documents/forms/DocPay.h>
@@ -108,7 +109,7 @@ public:
         m_form = &m_open();
         m_form->setAttribute(Qt::WA_DeleteOnClose, false);
         // A sequence that leaves the analysis open ends without the save.
-        m_form->CheckEInvoice = [this](TDocumentForm &) { return !m_abandoned; };
+        ReplaceDialog(*m_form, &TDocumentForm::TDialogs::CheckEInvoice, [this](TDocumentForm &) { return !m_abandoned; });
         TFDBGrid &lines = *m_form->DetailGrid;
         m_form->EdPartyCode->setFocus();
         QApplication::processEvents();

@@ -3,6 +3,7 @@
 // window refuses. The payment rows stored afterwards and the total the window showed
 // are compared with what was typed. The grids: the lines of "Αποδείξεις Είσπραξης" and
 // "Αποδείξεις Πληρωμής", and a sales document's payment analysis.
+#include <testsupport/docforms/documentdialogs.h>
 #include <testsupport/docforms/gridscript.h>
 #include <testsupport/docforms/paymentwindowtyping.h>
 
@@ -193,7 +194,7 @@ protected:
         TDocumentForm *form = &openedSales(SalesSeries);
         ASSERT_EQ(form->GetState(), T_GenBase::fsInsert) << form->LastRefusal().toStdString();
         int analyses = 0;
-        form->RunPaymentDialog = [&](TDocumentForm &document) {
+        ReplaceDialog(*form, &TDocumentForm::TDialogs::RunPaymentDialog, [&](TDocumentForm &document) {
             TDocPaymentForm dialog(document, &document);
             dialog.show();
             dialog.activateWindow();
@@ -208,7 +209,7 @@ protected:
             // The footer's payment once the rows are taken.
             shownTotal = dialog.EdtPayment->text();
             return true;
-        };
+        });
         TPacedInput start;
         form->EdPartyCode->setFocus();
         QApplication::processEvents();

@@ -15,6 +15,7 @@
 #include <core/datacontrols/dblookupcombobox.h>
 
 #include <testsupport/modaldialoganswerer.h>
+#include <testsupport/namedchild.h>
 #include <testsupport/scopedhook.h>
 
 #include <QApplication>
@@ -92,7 +93,7 @@ TEST_F(ProductionFormTest, EscapeInTheLinesOfANewUntouchedDocumentClosesTheWindo
 TEST_F(ProductionFormTest, EscapeWalksTheLinesToOkAndOkCloses)
 {
     QPointer<TProductionDocForm> form = openOnLines();
-    TDataSet &line = *form->StrnFDS;
+    TDataSet &line = form->LinesDataSet();
     line.Append();
     line.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
     QApplication::processEvents();
@@ -149,10 +150,12 @@ TEST_F(ProductionFormTest, TheHeaderShowsTheTillAndTheSeller)
     form->DocField(QStringLiteral("CA_POS")).SetAsInteger(1);
     form->DocField(QStringLiteral("SL_ID")).SetAsInteger(6);
     QApplication::processEvents();
-    EXPECT_TRUE(form->CashBox->isVisibleTo(form));
-    EXPECT_EQ(form->CashBox->currentText(), QStringLiteral("Ταμείο Α"));
-    EXPECT_TRUE(form->SellerBox->isVisibleTo(form));
-    EXPECT_EQ(form->SellerBox->currentText(), QStringLiteral("Πωλητής Β"));
+    const TDBLookupComboBox *cashBox = NamedChild<TDBLookupComboBox>(*form, QStringLiteral("CashBox"));
+    const TDBLookupComboBox *sellerBox = NamedChild<TDBLookupComboBox>(*form, QStringLiteral("SellerBox"));
+    EXPECT_TRUE(cashBox->isVisibleTo(form));
+    EXPECT_EQ(cashBox->currentText(), QStringLiteral("Ταμείο Α"));
+    EXPECT_TRUE(sellerBox->isVisibleTo(form));
+    EXPECT_EQ(sellerBox->currentText(), QStringLiteral("Πωλητής Β"));
 }
 
 TEST_F(ProductionFormTest, StartsInTheProductionSeriesWithoutVatOrPaymentAnalysis)
@@ -163,17 +166,19 @@ TEST_F(ProductionFormTest, StartsInTheProductionSeriesWithoutVatOrPaymentAnalysi
     QApplication::processEvents();
     ASSERT_EQ(form->GetState(), T_GenBase::fsInsert);
     EXPECT_EQ(form->DocField(QStringLiteral("DS_ID")).AsInteger(), 902);
-    EXPECT_FALSE(form->VatBtn->isVisibleTo(form));
-    EXPECT_FALSE(form->PayBtn->isVisibleTo(form));
+    const QPushButton *vatButton = NamedChild<QPushButton>(*form, QStringLiteral("VatBtn"));
+    const QPushButton *payButton = NamedChild<QPushButton>(*form, QStringLiteral("PayBtn"));
+    EXPECT_FALSE(vatButton->isVisibleTo(form));
+    EXPECT_FALSE(payButton->isVisibleTo(form));
     form->GoList();
     QApplication::processEvents();
     form->Controller()->RunAction(T_GenBase::acNew, T_GenBase::pgRecord);
     QApplication::processEvents();
-    EXPECT_FALSE(form->VatBtn->isVisibleTo(form)) << "not after changing pages either";
-    EXPECT_FALSE(form->PayBtn->isVisibleTo(form));
+    EXPECT_FALSE(vatButton->isVisibleTo(form)) << "not after changing pages either";
+    EXPECT_FALSE(payButton->isVisibleTo(form));
 
     // Deleting the whole barcode text of a line keeps its barcode, without a message.
-    TDataSet &line = *form->StrnFDS;
+    TDataSet &line = form->LinesDataSet();
     line.Append();
     line.FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
     QApplication::processEvents();

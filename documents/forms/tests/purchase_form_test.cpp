@@ -13,6 +13,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 
+#include <testsupport/namedchild.h>
 #include <testsupport/scopedhook.h>
 
 #include <QApplication>
@@ -64,12 +65,12 @@ protected:
 
     void typeLine(TDocumentForm &doc, const QString &barcode, double quantity, double discount)
     {
-        doc.StrnFDS->Append();
-        doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetText(barcode);
+        doc.LinesDataSet().Append();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).SetText(barcode);
         QApplication::processEvents();
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_DISCP")).SetText(QString::number(discount));
-        doc.StrnFDS->Post();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_DISCP")).SetText(QString::number(discount));
+        doc.LinesDataSet().Post();
     }
 
     QStringList seriesCodes(TDocForm &form)
@@ -93,11 +94,13 @@ TEST_F(PurchaseFormTest, SavedPurchaseGetsOneLinkedCopyWithItsNumberAndReference
     execute(QStringLiteral("UPDATE ITEM SET IT_ACTIVE = 'D' WHERE IT_ID = 2"));
     int shown = 0;
     QStringList unentered;
-    doc.ShowLinkedCopy = [&](TPurchaseDocForm &copy, const QStringList &lines) {
+    TPurchaseDocForm::TPurchaseDialogs dialogs = doc.PurchaseDialogs();
+    dialogs.ShowLinkedCopy = [&](TPurchaseDocForm &copy, const QStringList &lines) {
         ++shown;
         unentered = lines;
         EXPECT_EQ(copy.DocField(QStringLiteral("DS_ID")).AsInteger(), 902);
     };
+    doc.SetPurchaseDialogs(std::move(dialogs));
     doc.SkipPaymentDialog = true;
     doc.NoBalanceNotice = true;
     doc.SetUnattended(true);
@@ -164,7 +167,7 @@ TEST_F(PurchaseFormTest, OrdersOfferOnlyOrderSeriesAndStartWithoutOne)
     auto &supplierOrders = started<TPurchaseOrderForm>(-1);
     EXPECT_TRUE(supplierOrders.DocField(QStringLiteral("DS_ID")).IsNull());
     EXPECT_EQ(seriesCodes(supplierOrders), QStringList{QStringLiteral("ΠΠ")});
-    EXPECT_FALSE(supplierOrders.RecalcEnabled);
+    EXPECT_FALSE(supplierOrders.RecalcEnabled());
     auto &customerOrders = started<TSalesOrderForm>(-1);
     EXPECT_TRUE(customerOrders.DocField(QStringLiteral("DS_ID")).IsNull());
     EXPECT_EQ(seriesCodes(customerOrders), QStringList{QStringLiteral("ΠΑ")});
@@ -174,12 +177,12 @@ TEST_F(PurchaseFormTest, EmptyBarcodeOnAPurchaseLineIsRefusedSilently)
 {
     auto &doc = started<TPurchaseDocForm>(901);
     doc.DocField(QStringLiteral("ACC_CODE")).SetText(QStringLiteral("S001"));
-    doc.StrnFDS->Append();
-    doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
+    doc.LinesDataSet().Append();
+    doc.LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
     QApplication::processEvents();
     const qsizetype before = texts().size();
-    doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetText(QString());
-    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).AsString(), QStringLiteral("B11"));
+    doc.LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).SetText(QString());
+    EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).AsString(), QStringLiteral("B11"));
     EXPECT_EQ(texts().size(), before);
 }
 
@@ -191,11 +194,11 @@ TEST_F(PurchaseFormTest, ItemLookUpTakesThePermanentPriceRowNotTheOffer)
     DataMod->IBTransaction.commitRetaining();
     auto &doc = started<TPurchaseDocForm>(901);
     doc.DocField(QStringLiteral("ACC_CODE")).SetText(QStringLiteral("S001"));
-    doc.StrnFDS->Append();
-    doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
+    doc.LinesDataSet().Append();
+    doc.LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).SetText(QStringLiteral("B11"));
     QApplication::processEvents();
-    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IP_ID")).AsInteger(), 11);
-    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1);
+    EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IP_ID")).AsInteger(), 11);
+    EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1);
 }
 
 // A purchase's representative is a supplier, typed by code under DS_SHOWACC2 and opened in
@@ -206,7 +209,7 @@ TEST_F(PurchaseFormTest, TheRepresentativeIsASupplierOpenedInTheSupplierWindow)
                            "VALUES (21, 1, 'S002', 'Αντιπρόσωπος', 1)"));
     execute(QStringLiteral("UPDATE DOCSERIES SET DS_SHOWACC2 = 'T' WHERE DS_ID = 903"));
     auto &doc = started<TPurchaseDocForm>(903);
-    ASSERT_TRUE(doc.PanRepresentative->isVisibleTo(&doc));
+    ASSERT_TRUE(NamedChild<QWidget>(doc, QStringLiteral("PanRepresentative"))->isVisibleTo(&doc));
     doc.DocField(QStringLiteral("DLV_CODE")).SetText(QStringLiteral("S002"));
     QApplication::processEvents();
     EXPECT_EQ(doc.DocField(QStringLiteral("ACC2_ID")).AsInteger(), 21);

@@ -17,6 +17,7 @@
 #include <core/datacontrols/dbedit.h>
 #include <core/settings/MainState.h>
 
+#include <testsupport/namedchild.h>
 #include <testsupport/scopedhook.h>
 
 #include <QAction>
@@ -75,7 +76,9 @@ protected:
     {
         auto *window = new TSalesDocForm;
         windows.append(window);
-        window->Now = [this] { return QDateTime(today, clock); };
+        TSalesDocForm::TSalesDialogs dialogs = window->SalesDialogs();
+        dialogs.Now = [this] { return QDateTime(today, clock); };
+        window->SetSalesDialogs(std::move(dialogs));
         window->show();
         QApplication::processEvents();
         window->SkipPaymentDialog = true;
@@ -106,9 +109,9 @@ protected:
 
     void enterBarcode(TSalesDocForm &doc, const QString &barcode)
     {
-        doc.StrnFDS->Append();
-        doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetText(barcode);
-        doc.StrnFDS->Post();
+        doc.LinesDataSet().Append();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).SetText(barcode);
+        doc.LinesDataSet().Post();
     }
 
     int lastDocument() { return committed(QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT")).toInt(); }
@@ -141,9 +144,9 @@ TEST_F(SalesDocFormTest, TheStoredRowsKeepEveryColumn)
     TSalesDocForm &doc = form();
     fill(doc);
     enterBarcode(doc, QStringLiteral("01234"));
-    doc.StrnFDS->Edit();
-    doc.StrnFDS->FieldByName(QStringLiteral("IS_COMMENT")).SetAsString(QStringLiteral("Σχόλιο"));
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Edit();
+    doc.LinesDataSet().FieldByName(QStringLiteral("IS_COMMENT")).SetAsString(QStringLiteral("Σχόλιο"));
+    doc.LinesDataSet().Post();
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     const QStringList expected{"RECEIPT: RC_ID=1; RC_POS=1; RC_DATE=<today>; RC_TIME=<set>; RC_KIND=43; DS_ID=10; "
                                 "RC_NO=000042; ACC_ID=10; RC_OPERATOR=0; RC_STATE=0; RC_VALUE=0.000; RC_DISC=0.000; "
@@ -169,14 +172,14 @@ TEST_F(SalesDocFormTest, TheCardOnTheDocumentAndClearingItZeroesThePointsColumns
     TSalesDocForm &doc = form();
     ASSERT_EQ(doc.GetState(), T_GenBase::fsInsert) << texts().join(u'|').toStdString();
     EXPECT_EQ(header(doc, "DS_ID").AsInteger(), 10) << "SALES_DOCSERIES";
-    EXPECT_FALSE(doc.PanCard->isVisible());
+    EXPECT_FALSE(NamedChild<QWidget>(doc, QStringLiteral("PanCard"))->isVisible());
 
     header(doc, "CD_CODE").SetText(QStringLiteral("K1"));
     EXPECT_EQ(header(doc, "RC_CARDNO").AsString(), QStringLiteral("K1"));
     EXPECT_EQ(header(doc, "CD_NAME").AsString(), QStringLiteral("Μέλος Ένα"));
     EXPECT_EQ(header(doc, "RC_CARDCNT").AsString(), QStringLiteral("T")) << "the first visit of the day";
-    EXPECT_EQ(doc.Loyalty.CardCode, QStringLiteral("K1"));
-    EXPECT_TRUE(doc.PanCard->isVisible());
+    EXPECT_EQ(doc.Loyalty().CardCode, QStringLiteral("K1"));
+    EXPECT_TRUE(NamedChild<QWidget>(doc, QStringLiteral("PanCard"))->isVisible());
 
     for (const char *points : { "RC_PTDEB", "RC_PTDEB2", "RC_PTCRED", "RC_PTCRED2" })
         header(doc, points).SetAsFloat(7);
@@ -187,8 +190,8 @@ TEST_F(SalesDocFormTest, TheCardOnTheDocumentAndClearingItZeroesThePointsColumns
         EXPECT_FALSE(header(doc, points).IsNull()) << points;
         EXPECT_EQ(header(doc, points).AsFloat(), 0) << points;
     }
-    EXPECT_FALSE(doc.PanCard->isVisible());
-    EXPECT_TRUE(doc.Loyalty.CardCode.isEmpty());
+    EXPECT_FALSE(NamedChild<QWidget>(doc, QStringLiteral("PanCard"))->isVisible());
+    EXPECT_TRUE(doc.Loyalty().CardCode.isEmpty());
 
     // An inactive card is not found and the field keeps what it had.
     EXPECT_THROW(header(doc, "CD_CODE").SetText(QStringLiteral("K9")), std::exception);
@@ -233,14 +236,14 @@ TEST_F(SalesDocFormTest, TwoBirthdaysTodayAskForTheGift)
         QStringLiteral("Υπάρχουν 2 μέλη στην οικογένια που έχουν γενέθλια σήμερα. \r\n"
                        "Να δωθεί η παροχή στην τρέχουσα απόδειξη;"));
     EXPECT_EQ(answers.Asked[0].defaultButton, mrYes);
-    EXPECT_TRUE(doc.Loyalty.BirthdayGift);
-    EXPECT_TRUE(doc.EdCardName->font().bold());
+    EXPECT_TRUE(doc.Loyalty().BirthdayGift);
+    EXPECT_TRUE(NamedChild<TDBEdit>(doc, QStringLiteral("EdCardName"))->font().bold());
 
     answers = { mrNo };
     header(doc, "CD_CODE").SetText(QString());
-    EXPECT_FALSE(doc.EdCardName->font().bold());
+    EXPECT_FALSE(NamedChild<TDBEdit>(doc, QStringLiteral("EdCardName"))->font().bold());
     header(doc, "CD_CODE").SetText(QStringLiteral("K1"));
-    EXPECT_FALSE(doc.Loyalty.BirthdayGift);
+    EXPECT_FALSE(doc.Loyalty().BirthdayGift);
 }
 
 TEST_F(SalesDocFormTest, WeightAndValueBarcodesEnterTheItemWithTheirQuantity)
@@ -252,7 +255,7 @@ TEST_F(SalesDocFormTest, WeightAndValueBarcodesEnterTheItemWithTheirQuantity)
     TSalesDocForm &doc = form();
     ASSERT_EQ(doc.BarcodeRules().size(), 2u);
     header(doc, "ACC_CODE").SetAsString(QStringLiteral("C001"));
-    TDataSet &lines = *doc.StrnFDS;
+    TDataSet &lines = doc.LinesDataSet();
     const auto line = [&lines](const char *name) { return lines.FieldByName(QLatin1String(name)).Value(); };
 
     enterBarcode(doc, QStringLiteral("2001234015007"));
@@ -389,7 +392,7 @@ TEST_F(SalesDocFormTest, TheLoyaltyRulesAreCalledThroughTheirHooks)
         calls << (finalRun ? QStringLiteral("recalc final") : QStringLiteral("recalc"));
     };
     LoyaltyHooks().OfferPresents
-        = [&](TSalesDocForm &form) { calls << QStringLiteral("offer ") + form.Loyalty.CardCode; };
+        = [&](TSalesDocForm &form) { calls << QStringLiteral("offer ") + form.Loyalty().CardCode; };
     LoyaltyHooks().StorePresents = [&](TSalesDocForm &form, fb::Transaction &) {
         calls << QStringLiteral("store %1").arg(header(form, "RC_ID").IsNull() ? 0 : 1);
     };
@@ -476,7 +479,7 @@ TEST_F(SalesDocFormTest, ALinkedItemFollowsItsMainItemWithTheSameQuantity)
                            "VALUES (31, 3, 'DEP', 0.1, CURRENT_DATE)"));
     TSalesDocForm &doc = form();
     fill(doc);
-    TDataSet &lines = *doc.StrnFDS;
+    TDataSet &lines = doc.LinesDataSet();
     const auto settle = [] {
         for (int i = 0; i < 20; ++i) {
             QApplication::processEvents();
@@ -515,7 +518,7 @@ TEST_F(SalesDocFormTest, TheCustomersPriceListGivesItsDiscountOnTheBasePrice)
         SetAppInfoValue(QStringLiteral("TIMOKATALOGOS_POSOSTO"), QLatin1String(setting));
         TSalesDocForm &doc = form();
         fill(doc);
-        const TDataSet &line = *doc.StrnFDS;
+        const TDataSet &line = doc.LinesDataSet();
         return QStringLiteral("%1 %2")
             .arg(line.FieldByName(QStringLiteral("PRICE")).AsFloat())
             .arg(line.FieldByName(QStringLiteral("IS_DISCP")).AsFloat());
@@ -537,11 +540,13 @@ TEST_F(SalesDocFormTest, TheCustomersReceiptsOpenFromThePopupMenu)
     ASSERT_TRUE(income);
     int docType = 0;
     QString party;
-    doc.ShowReceipts = [&](TReceiptForm &receipts) {
+    TSalesDocForm::TSalesDialogs dialogs = doc.SalesDialogs();
+    dialogs.ShowReceipts = [&](TReceiptForm &receipts) {
         docType = receipts.DocType();
         party = receipts.DefaultPartyCode;
         receipts.close();
     };
+    doc.SetSalesDialogs(std::move(dialogs));
     income->trigger();
     EXPECT_EQ(docType, 4);
     EXPECT_EQ(party, QStringLiteral("C001"));
@@ -555,13 +560,14 @@ TEST_F(SalesDocFormTest, TheRepresentativeIsTypedByCodeAndOpensItsCustomerWindow
                            "VALUES (11, 2, 'R001', 'Αντιπρόσωπος Α', '099999999', 1)"));
     {
         TSalesDocForm &plain = started();
-        EXPECT_FALSE(plain.PanRepresentative->isVisibleTo(&plain)) << "not on a series without the option";
+        EXPECT_FALSE(NamedChild<QWidget>(plain, QStringLiteral("PanRepresentative"))->isVisibleTo(&plain)) << "not on a series without the option";
         plain.close();
     }
     execute(QStringLiteral("UPDATE DOCSERIES SET DS_SHOWACC2 = 'T' WHERE DS_ID = 10"));
     TSalesDocForm &doc = started();
-    ASSERT_TRUE(doc.PanRepresentative->isVisibleTo(&doc));
-    EXPECT_EQ(doc.AccCode2Edt->DataField(), QStringLiteral("DLV_CODE"));
+    TDBEdit *representativeCode = NamedChild<TDBEdit>(doc, QStringLiteral("AccCode2Edt"));
+    ASSERT_TRUE(NamedChild<QWidget>(doc, QStringLiteral("PanRepresentative"))->isVisibleTo(&doc));
+    EXPECT_EQ(representativeCode->DataField(), QStringLiteral("DLV_CODE"));
     QStringList opened;
     doc.OpenPartyWindow = [&opened](const QString &className, const QString &where, int rightId) {
         opened << className + u'|' + where + u'|' + QString::number(rightId);
@@ -572,7 +578,7 @@ TEST_F(SalesDocFormTest, TheRepresentativeIsTypedByCodeAndOpensItsCustomerWindow
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(edit, &click);
     };
-    doubleClick(doc.AccCode2Edt);
+    doubleClick(representativeCode);
     EXPECT_EQ(opened, QStringList()) << "no representative yet";
 
     fill(doc);
@@ -587,7 +593,7 @@ TEST_F(SalesDocFormTest, TheRepresentativeIsTypedByCodeAndOpensItsCustomerWindow
     EXPECT_EQ(header(doc, "ACC2_ID").AsInteger(), 11) << "an unknown code keeps the representative";
     EXPECT_GT(texts().size(), shown);
 
-    doubleClick(doc.AccDescEdt);
+    doubleClick(NamedChild<TDBEdit>(doc, QStringLiteral("AccDescEdt")));
     EXPECT_EQ(opened, QStringList{QStringLiteral("TCustomerForm|ACC_ID = 11|20001")});
     doc.SetUnattended(true);
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
@@ -596,7 +602,7 @@ TEST_F(SalesDocFormTest, TheRepresentativeIsTypedByCodeAndOpensItsCustomerWindow
 
     execute(QStringLiteral("UPDATE DOCSERIES SET DS_CODETOAFM = 'T' WHERE DS_ID = 10"));
     TSalesDocForm &byTaxNo = started();
-    EXPECT_EQ(byTaxNo.AccCode2Edt->DataField(), QStringLiteral("DLV_AFM"));
+    EXPECT_EQ(NamedChild<TDBEdit>(byTaxNo, QStringLiteral("AccCode2Edt"))->DataField(), QStringLiteral("DLV_AFM"));
 }
 
 // The e-invoice warnings about a line's item follow the typed barcode; the line stays.
@@ -620,8 +626,8 @@ TEST_F(SalesDocFormTest, ALineOfAnItemTheProviderWillMissIsWarnedAndKept)
         answers.Asked.clear();
         enterBarcode(doc, QStringLiteral("01234"));
         EXPECT_EQ(texts(), each.warnings) << texts().join(u'|').toStdString();
-        EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1);
-        EXPECT_EQ(doc.StrnFDS->State(), dsBrowse) << "the line is posted";
+        EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IT_ID")).AsInteger(), 1);
+        EXPECT_EQ(doc.LinesDataSet().State(), dsBrowse) << "the line is posted";
         doc.SetUnattended(true);
         doc.close();
     }
@@ -646,10 +652,10 @@ TEST_F(SalesDocFormTest, ReturnsOutweighingTheirRateAreToldBeforeTheSave)
     const auto line = [this, &doc](const char *barcode, double quantity, double price) {
         enterBarcode(doc, QLatin1String(barcode));
         QApplication::processEvents();
-        doc.StrnFDS->Edit();
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
-        doc.StrnFDS->Post();
+        doc.LinesDataSet().Edit();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
+        doc.LinesDataSet().Post();
         QApplication::processEvents();
     };
     line("01234", 1, 10.00);

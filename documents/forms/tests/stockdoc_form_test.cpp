@@ -1,4 +1,5 @@
 #include <testsupport/docforms/docforms_fixture.h>
+#include <testsupport/docforms/documentdialogs.h>
 
 #include <documents/forms/DocumentLineImport.h>
 #include <documents/forms/StockDocForm.h>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 
+#include <testsupport/namedchild.h>
 #include <testsupport/scopedhook.h>
 
 #include <gtest/gtest.h>
@@ -77,13 +79,13 @@ protected:
     // A line of the barcode with its counted quantity.
     void countLine(TStockDocForm &doc, double counted)
     {
-        doc.StrnFDS->Append();
-        doc.StrnFDS->FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(QStringLiteral("B11"));
+        doc.LinesDataSet().Append();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IT_BARCODE")).SetAsString(QStringLiteral("B11"));
         QApplication::processEvents();
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_STQUANT")).SetAsFloat(counted);
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_STQUANT")).SetAsFloat(counted);
     }
 
-    double line(TStockDocForm &doc, const char *name) { return doc.StrnFDS->FieldByName(QLatin1String(name)).AsFloat(); }
+    double line(TStockDocForm &doc, const char *name) { return doc.LinesDataSet().FieldByName(QLatin1String(name)).AsFloat(); }
 
     double stock() { return committed(QStringLiteral("SELECT IT_REMAIN FROM ITEMFIN(1, 1, 1)")).toDouble(); }
 };
@@ -102,7 +104,7 @@ TEST_F(StockDocFormTest, CountBelowTheBookStockPostsTheDifference)
     EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), -2);
     EXPECT_DOUBLE_EQ(line(doc, "IS_NETVALUE"), -5);
     EXPECT_DOUBLE_EQ(line(doc, "IS_VALUE"), -5);
-    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IS_COMMENT")).AsString(), QStringLiteral("Προηγ. Υπόλοιπο Απ.: 12"));
+    EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IS_COMMENT")).AsString(), QStringLiteral("Προηγ. Υπόλοιπο Απ.: 12"));
     // The grid shows the book stock in its own column, "Υπόλ. Αποθ.", beside the count,
     // while the line is typed and once it is posted.
     int column = -1;
@@ -112,7 +114,7 @@ TEST_F(StockDocFormTest, CountBelowTheBookStockPostsTheDifference)
     ASSERT_GE(column, 0);
     EXPECT_FALSE(doc.DetailGrid->isColumnHidden(column));
     EXPECT_EQ(doc.DetailGrid->model()->index(0, column).data().toString().toStdString(), "12");
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     EXPECT_DOUBLE_EQ(line(doc, "stock"), 12);
     EXPECT_EQ(doc.DetailGrid->model()->index(0, column).data().toString().toStdString(), "12");
 
@@ -131,15 +133,15 @@ TEST_F(StockDocFormTest, ASavedCountCarriesItsLinesSumsAndIsNotPaid)
     auto &doc = started<TStockDocForm>();
     int paymentDialogs = 0;
     doc.SkipPaymentDialog = false;
-    doc.RunPaymentDialog = [&paymentDialogs](TDocumentForm &) {
+    ReplaceDialog(doc, &TDocumentForm::TDialogs::RunPaymentDialog, [&paymentDialogs](TDocumentForm &) {
         ++paymentDialogs;
         return true;
-    };
+    });
     countLine(doc, 11);
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(doc.Totals().Quantity, -1);
-    EXPECT_EQ(doc.LblQuantity->text(), QStringLiteral("Ποσότητα: %1").arg(QLocale().toString(-1.0, 'f', AppSettings().QuantDecimals)));
+    EXPECT_EQ(NamedChild<QLabel>(doc, QStringLiteral("LblQuantity"))->text(), QStringLiteral("Ποσότητα: %1").arg(QLocale().toString(-1.0, 'f', AppSettings().QuantDecimals)));
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     EXPECT_EQ(paymentDialogs, 0);
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM PAYMENT")).toInt(), 0);
@@ -162,11 +164,11 @@ TEST_F(StockDocFormTest, TheTotalsFollowTheLineBeingCounted)
     countLine(doc, 11);
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(doc.Totals().Quantity, -1) << "the first line, not yet posted";
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     countLine(doc, 15);
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(doc.Totals().Quantity, 2) << "-1 and 3, the second line still being typed";
-    EXPECT_EQ(doc.LblQuantity->text(), QStringLiteral("Ποσότητα: %1").arg(QLocale().toString(2.0, 'f', AppSettings().QuantDecimals)));
+    EXPECT_EQ(NamedChild<QLabel>(doc, QStringLiteral("LblQuantity"))->text(), QStringLiteral("Ποσότητα: %1").arg(QLocale().toString(2.0, 'f', AppSettings().QuantDecimals)));
 }
 
 // Every column of every row a physical inventory stores, its counted quantity
@@ -176,7 +178,7 @@ TEST_F(StockDocFormTest, TheStoredRowsKeepEveryColumn)
     auto &doc = started<TStockDocForm>();
     doc.DocField(QStringLiteral("RC_TIME")).SetValue(QTime(12, 0));
     countLine(doc, 10);
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     const QStringList expected{"RECEIPT: RC_ID=1; RC_POS=1; RC_DATE=<today>; RC_TIME=<set>; RC_KIND=211; DS_ID=13; "
                                 "RC_NO=000001; ACC_ID=1; RC_OPERATOR=0; RC_STATE=6; RC_VALUE=-5.000; RC_DISC=0.000; "
@@ -203,12 +205,12 @@ TEST_F(StockDocFormTest, CountEqualToTheBookStockMovesNothingAndAnUnstockedItemC
     auto &doc = started<TStockDocForm>();
     countLine(doc, 12);
     EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), 0);
-    doc.StrnFDS->Post();
+    doc.LinesDataSet().Post();
     // Warehouse 2 holds none of the item: the whole count is an inbound movement.
     doc.DocField(QStringLiteral("WH_ID")).SetAsInteger(2);
     countLine(doc, 4);
     EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), 4);
-    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IS_COMMENT")).AsString(), QStringLiteral("Προηγ. Υπόλοιπο Απ.: 0"));
+    EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IS_COMMENT")).AsString(), QStringLiteral("Προηγ. Υπόλοιπο Απ.: 0"));
 }
 
 // The dated window reads the book stock at the document date: a count saved at the
@@ -222,7 +224,7 @@ TEST_F(StockDocFormTest, DatedCountUsesTheStockAtItsDate)
         auto &later = started<TStockDocForm>();
         later.DocField(QStringLiteral("RC_DATE")).SetValue(yearEnd);
         countLine(later, 10);
-        later.StrnFDS->Post();
+        later.LinesDataSet().Post();
         ASSERT_TRUE(later.SaveRecord()) << later.LastRefusal().toStdString();
     }
     ASSERT_DOUBLE_EQ(stock(), 10);
@@ -230,7 +232,7 @@ TEST_F(StockDocFormTest, DatedCountUsesTheStockAtItsDate)
     EXPECT_EQ(doc.windowTitle(), QStringLiteral("Φυσική Απογραφή / Ημερομηνία"));
     countLine(doc, 11);
     EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), -1) << "the stock of 12 at today's date";
-    EXPECT_EQ(doc.StrnFDS->FieldByName(QStringLiteral("IS_COMMENT")).AsString(), QStringLiteral("Προηγ. Υπόλοιπο Απ.: 12"));
+    EXPECT_EQ(doc.LinesDataSet().FieldByName(QStringLiteral("IS_COMMENT")).AsString(), QStringLiteral("Προηγ. Υπόλοιπο Απ.: 12"));
 }
 
 // The shared line import enters counted quantities and costs; an unknown code is listed.
@@ -246,7 +248,7 @@ TEST_F(StockDocFormTest, ImportedLinesAreCountedQuantities)
         doc.ImportCountLines({QStringLiteral("B11 12,5 3.10"), QStringLiteral("  X9 3 7.5 "), QStringLiteral("Y1")}, true);
     EXPECT_EQ(result.LinesAdded, 1);
     EXPECT_EQ(listed, QStringList({QStringLiteral("X9 3 7.5 - Άγνωστο barcode"), QStringLiteral("Y1 - Άγνωστο barcode")}));
-    doc.StrnFDS->First();
+    doc.LinesDataSet().First();
     EXPECT_DOUBLE_EQ(line(doc, "IS_STQUANT"), 12.5);
     EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), 3.1);
     EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), 0.5);
@@ -274,18 +276,18 @@ TEST_F(StockDocFormTest, ATypedLineValueGivesTheDiscountOrTheCost)
         execute(QStringLiteral("UPDATE ITEM SET IT_SUGGCOST = %1 WHERE IT_ID = 1").arg(c.cost));
         auto &doc = started<TStockDocForm>();
         countLine(doc, c.counted);
-        doc.StrnFDS->FieldByName(QStringLiteral("LINEVAL")).SetText(QStringLiteral("90"));
+        doc.LinesDataSet().FieldByName(QStringLiteral("LINEVAL")).SetText(QStringLiteral("90"));
         EXPECT_DOUBLE_EQ(line(doc, "IS_DISCP"), c.discount);
         EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), c.price);
-        doc.StrnFDS->Post();
+        doc.LinesDataSet().Post();
         EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), c.price) << "kept when the line is posted";
         countLine(doc, 1);
-        doc.StrnFDS->Post();
-        doc.StrnFDS->First();
-        doc.StrnFDS->Edit();
-        doc.StrnFDS->FieldByName(QStringLiteral("IS_STQUANT")).SetAsFloat(c.counted + 1);
+        doc.LinesDataSet().Post();
+        doc.LinesDataSet().First();
+        doc.LinesDataSet().Edit();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_STQUANT")).SetAsFloat(c.counted + 1);
         EXPECT_DOUBLE_EQ(line(doc, "IS_PRICE"), c.price) << "kept when the line is counted again";
-        doc.StrnFDS->Post();
+        doc.LinesDataSet().Post();
         doc.GoCancel();
     }
 }
@@ -326,7 +328,7 @@ TEST_F(StockDocFormTest, TerminalStockDocumentsAreCountedAndALineOpensItsItem)
     terminalEntry->trigger();
     ASSERT_EQ(offered.size(), 1);
     EXPECT_TRUE(offered.at(0).startsWith(QStringLiteral(" 2 02/03/2026"))) << offered.at(0).toStdString();
-    doc.StrnFDS->First();
+    doc.LinesDataSet().First();
     EXPECT_DOUBLE_EQ(line(doc, "IS_STQUANT"), 7.25);
     EXPECT_DOUBLE_EQ(line(doc, "IS_QUANT"), -4.75);
 
@@ -346,7 +348,7 @@ TEST_F(StockDocFormTest, TerminalStockDocumentsAreCountedAndALineOpensItsItem)
                 item->close();
             }
     });
-    doc.StrnFDS->First();
+    doc.LinesDataSet().First();
     doc.OpenLineItem();
     EXPECT_EQ(opened, QStringLiteral("I1"));
 }

@@ -395,7 +395,7 @@ TEST_F(SupplierDataFormsTest, MassSalesExportWritesTheLinesOfEachDocumentInTurn)
     EXPECT_EQ(form->windowTitle(), u"Μαζική Εξαγωγή Παραστατικών"_s);
     EXPECT_FALSE(form->RecNew->isVisible());
     QTemporaryDir dir;
-    form->AskFileName = [&](QWidget *) { return dir.filePath(u"sales.txt"_s); };
+    form->SetAskFileName([&](QWidget *) { return dir.filePath(u"sales.txt"_s); });
     const auto exported = [&] {
         form->ExportDataBtnClick();
         QFile written(dir.filePath(u"sales.txt"_s));

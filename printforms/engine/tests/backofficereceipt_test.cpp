@@ -4,6 +4,7 @@
 #include <printforms/engine/PrintFormsRegistration.h>
 
 #include <testsupport/docforms/docforms_fixture.h>
+#include <testsupport/docforms/documentdialogs.h>
 #include <testsupport/scopedhook.h>
 
 #include <documents/forms/DocumentPrint.h>
@@ -127,7 +128,7 @@ TEST_P(BackOfficeRetailReceipt, TheLineIsPricedAndPrintedAsItsSeriesSays)
     window->activateWindow();
     settle();
     window->NoBalanceNotice = true;
-    window->RunPaymentDialog = [](TDocumentForm &) { return true; };
+    ReplaceDialog(*window, &TDocumentForm::TDialogs::RunPaymentDialog, [](TDocumentForm &) { return true; });
     ASSERT_EQ(window->GetState(), T_GenBase::fsInsert) << window->LastRefusal().toStdString();
 
     window->EdPartyCode->setFocus();
@@ -137,7 +138,7 @@ TEST_P(BackOfficeRetailReceipt, TheLineIsPricedAndPrintedAsItsSeriesSays)
     settle();
     enter(QStringLiteral("K1"));
     enter(QStringLiteral("2"));
-    TDataSet &line = *window->StrnFDS;
+    TDataSet &line = window->LinesDataSet();
     EXPECT_DOUBLE_EQ(line.FieldByName(QStringLiteral("IS_PRICE")).AsFloat(), receipt.PriceShown)
         << texts().join(u'|').toStdString();
     if (receipt.TypedPrice)
