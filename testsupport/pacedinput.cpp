@@ -167,10 +167,24 @@ void TPacedInput::Play()
     QEventLoop loop;
     QTimer timer;
     timer.setInterval(Interval);
+    QElapsedTimer waiting;
     // The timer keeps its pace while a message box or pick list runs a loop of its own.
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         if (s_held > 0)
             return;
+        // On a display the keys and clicks reach the program in their own time: the next goes
+        // once the program shows what the last one did, as a person waits to see it (the last
+        // step's too, before the test reads the window).
+        if (RealInput()) {
+            if (const QString pending = RealInputPending(next < steps.size()); !pending.isEmpty()) {
+                if (!waiting.isValid())
+                    waiting.start();
+                if (waiting.elapsed() < 20000)
+                    return;
+                ADD_FAILURE() << "after 20 s " << pending.toStdString();
+            }
+            waiting.invalidate();
+        }
         if (next >= steps.size()) {
             timer.stop();
             loop.quit();

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QExposeEvent>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <QPaintEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +29,10 @@
 #include <X11/keysym.h>
 
 #include <iostream>
+
+// Xlib names an event type Expose, as Qt names one of its own.
+constexpr int XExpose = Expose;
+#undef Expose
 
 namespace {
 
@@ -169,6 +178,141 @@ void Press(Display *x, KeyCode code, bool down)
     XTestFakeKeyEvent(x, code, down ? True : False, CurrentTime);
 }
 
+// What tells when the program has had the keys and clicks given through the display: a window
+// of the program's own, never shown, that the test's connection sends an exposure after each key
+// or click. The X server hands a client its events in the order it makes them, and the program
+// takes them through one queue in that order, so the exposure reaches this window only once the
+// key or click before it has been delivered (a box it opened is then up, a key it dropped
+// dropped); the event it then posts itself, of low priority, comes once the work queued before
+// it is done. It also hears the close the window manager sends the program for Alt+F4.
+class TInputMark final : public QWindow
+{
+public:
+    TInputMark() { create(); }
+
+    // Sends the next mark after what the test's connection gave so far.
+    void Send(Display *x)
+    {
+        m_sent = m_sent % 30000 + 1;
+        XEvent event {};
+        event.xexpose.type = XExpose;
+        event.xexpose.window = ::Window(winId());
+        // The mark's number, where the exposed area starts.
+        event.xexpose.x = m_sent;
+        event.xexpose.width = 1;
+        event.xexpose.height = 1;
+        XSendEvent(x, ::Window(winId()), False, NoEventMask, &event);
+        XSync(x, False);
+    }
+    // The program has had every mark sent, and done the work queued before the last.
+    bool Had() const { return m_sent == 0 || m_had.contains(QPoint(m_sent, 0)); }
+
+    // Awaits the program's close event that a close by the window manager gives.
+    void AwaitClose()
+    {
+        if (!m_watching) {
+            qApp->installEventFilter(this);
+            m_watching = true;
+        }
+        m_closeAwaited = true;
+    }
+    bool CloseAwaited() const { return m_closeAwaited; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose || event->type() == QEvent::Paint) {
+            const QRegion &area = event->type() == QEvent::Paint ? static_cast<QPaintEvent *>(event)->region()
+                                                                 : ExposedArea(static_cast<QExposeEvent *>(event));
+            QCoreApplication::postEvent(this, new TMarkHad(area), Qt::LowEventPriority);
+            return true;
+        }
+        if (event->type() == TMarkHad::Type) {
+            m_had = static_cast<TMarkHad *>(event)->Marks;
+            return true;
+        }
+        return QWindow::event(event);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && event->spontaneous() && qobject_cast<QWindow *>(watched))
+            m_closeAwaited = false;
+        return QWindow::eventFilter(watched, event);
+    }
+
+private:
+    class TMarkHad final : public QEvent
+    {
+    public:
+        static constexpr QEvent::Type Type = QEvent::Type(QEvent::User + 157);
+        explicit TMarkHad(const QRegion &marks) : QEvent(Type), Marks(marks) {}
+        // The marks come as one area where the program joins exposures that queue up.
+        const QRegion Marks;
+    };
+
+    static const QRegion &ExposedArea(QExposeEvent *event)
+    {
+        // The exposed area: the mark's number (an exposure, not a paint request, of a window
+        // never shown).
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        return event->region();
+        QT_WARNING_POP
+    }
+
+    int m_sent = 0;
+    QRegion m_had;
+    bool m_watching = false;
+    bool m_closeAwaited = false;
+};
+
+TInputMark &Mark()
+{
+    // Made with the first key or click, gone with the program's platform (post routines run
+    // while it stands).
+    static TInputMark *mark = [] {
+        qAddPostRoutine([] {
+            delete mark;
+            mark = nullptr;
+        });
+        return new TInputMark;
+    }();
+    return *mark;
+}
+
+// Waits until the X server has carried out what the program asked of it so far (a window shown or
+// hidden, a grab of the mouse let go, the focus set): a round trip on the program's own connection.
+void SyncProgram()
+{
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->display())
+        XSync(x11->display(), False);
+}
+
+// Whether the X server holds the input focus in top's window (or a window inside it): where
+// the keys the test extension gives go, whatever the program believes of its active window.
+bool HoldsInputFocus(Display *x, Window top)
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    const Window root = DefaultRootWindow(x);
+    while (focus != None && focus != PointerRoot && focus != root) {
+        if (focus == top)
+            return true;
+        Window parentRoot = None;
+        Window parent = None;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x, focus, &parentRoot, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        focus = parent;
+    }
+    return false;
+}
+
 } // namespace
 
 TRealDisplay::TRealDisplay()
@@ -290,6 +434,7 @@ void RealKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         Press(x, *it, false);
     XSync(x, False);
+    Mark().Send(x);
 }
 
 void RealClick(QPoint global)
@@ -301,13 +446,52 @@ void RealClick(QPoint global)
     }
     XTestFakeMotionEvent(x, -1, global.x(), global.y(), CurrentTime);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XSync(x, False);
+    Mark().Send(x);
+    // The button comes up once the program has had its press, as under a person's finger: a
+    // list the press closed has let the mouse go by then, a cell it opened is open.
+    if (!QTest::qWaitFor([] { return Mark().Had(); }, 20000))
+        ADD_FAILURE() << "the program has not had the press after 20 s";
+    SyncProgram();
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
     XSync(x, False);
+    Mark().Send(x);
 }
 
 void RealCloseActiveWindow()
 {
+    // The window manager takes Alt+F4 and asks the program to close in its own time.
+    Mark().AwaitClose();
     RealKey(Qt::Key_F4, Qt::AltModifier, QString());
+}
+
+QString RealInputPending(bool input)
+{
+    Display *x = Keyboard().display();
+    if (!x)
+        return QStringLiteral("no connection to the display");
+    const TInputMark &mark = Mark();
+    if (!mark.Had())
+        return QStringLiteral("the program has not had the last key or click");
+    if (mark.CloseAwaited())
+        return QStringLiteral("the window manager's close has not reached the program");
+    if (!input)
+        return QString();
+    // What the program asked of the X server (a window shown or hidden, a grab taken or let go)
+    // is done before the next key or click is made there.
+    SyncProgram();
+    // An open list or menu holds the keyboard and the mouse: what comes goes to it wherever the
+    // focus is.
+    if (QApplication::activePopupWidget())
+        return QString();
+    QWindow *active = QGuiApplication::focusWindow();
+    if (!active)
+        return QStringLiteral("no window of the program is active");
+    if (QWindow *modal = QGuiApplication::modalWindow(); modal && active != modal && !modal->isAncestorOf(active))
+        return QStringLiteral("the box in front (%1) is not active yet").arg(modal->title());
+    if (!HoldsInputFocus(x, Window(active->winId())))
+        return QStringLiteral("the display's keyboard focus is not in the active window (%1)").arg(active->title());
+    return QString();
 }
 
 TProgramFrame::TProgramFrame() : m_window(new QMainWindow), m_area(new QMdiArea(m_window))

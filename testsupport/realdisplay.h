@@ -56,6 +56,14 @@ void RealKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);
 void RealClick(QPoint global);
 void RealCloseActiveWindow();
 
+// What a person would still wait for, as the program shows it, before the next key or click
+// (input set) or before reading the window: every key and click given so far had by the program
+// (a box it opened up, the work it queued done) and a close asked of the window manager heard;
+// before a key or click also the display's keyboard focus in the window the program holds
+// active, a box in front active itself (a list open holds keyboard and mouse wherever the focus
+// is). Empty once the program is there.
+QString RealInputPending(bool input);
+
 // The program's frame as a clerk sees it on the display: a main window that covers the
 // screen with the work area in it, where a window opens as a sub-window at the area's top
 // left as the program opens its windows (T_MainForm::ShowChildForm), deleted when it closes.

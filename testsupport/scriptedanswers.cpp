@@ -87,8 +87,14 @@ void AnswerInTheBox(const MessageRequest &request, int answer)
             }
             press->setFocus();
             if (RealInput()) {
-                // The key goes where the display sends it: the box must be the active window.
-                (void)QTest::qWaitForWindowActive(modal, 2000);
+                // The key goes where the display sends it: the box must be the active window,
+                // the display's keyboard focus in it, as a clerk sees it in front.
+                QString pending;
+                if (!QTest::qWaitFor([&] {
+                        pending = RealInputPending(true);
+                        return pending.isEmpty() && QGuiApplication::focusWindow() == modal->windowHandle();
+                    }, 20000))
+                    ADD_FAILURE() << "the box is not in front after 20 s: " << pending.toStdString();
                 RealKey(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
             } else {
                 QTest::keyClick(press, Qt::Key_Tab);

@@ -148,11 +148,6 @@ TEST_F(UnitsGridFuzz, DISABLED_OnTheDisplay)
 
 TEST(UnitsGridOnDisplay, GeneratedAndKeptSequences)
 {
-    // Played when asked for (HESTOVA_GRID_FUZZ or HESTOVA_GRID_STEPS), not in the suite's own
-    // runs: on a loaded machine a kept sequence's Escape on a new row is now and then heard
-    // before the row's question (1 run of 6 at a load of 15), an open fault of the display runs.
-    if (!GridRunByHand())
-        GTEST_SKIP() << "the units grid on the display is played by hand (HESTOVA_GRID_FUZZ)";
     RunOnRealDisplay("UnitsGridFuzz.DISABLED_OnTheDisplay", 1200, GridRunByHand());
 }
 
