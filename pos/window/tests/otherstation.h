@@ -19,7 +19,7 @@
 // till movement of the same operator through the till's own store.
 
 // A save under way at another station: its transaction has changed rows and not
-// ended yet, so it holds them locked until Release.
+// ended yet, so it holds them locked until Release (stored) or Abandon (undone).
 class OtherStation
 {
 public:
@@ -32,6 +32,7 @@ public:
     }
     void Hold(const QString &sql) { fb::ExecuteWrite(m_transaction, sql); }
     void Release() { m_transaction.commit(); }
+    void Abandon() { m_transaction.rollback(); }
 
 private:
     fb::Connection m_connection;

@@ -1,5 +1,6 @@
 #include "pos/window/RetailServiceDialogs.h"
 #include "pos/window/TRetailCustomerDesk.h"
+#include "pos/window/tests/otherstation.h"
 #include "pos/window/tests/poswindowfixture.h"
 
 #include "pos/engine/RetailRecords.h"
@@ -20,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -295,6 +298,50 @@ TEST_F(ServiceDialogsTest, ACustomerCardNeverOverwritesAChangeStoredSinceItWasRe
         if (c.elsewhere.startsWith(u"UPDATE ACCOUNT SET ACC_NAME")) {
             EXPECT_EQ(Value(QStringLiteral("SELECT ACC_NAME FROM ACCOUNT WHERE ACC_ID = 901")).toString(),
                       QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΥ"));
+        }
+    }
+}
+
+// Another station is saving the same customer as the cashier accepts the card:
+// the card's save waits for that station's lock. Stored there, its change stays
+// and the cashier is told the card was not stored; undone there, the card's
+// change is stored.
+TEST_F(ServiceDialogsTest, ACustomerCardWaitsForASaveUnderWayElsewhereAndNeverOverwritesIt)
+{
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "stored elsewhere" : "undone elsewhere");
+        Exec(QStringLiteral("UPDATE ACCOUNT SET ACC_FLOOR = NULL WHERE ACC_ID = 901"));
+        auto window = openWindow();
+        ASSERT_TRUE(window->Activate());
+        boxes.clear();
+        OtherStation other(databasePath(), DataMod->IBase.params());
+        std::thread ending;
+        whenShown<TRetailPhoneCallForm>([&](TRetailPhoneCallForm &form) {
+            other.Hold(QStringLiteral("UPDATE ACCOUNT SET ACC_FLOOR = '7' WHERE ACC_ID = 901"));
+            ending = std::thread([&other, stored] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                if (stored)
+                    other.Release();
+                else
+                    other.Abandon();
+            });
+            form.Field(QStringLiteral("ACC_FLOOR"))->setText(QStringLiteral("3"));
+            form.accept();
+        });
+        EXPECT_EQ(window->CustomerDesk().EditCustomer(QStringLiteral("6944111222")), 1);
+        if (ending.joinable())
+            ending.join();
+        QStringList said = texts();
+        said.removeAll(QStringLiteral("Υπάρχει πελάτης λιανικής. Να αλλάξει;"));
+        EXPECT_EQ(Value(QStringLiteral("SELECT ACC_FLOOR FROM ACCOUNT WHERE ACC_ID = 901")).toString(),
+                  stored ? QStringLiteral("7") : QStringLiteral("3"));
+        if (stored) {
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said.front().endsWith(QStringLiteral("Η εγγραφή δεν θα καταχωρηθεί"))
+                        || said.front().endsWith(QStringLiteral("Οι μεταβολές σας δεν καταχωρήθηκαν.")))
+                << said.front().toStdString();
+        } else {
+            EXPECT_EQ(said, QStringList());
         }
     }
 }
