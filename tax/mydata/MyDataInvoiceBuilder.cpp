@@ -240,8 +240,7 @@ QStringList TMyDataInvoiceBuilder::GroupedDocumentStatements()
 
 QByteArray TMyDataInvoiceBuilder::BuildInvoice(int rcId, int rcPos)
 {
-    // 1. The statements on the document; the tax sums zeroed; one invoice.
-    WithheldTotal = FeesTotal = OtherTaxesTotal = StampDutyTotal = DeductionsTotal = 0;
+    // 1. The statements on the document; the tax rows emptied; one invoice.
     Taxes.clear();
     Refusal.clear();
     d->writer = std::make_unique<TInvoiceXML>();
@@ -363,9 +362,6 @@ QByteArray TMyDataInvoiceBuilder::BuildInvoice(int rcId, int rcPos)
         const TRow t(taxes);
         TMyDataTaxRow row{t.Integer("IT_TAXTYPE"), t.Text("IT_CATEGORYCODE"), t.Text("IT_CATEGORYNAME"),
                           t.Number("T_NETVALUE")};
-        double *sums[] = {&WithheldTotal, &FeesTotal, &OtherTaxesTotal, &StampDutyTotal, &DeductionsTotal};
-        if (row.TaxType >= 1 && row.TaxType <= 5)
-            *sums[row.TaxType - 1] += row.NetValue;
         TTaxesTotals entry;
         entry.taxType = QString::number(row.TaxType);
         entry.taxCategory = row.CategoryCode;

@@ -83,8 +83,6 @@ public:
     QString XmlText;
     TMyDataDocument Document;
     std::vector<TMyDataTaxRow> Taxes;
-    // The sums of the tax items by tax type 1 to 5.
-    double WithheldTotal = 0, FeesTotal = 0, OtherTaxesTotal = 0, StampDutyTotal = 0, DeductionsTotal = 0;
 
     // The setting MYDATA_INV_XSD, created with "InvoicesDoc-v1.0.10.xsd" (the schema
     // the program comes with) when missing.

@@ -201,7 +201,6 @@ TEST_F(InvoiceBuilding, StayTaxIsALineCountedOnceInTheGross)
     EXPECT_EQ(s.totalGrossValue, "19.55");
     EXPECT_TRUE(invoice.taxesTotals.empty());
     EXPECT_TRUE(builder->Taxes.empty());
-    EXPECT_EQ(builder->OtherTaxesTotal, 0.0);
     // Another other tax (category 1) is no line: it stays a tax entry of its own.
     addItem(8, {}, 3, 4);
     exec(QStringLiteral("UPDATE ITEM SET TPC_CODE = '1' WHERE IT_ID = 8"));
