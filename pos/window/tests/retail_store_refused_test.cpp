@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Kills, RecoveredCustomer,
 
 // Stopped while open, after its customer was chosen by tax id: the receipt comes
 // back under that customer with the customer's name shown and its price list
-// pricing the lines sold after the start, as before the stop.
+// pricing the lines sold after the start, as before the stop, at every start.
 TEST_F(StoreRefusedBase, AnOpenReceiptReadBackSellsOnAtItsCustomersPriceListUnderItsName)
 {
     Exec(QStringLiteral("UPDATE ACCOUNT SET ACC_PRICEID = 5 WHERE ACC_ID = 700"));
@@ -380,6 +380,14 @@ TEST_F(StoreRefusedBase, AnOpenReceiptReadBackSellsOnAtItsCustomersPriceListUnde
     EXPECT_EQ(engine().Session.CustomerName(), QStringLiteral("ΠΕΛΑΤΗΣ ΤΙΜΟΛΟΓΙΟΥ"));
     run(QStringLiteral("1001[ENTER]"));
     EXPECT_EQ(prices(), QStringLiteral("2.50/2.00/2.00"));
+
+    // Stopped again: the second start does the same.
+    const QMap<QString, QByteArray> again = JournalFiles();
+    ASSERT_NO_FATAL_FAILURE(start(TillCases[0], 1, &again));
+    EXPECT_EQ(engine().Session.CustomerId(), 700);
+    EXPECT_EQ(engine().Session.CustomerName(), QStringLiteral("ΠΕΛΑΤΗΣ ΤΙΜΟΛΟΓΙΟΥ"));
+    run(QStringLiteral("1001[ENTER]"));
+    EXPECT_EQ(prices(), QStringLiteral("2.50/2.00/2.00/2.00"));
 }
 
 } // namespace
