@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <vector>
+
 namespace {
 
 const QString CustomerColumns = QStringLiteral(
@@ -160,39 +162,67 @@ TRetailCustomer CustomerCardOf(fb::Query &query)
     return customer;
 }
 
-// What the card writes of a customer, each with its caption on the card.
+// What the card writes of a customer: the column, its caption on the card, the
+// value it stores (an empty comment or map as Null), and whether only a card that
+// read the comments and map fields writes it.
 struct TCardColumn
 {
+    const char *column;
     const char *caption;
     QVariant (*value)(const TRetailCustomer &);
     bool cardDetail;
 };
 
+QVariant TextOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
 const TCardColumn CardWrittenColumns[] = {
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Τηλέφωνο 1"), [](const TRetailCustomer &c) { return QVariant(c.Phone1); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Τηλέφωνο 2"), [](const TRetailCustomer &c) { return QVariant(c.Phone2); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Κωδικός"), [](const TRetailCustomer &c) { return QVariant(c.Code); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Α.Φ.Μ."), [](const TRetailCustomer &c) { return QVariant(c.TaxId); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Επωνυμία"), [](const TRetailCustomer &c) { return QVariant(c.Name); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Διακριτική Επωνυμία"),
+    {"ACC_CODE", QT_TRANSLATE_NOOP("TRetailDBForm", "Κωδικός"), [](const TRetailCustomer &c) { return QVariant(c.Code); }, false},
+    {"ACC_NAME", QT_TRANSLATE_NOOP("TRetailDBForm", "Επωνυμία"), [](const TRetailCustomer &c) { return QVariant(c.Name); }, false},
+    {"ACC_DNAME", QT_TRANSLATE_NOOP("TRetailDBForm", "Διακριτική Επωνυμία"),
      [](const TRetailCustomer &c) { return QVariant(c.SecondName); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Επάγγελμα"), [](const TRetailCustomer &c) { return QVariant(c.Occupation); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Δ.Ο.Υ."), [](const TRetailCustomer &c) { return QVariant(c.TaxOffice); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Διεύθυνση 1"), [](const TRetailCustomer &c) { return QVariant(c.Address1); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Αριθμός Διεύθυνσης"),
-     [](const TRetailCustomer &c) { return QVariant(c.StreetNo); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Διεύθυνση 2"), [](const TRetailCustomer &c) { return QVariant(c.Address2); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Όροφος"), [](const TRetailCustomer &c) { return QVariant(c.Floor); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Περιοχή"), [](const TRetailCustomer &c) { return QVariant(c.Area); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Ταχ.Κώδικας"), [](const TRetailCustomer &c) { return QVariant(c.PostCode); }, false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Τιμοκατάλογος"),
-     [](const TRetailCustomer &c) { return c.PriceListId.isNull() ? QVariant() : QVariant(c.PriceListId.toLongLong()); },
+    {"ACC_PHONE1", QT_TRANSLATE_NOOP("TRetailDBForm", "Τηλέφωνο 1"), [](const TRetailCustomer &c) { return QVariant(c.Phone1); },
      false},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Σχόλια"), [](const TRetailCustomer &c) { return QVariant(c.Comments); }, true},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Συντεταγμένες"),
-     [](const TRetailCustomer &c) { return QVariant(c.Latitude + u' ' + c.Longitude); }, true},
-    {QT_TRANSLATE_NOOP("TRetailDBForm", "Χάρτης"), [](const TRetailCustomer &c) { return QVariant(c.Map); }, true},
+    {"ACC_PHONE2", QT_TRANSLATE_NOOP("TRetailDBForm", "Τηλέφωνο 2"), [](const TRetailCustomer &c) { return QVariant(c.Phone2); },
+     false},
+    {"ACC_ADDR1", QT_TRANSLATE_NOOP("TRetailDBForm", "Διεύθυνση 1"),
+     [](const TRetailCustomer &c) { return QVariant(c.Address1); }, false},
+    {"ACC_ADDR1NO", QT_TRANSLATE_NOOP("TRetailDBForm", "Αριθμός Διεύθυνσης"),
+     [](const TRetailCustomer &c) { return QVariant(c.StreetNo); }, false},
+    {"ACC_ADDR2", QT_TRANSLATE_NOOP("TRetailDBForm", "Διεύθυνση 2"),
+     [](const TRetailCustomer &c) { return QVariant(c.Address2); }, false},
+    {"ACC_AREA", QT_TRANSLATE_NOOP("TRetailDBForm", "Περιοχή"), [](const TRetailCustomer &c) { return QVariant(c.Area); }, false},
+    {"ACC_ZIP", QT_TRANSLATE_NOOP("TRetailDBForm", "Ταχ.Κώδικας"), [](const TRetailCustomer &c) { return QVariant(c.PostCode); },
+     false},
+    {"ACC_FLOOR", QT_TRANSLATE_NOOP("TRetailDBForm", "Όροφος"), [](const TRetailCustomer &c) { return QVariant(c.Floor); }, false},
+    {"ACC_AFM", QT_TRANSLATE_NOOP("TRetailDBForm", "Α.Φ.Μ."), [](const TRetailCustomer &c) { return QVariant(c.TaxId); }, false},
+    {"ACC_PRICEID", QT_TRANSLATE_NOOP("TRetailDBForm", "Τιμοκατάλογος"), [](const TRetailCustomer &c) { return c.PriceListId; },
+     false},
+    {"ACC_JOB", QT_TRANSLATE_NOOP("TRetailDBForm", "Επάγγελμα"), [](const TRetailCustomer &c) { return QVariant(c.Occupation); },
+     false},
+    {"ACC_DOY", QT_TRANSLATE_NOOP("TRetailDBForm", "Δ.Ο.Υ."), [](const TRetailCustomer &c) { return QVariant(c.TaxOffice); },
+     false},
+    {"ACC_COMMENTS", QT_TRANSLATE_NOOP("TRetailDBForm", "Σχόλια"), [](const TRetailCustomer &c) { return TextOrNull(c.Comments); },
+     true},
+    {"ACC_LATITUDE", QT_TRANSLATE_NOOP("TRetailDBForm", "Συντεταγμένες"),
+     [](const TRetailCustomer &c) { return QVariant(c.Latitude); }, true},
+    {"ACC_LONGITUDE", QT_TRANSLATE_NOOP("TRetailDBForm", "Συντεταγμένες"),
+     [](const TRetailCustomer &c) { return QVariant(c.Longitude); }, true},
+    {"ACC_MAP", QT_TRANSLATE_NOOP("TRetailDBForm", "Χάρτης"),
+     [](const TRetailCustomer &c) { return c.Map.isEmpty() ? QVariant() : QVariant(c.Map); }, true},
 };
+
+// The columns the card writes: the comments and map fields only when it read them.
+std::vector<const TCardColumn *> WrittenColumns(bool cardDetails)
+{
+    std::vector<const TCardColumn *> columns;
+    for (const TCardColumn &column : CardWrittenColumns)
+        if (cardDetails || !column.cardDetail)
+            columns.push_back(&column);
+    return columns;
+}
 
 QString CardValueText(const QVariant &value)
 {
@@ -214,16 +244,14 @@ QString CardChangedSinceRead(fb::Transaction &transaction, const TRetailCustomer
                + tr("Οι μεταβολές σας δεν καταχωρήθηκαν.");
     const TRetailCustomer now = CustomerCardOf(row);
     QStringList lines;
-    for (const TCardColumn &column : CardWrittenColumns) {
-        if (column.cardDetail && !cardDetails)
-            continue;
-        const QVariant was = column.value(asRead);
-        const QVariant is = column.value(now);
-        if (was.typeId() == QMetaType::QByteArray) {
+    for (const TCardColumn *column : WrittenColumns(cardDetails)) {
+        const QVariant was = column->value(asRead);
+        const QVariant is = column->value(now);
+        if (was.typeId() == QMetaType::QByteArray || is.typeId() == QMetaType::QByteArray) {
             if (was.toByteArray() != is.toByteArray())
-                lines << QStringLiteral("%1: %2").arg(tr(column.caption), tr("άλλαξε"));
+                lines << QStringLiteral("%1: %2").arg(tr(column->caption), tr("άλλαξε"));
         } else if (CardValueText(was) != CardValueText(is)) {
-            lines << QStringLiteral("%1: «%2» → «%3»").arg(tr(column.caption), CardValueText(was), CardValueText(is));
+            lines << QStringLiteral("%1: «%2» → «%3»").arg(tr(column->caption), CardValueText(was), CardValueText(is));
         }
     }
     if (lines.isEmpty())
@@ -340,48 +368,22 @@ bool SaveCustomerCard(fb::Transaction &transaction, TRetailCustomer &customer, Q
         const QVariant existing = fb::SelectValue(
             transaction, QStringLiteral("SELECT ACC_ID FROM ACCOUNT WHERE ACC_ID = :ACC_ID AND ACC_TYPE = 2"),
             {{QStringLiteral("ACC_ID"), customer.Id}});
-        // The comments and the map fields only when the card read them.
-        const QString cardColumns = customer.CardDetails
-                                        ? QStringLiteral(",ACC_COMMENTS=:ACC_COMMENTS, ACC_LATITUDE=:ACC_LATITUDE, "
-                                                         "ACC_LONGITUDE=:ACC_LONGITUDE, ACC_MAP=:ACC_MAP")
-                                        : QString();
-        const QString cardInsertColumns =
-            customer.CardDetails ? QStringLiteral(",ACC_COMMENTS,ACC_LATITUDE,ACC_LONGITUDE,ACC_MAP") : QString();
-        const QString cardInsertValues =
-            customer.CardDetails ? QStringLiteral(",:ACC_COMMENTS,:ACC_LATITUDE,:ACC_LONGITUDE,:ACC_MAP") : QString();
-        QString sql;
-        if (existing.isValid())
-            sql = QStringLiteral("UPDATE ACCOUNT SET ACC_CODE=:ACC_CODE,ACC_NAME=:ACC_NAME,ACC_DNAME=:ACC_DNAME,"
-                                 "ACC_PHONE1=:ACC_PHONE1,ACC_PHONE2=:ACC_PHONE2,ACC_ADDR1=:ACC_ADDR1,ACC_ADDR1NO=:ACC_ADDR1NO,"
-                                 "ACC_ADDR2=:ACC_ADDR2,ACC_AREA=:ACC_AREA,ACC_ZIP=:ACC_ZIP,ACC_FLOOR=:ACC_FLOOR,"
-                                 "ACC_AFM=:ACC_AFM, ACC_PRICEID=:ACC_PRICEID, ACC_JOB=:ACC_JOB, ACC_DOY=:ACC_DOY")
-                  + cardColumns + QStringLiteral(" WHERE ACC_ID=:ACC_ID");
-        else
-            sql = QStringLiteral("INSERT INTO ACCOUNT (ACC_ID,ACC_TYPE,ACC_CODE,ACC_NAME,ACC_DNAME,ACC_PHONE1,ACC_PHONE2,"
-                                 "ACC_ADDR1,ACC_ADDR1NO,ACC_ADDR2,ACC_AREA,ACC_ZIP,ACC_FLOOR,ACC_AFM,ACC_PRICEID,ACC_JOB,"
-                                 "ACC_DOY")
-                  + cardInsertColumns
-                  + QStringLiteral(",CN_CODE) VALUES (GEN_ID(ACCOUNT_SEQ,1),2,:ACC_CODE,:ACC_NAME,:ACC_DNAME,"
-                                   ":ACC_PHONE1,:ACC_PHONE2,:ACC_ADDR1,:ACC_ADDR1NO,:ACC_ADDR2,:ACC_AREA,:ACC_ZIP,"
-                                   ":ACC_FLOOR,:ACC_AFM,:ACC_PRICEID,:ACC_JOB,:ACC_DOY")
-                  + cardInsertValues + QStringLiteral(",'GR') ");
+        QStringList names;
+        QStringList sets;
+        for (const TCardColumn *column : WrittenColumns(customer.CardDetails)) {
+            names << QLatin1String(column->column);
+            sets << QLatin1String(column->column) + QStringLiteral("=:") + QLatin1String(column->column);
+        }
+        const QString sql =
+            existing.isValid()
+                ? QStringLiteral("UPDATE ACCOUNT SET %1 WHERE ACC_ID=:ACC_ID").arg(sets.join(u','))
+                : QStringLiteral("INSERT INTO ACCOUNT (ACC_ID,ACC_TYPE,%1,CN_CODE) VALUES (GEN_ID(ACCOUNT_SEQ,1),2,:%2,'GR')")
+                      .arg(names.join(u','), names.join(QStringLiteral(",:")));
         fb::Query query(&transaction, sql);
-        const QVariantMap values = {
-            {QStringLiteral("ACC_CODE"), customer.Code},      {QStringLiteral("ACC_NAME"), customer.Name},
-            {QStringLiteral("ACC_DNAME"), customer.SecondName}, {QStringLiteral("ACC_PHONE1"), customer.Phone1},
-            {QStringLiteral("ACC_PHONE2"), customer.Phone2},  {QStringLiteral("ACC_ADDR1"), customer.Address1},
-            {QStringLiteral("ACC_ADDR1NO"), customer.StreetNo}, {QStringLiteral("ACC_ADDR2"), customer.Address2},
-            {QStringLiteral("ACC_AREA"), customer.Area},      {QStringLiteral("ACC_ZIP"), customer.PostCode},
-            {QStringLiteral("ACC_FLOOR"), customer.Floor},    {QStringLiteral("ACC_AFM"), customer.TaxId},
-            {QStringLiteral("ACC_PRICEID"), customer.PriceListId}, {QStringLiteral("ACC_JOB"), customer.Occupation},
-            {QStringLiteral("ACC_DOY"), customer.TaxOffice},  {QStringLiteral("ACC_ID"), customer.Id},
-            {QStringLiteral("ACC_COMMENTS"), customer.Comments.isEmpty() ? QVariant() : QVariant(customer.Comments)},
-            {QStringLiteral("ACC_LATITUDE"), customer.Latitude}, {QStringLiteral("ACC_LONGITUDE"), customer.Longitude},
-            {QStringLiteral("ACC_MAP"), customer.Map.isEmpty() ? QVariant() : QVariant(customer.Map)},
-        };
-        for (auto it = values.begin(); it != values.end(); ++it)
-            if (query.hasParam(it.key()))
-                query.setParam(it.key(), it.value());
+        for (const TCardColumn *column : WrittenColumns(customer.CardDetails))
+            query.setParam(QLatin1String(column->column), column->value(customer));
+        if (query.hasParam(QStringLiteral("ACC_ID")))
+            query.setParam(QStringLiteral("ACC_ID"), customer.Id);
         query.execute();
         transaction.commitRetaining();
         customer.Id = FindCustomerIdByCode(transaction, customer.Code);
