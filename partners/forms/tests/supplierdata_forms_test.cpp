@@ -207,6 +207,8 @@ TEST_F(SupplierDataFormsTest, TheSupplierOpenedFromTheListTakesTheSupplierWindow
     });
     poll.start(10);
     form->SupplCodeDblClick();
+    // The window deletes itself once closed: before this test's database goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FormRegistry().Unregister(u"TSupplierForm"_s);
     EXPECT_EQ(tag, 30001);
     EXPECT_FALSE(deletes);
