@@ -251,12 +251,15 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
     EXPECT_EQ(host.boxes[0].Line1, QStringLiteral("ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
 }
 
-// A special function chosen from the list takes its own right first; approved,
-// the approval stands for the command it plays that carries the same right.
+// A special function chosen from the list takes its own right first, whatever
+// the right of the command it plays (the drawer's has none); approved, the
+// approval stands for a command it plays that carries the same right.
 TEST_F(RetailDispatch, AChosenFunctionTakesItsOwnRightAndOneApproval)
 {
     engine.SetupSettings().Rights.push_back(
         {7, QStringLiteral("007"), QStringLiteral("X-Report"), 1, QStringLiteral("0"), {2}, QStringLiteral("[X-REPORT]")});
+    engine.SetupSettings().Rights.push_back(
+        {60, QStringLiteral("060"), QStringLiteral("Συρτάρι"), 2, QStringLiteral("0"), {2}, QStringLiteral("[DRAWER]")});
     host.logIn(2);
     host.OnConfirm = [](const T_RMessage &) { return true; };
     qint32 asked = 0;
@@ -267,9 +270,9 @@ TEST_F(RetailDispatch, AChosenFunctionTakesItsOwnRightAndOneApproval)
         return approve;
     };
     host.clear();
-    engine.ExecuteKeyMacro(0, QStringLiteral("007[FUNCTION]"), true);
+    engine.ExecuteKeyMacro(0, QStringLiteral("060[FUNCTION]"), true);
     EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(host.sent(RetailRequest::XReport));
+    EXPECT_FALSE(host.sent(RetailRequest::OpenDrawer));
     ASSERT_FALSE(host.boxes.isEmpty());
     EXPECT_EQ(host.boxes.last().Line1, QStringLiteral("ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
 
