@@ -151,8 +151,9 @@ TEST_F(TillRightsTest, AnInactiveOperatorOpensLogsInAndUnlocksNowhere)
         // He types his code and password at the log-in: his code is no operator's.
         window->Engine().PlayMacro(u"9[LOGIN]"_s);
         window->Engine().PlayMacro(u"9PW[ENTER]"_s);
-        EXPECT_NE(window->Engine().State(), S::Free);
+        ASSERT_NE(window->Engine().State(), S::Free);
         EXPECT_EQ(window->Engine().Receipt.StatusRecord().ClerkName.text(), QString());
+        window->Engine().PlayMacro(u"[CANCEL]"_s);
     }
     auto window = openFor(50);
     ASSERT_TRUE(window->Activate());
@@ -163,14 +164,15 @@ TEST_F(TillRightsTest, AnInactiveOperatorOpensLogsInAndUnlocksNowhere)
     // Group 3 may unlock another's till; an inactive operator of it may not. The
     // unlock asks the locking operator's password first; an empty Enter asks
     // for another operator's code.
+    // Each step types only while the unlock dialog is open.
     const auto unlockAs = [&engine](const QString &code) {
         engine.PlayMacro(u"[UNLOCK]"_s);
-        engine.PlayMacro(u"[ENTER]"_s);
-        engine.PlayMacro(code + u"[ENTER]"_s);
-        engine.PlayMacro(code + u"PW[ENTER]"_s);
+        for (const QString &step : QStringList{u"[ENTER]"_s, code + u"[ENTER]"_s, code + u"PW[ENTER]"_s})
+            if (engine.State() == S::GetUnlock)
+                engine.PlayMacro(step);
     };
     unlockAs(u"9"_s);
-    EXPECT_NE(engine.State(), S::Free);
+    ASSERT_EQ(engine.State(), S::GetUnlock);
     engine.PlayMacro(u"[CANCEL]"_s);
     ASSERT_EQ(engine.State(), S::Locked);
     // The same with an active operator of group 2 unlocks.
