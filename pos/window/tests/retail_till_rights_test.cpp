@@ -147,7 +147,7 @@ TEST_F(TillRightsTest, AnInactiveOperatorOpensLogsInAndUnlocksNowhere)
     {
         auto window = openFor(9);
         ASSERT_TRUE(window->Activate());
-        EXPECT_EQ(window->Engine().State(), S::Closed) << "no session for an inactive operator";
+        ASSERT_EQ(window->Engine().State(), S::Closed) << "no session for an inactive operator";
         // He types his code and password at the log-in: his code is no operator's.
         window->Engine().PlayMacro(u"9[LOGIN]"_s);
         window->Engine().PlayMacro(u"9PW[ENTER]"_s);
