@@ -89,8 +89,19 @@ protected:
         m_answers = std::move(answers);
         QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] {
             TGetAuthForm *dialog = approvalDialog();
-            if (!dialog || dialog->property("answered").toBool())
+            if (!dialog)
                 return;
+            if (dialog->property("answered").toBool()) {
+                // Answered and still open: what was typed never reached it. The
+                // dialog is cancelled so that the failing test ends.
+                const int polls = dialog->property("openPolls").toInt() + 1;
+                dialog->setProperty("openPolls", polls);
+                if (polls == 200) {
+                    ADD_FAILURE() << "the approval dialog stayed open after its answer";
+                    dialog->done(mrCancel);
+                }
+                return;
+            }
             dialog->setProperty("answered", true);
             ++approvalsAsked;
             EXPECT_EQ(dialog->windowTitle(), u"Έγκριση"_s);
