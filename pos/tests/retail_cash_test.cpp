@@ -195,11 +195,7 @@ TEST_P(RetailCashRights, ADeniedCashMoveRunsOnlyWithAnApproval)
     host.OnConfirm = [](const T_RMessage &) { return true; };
     qint32 asked = 0;
     bool approve = false;
-    host.OnAuthorize = [&](qint32 &level) {
-        ++asked;
-        level = 0;
-        return approve;
-    };
+    host.approveAs(0, approve, asked);
     play(QString::fromLatin1(c.Macro));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(stored.isEmpty());

@@ -264,11 +264,7 @@ TEST_F(RetailDispatch, AChosenFunctionTakesItsOwnRightAndOneApproval)
     host.OnConfirm = [](const T_RMessage &) { return true; };
     qint32 asked = 0;
     bool approve = false;
-    host.OnAuthorize = [&](qint32 &level) {
-        ++asked;
-        level = 0;
-        return approve;
-    };
+    host.approveAs(0, approve, asked);
     host.clear();
     engine.ExecuteKeyMacro(0, QStringLiteral("060[FUNCTION]"), true);
     EXPECT_EQ(asked, 1);
