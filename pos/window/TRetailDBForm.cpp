@@ -471,7 +471,14 @@ bool TRetailDBForm::HasReceiptTransactionType()
 
 qint32 TRetailDBForm::LoginByUserCode(const QString &code)
 {
-    return TakeOperator(QStringLiteral("USER_CODE = :KEY"), code);
+    // A code longer than the column holds (a barcode scanned at a closed till)
+    // names no operator; trailing blanks the database does not compare.
+    QString key = code;
+    while (key.endsWith(u' '))
+        key.chop(1);
+    if (key.size() > 5)
+        return 0;
+    return TakeOperator(QStringLiteral("USER_CODE = :KEY"), key);
 }
 
 qint32 TRetailDBForm::LoginByUserId(qint32 userId)

@@ -191,6 +191,22 @@ TEST_F(TillRightsTest, AnInactiveOperatorOpensLogsInAndUnlocksNowhere)
     EXPECT_EQ(engine.State(), S::Free);
 }
 
+// A barcode scanned while nobody is logged in is no operator's code: the till
+// keeps asking for one, and the right code logs in after it.
+TEST_F(TillRightsTest, ACodeLongerThanAnyOperatorsIsNoOperatorsCode)
+{
+    auto window = openWindow();
+    ASSERT_TRUE(window->Activate());
+    T_Retail &engine = window->Engine();
+    ASSERT_EQ(engine.State(), S::Closed);
+    run(*window, u"5201234567894[ENTER]"_s);
+    EXPECT_EQ(engine.State(), S::GetUser);
+    EXPECT_EQ(engine.Receipt.StatusRecord().ClerkName.text(), QString());
+    run(*window, u"50[ENTER]"_s);
+    run(*window, u"50PW[ENTER]"_s);
+    EXPECT_EQ(engine.State(), S::Free);
+}
+
 // A command the operator's group is denied asks for an approver: cancelled or
 // an approver who lacks it too, it is refused; a supervisor's approval runs it.
 TEST_F(TillRightsTest, ADeniedCommandRunsOnlyWithAnApproversCodeAndPassword)
