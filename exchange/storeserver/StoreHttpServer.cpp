@@ -2,6 +2,7 @@
 
 #include "StoreConnectionRooms.h"
 #include "StorePeerSocket.h"
+#include "StorePortClaim.h"
 #include "StoreServerText.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -23,6 +25,7 @@
 #include <openssl/ssl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -375,6 +378,8 @@ public:
 
     // Accepts the next connection when one would find a place, else waits a little.
     void Accept();
+    // Answers who holds the port to each second server that asks.
+    void AnswerClaim();
     // A place may have come free: the parked connections take the sessions to
     // be had, and a paused listener goes on at once.
     void PlaceFreed();
@@ -417,6 +422,10 @@ public:
     std::vector<std::unique_ptr<tcp::acceptor>> Acceptors;
     std::vector<bool> Accepting;
     bool Paused = false;
+    // The claim on the port, held while the server listens, and its socket as
+    // the I/O thread waits on it.
+    std::unique_ptr<TStorePortClaim> Claim;
+    std::optional<asio::posix::stream_descriptor> ClaimSocket;
     // The tick that looks again at a paused listener and at the parked connections.
     bool Ticking = false;
     bool Promoting = false;
@@ -1209,7 +1218,23 @@ TStoreHttpServer::~TStoreHttpServer()
     Stop();
 }
 
-bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &setupTls, std::string &error)
+void TStoreHttpServerState::AnswerClaim()
+{
+    ClaimSocket->async_wait(asio::posix::stream_descriptor::wait_read, [this](const beast::error_code &error) {
+        if (error || Stopping)
+            return;
+        for (;;) {
+            const int connection = ::accept4(Claim->Descriptor(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                break;
+            Claim->Answer(connection);
+        }
+        AnswerClaim();
+    });
+}
+
+bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &setupTls, std::string &error,
+                             const std::string &ownerText)
 {
     TStoreHttpServerState &d = *m_impl;
     d.Tls.emplace(asio::ssl::context::tls_server);
@@ -1222,6 +1247,18 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
     beast::error_code failure;
     const asio::ip::address address = asio::ip::make_address(host, failure);
     tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    // The port is claimed before any socket of this server binds it: a store
+    // server that holds it already is neither joined nor disturbed. A port the
+    // system chooses is claimed once it is known.
+    const auto claim = [&](int claimed) {
+        std::string refusal;
+        d.Claim = TStorePortClaim::Claim(claimed, ownerText, refusal);
+        if (!d.Claim)
+            error = refusal;
+        return d.Claim != nullptr;
+    };
+    if (!failure && port != 0 && !claim(port))
+        return false;
     using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
     for (int listener = 0; listener < ListeningSockets && !failure; ++listener) {
         auto acceptor = std::make_unique<tcp::acceptor>(d.Io);
@@ -1234,6 +1271,11 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
             acceptor->set_option(ReusePort(true), shared);
         if (!failure)
             acceptor->bind(endpoint, failure);
+        if (!failure && !d.Claim && !claim(acceptor->local_endpoint().port())) {
+            d.Acceptors.clear();
+            d.Accepting.clear();
+            return false;
+        }
         if (!failure)
             acceptor->listen(asio::socket_base::max_listen_connections, failure);
         // The queue is taken a batch at a time without waiting (acceptWaiting).
@@ -1254,9 +1296,13 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
             break;
     }
     if (failure) {
-        error = failure.message();
+        // Held by a program that is no store server (or by a store server of
+        // another kind of build): named where the system lets this user see it.
+        const std::string holder = failure == asio::error::address_in_use ? PortListenerText(port) : std::string();
+        error = holder.empty() ? failure.message() : failure.message() + ": held by " + holder;
         d.Acceptors.clear();
         d.Accepting.clear();
+        d.Claim.reset();
         return false;
     }
     d.BoundPort = endpoint.port();
@@ -1277,6 +1323,8 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
     d.BodiesAtOnce = 2 * std::max(d.Limits.Workers, 1);
     d.Workers.emplace(static_cast<std::size_t>(std::max(d.Limits.Workers, 1)));
     d.KeepRunning.emplace(d.Io.get_executor());
+    d.ClaimSocket.emplace(d.Io, d.Claim->Descriptor());
+    d.AnswerClaim();
     d.Accept();
     d.IoThread = std::thread([&d] {
         for (;;) {
@@ -1318,6 +1366,7 @@ void TStoreHttpServer::Stop(const std::function<void()> &cancelWork)
         beast::error_code ignored;
         for (const auto &acceptor : d.Acceptors)
             acceptor->close(ignored);
+        d.ClaimSocket->cancel(ignored);
         d.Tick.cancel();
         // Closing one session changes no other's place in the list.
         for (Session *session : std::vector<Session *>(d.Sessions.begin(), d.Sessions.end()))
@@ -1341,4 +1390,9 @@ void TStoreHttpServer::Stop(const std::function<void()> &cancelWork)
     if (d.IoEnded.get_future().wait_until(begun + StopLimit) != std::future_status::ready)
         d.Io.stop();
     d.IoThread.join();
+    // The claim's socket is the claim's to close; only now may another store
+    // server take the port.
+    d.ClaimSocket->release();
+    d.ClaimSocket.reset();
+    d.Claim.reset();
 }
