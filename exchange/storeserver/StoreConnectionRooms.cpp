@@ -8,8 +8,33 @@ TStoreConnectionRooms::TStoreConnectionRooms(Limits limits, PeerTimes peerTimes)
 {
 }
 
-bool TStoreConnectionRooms::givesWay(Id id, const Entry &entry, Clock::time_point now, bool forSpeaking)
+bool TStoreConnectionRooms::idle(Id id, const Entry &entry)
 {
+    return entry.state == State::Opening && m_peerTimes(id).Owed >= m_limits.StuckTime;
+}
+
+void TStoreConnectionRooms::Served(const std::string &address, Clock::time_point now)
+{
+    if (m_shops.size() >= m_limits.Shops && m_shops.count(address) == 0) {
+        // The shop served longest ago is forgotten.
+        const auto oldest = std::min_element(m_shops.begin(), m_shops.end(),
+                                             [](const auto &a, const auto &b) { return a.second < b.second; });
+        m_shops.erase(oldest);
+    }
+    m_shops[address] = now;
+}
+
+bool TStoreConnectionRooms::IsShop(const std::string &address, Clock::time_point now) const
+{
+    const auto it = m_shops.find(address);
+    return it != m_shops.end() && now - it->second < m_limits.ShopMemory;
+}
+
+bool TStoreConnectionRooms::givesWay(Id id, const Entry &entry, Clock::time_point now, bool forSpeaking, bool forShop)
+{
+    // A shop's idle sessions give way to any newcomer, and any idle session to a shop's.
+    if ((forShop || IsShop(entry.address, now)) && idle(id, entry))
+        return true;
     switch (entry.state) {
     case State::Asking:
     case State::Working:
@@ -40,6 +65,11 @@ bool TStoreConnectionRooms::stuck(const std::string &address, Clock::time_point 
     Address &of = m_addresses.at(address);
     if (of.stuckMoment == m_moment)
         return of.stuck;
+    if (IsShop(address, now)) {
+        of.stuckMoment = m_moment;
+        of.stuck = false;
+        return false;
+    }
     of.stuckMoment = m_moment;
     of.stuck = false;
     if (of.lastHead && now - *of.lastHead < m_limits.StuckTime)
@@ -58,10 +88,11 @@ bool TStoreConnectionRooms::stuck(const std::string &address, Clock::time_point 
 }
 
 std::optional<TStoreConnectionRooms::Id> TStoreConnectionRooms::firstGivingWay(const std::list<Id> &ids,
-                                                                               Clock::time_point now, bool forSpeaking)
+                                                                               Clock::time_point now, bool forSpeaking,
+                                                                               bool forShop)
 {
     for (const Id id : ids)
-        if (givesWay(id, m_entries.at(id), now, forSpeaking))
+        if (givesWay(id, m_entries.at(id), now, forSpeaking, forShop))
             return id;
     return std::nullopt;
 }
@@ -238,17 +269,44 @@ bool TStoreConnectionRooms::takeHeldPlace(const std::string &address, bool speak
                                           std::vector<Id> &gone, Unwilling *none)
 {
     std::optional<Id> other;
-    if (HeldFrom(address) >= std::max(m_limits.PerAddress, 1)) {
+    const int cap = std::max(m_limits.PerAddress, 1);
+    if (IsShop(address, now) && HeldFrom(address) >= cap) {
+        // A shop's idle sessions do not count in its share: with fewer than its
+        // share at work or speaking in time, it takes a place of the budget.
+        int busy = 0;
+        for (const Id id : m_addresses.at(address).held)
+            if (!idle(id, m_entries.at(id)) && ++busy >= cap)
+                break;
+        if (busy < cap) {
+            if (m_held.size() < static_cast<size_t>(std::max(m_limits.Held, 1)))
+                return true;
+            other = firstGivingWay(m_held, now, speaking, true);
+            if (!other)
+                return false;
+            evict(*other, gone);
+            return true;
+        }
+    }
+    const bool shop = IsShop(address, now);
+    if (HeldFrom(address) >= cap) {
         // One of its own address's gives way: that frees the budget's place too.
         if (none && none->addresses.count(address) > 0)
             return false;
-        other = firstGivingWay(m_addresses.at(address).held, now, speaking);
+        other = firstGivingWay(m_addresses.at(address).held, now, speaking, shop);
         if (!other) {
             if (none)
                 none->addresses.insert(address);
             return false;
         }
     } else if (m_held.size() >= static_cast<size_t>(std::max(m_limits.Held, 1))) {
+        if (shop) {
+            // Any idle session makes way for a shop's newcomer.
+            other = firstGivingWay(m_held, now, speaking, true);
+            if (!other)
+                return false;
+            evict(*other, gone);
+            return true;
+        }
         if (none && none->held)
             return false;
         other = firstGivingWay(m_held, now, speaking);

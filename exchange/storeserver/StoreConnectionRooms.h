@@ -73,6 +73,10 @@ public:
         std::chrono::milliseconds StuckTime{300};
         // An answered connection keeps its place at least this long, while its peer reads.
         std::chrono::milliseconds ReadingTime{1000};
+        // An address where a listed device was served is a shop this long after
+        // its last such request; so many shops are remembered at most.
+        std::chrono::milliseconds ShopMemory{600000};
+        std::size_t Shops = 4096;
     };
 
     // What a connection's peer has cost so far, in its own time.
@@ -111,6 +115,16 @@ public:
     bool HeadArrived(Id id, Clock::time_point now, std::vector<Id> &gone);
     // An asking request's time is up: it is answered 503 from the waiting room.
     void Refused(Id id);
+    // A request of a listed device with the service account was admitted from
+    // its address: the address is a shop's. There a session is kept by what its
+    // peer does, not by where it comes from: one that keeps the server waiting
+    // for its head (idle) does not count in the address's share and gives way to
+    // a newcomer of the shop, which also takes the place of any idle session
+    // when the budget is spent; the shop is never stuck. So peers that share a
+    // shop's address and hold sessions without speaking, or speak late, do not
+    // keep its handhelds out.
+    void Served(const std::string &address, Clock::time_point now);
+    bool IsShop(const std::string &address, Clock::time_point now) const;
     // Its answer is out.
     void Answered(Id id, Clock::time_point now);
     // It is closed (nothing when it already gave way).
@@ -171,11 +185,15 @@ private:
     };
 
     // Whether the connection gives way; forSpeaking: to a request whose head
-    // came (then a stuck address's session gives way at once).
-    bool givesWay(Id id, const Entry &entry, Clock::time_point now, bool forSpeaking = false);
+    // came (then a stuck address's session gives way at once); forShop: to a
+    // shop's newcomer (then an idle session gives way).
+    bool givesWay(Id id, const Entry &entry, Clock::time_point now, bool forSpeaking = false, bool forShop = false);
+    // A session that keeps the server waiting for its head.
+    bool idle(Id id, const Entry &entry);
     bool stuck(const std::string &address, Clock::time_point now);
     // The first in the list (the longest in its place) that gives way.
-    std::optional<Id> firstGivingWay(const std::list<Id> &ids, Clock::time_point now, bool forSpeaking = false);
+    std::optional<Id> firstGivingWay(const std::list<Id> &ids, Clock::time_point now, bool forSpeaking = false,
+                                     bool forShop = false);
     // A held place for the address: free, or one that gives way (removed, added
     // to gone); speaking: for a request whose head came.
     bool takeHeldPlace(const std::string &address, bool speaking, Clock::time_point now, std::vector<Id> &gone,
@@ -193,6 +211,8 @@ private:
     const PeerTimes m_peerTimes;
     std::unordered_map<Id, Entry> m_entries;
     std::unordered_map<std::string, Address> m_addresses;
+    // The shops' addresses, with when a listed device was last served from each.
+    std::unordered_map<std::string, Clock::time_point> m_shops;
     // In the order they took their place.
     std::list<Id> m_gate;
     std::list<Id> m_held;

@@ -793,6 +793,9 @@ private:
             write(std::move(m_answer));
             return;
         }
+        // A listed device with the service account: its address is a shop's.
+        if (!m_beyondLimit)
+            m_server.Rooms->Served(m_address, std::chrono::steady_clock::now());
         if (m_server.Stopping) {
             Close();
             return;

@@ -297,6 +297,133 @@ void TGreetingCrowd::run(int port, int peers, std::vector<std::string> addresses
     m_open = 0;
 }
 
+TSessionCrowd::TSessionCrowd(int port, int peers, std::vector<std::string> addresses,
+                             std::optional<std::chrono::milliseconds> headAfter)
+{
+    m_thread = std::thread([this, port, peers, addresses = std::move(addresses), headAfter] {
+        run(port, peers, addresses, headAfter);
+    });
+}
+
+TSessionCrowd::~TSessionCrowd()
+{
+    Stop();
+}
+
+void TSessionCrowd::Stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TSessionCrowd::run(int port, int peers, std::vector<std::string> addresses,
+                        std::optional<std::chrono::milliseconds> headAfter)
+{
+    SSL_CTX *context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
+    const std::string request = UsersRequest();
+    struct Peer
+    {
+        int fd = -1;
+        SSL *ssl = nullptr;
+        bool shaken = false;
+        bool sent = false;
+        std::chrono::steady_clock::time_point sendAt;
+    };
+    std::vector<Peer> crowd(static_cast<size_t>(peers));
+    sockaddr_in server {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto close = [&](Peer &peer) {
+        if (peer.ssl)
+            SSL_free(peer.ssl);
+        if (peer.fd >= 0)
+            ::close(peer.fd);
+        peer = Peer {};
+    };
+    const auto connectPeer = [&](Peer &peer, size_t index) {
+        peer.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (peer.fd < 0)
+            return;
+        sockaddr_in source {};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, addresses[index % addresses.size()].c_str(), &source.sin_addr);
+        if (::bind(peer.fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) != 0
+            || (::connect(peer.fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0
+                && errno != EINPROGRESS)) {
+            close(peer);
+            return;
+        }
+        peer.ssl = SSL_new(context);
+        SSL_set_fd(peer.ssl, peer.fd);
+        SSL_set_connect_state(peer.ssl);
+        ++m_connections;
+    };
+    std::vector<pollfd> polled;
+    std::vector<size_t> which;
+    char dropped[4096];
+    while (!m_stop) {
+        polled.clear();
+        which.clear();
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            Peer &peer = crowd[i];
+            if (peer.fd < 0) {
+                connectPeer(peer, i);
+                if (peer.fd < 0)
+                    continue;
+            }
+            if (peer.shaken && headAfter && !peer.sent && now >= peer.sendAt) {
+                peer.sent = SSL_write(peer.ssl, request.data(), static_cast<int>(request.size())) > 0;
+                if (!peer.sent) {
+                    ++m_letGo;
+                    close(peer);
+                    continue;
+                }
+            }
+            polled.push_back({peer.fd, static_cast<short>(POLLIN | POLLRDHUP | (peer.shaken ? 0 : POLLOUT)), 0});
+            which.push_back(i);
+        }
+        ::poll(polled.data(), polled.size(), 10);
+        for (size_t k = 0; k < polled.size(); ++k) {
+            Peer &peer = crowd[which[k]];
+            if (polled[k].revents == 0)
+                continue;
+            if (!peer.shaken) {
+                const int result = SSL_do_handshake(peer.ssl);
+                if (result == 1) {
+                    peer.shaken = true;
+                    peer.sendAt = std::chrono::steady_clock::now() + headAfter.value_or(std::chrono::milliseconds(0));
+                    ++m_handshakes;
+                } else {
+                    const int error = SSL_get_error(peer.ssl, result);
+                    if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+                        ++m_letGo;
+                        close(peer);
+                    }
+                }
+                ERR_clear_error();
+                continue;
+            }
+            // The answer (or the close) is read and dropped; the peer then comes again.
+            const int n = SSL_read(peer.ssl, dropped, sizeof dropped);
+            if (n <= 0) {
+                const int error = SSL_get_error(peer.ssl, n);
+                if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+                    m_letGo += peer.sent ? 0 : 1;
+                    close(peer);
+                }
+                ERR_clear_error();
+            }
+        }
+    }
+    for (Peer &peer : crowd)
+        close(peer);
+    SSL_CTX_free(context);
+}
+
 std::string TStormAnswers::Text() const
 {
     std::string text;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -117,6 +118,37 @@ private:
     std::atomic<int> m_connections { 0 };
     std::atomic<int> m_letGo { 0 };
     std::atomic<int> m_open { 0 };
+    std::thread m_thread;
+};
+
+// Peers that each finish the TLS handshake and then say nothing, or (with a
+// head delay) send the listed handheld's request that long after the handshake
+// and read its answer; from the addresses in turn, each connecting again as soon
+// as the server lets it go or has answered it; from a thread of their own, until
+// stopped.
+class TSessionCrowd final
+{
+public:
+    TSessionCrowd(int port, int peers, std::vector<std::string> addresses,
+                  std::optional<std::chrono::milliseconds> headAfter = std::nullopt);
+    ~TSessionCrowd();
+    TSessionCrowd(const TSessionCrowd &) = delete;
+    TSessionCrowd &operator=(const TSessionCrowd &) = delete;
+
+    void Stop();
+    // Connections made so far, handshakes finished, and connections the server
+    // let go before an answer.
+    int Connections() const { return m_connections; }
+    int Handshakes() const { return m_handshakes; }
+    int LetGo() const { return m_letGo; }
+
+private:
+    void run(int port, int peers, std::vector<std::string> addresses, std::optional<std::chrono::milliseconds> headAfter);
+
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_connections { 0 };
+    std::atomic<int> m_handshakes { 0 };
+    std::atomic<int> m_letGo { 0 };
     std::thread m_thread;
 };
 
