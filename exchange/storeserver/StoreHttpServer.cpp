@@ -434,6 +434,8 @@ public:
     // process has none left; -1 while that connection uses it.
     int Spare = -1;
     bool SpareInUse = false;
+    // Sessions that gave their places up and are being answered 503, outside the budget.
+    int Leaving = 0;
     // Bodies being read, at most so many at once, and those waiting their turn.
     int BodiesRead = 0;
     int BodiesAtOnce = 2;
@@ -497,6 +499,8 @@ public:
 
     ~Session()
     {
+        if (m_leaving)
+            --m_server.Leaving;
         bodyEnded();
         leave();
         m_server.Sessions.erase(m_at);
@@ -530,6 +534,24 @@ public:
     {
         if (!m_closed)
             startTls();
+    }
+
+    // It gives its place up for another: a session whose TLS is up and whose
+    // head has not come is told 503 with Retry-After on its way out (its peer,
+    // slow but maybe a client, reads that rather than a reset when it sends its
+    // request), as long as few are being told at once; any other ends at once.
+    void GiveWay()
+    {
+        if (m_closed)
+            return;
+        if (!m_tlsUp || m_headArrived || m_writing || m_answered || m_server.Leaving >= m_server.Room.Gate) {
+            Close();
+            return;
+        }
+        leave();
+        m_leaving = true;
+        ++m_server.Leaving;
+        refuse();
     }
 
     // Ends the connection at once, without an answer.
@@ -569,9 +591,11 @@ private:
         }
     }
 
+    // In the waiting room, or outside the rooms (past the last descriptor, or
+    // giving its place up): it is answered with the shorter grace.
     bool isWaiting() const
     {
-        return m_beyondLimit || m_server.Rooms->PlaceOf(m_id) == TStoreConnectionRooms::Place::Waiting;
+        return m_beyondLimit || m_leaving || m_server.Rooms->PlaceOf(m_id) == TStoreConnectionRooms::Place::Waiting;
     }
 
     // The greeting is read into a buffer of its own, a little at a time, until
@@ -1034,6 +1058,8 @@ private:
     // The close waits for the head's read to end.
     bool m_lingerDue = false;
     bool m_left = false;
+    // It gave its place up and is being told so.
+    bool m_leaving = false;
     bool m_closed = false;
 };
 
@@ -1187,7 +1213,7 @@ void TStoreHttpServerState::CloseAll(const std::vector<TStoreConnectionRooms::Id
 {
     for (const TStoreConnectionRooms::Id id : gone)
         if (const auto it = ById.find(id); it != ById.end())
-            it->second->Close();
+            it->second->GiveWay();
 }
 
 bool TStoreHttpServerState::ReleaseSpare()

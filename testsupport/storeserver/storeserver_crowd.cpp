@@ -492,7 +492,7 @@ void Count(TStormAnswers &answers, const StormAttempt &attempt)
 } // namespace
 
 TStormResult RunStorm(int port, const std::vector<TStormClient> &clients, int attempts,
-                      std::chrono::milliseconds silentFor)
+                      std::chrono::milliseconds silentFor, int rounds)
 {
     TStormResult result;
     std::mutex mutex;
@@ -502,14 +502,20 @@ TStormResult RunStorm(int port, const std::vector<TStormClient> &clients, int at
     for (const TStormClient &client : clients)
         threads.emplace_back([&, client] {
             ready.arrive_and_wait();
+            int served = 0;
             for (int n = 0; n < attempts; ++n) {
                 const StormAttempt attempt = AttemptOnce(port, client, silentFor);
                 {
                     const std::lock_guard lock(mutex);
-                    if (n == 0)
+                    if (n == 0 && served == 0)
                         Count(result.First, attempt);
                     Count(result.All, attempt);
                     if (attempt.Status != 0 && attempt.Status != 503) {
+                        if (++served < rounds) {
+                            // It asks again at once, with its tries afresh.
+                            n = -1;
+                            continue;
+                        }
                         ++result.Served;
                         return;
                     }

@@ -189,6 +189,8 @@ struct TStormResult
 // own, and reads the answer until the server closes; one that sent nothing for
 // silentFor after connecting counts as silent. A client answered 503
 // with Retry-After waits that long and asks again; one reset or left without
-// an answer asks again at once; each at most attempts times.
+// an answer asks again at once; each at most attempts times. A client served
+// asks again at once until it was served rounds times (Served counts those
+// served every round).
 TStormResult RunStorm(int port, const std::vector<TStormClient> &clients, int attempts,
-                      std::chrono::milliseconds silentFor);
+                      std::chrono::milliseconds silentFor, int rounds = 1);

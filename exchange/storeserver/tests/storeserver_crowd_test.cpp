@@ -390,6 +390,8 @@ struct StormCase
     bool bodies;
     // Clients from one address (behind one NAT), else ten from each address.
     bool oneAddress;
+    // Each client served asks again at once, until served so many times.
+    int rounds = 1;
 };
 
 void PrintTo(const StormCase &c, std::ostream *out)
@@ -434,7 +436,7 @@ TEST_P(StoreServerStormTest, EveryRequestIsAnsweredAndThoseToldToWaitAreServed)
         clients.push_back({ LoopbackAddress(c.oneAddress ? 0 : i / 10), i % 8 == 7 ? tooLarge : request });
     // A client held back silent past the quiet time may be taken for a silent
     // peer and cut off when the server is full: that is counted apart.
-    const TStormResult storm = RunStorm(port, clients, 6, TStoreConnectionRooms::Limits().QuietTime);
+    const TStormResult storm = RunStorm(port, clients, 6, TStoreConnectionRooms::Limits().QuietTime, c.rounds);
     program.closeWriteChannel();
     const bool ended = program.waitForFinished(30000);
     output += program.readAll();
@@ -451,7 +453,7 @@ TEST_P(StoreServerStormTest, EveryRequestIsAnsweredAndThoseToldToWaitAreServed)
     std::map<int, int> finals = storm.All.Statuses;
     finals.erase(503);
     const int refusedBodies = !c.bodies ? 0 : c.clients / 8;
-    std::map<int, int> expected { { 200, c.clients - refusedBodies } };
+    std::map<int, int> expected { { 200, (c.clients - refusedBodies) * c.rounds } };
     if (refusedBodies > 0)
         expected[413] = refusedBodies;
     EXPECT_EQ(finals, expected);
@@ -462,9 +464,13 @@ TEST_P(StoreServerStormTest, EveryRequestIsAnsweredAndThoseToldToWaitAreServed)
 INSTANTIATE_TEST_SUITE_P(Storms, StoreServerStormTest,
                          ::testing::Values(StormCase { "600 clients at once", 600, false, false },
                                            StormCase { "600 clients at once from one address", 600, false, true },
-                                           StormCase { "480 clients sending bodies", 480, true, false }),
+                                           StormCase { "480 clients sending bodies", 480, true, false },
+                                           StormCase { "600 clients asking again at once", 600, false, false, 4 }),
                          [](const ::testing::TestParamInfo<StormCase> &info) {
-                             return std::string(info.param.bodies ? "Bodies" : info.param.oneAddress ? "OneAddress" : "Requests");
+                             return std::string(info.param.rounds > 1 ? "AskingAgain"
+                                                    : info.param.bodies ? "Bodies"
+                                                    : info.param.oneAddress ? "OneAddress"
+                                                                            : "Requests");
                          });
 
 // Past the last descriptor the process may open the listener cannot take a

@@ -6,6 +6,8 @@
 // runs 40 handhelds and 500 peers and prints the figures.
 #include <testsupport/storeserver/storeserver_crowd.h>
 
+#include <core/data/DataMod.h>
+
 #include <QProcess>
 
 #include <algorithm>
@@ -97,3 +99,34 @@ INSTANTIATE_TEST_SUITE_P(Crowds, StoreServerShopTest,
                                            ShopCase {"Stalling500", 500, std::nullopt, true},
                                            ShopCase {"HeadsLate500", 500, 1900ms, true}),
                          [](const ::testing::TestParamInfo<ShopCase> &info) { return std::string(info.param.name); });
+
+// A session that gives its place up before its head has come (here an idle one
+// of the shop's, for a newcomer of the shop when every place is taken) is told
+// 503 with Retry-After on its way out: a client that was only slow, and sends
+// its request then, reads that answer rather than a reset.
+TEST_F(StoreServerTest, ASessionThatGivesWayIsAnswered503)
+{
+    listDevice(QStringLiteral("HH-1"));
+    startServer([](TStoreServerSettings &settings) { settings.MaxConnections = 8; });
+    TClientRequest first = authorised("GET", "users");
+    first.From = ShopAddress;
+    ASSERT_EQ(fetch(first).Status, 200);
+    // The shop's held sessions, all idle (their TLS is up and no head comes).
+    std::vector<std::unique_ptr<TRawTlsPeer>> idle;
+    for (int i = 0; i < 8; ++i) {
+        idle.push_back(std::make_unique<TRawTlsPeer>());
+        ASSERT_TRUE(idle.back()->Connect(server->Port(), true, ShopAddress.c_str())) << i;
+    }
+    std::this_thread::sleep_for(500ms);
+    // A newcomer of the shop takes the place of one of them.
+    ASSERT_EQ(StatusLine(Ask(server->Port(), ShopAddress, UsersRequest(), 10s)), "HTTP/1.1 200 OK");
+    int refused = 0;
+    for (size_t i = 0; i < idle.size(); ++i) {
+        idle[i]->Send(UsersRequest());
+        const std::string answer = idle[i]->ReadUntilClosed(10s);
+        EXPECT_FALSE(idle[i]->WasReset()) << i;
+        EXPECT_TRUE(IsRefusal(answer) || StatusLine(answer) == "HTTP/1.1 200 OK") << i << ": " << answer;
+        refused += IsRefusal(answer);
+    }
+    EXPECT_GE(refused, 1);
+}
