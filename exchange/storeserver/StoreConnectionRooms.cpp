@@ -8,9 +8,12 @@ TStoreConnectionRooms::TStoreConnectionRooms(Limits limits, PeerTimes peerTimes)
 {
 }
 
-bool TStoreConnectionRooms::idle(Id id, const Entry &entry)
+bool TStoreConnectionRooms::idle(Id id, Entry &entry)
 {
-    return entry.state == State::Opening && m_peerTimes(id).Owed >= m_limits.StuckTime;
+    if (entry.state != State::Opening)
+        return false;
+    entry.idle = entry.idle || m_peerTimes(id).Owed >= m_limits.StuckTime;
+    return entry.idle;
 }
 
 void TStoreConnectionRooms::Served(const std::string &address, Clock::time_point now)
@@ -30,7 +33,8 @@ bool TStoreConnectionRooms::IsShop(const std::string &address, Clock::time_point
     return it != m_shops.end() && now - it->second < m_limits.ShopMemory;
 }
 
-bool TStoreConnectionRooms::givesWay(Id id, const Entry &entry, Clock::time_point now, bool forSpeaking, bool forShop)
+bool TStoreConnectionRooms::givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking, bool forShop,
+                                     bool silentToo)
 {
     // A shop's idle sessions give way to any newcomer, and any idle session to a shop's.
     if ((forShop || IsShop(entry.address, now)) && idle(id, entry))
@@ -44,7 +48,7 @@ bool TStoreConnectionRooms::givesWay(Id id, const Entry &entry, Clock::time_poin
     case State::Greeting: {
         const PeerTime peer = m_peerTimes(id);
         if (peer.Silent)
-            return *peer.Silent >= m_limits.QuietTime;
+            return silentToo && *peer.Silent >= m_limits.QuietTime;
         return peer.Dripping || peer.Owed >= m_limits.GreetingPatience;
     }
     case State::Parked:
@@ -89,11 +93,23 @@ bool TStoreConnectionRooms::stuck(const std::string &address, Clock::time_point 
 
 std::optional<TStoreConnectionRooms::Id> TStoreConnectionRooms::firstGivingWay(const std::list<Id> &ids,
                                                                                Clock::time_point now, bool forSpeaking,
-                                                                               bool forShop)
+                                                                               bool forShop, bool silentToo)
 {
     for (const Id id : ids)
-        if (givesWay(id, m_entries.at(id), now, forSpeaking, forShop))
+        if (givesWay(id, m_entries.at(id), now, forSpeaking, forShop, silentToo))
             return id;
+    return std::nullopt;
+}
+
+std::optional<TStoreConnectionRooms::Id> TStoreConnectionRooms::firstSilent(Id id)
+{
+    for (const Id other : m_gate) {
+        if (other == id || m_entries.at(other).state != State::Greeting)
+            continue;
+        const std::optional<std::chrono::milliseconds> silent = m_peerTimes(other).Silent;
+        if (silent && *silent >= m_limits.QuietTime)
+            return other;
+    }
     return std::nullopt;
 }
 
@@ -101,27 +117,38 @@ bool TStoreConnectionRooms::CanAccept(Clock::time_point now)
 {
     ++m_moment;
     const size_t total = m_gate.size() + m_held.size() + m_waiting.size();
-    return total < static_cast<size_t>(Total()) || firstGivingWay(m_gate, now) || firstGivingWay(m_held, now)
-        || firstGivingWay(m_waiting, now);
+    return total < static_cast<size_t>(Total()) || firstGivingWay(m_gate, now, false, false, false)
+        || firstGivingWay(m_held, now) || firstGivingWay(m_waiting, now)
+        || (m_overflow < m_limits.Overflow && firstSilent(0));
 }
 
 void TStoreConnectionRooms::Arrive(Id id, const std::string &address, Clock::time_point now, std::vector<Id> &gone)
 {
     ++m_moment;
     const size_t total = m_gate.size() + m_held.size() + m_waiting.size();
+    bool overflow = false;
     if (total >= static_cast<size_t>(Total())) {
-        std::optional<Id> other = firstGivingWay(m_gate, now);
+        // A silent connection is not cut for a newcomer that may be silent
+        // itself: the newcomer comes in past the budget until it speaks.
+        std::optional<Id> other = firstGivingWay(m_gate, now, false, false, false);
         if (!other)
             other = firstGivingWay(m_held, now);
         if (!other)
             other = firstGivingWay(m_waiting, now);
-        // Past the budget only when an accept was under way as the last place went.
-        if (other)
+        // Past the budget only when an accept was under way as the last place
+        // went; one that came in past it leaves its place there to the newcomer.
+        if (other) {
+            overflow = m_entries.at(*other).overflow;
             evict(*other, gone);
+        } else {
+            overflow = m_overflow < m_limits.Overflow && firstSilent(0);
+        }
     }
     Entry &entry = m_entries[id];
     entry.address = address;
     entry.order = ++m_order;
+    entry.overflow = overflow;
+    m_overflow += overflow ? 1 : 0;
     give(id, entry, Place::Gate);
 }
 
@@ -132,6 +159,18 @@ std::optional<TStoreConnectionRooms::Place> TStoreConnectionRooms::Greeted(Id id
     Entry &entry = m_entries.at(id);
     if (entry.state != State::Greeting)
         return entry.state == State::Parked ? std::nullopt : std::optional<Place>(entry.place);
+    if (entry.overflow) {
+        // It speaks: a silent connection gives its place up to it.
+        if (const std::optional<Id> silent = firstSilent(id)) {
+            // One that came in past the budget itself leaves its own place past it.
+            const bool pastToo = m_entries.at(*silent).overflow;
+            evict(*silent, gone);
+            if (!pastToo) {
+                entry.overflow = false;
+                --m_overflow;
+            }
+        }
+    }
     const std::optional<Place> place = takeSession(entry.address, now, gone);
     if (!place) {
         entry.state = State::Parked;
@@ -395,6 +434,8 @@ void TStoreConnectionRooms::remove(Id id)
 {
     const auto it = m_entries.find(id);
     Entry &entry = it->second;
+    if (entry.overflow)
+        --m_overflow;
     if (entry.state == State::Parked)
         --m_parked;
     if (entry.state == State::Asking)

@@ -57,8 +57,13 @@ public:
         int Gate = 8;
         // A connection whose peer has sent nothing gives way once it has been
         // silent this long since it was made (also while it waited to be
-        // accepted): a real client sends its greeting right after it connects.
+        // accepted), but only to a newcomer whose greeting has come: a real
+        // client sends its greeting right after it connects, yet a loaded one
+        // may be held back, and is cut only for a client that has spoken. A
+        // newcomer that would take such a place comes in past the budget (at
+        // most Overflow at once) until its greeting shows it speaks.
         std::chrono::milliseconds QuietTime{100};
+        int Overflow = 8;
         // A greeting begun and not whole after this much of its peer's time
         // gives way: a real client writes its greeting at once, so that it
         // arrives whole whatever the client's own load.
@@ -159,6 +164,11 @@ private:
         // Its turn among the asking.
         std::list<Id>::iterator askingAt;
         std::list<Id>::iterator addressAt;
+        // Once idle, a session stays so until its head comes (its peer's debt only grows).
+        bool idle = false;
+        // It came in past the budget while only silent connections would have
+        // given way: one of them gives way once its greeting is whole.
+        bool overflow = false;
     };
     struct Address
     {
@@ -187,13 +197,16 @@ private:
     // Whether the connection gives way; forSpeaking: to a request whose head
     // came (then a stuck address's session gives way at once); forShop: to a
     // shop's newcomer (then an idle session gives way).
-    bool givesWay(Id id, const Entry &entry, Clock::time_point now, bool forSpeaking = false, bool forShop = false);
+    bool givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking = false, bool forShop = false,
+                  bool silentToo = true);
     // A session that keeps the server waiting for its head.
-    bool idle(Id id, const Entry &entry);
+    bool idle(Id id, Entry &entry);
     bool stuck(const std::string &address, Clock::time_point now);
     // The first in the list (the longest in its place) that gives way.
     std::optional<Id> firstGivingWay(const std::list<Id> &ids, Clock::time_point now, bool forSpeaking = false,
-                                     bool forShop = false);
+                                     bool forShop = false, bool silentToo = true);
+    // A connection at the gate silent past the quiet time, other than id.
+    std::optional<Id> firstSilent(Id id);
     // A held place for the address: free, or one that gives way (removed, added
     // to gone); speaking: for a request whose head came.
     bool takeHeldPlace(const std::string &address, bool speaking, Clock::time_point now, std::vector<Id> &gone,
@@ -220,6 +233,8 @@ private:
     // The asking requests, in the order their heads came.
     std::list<Id> m_asking;
     int m_parked = 0;
+    // Connections in past the budget, waiting to show they speak (Entry::overflow).
+    int m_overflow = 0;
     std::uint64_t m_order = 0;
     // Counts the calls: what is found in one stays so within it.
     std::uint64_t m_moment = 0;

@@ -128,7 +128,9 @@ ConnectionRoom RoomFor(int configured, rlim_t openFiles)
     room.Gate = room.Waiting;
     room.Held = std::max(configured, 1);
     if (openFiles != RLIM_INFINITY) {
-        const auto half = static_cast<long long>(openFiles / 2) - room.Waiting - room.Gate;
+        // The gate's size again for the connections past the budget: those that
+        // came in until they speak, and those being told 503 as they give way.
+        const auto half = static_cast<long long>(openFiles / 2) - room.Waiting - 2 * room.Gate;
         room.Held = static_cast<int>(std::clamp<long long>(half, 1, room.Held));
     }
     return room;
@@ -544,7 +546,7 @@ public:
     {
         if (m_closed)
             return;
-        if (!m_tlsUp || m_headArrived || m_writing || m_answered || m_server.Leaving >= m_server.Room.Gate) {
+        if (!m_tlsUp || m_headArrived || m_writing || m_answered || m_server.Leaving >= m_server.Room.Gate / 2) {
             Close();
             return;
         }
@@ -1344,6 +1346,7 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
     rooms.GreetingPatience = GreetingPatience;
     rooms.StuckTime = StuckTime;
     rooms.ReadingTime = ReadingTime;
+    rooms.Overflow = d.Room.Gate / 2;
     d.Rooms.emplace(rooms, [&d](TStoreConnectionRooms::Id id) {
         const auto it = d.ById.find(id);
         return it == d.ById.end() ? TStoreConnectionRooms::PeerTime {} : it->second->PeerTime();

@@ -30,6 +30,8 @@ struct ShopCase
     // Each peer sends its request that long after its handshake; none: never.
     std::optional<std::chrono::milliseconds> headAfter;
     bool full;
+    // The peers come from four other addresses, not the shop's.
+    bool elsewhere = false;
 };
 
 class StoreServerShopTest : public ::testing::TestWithParam<ShopCase>
@@ -51,7 +53,10 @@ TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreAnsweredWithinASec
 
     // The shop's handhelds have been served before the other machine comes.
     ASSERT_EQ(StatusLine(Ask(port, ShopAddress, UsersRequest(), 10s)), "HTTP/1.1 200 OK");
-    TSessionCrowd crowd(port, c.peers, {ShopAddress}, c.headAfter);
+    std::vector<std::string> crowdAddresses {ShopAddress};
+    if (c.elsewhere)
+        crowdAddresses = {LoopbackAddress(910), LoopbackAddress(911), LoopbackAddress(912), LoopbackAddress(913)};
+    TSessionCrowd crowd(port, c.peers, crowdAddresses, c.headAfter);
     // The crowd has its sessions and has outlasted the server's patience.
     std::this_thread::sleep_for(2500ms);
     const int handhelds = full ? 40 : 8;
@@ -84,9 +89,9 @@ TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreAnsweredWithinASec
     program.closeWriteChannel();
     const bool ended = program.waitForFinished(30000);
     output += program.readAll();
-    std::printf("[ figures  ] at 1,024 open files (budget %d), %d peers on the shop's address (%s): the handhelds %d of "
+    std::printf("[ figures  ] at 1,024 open files (budget %d), %d peers %s (%s): the handhelds %d of "
                 "%d within 1 s, the slowest in %lld ms; %d connections of the crowd, %d handshakes, %d let go\n",
-                budget, c.peers, c.name, withinASecond, asked, static_cast<long long>(slowest.count()),
+                budget, c.peers, c.elsewhere ? "from four other addresses" : "on the shop's address", c.name, withinASecond, asked, static_cast<long long>(slowest.count()),
                 crowd.Connections(), crowd.Handshakes(), crowd.LetGo());
     EXPECT_EQ(withinASecond, asked);
     ASSERT_TRUE(ended) << output.toStdString();
@@ -97,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Crowds, StoreServerShopTest,
                          ::testing::Values(ShopCase {"Stalling100", 100, std::nullopt, false},
                                            ShopCase {"HeadsLate100", 100, 1900ms, false},
                                            ShopCase {"Stalling500", 500, std::nullopt, true},
-                                           ShopCase {"HeadsLate500", 500, 1900ms, true}),
+                                           ShopCase {"HeadsLate500", 500, 1900ms, true},
+                                           ShopCase {"HeadsLate512From4", 512, 1900ms, true, true}),
                          [](const ::testing::TestParamInfo<ShopCase> &info) { return std::string(info.param.name); });
 
 // A session that gives its place up before its head has come (here an idle one
