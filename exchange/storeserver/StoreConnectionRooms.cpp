@@ -33,11 +33,10 @@ bool TStoreConnectionRooms::IsShop(const std::string &address, Clock::time_point
     return it != m_shops.end() && now - it->second < m_limits.ShopMemory;
 }
 
-bool TStoreConnectionRooms::givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking, bool forShop,
-                                     bool silentToo)
+bool TStoreConnectionRooms::givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking, bool silentToo)
 {
-    // A shop's idle sessions give way to any newcomer, and any idle session to a shop's.
-    if ((forShop || IsShop(entry.address, now)) && idle(id, entry))
+    // A shop's idle sessions give way to any newcomer.
+    if (IsShop(entry.address, now) && idle(id, entry))
         return true;
     switch (entry.state) {
     case State::Asking:
@@ -93,10 +92,10 @@ bool TStoreConnectionRooms::stuck(const std::string &address, Clock::time_point 
 
 std::optional<TStoreConnectionRooms::Id> TStoreConnectionRooms::firstGivingWay(const std::list<Id> &ids,
                                                                                Clock::time_point now, bool forSpeaking,
-                                                                               bool forShop, bool silentToo)
+                                                                               bool silentToo)
 {
     for (const Id id : ids)
-        if (givesWay(id, m_entries.at(id), now, forSpeaking, forShop, silentToo))
+        if (givesWay(id, m_entries.at(id), now, forSpeaking, silentToo))
             return id;
     return std::nullopt;
 }
@@ -117,7 +116,7 @@ bool TStoreConnectionRooms::CanAccept(Clock::time_point now)
 {
     ++m_moment;
     const size_t total = m_gate.size() + m_held.size() + m_waiting.size();
-    return total < static_cast<size_t>(Total()) || firstGivingWay(m_gate, now, false, false, false)
+    return total < static_cast<size_t>(Total()) || firstGivingWay(m_gate, now, false, false)
         || firstGivingWay(m_held, now) || firstGivingWay(m_waiting, now)
         || (m_overflow < m_limits.Overflow && firstSilent(0));
 }
@@ -130,7 +129,7 @@ void TStoreConnectionRooms::Arrive(Id id, const std::string &address, Clock::tim
     if (total >= static_cast<size_t>(Total())) {
         // A silent connection is not cut for a newcomer that may be silent
         // itself: the newcomer comes in past the budget until it speaks.
-        std::optional<Id> other = firstGivingWay(m_gate, now, false, false, false);
+        std::optional<Id> other = firstGivingWay(m_gate, now, false, false);
         if (!other)
             other = firstGivingWay(m_held, now);
         if (!other)
@@ -319,33 +318,24 @@ bool TStoreConnectionRooms::takeHeldPlace(const std::string &address, bool speak
         if (busy < cap) {
             if (m_held.size() < static_cast<size_t>(std::max(m_limits.Held, 1)))
                 return true;
-            other = firstGivingWay(m_held, now, speaking, true);
+            other = firstGivingWay(m_held, now, speaking);
             if (!other)
                 return false;
             evict(*other, gone);
             return true;
         }
     }
-    const bool shop = IsShop(address, now);
     if (HeldFrom(address) >= cap) {
         // One of its own address's gives way: that frees the budget's place too.
         if (none && none->addresses.count(address) > 0)
             return false;
-        other = firstGivingWay(m_addresses.at(address).held, now, speaking, shop);
+        other = firstGivingWay(m_addresses.at(address).held, now, speaking);
         if (!other) {
             if (none)
                 none->addresses.insert(address);
             return false;
         }
     } else if (m_held.size() >= static_cast<size_t>(std::max(m_limits.Held, 1))) {
-        if (shop) {
-            // Any idle session makes way for a shop's newcomer.
-            other = firstGivingWay(m_held, now, speaking, true);
-            if (!other)
-                return false;
-            evict(*other, gone);
-            return true;
-        }
         if (none && none->held)
             return false;
         other = firstGivingWay(m_held, now, speaking);

@@ -124,8 +124,7 @@ public:
     // its address: the address is a shop's. There a session is kept by what its
     // peer does, not by where it comes from: one that keeps the server waiting
     // for its head (idle) does not count in the address's share and gives way to
-    // a newcomer of the shop, which also takes the place of any idle session
-    // when the budget is spent; the shop is never stuck. So peers that share a
+    // any newcomer; the shop is never stuck. So peers that share a
     // shop's address and hold sessions without speaking, or speak late, do not
     // keep its handhelds out.
     void Served(const std::string &address, Clock::time_point now);
@@ -195,16 +194,15 @@ private:
     };
 
     // Whether the connection gives way; forSpeaking: to a request whose head
-    // came (then a stuck address's session gives way at once); forShop: to a
-    // shop's newcomer (then an idle session gives way).
-    bool givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking = false, bool forShop = false,
-                  bool silentToo = true);
+    // came (then a stuck address's session gives way at once); silentToo: also
+    // a connection silent since it was made (to a newcomer that has spoken).
+    bool givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking = false, bool silentToo = true);
     // A session that keeps the server waiting for its head.
     bool idle(Id id, Entry &entry);
     bool stuck(const std::string &address, Clock::time_point now);
     // The first in the list (the longest in its place) that gives way.
     std::optional<Id> firstGivingWay(const std::list<Id> &ids, Clock::time_point now, bool forSpeaking = false,
-                                     bool forShop = false, bool silentToo = true);
+                                     bool silentToo = true);
     // A connection at the gate silent past the quiet time, other than id.
     std::optional<Id> firstSilent(Id id);
     // A held place for the address: free, or one that gives way (removed, added

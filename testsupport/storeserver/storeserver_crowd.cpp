@@ -322,7 +322,8 @@ void TSessionCrowd::run(int port, int peers, std::vector<std::string> addresses,
 {
     SSL_CTX *context = SSL_CTX_new(TLS_client_method());
     SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
-    const std::string request = UsersRequest();
+    // A device that is not listed, without the service account: answered 403.
+    const std::string request = "GET /api.kestrano/v1/store/users HTTP/1.1\r\nHost: localhost\r\ndeviceid: PEER-1\r\n\r\n";
     struct Peer
     {
         int fd = -1;

@@ -122,8 +122,8 @@ private:
 };
 
 // Peers that each finish the TLS handshake and then say nothing, or (with a
-// head delay) send the listed handheld's request that long after the handshake
-// and read its answer; from the addresses in turn, each connecting again as soon
+// head delay) send the request of a device that is not listed that long after
+// the handshake and read its answer; from the addresses in turn, each connecting again as soon
 // as the server lets it go or has answered it; from a thread of their own, until
 // stopped.
 class TSessionCrowd final
