@@ -100,10 +100,11 @@ std::optional<TStoreConnectionRooms::Id> TStoreConnectionRooms::firstGivingWay(c
     return std::nullopt;
 }
 
-std::optional<TStoreConnectionRooms::Id> TStoreConnectionRooms::firstSilent(Id id)
+std::optional<TStoreConnectionRooms::Id> TStoreConnectionRooms::firstSilent(Id id, bool pastBudget)
 {
     for (const Id other : m_gate) {
-        if (other == id || m_entries.at(other).state != State::Greeting)
+        const Entry &entry = m_entries.at(other);
+        if (other == id || entry.state != State::Greeting || (pastBudget && !entry.overflow))
             continue;
         const std::optional<std::chrono::milliseconds> silent = m_peerTimes(other).Silent;
         if (silent && *silent >= m_limits.QuietTime)
@@ -118,7 +119,7 @@ bool TStoreConnectionRooms::CanAccept(Clock::time_point now)
     const size_t total = m_gate.size() + m_held.size() + m_waiting.size();
     return total < static_cast<size_t>(Total()) || firstGivingWay(m_gate, now, false, false)
         || firstGivingWay(m_held, now) || firstGivingWay(m_waiting, now)
-        || (m_overflow < m_limits.Overflow && firstSilent(0));
+        || (m_overflow < m_limits.Overflow && firstSilent(0)) || firstSilent(0, true);
 }
 
 void TStoreConnectionRooms::Arrive(Id id, const std::string &address, Clock::time_point now, std::vector<Id> &gone)
@@ -139,8 +140,14 @@ void TStoreConnectionRooms::Arrive(Id id, const std::string &address, Clock::tim
         if (other) {
             overflow = m_entries.at(*other).overflow;
             evict(*other, gone);
-        } else {
-            overflow = m_overflow < m_limits.Overflow && firstSilent(0);
+        } else if (m_overflow < m_limits.Overflow && firstSilent(0)) {
+            overflow = true;
+        } else if (const std::optional<Id> silent = firstSilent(0, true)) {
+            // Past the budget, one that stayed silent there makes way for the
+            // newcomer, which takes its place there: silent peers that keep
+            // coming cannot shut out a client that speaks.
+            evict(*silent, gone);
+            overflow = true;
         }
     }
     Entry &entry = m_entries[id];

@@ -61,7 +61,8 @@ public:
         // client sends its greeting right after it connects, yet a loaded one
         // may be held back, and is cut only for a client that has spoken. A
         // newcomer that would take such a place comes in past the budget (at
-        // most Overflow at once) until its greeting shows it speaks.
+        // most Overflow at once) until its greeting shows it speaks; there, one
+        // that stays silent past the quiet time makes way for the next newcomer.
         std::chrono::milliseconds QuietTime{100};
         int Overflow = 8;
         // A greeting begun and not whole after this much of its peer's time
@@ -203,8 +204,8 @@ private:
     // The first in the list (the longest in its place) that gives way.
     std::optional<Id> firstGivingWay(const std::list<Id> &ids, Clock::time_point now, bool forSpeaking = false,
                                      bool silentToo = true);
-    // A connection at the gate silent past the quiet time, other than id.
-    std::optional<Id> firstSilent(Id id);
+    // A connection at the gate silent past the quiet time, other than id; pastBudget: of those past the budget.
+    std::optional<Id> firstSilent(Id id, bool pastBudget = false);
     // A held place for the address: free, or one that gives way (removed, added
     // to gone); speaking: for a request whose head came.
     bool takeHeldPlace(const std::string &address, bool speaking, Clock::time_point now, std::vector<Id> &gone,

@@ -452,7 +452,13 @@ StormAttempt AttemptOnce(int port, const TStormClient &client, std::chrono::mill
 {
     StormAttempt attempt;
     TRawTlsPeer peer;
-    const bool connected = peer.Connect(port, true, client.From.c_str(), 30s);
+    bool connected = false;
+    if (client.HeldBack.count() == 0) {
+        connected = peer.Connect(port, true, client.From.c_str(), 30s);
+    } else if (peer.Connect(port, false, client.From.c_str(), 30s)) {
+        std::this_thread::sleep_for(client.HeldBack);
+        connected = peer.Handshake(30s);
+    }
     attempt.Silent = peer.SilentAfterConnect() >= silentFor;
     if (!connected) {
         attempt.Connected = false;

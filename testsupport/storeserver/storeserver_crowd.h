@@ -157,6 +157,9 @@ struct TStormClient
 {
     std::string From;
     std::shared_ptr<const std::string> Request;
+    // How long its own machine holds it back between its connection and its
+    // TLS greeting, at each attempt.
+    std::chrono::milliseconds HeldBack {0};
 };
 
 // What a storm's clients got, by kind: answers by status (503 only with

@@ -71,10 +71,11 @@ struct History
     {
         return c.place == Place::Gate && !c.parked && !c.spoken && now - c.made >= limits.QuietTime;
     }
-    bool anySilent(std::optional<Id> besides = std::nullopt) const
+    bool anySilent(std::optional<Id> besides = std::nullopt, bool pastBudget = false) const
     {
-        return std::any_of(open.begin(), open.end(),
-                           [&](const auto &c) { return c.first != besides && silent(c.second); });
+        return std::any_of(open.begin(), open.end(), [&](const auto &c) {
+            return c.first != besides && silent(c.second) && (!pastBudget || c.second.overflow);
+        });
     }
     int heldFrom(const std::string &address) const
     {
@@ -202,7 +203,9 @@ void RunHistory(unsigned seed, int steps)
             // one comes in past the budget instead, while there is room for it.
             const bool speakingGivesWay = h.anyGivingWay([&](const Connection &c) { return !h.silent(c); });
             const bool overflow = !speakingGivesWay && h.overflow() < h.limits.Overflow && h.anySilent();
-            const bool expected = h.total() < rooms.Total() || speakingGivesWay || overflow;
+            // Past the budget, one silent there makes way for the next newcomer.
+            const bool silentPastGoes = !speakingGivesWay && !overflow && h.anySilent(std::nullopt, true);
+            const bool expected = h.total() < rooms.Total() || speakingGivesWay || overflow || silentPastGoes;
             const bool can = rooms.CanAccept(h.now);
             EXPECT_EQ(can, expected) << "CanAccept at step " << step;
             if (!can)
@@ -214,7 +217,7 @@ void RunHistory(unsigned seed, int steps)
             std::vector<Id> gone;
             const Id id = ++h.next;
             rooms.Arrive(id, address, h.now, gone);
-            EXPECT_EQ(gone.size(), full && speakingGivesWay ? 1u : 0u)
+            EXPECT_EQ(gone.size(), full && (speakingGivesWay || silentPastGoes) ? 1u : 0u)
                 << "a connection gave way while a place was free, or none with none, or a silent one to a newcomer";
             if (gateGivesWay && !gone.empty()) {
                 EXPECT_EQ(h.open.at(gone.front()).place, Place::Gate) << "a session gave way while the gate had one to give";
@@ -222,6 +225,10 @@ void RunHistory(unsigned seed, int steps)
             // One that came in past the budget leaves its place there to the newcomer.
             const bool pastBudget = (full && !speakingGivesWay) || (!gone.empty() && h.open.count(gone.front()) > 0
                                                                     && h.open.at(gone.front()).overflow);
+            if (full && silentPastGoes && !gone.empty()) {
+                EXPECT_TRUE(h.open.at(gone.front()).overflow && h.silent(h.open.at(gone.front())))
+                    << "past the budget, not a silent one made way";
+            }
             takeGone(gone, "arrival");
             Connection &arrived = h.open[id];
             arrived.address = address;
