@@ -8,12 +8,13 @@ TStoreConnectionRooms::TStoreConnectionRooms(Limits limits, PeerTimes peerTimes)
 {
 }
 
-bool TStoreConnectionRooms::idle(Id id, Entry &entry)
+bool TStoreConnectionRooms::idle(Id id, Entry &entry, std::chrono::milliseconds atLeast)
 {
     if (entry.state != State::Opening)
         return false;
-    entry.idle = entry.idle || m_peerTimes(id).Owed >= m_limits.StuckTime;
-    return entry.idle;
+    if (entry.owedSeen < atLeast)
+        entry.owedSeen = m_peerTimes(id).Owed;
+    return entry.owedSeen >= atLeast;
 }
 
 void TStoreConnectionRooms::Served(const std::string &address, Clock::time_point now)
@@ -35,8 +36,8 @@ bool TStoreConnectionRooms::IsShop(const std::string &address, Clock::time_point
 
 bool TStoreConnectionRooms::givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking, bool silentToo)
 {
-    // A shop's idle sessions give way to any newcomer.
-    if (IsShop(entry.address, now) && idle(id, entry))
+    // A shop's sessions idle long enough give way to any newcomer.
+    if (IsShop(entry.address, now) && idle(id, entry, m_limits.ShopPatience))
         return true;
     switch (entry.state) {
     case State::Asking:
@@ -320,7 +321,7 @@ bool TStoreConnectionRooms::takeHeldPlace(const std::string &address, bool speak
         // share at work or speaking in time, it takes a place of the budget.
         int busy = 0;
         for (const Id id : m_addresses.at(address).held)
-            if (!idle(id, m_entries.at(id)) && ++busy >= cap)
+            if (!idle(id, m_entries.at(id), m_limits.StuckTime) && ++busy >= cap)
                 break;
         if (busy < cap) {
             if (m_held.size() < static_cast<size_t>(std::max(m_limits.Held, 1)))

@@ -79,6 +79,10 @@ public:
         std::chrono::milliseconds StuckTime{300};
         // An answered connection keeps its place at least this long, while its peer reads.
         std::chrono::milliseconds ReadingTime{1000};
+        // A shop's session that has kept the server waiting this long for its
+        // head gives way to any newcomer: a client slow for a moment under load
+        // keeps its place, a peer that holds it without speaking does not.
+        std::chrono::milliseconds ShopPatience{1000};
         // An address where a listed device was served is a shop this long after
         // its last such request; so many shops are remembered at most.
         std::chrono::milliseconds ShopMemory{600000};
@@ -124,8 +128,8 @@ public:
     // A request of a listed device with the service account was admitted from
     // its address: the address is a shop's. There a session is kept by what its
     // peer does, not by where it comes from: one that keeps the server waiting
-    // for its head (idle) does not count in the address's share and gives way to
-    // any newcomer; the shop is never stuck. So peers that share a
+    // for its head (idle, 300 ms) does not count in the address's share, and
+    // once idle a second gives way to any newcomer; the shop is never stuck. So peers that share a
     // shop's address and hold sessions without speaking, or speak late, do not
     // keep its handhelds out.
     void Served(const std::string &address, Clock::time_point now);
@@ -164,8 +168,8 @@ private:
         // Its turn among the asking.
         std::list<Id>::iterator askingAt;
         std::list<Id>::iterator addressAt;
-        // Once idle, a session stays so until its head comes (its peer's debt only grows).
-        bool idle = false;
+        // What its peer owed when last asked: while it opens, the debt only grows.
+        std::chrono::milliseconds owedSeen {0};
         // It came in past the budget while only silent connections would have
         // given way: one of them gives way once its greeting is whole.
         bool overflow = false;
@@ -198,8 +202,8 @@ private:
     // came (then a stuck address's session gives way at once); silentToo: also
     // a connection silent since it was made (to a newcomer that has spoken).
     bool givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking = false, bool silentToo = true);
-    // A session that keeps the server waiting for its head.
-    bool idle(Id id, Entry &entry);
+    // A session that has kept the server waiting for its head this long.
+    bool idle(Id id, Entry &entry, std::chrono::milliseconds atLeast);
     bool stuck(const std::string &address, Clock::time_point now);
     // The first in the list (the longest in its place) that gives way.
     std::optional<Id> firstGivingWay(const std::list<Id> &ids, Clock::time_point now, bool forSpeaking = false,

@@ -123,7 +123,8 @@ TEST_F(StoreServerTest, ASessionThatGivesWayIsAnswered503)
         idle.push_back(std::make_unique<TRawTlsPeer>());
         ASSERT_TRUE(idle.back()->Connect(server->Port(), true, ShopAddress.c_str())) << i;
     }
-    std::this_thread::sleep_for(500ms);
+    // They have held their places a second and more without a head.
+    std::this_thread::sleep_for(1200ms);
     // A newcomer of the shop takes the place of one of them.
     ASSERT_EQ(StatusLine(Ask(server->Port(), ShopAddress, UsersRequest(), 10s)), "HTTP/1.1 200 OK");
     int refused = 0;
