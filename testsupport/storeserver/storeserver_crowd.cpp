@@ -52,6 +52,20 @@ bool IsRefusal(const std::string &answer)
         && answer.find("\r\nRetry-After: 5\r\n") != std::string::npos;
 }
 
+std::string HandshakeAndAsk(TRawTlsPeer &peer)
+{
+    if (!peer.Handshake(20s))
+        return peer.WasReset() ? "reset in the handshake" : "handshake failed";
+    if (!peer.Send(UsersRequest()))
+        return "reset while sending";
+    const std::string answer = peer.ReadUntilClosed(20s);
+    return StatusLine(answer) == "HTTP/1.1 200 OK" ? "200"
+        : IsRefusal(answer)                           ? "503 with Retry-After"
+        : peer.WasReset()                             ? "reset after the request"
+        : answer.empty()                              ? "closed without an answer"
+                                                      : StatusLine(answer);
+}
+
 std::string Ask(int port, const std::string &from, const std::string &request, std::chrono::milliseconds limit)
 {
     TRawTlsPeer peer;
@@ -175,24 +189,31 @@ std::string ClientGreeting()
     return greeting;
 }
 
+namespace {
+
+// A non-blocking connection to the server from the loopback address; -1 when none could be begun.
+int ConnectFrom(const std::string &from, const sockaddr_in &server)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in source {};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) != 0
+        || (::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0 && errno != EINPROGRESS)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 TGreetingCrowd::TGreetingCrowd(int port, int peers, std::vector<std::string> addresses,
                                std::chrono::milliseconds interval)
 {
-    m_thread = std::thread([this, port, peers, addresses = std::move(addresses), interval] {
-        run(port, peers, addresses, interval);
-    });
-}
-
-TGreetingCrowd::~TGreetingCrowd()
-{
-    Stop();
-}
-
-void TGreetingCrowd::Stop()
-{
-    m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    start([this, port, peers, addresses = std::move(addresses), interval] { run(port, peers, addresses, interval); });
 }
 
 void TGreetingCrowd::run(int port, int peers, std::vector<std::string> addresses, std::chrono::milliseconds interval)
@@ -212,19 +233,9 @@ void TGreetingCrowd::run(int port, int peers, std::vector<std::string> addresses
     server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const auto connectPeer = [&](Peer &peer, size_t index) {
         peer = Peer {};
-        peer.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        peer.fd = ConnectFrom(addresses[index % addresses.size()], server);
         if (peer.fd < 0)
             return;
-        sockaddr_in source {};
-        source.sin_family = AF_INET;
-        ::inet_pton(AF_INET, addresses[index % addresses.size()].c_str(), &source.sin_addr);
-        if (::bind(peer.fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) != 0
-            || (::connect(peer.fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0
-                && errno != EINPROGRESS)) {
-            ::close(peer.fd);
-            peer.fd = -1;
-            return;
-        }
         ++m_connections;
         ++m_open;
     };
@@ -300,21 +311,7 @@ void TGreetingCrowd::run(int port, int peers, std::vector<std::string> addresses
 TSessionCrowd::TSessionCrowd(int port, int peers, std::vector<std::string> addresses,
                              std::optional<std::chrono::milliseconds> headAfter)
 {
-    m_thread = std::thread([this, port, peers, addresses = std::move(addresses), headAfter] {
-        run(port, peers, addresses, headAfter);
-    });
-}
-
-TSessionCrowd::~TSessionCrowd()
-{
-    Stop();
-}
-
-void TSessionCrowd::Stop()
-{
-    m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    start([this, port, peers, addresses = std::move(addresses), headAfter] { run(port, peers, addresses, headAfter); });
 }
 
 void TSessionCrowd::run(int port, int peers, std::vector<std::string> addresses,
@@ -345,18 +342,9 @@ void TSessionCrowd::run(int port, int peers, std::vector<std::string> addresses,
         peer = Peer {};
     };
     const auto connectPeer = [&](Peer &peer, size_t index) {
-        peer.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        peer.fd = ConnectFrom(addresses[index % addresses.size()], server);
         if (peer.fd < 0)
             return;
-        sockaddr_in source {};
-        source.sin_family = AF_INET;
-        ::inet_pton(AF_INET, addresses[index % addresses.size()].c_str(), &source.sin_addr);
-        if (::bind(peer.fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) != 0
-            || (::connect(peer.fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0
-                && errno != EINPROGRESS)) {
-            close(peer);
-            return;
-        }
         peer.ssl = SSL_new(context);
         SSL_set_fd(peer.ssl, peer.fd);
         SSL_set_connect_state(peer.ssl);

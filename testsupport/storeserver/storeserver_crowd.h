@@ -30,6 +30,12 @@ std::string StatusLine(const std::string &answer);
 std::string UsersRequest();
 // The answer is 503 with "Retry-After: 5".
 bool IsRefusal(const std::string &answer);
+// What a peer connected without its handshake gets once it goes on: its
+// handshake, the listed handheld's request and the answer; one of "200", "503
+// with Retry-After", "reset in the handshake", "handshake failed", "reset while
+// sending", "reset after the request", "closed without an answer", or the
+// status line of another answer.
+std::string HandshakeAndAsk(TRawTlsPeer &peer);
 // A request sent in full by a raw peer from the given address: its answer (empty
 // when the connection or the handshake failed).
 std::string Ask(int port, const std::string &from, const std::string &request,
@@ -97,15 +103,37 @@ std::string ClientGreeting();
 // interval of zero, the whole of it at once and then nothing more), from the
 // addresses in turn, and connect again as soon as the server lets them go; from
 // a thread of their own, until stopped. None ever gets a handshake through.
-class TGreetingCrowd final
+// The thread a crowd of peers runs on, until stopped; a crowd stops it before
+// its own members go.
+class TCrowdThread
+{
+public:
+    TCrowdThread(const TCrowdThread &) = delete;
+    TCrowdThread &operator=(const TCrowdThread &) = delete;
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+protected:
+    TCrowdThread() = default;
+    ~TCrowdThread() { Stop(); }
+    template <typename Run> void start(Run run) { m_thread = std::thread(std::move(run)); }
+
+    std::atomic<bool> m_stop { false };
+
+private:
+    std::thread m_thread;
+};
+
+class TGreetingCrowd final : public TCrowdThread
 {
 public:
     TGreetingCrowd(int port, int peers, std::vector<std::string> addresses, std::chrono::milliseconds interval);
-    ~TGreetingCrowd();
-    TGreetingCrowd(const TGreetingCrowd &) = delete;
-    TGreetingCrowd &operator=(const TGreetingCrowd &) = delete;
+    ~TGreetingCrowd() { Stop(); }
 
-    void Stop();
     // Connections made so far, those the server let go, and those open now.
     int Connections() const { return m_connections; }
     int LetGo() const { return m_letGo; }
@@ -114,11 +142,9 @@ public:
 private:
     void run(int port, int peers, std::vector<std::string> addresses, std::chrono::milliseconds interval);
 
-    std::atomic<bool> m_stop { false };
     std::atomic<int> m_connections { 0 };
     std::atomic<int> m_letGo { 0 };
     std::atomic<int> m_open { 0 };
-    std::thread m_thread;
 };
 
 // Peers that each finish the TLS handshake and then say nothing, or (with a
@@ -126,16 +152,12 @@ private:
 // the handshake and read its answer; from the addresses in turn, each connecting again as soon
 // as the server lets it go or has answered it; from a thread of their own, until
 // stopped.
-class TSessionCrowd final
+class TSessionCrowd final : public TCrowdThread
 {
 public:
     TSessionCrowd(int port, int peers, std::vector<std::string> addresses,
                   std::optional<std::chrono::milliseconds> headAfter = std::nullopt);
-    ~TSessionCrowd();
-    TSessionCrowd(const TSessionCrowd &) = delete;
-    TSessionCrowd &operator=(const TSessionCrowd &) = delete;
-
-    void Stop();
+    ~TSessionCrowd() { Stop(); }
     // Connections made so far, handshakes finished, and connections the server
     // let go before an answer.
     int Connections() const { return m_connections; }
@@ -145,11 +167,9 @@ public:
 private:
     void run(int port, int peers, std::vector<std::string> addresses, std::optional<std::chrono::milliseconds> headAfter);
 
-    std::atomic<bool> m_stop { false };
     std::atomic<int> m_connections { 0 };
     std::atomic<int> m_handshakes { 0 };
     std::atomic<int> m_letGo { 0 };
-    std::thread m_thread;
 };
 
 // One client of a storm: its address and its whole request (head and body).
