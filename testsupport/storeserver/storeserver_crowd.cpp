@@ -309,7 +309,8 @@ void TGreetingCrowd::run(int port, int peers, std::vector<std::string> addresses
 }
 
 TSessionCrowd::TSessionCrowd(int port, int peers, std::vector<std::string> addresses,
-                             std::optional<std::chrono::milliseconds> headAfter)
+                             std::optional<std::chrono::milliseconds> headAfter, bool comeBack)
+    : m_comeBack(comeBack)
 {
     start([this, port, peers, addresses = std::move(addresses), headAfter] { run(port, peers, addresses, headAfter); });
 }
@@ -330,6 +331,8 @@ void TSessionCrowd::run(int port, int peers, std::vector<std::string> addresses,
         std::chrono::steady_clock::time_point sendAt;
     };
     std::vector<Peer> crowd(static_cast<size_t>(peers));
+    // Those that were let go and do not come back.
+    std::vector<bool> gone(crowd.size(), false);
     sockaddr_in server {};
     server.sin_family = AF_INET;
     server.sin_port = htons(static_cast<uint16_t>(port));
@@ -340,6 +343,7 @@ void TSessionCrowd::run(int port, int peers, std::vector<std::string> addresses,
         if (peer.fd >= 0)
             ::close(peer.fd);
         peer = Peer {};
+        gone[static_cast<size_t>(&peer - crowd.data())] = !m_comeBack;
     };
     const auto connectPeer = [&](Peer &peer, size_t index) {
         peer.fd = ConnectFrom(addresses[index % addresses.size()], server);
@@ -359,6 +363,8 @@ void TSessionCrowd::run(int port, int peers, std::vector<std::string> addresses,
         const auto now = std::chrono::steady_clock::now();
         for (size_t i = 0; i < crowd.size(); ++i) {
             Peer &peer = crowd[i];
+            if (peer.fd < 0 && gone[i])
+                continue;
             if (peer.fd < 0) {
                 connectPeer(peer, i);
                 if (peer.fd < 0)

@@ -149,14 +149,14 @@ private:
 
 // Peers that each finish the TLS handshake and then say nothing, or (with a
 // head delay) send the request of a device that is not listed that long after
-// the handshake and read its answer; from the addresses in turn, each connecting again as soon
-// as the server lets it go or has answered it; from a thread of their own, until
-// stopped.
+// the handshake and read its answer; from the addresses in turn, each (with
+// comeBack) connecting again as soon as the server lets it go or has answered
+// it; from a thread of their own, until stopped.
 class TSessionCrowd final : public TCrowdThread
 {
 public:
     TSessionCrowd(int port, int peers, std::vector<std::string> addresses,
-                  std::optional<std::chrono::milliseconds> headAfter = std::nullopt);
+                  std::optional<std::chrono::milliseconds> headAfter = std::nullopt, bool comeBack = true);
     ~TSessionCrowd() { Stop(); }
     // Connections made so far, handshakes finished, and connections the server
     // let go before an answer.
@@ -167,6 +167,7 @@ public:
 private:
     void run(int port, int peers, std::vector<std::string> addresses, std::optional<std::chrono::milliseconds> headAfter);
 
+    const bool m_comeBack;
     std::atomic<int> m_connections { 0 };
     std::atomic<int> m_handshakes { 0 };
     std::atomic<int> m_letGo { 0 };

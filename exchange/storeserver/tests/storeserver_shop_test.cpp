@@ -32,6 +32,8 @@ struct ShopCase
     bool full;
     // The peers come from four other addresses, not the shop's.
     bool elsewhere = false;
+    // A peer let go connects again at once.
+    bool comeBack = true;
 };
 
 class StoreServerShopTest : public ::testing::TestWithParam<ShopCase>
@@ -56,7 +58,7 @@ TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreAnsweredWithinASec
     std::vector<std::string> crowdAddresses {ShopAddress};
     if (c.elsewhere)
         crowdAddresses = {LoopbackAddress(910), LoopbackAddress(911), LoopbackAddress(912), LoopbackAddress(913)};
-    TSessionCrowd crowd(port, c.peers, crowdAddresses, c.headAfter);
+    TSessionCrowd crowd(port, c.peers, crowdAddresses, c.headAfter, c.comeBack);
     // The crowd has its sessions and has outlasted the server's patience.
     std::this_thread::sleep_for(2500ms);
     const int handhelds = full ? 40 : 8;
@@ -89,9 +91,10 @@ TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreAnsweredWithinASec
     program.closeWriteChannel();
     const bool ended = program.waitForFinished(30000);
     output += program.readAll();
-    std::printf("[ figures  ] at 1,024 open files (budget %d), %d peers %s (%s): the handhelds %d of "
+    std::printf("[ figures  ] at 1,024 open files (budget %d), %d peers %s%s (%s): the handhelds %d of "
                 "%d within 1 s, the slowest in %lld ms; %d connections of the crowd, %d handshakes, %d let go\n",
-                budget, c.peers, c.elsewhere ? "from four other addresses" : "on the shop's address", c.name, withinASecond, asked, static_cast<long long>(slowest.count()),
+                budget, c.peers, c.elsewhere ? "from four other addresses" : "on the shop's address",
+                c.comeBack ? ", coming back at once when let go," : ", not coming back when let go,", c.name, withinASecond, asked, static_cast<long long>(slowest.count()),
                 crowd.Connections(), crowd.Handshakes(), crowd.LetGo());
     EXPECT_EQ(withinASecond, asked);
     ASSERT_TRUE(ended) << output.toStdString();
@@ -103,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Crowds, StoreServerShopTest,
                                            ShopCase {"HeadsLate100", 100, 1900ms, false},
                                            ShopCase {"Stalling500", 500, std::nullopt, true},
                                            ShopCase {"HeadsLate500", 500, 1900ms, true},
-                                           ShopCase {"HeadsLate512From4", 512, 1900ms, true, true}),
+                                           ShopCase {"HeadsLate512From4", 512, 1900ms, true, true},
+                                           ShopCase {"Holding500", 500, std::nullopt, true, false, false}),
                          [](const ::testing::TestParamInfo<ShopCase> &info) { return std::string(info.param.name); });
 
 // A session that gives its place up before its head has come (here an idle one
