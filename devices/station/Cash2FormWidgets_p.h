@@ -1,7 +1,7 @@
 #pragma once
 
 // The small builders of the station set-up form's pages, shared by its layout files.
-#include "Cash2Form.h"
+#include "StationPages.h"
 
 #include "StationSettings.h"
 
@@ -26,6 +26,12 @@
 #include <functional>
 
 namespace Cash2FormWidgets {
+
+// A text of the station set-up form, translated in the form's own context.
+inline QString Tr(const char *text)
+{
+    return QCoreApplication::translate("T_Cash2Form", text);
+}
 
 // The colour, font and folder pickers a set-up page opens.
 inline std::function<QColor(const QColor &initial)> ColorChooser(QWidget *parent)
@@ -148,23 +154,6 @@ inline QPushButton *Button(const QString &caption, const QString &name)
     auto *button = new QPushButton(caption);
     button->setObjectName(name);
     return button;
-}
-
-// A tab page whose controls scroll when the dialog is small; the page's
-// content widget for the controls.
-inline QWidget *AddPage(QTabWidget *tabs, QWidget *tab, const QString &name, const QString &caption)
-{
-    tab->setObjectName(name);
-    auto *scroll = new QScrollArea(tab);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    scroll->setWidget(content);
-    auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-    tabs->addTab(tab, caption);
-    return content;
 }
 
 // The size of a monitor of this computer by its place; the last when there are fewer.
