@@ -43,7 +43,7 @@ import re
 import sys
 
 from checktree import Sources, class_definitions, class_members, line_of, test_code, tree_files
-from checkunits import Units, tokens_of
+from checkunits import Units, run_build_check, tokens_of
 
 DRIVER = "T_PointOfSalesDM"
 DRIVER_HEADER = "devices/fiscal/T_PointOfSalesDM.h"
@@ -432,12 +432,6 @@ def breaches(root, build):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: CheckDeviceFields.py <source root> <build folder>")
-    reports = breaches(sys.argv[1], sys.argv[2])
-    for report in reports:
-        print(report)
-    if reports:
-        print("Device field check: %d breach(es): outside the driver its state changes only through its operations "
-              "and faces (devices/README.md)" % len(reports))
-    sys.exit(1 if reports else 0)
+    sys.exit(run_build_check("CheckDeviceFields.py", breaches,
+                             "Device field check: %d breach(es): outside the driver its state changes only through its "
+                             "operations and faces (devices/README.md)"))

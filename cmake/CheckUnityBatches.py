@@ -36,7 +36,7 @@ import os
 import re
 import sys
 
-from checkunits import Units, tokens_of
+from checkunits import Units, run_build_check, tokens_of
 
 CLASS_KEYS = {"class", "struct", "union", "enum"}
 # Words after which a parenthesis is not a parameter list.
@@ -244,12 +244,6 @@ def breaches(root, build):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: CheckUnityBatches.py <source root> <build folder>")
-    reports = breaches(sys.argv[1], sys.argv[2])
-    for report in reports:
-        print(report)
-    if reports:
-        print("Unity batch check: %d breach(es): a function a source defines is the source's own in its unity "
-              "batch (cmake/README.md)" % len(reports))
-    sys.exit(1 if reports else 0)
+    sys.exit(run_build_check("CheckUnityBatches.py", breaches,
+                             "Unity batch check: %d breach(es): a function a source defines is the source's own in its "
+                             "unity batch (cmake/README.md)"))

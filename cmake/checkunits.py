@@ -18,7 +18,9 @@ import shlex
 import subprocess
 import tempfile
 
-from checktree import INCLUDE, PREPROCESSOR, masked, resolve_include, test_code
+import sys
+
+from checktree import INCLUDE, PREPROCESSOR, Sources, masked, resolve_include, test_code
 
 UNITY_FILE = re.compile(r"(^|/)Unity/unity_\d+_(?:cxx|c)\.(?:cxx|c)$")
 UNITY_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"\n]+)"', re.MULTILINE)
@@ -49,8 +51,8 @@ class Units:
     def __init__(self, root, build):
         self.root = os.path.realpath(root)
         self.build = os.path.realpath(build)
-        self.texts = {}
-        self.direct = {}
+        self.sources = Sources(self.root)
+        self.closures = {}
         self.mirror = None
         self.mirrored = set()
         self._deps = None
@@ -140,30 +142,17 @@ class Units:
     # -- the project's files -----------------------------------------------------------------------
 
     def text(self, relative):
-        if relative not in self.texts:
-            with open(os.path.join(self.root, relative), encoding="utf-8", errors="replace") as source:
-                self.texts[relative] = source.read()
-        return self.texts[relative]
+        return self.sources.text(relative)
 
     def includes(self, relative):
-        if relative not in self.direct:
-            text = self.text(relative)
-            if "/*" in text:
-                text = re.sub(r"/\*.*?\*/", lambda c: re.sub(r"[^\n]", " ", c.group(0)), text, flags=re.DOTALL)
-            targets = (resolve_include(self.root, relative, each.group(1)) for each in INCLUDE.finditer(text))
-            self.direct[relative] = [target for target in targets if target]
-        return self.direct[relative]
+        return self.sources.includes(relative)
 
     def closure(self, relative):
         """The file and the project headers it includes, directly or through others: what the file sees
         when it is compiled alone."""
-        seen, queue = {relative}, [relative]
-        while queue:
-            for target in self.includes(queue.pop()):
-                if target not in seen:
-                    seen.add(target)
-                    queue.append(target)
-        return seen
+        if relative not in self.closures:
+            self.closures[relative] = set(self.sources.closure(relative))
+        return self.closures[relative]
 
     # -- the unit after the preprocessor -----------------------------------------------------------
 
@@ -242,3 +231,17 @@ def tokens_of(lines):
         file, line, _, owner = lines[index]
         found.append((token.group(0), file, line, owner))
     return found
+
+
+def run_build_check(usage, breaches, summary):
+    """Runs a check over the source root and the build folder its command line names: each breach on a
+    line, then the summary with their count; the exit code 1 when there is one."""
+    if len(sys.argv) != 3:
+        sys.exit("usage: %s <source root> <build folder>" % usage)
+    found = breaches(sys.argv[1], sys.argv[2])
+    for breach in found:
+        print(breach)
+    if found:
+        print(summary % len(found))
+        return 1
+    return 0
