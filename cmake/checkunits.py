@@ -199,6 +199,9 @@ class Units:
                                     capture_output=True, text=True)
         finally:
             os.unlink(unit.name)
+        if result.returncode != 0:
+            # A unit the preprocessor cannot read would be a unit the check never saw.
+            raise RuntimeError("the preprocessor refused the unit of %s:\n%s" % (", ".join(sources), result.stderr[:2000]))
         found, current, number, owner = [], None, 0, None
         wanted = set(sources)
         prefix = os.path.realpath(self.mirror.name) + os.sep
