@@ -220,7 +220,7 @@ def batch_breaches(units, unit, lines, batch_name):
             for earlier in definitions:
                 if order[earlier[3]] >= order[later[3]] or earlier[1] in sees:
                     continue
-                if any(each[4] == earlier[4] and each[1] in sees for each in declared):
+                if any(each[4] == earlier[4] and each[1] in sees and each[1] not in order for each in declared):
                     continue                            # a header of the later source declares it too
                 key = (later[1], later[2], name)
                 if key in reported:

@@ -83,6 +83,12 @@ CASES = [
             "void TItemPriceSync::Set(int n, int m) { }\nvoid SetPrice(double n) { }\nstatic void Fill(double n);\n"
             "namespace items { void TSync::Fill(int) { } }\n"},
      None),
+    ("one signature in two files, a redefinition in the batch", {
+        **batch("pos/window/TouchKeyLayout.cpp", "pos/window/TRetailOrdersPanel.cpp"),
+        "pos/window/TouchKeyLayout.cpp": "namespace {\nvoid Run(const QString &sql)\n{\n}\n}\n",
+        "pos/window/TRetailOrdersPanel.cpp": "namespace {\nvoid Run(const QString &sql);\nvoid Run(const QString &sql)\n{\n}\n}\n"},
+     "pos/window/TRetailOrdersPanel.cpp:3: the file-local function Run is defined in pos/window/TouchKeyLayout.cpp:2 "
+     "too, in one unity batch (pos/window/CMakeFiles/pos_window.dir/Unity/unity_0_cxx.cxx): rename one or share it"),
     # The three that passed the check when it read each file's own spelling, each silently taking the
     # neighbour's overload in the batch (the static assertion holds there, fails for the file alone).
     ("functions of external linkage, each the file's own", {
