@@ -3,7 +3,10 @@
 #include "AdvertiserPanel.h"
 #include "Cash2FormWidgets_p.h"
 #include "StationHooks.h"
+#include "StationControlPage.h"
 #include "StationPages.h"
+#include "StationTablePages.h"
+#include "StationTextPages.h"
 #include "StationSettings.h"
 
 #include <devices/fiscal/T_PointOfSalesDM.h>

@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +155,16 @@ inline QPushButton *Button(const QString &caption, const QString &name)
     auto *button = new QPushButton(caption);
     button->setObjectName(name);
     return button;
+}
+
+// A row of buttons at the foot of a page, left-aligned.
+inline void ButtonRow(QVBoxLayout *layout, std::initializer_list<QWidget *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    for (QWidget *button : buttons)
+        row->addWidget(button);
+    row->addStretch(1);
+    layout->addLayout(row);
 }
 
 // The size of a monitor of this computer by its place; the last when there are fewer.

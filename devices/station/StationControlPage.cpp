@@ -1,6 +1,6 @@
 // The station set-up form's page "Έλεγχος": the device's on-screen display followed, the status page
 // refreshed every second, the operator commands and the programming dialogs.
-#include "StationPages.h"
+#include "StationControlPage.h"
 
 #include "Cash2FormWidgets_p.h"
 #include "ProgrammingForms.h"

@@ -1,30 +1,25 @@
 #pragma once
 
-// The pages of the station set-up form (T_Cash2Form), one class each: the part of
-// the holder's values each loads and stores, its rules, defaults and tests.
+// The pages of the station set-up form (T_Cash2Form) for the device's port and its
+// peripherals, one class each: the part of the holder's values each loads and stores,
+// its rules, defaults and tests. The pages of texts, tables and the device's control
+// are in StationTextPages.h, StationTablePages.h and StationControlPage.h.
 #include "StationPage.h"
 
 #include <QByteArray>
 #include <QList>
 
-#include <array>
-#include <functional>
-#include <memory>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
-class QTabWidget;
-class QTimer;
 class QVBoxLayout;
-class TAdvertiserPanel;
-class TDisplayLineMirror;
 class TDataSource;
 class TDBGrid;
 class TdxMemData;
@@ -322,208 +317,4 @@ public:
 private:
     QComboBox *m_printer;
     QComboBox *m_form;
-};
-
-// "Τερματικό POS-1" and "Τερματικό POS-2": the card terminal's text (EftParams, Eft2Params).
-class TCardTerminalPage final : public TStationPage
-{
-    Q_OBJECT
-public:
-    TCardTerminalPage(TStationPageHost &host, int terminal);
-    void Load(const TStationSettings &settings) override;
-    void Store(TStationSettings &settings) const override;
-    bool ShownForHolder() const override;
-    void SetDefaults();
-    void Pair();
-    void Test();
-
-private:
-    std::vector<TSettingsField> fields() const;
-    int m_terminal;
-    QLineEdit *m_ip;
-    QLineEdit *m_port;
-    QComboBox *m_type;
-    QLineEdit *m_serial;
-    QSpinBox *m_time;
-    QPushButton *m_test;
-};
-
-// "Μηχανισμός Μετρητών": the cash machine's text (CashTerminalParams).
-class TCashMachinePage final : public TStationPage
-{
-    Q_OBJECT
-public:
-    explicit TCashMachinePage(TStationPageHost &host);
-    void Load(const TStationSettings &settings) override;
-    void Store(TStationSettings &settings) const override;
-    void Entered() override;
-    bool ShownForHolder() const override;
-    void SetDefaults();
-    void Test();
-
-private:
-    std::vector<TSettingsField> fields() const;
-    QLineEdit *m_ip;
-    QLineEdit *m_port;
-    QComboBox *m_type;
-    QLineEdit *m_user;
-    QLineEdit *m_userName;
-    QLineEdit *m_password;
-    QPlainTextEdit *m_memo;
-};
-
-// "Display Διαφήμισης": the advertising screen's text (AdvDisplayParams).
-class TAdvertiserPage final : public TStationPage
-{
-    Q_OBJECT
-public:
-    explicit TAdvertiserPage(TStationPageHost &host);
-    void Load(const TStationSettings &settings) override;
-    void Store(TStationSettings &settings) const override;
-    bool ShownForHolder() const override;
-    TAdvertiserPanel &Panel() const { return *m_panel; }
-
-private:
-    std::vector<TSettingsField> fields() const;
-    QComboBox *m_type;
-    TAdvertiserPanel *m_panel;
-};
-
-// "Κείμενα" (kept hidden): the receipt's header and footer.
-class TReceiptTextsPage final : public TStationPage
-{
-    Q_OBJECT
-public:
-    explicit TReceiptTextsPage(TStationPageHost &host);
-    void Load(const TStationSettings &settings) override;
-    void Store(TStationSettings &settings) const override;
-    bool ShownForHolder() const override;
-
-private:
-    QPlainTextEdit *m_header;
-    QPlainTextEdit *m_footer;
-};
-
-// "Κατ. ΦΠΑ": the VAT rates (VatMDS of the form's base).
-class TVatPage : public TStationPage
-{
-    Q_OBJECT
-public:
-    TVatPage(TStationPageHost &host, TdxMemData &rows, TDataSource *source, TdxMemData &departments);
-    void Load(const TStationSettings &settings) override;
-    void Store(TStationSettings &settings) const override;
-    void Showing() override;
-    // The device's VAT rates read into the rows.
-    virtual void Read();
-    void Fill(const TArrVatData &rates);
-    // "Καθαρισμός Πίνακα ΦΠΑ": the VAT and the department rows emptied.
-    void Clear();
-
-protected:
-    TdxMemData &Rows;
-
-private:
-    TdxMemData &m_departments;
-    TDBGrid *m_grid;
-    QPushButton *m_read;
-};
-
-// "Τμήματα": the departments (DepMDS of the form's base).
-class TDepartmentPage : public TStationPage
-{
-    Q_OBJECT
-public:
-    TDepartmentPage(TStationPageHost &host, TdxMemData &rows, TDataSource *source, TVatPage &vat);
-    void Load(const TStationSettings &settings) override;
-    void Store(TStationSettings &settings) const override;
-    void Showing() override;
-    // The device's VAT rates, then its departments one number at a time.
-    virtual void Read();
-    void Fill(const TArrDepData &departments);
-    void Clear();
-
-protected:
-    TdxMemData &Rows;
-    TVatPage &Vat;
-
-private:
-    TDBGrid *m_grid;
-    QPushButton *m_read;
-};
-
-// "Πληρωμές": the payment names, read and shown, never stored.
-class TPaymentPage final : public TStationPage
-{
-    Q_OBJECT
-public:
-    TPaymentPage(TStationPageHost &host, TVatPage &vat);
-    void Load(const TStationSettings &settings) override;
-    void Showing() override;
-    void Read();
-    void Clear();
-
-private:
-    void fill(const TArrPayData &payments);
-    TVatPage &m_vat;
-    TdxMemData *m_rows;
-    TDataSource *m_source;
-    TDBGrid *m_grid;
-    QPushButton *m_read;
-};
-
-// "Τύποι Πωλήσεων": the sale types.
-class TSaleTypePage final : public TStationPage
-{
-    Q_OBJECT
-public:
-    explicit TSaleTypePage(TStationPageHost &host);
-    void Load(const TStationSettings &settings) override;
-    void Store(TStationSettings &settings) const override;
-    void Read();
-
-private:
-    void fill(const TArrSaleTypes &saleTypes);
-    TdxMemData *m_rows;
-    TDataSource *m_source;
-};
-
-// "Έλεγχος": the device's on-screen display, its status refreshed every second,
-// the operator commands and the (hidden) programming page.
-class TControlPage final : public TStationPage
-{
-    Q_OBJECT
-public:
-    explicit TControlPage(TStationPageHost &host);
-    ~TControlPage() override;  // the form stops following the device before
-    void Showing() override;
-    void Entered() override;
-    // Following the live device while the dialog is open.
-    void StartMonitor();
-    void StopMonitor();
-    void RefreshStatus();
-    void XReport();
-    void ZReport();
-    void CheckEft();
-    void Feed(qint32 lines);
-    void Coupon();
-    void ProgramVats();
-    void ProgramDepartments();
-    void ProgramPayments();
-
-private:
-    QLineEdit *m_line1;
-    QLineEdit *m_line2;
-    QTabWidget *m_pages;
-    QLabel *m_status;
-    QLineEdit *m_date;
-    QLineEdit *m_version;
-    QLineEdit *m_softVersion;
-    QLineEdit *m_receipt;
-    QLineEdit *m_fiscalNumber;
-    QLineEdit *m_operateTime;
-    std::array<QLineEdit *, 7> m_counters{}; // NAK, CHK, SKIP, ERR, No Response, DSR, CTS
-    QPlainTextEdit *m_capabilities;
-    QList<QPushButton *> m_programming;
-    QTimer *m_refresh;
-    std::unique_ptr<TDisplayLineMirror> m_mirror;
 };

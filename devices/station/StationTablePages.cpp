@@ -1,6 +1,6 @@
 // The station set-up form's pages of the device's tables: VAT rates, departments, payment names and sale
 // types, each shown in a grid, read from the device and (all but the payments) stored with the holder.
-#include "StationPages.h"
+#include "StationTablePages.h"
 
 #include "Cash2FormWidgets_p.h"
 #include "StationSettings.h"

@@ -1,6 +1,6 @@
 // The station set-up form's pages of settings texts (fields ended by character 30): the card terminals, the
 // cash machine, the advertising screen, and the receipt's texts.
-#include "StationPages.h"
+#include "StationTextPages.h"
 
 #include "AdvertiserPanel.h"
 #include "Cash2FormWidgets_p.h"

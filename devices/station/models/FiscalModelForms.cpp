@@ -1,6 +1,7 @@
 #include "FiscalModelForms.h"
 
 #include <devices/station/StationPages.h>
+#include <devices/station/StationTablePages.h>
 
 #include <devices/fiscal/T_PointOfSalesDM.h>
 #include <devices/holders/T_FiscalDeviceDM.h>

@@ -2,6 +2,7 @@
 #include "devices/station/Cash2Form.h"
 #include "devices/station/ProgrammingForms.h"
 #include "devices/station/StationPages.h"
+#include "devices/station/StationTablePages.h"
 #include "devices/station/StationSettings.h"
 
 #include <core/appfolder.h>
