@@ -42,8 +42,8 @@ and fuzz/ are not read, nor build folders (those holding CMakeCache.txt).
 import re
 import sys
 
-from checktree import Sources, class_definitions, class_members, line_of, test_code, tree_files
-from checkunits import Units, run_build_check, tokens_of
+from checktree import Sources, class_definitions, class_members, line_of, run_check, test_code, tree_files
+from checkunits import Units, tokens_of
 
 DRIVER = "T_PointOfSalesDM"
 DRIVER_HEADER = "devices/fiscal/T_PointOfSalesDM.h"
@@ -432,6 +432,6 @@ def breaches(root, build):
 
 
 if __name__ == "__main__":
-    sys.exit(run_build_check("CheckDeviceFields.py", breaches,
-                             "Device field check: %d breach(es): outside the driver its state changes only through its "
-                             "operations and faces (devices/README.md)"))
+    sys.exit(run_check("CheckDeviceFields.py", breaches,
+                       "Device field check: %d breach(es): outside the driver its state changes only through its "
+                       "operations and faces (devices/README.md)", with_build=True))

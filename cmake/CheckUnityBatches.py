@@ -36,7 +36,8 @@ import os
 import re
 import sys
 
-from checkunits import Units, run_build_check, tokens_of
+from checktree import run_check
+from checkunits import Units, tokens_of
 
 CLASS_KEYS = {"class", "struct", "union", "enum"}
 # Words after which a parenthesis is not a parameter list.
@@ -244,6 +245,6 @@ def breaches(root, build):
 
 
 if __name__ == "__main__":
-    sys.exit(run_build_check("CheckUnityBatches.py", breaches,
-                             "Unity batch check: %d breach(es): a function a source defines is the source's own in its "
-                             "unity batch (cmake/README.md)"))
+    sys.exit(run_check("CheckUnityBatches.py", breaches,
+                       "Unity batch check: %d breach(es): a function a source defines is the source's own in its "
+                       "unity batch (cmake/README.md)", with_build=True))

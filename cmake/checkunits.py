@@ -18,8 +18,6 @@ import shlex
 import subprocess
 import tempfile
 
-import sys
-
 from checktree import INCLUDE, PREPROCESSOR, Sources, masked, resolve_include, test_code
 
 UNITY_FILE = re.compile(r"(^|/)Unity/unity_\d+_(?:cxx|c)\.(?:cxx|c)$")
@@ -235,16 +233,3 @@ def tokens_of(lines):
         found.append((token.group(0), file, line, owner))
     return found
 
-
-def run_build_check(usage, breaches, summary):
-    """Runs a check over the source root and the build folder its command line names: each breach on a
-    line, then the summary with their count; the exit code 1 when there is one."""
-    if len(sys.argv) != 3:
-        sys.exit("usage: %s <source root> <build folder>" % usage)
-    found = breaches(sys.argv[1], sys.argv[2])
-    for breach in found:
-        print(breach)
-    if found:
-        print(summary % len(found))
-        return 1
-    return 0
