@@ -9,6 +9,9 @@
 #include <connectors/erp/ConnectorSettings.h>
 #include <connectors/erp/RemoteRow.h>
 #include <connectors/files/AsciiDM.h>
+#include <connectors/files/AtlDM.h>
+#include <connectors/odbc/OdbcConnection.h>
+#include <connectors/odbc/OdbcStatement.h>
 #include <connectors/imports/ItemSalesFile.h>
 #include <connectors/imports/PartyRefresh.h>
 #include <connectors/imports/SalesExport.h>
@@ -23,6 +26,7 @@
 #include <testsupport/datamodfixture.h>
 #include <testsupport/scopedhook.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +83,20 @@ QStringList Records(const QString &path)
             records << line;
     return records;
 }
+
+// The Atlantis ERP on the PostgreSQL peer (scripts/postgres-server), in a schema of
+// this test's own that the connector reaches through its connection string.
+class PeerAtlantisRun final : public TAtlantisDM
+{
+public:
+    explicit PeerAtlantisRun(QString link) : m_link(std::move(link)) {}
+
+protected:
+    QString connectionString() const override { return m_link; }
+
+private:
+    QString m_link;
+};
 
 // Seeds the documents and the ASCII connector's settings, each run of a test on
 // the same database: DataMod is open only inside a run, since a child process
@@ -308,12 +326,25 @@ TEST(SalesUpdateKilled, DISABLED_RunsUntilItsStep)
             ::raise(SIGKILL);
     };
     ScopedDataMod dataMod(qEnvironmentVariable("HESTOVA_KILL_DATABASE"));
-    SetProgramFolder(qEnvironmentVariable("HESTOVA_KILL_FOLDER"));
     const TScopedHook fileSteps(ExportFileStep(), [&](const QString &reached) {
         if (reached.startsWith(QStringLiteral("published ")))
             killAt(QStringLiteral("file ") + QFileInfo(reached.section(u' ', 1)).fileName());
     });
-    if (step.startsWith(QStringLiteral("text:"))) {
+    if (step.startsWith(QStringLiteral("odbc:"))) {
+        PeerAtlantisRun erp(qEnvironmentVariable("HESTOVA_KILL_FOLDER"));
+        bool ok = false;
+        erp.LoadSettings(ok);
+        TErpSalesExport run(DataMod->IBase, erp);
+        run.Option.DateFrom = Day;
+        run.Option.StockRetail = false;
+        QString phase;
+        run.Label = [&](const QString &label) {
+            if (!label.isEmpty())
+                phase = label == QStringLiteral("Εισπράξεις") ? QStringLiteral("payments") : QStringLiteral("documents");
+        };
+        run.Progress = [&](int position, int) { killAt(QStringLiteral("odbc:") + phase + u'@' + QString::number(position)); };
+        run.Run();
+    } else if (step.startsWith(QStringLiteral("text:"))) {
         TItemSalesTextFile file(DataMod->IBase);
         file.DateFrom = file.DateTo = Day;
         file.Step = [&](const QString &reached) { killAt(QStringLiteral("text:") + reached); };
@@ -465,6 +496,106 @@ TEST_F(SalesUpdateFilesTest, TheCustomerFileIsWrittenWholeOrNotAtAll)
             EXPECT_EQ(Records(target).size(), 2);
         }
     }
+}
+
+// The sales update through a database ERP: the rows of a run are one transaction
+// of the ERP's link, committed with the marks. A statement the ERP refuses in the
+// middle, or a run killed in the middle, leaves its tables as they were and nothing
+// marked; the next run sends each row once.
+TEST_F(SalesUpdateFilesTest, ADatabaseErpTakesARunWholeOrNotAtAll)
+{
+    const QString target = qEnvironmentVariable("HESTOVA_ODBC_TEST");
+    if (target.isEmpty())
+        GTEST_SKIP() << "HESTOVA_ODBC_TEST is not set (scripts/postgres-server)";
+    const QString schema = QStringLiteral("salesrun_%1").arg(QCoreApplication::applicationPid());
+    const QString link = target + QStringLiteral(";ConnSettings={SET search_path TO ") + schema + u'}';
+    odbc::Connection admin;
+    admin.Open(target);
+    const auto run = [&](const QString &sql) {
+        odbc::Statement statement(admin);
+        statement.ExecDirect(sql);
+    };
+    // The rows of a table and how many of them differ (by document and item or line).
+    const auto count = [&](const QString &table) {
+        odbc::Statement statement(admin);
+        const QString key = table.contains(QStringLiteral("SALES")) ? QStringLiteral("ITEMCODE")
+                                                                    : QStringLiteral("CAST(LINENUM AS VARCHAR(5))");
+        statement.ExecDirect(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT TRADECODE || '/' || %3) FROM %1.%2")
+                                 .arg(schema, table, key));
+        statement.Next();
+        return qMakePair(statement.Value(0).toInt(), statement.Value(1).toInt());
+    };
+    run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+    run(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+    QStringList sizes;
+    for (int size = 1; size <= 20; ++size)
+        sizes << QStringLiteral("SIZE%1 FLOAT").arg(size);
+    run(QStringLiteral("CREATE TABLE %1.Z1_SALESIMP_KESTRANO (DSRID VARCHAR(5), TRADECODE VARCHAR(60), DSRNUMBER "
+                       "INTEGER, DATE INTEGER, ACCCODE VARCHAR(17), BRAID VARCHAR(10), ITEMCODE VARCHAR(16), "
+                       "COLORCODE VARCHAR(15), PRICE FLOAT, PRCDISC1 FLOAT, QTY FLOAT CHECK (QTY < 4), %2, SEQ "
+                       "INTEGER)")
+            .arg(schema, sizes.join(QStringLiteral(", "))));
+    run(QStringLiteral("CREATE TABLE %1.Z1_RECEIPT_KESTRANO (DSRID INTEGER, TRADECODE VARCHAR(50), FTRDATE INTEGER, "
+                       "BRAID INTEGER, CUSCODE VARCHAR(17), TRNID INTEGER, BLLID VARCHAR(16), LINEVALUE FLOAT, "
+                       "CREDITCARDNUM VARCHAR(30), ISCREDITCARD INTEGER, INSTALLMENTS INTEGER, DUEDATE INTEGER, "
+                       "LINENUM INTEGER)")
+            .arg(schema));
+    {
+        ScopedDataMod dataMod(db.path());
+        TBinaryRecord record = DefaultRecord(Atlantis);
+        record.SetText(Layout::AtlantisPath, Layout::TextCapacity, QStringLiteral("HestovaTest"));
+        WriteRemoteData(DataMod->IBTransaction, Atlantis, record.Bytes());
+        DataMod->IBTransaction.commit();
+    }
+    const auto update = [&](QStringList *errors) {
+        ScopedDataMod dataMod(db.path());
+        PeerAtlantisRun erp(link);
+        bool ok = false;
+        erp.LoadSettings(ok);
+        erp.IsConnected(ok);
+        EXPECT_TRUE(ok);
+        TErpSalesExport export_(DataMod->IBase, erp);
+        export_.Option.DateFrom = Day;
+        export_.Option.StockRetail = false;
+        QString failure;
+        try {
+            export_.Run();
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        *errors = export_.Errors;
+        return failure;
+    };
+
+    // The fourth document's lines hold quantity 4, which the ERP refuses.
+    QStringList errors;
+    const QString failure = update(&errors);
+    EXPECT_TRUE(failure.contains(QStringLiteral("Τίποτα δεν στάλθηκε"))) << failure.toStdString();
+    EXPECT_FALSE(errors.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Z1_SALESIMP_KESTRANO")).first, 0) << "the three documents before it went back";
+    EXPECT_EQ(count(QStringLiteral("Z1_RECEIPT_KESTRANO")).first, 0);
+    EXPECT_EQ(marked(), qMakePair(0, 0));
+
+    // Killed in the middle of the documents, in a process of its own.
+    run(QStringLiteral("ALTER TABLE %1.Z1_SALESIMP_KESTRANO DROP CONSTRAINT z1_salesimp_kestrano_qty_check").arg(schema));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HESTOVA_KILL_STEP"), QStringLiteral("odbc:documents@10"));
+    environment.insert(QStringLiteral("HESTOVA_KILL_DATABASE"), db.path());
+    environment.insert(QStringLiteral("HESTOVA_KILL_FOLDER"), link);
+    ASSERT_TRUE(StartChildTest(child, "SalesUpdateKilled.DISABLED_RunsUntilItsStep", environment));
+    child.waitForFinished(-1);
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    EXPECT_EQ(count(QStringLiteral("Z1_SALESIMP_KESTRANO")).first, 0) << "the link's transaction died with it";
+    EXPECT_EQ(marked(), qMakePair(0, 0));
+
+    EXPECT_TRUE(update(&errors).isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("Z1_SALESIMP_KESTRANO")), qMakePair(Documents * 3, Documents * 3));
+    EXPECT_EQ(count(QStringLiteral("Z1_RECEIPT_KESTRANO")), qMakePair(Documents, Documents));
+    EXPECT_EQ(marked(), qMakePair(Documents * 3, Documents));
+    EXPECT_TRUE(update(&errors).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Z1_SALESIMP_KESTRANO")).first, Documents * 3) << "nothing twice";
+    run(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
 }
 
 } // namespace
