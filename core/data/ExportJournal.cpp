@@ -98,3 +98,50 @@ QStringList PlacePendingExportFiles(fb::Connection &database, QStringList *place
     transaction.commit();
     return waiting;
 }
+
+bool PublishExportFiles(const QList<TExportFile *> &files, fb::Connection *database, const QString &writer,
+                        QString &error)
+{
+    for (TExportFile *file : files) {
+        if (!file->Finish()) {
+            error = file->Error();
+            for (TExportFile *other : files)
+                other->Discard();
+            return false;
+        }
+    }
+    QString key;
+    if (database) {
+        QJsonArray records;
+        for (TExportFile *file : files)
+            records.append(file->Record());
+        try {
+            fb::Transaction transaction(database);
+            StartExportJournal(transaction);
+            key = RecordExportFiles(transaction, records, writer);
+            transaction.commit();
+        } catch (const std::exception &failure) {
+            error = QString::fromUtf8(failure.what());
+            for (TExportFile *file : files)
+                file->Discard();
+            return false;
+        }
+    }
+    for (TExportFile *file : files) {
+        if (file->Publish())
+            continue;
+        error = file->Error();
+        for (TExportFile *rest : files) {
+            if (rest->IsPublished())
+                continue;
+            if (database)
+                rest->Release();
+            else
+                rest->Discard();
+        }
+        return false;
+    }
+    if (database)
+        ForgetExportFiles(*database, key);
+    return true;
+}

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+class TExportFile;
 
 namespace fb {
 class Connection;
@@ -35,3 +38,12 @@ void ForgetExportFiles(fb::Connection &database, const QString &key);
 // list is not empty. A run that would replace a file just placed ends after placing
 // it, so that the ERP gets it before anything replaces it.
 QStringList PlacePendingExportFiles(fb::Connection &database, QStringList *placed = nullptr);
+
+// Puts files written aside (TExportFile) in place as one set, in their order: all
+// are finished (synced) first, so a disk that fills puts none in place; with a
+// database their record is committed before the first rename, so a run killed
+// between two renames is completed by PlacePendingExportFiles (at the next start
+// or run of this computer). False with the words of the first failure: without a
+// database the files not yet placed are dropped, with one they wait for the next run.
+bool PublishExportFiles(const QList<TExportFile *> &files, fb::Connection *database, const QString &writer,
+                        QString &error);
