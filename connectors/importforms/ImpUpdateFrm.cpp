@@ -205,6 +205,9 @@ void TUpdateForm::BtnOKClick()
     }
     ErrorList->addItems(run.Errors);
     ErrorCount->setText(QString::number(run.Errors.size()));
+    // A run that ended in a phase without a count leaves no busy bar behind.
+    if (Progress->maximum() == 0)
+        Progress->setMaximum(1);
     m_done = true;
     m_running = false;
     BtnOK->setEnabled(true);

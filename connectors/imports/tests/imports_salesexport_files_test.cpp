@@ -330,20 +330,26 @@ TEST(SalesUpdateKilled, DISABLED_RunsUntilItsStep)
         if (reached.startsWith(QStringLiteral("published ")))
             killAt(QStringLiteral("file ") + QFileInfo(reached.section(u' ', 1)).fileName());
     });
-    if (step.startsWith(QStringLiteral("odbc:"))) {
-        PeerAtlantisRun erp(qEnvironmentVariable("HESTOVA_KILL_FOLDER"));
+    // The sales update over a connector, killed at "<prefix><phase>@<n>" or a step of the run.
+    const auto update = [&](TRemoteDbaseDM &erp, const QString &prefix, bool unattended, bool stock) {
         bool ok = false;
         erp.LoadSettings(ok);
         TErpSalesExport run(DataMod->IBase, erp);
         run.Option.DateFrom = Day;
-        run.Option.StockRetail = false;
+        run.Option.Unattended = unattended;
+        run.Option.StockRetail = stock;
         QString phase;
         run.Label = [&](const QString &label) {
             if (!label.isEmpty())
                 phase = label == QStringLiteral("Εισπράξεις") ? QStringLiteral("payments") : QStringLiteral("documents");
         };
-        run.Progress = [&](int position, int) { killAt(QStringLiteral("odbc:") + phase + u'@' + QString::number(position)); };
+        run.Progress = [&](int position, int) { killAt(prefix + phase + u'@' + QString::number(position)); };
+        run.Step = [&](const QString &reached) { killAt(prefix + reached); };
         run.Run();
+    };
+    if (step.startsWith(QStringLiteral("odbc:"))) {
+        PeerAtlantisRun erp(qEnvironmentVariable("HESTOVA_KILL_FOLDER"));
+        update(erp, QStringLiteral("odbc:"), false, false);
     } else if (step.startsWith(QStringLiteral("text:"))) {
         TItemSalesTextFile file(DataMod->IBase);
         file.DateFrom = file.DateTo = Day;
@@ -351,19 +357,7 @@ TEST(SalesUpdateKilled, DISABLED_RunsUntilItsStep)
         file.Write(Path(qEnvironmentVariable("HESTOVA_KILL_FOLDER"), QStringLiteral("ITEMSALE.ASC")));
     } else {
         TAsciiDbaseDM connector;
-        bool ok = false;
-        connector.LoadSettings(ok);
-        TErpSalesExport run(DataMod->IBase, connector);
-        run.Option.DateFrom = Day;
-        run.Option.Unattended = true;
-        QString phase;
-        run.Label = [&](const QString &label) {
-            if (!label.isEmpty())
-                phase = label == QStringLiteral("Εισπράξεις") ? QStringLiteral("payments") : QStringLiteral("documents");
-        };
-        run.Progress = [&](int position, int) { killAt(phase + u'@' + QString::number(position)); };
-        run.Step = killAt;
-        run.Run();
+        update(connector, QString(), true, true);
     }
     printf("KILLSTEP-NOT-REACHED\n");
 }
