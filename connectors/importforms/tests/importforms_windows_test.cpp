@@ -108,6 +108,24 @@ protected:
         ImportsDbTest::TearDown();
     }
 
+    // The update window over the text files of the program folder: choose sets its
+    // boxes, then OK is pressed; the window while it lives.
+    QPointer<TUpdateForm> updateOverTextFiles(const std::function<void(TUpdateForm &)> &choose)
+    {
+        const QString programFolder = ProgramFolder();
+        SetProgramFolder(dir.path());
+        ErpConnectorFactory()[4] = [](int kind) { return std::make_unique<TAsciiDbaseDM>(kind); };
+        holder.Recreate = [this] { return holder.Create(4); };
+        auto *update = new TUpdateForm;
+        QPointer<TUpdateForm> alive(update);
+        update->show();
+        choose(*update);
+        update->BtnOK->click();
+        QCoreApplication::processEvents();
+        SetProgramFolder(programFolder);
+        return alive;
+    }
+
     TErpConnectorHolder holder;
     std::map<int, TErpConnectorMaker> savedFactory;
     TPrintDestinationDialog savedDialog;
@@ -266,18 +284,9 @@ TEST_F(ImportWindowsTest, TheUpdateWindowsOpenWithTheirPeriods)
 // send leaves no empty files in the exchange folder and says so.
 TEST_F(ImportWindowsTest, TheUpdateOverTheTextFilesSaysWhenThereWasNothingToSend)
 {
-    const QString programFolder = ProgramFolder();
-    SetProgramFolder(dir.path());
-    ErpConnectorFactory()[4] = [](int kind) { return std::make_unique<TAsciiDbaseDM>(kind); };
-    holder.Recreate = [this] { return holder.Create(4); };
-    auto *update = new TUpdateForm;
-    QPointer<TUpdateForm> alive(update);
-    update->show();
-    update->DocPurchases->setChecked(true);
     TScriptedAnswers answers{std::optional<int>(int(mrOk))};
-    update->BtnOK->click();
-    QCoreApplication::processEvents();
-    SetProgramFolder(programFolder);
+    const QPointer<TUpdateForm> alive =
+        updateOverTextFiles([](TUpdateForm &update) { update.DocPurchases->setChecked(true); });
     EXPECT_EQ(answers.Texts(),
               QStringList{QStringLiteral("Δεν βρέθηκαν κινήσεις για ενημέρωση της εμπορικής εφαρμογής· δεν γράφτηκε "
                                          "τίποτα.")});
@@ -337,20 +346,11 @@ protected:
     QPointer<TUpdateForm> runOverTextFiles(const UpdateBoxes &boxes)
     {
         seedDaysSale(boxes.RefKind);
-        const QString programFolder = ProgramFolder();
-        SetProgramFolder(dir.path());
-        ErpConnectorFactory()[4] = [](int kind) { return std::make_unique<TAsciiDbaseDM>(kind); };
-        holder.Recreate = [this] { return holder.Create(4); };
-        auto *update = new TUpdateForm;
-        QPointer<TUpdateForm> alive(update);
-        update->show();
-        if (boxes.EveryBox)
-            for (QCheckBox *box : update->findChildren<QCheckBox *>())
-                box->setChecked(true);
-        update->BtnOK->click();
-        QCoreApplication::processEvents();
-        SetProgramFolder(programFolder);
-        return alive;
+        return updateOverTextFiles([&boxes](TUpdateForm &update) {
+            if (boxes.EveryBox)
+                for (QCheckBox *box : update.findChildren<QCheckBox *>())
+                    box->setChecked(true);
+        });
     }
 };
 

@@ -37,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <memory>
 #include <csignal>
 
 using namespace ConnectorSettings;
@@ -165,17 +167,20 @@ protected:
         Put(Path(exchange, QStringLiteral("SALESDOC.ASC")), EarlierDocuments);
     }
 
-    // A scheduled run of the sales update through the ASCII connector; the words of
-    // its failure, empty when it succeeded; its errors in errors.
-    QString runUpdate(QStringList *errors = nullptr, TSalesExportCounts *sent = nullptr, bool unattended = true)
+    // A run of the sales update through the connector make gives (a scheduled run
+    // of the ASCII connector by default; a database ERP takes no stock lines here);
+    // the words of its failure, empty when it succeeded; its errors in errors.
+    QString runUpdate(QStringList *errors = nullptr, TSalesExportCounts *sent = nullptr, bool unattended = true,
+                      const std::function<std::unique_ptr<TRemoteDbaseDM>()> &make = {})
     {
         ScopedDataMod dataMod(db.path());
-        TAsciiDbaseDM connector;
+        const std::unique_ptr<TRemoteDbaseDM> connector = make ? make() : std::make_unique<TAsciiDbaseDM>();
         bool ok = false;
-        connector.LoadSettings(ok);
-        TErpSalesExport run(DataMod->IBase, connector);
+        connector->LoadSettings(ok);
+        TErpSalesExport run(DataMod->IBase, *connector);
         run.Option.DateFrom = Day;
         run.Option.Unattended = unattended;
+        run.Option.StockRetail = !make;
         QString failure;
         try {
             run.Run();
@@ -542,23 +547,7 @@ TEST_F(SalesUpdateFilesTest, ADatabaseErpTakesARunWholeOrNotAtAll)
         DataMod->IBTransaction.commit();
     }
     const auto update = [&](QStringList *errors) {
-        ScopedDataMod dataMod(db.path());
-        PeerAtlantisRun erp(link);
-        bool ok = false;
-        erp.LoadSettings(ok);
-        erp.IsConnected(ok);
-        EXPECT_TRUE(ok);
-        TErpSalesExport export_(DataMod->IBase, erp);
-        export_.Option.DateFrom = Day;
-        export_.Option.StockRetail = false;
-        QString failure;
-        try {
-            export_.Run();
-        } catch (const std::exception &error) {
-            failure = QString::fromUtf8(error.what());
-        }
-        *errors = export_.Errors;
-        return failure;
+        return runUpdate(errors, nullptr, false, [&link] { return std::make_unique<PeerAtlantisRun>(link); });
     };
 
     // The fourth document's lines hold quantity 4, which the ERP refuses.
