@@ -194,6 +194,25 @@ protected:
         return failure;
     }
 
+    // Runs the update in a child process over this database and folder (the ERP's
+    // link for "odbc:" steps) and kills it (SIGKILL) at the step; false when it was
+    // not killed there.
+    bool killedAt(const char *step, const QString &folder)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HESTOVA_KILL_STEP"), QString::fromUtf8(step));
+        environment.insert(QStringLiteral("HESTOVA_KILL_DATABASE"), db.path());
+        environment.insert(QStringLiteral("HESTOVA_KILL_FOLDER"), folder);
+        if (!StartChildTest(child, "SalesUpdateKilled.DISABLED_RunsUntilItsStep", environment))
+            return false;
+        child.waitForFinished(-1);
+        if (child.exitStatus() == QProcess::CrashExit)
+            return true;
+        ADD_FAILURE() << child.readAll().toStdString();
+        return false;
+    }
+
     // Lines and payments marked as sent.
     QPair<int, int> marked()
     {
@@ -373,15 +392,7 @@ TEST_F(SalesUpdateFilesTest, ARunKilledAtAnyStepIsSentOnceByTheNextRun)
 {
     for (const char *step : KillSteps) {
         SCOPED_TRACE(step);
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HESTOVA_KILL_STEP"), QString::fromUtf8(step));
-        environment.insert(QStringLiteral("HESTOVA_KILL_DATABASE"), db.path());
-        environment.insert(QStringLiteral("HESTOVA_KILL_FOLDER"), exchange);
-        ASSERT_TRUE(StartChildTest(child, "SalesUpdateKilled.DISABLED_RunsUntilItsStep", environment));
-        child.waitForFinished(-1);
-        const QByteArray output = child.readAll();
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
+        ASSERT_TRUE(killedAt(step, exchange));
 
         const QPair<int, int> afterKill = marked();
         const bool committed = afterKill.first > 0;
@@ -436,14 +447,7 @@ TEST_F(SalesUpdateFilesTest, TheTextFileIsWrittenWholeWithItsMarks)
 
     for (const char *step : {"text:receipt 3", "text:recorded", "text:committed"}) {
         SCOPED_TRACE(step);
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HESTOVA_KILL_STEP"), QString::fromUtf8(step));
-        environment.insert(QStringLiteral("HESTOVA_KILL_DATABASE"), db.path());
-        environment.insert(QStringLiteral("HESTOVA_KILL_FOLDER"), exchange);
-        ASSERT_TRUE(StartChildTest(child, "SalesUpdateKilled.DISABLED_RunsUntilItsStep", environment));
-        child.waitForFinished(-1);
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+        ASSERT_TRUE(killedAt(step, exchange));
         const int afterKill = marked().first;
         if (afterKill == 0)
             EXPECT_EQ(Contents(target), QByteArray("earlier\r\n"));
@@ -561,14 +565,7 @@ TEST_F(SalesUpdateFilesTest, ADatabaseErpTakesARunWholeOrNotAtAll)
 
     // Killed in the middle of the documents, in a process of its own.
     run(QStringLiteral("ALTER TABLE %1.Z1_SALESIMP_KESTRANO DROP CONSTRAINT z1_salesimp_kestrano_qty_check").arg(schema));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HESTOVA_KILL_STEP"), QStringLiteral("odbc:documents@10"));
-    environment.insert(QStringLiteral("HESTOVA_KILL_DATABASE"), db.path());
-    environment.insert(QStringLiteral("HESTOVA_KILL_FOLDER"), link);
-    ASSERT_TRUE(StartChildTest(child, "SalesUpdateKilled.DISABLED_RunsUntilItsStep", environment));
-    child.waitForFinished(-1);
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    ASSERT_TRUE(killedAt("odbc:documents@10", link));
     EXPECT_EQ(count(QStringLiteral("Z1_SALESIMP_KESTRANO")).first, 0) << "the link's transaction died with it";
     EXPECT_EQ(marked(), qMakePair(0, 0));
 
