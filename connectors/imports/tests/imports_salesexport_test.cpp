@@ -23,6 +23,8 @@ class RecordingConnector : public TScriptedConnector
 {
 public:
     QStringList Refuse;
+    // Document lines of these item codes are refused (an ERP that does not know them).
+    QStringList RefuseLines;
     QStringList Stock, Lines, Payments;
     void ExportStockLine(const QString &code, const QString &, const QDateTime &date, double quantity, double,
                          double, int, int house, bool &ok) override
@@ -35,7 +37,7 @@ public:
         Lines << QStringLiteral("%1|%2|%3|%4|%5").arg(line.SeriesCode, line.DocNumber, line.ItemCode,
                                                       line.NewDocument ? QStringLiteral("new") : QStringLiteral("-"))
                      .arg(line.Quantity);
-        ok = true;
+        ok = !RefuseLines.contains(line.ItemCode);
     }
     void ExportPayment(const Payment &payment, bool &ok) override
     {
@@ -197,6 +199,36 @@ TEST_F(SalesExportTest, ARefusedStockGroupStaysUnmarkedAndIsOfferedAgain)
     second.Run();
     EXPECT_EQ(next.Stock, (QStringList{QStringLiteral("A2|2026-03-02|1|3"), QStringLiteral("A2|2026-03-03|4|3")}));
     EXPECT_EQ(unmarked(QStringLiteral("11, 12, 13, 21")), 0);
+}
+
+// A payment is sent once: lines of its document that the ERP refused are offered
+// again by the next runs, the payment is not.
+TEST_F(SalesExportTest, APaymentIsSentOnceWhileLinesOfItsDocumentWait)
+{
+    receipt(1, 501, day, QStringLiteral("000001"));
+    line(11, 1, 10, 2, day);
+    line(12, 1, 20, 1, day);
+    payment(1, 1, 10);
+    payment(2, 1, 5);
+    receipt(2, 501, day, QStringLiteral("000002"));
+    line(21, 2, 10, 1, day);
+    payment(3, 2, 7);
+    int payments = 0;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        RecordingConnector erp;
+        erp.RefuseLines = {QStringLiteral("A2")};
+        TErpSalesExport update(DataMod->IBase, erp);
+        update.Option.DateFrom = day;
+        update.Option.StockRetail = false;
+        update.Run();
+        payments += int(erp.Payments.size());
+        EXPECT_EQ(update.Errors, QStringList{QStringLiteral("Είδος: A2 δεν ενημερώθηκε.")})
+            << "the refused line is offered and counted again";
+        EXPECT_EQ(unmarked(QStringLiteral("12")), 1);
+    }
+    EXPECT_EQ(payments, 3) << "each stored payment reached the ERP once";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM PAYMENT WHERE PT_UPDTIME IS NULL")).toInt(), 0);
 }
 
 TEST(SalesExportSeries, TheStockBoxesGiveTheirSeriesCondition)
