@@ -8,8 +8,11 @@
 
 #include <documents/model/DocumentTotals.h>
 
+#include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
+
+#include <testsupport/upgradesection.h>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,65 @@ const StatementCase StatementCases[] = {
      30 * 1.24 + 5 * 1.24 - 22, -3},
 };
 
+QString rowText(const fb::Query &query)
+{
+    QStringList values;
+    for (int i = 0; i < query.columnCount(); ++i)
+        values << QString::number(query.isNull(i) ? 0.0 : query.asDouble(i), 'f', 2);
+    return values.join(u' ');
+}
+QString texts(const QString &sql)
+{
+    DocumentsTest::value(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    fb::Query query(&DataMod->IBTransaction, sql);
+    query.execute();
+    return query.next() ? rowText(query) : QString();
+}
+// The figures of the last row; zeros when the statement has no row.
+QString lastRow(const QString &sql)
+{
+    DocumentsTest::value(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    fb::Query query(&DataMod->IBTransaction, sql);
+    query.execute();
+    QString last;
+    while (query.next())
+        last = rowText(query);
+    if (last.isEmpty()) {
+        QStringList zeros;
+        for (int i = 0; i < query.columnCount(); ++i)
+            zeros << QStringLiteral("0.00");
+        last = zeros.join(u' ');
+    }
+    return last;
+}
+
+// "in-quantity out-quantity in-value out-value" of an item as ITEMFIN sums the
+// totals, and as the last row of its statement carries them.
+QString itemTotals(int item)
+{
+    return texts(QStringLiteral("SELECT IT_QUANT0 + IT_INQUANT, IT_OUTQUANT, IT_VALUE0 + IT_INVALUE, IT_OUTVALUE "
+                                "FROM ITEMFIN(%1, 1, -1)")
+                     .arg(item));
+}
+QString itemStatementEnd(int item, const QDate &from)
+{
+    return lastRow(QStringLiteral("SELECT IS_PINQUANT, IS_POUTQUANT, IS_PINVALUE, IS_POUTVALUE "
+                                  "FROM ITEMSTATEMENT(%1, '%2', '2026-12-31')")
+                       .arg(item)
+                       .arg(from.toString(Qt::ISODate)));
+}
+// "debit credit" of an account.
+QString accountTotals(int account)
+{
+    return texts(QStringLiteral("SELECT ACC_DEBIT1, ACC_CREDIT1 FROM ACCOUNTFIN(%1, 1)").arg(account));
+}
+QString accountStatementEnd(int account, const QDate &from)
+{
+    return lastRow(QStringLiteral("SELECT ACC_PDEBIT, ACC_PCREDIT FROM ACCOUNTSTATEMENT(%1, '%2', '2026-12-31', 0)")
+                       .arg(account)
+                       .arg(from.toString(Qt::ISODate)));
+}
+
 class StatementsTest : public DocumentsTest, public ::testing::WithParamInterface<StatementCase>
 {
 protected:
@@ -89,65 +151,6 @@ protected:
                                 "DS_PRINTMODE) VALUES (%1, 'Σ%1', 'Σειρά %1', %2, 0, 'T', 0, 4)")
                      .arg(series)
                      .arg(kind));
-    }
-
-    // "in-quantity out-quantity in-value out-value" of an item as ITEMFIN sums the
-    // totals, and as the last row of its statement carries them.
-    static QString itemTotals(int item)
-    {
-        return texts(QStringLiteral("SELECT IT_QUANT0 + IT_INQUANT, IT_OUTQUANT, IT_VALUE0 + IT_INVALUE, IT_OUTVALUE "
-                                    "FROM ITEMFIN(%1, 1, -1)")
-                         .arg(item));
-    }
-    static QString itemStatementEnd(int item, const QDate &from)
-    {
-        return lastRow(QStringLiteral("SELECT IS_PINQUANT, IS_POUTQUANT, IS_PINVALUE, IS_POUTVALUE "
-                                      "FROM ITEMSTATEMENT(%1, '%2', '2026-12-31')")
-                           .arg(item)
-                           .arg(from.toString(Qt::ISODate)));
-    }
-    // "debit credit" of an account.
-    static QString accountTotals(int account)
-    {
-        return texts(QStringLiteral("SELECT ACC_DEBIT1, ACC_CREDIT1 FROM ACCOUNTFIN(%1, 1)").arg(account));
-    }
-    static QString accountStatementEnd(int account, const QDate &from)
-    {
-        return lastRow(QStringLiteral("SELECT ACC_PDEBIT, ACC_PCREDIT FROM ACCOUNTSTATEMENT(%1, '%2', '2026-12-31', 0)")
-                           .arg(account)
-                           .arg(from.toString(Qt::ISODate)));
-    }
-
-    static QString rowText(const fb::Query &query)
-    {
-        QStringList values;
-        for (int i = 0; i < query.columnCount(); ++i)
-            values << QString::number(query.isNull(i) ? 0.0 : query.asDouble(i), 'f', 2);
-        return values.join(u' ');
-    }
-    static QString texts(const QString &sql)
-    {
-        value(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-        fb::Query query(&DataMod->IBTransaction, sql);
-        query.execute();
-        return query.next() ? rowText(query) : QString();
-    }
-    // The figures of the last row; zeros when the statement has no row.
-    static QString lastRow(const QString &sql)
-    {
-        value(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-        fb::Query query(&DataMod->IBTransaction, sql);
-        query.execute();
-        QString last;
-        while (query.next())
-            last = rowText(query);
-        if (last.isEmpty()) {
-            QStringList zeros;
-            for (int i = 0; i < query.columnCount(); ++i)
-                zeros << QStringLiteral("0.00");
-            last = zeros.join(u' ');
-        }
-        return last;
     }
 };
 
@@ -183,5 +186,136 @@ TEST_P(StatementsTest, EachStatementEndsWhereTheTotalsStand)
 
 INSTANTIATE_TEST_SUITE_P(Documents, StatementsTest, ::testing::ValuesIn(StatementCases),
                          [](const ::testing::TestParamInfo<StatementCase> &info) { return std::string(info.param.name); });
+
+// A database carried over from a build that posted returns as sales: its totals hold
+// a till return's lines and cash paid back, and a credit note's cash paid back under
+// the receiving pay kind, with the sale's sign, as that build's saves and rebuild
+// left them.
+void PostAsTheOlderBuild()
+{
+    DataMod->ExecSQL(QStringLiteral("DELETE FROM ITEMPTOTAL WHERE ITL_TYPE = 1"), true);
+    DataMod->ExecSQL(QStringLiteral("DELETE FROM ACCOUNTTOTAL WHERE ATL_TYPE = 1"), true);
+    DataMod->ExecSQL(
+        QStringLiteral(
+            "INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2, ITL_NVIQ, "
+            "ITL_NVOQ, IT_BARCODE) SELECT S.IP_ID, MAX(IP.IT_ID), 1, FP.FP_ID, COALESCE(NULLIF(R.WH_ID, 0), 1), "
+            "SUM(S.IS_QUANT * LK.DK_ST_IQF * HK.DK_CANC_F), SUM(S.IS_QUANT * LK.DK_ST_OQF * HK.DK_CANC_F), "
+            "SUM(S.IS_NETVALUE * LK.DK_ST_IVF * HK.DK_CANC_F), SUM(S.IS_NETVALUE * LK.DK_ST_OVF * HK.DK_CANC_F), 0, 0, "
+            "MAX(IP.IT_BARCODE) FROM ITEMSALE S JOIN RECEIPT R ON R.RC_ID = S.RC_ID AND R.RC_POS = S.IS_POS "
+            "JOIN ITEMPRICE IP ON IP.IP_ID = S.IP_ID JOIN FISCALPERIOD FP ON FP.FP_DATE1 <= R.RC_DATE AND "
+            "FP.FP_DATE2 >= R.RC_DATE JOIN DOCKIND LK ON LK.DK_ID = S.IS_KIND JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND "
+            "WHERE R.RC_STATE IN (0, 6) GROUP BY S.IP_ID, FP.FP_ID, COALESCE(NULLIF(R.WH_ID, 0), 1)"),
+        true);
+    DataMod->ExecSQL(
+        QStringLiteral(
+            "INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2, ATL_TZR) SELECT M.ACC_ID, 1, M.FP_ID, "
+            "SUM(M.D), SUM(M.C), SUM(M.T) FROM (SELECT R.ACC_ID, FP.FP_ID, R.RC_VALUE * K.DK_AC_DF * K.DK_CANC_F AS D, "
+            "R.RC_VALUE * K.DK_AC_CF * K.DK_CANC_F AS C, R.RC_TOTNV1 * (K.DK_AC_DF + K.DK_AC_CF) * K.DK_CANC_F AS T "
+            "FROM RECEIPT R JOIN FISCALPERIOD FP ON FP.FP_DATE1 <= R.RC_DATE AND FP.FP_DATE2 >= R.RC_DATE "
+            "JOIN DOCKIND K ON K.DK_ID = R.RC_KIND WHERE R.RC_STATE IN (0, 2) "
+            "UNION ALL SELECT COALESCE(NULLIF(P.ACC_ID, 0), R.ACC_ID), FP.FP_ID, P.PT_VALUE * PK.PK_AC_DF * K.DK_CANC_F, "
+            "P.PT_VALUE * PK.PK_AC_CF * K.DK_CANC_F, 0 FROM PAYMENT P JOIN RECEIPT R ON R.RC_ID = P.RC_ID AND "
+            "R.RC_POS = P.PT_POS JOIN FISCALPERIOD FP ON FP.FP_DATE1 <= P.PT_DATE AND FP.FP_DATE2 >= P.PT_DATE "
+            "JOIN DOCKIND K ON K.DK_ID = R.RC_KIND JOIN PAYKIND PK ON PK.PK_ID = P.PK_ID WHERE R.RC_STATE = 0) M "
+            "GROUP BY M.ACC_ID, M.FP_ID"),
+        true);
+}
+
+struct CarriedOverCase
+{
+    const char *name;
+    // ONLINE_UPDATE: whether the saves keep the totals at the site.
+    bool posting;
+};
+
+void PrintTo(const CarriedOverCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CarriedOverReturnsBySwitch : public DocumentsTest, public ::testing::WithParamInterface<CarriedOverCase>
+{
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        for (const auto &[series, kind] : {std::pair{TillSeries, 0}, std::pair{ReturnSeries, 47}, std::pair{CreditSeries, 44}})
+            exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                                "DS_PRINTMODE) VALUES (%1, 'Σ%1', 'Σειρά %1', %2, 0, 'T', 0, 4)")
+                     .arg(series)
+                     .arg(kind));
+    }
+};
+
+// The upgrade brings the totals the older build left to the rule, once: where the
+// saves keep the totals, the items and accounts old returns touch get the figures
+// the rebuild gives (a sale of 10,00 and its till return: stock 0 and balance 0,00
+// where the older build left -2 and -24,80), the statements end there, a later delete
+// of a carried-over return leaves the totals the rebuild gives, and a run of the step
+// again changes nothing. Where the switch is off the totals are the last rebuild's,
+// and the step leaves them to the next.
+TEST_P(CarriedOverReturnsBySwitch, TheUpgradeBringsOldReturnsToTheRuleOnce)
+{
+    SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), GetParam().posting ? QStringLiteral("T") : QStringLiteral("F"));
+    ASSERT_TRUE(saveNew(*station, TillSeries, March, {{11, 1, 10, 0}}, {{41, 12.4}}).Saved);
+    ASSERT_TRUE(saveNew(*station, ReturnSeries, March, {{11, 1, 10, 0}}, {{41, 12.4}}).Saved);
+    const int tillReturn = lastDocument();
+    ASSERT_TRUE(saveNew(*station, CreditSeries, March, {{21, 1, 20, 44}}, {{41, 10}, {47, 14.8}}).Saved);
+    const int creditNote = lastDocument();
+    ASSERT_TRUE(saveNew(*station, TillSeries, QDate(2026, 5, 4), {{12, 2, 8, 0}}, {{41, 9.92}}).Saved);
+    PostAsTheOlderBuild();
+    const QStringList older = totalRows();
+    const auto stockAndBalance = [] {
+        return QStringLiteral("%1 %2 %3")
+            .arg(value(QStringLiteral("SELECT IT_REMAIN FROM ITEMFIN(1, 1, -1)")).toDouble())
+            .arg(value(QStringLiteral("SELECT IT_REMAIN FROM ITEMFIN(2, 1, -1)")).toDouble())
+            .arg(value(QStringLiteral("SELECT ACC_DEBIT1 - ACC_CREDIT1 FROM ACCOUNTFIN(10, 1)")).toDouble(), 0, 'f', 2);
+    };
+    ASSERT_EQ(stockAndBalance(), QStringLiteral("-4 1 -44.80")) << "the older build's figures";
+
+    const TUpgradeSection step = UpgradeSectionHolding(QStringLiteral("ONLINE_UPDATE_ITEM"));
+    ASSERT_FALSE(step.Before.isEmpty()) << "no upgrade step posts old returns again";
+    // The upgrade keeps a copy of the file first: no other attachment while it runs.
+    const auto upgrade = [this, &step] {
+        station.reset();
+        const QString failed = RunUpgradeFrom(step.Before);
+        station = std::make_unique<Station>(databasePath(), DataMod->IBase.params());
+        return failed.toStdString();
+    };
+    ASSERT_EQ(upgrade(), "");
+    if (!GetParam().posting) {
+        EXPECT_EQ(totalRows(), older) << "the totals of a site without posting wait for its rebuild";
+        return;
+    }
+    const QStringList upgraded = totalRows();
+    EXPECT_EQ(stockAndBalance(), QStringLiteral("-2 1 0.00"));
+    fb::Transaction &transaction = DataMod->IBTransaction;
+    RebuildYearTotals(transaction, 1, 1);
+    transaction.commitRetaining();
+    EXPECT_EQ(upgraded, totalRows()) << "the totals the rebuild gives";
+    for (int item : {1, 2})
+        EXPECT_EQ(itemStatementEnd(item, QDate(2026, 1, 1)), itemTotals(item));
+    EXPECT_EQ(accountStatementEnd(10, QDate(2026, 1, 1)), accountTotals(10));
+
+    // Run again (a run stopped after the step's commit and before its checkpoint's):
+    // the same totals.
+    ASSERT_EQ(upgrade(), "");
+    EXPECT_EQ(totalRows(), upgraded);
+
+    // Deleting the carried-over return and credit note un-posts what the totals now hold.
+    for (int document : {tillReturn, creditNote}) {
+        open(*station, document);
+        ASSERT_TRUE(station->Save->Save(true).Saved);
+    }
+    const QStringList afterDeletes = totalRows();
+    RebuildYearTotals(transaction, 1, 1);
+    transaction.commitRetaining();
+    EXPECT_EQ(afterDeletes, totalRows());
+    EXPECT_EQ(stockAndBalance(), QStringLiteral("-3 0 0.00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sites, CarriedOverReturnsBySwitch,
+                         ::testing::Values(CarriedOverCase{"PostingOn", true}, CarriedOverCase{"PostingOff", false}),
+                         [](const ::testing::TestParamInfo<CarriedOverCase> &info) { return std::string(info.param.name); });
 
 } // namespace
