@@ -12,6 +12,7 @@
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
 
+#include <testsupport/olderposting.h>
 #include <testsupport/upgradesection.h>
 
 #include <gtest/gtest.h>
@@ -187,40 +188,6 @@ TEST_P(StatementsTest, EachStatementEndsWhereTheTotalsStand)
 INSTANTIATE_TEST_SUITE_P(Documents, StatementsTest, ::testing::ValuesIn(StatementCases),
                          [](const ::testing::TestParamInfo<StatementCase> &info) { return std::string(info.param.name); });
 
-// A database carried over from a build that posted returns as sales: its totals hold
-// a till return's lines and cash paid back, and a credit note's cash paid back under
-// the receiving pay kind, with the sale's sign, as that build's saves and rebuild
-// left them.
-void PostAsTheOlderBuild()
-{
-    DataMod->ExecSQL(QStringLiteral("DELETE FROM ITEMPTOTAL WHERE ITL_TYPE = 1"), true);
-    DataMod->ExecSQL(QStringLiteral("DELETE FROM ACCOUNTTOTAL WHERE ATL_TYPE = 1"), true);
-    DataMod->ExecSQL(
-        QStringLiteral(
-            "INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2, ITL_NVIQ, "
-            "ITL_NVOQ, IT_BARCODE) SELECT S.IP_ID, MAX(IP.IT_ID), 1, FP.FP_ID, COALESCE(NULLIF(R.WH_ID, 0), 1), "
-            "SUM(S.IS_QUANT * LK.DK_ST_IQF * HK.DK_CANC_F), SUM(S.IS_QUANT * LK.DK_ST_OQF * HK.DK_CANC_F), "
-            "SUM(S.IS_NETVALUE * LK.DK_ST_IVF * HK.DK_CANC_F), SUM(S.IS_NETVALUE * LK.DK_ST_OVF * HK.DK_CANC_F), 0, 0, "
-            "MAX(IP.IT_BARCODE) FROM ITEMSALE S JOIN RECEIPT R ON R.RC_ID = S.RC_ID AND R.RC_POS = S.IS_POS "
-            "JOIN ITEMPRICE IP ON IP.IP_ID = S.IP_ID JOIN FISCALPERIOD FP ON FP.FP_DATE1 <= R.RC_DATE AND "
-            "FP.FP_DATE2 >= R.RC_DATE JOIN DOCKIND LK ON LK.DK_ID = S.IS_KIND JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND "
-            "WHERE R.RC_STATE IN (0, 6) GROUP BY S.IP_ID, FP.FP_ID, COALESCE(NULLIF(R.WH_ID, 0), 1)"),
-        true);
-    DataMod->ExecSQL(
-        QStringLiteral(
-            "INSERT INTO ACCOUNTTOTAL (ACC_ID, ATL_TYPE, FP_ID, ATL_V1, ATL_V2, ATL_TZR) SELECT M.ACC_ID, 1, M.FP_ID, "
-            "SUM(M.D), SUM(M.C), SUM(M.T) FROM (SELECT R.ACC_ID, FP.FP_ID, R.RC_VALUE * K.DK_AC_DF * K.DK_CANC_F AS D, "
-            "R.RC_VALUE * K.DK_AC_CF * K.DK_CANC_F AS C, R.RC_TOTNV1 * (K.DK_AC_DF + K.DK_AC_CF) * K.DK_CANC_F AS T "
-            "FROM RECEIPT R JOIN FISCALPERIOD FP ON FP.FP_DATE1 <= R.RC_DATE AND FP.FP_DATE2 >= R.RC_DATE "
-            "JOIN DOCKIND K ON K.DK_ID = R.RC_KIND WHERE R.RC_STATE IN (0, 2) "
-            "UNION ALL SELECT COALESCE(NULLIF(P.ACC_ID, 0), R.ACC_ID), FP.FP_ID, P.PT_VALUE * PK.PK_AC_DF * K.DK_CANC_F, "
-            "P.PT_VALUE * PK.PK_AC_CF * K.DK_CANC_F, 0 FROM PAYMENT P JOIN RECEIPT R ON R.RC_ID = P.RC_ID AND "
-            "R.RC_POS = P.PT_POS JOIN FISCALPERIOD FP ON FP.FP_DATE1 <= P.PT_DATE AND FP.FP_DATE2 >= P.PT_DATE "
-            "JOIN DOCKIND K ON K.DK_ID = R.RC_KIND JOIN PAYKIND PK ON PK.PK_ID = P.PK_ID WHERE R.RC_STATE = 0) M "
-            "GROUP BY M.ACC_ID, M.FP_ID"),
-        true);
-}
-
 struct CarriedOverCase
 {
     const char *name;
@@ -263,7 +230,7 @@ TEST_P(CarriedOverReturnsBySwitch, TheUpgradeBringsOldReturnsToTheRuleOnce)
     ASSERT_TRUE(saveNew(*station, CreditSeries, March, {{21, 1, 20, 44}}, {{41, 10}, {47, 14.8}}).Saved);
     const int creditNote = lastDocument();
     ASSERT_TRUE(saveNew(*station, TillSeries, QDate(2026, 5, 4), {{12, 2, 8, 0}}, {{41, 9.92}}).Saved);
-    PostAsTheOlderBuild();
+    PostAsTheOlderBuild([](const QString &sql) { DataMod->ExecSQL(sql, true); });
     const QStringList older = totalRows();
     const auto stockAndBalance = [] {
         return QStringLiteral("%1 %2 %3")

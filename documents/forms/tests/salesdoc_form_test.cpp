@@ -114,6 +114,18 @@ protected:
         doc.LinesDataSet().Post();
     }
 
+    // A line of the item of barcode at quantity and price, as the clerk enters it.
+    void enterLine(TSalesDocForm &doc, const char *barcode, double quantity, double price)
+    {
+        enterBarcode(doc, QLatin1String(barcode));
+        QApplication::processEvents();
+        doc.LinesDataSet().Edit();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
+        doc.LinesDataSet().Post();
+        QApplication::processEvents();
+    }
+
     int lastDocument() { return committed(QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT")).toInt(); }
 
     // A stored document of the card at a time of today.
@@ -649,17 +661,8 @@ TEST_F(SalesDocFormTest, ReturnsOutweighingTheirRateAreToldBeforeTheSave)
     TSalesDocForm &doc = started();
     header(doc, "ACC_CODE").SetAsString(QStringLiteral("C001"));
     QApplication::processEvents();
-    const auto line = [this, &doc](const char *barcode, double quantity, double price) {
-        enterBarcode(doc, QLatin1String(barcode));
-        QApplication::processEvents();
-        doc.LinesDataSet().Edit();
-        doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
-        doc.LinesDataSet().FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
-        doc.LinesDataSet().Post();
-        QApplication::processEvents();
-    };
-    line("01234", 1, 10.00);
-    line("05678", -1, 5.00);
+    enterLine(doc, "01234", 1, 10.00);
+    enterLine(doc, "05678", -1, 5.00);
     answers.Asked.clear();
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     // Told, and then asked whether to save.
@@ -711,17 +714,8 @@ TEST_P(PlatformLinesWarning, WhatTheInvoiceBuilderWouldRefuseIsToldBeforeTheSave
     TSalesDocForm &doc = started();
     header(doc, "ACC_CODE").SetAsString(QStringLiteral("C001"));
     QApplication::processEvents();
-    const auto line = [this, &doc](const char *barcode, double quantity, double price) {
-        enterBarcode(doc, QLatin1String(barcode));
-        QApplication::processEvents();
-        doc.LinesDataSet().Edit();
-        doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
-        doc.LinesDataSet().FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
-        doc.LinesDataSet().Post();
-        QApplication::processEvents();
-    };
-    line("01234", 1, 10.00);
-    line(GetParam().secondBarcode, GetParam().secondQuantity, GetParam().secondPrice);
+    enterLine(doc, "01234", 1, 10.00);
+    enterLine(doc, GetParam().secondBarcode, GetParam().secondQuantity, GetParam().secondPrice);
     answers.Asked.clear();
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     QStringList expected;

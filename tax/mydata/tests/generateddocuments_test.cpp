@@ -84,6 +84,28 @@ protected:
         builder->XsdFile = SchemaPath("InvoicesDoc-v1.0.10.xsd");
     }
 
+    // What the road after a save tells the clerk of document rcId that it refuses:
+    // nothing asked, no request, no mark, one refusal told.
+    QString sentRefused(int rcId)
+    {
+        stub->Answer(500, "");
+        TMyDataSendContext context;
+        context.Connection = &DataMod->IBase;
+        context.PcName = QStringLiteral("POS1");
+        QStringList told;
+        context.ShowRefusal = [&told](const QString &text) { told << text; };
+        context.Ask = [](bool) {
+            ADD_FAILURE() << "a refused invoice is not asked about";
+            return true;
+        };
+        const TMyDataSendOutcome outcome = SendDocumentToMyData(rcId, 1, 1, true, MyDataSendMode::AskYes, context);
+        EXPECT_TRUE(stub->Requests().empty());
+        EXPECT_TRUE(outcome.Mark.isEmpty());
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_EQ(told.value(0), outcome.Refusal);
+        return told.value(0);
+    }
+
     // The document computed by the calculator as the document window computes it
     // (line values, the header discount spread, the eight VAT slots) and stored.
     std::vector<TDocLine> store(int rcId, const TTypedDocument &typed)
@@ -480,24 +502,10 @@ TEST_F(GeneratedDocuments, ARefusedInvoiceIsToldAndNeverPosted)
 {
     store(7, { false, { { 1, 10.00, 0 }, { -1, 5.00, 1 } } });
     DataMod->IBTransaction.commitRetaining();
-    stub->Answer(500, "");
-    TMyDataSendContext context;
-    context.Connection = &DataMod->IBase;
-    context.PcName = QStringLiteral("POS1");
-    QStringList told;
-    context.ShowRefusal = [&told](const QString &text) { told << text; };
-    context.Ask = [](bool) {
-        ADD_FAILURE() << "a refused invoice is not asked about";
-        return true;
-    };
-    const TMyDataSendOutcome outcome = SendDocumentToMyData(7, 1, 1, true, MyDataSendMode::AskYes, context);
-    EXPECT_TRUE(stub->Requests().empty());
-    EXPECT_TRUE(outcome.Mark.isEmpty());
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_EQ(told[0], outcome.Refusal);
-    EXPECT_TRUE(told[0].contains(QStringLiteral("- ΦΠΑ 13%: καθαρή αξία -5.00, ΦΠΑ -0.65")))
-        << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains(QStringLiteral("πιστωτικό παραστατικό"))) << told[0].toStdString();
+    const QString told = sentRefused(7);
+    EXPECT_TRUE(told.contains(QStringLiteral("- ΦΠΑ 13%: καθαρή αξία -5.00, ΦΠΑ -0.65")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("πιστωτικό παραστατικό"))) << told.toStdString();
 }
 
 // Nothing the platform's schema refuses is sent: a line of a VAT rate the platform
@@ -521,21 +529,7 @@ TEST_F(GeneratedDocuments, AnInvoiceTheSchemaRefusesIsToldAndNeverPosted)
     for (const char *schema : { "InvoicesDoc-v1.0.10.xsd", "SimpleTypes-v1.0.10.xsd", "expensesClassification-v1.0.10.xsd",
                                 "incomeClassification-v1.0.10.xsd" })
         ASSERT_TRUE(QFile::copy(SchemaPath(schema), MyDataSchemaFile(QLatin1String(schema))));
-    stub->Answer(500, "");
-    TMyDataSendContext context;
-    context.Connection = &DataMod->IBase;
-    context.PcName = QStringLiteral("POS1");
-    QStringList told;
-    context.ShowRefusal = [&told](const QString &text) { told << text; };
-    context.Ask = [](bool) {
-        ADD_FAILURE() << "a refused invoice is not asked about";
-        return true;
-    };
-    const TMyDataSendOutcome outcome = SendDocumentToMyData(7, 1, 1, true, MyDataSendMode::AskYes, context);
-    EXPECT_TRUE(stub->Requests().empty());
-    EXPECT_TRUE(outcome.Mark.isEmpty());
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_EQ(told[0], builder->Refusal);
+    EXPECT_EQ(sentRefused(7), builder->Refusal);
 }
 
 } // namespace
