@@ -70,10 +70,12 @@ void AddNumberListCondition(TReportFormBase &form, const QString &field, const Q
     form.AddPrmCondition(column + QStringLiteral(" IN (") + numbers + u')');
 }
 
-// A value x of a line "with I": sales kinds add it, purchase-type kinds subtract it.
+// A value x of a line "with I": sales kinds add it, purchase-type kinds subtract it,
+// each signed by its document (HK) as the totals sign it.
 QString SignedLine(const QString &value)
 {
-    return QStringLiteral("SUM((%1*DK.DK_ST_OVF*DK.DK_CANC_F)-(%1*DK.DK_ST_IVF*DK.DK_CANC_F))").arg(value);
+    return WithLineSigns(QStringLiteral("SUM((%1*DK.DK_ST_OVF*LINESIGN(HK, DK))-(%1*DK.DK_ST_IVF*LINESIGN(HK, DK)))")
+                             .arg(value));
 }
 
 // "Προμήθειες πωλητών": sales per seller with the seller's general commission
@@ -113,6 +115,7 @@ public:
                 "JOIN RECEIPT R ON R.RC_ID = ITS.RC_ID AND R.RC_POS = ITS.IS_POS\n"
                 "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
                 "LEFT JOIN DOCKIND DK ON DK.DK_ID = ITS.IS_KIND\n"
+                "LEFT JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND\n"
                 "LEFT JOIN ITEMPRICE IP ON IP.IP_ID = ITS.IP_ID\n"
                 "LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID\n"
                 "LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n"
@@ -143,7 +146,7 @@ public:
             {.Name = "SC_COMMITION", .Type = ftBCD, .Size = 2, .Label = "%Προμ/Κατ.", .Origin = "AVG(SC.SC_COMMITION)",
              .Visible = false},
             {.Name = "TOT_QUANT", .Type = ftBCD, .Size = 3, .Label = "Ποσότητα",
-             .Origin = "SUM((ITS.IS_QUANT*DK.DK_ST_OQF*DK.DK_CANC_F)-(ITS.IS_QUANT*DK.DK_ST_IQF*DK.DK_CANC_F))",
+             .Origin = "SUM((ITS.IS_QUANT*DK.DK_ST_OQF*LINESIGN(HK, DK))-(ITS.IS_QUANT*DK.DK_ST_IQF*LINESIGN(HK, DK)))",
              .Visible = false, .Sum = true, .Format = "0.v", .Tag = 1024},
             {.Name = "TOT_VALUE", .Type = ftBCD, .Size = 2, .Label = "Τζίρος Μικτ", .Origin = gross.constData(),
              .Visible = false, .Sum = true, .Format = "0.v", .Tag = 1024},

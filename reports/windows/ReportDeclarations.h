@@ -24,7 +24,10 @@ class TReportFormBase;
 // One persistent field of a report data set, declared as data: name, type, size,
 // label, SQL expression (Origin), shown or offered, total function, display
 // format, Tag, width in characters and currency flag. Labels are Greek source
-// texts translated in the "ReportWindows" context.
+// texts translated in the "ReportWindows" context. An Origin may sign a line by
+// the documents' rule with LINESIGN(document kind alias, line kind alias), which
+// becomes the document kind's DK_CANC_F times the return's sign
+// (core/data/ReturnSign.h): a till return's lines carry the sale kinds.
 struct TFieldDecl
 {
     const char *Name;
@@ -42,6 +45,9 @@ struct TFieldDecl
 
 // Adds the declared fields to data in their order.
 void DeclareFields(TDataSet &data, std::initializer_list<TFieldDecl> fields);
+
+// The SQL text with every LINESIGN(document kind alias, line kind alias) written out.
+QString WithLineSigns(const QString &sql);
 
 // The select text of a one-row parameter data set over DUAL: D and one typed
 // empty column per "NAME TYPE" entry ("DATE1 DATE", "CASH VARCHAR(255)").

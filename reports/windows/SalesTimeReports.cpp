@@ -297,7 +297,7 @@ public:
                                 ItemParam | BarcodeParam)
     {
         const QString hour = QStringLiteral("LPAD(CAST(EXTRACT(HOUR FROM R.RC_TIME) AS VARCHAR(2)), 2, '0')");
-        const QString signedQuantity = QStringLiteral("I.IS_QUANT*DKK.DK_ST_OQF*DK.DK_CANC_F");
+        const QString signedQuantity = WithLineSigns(QStringLiteral("I.IS_QUANT*DKK.DK_ST_OQF*LINESIGN(DK, DKK)"));
         ReportFDS->SetSelectSQL(
             QStringLiteral("SELECT %1 || ':00 - ' || %1 || ':59' AS RC_HOUR,\n"
                            "cast(SUM(IIF(%2>0, 1, 0)) - SUM(IIF(%2<0, 1, 0)) as Integer) AS ITEMS,\n"

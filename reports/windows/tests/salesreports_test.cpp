@@ -260,3 +260,65 @@ TEST_F(ReportWindowsTest, ADocumentWithTwoPaymentsIsListedOncePerPayMode)
 }
 
 } // namespace
+
+namespace {
+
+// An item column of a report window: the window, the column that counts what was
+// sold of the item, and what it must count.
+struct ItemColumnCase
+{
+    const char *window;
+    const char *column;
+    double sold = 1; // pieces, or the net value where the column holds one
+};
+
+void PrintTo(const ItemColumnCase &c, std::ostream *os)
+{
+    *os << c.window << '.' << c.column;
+}
+
+class TillReturnItemColumns : public ReportWindowsTest, public ::testing::WithParamInterface<ItemColumnCase>
+{
+};
+
+// Two pieces sold at the till and one of them returned at the till, the return a
+// document of the retail return kind (47) whose line carries the till's sale kind 0:
+// each item column counts one piece sold (net 10,00), as the stock holds it.
+TEST_P(TillReturnItemColumns, ATillReturnTakesBackWhatItsSaleCounted)
+{
+    AddCashDesk(1);
+    AddItem(1, u"A1"_s, u"111"_s);
+    AddDocument(1, QDate(2024, 3, 5), u"10:00"_s, 20);
+    AddLine(1, 1, 1, 0, 2, 20);
+    AddDocument(2, QDate(2024, 3, 6), u"11:00"_s, 10, 47);
+    AddLine(2, 2, 1, 0, 1, 10);
+    TReportFormBase *form = Open(QString::fromLatin1(GetParam().window));
+    ASSERT_TRUE(form);
+    SetParameter(*form, u"DATE1"_s, QDate(2024, 3, 1));
+    SetParameter(*form, u"DATE2"_s, QDate(2024, 3, 31));
+    Run(*form);
+    ASSERT_FALSE(Rows.empty()) << Messages.join(u'|').toStdString();
+    double counted = 0;
+    for (const QVariantMap &row : Rows) {
+        ASSERT_TRUE(row.contains(QString::fromLatin1(GetParam().column)));
+        counted += row.value(QString::fromLatin1(GetParam().column)).toDouble();
+    }
+    EXPECT_DOUBLE_EQ(counted, GetParam().sold);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, TillReturnItemColumns,
+                         ::testing::Values(ItemColumnCase{"TReportSales2", "IS_QUANT"},
+                                           ItemColumnCase{"TReportSalesJournal", "IS_QUANT"},
+                                           ItemColumnCase{"TReportSalesSeller", "IS_QUANT"},
+                                           ItemColumnCase{"TSalesItem", "TOT_QUANT"},
+                                           ItemColumnCase{"TSalesReportTop", "TOT_QUANT"},
+                                           ItemColumnCase{"TReportItemJournal", "OUTQ"},
+                                           ItemColumnCase{"TReportStockDBalance", "OQ"},
+                                           ItemColumnCase{"TReportSalesItemHour", "ISQUANT"},
+                                           ItemColumnCase{"TReportSalesItemGroup", "TOT_QUANT"},
+                                           ItemColumnCase{"TSalesCommition", "NET_VALUE", 10}),
+                         [](const ::testing::TestParamInfo<ItemColumnCase> &info) {
+                             return std::string(info.param.window) + '_' + info.param.column;
+                         });
+
+} // namespace
