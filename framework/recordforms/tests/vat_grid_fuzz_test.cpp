@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -117,11 +118,14 @@ TEST_F(VatGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
 }
 
 // The generated sequences start where a clerk starts: the stored table in Μεταβολή, a click on
-// the last row's last cell, Down from it, Insert on the row the Tab past a typed row appended.
+// the last row's last cell, Down from it, Insert on the row the Tab past a typed row appended (also
+// at a person's pace), and the cancel roads from that row: Escape with its question answered
+// Ακύρωση, and the window's Ακύρωση.
 TEST_F(VatGridFuzz, GeneratedSequencesStartWhereAClerkStarts)
 {
     ASSERT_EQ(GridStarts(*grid), (QList<TGridStart> { TGridStart::Opened, TGridStart::Edit, TGridStart::LastCell,
-                                     TGridStart::DownFromLast, TGridStart::InsertOnAppended }));
+                                     TGridStart::DownFromLast, TGridStart::InsertOnAppended, TGridStart::InsertSlowly,
+                                     TGridStart::EscapeStays, TGridStart::Cancelled }));
     for (unsigned seed = 1; seed <= 3; ++seed) {
         EXPECT_FALSE(StepsText(GenerateSteps(*grid, seed, 16, TGridStart::Opened)).startsWith(u"{Edit}"));
         EXPECT_TRUE(StepsText(GenerateSteps(*grid, seed, 16, TGridStart::Edit)).startsWith(u"{Edit}"));
@@ -143,6 +147,26 @@ TEST_F(VatGridFuzz, GeneratedSequencesStartWhereAClerkStarts)
         EXPECT_FALSE(model->Rows().at(3).Cells.contains(QString())) << text;
         EXPECT_EQ(model->Shown, QStringList { QStringLiteral("Να καταχωρηθούν οι μεταβολές;") }) << text;
         EXPECT_GE(steps.end() - insert, 2) << "steps drawn after the start";
+
+        // The same at a person's pace, the rest of the sequence at the run's.
+        const QString slowly = StepsText(GenerateSteps(*grid, seed, 16, TGridStart::InsertSlowly));
+        EXPECT_TRUE(slowly.startsWith(u"{Pace:300}{Edit}{@2.2}{Down}")) << slowly.toStdString();
+        EXPECT_TRUE(slowly.contains(u"{Ins}{Pace:0}")) << slowly.toStdString();
+
+        // The cancel roads from the typed row: Escape stays on it, Ακύρωση drops it.
+        for (const auto &[start, road, rows] : { std::tuple { TGridStart::EscapeStays, u"{Esc:Cancel}", size_t(4) },
+                 std::tuple { TGridStart::Cancelled, u"{Cancel:Yes}", size_t(3) } }) {
+            const TGridSteps walk = GenerateSteps(*grid, seed, 16, start);
+            const auto at = std::find_if(walk.begin(), walk.end(),
+                [](const TGridStep &step) { return step.Stay || step.Kind == TGridStep::Cancel; });
+            ASSERT_NE(at, walk.end()) << StepsText(walk).toStdString();
+            EXPECT_EQ(StepsText({ at, at + 1 }), QString::fromUtf16(road));
+            std::unique_ptr<TGridModel> cancelled = grid->NewModel();
+            for (auto step = walk.begin(); step <= at; ++step)
+                cancelled->Apply(*step);
+            EXPECT_EQ(cancelled->Rows().size(), rows) << StepsText(walk).toStdString();
+            EXPECT_FALSE(cancelled->Closed());
+        }
     }
 }
 
@@ -174,6 +198,18 @@ const char *const VatKeptCases[] = {
     "{@1.2}{Enter}{@1.2}92{Ok}",
 };
 
+// The cancel roads, kept beside them and played on the display at a person's pace as well:
+// Escape asks the save question once, and its Ακύρωση keeps the window on the row typed (a
+// second question, which a clerk answers Ναι, stored it); the window's Ακύρωση answered Ναι drops
+// the row, answered Όχι keeps it; a close answered Ακύρωση stays.
+const char *const VatCancelRoads[] = {
+    "{Edit}{@2.2}{Down}C{Tab}5{Tab}5{Tab}{Esc:Cancel}{Close:No}",
+    "{Edit}{@2.2}{Down}C{Tab}5{Tab}5{Tab}{Esc:Cancel}2{Ok}",
+    "{Edit}{@2.2}{Down}C{Tab}5{Tab}5{Tab}{Cancel:Yes}7{Ok}",
+    "{Edit}{@2.2}{Down}C{Tab}5{Tab}5{Tab}{Cancel:No}{@0.1}7{Ok}",
+    "{Edit}{@2.2}{Down}C{Tab}5{Tab}5{Tab}{Close:Cancel}{Ok}",
+};
+
 class VatKeptSequences : public VatGridFuzz, public testing::WithParamInterface<const char *>
 {
 };
@@ -186,6 +222,7 @@ TEST_P(VatKeptSequences, StoreWhatTheModelSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences, testing::ValuesIn(VatKeptCases));
+INSTANTIATE_TEST_SUITE_P(CancelRoads, VatKeptSequences, testing::ValuesIn(VatCancelRoads));
 
 // The same, played as a person's keys and clicks on a real display (run by VatGridOnDisplay in
 // a process of its own): a few seeds and every kept sequence.
@@ -194,8 +231,13 @@ TEST_F(VatGridFuzz, DISABLED_OnTheDisplay)
     const TFuzzSeeds seeds = GridFuzzSeeds(1, 5, 16);
     if (qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS"))
         ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
-    if (!seeds.Long)
+    if (!seeds.Long) {
         ExpectKeptSequences(*grid, KeptCases(VatKeptCases));
+        QStringList roads = KeptCases(VatCancelRoads);
+        for (const char *steps : VatCancelRoads)
+            roads << QStringLiteral("{Pace:%1}").arg(PersonsPace) + QString::fromUtf8(steps);
+        ExpectKeptSequences(*grid, roads);
+    }
 }
 
 // From the table every site keeps: each start once here, the codes a new row takes mostly in use.
