@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QCloseEvent>
@@ -742,9 +743,7 @@ void TDocForm::ActionAfterCacheUpd(TApplyMode mode)
     RecalcTotals(0, false);
     if (m_savingNew) {
         m_savingNew = false;
-        PrintDocument({DocumentFDS->FieldByName(QStringLiteral("RC_ID")).AsInteger(),
-                       DocumentFDS->FieldByName(QStringLiteral("RC_POS")).AsInteger(),
-                       DocumentFDS->FieldByName(QStringLiteral("DS_ID")).AsInteger(), true, this});
+        PrintHeldDocument(true);
     }
 }
 
@@ -987,9 +986,26 @@ void TDocForm::PrintClick()
 {
     if (!DocumentFDS->Active() || DocumentFDS->IsEmpty())
         return;
-    PrintDocument({DocumentFDS->FieldByName(QStringLiteral("RC_ID")).AsInteger(),
-                   DocumentFDS->FieldByName(QStringLiteral("RC_POS")).AsInteger(),
-                   DocumentFDS->FieldByName(QStringLiteral("DS_ID")).AsInteger(), false, this});
+    PrintHeldDocument(false);
+}
+
+void TDocForm::PrintHeldDocument(bool afterSave)
+{
+    const int rcId = DocumentFDS->FieldByName(QStringLiteral("RC_ID")).AsInteger();
+    const int rcPos = DocumentFDS->FieldByName(QStringLiteral("RC_POS")).AsInteger();
+    TDocumentPrintRequest request{rcId, rcPos, DocumentFDS->FieldByName(QStringLiteral("DS_ID")).AsInteger(), afterSave,
+                                  this};
+    // The printed mark the print stores is this window's own doing: the record shows it, and the
+    // next save is not refused as over another station's change.
+    QPointer<TDocForm> alive(this);
+    request.Marked = [alive, rcId, rcPos](const QVariant &before, const QVariant &after) {
+        if (!alive || !alive->m_save->TakeOwnChange(rcId, rcPos, before, after))
+            return;
+        TField &printed = alive->DocumentFDS->FieldByName(QStringLiteral("RC_PRINTED"));
+        alive->DocumentFDS->TakeStoredValue(printed, QStringLiteral("T"));
+        alive->ChkPrinted->setChecked(printed.AsString() == u"T");
+    };
+    PrintDocument(request);
 }
 
 bool TDocForm::BarcodeExists(const QString &barcode)
