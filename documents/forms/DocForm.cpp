@@ -754,8 +754,11 @@ void TDocForm::ActionRecordChanged(TRecordState mode)
     const bool active = DocumentFDS->Active() && !DocumentFDS->IsEmpty();
     ChkPrinted->setChecked(active && DocumentFDS->FieldByName(QStringLiteral("RC_PRINTED")).AsString() == u"T");
     ChkTransferred->setChecked(active && DocumentFDS->FieldByName(QStringLiteral("RC_TRANSD")).AsString() == u"T");
+    // The totals are counted again from the lines the record now shows (another document, or
+    // this one as stored again after a cancel), storing nothing: the footer never shows the
+    // totals of lines gone.
     if (GetView() == T_GenBase::pgRecord)
-        RecalcTotals(0, false);
+        RecalcTotals(0, true);
 }
 
 void TDocForm::ActionCancel(bool &result)
