@@ -262,13 +262,19 @@ bool T_GenBase::SaveStep()
     QString message = QStringLiteral("-");
     bool saved = false;
     m_codeBefore.clear();
-    if (!ClaimCodeBeforeSave()) {
-    } else if (!m_form.FormAction().DoValidate(message)) {
-        if (message == QLatin1String("-"))
-            message = QCoreApplication::translate("T_GenBase", "Λανθασμένα ή ανεπαρκή στοιχεία");
-        ShowMessageKind(message, QString(), MessageIcon::Warning);
-    } else if (m_form.FormAction().DoBeforePost()) {
-        saved = PostAndApply();
+    try {
+        if (!ClaimCodeBeforeSave()) {
+        } else if (!m_form.FormAction().DoValidate(message)) {
+            if (message == QLatin1String("-"))
+                message = QCoreApplication::translate("T_GenBase", "Λανθασμένα ή ανεπαρκή στοιχεία");
+            ShowMessageKind(message, QString(), MessageIcon::Warning);
+        } else if (m_form.FormAction().DoBeforePost()) {
+            saved = PostAndApply();
+        }
+    } catch (const EAbort &) {
+        // A check that refused with its own message (a value typed into a grid the window hands
+        // back before its save) ends the save silently.
+        saved = false;
     }
     if (saved)
         TellCodeChanged();
