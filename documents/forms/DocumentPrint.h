@@ -20,7 +20,7 @@ struct TDocumentPrintRequest
     // Told, once the print has marked the document printed and committed the mark, the header's
     // REC_VERSION before and after the mark: the window takes its own print's mark as its own,
     // never as another station's change.
-    std::function<void(const QVariant &before, const QVariant &after)> Marked;
+    std::function<void(const QVariant &before, const QVariant &after)> Marked = {};
 };
 
 // The printing of documents, filled by the print-form engine at start-up. Until

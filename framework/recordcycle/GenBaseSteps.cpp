@@ -419,13 +419,25 @@ void T_GenBase::SendAll(TApplyMode mode)
     const bool masterFirst = mode == amInsert || m_layout == fmDual || m_layout == fmGrid;
     for (int attempt = 1;; ++attempt) {
         try {
+            // Rows another station changed meanwhile, in any of the datasets, are told at once
+            // (each taking the values it has now), so that the next save, made knowing, stores.
+            std::vector<TRowChangedError> refused;
+            const auto send = [&refused](TDataSet &dataSet) {
+                try {
+                    dataSet.ApplyUpdates();
+                } catch (const TRowChangedError &changed) {
+                    refused.push_back(changed);
+                }
+            };
             if (masterFirst)
-                m_master->ApplyUpdates();
+                send(*m_master);
             for (const auto &link : m_links)
                 if (IsFib(link->dataSet))
-                    link->dataSet->ApplyUpdates();
+                    send(*link->dataSet);
             if (!masterFirst)
-                m_master->ApplyUpdates();
+                send(*m_master);
+            if (!refused.empty())
+                throw TRowChangedError::Joined(refused);
             return;
         } catch (const fb::DatabaseError &error) {
             if (IsLockConflict(error) && attempt < MaxApplyAttempts) {

@@ -188,6 +188,8 @@ protected:
     void FormShow() override;
 
 private:
+    // The price rows' columns copied from the item and their version, as the row guard treats them.
+    void MarkPriceCopies();
     void DeclareItem();
     void DeclarePriceSets();
     void BuildRecordPages();
