@@ -10,7 +10,14 @@
 #include <testsupport/datamodfixture.h>
 #include <testsupport/gridfuzz/codetablegrid.h>
 
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
+
+#include <core/data/field.h>
+#include <core/ui/MessageAnswerer.h>
 
 #include <algorithm>
 #include <tuple>
@@ -327,6 +334,98 @@ TEST_F(VatGridFuzzFull, DISABLED_OnTheDisplay)
         ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
     if (!seeds.Long)
         ExpectKeptSequences(*grid, KeptCases(VatFullKeptCases));
+}
+
+// A clerk typing on without waiting for what the window asks: Insert's question comes up while
+// the keys behind it are typed, the box takes what reaches it (Tab answers it with its default
+// Ναι), and whatever becomes of those keys, every row typed before Insert stays as it was; a code
+// of no category's form typed into the new row is refused in words. The keys go through the
+// display at fixed intervals, a quick clerk's and a person's, never waiting on the window.
+TEST_F(VatGridFuzz, DISABLED_KeysTypedAheadOfInsertsQuestion)
+{
+    MessageAnswerer::setNonInteractive(false);
+    for (const int interval : { 30, 300 }) {
+        SCOPED_TRACE(testing::Message() << "at " << interval << " ms");
+        grid->Open();
+        TDBGrid &shown = grid->Grid();
+        grid->Command(TGridStep::Edit);
+        TPacedInput(interval).Click(shown.viewport(), shown.visualRect(shown.model()->index(2, 2)).center()).Play();
+        // From here the boxes are the program's own, answered by the keys that reach them.
+        answers.Stop();
+        QStringList shownBoxes;
+        const auto ahead = [&](const QString &keys) {
+            QEventLoop loop;
+            QTimer timer;
+            timer.setInterval(interval);
+            qsizetype next = 0;
+            QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+                if (const auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    QString text;
+                    for (const QLabel *label : box->findChildren<QLabel *>())
+                        if (!label->text().trimmed().isEmpty())
+                            text = label->text().trimmed();
+                    if (!text.isEmpty() && (shownBoxes.isEmpty() || shownBoxes.constLast() != text))
+                        shownBoxes << text;
+                }
+                if (next >= keys.size()) {
+                    // The clerk reads what is left up and answers it.
+                    if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                        QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+                        return;
+                    }
+                    timer.stop();
+                    loop.quit();
+                    return;
+                }
+                const QChar c = keys.at(next++);
+                if (c == u'\t')
+                    RealKey(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+                else if (c == u'v')
+                    RealKey(Qt::Key_Down, Qt::NoModifier, QString());
+                else if (c == u'i')
+                    RealKey(Qt::Key_Insert, Qt::NoModifier, QString());
+                else
+                    RealKey(Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+            });
+            timer.start();
+            loop.exec();
+            QTest::qWait(5 * interval);
+        };
+        // Two rows typed (7 and 8), Insert, and behind its question 9, Tab, 2, Tab, 2.
+        ahead(QStringLiteral("v7\t0\t0v8\t1\t1i9\t2\t2"));
+        QStringList rows;
+        for (int row = 3; row <= 4 && row < shown.model()->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < shown.model()->columnCount(); ++column) {
+                const TField *field = shown.Model().FieldAt(column);
+                if (field && field->FieldName().startsWith(u"VAT_") && field->FieldName() != u"VAT_ID")
+                    cells << shown.model()->index(row, column).data().toString().trimmed();
+            }
+            rows << cells.join(u'/');
+        }
+        EXPECT_EQ(rows, (QStringList { QStringLiteral("7/0/0"), QStringLiteral("8/1/1") }))
+            << shownBoxes.join(u'|').toStdString();
+        EXPECT_TRUE(shownBoxes.contains(QStringLiteral("Να καταχωρηθούν οι μεταβολές;"))) << shownBoxes.join(u'|').toStdString();
+        {
+            const MessageAnswerer discard([](const MessageRequest &) { return int(mrNo); });
+            grid->Finish();
+        }
+        // A new row's code 9 is no category's form: refused in words.
+        grid->Open();
+        grid->Command(TGridStep::Edit);
+        TDBGrid &again = grid->Grid();
+        TPacedInput(interval).Click(again.viewport(), again.visualRect(again.model()->index(2, 2)).center()).Play();
+        shownBoxes.clear();
+        ahead(QStringLiteral("v9\t"));
+        EXPECT_TRUE(shownBoxes.contains(QStringLiteral("Μη αποδεκτός κωδικός ΦΠΑ"))) << shownBoxes.join(u'|').toStdString();
+        const MessageAnswerer discard([](const MessageRequest &) { return int(mrNo); });
+        grid->Finish();
+    }
+}
+
+TEST(VatGridOnDisplay, KeysTypedAheadOfInsertsQuestion)
+{
+    RunOnRealDisplay("VatGridFuzz.DISABLED_KeysTypedAheadOfInsertsQuestion", 600);
 }
 
 TEST(VatGridOnDisplay, GeneratedAndKeptSequences)
