@@ -537,8 +537,9 @@ TEST_F(UserFormTest, AnOperatorWhoIsNoSupervisorDoesNotMoveHimselfToAnotherGroup
     form->UserFDS->FieldByName(QStringLiteral("PASSWORD")).SetAsString(QStringLiteral("abcd"));
     form->UserFDS->FieldByName(QStringLiteral("PASSWORD2")).SetAsString(QStringLiteral("abcd"));
     messages.clear();
-    // Refused with the warning and the silent abort of a refused save.
-    EXPECT_THROW(form->BtnOKClick(), EAbort);
+    // Refused with the warning; the save ends quietly, the record still in edit.
+    EXPECT_FALSE(form->BtnOKClick());
+    EXPECT_EQ(form->UserFDS->State(), dsEdit);
     EXPECT_TRUE(messages.contains(QStringLiteral("Τα δικαιώματα της δικής σας ομάδας χρηστών δεν μεταβάλλονται.")))
         << messages.join(u'|').toStdString();
     EXPECT_EQ(userValue(QStringLiteral("7"), "UG_ID").toInt(), 1);
