@@ -341,6 +341,7 @@ void TOkPurchaseImport::refuseDisagreeingDocuments()
             for (const QStringList &values : *it)
                 if (!seen.contains(values.at(i)))
                     seen << values.at(i);
+            seen.sort();
             if (seen.size() > 1)
                 differences << tr("πεδίο %1 (%2)").arg(QString::fromLatin1(HeaderFields[i].Field),
                                                         seen.join(QStringLiteral(", ")));
