@@ -679,6 +679,13 @@ TEST_F(ChainImportPostingTest, TheFileImportedTwiceStoresAndPostsEachDocumentOnc
     EXPECT_EQ(again.Errors, (QStringList{QStringLiteral("1001 - Το παραστατικό είναι ήδη καταχωρημένο."),
                                          QStringLiteral("1002 - Το παραστατικό είναι ήδη καταχωρημένο.")}));
     EXPECT_EQ(stored(), once);
+
+    // A document deleted takes its identity with it: the file brings it in again.
+    exec(QStringLiteral("DELETE FROM ITEMSALE S WHERE EXISTS (SELECT 1 FROM RECEIPT R WHERE R.RC_ID = S.RC_ID AND "
+                        "R.RC_POS = S.IS_POS AND R.RC_NO = '1001')"));
+    exec(QStringLiteral("DELETE FROM RECEIPT WHERE RC_NO = '1001'"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM DOCCLAIM")).toInt(), 1);
+    EXPECT_EQ(import(station->Transaction).Saved, 1);
 }
 
 // Two stations importing the file at once: the first stands inside the insert of
