@@ -100,7 +100,7 @@ TClaimResult ClaimDocument(fb::Transaction &transaction, const TDocumentClaim &c
         row.insert(QStringLiteral("RC_ID"), rcId);
         row.insert(QStringLiteral("RC_POS"), rcPos);
         fb::ExecuteWrite(transaction,
-                         QStringLiteral("INSERT INTO DOCCLAIM (DC_KIND, DC_KEY, RC_ID, RC_POS) VALUES (:KIND, :KEY, "
+                         QStringLiteral("INSERT INTO DOCCLAIM (DC_KIND, DC_IDENTITY, RC_ID, RC_POS) VALUES (:KIND, :KEY, "
                                         ":RC_ID, :RC_POS)"),
                          row);
     } catch (const fb::DatabaseError &error) {
@@ -110,7 +110,7 @@ TClaimResult ClaimDocument(fb::Transaction &transaction, const TDocumentClaim &c
     }
     // A road that claims nothing may have stored it while this run looked.
     if (ClaimedDocumentStored(transaction, claim)) {
-        fb::ExecuteWrite(transaction, QStringLiteral("DELETE FROM DOCCLAIM WHERE DC_KIND = :KIND AND DC_KEY = :KEY"),
+        fb::ExecuteWrite(transaction, QStringLiteral("DELETE FROM DOCCLAIM WHERE DC_KIND = :KIND AND DC_IDENTITY = :KEY"),
                          key);
         return TClaimResult::Stored;
     }
