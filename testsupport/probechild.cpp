@@ -1,0 +1,54 @@
+#include "probechild.h"
+
+#include "childtest.h"
+
+#include <QDeadlineTimer>
+
+#include <iostream>
+#include <string>
+
+void RunProbeChild(const std::function<QString()> &run)
+{
+    std::cout << "PROBE-READY" << std::endl;
+    std::string line;
+    if (!std::getline(std::cin, line) || line != "GO")
+        return;
+    const QString answer = run();
+    std::cout << "PROBE-DONE " << answer.simplified().toStdString() << std::endl;
+}
+
+TProbeChild::TProbeChild(const char *testName, const QProcessEnvironment &environment)
+{
+    QByteArray rest;
+    m_started = StartChildTest(m_process, testName, environment)
+        && ReadMarkedLine(m_process, "PROBE-READY", QDeadlineTimer(QDeadlineTimer::Forever), m_output, rest);
+}
+
+TProbeChild::~TProbeChild()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        Kill();
+}
+
+void TProbeChild::Go()
+{
+    m_process.write("GO\n");
+    m_process.waitForBytesWritten();
+}
+
+bool TProbeChild::Wait(QString &answer)
+{
+    QByteArray rest;
+    const bool done =
+        ReadMarkedLine(m_process, "PROBE-DONE ", QDeadlineTimer(QDeadlineTimer::Forever), m_output, rest);
+    answer = QString::fromUtf8(rest);
+    m_process.closeWriteChannel();
+    m_process.waitForFinished(-1);
+    return done;
+}
+
+void TProbeChild::Kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(-1);
+}
