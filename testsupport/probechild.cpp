@@ -3,6 +3,8 @@
 #include "childtest.h"
 
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include <iostream>
 #include <string>
@@ -51,4 +53,26 @@ void TProbeChild::Kill()
 {
     m_process.kill();
     m_process.waitForFinished(-1);
+}
+
+QString RunProbeToEnd(const char *testName, const QProcessEnvironment &environment)
+{
+    TProbeChild child(testName, environment);
+    QString answer;
+    child.Go();
+    child.Wait(answer);
+    return answer;
+}
+
+void KillProbeAtRandom(const char *testName, const QProcessEnvironment &environment, qint64 ms)
+{
+    TProbeChild victim(testName, environment);
+    victim.Go();
+    QThread::msleep(QRandomGenerator::global()->bounded(quint32(std::max<qint64>(ms, 50))));
+    victim.Kill();
+}
+
+int ProbeTrials()
+{
+    return qEnvironmentVariableIsSet("HESTOVA_PROBE_TRIALS") ? qEnvironmentVariableIntValue("HESTOVA_PROBE_TRIALS") : 20;
 }

@@ -36,3 +36,10 @@ private:
     QByteArray m_output;
     bool m_started = false;
 };
+
+// A run to its end: started, let go and waited for; its answer (empty when it died).
+QString RunProbeToEnd(const char *testName, const QProcessEnvironment &environment);
+// A run killed at a random moment within ms milliseconds (at least 50) of being let go.
+void KillProbeAtRandom(const char *testName, const QProcessEnvironment &environment, qint64 ms);
+// The number of trials: HESTOVA_PROBE_TRIALS, 20 when unset.
+int ProbeTrials();

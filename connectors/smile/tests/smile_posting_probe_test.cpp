@@ -11,8 +11,6 @@
 #include <testsupport/probechild.h>
 
 #include <QElapsedTimer>
-#include <QRandomGenerator>
-#include <QThread>
 
 #include <iostream>
 
@@ -108,8 +106,7 @@ protected:
 
 TEST_F(SmilePostingProbe, DISABLED_Trials)
 {
-    const int trials =
-        qEnvironmentVariableIsSet("HESTOVA_PROBE_TRIALS") ? qEnvironmentVariableIntValue("HESTOVA_PROBE_TRIALS") : 20;
+    const int trials = ProbeTrials();
     int broken = 0;
     int headers = 0;
     double charged = 0;
@@ -133,22 +130,14 @@ TEST_F(SmilePostingProbe, DISABLED_Trials)
     int finished = 0;
     for (int trial = 0; trial < trials; ++trial) {
         clear();
-        {
-            TProbeChild victim("SmilePostingProbeStation.DISABLED_Post", environment());
-            victim.Go();
-            QThread::msleep(QRandomGenerator::global()->bounded(quint32(std::max<qint64>(longest, 50))));
-            victim.Kill();
-        }
+        KillProbeAtRandom("SmilePostingProbeStation.DISABLED_Post", environment(), longest);
         const QString killed = stand(broken, headers, charged);
         if (broken)
             ++partial;
         if (headers > 0 && headers < Documents)
             ++left;
         EXPECT_EQ(broken, 0) << killed.toStdString();
-        TProbeChild next("SmilePostingProbeStation.DISABLED_Post", environment());
-        QString answer;
-        next.Go();
-        next.Wait(answer);
+        RunProbeToEnd("SmilePostingProbeStation.DISABLED_Post", environment());
         const QString after = stand(broken, headers, charged);
         if (!broken && headers == Documents && charged == Documents * 2.0)
             ++finished;

@@ -15,8 +15,6 @@
 #include <testsupport/probechild.h>
 
 #include <QElapsedTimer>
-#include <QRandomGenerator>
-#include <QThread>
 
 #include <iostream>
 
@@ -129,8 +127,7 @@ protected:
 
 TEST_F(StagingProbe, DISABLED_Trials)
 {
-    const int trials =
-        qEnvironmentVariableIsSet("HESTOVA_PROBE_TRIALS") ? qEnvironmentVariableIntValue("HESTOVA_PROBE_TRIALS") : 20;
+    const int trials = ProbeTrials();
     int notOnce = 0;
     int saidSo = 0;
     qint64 longest = 0;
@@ -162,21 +159,13 @@ TEST_F(StagingProbe, DISABLED_Trials)
     int finished = 0;
     for (int trial = 0; trial < trials; ++trial) {
         clear();
-        {
-            TProbeChild victim("StagingProbeStation.DISABLED_Import", environment());
-            victim.Go();
-            QThread::msleep(QRandomGenerator::global()->bounded(quint32(std::max<qint64>(longest, 50))));
-            victim.Kill();
-        }
+        KillProbeAtRandom("StagingProbeStation.DISABLED_Import", environment(), longest);
         const Stand killed = stand();
         if (killed.broken)
             ++partial;
         if (killed.notes > 0 && killed.notes < Notes)
             ++left;
-        TProbeChild next("StagingProbeStation.DISABLED_Import", environment());
-        QString answer;
-        next.Go();
-        next.Wait(answer);
+        RunProbeToEnd("StagingProbeStation.DISABLED_Import", environment());
         const Stand after = stand();
         if (after.notes == Notes && !after.broken)
             ++finished;

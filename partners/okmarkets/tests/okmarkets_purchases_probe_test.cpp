@@ -21,8 +21,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QThread>
 
 #include <iostream>
 
@@ -197,7 +195,7 @@ protected:
 
 TEST_F(OkPurchasesProbe, DISABLED_Trials)
 {
-    const int trials = qEnvironmentVariableIsSet("HESTOVA_PROBE_TRIALS") ? qEnvironmentVariableIntValue("HESTOVA_PROBE_TRIALS") : 20;
+    const int trials = ProbeTrials();
     const double whole = Documents * LinesPerDocument * 12.4;
     for (const QString &type : {QStringLiteral("ΤΙΠ"), QStringLiteral("ΔΑΠ")}) {
         for (const bool posting : {false, true}) {
@@ -207,12 +205,8 @@ TEST_F(OkPurchasesProbe, DISABLED_Trials)
                                              posting ? QStringLiteral("on") : QStringLiteral("off"));
             // The file twice.
             clear();
-            for (int run = 0; run < 2; ++run) {
-                TProbeChild child("OkPurchasesProbeStation.DISABLED_Import", environment(type));
-                QString answer;
-                child.Go();
-                child.Wait(answer);
-            }
+            for (int run = 0; run < 2; ++run)
+                RunProbeToEnd("OkPurchasesProbeStation.DISABLED_Import", environment(type));
             const Stand twice = stand(posting);
             std::cout << setting.toStdString() << " | the file twice: " << text(twice).toStdString() << std::endl;
             EXPECT_EQ(twice.documents, Documents);
@@ -251,21 +245,13 @@ TEST_F(OkPurchasesProbe, DISABLED_Trials)
             int finished = 0;
             for (int trial = 0; trial < trials; ++trial) {
                 clear();
-                {
-                    TProbeChild victim("OkPurchasesProbeStation.DISABLED_Import", environment(type));
-                    victim.Go();
-                    QThread::msleep(QRandomGenerator::global()->bounded(quint32(std::max<qint64>(longest, 50))));
-                    victim.Kill();
-                }
+                KillProbeAtRandom("OkPurchasesProbeStation.DISABLED_Import", environment(type), longest);
                 const Stand killed = stand(posting);
                 if (killed.broken || !killed.totalsTrue)
                     ++partial;
                 if (killed.documents > 0 && killed.documents < Documents)
                     ++left;
-                TProbeChild next("OkPurchasesProbeStation.DISABLED_Import", environment(type));
-                QString answer;
-                next.Go();
-                next.Wait(answer);
+                RunProbeToEnd("OkPurchasesProbeStation.DISABLED_Import", environment(type));
                 const Stand after = stand(posting);
                 if (after.documents == Documents && after.lines == Documents * LinesPerDocument && !after.broken
                     && after.totalsTrue)

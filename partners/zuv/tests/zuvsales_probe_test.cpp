@@ -15,8 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QThread>
 
 #include <iostream>
 
@@ -134,8 +132,7 @@ protected:
 
 TEST_F(ZuvSalesProbe, DISABLED_Trials)
 {
-    const int trials =
-        qEnvironmentVariableIsSet("HESTOVA_PROBE_TRIALS") ? qEnvironmentVariableIntValue("HESTOVA_PROBE_TRIALS") : 20;
+    const int trials = ProbeTrials();
     const int receipts = 2 * Days;
     const double whole = receipts * 19.4;
     const QString file = ZuvSalesFileName(settings.SalesPath);
@@ -143,10 +140,7 @@ TEST_F(ZuvSalesProbe, DISABLED_Trials)
     clear();
     for (int run = 0; run < 2; ++run) {
         writeFile();
-        TProbeChild child("ZuvSalesProbeStation.DISABLED_Import", environment());
-        QString answer;
-        child.Go();
-        child.Wait(answer);
+        RunProbeToEnd("ZuvSalesProbeStation.DISABLED_Import", environment());
     }
     std::cout << "the file twice: " << text(stand()).toStdString() << std::endl;
     EXPECT_EQ(stand().receipts, receipts);
@@ -180,22 +174,14 @@ TEST_F(ZuvSalesProbe, DISABLED_Trials)
     for (int trial = 0; trial < trials; ++trial) {
         clear();
         writeFile();
-        {
-            TProbeChild victim("ZuvSalesProbeStation.DISABLED_Import", environment());
-            victim.Go();
-            QThread::msleep(QRandomGenerator::global()->bounded(quint32(std::max<qint64>(longest, 50))));
-            victim.Kill();
-        }
+        KillProbeAtRandom("ZuvSalesProbeStation.DISABLED_Import", environment(), longest);
         const Stand killed = stand();
         if (killed.broken)
             ++partial;
         if (killed.receipts > 0 && killed.receipts < receipts)
             ++left;
         if (QFile::exists(file)) {
-            TProbeChild next("ZuvSalesProbeStation.DISABLED_Import", environment());
-            QString answer;
-            next.Go();
-            next.Wait(answer);
+            RunProbeToEnd("ZuvSalesProbeStation.DISABLED_Import", environment());
         }
         const Stand after = stand();
         if (after.receipts == receipts && !after.broken && !QFile::exists(file))
