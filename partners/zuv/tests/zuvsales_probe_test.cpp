@@ -138,28 +138,33 @@ TEST_F(ZuvSalesProbe, DISABLED_Trials)
     const QString file = ZuvSalesFileName(settings.SalesPath);
     // The file twice (written again: a complete run deletes it).
     clear();
+    // A lone run's time from its start: the window the kills below fall in.
+    qint64 alone = 0;
     for (int run = 0; run < 2; ++run) {
         writeFile();
-        RunProbeToEnd("ZuvSalesProbeStation.DISABLED_Import", environment());
+        TProbeChild child("ZuvSalesProbeStation.DISABLED_Import", environment());
+        QElapsedTimer clock;
+        clock.start();
+        QString answer;
+        child.Go();
+        child.Wait(answer);
+        if (run == 0)
+            alone = clock.elapsed();
     }
     std::cout << "the file twice: " << text(stand()).toStdString() << std::endl;
     EXPECT_EQ(stand().receipts, receipts);
 
     int notOnce = 0;
-    qint64 longest = 0;
     for (int trial = 0; trial < trials; ++trial) {
         clear();
         writeFile();
         TProbeChild first("ZuvSalesProbeStation.DISABLED_Import", environment());
         TProbeChild second("ZuvSalesProbeStation.DISABLED_Import", environment());
-        QElapsedTimer clock;
-        clock.start();
         first.Go();
         second.Go();
         QString a, b;
         first.Wait(a);
         second.Wait(b);
-        longest = std::max(longest, clock.elapsed());
         const Stand s = stand();
         if (s.receipts != receipts || s.broken)
             ++notOnce;
@@ -174,7 +179,7 @@ TEST_F(ZuvSalesProbe, DISABLED_Trials)
     for (int trial = 0; trial < trials; ++trial) {
         clear();
         writeFile();
-        KillProbeAtRandom("ZuvSalesProbeStation.DISABLED_Import", environment(), longest);
+        KillProbeAtRandom("ZuvSalesProbeStation.DISABLED_Import", environment(), alone);
         const Stand killed = stand();
         if (killed.broken)
             ++partial;
@@ -190,7 +195,7 @@ TEST_F(ZuvSalesProbe, DISABLED_Trials)
         EXPECT_EQ(after.receipts, receipts) << text(after).toStdString();
         EXPECT_DOUBLE_EQ(after.value, whole);
     }
-    std::cout << "killed at random, " << trials << " trials: " << left << " killed part-way, " << partial
+    std::cout << "killed at random within a lone run's " << alone << " ms, " << trials << " trials: " << left << " killed part-way, " << partial
               << " with a receipt not whole, " << finished << " finished whole and once by the next run" << std::endl;
 }
 
