@@ -98,3 +98,22 @@ bool WaitUntilRunning(const QString &path, const QStringList &params, qint64 att
         QThread::msleep(5);
     }
 }
+
+TStationThread::TStationThread(std::function<void()> work)
+    : m_thread([this, work = std::move(work)] {
+        work();
+        m_done = true;
+    })
+{
+}
+
+TStationThread::~TStationThread()
+{
+    Join();
+}
+
+void TStationThread::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}

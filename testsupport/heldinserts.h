@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace fb {
 class Transaction;
@@ -45,3 +47,20 @@ qint64 AttachmentOf(fb::Transaction &transaction);
 // tables through a connection of its own.
 bool WaitUntilRunning(const QString &path, const QStringList &params, qint64 attachment, const QStringList &texts,
                       const std::function<bool()> &done);
+
+// A station's work on a thread of its own: started at once, joined when the object
+// goes (or by Join), and whether it has ended, for WaitUntilRunning.
+class TStationThread final
+{
+public:
+    explicit TStationThread(std::function<void()> work);
+    ~TStationThread();
+    TStationThread(const TStationThread &) = delete;
+    TStationThread &operator=(const TStationThread &) = delete;
+    bool Done() const { return m_done; }
+    void Join();
+
+private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};

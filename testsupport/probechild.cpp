@@ -76,3 +76,11 @@ int ProbeTrials()
 {
     return qEnvironmentVariableIsSet("HESTOVA_PROBE_TRIALS") ? qEnvironmentVariableIntValue("HESTOVA_PROBE_TRIALS") : 20;
 }
+
+QProcessEnvironment ProbeEnvironment(const QString &database, const QString &folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HESTOVA_PROBE_DB"), database);
+    environment.insert(QStringLiteral("HESTOVA_PROBE_FOLDER"), folder);
+    return environment;
+}

@@ -43,3 +43,5 @@ QString RunProbeToEnd(const char *testName, const QProcessEnvironment &environme
 void KillProbeAtRandom(const char *testName, const QProcessEnvironment &environment, qint64 ms);
 // The number of trials: HESTOVA_PROBE_TRIALS, 20 when unset.
 int ProbeTrials();
+// The environment of a run on the database at path with the program folder.
+QProcessEnvironment ProbeEnvironment(const QString &database, const QString &folder);

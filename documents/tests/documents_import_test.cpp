@@ -9,15 +9,14 @@
 
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
-#include <core/settings/AppSettings.h>
 
 #include <testsupport/heldinserts.h>
+#include <testsupport/onlineposting.h>
 #include <testsupport/storedrows.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -623,18 +622,14 @@ protected:
     void SetUp() override
     {
         ChainImportTest::SetUp();
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("T"));
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("T"));
-        LoadAppSettings();
+        posting.emplace();
     }
     void TearDown() override
     {
-        // The settings cache outlives the test's database.
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F"));
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F"));
-        LoadAppSettings();
+        posting.reset();
         ChainImportTest::TearDown();
     }
+    std::optional<TOnlinePosting> posting;
     QString databasePath() const override
     {
         return TestDatabase::serverPrefix().isEmpty() ? db.path() : TestDatabase::serverPrefix() + u':' + db.path();
@@ -701,17 +696,16 @@ TEST_F(ChainImportPostingTest, TwoStationsImportingTheFileAtOnceStoreEachDocumen
     {
         TChainImportResult result;
         QString failure;
-        std::atomic<bool> done{false};
-        std::thread thread;
+        std::unique_ptr<TStationThread> thread;
+        bool Done() const { return thread && thread->Done(); }
     } first, second;
     const auto start = [this](Run &run, fb::Transaction &transaction) {
-        run.thread = std::thread([this, &run, &transaction] {
+        run.thread = std::make_unique<TStationThread>([this, &run, &transaction] {
             try {
                 run.result = import(transaction);
             } catch (const std::exception &error) {
                 run.failure = QString::fromUtf8(error.what());
             }
-            run.done = true;
         });
     };
     const qint64 firstAttachment = AttachmentOf(station->Transaction);
@@ -719,14 +713,14 @@ TEST_F(ChainImportPostingTest, TwoStationsImportingTheFileAtOnceStoreEachDocumen
     held.Hold(firstAttachment);
     start(first, station->Transaction);
     ASSERT_TRUE(WaitUntilRunning(path, params, firstAttachment, {QStringLiteral("INSERT INTO RECEIPT")},
-                                 [&first] { return first.done.load(); }));
+                                 [&first] { return first.Done(); }));
     start(second, other.Transaction);
     const bool waited = WaitUntilRunning(path, params, secondAttachment,
                                          {QStringLiteral("DOCCLAIM"), QStringLiteral("TOTAL")},
-                                         [&second] { return second.done.load(); });
+                                         [&second] { return second.Done(); });
     held.Release();
-    first.thread.join();
-    second.thread.join();
+    first.thread->Join();
+    second.thread->Join();
     EXPECT_TRUE(waited) << "the second station waits for the first";
     EXPECT_TRUE(first.failure.isEmpty() && second.failure.isEmpty())
         << first.failure.toStdString() << second.failure.toStdString();

@@ -77,20 +77,7 @@ protected:
     }
     QString databasePath() const override { return TestDatabase::serverPrefix() + u':' + db.path(); }
 
-    static QVariant fresh(const QString &sql)
-    {
-        if (DataMod->IBTransaction.isActive())
-            DataMod->IBTransaction.commit();
-        DataMod->IBTransaction.start();
-        return fb::SelectValue(DataMod->IBTransaction, sql);
-    }
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HESTOVA_PROBE_DB"), databasePath());
-        environment.insert(QStringLiteral("HESTOVA_PROBE_FOLDER"), db.folder());
-        return environment;
-    }
+    QProcessEnvironment environment() const { return ProbeEnvironment(databasePath(), db.folder()); }
     static void clear()
     {
         exec(QStringLiteral("DELETE FROM ITEMSALE"));
@@ -103,13 +90,13 @@ protected:
         int broken = 0;
         double units = 0;
     };
-    static Stand stand()
+    Stand stand() const
     {
         Stand s;
-        s.notes = fresh(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt();
-        s.lines = fresh(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt();
-        s.units = fresh(QStringLiteral("SELECT COALESCE(SUM(IS_QUANT), 0) FROM ITEMSALE")).toDouble();
-        s.broken = fresh(QStringLiteral("SELECT COUNT(*) FROM RECEIPT R WHERE (SELECT COUNT(*) FROM ITEMSALE S WHERE "
+        s.notes = committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt();
+        s.lines = committed(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt();
+        s.units = committed(QStringLiteral("SELECT COALESCE(SUM(IS_QUANT), 0) FROM ITEMSALE")).toDouble();
+        s.broken = committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT R WHERE (SELECT COUNT(*) FROM ITEMSALE S WHERE "
                                         "S.RC_ID = R.RC_ID AND S.IS_POS = R.RC_POS) <> %1")
                              .arg(LinesPerNote))
                        .toInt();

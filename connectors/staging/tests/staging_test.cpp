@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 using namespace ConnectorSettings;
 
@@ -379,18 +377,15 @@ TEST_F(StagingDeliveryTest, AReadThatStopsTakesTheNoteItWasReadingBackWhole)
         THeldInserts held(path, params, QStringLiteral("ITEMSALE"));
         const qint64 attachment = AttachmentOf(DataMod->IBTransaction);
         held.Hold(attachment);
-        std::atomic<bool> done{false};
         bool failed = false;
-        std::thread run([&] {
-            failed = exchange->RunDeliveryNoteImport();
-            done = true;
-        });
-        ASSERT_TRUE(WaitUntilRunning(path, params, attachment, {QStringLiteral("INSERT INTO ITEMSALE")},
-                                     [&done] { return done.load(); }));
+        TStationThread run([&] { failed = exchange->RunDeliveryNoteImport(); });
+        const bool standing = WaitUntilRunning(path, params, attachment, {QStringLiteral("INSERT INTO ITEMSALE")},
+                                               [&run] { return run.Done(); });
         pg(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '%1'")
                .arg(reader));
         held.Release();
-        run.join();
+        run.Join();
+        ASSERT_TRUE(standing) << "the import stands in a line's insert";
         EXPECT_TRUE(failed) << "the read ended with an error";
     }
     readCommitted();
@@ -432,22 +427,16 @@ TEST_F(StagingDeliveryTest, TwoImportsAtOnceStoreEachNoteOnce)
     const qint64 firstAttachment = AttachmentOf(DataMod->IBTransaction);
     const qint64 secondAttachment = AttachmentOf(otherTransaction);
     held.Hold(firstAttachment);
-    std::atomic<bool> firstDone{false}, secondDone{false};
-    std::thread first([&] {
-        exchange->RunDeliveryNoteImport();
-        firstDone = true;
-    });
-    ASSERT_TRUE(WaitUntilRunning(path, params, firstAttachment, {QStringLiteral("INSERT INTO RECEIPT")},
-                                 [&firstDone] { return firstDone.load(); }));
-    std::thread second([&] {
-        other.RunDeliveryNoteImport();
-        secondDone = true;
-    });
+    TStationThread first([&] { exchange->RunDeliveryNoteImport(); });
+    const bool standing = WaitUntilRunning(path, params, firstAttachment, {QStringLiteral("INSERT INTO RECEIPT")},
+                                           [&first] { return first.Done(); });
+    TStationThread second([&] { other.RunDeliveryNoteImport(); });
     const bool waited = WaitUntilRunning(path, params, secondAttachment, {QStringLiteral("DOCCLAIM")},
-                                         [&secondDone] { return secondDone.load(); });
+                                         [&second] { return second.Done(); });
     held.Release();
-    first.join();
-    second.join();
+    first.Join();
+    second.Join();
+    ASSERT_TRUE(standing) << "the first import stands in its note's insert";
     EXPECT_TRUE(waited) << "the second import waits for the first";
     readCommitted();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 1);

@@ -28,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 namespace {
 
@@ -449,29 +448,26 @@ TEST_F(DocumentConversionTest, AFileDocumentAnotherStationIsStoringIsStoredOnce)
     const qint64 otherAttachment = AttachmentOf(transaction);
     const qint64 windowAttachment = AttachmentOf(DataMod->IBTransaction);
     held.Hold(otherAttachment);
-    std::atomic<bool> otherDone{false}, imported{false};
+    std::atomic<bool> imported{false};
     TDocumentSaveResult otherSaved;
-    std::thread first([&] {
-        otherSaved = other.Save();
-        otherDone = true;
-    });
+    TStationThread first([&] { otherSaved = other.Save(); });
     if (!WaitUntilRunning(path, params, otherAttachment, {QStringLiteral("INSERT INTO RECEIPT")},
-                          [&otherDone] { return otherDone.load(); })) {
-        first.join();
+                          [&first] { return first.Done(); })) {
+        first.Join();
         FAIL() << "the other station's save ended before it stood in its header's insert: "
                << otherSaved.Message.toStdString();
     }
     // Once the window's save waits (or has ended without waiting), the other station goes on.
     bool waited = false;
-    std::thread watcher([&] {
+    TStationThread watcher([&] {
         waited = WaitUntilRunning(path, params, windowAttachment, {QStringLiteral("DOCCLAIM"), QStringLiteral("TOTAL")},
                                   [&imported] { return imported.load(); });
         held.Release();
     });
     jobs.ImportDocumentsFile(file);
     imported = true;
-    watcher.join();
-    first.join();
+    watcher.Join();
+    first.Join();
     EXPECT_TRUE(waited) << "the window's save waits for the other station";
     EXPECT_TRUE(otherSaved.Saved) << otherSaved.Message.toStdString();
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE DS_ID = 12 AND RC_NO = '000777'")).toInt(), 1);

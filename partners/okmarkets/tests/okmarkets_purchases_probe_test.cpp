@@ -16,6 +16,7 @@
 
 #include <testsupport/datamodfixture.h>
 #include <testsupport/fiscalyear.h>
+#include <testsupport/onlineposting.h>
 #include <testsupport/probechild.h>
 #include <testsupport/storedrows.h>
 
@@ -105,9 +106,8 @@ protected:
     }
     void TearDown() override
     {
-        if (!IsSkipped()) {
-            setPosting(false);
-        }
+        if (!IsSkipped())
+            TOnlinePosting::Switch(false);
         DataModTest::TearDown();
     }
     QString databasePath() const override { return TestDatabase::serverPrefix() + u':' + db.path(); }
@@ -125,12 +125,6 @@ protected:
         DataMod->IBTransaction.start();
         return fb::SelectValue(DataMod->IBTransaction, sql);
     }
-    static void setPosting(bool on)
-    {
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), on ? QStringLiteral("T") : QStringLiteral("F"));
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), on ? QStringLiteral("T") : QStringLiteral("F"));
-        LoadAppSettings();
-    }
     static void clear()
     {
         for (const char *table : {"ITEMSALE", "PAYMENT", "RECEIPT", "ITEMPTOTAL", "ACCOUNTTOTAL"})
@@ -138,9 +132,7 @@ protected:
     }
     QProcessEnvironment environment(const QString &type) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HESTOVA_PROBE_DB"), databasePath());
-        environment.insert(QStringLiteral("HESTOVA_PROBE_FOLDER"), db.folder());
+        QProcessEnvironment environment = ProbeEnvironment(databasePath(), db.folder());
         environment.insert(QStringLiteral("HESTOVA_PROBE_TYPE"), type);
         return environment;
     }
@@ -199,7 +191,7 @@ TEST_F(OkPurchasesProbe, DISABLED_Trials)
     const double whole = Documents * LinesPerDocument * 12.4;
     for (const QString &type : {QStringLiteral("ΤΙΠ"), QStringLiteral("ΔΑΠ")}) {
         for (const bool posting : {false, true}) {
-            setPosting(posting);
+            TOnlinePosting::Switch(posting);
             const QString setting = QStringLiteral("%1 (kind %2), posting %3")
                                         .arg(type, type == u"ΤΙΠ" ? QStringLiteral("22") : QStringLiteral("26"),
                                              posting ? QStringLiteral("on") : QStringLiteral("off"));

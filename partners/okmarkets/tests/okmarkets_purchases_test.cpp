@@ -10,12 +10,12 @@
 #include <partners/ordering/PartnerFileFields.h>
 #include <testsupport/fiscalyear.h>
 #include <testsupport/heldinserts.h>
+#include <testsupport/onlineposting.h>
 #include <testsupport/storedrows.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <optional>
 
 using namespace OkPurchases;
 
@@ -184,18 +184,14 @@ protected:
     {
         OkPurchasesTest::SetUp();
         AddFiscalYear([](const QString &sql) { exec(sql); }, 1, 2024);
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("T"));
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("T"));
-        LoadAppSettings();
+        posting.emplace();
     }
     void TearDown() override
     {
-        // The settings cache outlives the test's database.
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F"));
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F"));
-        LoadAppSettings();
+        posting.reset();
         OkPurchasesTest::TearDown();
     }
+    std::optional<TOnlinePosting> posting;
 
     // Every committed row of both totals.
     static QStringList totals()
@@ -411,8 +407,7 @@ TEST_F(OkPurchasesStationsTest, TwoStationsImportingOneFileStoreEachDocumentOnce
         exec(QStringLiteral("DELETE FROM ACCOUNTTOTAL"));
         if (posting)
             AddFiscalYear([](const QString &sql) { exec(sql); }, 1, 2024);
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), posting ? QStringLiteral("T") : QStringLiteral("F"));
-        LoadAppSettings();
+        const TOnlinePosting switched(posting);
         const QStringList file{PurchaseLine(QStringLiteral("099999999"), QStringLiteral("ΔΑΠ"),
                                             QStringLiteral("ΔΑΠ-Α-91"), QStringLiteral("100200"),
                                             QStringLiteral("5201234567890"), 1)};
@@ -422,8 +417,8 @@ TEST_F(OkPurchasesStationsTest, TwoStationsImportingOneFileStoreEachDocumentOnce
             std::unique_ptr<fb::Transaction> transaction;
             QStringList log;
             QString failure;
-            std::atomic<bool> done{false};
-            std::thread thread;
+            std::unique_ptr<TStationThread> thread;
+            bool Done() const { return thread && thread->Done(); }
         };
         Station first, second;
         for (Station *station : {&first, &second}) {
@@ -435,7 +430,7 @@ TEST_F(OkPurchasesStationsTest, TwoStationsImportingOneFileStoreEachDocumentOnce
         }
         held.Hold(AttachmentOf(*first.transaction));
         const auto run = [&file](Station &station) {
-            station.thread = std::thread([&station, &file] {
+            station.thread = std::make_unique<TStationThread>([&station, &file] {
                 try {
                     TOkPurchaseImport import(*station.transaction, 1, 1);
                     import.Log = [&station](const QString &text) { station.log << text; };
@@ -445,12 +440,11 @@ TEST_F(OkPurchasesStationsTest, TwoStationsImportingOneFileStoreEachDocumentOnce
                 } catch (const std::exception &error) {
                     station.failure = QString::fromUtf8(error.what());
                 }
-                station.done = true;
             });
         };
         run(first);
         ASSERT_TRUE(WaitUntilRunning(path, params, AttachmentOf(*first.transaction), {QStringLiteral("INSERT INTO RECEIPT")},
-                                     [&first] { return first.done.load(); }))
+                                     [&first] { return first.Done(); }))
             << "the first station stands inside its header's insert";
         run(second);
         // The second comes to the document while the first holds it uncommitted, and
@@ -458,10 +452,10 @@ TEST_F(OkPurchasesStationsTest, TwoStationsImportingOneFileStoreEachDocumentOnce
         // (and with posting on, wait at the totals the first posted).
         const bool waited = WaitUntilRunning(path, params, AttachmentOf(*second.transaction),
                                              {QStringLiteral("DOCCLAIM"), QStringLiteral("TOTAL")},
-                                             [&second] { return second.done.load(); });
+                                             [&second] { return second.Done(); });
         held.Release();
-        first.thread.join();
-        second.thread.join();
+        first.thread->Join();
+        second.thread->Join();
         EXPECT_TRUE(waited) << "the second station waits for the first";
         EXPECT_TRUE(first.failure.isEmpty()) << first.failure.toStdString();
         EXPECT_TRUE(second.failure.isEmpty()) << second.failure.toStdString();
@@ -476,8 +470,6 @@ TEST_F(OkPurchasesStationsTest, TwoStationsImportingOneFileStoreEachDocumentOnce
             QStringLiteral("Το παραστατικό ΔΑΠ-Α-91 καταχωρήθηκε από άλλη εισαγωγή και δεν καταχωρήθηκε ξανά.")))
             << second.log.join(u'\n').toStdString();
     }
-    SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F"));
-    LoadAppSettings();
 }
 
 } // namespace

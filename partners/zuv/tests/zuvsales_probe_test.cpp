@@ -70,26 +70,13 @@ protected:
     }
     QString databasePath() const override { return TestDatabase::serverPrefix() + u':' + db.path(); }
 
-    static QVariant fresh(const QString &sql)
-    {
-        if (DataMod->IBTransaction.isActive())
-            DataMod->IBTransaction.commit();
-        DataMod->IBTransaction.start();
-        return fb::SelectValue(DataMod->IBTransaction, sql);
-    }
     void writeFile() const
     {
         QFile file(ZuvSalesFileName(settings.SalesPath));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(ProbeFile());
     }
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HESTOVA_PROBE_DB"), databasePath());
-        environment.insert(QStringLiteral("HESTOVA_PROBE_FOLDER"), db.folder());
-        return environment;
-    }
+    QProcessEnvironment environment() const { return ProbeEnvironment(databasePath(), db.folder()); }
     static void clear()
     {
         exec(QStringLiteral("DELETE FROM ITEMSALE"));
@@ -103,19 +90,19 @@ protected:
         int broken = 0;
         double value = 0;
     };
-    static Stand stand()
+    Stand stand() const
     {
         Stand s;
-        s.receipts = fresh(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt();
-        s.lines = fresh(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt();
-        s.value = fresh(QStringLiteral("SELECT COALESCE(SUM(IS_VALUE), 0) FROM ITEMSALE")).toDouble();
-        s.broken = fresh(QStringLiteral("SELECT COUNT(*) FROM RECEIPT R WHERE (SELECT COUNT(*) FROM ITEMSALE S WHERE "
+        s.receipts = committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt();
+        s.lines = committed(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt();
+        s.value = committed(QStringLiteral("SELECT COALESCE(SUM(IS_VALUE), 0) FROM ITEMSALE")).toDouble();
+        s.broken = committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT R WHERE (SELECT COUNT(*) FROM ITEMSALE S WHERE "
                                         "S.RC_ID = R.RC_ID AND S.IS_POS = R.RC_POS) <> %1 OR ABS(R.RC_VALUE - (SELECT "
                                         "SUM(S.IS_VALUE) FROM ITEMSALE S WHERE S.RC_ID = R.RC_ID AND S.IS_POS = "
                                         "R.RC_POS)) > 0.001")
                            .arg(LinesPerReceipt))
                        .toInt()
-            + fresh(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE S WHERE NOT EXISTS (SELECT 1 FROM RECEIPT R WHERE "
+            + committed(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE S WHERE NOT EXISTS (SELECT 1 FROM RECEIPT R WHERE "
                                    "R.RC_ID = S.RC_ID AND R.RC_POS = S.IS_POS)"))
                   .toInt();
         return s;
