@@ -462,7 +462,10 @@ public:
 private:
     // Takes the next connection of a listening socket: into the rooms, or on
     // the spare descriptor.
-    void acceptOne(size_t listener, bool beyondLimit);
+    void acceptOne(size_t listener);
+    // Out of descriptors: the connection waiting at the listener, if any, taken
+    // on the spare descriptor; false when none was.
+    bool acceptOnSpare(size_t listener);
     void take(tcp::socket socket, bool beyondLimit);
     // Takes the connections the socket's queue holds now, as places allow.
     void acceptWaiting(size_t listener);
@@ -507,8 +510,7 @@ public:
         leave();
         m_server.Sessions.erase(m_at);
         m_server.ById.erase(m_id);
-        if (m_beyondLimit)
-            m_server.SpareBack();
+        spareBack();
     }
 
     void Start()
@@ -566,6 +568,7 @@ public:
         leave();
         m_deadline.cancel();
         lowest().close();
+        spareBack();
     }
 
     // The server stops (on the I/O thread): a connection whose peer is awaited is
@@ -580,6 +583,19 @@ public:
 
 private:
     MeteredStream &lowest() { return m_tls ? beast::get_lowest_layer(*m_tls) : *m_tcp; }
+
+    // Past the limit, its descriptor is the spare again as it is closed, not once
+    // the session goes: in between, the listener would take a waiting connection
+    // on it, which would then find no descriptor for its work (answered 500).
+    void spareBack()
+    {
+        if (!m_beyondLimit || m_spareBack || (!m_tls && !m_tcp))
+            return;
+        m_spareBack = true;
+        beast::error_code ignored;
+        lowest().socket().close(ignored);
+        m_server.SpareBack();
+    }
 
     // Gives up its place (once), which may let a parked connection or the listener go on.
     void leave()
@@ -1034,6 +1050,7 @@ private:
     const TStoreConnectionRooms::Id m_id;
     // Accepted on the spare descriptor, outside the rooms.
     const bool m_beyondLimit;
+    bool m_spareBack = false;
     // The deadline before the head (the waiting room's, while waiting), and the body's.
     asio::steady_timer m_deadline;
     beast::flat_buffer m_buffer;
@@ -1081,37 +1098,54 @@ void TStoreHttpServerState::Accept()
             scheduleTick();
             return;
         }
-        acceptOne(listener, false);
+        acceptOne(listener);
     }
 }
 
-void TStoreHttpServerState::acceptOne(size_t listener, bool beyondLimit)
+void TStoreHttpServerState::acceptOne(size_t listener)
 {
     Accepting[listener] = true;
-    Acceptors[listener]->async_accept(
-        [this, listener, beyondLimit](const beast::error_code &error, tcp::socket socket) {
-            Accepting[listener] = false;
-            if (Stopping || error == asio::error::operation_aborted)
-                return;
-            if (error) {
-                // Out of descriptors (files opened elsewhere in the program): one
-                // connection is taken on the spare one to be answered 503; then the
-                // listener waits a little and goes on.
-                if (beyondLimit)
-                    SpareBack();
-                else if (error == asio::error::no_descriptors && ReleaseSpare()) {
-                    acceptOne(listener, true);
-                    return;
-                }
-                Paused = true;
-                scheduleTick();
+    Acceptors[listener]->async_accept([this, listener](const beast::error_code &error, tcp::socket socket) {
+        Accepting[listener] = false;
+        if (Stopping || error == asio::error::operation_aborted)
+            return;
+        if (error) {
+            // Out of descriptors (files opened elsewhere in the program): one
+            // connection is taken on the spare one to be answered 503; else the
+            // listener waits a little and goes on.
+            if (error == asio::error::no_descriptors && acceptOnSpare(listener)) {
+                Accept();
                 return;
             }
-            take(std::move(socket), beyondLimit);
-            if (!beyondLimit)
-                acceptWaiting(listener);
-            Accept();
-        });
+            Paused = true;
+            scheduleTick();
+            return;
+        }
+        take(std::move(socket), false);
+        acceptWaiting(listener);
+        Accept();
+    });
+}
+
+bool TStoreHttpServerState::acceptOnSpare(size_t listener)
+{
+    // The spare is given up and the connection waiting at this listener taken
+    // on it at once, in one step of the I/O thread: were the accept left for a
+    // later turn, another of the port's listeners, or this one's next accept,
+    // would take an ordinary connection on the descriptor freed for it, which
+    // would then find none for its work (answered 500).
+    if (!ReleaseSpare())
+        return false;
+    beast::error_code error;
+    tcp::socket socket(Io);
+    Acceptors[listener]->accept(socket, error);
+    if (error) {
+        // None waits here: the kernel tells of the lack of a descriptor before it looks at the queue.
+        SpareBack();
+        return false;
+    }
+    take(std::move(socket), true);
+    return true;
 }
 
 void TStoreHttpServerState::take(tcp::socket socket, bool beyondLimit)

@@ -486,7 +486,8 @@ INSTANTIATE_TEST_SUITE_P(Storms, StoreServerStormTest,
 
 // Past the last descriptor the process may open the listener cannot take a
 // connection: one is taken on a descriptor kept spare, answered 503 with
-// Retry-After over TLS and closed, and the spare is kept again for the next.
+// Retry-After over TLS and closed, and the spare is kept again for the next,
+// also when the next is already waiting as the one before is closed.
 TEST(StoreServerDesktopLimit, PastTheLastDescriptorARequestIsAnswered503)
 {
     QProcess program;
@@ -501,12 +502,35 @@ TEST(StoreServerDesktopLimit, PastTheLastDescriptorARequestIsAnswered503)
         EXPECT_TRUE(IsRefusal(answer)) << i << ": " << answer;
         EXPECT_FALSE(peer.WasReset()) << i;
     }
+    // Several at once: while one is answered on the spare descriptor the others
+    // wait in the listener's queue, and each in its turn is taken on the spare
+    // too, not on the descriptor the one before gave back.
+    constexpr int atOnce = 6;
+    std::vector<std::string> answers(atOnce);
+    std::vector<int> resets(atOnce);
+    {
+        std::vector<std::thread> peers;
+        for (int i = 0; i < atOnce; ++i)
+            peers.emplace_back([&, i] {
+                TRawTlsPeer peer;
+                if (peer.Connect(port, true, "127.0.0.1", 30s) && peer.Send(UsersRequest()))
+                    answers[size_t(i)] = peer.ReadUntilClosed(30s);
+                resets[size_t(i)] = peer.WasReset();
+            });
+        for (auto &peer : peers)
+            peer.join();
+    }
+    for (int i = 0; i < atOnce; ++i) {
+        EXPECT_TRUE(IsRefusal(answers[size_t(i)])) << "at once " << i << ": " << answers[size_t(i)];
+        EXPECT_FALSE(resets[size_t(i)]) << "at once " << i;
+    }
     // With descriptors again, requests are served.
     program.write("\n");
     QByteArray rest;
     ASSERT_TRUE(ReadMarkedLine(program, GivenBack, QDeadlineTimer(std::chrono::seconds(30)), output, rest));
     EXPECT_EQ(StatusLine(Ask(port, "127.0.0.1", UsersRequest())), "HTTP/1.1 200 OK");
-    std::printf("[ figures  ] with all %d free descriptors taken, two requests answered 503 with Retry-After\n", taken);
+    std::printf("[ figures  ] with all %d free descriptors taken, two requests one after the other and %d at once answered 503 with Retry-After\n",
+                taken, atOnce);
     program.closeWriteChannel();
     ASSERT_TRUE(program.waitForFinished(30000)) << output.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
