@@ -46,6 +46,15 @@ bool TStoreConnectionRooms::givesWay(Id id, Entry &entry, Clock::time_point now,
     case State::Answered:
         return now - entry.answered >= m_limits.ReadingTime;
     case State::Greeting: {
+        // Nothing of its greeting read yet, it makes way for no newcomer that may
+        // be silent itself, whatever its peer's times: they are not asked. (A
+        // gate full of silent peers was otherwise asked about, one by one, for
+        // every newcomer the listener looked at, and under load a crowd waiting
+        // in the listener's queue was taken so slowly that a real request
+        // behind it was not accepted for seconds.) Bytes that came and are not
+        // read yet wait one turn of the server's thread.
+        if (!silentToo && !entry.spoke)
+            return false;
         const PeerTime peer = m_peerTimes(id);
         if (peer.Silent)
             return silentToo && *peer.Silent >= m_limits.QuietTime;
@@ -226,6 +235,13 @@ bool TStoreConnectionRooms::IsAsking(Id id) const
 {
     const auto it = m_entries.find(id);
     return it != m_entries.end() && it->second.state == State::Asking;
+}
+
+void TStoreConnectionRooms::Spoke(Id id)
+{
+    const auto it = m_entries.find(id);
+    if (it != m_entries.end() && it->second.state == State::Greeting)
+        it->second.spoke = true;
 }
 
 void TStoreConnectionRooms::Answered(Id id, Clock::time_point now)

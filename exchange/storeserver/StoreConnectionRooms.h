@@ -134,6 +134,8 @@ public:
     // keep its handhelds out.
     void Served(const std::string &address, Clock::time_point now);
     bool IsShop(const std::string &address, Clock::time_point now) const;
+    // The first bytes of its greeting were read, and it is not whole yet.
+    void Spoke(Id id);
     // Its answer is out.
     void Answered(Id id, Clock::time_point now);
     // It is closed (nothing when it already gave way).
@@ -164,6 +166,8 @@ private:
         // Its turn among the parked: the order it came in.
         std::uint64_t order = 0;
         Clock::time_point answered;
+        // Bytes of its greeting were read (Spoke).
+        bool spoke = false;
         std::list<Id>::iterator at;
         // Its turn among the asking.
         std::list<Id>::iterator askingAt;

@@ -634,10 +634,13 @@ private:
                                      const bool whole = WholeGreeting(self->m_greeting)
                                          || self->m_greeting.size() >= GreetingLimit;
                                      self->m_clock.NoteGreeting(whole, std::chrono::steady_clock::now());
-                                     if (whole)
+                                     if (whole) {
                                          self->greeted();
-                                     else
-                                         self->readGreeting();
+                                         return;
+                                     }
+                                     if (!self->m_beyondLimit)
+                                         self->m_server.Rooms->Spoke(self->m_id);
+                                     self->readGreeting();
                                  });
     }
 

@@ -244,6 +244,7 @@ void RunHistory(unsigned seed, int steps)
                     c.dripping = c.dripping || random() % 8 == 0;
                 }
                 c.spoken = true;
+                rooms.Spoke(*id);
             }
             break;
         }
@@ -439,6 +440,7 @@ class RoomsWorld
 public:
     explicit RoomsWorld(Rooms::Limits limits)
         : rooms(limits, [this](Id id) {
+            ++asked;
             Rooms::PeerTime peer;
             if (!spoken.count(id))
                 peer.Silent = std::chrono::duration_cast<std::chrono::milliseconds>(now - made[id]);
@@ -455,6 +457,12 @@ public:
         rooms.Arrive(id, address, now, gone);
         return gone;
     }
+    // The first bytes of its greeting come, and are read.
+    void speak(Id id)
+    {
+        spoken.insert(id);
+        rooms.Spoke(id);
+    }
     std::optional<Place> greet(Id id, std::vector<Id> &gone)
     {
         spoken.insert(id);
@@ -467,7 +475,45 @@ public:
     std::map<Id, Clock::time_point> made;
     std::set<Id> spoken;
     std::map<Id, std::chrono::milliseconds> owed;
+    // How often a peer's times were asked for (each a call into the kernel).
+    long asked = 0;
 };
+
+// Every place is taken by silent connections at the gate and more wait in the
+// listener's queue: each newcomer is taken, past the budget in the place of
+// one silent there, at a cost that does not grow with the crowd: the
+// connections that have sent nothing are not asked about one by one.
+TEST(StoreConnectionRooms, ACrowdOfSilentConnectionsIsTakenWithoutAskingAboutEachOne)
+{
+    const Rooms::Limits limits = Places(40, 16, 10, 400);
+    RoomsWorld w(limits);
+    const int total = w.rooms.Total();
+    std::vector<Id> gone;
+    Id next = 0;
+    for (; next < Id(total); ++next)
+        ASSERT_TRUE(w.arrive(next + 1, "10.0.1." + std::to_string(next % 200)).empty());
+    w.at(1s);
+    ASSERT_EQ(w.rooms.GateCount(), total);
+    // One that has begun its greeting is still seen for what it is.
+    w.speak(5);
+    w.owed[5] = 60ms;
+    ASSERT_TRUE(w.rooms.CanAccept(w.now));
+    EXPECT_EQ(w.arrive(++next, "10.0.2.1"), std::vector<Id> {5});
+    const long before = w.asked;
+    constexpr int newcomers = 200;
+    int evicted = 0;
+    for (int i = 0; i < newcomers; ++i) {
+        ASSERT_TRUE(w.rooms.CanAccept(w.now)) << i;
+        // Each was made a while ago and waited in the queue, silent.
+        evicted += int(w.arrive(++next, "10.0.3." + std::to_string(i % 200), 500ms).size());
+    }
+    const double perNewcomer = double(w.asked - before) / newcomers;
+    std::printf("[ figures  ] %d silent connections at the gate: %.1f peers asked about per newcomer\n", total,
+                perNewcomer);
+    // Past the budget, each newcomer but the first few took the place of one silent there.
+    EXPECT_GE(evicted, newcomers - limits.Overflow);
+    EXPECT_LT(perNewcomer, 10.0);
+}
 
 // The gate is full of peers that drip their greetings or say nothing: the
 // listener goes on taking connections, each newcomer in the place of the one
@@ -488,7 +534,7 @@ TEST(StoreConnectionRooms, DrippingAndSilentPeersAtTheGateNeverStopTheListener)
     // ... and fill the gate with greetings begun and never ended.
     for (Id id = 4; id <= 7; ++id) {
         EXPECT_TRUE(w.arrive(id, id % 2 ? "10.0.0.1" : "10.0.0.2").empty());
-        w.spoken.insert(id);
+        w.speak(id);
         w.owed[id] = 10ms;
     }
     EXPECT_EQ(w.rooms.GateCount(), 4);
@@ -503,7 +549,7 @@ TEST(StoreConnectionRooms, DrippingAndSilentPeersAtTheGateNeverStopTheListener)
     EXPECT_TRUE(w.rooms.CanAccept(w.now));
     EXPECT_EQ(w.arrive(8, "10.0.0.1"), std::vector<Id> {4});
     EXPECT_EQ(w.arrive(9, "10.0.0.9"), std::vector<Id> {6});
-    w.spoken.insert(9);
+    w.speak(9);
     // A silent connection makes way only for a newcomer that speaks: one that
     // may be silent itself (a client its machine holds back) comes in past the
     // budget, cutting no one, until its greeting shows it speaks.
