@@ -4,6 +4,7 @@
 #include "StorePeerSocket.h"
 #include "StorePortClaim.h"
 #include "StoreServerText.h"
+#include "StoreTlsResumption.h"
 
 #include <QString>
 
@@ -451,6 +452,9 @@ public:
     std::condition_variable WorkEnded;
     int Running = 0;
 
+    // Sessions resumed, and the listed devices known by them; it outlives the
+    // TLS context, whose ticket callback it serves.
+    TStoreTlsResumption Resumption;
     std::optional<asio::ssl::context> Tls;
     asio::io_context Io{1};
     asio::steady_timer Tick{Io};
@@ -650,9 +654,11 @@ private:
             startTls();
             return;
         }
+        // A listed device is known by the ticket or session it offers to resume.
+        const auto now = std::chrono::steady_clock::now();
+        const bool known = m_server.Resumption.Known(m_server.Resumption.Offered(m_greeting), now);
         std::vector<TStoreConnectionRooms::Id> gone;
-        const std::optional<TStoreConnectionRooms::Place> place =
-            m_server.Rooms->Greeted(m_id, std::chrono::steady_clock::now(), gone);
+        const std::optional<TStoreConnectionRooms::Place> place = m_server.Rooms->Greeted(m_id, now, gone, known);
         m_server.CloseAll(gone);
         if (m_closed)
             return;
@@ -666,6 +672,7 @@ private:
     {
         m_tls.emplace(std::move(*m_tcp), *m_server.Tls);
         m_tcp.reset();
+        TStoreTlsResumption::Watch(*m_tls->native_handle(), m_given);
         // A session in the waiting room has less time.
         armDeadline();
         m_tls->async_handshake(asio::ssl::stream_base::server, asio::buffer(m_greeting),
@@ -838,9 +845,12 @@ private:
             write(std::move(m_answer));
             return;
         }
-        // A listed device with the service account: its address is a shop's.
+        // A listed device with the service account: its address is a shop's,
+        // and what its connection resumes by is the device's.
+        const auto now = std::chrono::steady_clock::now();
         if (!m_beyondLimit)
-            m_server.Rooms->Served(m_address, std::chrono::steady_clock::now());
+            m_server.Rooms->Served(m_address, now);
+        m_server.Resumption.Know(m_request.Header("deviceid"), *m_tls->native_handle(), m_given, now);
         if (m_server.Stopping) {
             Close();
             return;
@@ -1001,13 +1011,17 @@ private:
     void drain()
     {
         lowest().async_read_some(asio::buffer(m_server.Dropped),
-                                 [self = shared_from_this()](const beast::error_code &error, std::size_t) {
+                                 [self = shared_from_this()](const beast::error_code &error, std::size_t n) {
                                      if (self->m_closed)
                                          return;
-                                     if (error)
+                                     if (error) {
                                          self->Close();
-                                     else
-                                         self->drain();
+                                         return;
+                                     }
+                                     // It sends a next request: it has read its answer.
+                                     if (n > 0 && !self->m_beyondLimit)
+                                         self->m_server.Rooms->NextRequest(self->m_id);
+                                     self->drain();
                                  });
     }
 
@@ -1047,6 +1061,8 @@ private:
     TPeerClock m_clock;
     // The connection at the gate, and once its greeting is whole, under TLS.
     std::optional<MeteredStream> m_tcp;
+    // The tickets its TLS issued (declared first: the TLS refers to it).
+    TStoreTlsResumption::Tokens m_given;
     std::optional<TlsStream> m_tls;
     std::string m_greeting;
     const std::string m_address;
@@ -1308,6 +1324,7 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
     d.Tls.emplace(asio::ssl::context::tls_server);
     if (!setupTls(*d.Tls->native_handle()))
         return false;
+    d.Resumption.Install(*d.Tls->native_handle());
     rlimit openFiles {};
     if (::getrlimit(RLIMIT_NOFILE, &openFiles) != 0)
         openFiles.rlim_cur = RLIM_INFINITY;

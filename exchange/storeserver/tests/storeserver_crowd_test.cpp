@@ -285,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(Scopes, StoreServerLimitTest,
 TEST_F(StoreServerCrowdTest, DISABLED_ServesWithADesktopLimitOfOpenFiles)
 {
     LimitOpenFilesTo1024();
+    // A shop's handhelds, each with an id of its own (HH-1 is listed already).
+    for (int device = 2; device <= ShopHandhelds; ++device)
+        listDevice(QStringLiteral("HH-%1").arg(device));
     // The budget is reckoned with the limit in force when the server starts.
     startServer();
     std::cout << DesktopServerReady.constData() << server->Port() << ' ' << server->ConnectionBudget() << std::endl;
