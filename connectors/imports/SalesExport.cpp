@@ -6,6 +6,7 @@
 
 #include <core/data/AppInfo.h>
 #include <core/data/ExportJournal.h>
+#include <core/data/ReturnSign.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -319,7 +320,12 @@ void TErpSalesExport::ExportStockMovements()
     groups << QStringLiteral("C.CA_HOUSE") << QStringLiteral("I.IS_KIND");
     const QString joins = QStringLiteral(
         " FROM RECEIPT R JOIN ITEMSALE I ON R.RC_POS = I.IS_POS AND R.RC_ID = I.RC_ID LEFT JOIN ITEMPRICE IP ON "
-        "IP.IP_ID = I.IP_ID LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN DOCKIND DK ON I.IS_KIND = DK.DK_ID");
+        "IP.IP_ID = I.IP_ID LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN DOCKIND DK ON I.IS_KIND = DK.DK_ID "
+        "LEFT JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND");
+    // A line of a document that gives back counts against its kind's sales when its
+    // own kind does not give back (a return of the till, whose lines carry the sale
+    // kinds): the totals' rule, so the back office is told what the stock holds.
+    const QString sign = ReturnSignSql(QStringLiteral("HK"), QStringLiteral("DK"));
     const QString selection = QStringLiteral(" WHERE R.RC_STATE IN (0, 2)") + period + series;
     QString order = daily ? QStringLiteral("R.RC_DATE, ") : QString();
     order += keyMode == 1 ? QStringLiteral("IP.IT_BARCODE") : QStringLiteral("IT.IT_CODE");
@@ -333,7 +339,9 @@ void TErpSalesExport::ExportStockMovements()
         const auto rows = fb::SelectRows(
             *m_transaction,
             QStringLiteral("SELECT ") + groups.join(QStringLiteral(", ")) +
-                QStringLiteral(", SUM(I.IS_QUANT) AS QUANT, SUM(I.IS_VALUE) AS VAL, SUM(I.IS_NETVALUE) AS NETVAL") +
+                QStringLiteral(", SUM(I.IS_QUANT * %1) AS QUANT, SUM(I.IS_VALUE * %1) AS VAL, "
+                               "SUM(I.IS_NETVALUE * %1) AS NETVAL")
+                    .arg(sign) +
                 joins + QStringLiteral(" LEFT JOIN CASH C ON I.IS_POS = C.CA_POS") + selection +
                 (Option.IncludeExported ? QString() : QStringLiteral(" AND I.IS_UPDTIME IS NULL")) +
                 desksCondition(QStringLiteral("C.CA_NO")) + QStringLiteral(" AND IT.IT_CODE IS NOT NULL GROUP BY ") +

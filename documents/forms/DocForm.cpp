@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QCloseEvent>
@@ -694,6 +695,7 @@ void TDocForm::FillSaveOptions()
     options.UserGroup = CurrentLoginSession().UserGroupId;
     options.LockDate = m_lockDate;
     options.CounterSeries = CounterSeries;
+    options.Claim = ImportClaim;
     options.PendingMode = PendingMode;
     options.Source = PendingMode ? Source : TConversionSource();
     options.AddedSources = AddedSources;
@@ -722,6 +724,16 @@ void TDocForm::ActionBeforeCacheUpd(TApplyMode mode)
     if (mode == amDelete)
         return;
     m_savingNew = mode == amInsert;
+    // A document from a file claims its identity before it takes a number or posts; one
+    // stored already is refused as the save's other checks refuse.
+    if (m_savingNew) {
+        try {
+            m_save->ClaimIdentity();
+        } catch (const TAlreadyStoredError &error) {
+            Refuse(error.message());
+            Abort();
+        }
+    }
     m_save->TakeNumber(m_savingNew);
     // The header goes first, so that its lines and payments post under the header they are saved with.
     DocumentFDS->ApplyUpdates();
@@ -742,9 +754,7 @@ void TDocForm::ActionAfterCacheUpd(TApplyMode mode)
     RecalcTotals(0, false);
     if (m_savingNew) {
         m_savingNew = false;
-        PrintDocument({DocumentFDS->FieldByName(QStringLiteral("RC_ID")).AsInteger(),
-                       DocumentFDS->FieldByName(QStringLiteral("RC_POS")).AsInteger(),
-                       DocumentFDS->FieldByName(QStringLiteral("DS_ID")).AsInteger(), true, this});
+        PrintHeldDocument(true);
     }
 }
 
@@ -755,8 +765,11 @@ void TDocForm::ActionRecordChanged(TRecordState mode)
     const bool active = DocumentFDS->Active() && !DocumentFDS->IsEmpty();
     ChkPrinted->setChecked(active && DocumentFDS->FieldByName(QStringLiteral("RC_PRINTED")).AsString() == u"T");
     ChkTransferred->setChecked(active && DocumentFDS->FieldByName(QStringLiteral("RC_TRANSD")).AsString() == u"T");
+    // The totals are counted again from the lines the record now shows (another document, or
+    // this one as stored again after a cancel), storing nothing: the footer never shows the
+    // totals of lines gone.
     if (GetView() == T_GenBase::pgRecord)
-        RecalcTotals(0, false);
+        RecalcTotals(0, true);
 }
 
 void TDocForm::ActionCancel(bool &result)
@@ -987,9 +1000,26 @@ void TDocForm::PrintClick()
 {
     if (!DocumentFDS->Active() || DocumentFDS->IsEmpty())
         return;
-    PrintDocument({DocumentFDS->FieldByName(QStringLiteral("RC_ID")).AsInteger(),
-                   DocumentFDS->FieldByName(QStringLiteral("RC_POS")).AsInteger(),
-                   DocumentFDS->FieldByName(QStringLiteral("DS_ID")).AsInteger(), false, this});
+    PrintHeldDocument(false);
+}
+
+void TDocForm::PrintHeldDocument(bool afterSave)
+{
+    const int rcId = DocumentFDS->FieldByName(QStringLiteral("RC_ID")).AsInteger();
+    const int rcPos = DocumentFDS->FieldByName(QStringLiteral("RC_POS")).AsInteger();
+    TDocumentPrintRequest request{rcId, rcPos, DocumentFDS->FieldByName(QStringLiteral("DS_ID")).AsInteger(), afterSave,
+                                  this};
+    // The printed mark the print stores is this window's own doing: the record shows it, and the
+    // next save is not refused as over another station's change.
+    QPointer<TDocForm> alive(this);
+    request.Marked = [alive, rcId, rcPos](const QVariant &before, const QVariant &after) {
+        if (!alive || !alive->m_save->TakeOwnChange(rcId, rcPos, before, after))
+            return;
+        TField &printed = alive->DocumentFDS->FieldByName(QStringLiteral("RC_PRINTED"));
+        alive->DocumentFDS->TakeStoredValue(printed, QStringLiteral("T"));
+        alive->ChkPrinted->setChecked(printed.AsString() == u"T");
+    };
+    PrintDocument(request);
 }
 
 bool TDocForm::BarcodeExists(const QString &barcode)

@@ -94,6 +94,9 @@ public:
     QString DefaultPartyCode;
     // The series whose counter the next save of a new document takes; -1 none.
     int CounterSeries = -1;
+    // A new document entered from a file: its identity, claimed by its save (a
+    // document of it stored already refuses the save). Set by the import for each save.
+    TDocumentClaim ImportClaim;
     // PM_CODE of the first cash payment mode of the form's side; 0 none.
     int CashPayMode() const { return m_cashPayMode; }
     // The document being saved is made from others: every change but a delete posts as an
@@ -121,6 +124,9 @@ public:
     // The box "Εκτ": puts the header into edit and writes RC_PRINTED.
     void PrintedBoxClick();
     void PrintClick();
+    // Prints the document the header shows (after its save, or from the print button) and takes
+    // the printed mark the print stores as this window's own.
+    void PrintHeldDocument(bool afterSave);
 
     // A new document: the first empty of series, number, party code and date takes
     // the focus; with all of them filled the lines do.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentClaim.h"
 #include "DocumentPosting.h"
 
 #include <core/data/dataseterror.h>
@@ -71,6 +72,10 @@ struct TDocumentSaveOptions
     QDate LockDate;
     // Tries of the whole unit after a lock conflict.
     int Attempts = 3;
+    // A new document from a file or a peer: its identity, claimed at the start of
+    // every try (DocumentClaim.h); a document of the identity stored already, or by
+    // another run meanwhile, refuses the save (TDocumentSaveResult::AlreadyStored).
+    TDocumentClaim Claim;
 };
 
 struct TDocumentSaveResult
@@ -81,6 +86,16 @@ struct TDocumentSaveResult
     int Attempts = 0;
     // Refused: the stored document is not the one the datasets were opened on.
     bool Stale = false;
+    // Refused: a document of the claimed identity is stored (Options().Claim).
+    bool AlreadyStored = false;
+};
+
+// A save refused because a document of the identity it claims is stored already,
+// or was stored by another run while this one waited for its claim.
+class TAlreadyStoredError final : public DataSetError
+{
+public:
+    TAlreadyStoredError();
 };
 
 // A save refused because the document is no longer stored as this station opened
@@ -131,6 +146,10 @@ public:
     // empty when it may: the header's current record against the stored document.
     QString SaveRefusal(bool deleting);
 
+    // A new document with a claim (Options().Claim): the identity claimed on the
+    // saving transaction, or TAlreadyStoredError thrown. Nothing without a claim.
+    void ClaimIdentity();
+
     // The steps of one try, on the saving transaction (started by the caller).
     // A fresh posting state: kinds, periods and the stored header read anew; the
     // stored document of the header's current record (deleting: of the record noted
@@ -148,6 +167,13 @@ public:
     void HeaderStored();
     // The try's transaction committed.
     void Committed();
+    // A change this station made to a stored header outside a save (its own print's printed
+    // mark), which moved its REC_VERSION from before to after: when before is the version this
+    // station holds of the document the header's current record shows (as read, or as its last
+    // save stored it), after is held as this station's, so that the next save is not refused as
+    // over another station's change. False when it is not (another station changed it
+    // meanwhile, or the record shows another document): the next save is refused as it should be.
+    bool TakeOwnChange(int rcId, int rcPos, const QVariant &before, const QVariant &after);
 
     // The whole save, checks first; nothing thrown. On success the datasets' changes
     // are committed (CommitUpdates); on failure they are unsent again for another try.
