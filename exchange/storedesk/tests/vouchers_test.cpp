@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <optional>
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -443,9 +445,11 @@ TEST_F(GiftVoucherTest, AHeldCouponIsReleasedInWordsNamingTheTillAndItsTime)
 {
     fb::Transaction store(&DataMod->IBase);
     store.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
-    TRetailGiftVouchers till(store);
-    const TGiftVoucherCheck held = till.Hold(u"EXIST"_s, 4.0, u"TILL9#0001"_s, u"2 (TILL9)"_s);
+    std::optional<TRetailGiftVouchers> till(std::in_place, store);
+    const TGiftVoucherCheck held = till->Hold(u"EXIST"_s, 4.0, u"TILL9#0001"_s, u"2 (TILL9)"_s);
     ASSERT_EQ(held.Result, TGiftVoucherCheck::Outcome::Held);
+    // The till stops with its receipt open: nothing guards its hold any more.
+    till.reset();
     const QDateTime since = Value(u"SELECT PRM_DATE FROM APPINFO WHERE PRM_NAME = '%1'"_s
                                       .arg(TRetailGiftVouchers::HoldName(held.Id)))
                                 .toDateTime();
@@ -476,8 +480,69 @@ TEST_F(GiftVoucherTest, AHeldCouponIsReleasedInWordsNamingTheTillAndItsTime)
     rows.Post();
     ASSERT_TRUE(Save()) << Answers.Texts().join(u'\n').toStdString();
     EXPECT_EQ(Value(u"SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = %1"_s.arg(held.Id)).toInt(), 0);
-    EXPECT_FALSE(till.Holds(held.Id, u"TILL9#0001"_s)) << "the hold went with the release";
-    EXPECT_EQ(till.Hold(u"EXIST"_s, 4.0, u"TILL8#0002"_s, u"3 (TILL8)"_s).Result, TGiftVoucherCheck::Outcome::Held);
+    // Started again, the stopped till no longer holds it; another till takes it.
+    till.emplace(store);
+    EXPECT_FALSE(till->Holds(held.Id, u"TILL9#0001"_s)) << "the hold went with the release";
+    EXPECT_EQ(till->Hold(u"EXIST"_s, 4.0, u"TILL8#0002"_s, u"3 (TILL8)"_s).Result, TGiftVoucherCheck::Outcome::Held);
+}
+
+// A coupon that a running till holds for its open receipt is not released by the
+// clerk, who is told which till holds it and that it is released there; the status
+// change is refused as it is made and, when the till started again after the window
+// read the coupon, at the save. Once the till stops, the release goes through.
+TEST_F(GiftVoucherTest, ACouponARunningTillHoldsIsNotReleasedHere)
+{
+    fb::Transaction store(&DataMod->IBase);
+    store.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
+    std::optional<TRetailGiftVouchers> till(std::in_place, store);
+    const TGiftVoucherCheck held = till->Hold(u"EXIST"_s, 4.0, u"TILL9#0001"_s, u"2 (TILL9)"_s);
+    ASSERT_EQ(held.Result, TGiftVoucherCheck::Outcome::Held);
+    const QString status = u"SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = %1"_s.arg(held.Id);
+    const auto reread = [this] {
+        Form->GiftVoucherFDS->Close();
+        Form->GiftVoucherFDS->Open();
+        ASSERT_TRUE(Form->GiftVoucherFDS->Locate(u"GV_ID"_s, Voucher));
+        QApplication::processEvents();
+        ASSERT_TRUE(Form->BarcodeFDS->Locate(u"GVB_BARCODE"_s, u"EXIST"_s));
+    };
+    ASSERT_NO_FATAL_FAILURE(reread());
+    TDataSet &rows = *Form->BarcodeFDS;
+
+    // As the clerk changes the status: refused in words, nothing asked.
+    rows.Edit();
+    Answers = {mrYes};
+    EXPECT_THROW(rows.FieldByName(u"GVB_STATUS"_s).SetAsInteger(0), EAbort);
+    ASSERT_EQ(Answers.Asked.size(), 1);
+    EXPECT_TRUE(Answers.Texts().constFirst().contains(u"ταμείου 2 (TILL9), που λειτουργεί"_s))
+        << Answers.Texts().constFirst().toStdString();
+    rows.Cancel();
+
+    // The till stops; the clerk reads the coupon and answers Yes to the release; the
+    // till starts again and takes its hold back before the save: the save is refused.
+    till.reset();
+    ASSERT_NO_FATAL_FAILURE(reread());
+    rows.Edit();
+    Answers = {mrYes};
+    rows.FieldByName(u"GVB_STATUS"_s).SetAsInteger(0);
+    rows.Post();
+    till.emplace(store);
+    ASSERT_TRUE(till->Holds(held.Id, u"TILL9#0001"_s)) << "started again on its receipt, the till holds it";
+    Answers.Asked.clear();
+    EXPECT_FALSE(Save());
+    EXPECT_TRUE(Answers.Texts().join(u'|').contains(u"που λειτουργεί"_s)) << Answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Value(status).toInt(), 3) << "still held for the till's receipt";
+    EXPECT_TRUE(till->Holds(held.Id, u"TILL9#0001"_s));
+
+    // Stopped again, nothing guards it: the clerk's release is stored.
+    till.reset();
+    Form->Controller()->RunAction(T_GenBase::acCancel, T_GenBase::pgKeep);
+    ASSERT_NO_FATAL_FAILURE(reread());
+    rows.Edit();
+    Answers = {mrYes};
+    rows.FieldByName(u"GVB_STATUS"_s).SetAsInteger(0);
+    rows.Post();
+    ASSERT_TRUE(Save()) << Answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Value(status).toInt(), 0);
 }
 
 // Held is the status the tills give: the clerk cannot set it.

@@ -8,6 +8,7 @@
 // line by line and at closing and on the demonstration device.
 
 #include "pos/window/TRetailGridForm.h"
+#include "pos/window/tests/hostspy.h"
 #include "pos/window/tests/killedtill.h"
 #include "pos/window/tests/otherstation.h"
 #include "pos/window/tests/poswindowfixture.h"
@@ -209,6 +210,40 @@ TEST_P(StoreRefused, AReceiptRefusedThroughEveryTryWaitsInItsJournalUntilTheLock
     EXPECT_FALSE(journalKept());
 }
 
+// The server ends the till's connection right after the device closed the receipt
+// (as a server stopped and started again does): the receipt waits in its journal,
+// the cashier told, and the next key, the server being back, opens the connection
+// again and stores it, once.
+TEST_P(StoreRefused, AReceiptWhoseConnectionWentIsStoredAtTheNextKeyOnceTheServerIsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(start(GetParam(), 3));
+    const qint64 attachment = Value(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toLongLong();
+    OtherStation server(databasePath(), DataMod->IBase.params());
+    HostSpy spy(engine());
+    bool ended = false;
+    spy.command = [&](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
+        if (code == R::SaveReceipt && !ended) {
+            ended = true;
+            server.Hold(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(attachment));
+            server.Release();
+        }
+        return spy.Below().Command(text, code, line);
+    };
+    sellOne();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(engine().State(), S::DeviceClosed);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(KeptText)) << boxes[0].text.toStdString();
+
+    boxes.clear();
+    run(QStringLiteral("[ENTER]"));
+    EXPECT_EQ(engine().State(), S::Change) << (boxes.isEmpty() ? std::string() : boxes.last().text.toStdString());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Η απόδειξη καταχωρήθηκε."));
+    EXPECT_EQ(stored(), QStringLiteral("1/1/1"));
+    EXPECT_FALSE(journalKept());
+}
+
 INSTANTIATE_TEST_SUITE_P(Tills, StoreRefused, ::testing::ValuesIn(TillCases), TillName);
 
 // The till stops at a step of a refused receipt's way to the database and is
@@ -350,6 +385,61 @@ INSTANTIATE_TEST_SUITE_P(Kills, RecoveredCustomer,
     ::testing::Combine(::testing::ValuesIn(CustomerCases), ::testing::ValuesIn(TillCases)),
     [](const ::testing::TestParamInfo<std::tuple<CustomerCase, TillCase>> &info) {
         return std::string(std::get<0>(info.param).name) + '_' + std::get<1>(info.param).name;
+    });
+
+// The customer the receipt was sold to is deleted in the back office while the till
+// holds the receipt, the till running or stopped and started again: the receipt is
+// stored under the station's default customer, the cashier told, and no totals row is
+// made for a customer that no longer exists.
+class DeletedCustomer : public StoreRefusedBase, public ::testing::WithParamInterface<std::tuple<bool, TillCase>>
+{
+};
+
+TEST_P(DeletedCustomer, TheReceiptIsStoredUnderTheStationsCustomerAndTheCashierTold)
+{
+    const auto &[stopped, till] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(till, 1));
+    const auto deleteCustomer = [this] {
+        OtherStation office(databasePath(), DataMod->IBase.params());
+        office.Hold(QStringLiteral("DELETE FROM ACCOUNT WHERE ACC_ID = 700"));
+        office.Release();
+    };
+    if (stopped) {
+        QMap<QString, QByteArray> onDisk;
+        {
+            TillStop at(engine(), R::FinishDeviceReceipt, false);
+            run(QStringLiteral("1001[ENTER]123456789[CUSTOMER]") + paidInCash());
+            ASSERT_TRUE(at.stopped);
+            onDisk = at.onDisk;
+        }
+        deleteCustomer();
+        boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(start(till, 1, &onDisk));
+    } else {
+        run(QStringLiteral("1001[ENTER]123456789[CUSTOMER]"));
+        deleteCustomer();
+        boxes.clear();
+        run(paidInCash());
+        EXPECT_EQ(engine().State(), S::Change);
+    }
+    EXPECT_EQ(stored(), QStringLiteral("1/1/1"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT R.ACC_ID || '/' || S.ACC_ID || '/' || P.ACC_ID FROM RECEIPT R "
+                                   "JOIN ITEMSALE S ON S.RC_ID = R.RC_ID JOIN PAYMENT P ON P.RC_ID = R.RC_ID"))
+                  .toString(),
+              QStringLiteral("900/900/900"));
+    EXPECT_EQ(Count(QStringLiteral("ACCOUNTTOTAL WHERE ACC_ID = 700")), 0);
+    EXPECT_EQ(customerTotals(), QStringLiteral("2.50/2.50")) << "posted on the station's customer";
+    QStringList texts;
+    for (const MessageRequest &box : std::as_const(boxes))
+        texts << box.text;
+    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("διαγράφηκε στο μεταξύ: η απόδειξη καταχωρήθηκε στον πελάτη "
+                                                          "λιανικής του σταθμού")))
+        << texts.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tills, DeletedCustomer, ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(TillCases)),
+    [](const ::testing::TestParamInfo<std::tuple<bool, TillCase>> &info) {
+        return std::string(std::get<0>(info.param) ? "Stopped_" : "Running_") + std::get<1>(info.param).name;
     });
 
 // Stopped while open, after its customer was chosen by tax id: the receipt comes
