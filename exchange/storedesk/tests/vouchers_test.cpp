@@ -16,6 +16,7 @@
 #include <core/data/dataset.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
 #include <QDir>
@@ -544,6 +545,55 @@ TEST_F(GiftVoucherTest, ACouponARunningTillHoldsIsNotReleasedHere)
     ASSERT_TRUE(Save()) << Answers.Texts().join(u'|').toStdString();
     EXPECT_EQ(Value(status).toInt(), 0);
 }
+
+// Every save of a coupon's row, with Αποδοχή and the question answered Yes, is
+// stored: a row saved once is saved again and again (with or without Μεταβολή
+// between), and a redeemed status saved after a balance keeps the coupon from any till.
+struct RowSavesCase
+{
+    const char *name;
+    bool editFirst; // Μεταβολή before each change
+};
+
+class GiftVoucherRowSaves : public GiftVoucherTest, public ::testing::WithParamInterface<RowSavesCase>
+{
+};
+
+TEST_P(GiftVoucherRowSaves, EverySaveOfTheRowIsStored)
+{
+    TDataSet &rows = *Form->BarcodeFDS;
+    const QString stored = u"SELECT GVB_STATUS || ':' || CAST(GVB_BALANCE AS NUMERIC(9,2)) FROM GIFT_VOUCHER_BARCODE "
+                           "WHERE GVB_BARCODE = 'EXIST'"_s;
+    const auto save = [&](const char *field, const QVariant &value) {
+        if (GetParam().editFirst)
+            Form->ToolEditClick();
+        ASSERT_TRUE(rows.Locate(u"GVB_BARCODE"_s, u"EXIST"_s));
+        rows.Edit();
+        rows.FieldByName(QString::fromLatin1(field)).SetValue(value);
+        rows.Post();
+        Answers = {mrYes};
+        Answers.Asked.clear();
+        EXPECT_TRUE(Form->BtnOKClick()) << Answers.Texts().join(u'|').toStdString();
+        QApplication::processEvents();
+    };
+    for (const auto &[balance, shown] : {std::pair{7.0, "0:7.00"}, std::pair{8.0, "0:8.00"}, std::pair{5.0, "0:5.00"}}) {
+        save("GVB_BALANCE", balance);
+        fb::Transaction elsewhere(&DataMod->IBase);
+        EXPECT_EQ(fb::SelectValue(elsewhere, stored).toString(), QString::fromLatin1(shown));
+    }
+    save("GVB_STATUS", TRetailGiftVouchers::Used);
+    fb::Transaction elsewhere(&DataMod->IBase);
+    EXPECT_EQ(fb::SelectValue(elsewhere, stored).toString(), u"1:5.00"_s);
+    fb::Transaction till(&DataMod->IBase);
+    till.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
+    TRetailGiftVouchers vouchers(till);
+    EXPECT_EQ(vouchers.Hold(u"EXIST"_s, 5.0, u"TILL9#0001"_s, u"2 (TILL9)"_s).Result, TGiftVoucherCheck::Outcome::Invalid)
+        << "a redeemed coupon pays nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GiftVoucherRowSaves,
+                         ::testing::Values(RowSavesCase{"Saved", false}, RowSavesCase{"EditedAndSaved", true}),
+                         [](const ::testing::TestParamInfo<RowSavesCase> &info) { return std::string(info.param.name); });
 
 // Held is the status the tills give: the clerk cannot set it.
 TEST_F(GiftVoucherTest, TheClerkCannotHoldACoupon)
