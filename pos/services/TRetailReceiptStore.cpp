@@ -16,6 +16,7 @@
 #include <core/data/dataseterror.h>
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
+#include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbstatementcache.h>
 #include <core/db/fbtransaction.h>
@@ -149,6 +150,11 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
         if (!m_refusal.isEmpty())
             return -1;
     }
+    if (!Connected()) {
+        m_failure = QCoreApplication::translate("TRetailReceiptStore",
+                                                "Δεν υπάρχει σύνδεση με τη βάση δεδομένων");
+        return 255;
+    }
     for (int attempt = 1;; ++attempt) {
         try {
             m_receiptId = qint32(m_statements->generatorValue(QStringLiteral("RECEIPT_SEQ")));
@@ -170,6 +176,12 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
 bool TRetailReceiptStore::Reconnected(const fb::DatabaseError &error)
 {
     return IsConnectionLost(error) && Reconnect && Reconnect();
+}
+
+bool TRetailReceiptStore::Connected()
+{
+    fb::Connection *connection = m_transaction.connection();
+    return connection && (connection->isConnected() || (Reconnect && Reconnect()));
 }
 
 TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict, bool &lost)
@@ -261,6 +273,11 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
         return result;
     }
     m_refusal.clear();
+    if (!Connected()) {
+        result.Error = QCoreApplication::translate("TRetailReceiptStore", "Δεν υπάρχει σύνδεση με τη βάση δεδομένων");
+        m_failure = result.Error;
+        return result;
+    }
     // A lock another station holds on a row the store writes (a total of the same
     // customer or item, the first total row of a period created at the same
     // moment) is waited for and the whole store runs again, as a document's save
@@ -603,6 +620,9 @@ qint32 TRetailReceiptStore::ReceiptExists()
         return 0;
     const TReceiptRec &receipt = m_engine.Receipt.Header();
     const QDateTime when = ReceiptDateTime(m_engine);
+    // The server still away: not known, and the store that follows waits for it.
+    if (!Connected())
+        return 0;
     for (int attempt = 1;; ++attempt) {
         try {
             fb::Query &query = m_statements->statement(QStringLiteral(
@@ -618,6 +638,8 @@ qint32 TRetailReceiptStore::ReceiptExists()
         } catch (const fb::DatabaseError &error) {
             if (attempt == 1 && Reconnected(error))
                 continue;
+            if (IsConnectionLost(error))
+                return 0;
             throw;
         }
     }
@@ -630,6 +652,9 @@ TGiftVoucherCheck TRetailReceiptStore::CheckGiftVoucher(const QString &code, dou
 
 bool TRetailReceiptStore::GiftVoucherHeld(qint32 id)
 {
+    // Not known while the server is away: taken to stand; the store that follows waits for it.
+    if (!Connected())
+        return true;
     // A guard that went with the connection is taken again on a new one, which
     // tells whether the hold still stands.
     const bool held = m_vouchers.Holds(id, VoucherHolder());

@@ -176,6 +176,8 @@ private:
     // When error says the connection went, opens it again (Reconnect): true when
     // the call may be made again now.
     bool Reconnected(const fb::DatabaseError &error);
+    // Whether the store's connection is open, opened again (Reconnect) when it was closed.
+    bool Connected();
     // A till movement with shifts on: the operator's shift locked in the store's
     // transaction and the move checked under the lock; why it may not be stored,
     // empty when it may.

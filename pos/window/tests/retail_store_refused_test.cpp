@@ -19,6 +19,10 @@
 #include "testsupport/fiscalyear.h"
 
 #include <QDate>
+#include <QProcess>
+#include <QThread>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +246,63 @@ TEST_P(StoreRefused, AReceiptWhoseConnectionWentIsStoredAtTheNextKeyOnceTheServe
     EXPECT_EQ(boxes[0].text, QStringLiteral("Η απόδειξη καταχωρήθηκε."));
     EXPECT_EQ(stored(), QStringLiteral("1/1/1"));
     EXPECT_FALSE(journalKept());
+}
+
+// Played by hand on the test server (HESTOVA_FB_SERVER, scripts/firebird-server with
+// HESTOVA_FB_PORT and HESTOVA_FB_ROOT; --gtest_also_run_disabled_tests): the server itself
+// stopped right after the device closed the receipt and started again while it waits in
+// state 8; keys pressed while it is down leave it waiting, the first key once it is back
+// stores it, once. HESTOVA_SERVER_TRIALS sets the trials (3).
+class StoreRefusedOverServer : public StoreRefusedBase
+{
+protected:
+    QString databasePath() const override { return TestDatabase::serverPrefix() + u':' + db.path(); }
+
+    static bool Server(const char *what)
+    {
+        return QProcess::execute(QStringLiteral(HESTOVA_SOURCE_DIR "/scripts/firebird-server"),
+                                 {QString::fromLatin1(what)})
+            == 0;
+    }
+};
+
+TEST_F(StoreRefusedOverServer, DISABLED_AReceiptWaitsWhileTheServerIsDownAndIsStoredOnceItIsBack)
+{
+    if (TestDatabase::serverPrefix().isEmpty())
+        GTEST_SKIP() << "HESTOVA_FB_SERVER is not set";
+    const int asked = qEnvironmentVariableIntValue("HESTOVA_SERVER_TRIALS");
+    const int trials = asked > 0 ? asked : 3;
+    ASSERT_NO_FATAL_FAILURE(start(TillCases[2], 1));
+    for (int trial = 1; trial <= trials; ++trial) {
+        HostSpy spy(engine());
+        bool stopped = false;
+        spy.command = [&](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
+            if (code == R::SaveReceipt && !stopped) {
+                stopped = true;
+                EXPECT_TRUE(Server("stop"));
+                QThread::msleep(500);
+            }
+            return spy.Below().Command(text, code, line);
+        };
+        boxes.clear();
+        sellOne();
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(engine().State(), S::DeviceClosed) << "trial " << trial;
+        boxes.clear();
+        run(QStringLiteral("[ENTER]"));
+        EXPECT_EQ(engine().State(), S::DeviceClosed) << "trial " << trial << ": the server is still down";
+        ASSERT_TRUE(Server("start"));
+        for (int wait = 0; wait < 100 && QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"),
+                 QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1").arg(qEnvironmentVariable("HESTOVA_FB_PORT"))}) != 0; ++wait)
+            QThread::msleep(100);
+        boxes.clear();
+        run(QStringLiteral("[ENTER]"));
+        EXPECT_EQ(engine().State(), S::Change) << "trial " << trial << ": " << (boxes.isEmpty() ? std::string() : boxes.last().text.toStdString());
+        EXPECT_EQ(stored(), QStringLiteral("%1/%1/%1").arg(trial)) << "trial " << trial;
+        engine().SetState(S::Free);
+    }
+    std::cout << "[ figures ] " << trials << " stops of the server during state 8: " << Count(QStringLiteral("RECEIPT"))
+              << " receipts stored, each once" << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tills, StoreRefused, ::testing::ValuesIn(TillCases), TillName);
