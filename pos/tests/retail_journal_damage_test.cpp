@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -733,8 +734,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, RetailDamagedAskedPayment,
         AskedCase{"NoReferenceTheCashierSaysCharged", true, true, false, true, true, true}),
     [](const ::testing::TestParamInfo<AskedCase> &info) { return std::string(info.param.name); });
 
-} // namespace
-
 // ---- The note of an earlier recovery ----------------------------------------
 
 // How the note of what a recovery could not read is damaged on the disk.
@@ -756,6 +755,44 @@ void PrintTo(const NoteCase &c, std::ostream *out)
     *out << c.name;
 }
 
+// A till of the mode on the folder, logged in, plays keys and stops in state.
+void PlayAndStop(const QString &folder, ReceiptFiscalMode mode, const QString &keys, RetailState state)
+{
+    tillsim::TillOnFiles till(folder, mode);
+    ASSERT_TRUE(till.engine.Start());
+    till.LogIn();
+    till.engine.PlayMacro(keys);
+    ASSERT_EQ(till.engine.State(), state);
+}
+
+// The journal of the folder, changed on the disk.
+void DamageJournal(const QString &folder, const std::function<void(QByteArray &)> &damage)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("tmprec.dat")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray journal = file.readAll();
+    damage(journal);
+    file.seek(0);
+    file.write(journal);
+}
+
+// The journal with every commit of the sale line whose price row is priceId lost.
+void LoseLine(QByteArray &journal, qint32 priceId)
+{
+    for (const Commit &commit : Commits(journal)) {
+        if (commit.kind.contains(QStringLiteral("line"))
+            && (priceId == 0 || JournalIntAt(journal, commit.from + 8 + qint64(offsetof(TSalesRec, PriceId))) == priceId))
+            journal = Damaged(journal, Pattern::ZeroedCommit, commit);
+    }
+}
+
+QString ModeName(ReceiptFiscalMode mode)
+{
+    return mode == ReceiptFiscalMode::Immediate ? QStringLiteral("LineByLine")
+        : mode == ReceiptFiscalMode::AtClosing  ? QStringLiteral("AtClosing")
+                                                : QStringLiteral("PaymentsAtClosing");
+}
+
 class RetailDamagedNote : public ::testing::TestWithParam<NoteCase>
 {
 };
@@ -769,34 +806,14 @@ TEST_P(RetailDamagedNote, NeverLosesWhatWasReadBeforeIt)
     const NoteCase c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("tmprec.dat"));
-    {
-        // Three lines (6,65) and 2,00 in cash; the till stops there.
-        tillsim::TillOnFiles till(dir.path(), c.mode);
-        ASSERT_TRUE(till.engine.Start());
-        till.LogIn();
-        for (int i = 0; i < 3; ++i)
-            till.engine.PlayMacro(tillsim::ItemCode(i) + QStringLiteral("[ENTER]"));
-        till.engine.PlayMacro(QStringLiteral("[SUBTOTAL]2,00[CASH]"));
-        ASSERT_EQ(till.engine.State(), S::Payment);
-    }
-    {
-        // Every commit of the second line lost: the first start reads around them and keeps its note.
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        QByteArray journal = file.readAll();
-        int lost = 0;
-        for (const Commit &commit : Commits(journal)) {
-            if (commit.kind.contains(QStringLiteral("line"))
-                && JournalIntAt(journal, commit.from + 8 + qint64(offsetof(TSalesRec, PriceId))) == 2) {
-                journal = Damaged(journal, Pattern::ZeroedCommit, commit);
-                ++lost;
-            }
-        }
-        ASSERT_GE(lost, 1);
-        file.seek(0);
-        file.write(journal);
-    }
+    // Three lines (6,65) and 2,00 in cash; the till stops there. Every commit of the
+    // second line is lost: the first start reads around them and keeps its note.
+    ASSERT_NO_FATAL_FAILURE(PlayAndStop(dir.path(), c.mode,
+                                        tillsim::ItemCode(0) + QStringLiteral("[ENTER]") + tillsim::ItemCode(1)
+                                            + QStringLiteral("[ENTER]") + tillsim::ItemCode(2)
+                                            + QStringLiteral("[ENTER][SUBTOTAL]2,00[CASH]"),
+                                        S::Payment));
+    ASSERT_NO_FATAL_FAILURE(DamageJournal(dir.path(), [](QByteArray &journal) { LoseLine(journal, 2); }));
     QStringList read;
     double paid = 0;
     {
@@ -809,10 +826,7 @@ TEST_P(RetailDamagedNote, NeverLosesWhatWasReadBeforeIt)
         ASSERT_EQ(read, (QStringList{QStringLiteral("ΕΙΔΟΣ 1001"), QStringLiteral("ΕΙΔΟΣ 1003")}));
         ASSERT_DOUBLE_EQ(paid, 2.0);
     }
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        QByteArray journal = file.readAll();
+    ASSERT_NO_FATAL_FAILURE(DamageJournal(dir.path(), [&c](QByteArray &journal) {
         qint64 note = -1;
         for (qint64 at = 0; at + 8 <= journal.size();) {
             const qint32 type = JournalIntAt(journal, at);
@@ -827,9 +841,7 @@ TEST_P(RetailDamagedNote, NeverLosesWhatWasReadBeforeIt)
         case NoteDamage::ZeroedText: std::memset(journal.data() + note + 8, 0, size_t(size)); break;
         case NoteDamage::InvalidByte: journal[note + 8 + size / 2] = char(0xff); break;
         }
-        file.seek(0);
-        file.write(journal);
-    }
+    }));
     tillsim::TillOnFiles till(dir.path(), c.mode);
     ASSERT_TRUE(till.engine.Start());
     QStringList again;
@@ -868,35 +880,17 @@ class RetailReceiptLeftEmpty : public ::testing::TestWithParam<ReceiptFiscalMode
 // cashier's yes: the payment key asks, No prints and stores nothing, Yes ends it.
 TEST_P(RetailReceiptLeftEmpty, ClosesOnlyAtTheCashiersYes)
 {
-    struct
-    {
-        ReceiptFiscalMode mode;
-    } c{GetParam()};
+    const ReceiptFiscalMode mode = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("tmprec.dat"));
-    {
-        tillsim::TillOnFiles till(dir.path(), c.mode);
-        ASSERT_TRUE(till.engine.Start());
-        till.LogIn();
-        till.engine.PlayMacro(tillsim::ItemCode(0) + QStringLiteral("[ENTER]") + tillsim::ItemCode(1)
-                              + QStringLiteral("[ENTER][SUBTOTAL]"));
-        ASSERT_EQ(till.engine.State(), S::Subtotal);
-    }
-    {
-        // Every commit of a line lost.
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        QByteArray journal = file.readAll();
-        for (const Commit &commit : Commits(journal))
-            if (commit.kind.contains(QStringLiteral("line")))
-                journal = Damaged(journal, Pattern::ZeroedCommit, commit);
-        file.seek(0);
-        file.write(journal);
-    }
+    ASSERT_NO_FATAL_FAILURE(PlayAndStop(dir.path(), mode,
+                                        tillsim::ItemCode(0) + QStringLiteral("[ENTER]") + tillsim::ItemCode(1)
+                                            + QStringLiteral("[ENTER][SUBTOTAL]"),
+                                        S::Subtotal));
+    ASSERT_NO_FATAL_FAILURE(DamageJournal(dir.path(), [](QByteArray &journal) { LoseLine(journal, 0); }));
     const QString devicePath = dir.filePath(QStringLiteral("device.txt"));
     const QString storePath = dir.filePath(QStringLiteral("store.txt"));
-    tillsim::TillOnFiles till(dir.path(), c.mode);
+    tillsim::TillOnFiles till(dir.path(), mode);
     QStringList asked;
     bool yes = false;
     till.host.OnConfirm = [&](const T_RMessage &question) {
@@ -919,8 +913,6 @@ TEST_P(RetailReceiptLeftEmpty, ClosesOnlyAtTheCashiersYes)
 
 INSTANTIATE_TEST_SUITE_P(Modes, RetailReceiptLeftEmpty,
     ::testing::Values(ReceiptFiscalMode::Immediate, ReceiptFiscalMode::AtClosing, ReceiptFiscalMode::PaymentsAtClosing),
-    [](const ::testing::TestParamInfo<ReceiptFiscalMode> &info) {
-        return std::string(info.param == ReceiptFiscalMode::Immediate  ? "LineByLine"
-                           : info.param == ReceiptFiscalMode::AtClosing ? "AtClosing"
-                                                                        : "PaymentsAtClosing");
-    });
+    [](const ::testing::TestParamInfo<ReceiptFiscalMode> &info) { return ModeName(info.param).toStdString(); });
+
+} // namespace

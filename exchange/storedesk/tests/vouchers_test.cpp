@@ -110,8 +110,27 @@ protected:
         return barcodes;
     }
 
+    // The coupon EXIST held for 4.00 by a till of this station ("2 (TILL9)"), on a
+    // transaction of its own as a sales window holds it; the till stops as Till resets.
+    TGiftVoucherCheck HoldByTill()
+    {
+        TillTransaction = std::make_unique<fb::Transaction>(&DataMod->IBase);
+        TillTransaction->setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
+        Till.emplace(*TillTransaction);
+        return Till->Hold(u"EXIST"_s, 4.0, u"TILL9#0001"_s, u"2 (TILL9)"_s);
+    }
+
+    void TearDown() override
+    {
+        Till.reset();
+        TillTransaction.reset();
+        StoreDeskTest::TearDown();
+    }
+
     int Voucher = 0;
     TGiftVoucherForm *Form = nullptr;
+    std::unique_ptr<fb::Transaction> TillTransaction;
+    std::optional<TRetailGiftVouchers> Till;
 };
 
 TEST_F(GiftVoucherTest, ANewBarcodeRowIsFreeWithNoBalance)
@@ -444,13 +463,10 @@ INSTANTIATE_TEST_SUITE_P(Acts, GiftVoucherOverATill,
 // hold together, and the stopped till no longer holds it.
 TEST_F(GiftVoucherTest, AHeldCouponIsReleasedInWordsNamingTheTillAndItsTime)
 {
-    fb::Transaction store(&DataMod->IBase);
-    store.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
-    std::optional<TRetailGiftVouchers> till(std::in_place, store);
-    const TGiftVoucherCheck held = till->Hold(u"EXIST"_s, 4.0, u"TILL9#0001"_s, u"2 (TILL9)"_s);
+    const TGiftVoucherCheck held = HoldByTill();
     ASSERT_EQ(held.Result, TGiftVoucherCheck::Outcome::Held);
     // The till stops with its receipt open: nothing guards its hold any more.
-    till.reset();
+    Till.reset();
     const QDateTime since = Value(u"SELECT PRM_DATE FROM APPINFO WHERE PRM_NAME = '%1'"_s
                                       .arg(TRetailGiftVouchers::HoldName(held.Id)))
                                 .toDateTime();
@@ -482,9 +498,9 @@ TEST_F(GiftVoucherTest, AHeldCouponIsReleasedInWordsNamingTheTillAndItsTime)
     ASSERT_TRUE(Save()) << Answers.Texts().join(u'\n').toStdString();
     EXPECT_EQ(Value(u"SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = %1"_s.arg(held.Id)).toInt(), 0);
     // Started again, the stopped till no longer holds it; another till takes it.
-    till.emplace(store);
-    EXPECT_FALSE(till->Holds(held.Id, u"TILL9#0001"_s)) << "the hold went with the release";
-    EXPECT_EQ(till->Hold(u"EXIST"_s, 4.0, u"TILL8#0002"_s, u"3 (TILL8)"_s).Result, TGiftVoucherCheck::Outcome::Held);
+    Till.emplace(*TillTransaction);
+    EXPECT_FALSE(Till->Holds(held.Id, u"TILL9#0001"_s)) << "the hold went with the release";
+    EXPECT_EQ(Till->Hold(u"EXIST"_s, 4.0, u"TILL8#0002"_s, u"3 (TILL8)"_s).Result, TGiftVoucherCheck::Outcome::Held);
 }
 
 // A coupon that a running till holds for its open receipt is not released by the
@@ -493,10 +509,7 @@ TEST_F(GiftVoucherTest, AHeldCouponIsReleasedInWordsNamingTheTillAndItsTime)
 // read the coupon, at the save. Once the till stops, the release goes through.
 TEST_F(GiftVoucherTest, ACouponARunningTillHoldsIsNotReleasedHere)
 {
-    fb::Transaction store(&DataMod->IBase);
-    store.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
-    std::optional<TRetailGiftVouchers> till(std::in_place, store);
-    const TGiftVoucherCheck held = till->Hold(u"EXIST"_s, 4.0, u"TILL9#0001"_s, u"2 (TILL9)"_s);
+    const TGiftVoucherCheck held = HoldByTill();
     ASSERT_EQ(held.Result, TGiftVoucherCheck::Outcome::Held);
     const QString status = u"SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = %1"_s.arg(held.Id);
     const auto reread = [this] {
@@ -520,22 +533,22 @@ TEST_F(GiftVoucherTest, ACouponARunningTillHoldsIsNotReleasedHere)
 
     // The till stops; the clerk reads the coupon and answers Yes to the release; the
     // till starts again and takes its hold back before the save: the save is refused.
-    till.reset();
+    Till.reset();
     ASSERT_NO_FATAL_FAILURE(reread());
     rows.Edit();
     Answers = {mrYes};
     rows.FieldByName(u"GVB_STATUS"_s).SetAsInteger(0);
     rows.Post();
-    till.emplace(store);
-    ASSERT_TRUE(till->Holds(held.Id, u"TILL9#0001"_s)) << "started again on its receipt, the till holds it";
+    Till.emplace(*TillTransaction);
+    ASSERT_TRUE(Till->Holds(held.Id, u"TILL9#0001"_s)) << "started again on its receipt, the till holds it";
     Answers.Asked.clear();
     EXPECT_FALSE(Save());
     EXPECT_TRUE(Answers.Texts().join(u'|').contains(u"που λειτουργεί"_s)) << Answers.Texts().join(u'|').toStdString();
     EXPECT_EQ(Value(status).toInt(), 3) << "still held for the till's receipt";
-    EXPECT_TRUE(till->Holds(held.Id, u"TILL9#0001"_s));
+    EXPECT_TRUE(Till->Holds(held.Id, u"TILL9#0001"_s));
 
     // Stopped again, nothing guards it: the clerk's release is stored.
-    till.reset();
+    Till.reset();
     Form->Controller()->RunAction(T_GenBase::acCancel, T_GenBase::pgKeep);
     ASSERT_NO_FATAL_FAILURE(reread());
     rows.Edit();
