@@ -54,7 +54,7 @@ void BM_DriversMadeDirectly(benchmark::State &state)
         int kinds = 0;
         for (const qint32 code : codes) {
             const std::unique_ptr<T_PointOfSalesDM> driver = FiscalDriverFactory().Create(code);
-            kinds += driver->Settings().Mode + driver->GetParamFormKind() + int(driver->GetModelName().size());
+            kinds += driver->Settings().Mode + driver->Status().ParamFormKind + int(driver->GetModelName().size());
         }
         benchmark::DoNotOptimize(kinds);
     }

@@ -21,7 +21,7 @@ const int kLines = BenchSize(BenchDocumentLines, 100);
 QByteArray settingsAt(quint8 baudIndex)
 {
     TDitron258FiscalDM defaults;
-    QByteArray settings = defaults.GetDefaultParams();
+    QByteArray settings = defaults.Status().DefaultParams;
     settings[1] = char(baudIndex);
     return settings;
 }

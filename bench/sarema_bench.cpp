@@ -73,7 +73,7 @@ void BM_SaremaReceipt9600(benchmark::State &state)
         // The register opens the receipt with its first line.
         const bool done = SendBenchReceipt(driver, kLines, seconds);
         if (!done) {
-            fprintf(stderr, "%s\n", qPrintable(driver.GetTraceBuffer().right(6000)));
+            fprintf(stderr, "%s\n", qPrintable(driver.Status().TraceBuffer.right(6000)));
             state.SkipWithError("the receipt failed");
             break;
         }

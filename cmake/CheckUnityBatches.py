@@ -1,42 +1,44 @@
 #!/usr/bin/env python3
-"""File-local functions of one name in one unity batch.
+"""Functions of one name in one unity batch that the files would not see of each other alone.
 
     python3 cmake/CheckUnityBatches.py <source root> <build folder>
 
 Every library and test binary compiles in unity batches (cmake/README.md): CMake
 writes one file per batch, <target>.dir/Unity/unity_<n>_<lang>.cxx, that includes
-the batch's sources one after the other, so the batch is one translation unit. A
-function a source keeps to itself (declared static, or defined in an unnamed
-namespace) is then in the scope of every source after it in the batch. Two such
-functions of one name and one signature stop the compile ("redefinition"); of one
-name and different parameters they are overloads, and a call in the later file
-may silently take its neighbour's (an int argument finds the neighbour's int
+the batch's sources one after the other, so the batch is one translation unit.
+Every function a source or a header it includes defines at namespace scope is
+then in the scope of every source after it in the batch, whatever its linkage:
+two of one name and one signature stop the compile ("redefinition"); of one name
+and different parameters they are overloads, and a call in the later file may
+silently take its neighbour's (an int argument finds the neighbour's int
 overload before its own double one), with a result that differs from the file
-compiled alone. The check reads the batches the configuration wrote and refuses
-a file-local function name defined in two sources of one batch: rename one, or
-share the helper.
+compiled alone. The check reads each batch as the compiler reads it: the batch
+file after the preprocessor, over the project's files (checkunits.py: the
+project's macros expanded, a header read where the batch first includes it,
+each line with the file it came from), and refuses a function defined at
+namespace scope in the part of one source of the batch (the source itself or a
+header it brought in) whose name a later source defines too, unless that later
+source sees the earlier definition, or a declaration of it, when compiled alone
+(a header it includes itself, directly or through others, declares it).
 
 A definition is read as the compiler scopes it: at namespace scope (not inside a
-class, a function or an initializer), with a body; file-local when it is declared
-static there or when one of the namespaces around it is unnamed; a qualified name
-(a member or a function of a named namespace defined out of line) is not
-file-local. Preprocessor lines are not read, nor macro invocations (names in
-capitals: TEST_F(...) { ... }), nor operators and the overloads a library calls by
-their argument's type (CUSTOMIZATION_POINTS: GoogleTest's PrintTo), each for a
-type of its file's own. A source's own text is read, not the headers it includes
-(a header is read once per batch). Two functions of one name in one namespace
-meet: an unnamed namespace's names are its enclosing namespace's.
+class, a function or an initializer), with a body, its name with the named
+namespaces around it (an unnamed namespace's names are its enclosing
+namespace's); a qualified name (a member or a function of a named namespace
+defined out of line) is not read, nor an operator, nor the overloads a library
+calls by their argument's type (CUSTOMIZATION_POINTS: GoogleTest's PrintTo), each
+for a type of its file's own. A name in capitals is a function like any other
+where a type stands before it (static int HALF(int)); standing first in its
+declaration it is the invocation of a macro of the system's headers, which the
+preprocessor leaves as it is (TEST_F(Suite, Name) { ... }).
 """
 import os
 import re
 import sys
 
-from checktree import masked
+from checktree import run_check
+from checkunits import Units, tokens_of
 
-UNITY_FILE = re.compile(r"^unity_\d+_(?:cxx|c)\.(?:cxx|c)$")
-UNITY_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"\n]+)"', re.MULTILINE)
-PREPROCESSOR = re.compile(r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.MULTILINE)
-TOKENS = re.compile(r"[A-Za-z_]\w*|::|->|==|!=|<=|>=|[{}()\[\];<>=]")
 CLASS_KEYS = {"class", "struct", "union", "enum"}
 # Words after which a parenthesis is not a parameter list.
 NOT_A_NAME = {"decltype", "noexcept", "alignas", "alignof", "sizeof", "requires", "__attribute__",
@@ -52,32 +54,6 @@ UNNAMED = ["(unnamed)"]
 # The overloads a library calls by the argument's own type (GoogleTest's printer, Qt's hash): each
 # file's is for a type of its own, as they are meant to be.
 CUSTOMIZATION_POINTS = {"PrintTo", "qHash", "swap"}
-
-
-def batches(build):
-    """The unity batches the configuration wrote: (batch file, [source paths as the batch names them])."""
-    found = []
-    for folder, subfolders, files in os.walk(build):
-        subfolders.sort()
-        if os.path.basename(folder) != "Unity":
-            continue
-        for name in sorted(files):
-            if UNITY_FILE.match(name):
-                path = os.path.join(folder, name)
-                with open(path, encoding="utf-8", errors="replace") as batch:
-                    found.append((path, UNITY_INCLUDE.findall(batch.read())))
-    return found
-
-
-def code_tokens(text):
-    """The tokens of a source, comments, literals and preprocessor lines left out, with their lines."""
-    code = PREPROCESSOR.sub(lambda line: re.sub(r"[^\n]", " ", line.group(0)), masked(text))
-    tokens, line, counted = [], 1, 0
-    for token in TOKENS.finditer(code):
-        line += code.count("\n", counted, token.start())
-        counted = token.start()
-        tokens.append((token.group(0), line))
-    return tokens
 
 
 def matching(statement, index):
@@ -101,8 +77,9 @@ def matching(statement, index):
 
 
 def function_name(statement):
-    """The name under which a declaration at namespace scope defines a function, with its line and
-    whether it is qualified; None when the declaration is no function (a variable, an initializer)."""
+    """The name under which a declaration at namespace scope declares a function, with its index in the
+    statement and whether it is qualified; None when the declaration is no function (a variable, an
+    initializer, a macro's invocation standing first)."""
     index = 0
     while index < len(statement):
         token = statement[index][0]
@@ -116,10 +93,10 @@ def function_name(statement):
             index = matching(statement, index) + 1      # an attribute
             continue
         if token == "(":
-            if IDENTIFIER.fullmatch(previous) and previous not in NOT_A_NAME | KEYWORDS \
-                    and not MACRO.fullmatch(previous):
+            macro = MACRO.fullmatch(previous) and index == 1
+            if IDENTIFIER.fullmatch(previous) and previous not in NOT_A_NAME | KEYWORDS and not macro:
                 qualified = index >= 2 and statement[index - 2][0] == "::"
-                return previous, statement[index - 1][1], qualified
+                return previous, index - 1, qualified
             index = matching(statement, index) + 1      # decltype(...), a macro's arguments, (*pointer)
             continue
         index += 1
@@ -129,18 +106,44 @@ def function_name(statement):
 def top_level(statement):
     """The words of a declaration outside its brackets."""
     head, depth = [], 0
-    for token, _ in statement:
-        if token in ("(", "["):
+    for token in statement:
+        if token[0] in ("(", "["):
             depth += 1
-        elif token in (")", "]"):
+        elif token[0] in (")", "]"):
             depth -= 1
         elif depth == 0:
-            head.append(token)
+            head.append(token[0])
     return head
 
 
-def file_local_functions(text):
-    """The file-local functions a source defines at namespace scope: [(name, line)]."""
+def signature(statement, name_index):
+    """The parameter types of a function declarator: its parameter list with the parameters' names and
+    default arguments left out, as one text."""
+    opening = name_index + 1
+    closing = matching(statement, opening)
+    parameters, piece, depth = [], [], 0
+    for token in statement[opening + 1:closing] + [(",",)]:
+        text = token[0]
+        if text in ("(", "[", "<"):
+            depth += 1
+        elif text in (")", "]", ">"):
+            depth -= 1
+        if text == "," and depth == 0:
+            if "=" in piece:
+                piece = piece[:piece.index("=")]
+            words = [word for word in piece if IDENTIFIER.fullmatch(word)]
+            if len(words) > 1 and words[-1] == piece[-1] and words[-1] not in KEYWORDS:
+                piece = piece[:-1]                      # the parameter's name
+            parameters.append(" ".join(piece))
+            piece = []
+        else:
+            piece.append(text)
+    return ",".join(each for each in parameters if each and each != "void")
+
+
+def namespace_functions(tokens):
+    """The functions a unit declares at namespace scope: [(name, file, line, source, signature,
+    definition, file-local)]; name with the named namespaces around it."""
     found = []
     # The namespaces around the declaration being read, each the list of its names (a::b is two; extern
     # "C" { } none) or UNNAMED; a class, a function body or an initializer is skipped whole.
@@ -149,78 +152,99 @@ def file_local_functions(text):
     # Brackets open inside the declaration being read: a default argument's braces do not end it.
     brackets = 0
     skipped = 0
-    for token, line in code_tokens(text):
+
+    def record(definition):
+        head = top_level(statement)
+        if CLASS_KEYS & set(head) and "(" not in [each[0] for each in statement]:
+            return
+        named = function_name(statement)
+        if not named or named[2] or named[0] in CUSTOMIZATION_POINTS:
+            return
+        if not definition and ("typedef" in head or "using" in head or "friend" in head):
+            return
+        # An unnamed namespace's names are the enclosing namespace's: they meet there.
+        path = [part for scope in scopes if scope is not UNNAMED for part in scope]
+        _, file, line, owner = statement[named[1]]
+        local = "static" in head or UNNAMED in scopes
+        found.append(("::".join(path + [named[0]]), file, line, owner, signature(statement, named[1]),
+                      definition, local))
+
+    for token in tokens:
+        text = token[0]
         if skipped:
-            skipped += {"{": 1, "}": -1}.get(token, 0)
+            skipped += {"{": 1, "}": -1}.get(text, 0)
             continue
         if brackets:
-            brackets += {"(": 1, ")": -1}.get(token, 0)
-            statement.append((token, line))
+            brackets += {"(": 1, ")": -1}.get(text, 0)
+            statement.append(token)
             continue
-        if token == "(":
+        if text == "(":
             brackets = 1
-            statement.append((token, line))
-        elif token == ";":
+            statement.append(token)
+        elif text == ";":
+            if statement:
+                record(False)
             statement = []
-        elif token == "}":
+        elif text == "}":
             if scopes:
                 scopes.pop()
             statement = []
-        elif token != "{":
-            statement.append((token, line))
+        elif text != "{":
+            statement.append(token)
         else:
-            words = [word for word, _ in statement]
+            words = [each[0] for each in statement]
             if words[:1] == ["namespace"] or words[:2] == ["inline", "namespace"]:
                 name = "".join(words[words.index("namespace") + 1:])
                 scopes.append(name.split("::") if name else UNNAMED)
             elif words == ["extern"]:
                 scopes.append([])
             else:
-                head = top_level(statement)
-                named = None if CLASS_KEYS & set(head) and "(" not in words else function_name(statement)
-                if named and ("static" in head or UNNAMED in scopes) and not named[2] \
-                        and named[0] not in CUSTOMIZATION_POINTS:
-                    # An unnamed namespace's names are the enclosing namespace's: they meet there.
-                    path = [part for scope in scopes if scope is not UNNAMED for part in scope]
-                    found.append(("::".join(path + [named[0]]), named[1]))
+                record(True)
                 skipped = 1
             statement = []
     return found
 
 
+def batch_breaches(units, unit, lines, batch_name):
+    """The breaches of one batch: a later source's definition of a name an earlier source's part
+    defines, where the later source alone sees no declaration of that definition."""
+    functions = namespace_functions(tokens_of(lines))
+    order = {source: index for index, source in enumerate(unit.sources)}
+    found, reported = [], set()
+    by_name = {}
+    for each in functions:
+        by_name.setdefault(each[0], []).append(each)
+    for name, declared in sorted(by_name.items()):
+        definitions = [each for each in declared if each[5] and each[3] in order]
+        for later in definitions:
+            sees = units.closure(later[3])
+            for earlier in definitions:
+                if order[earlier[3]] >= order[later[3]] or earlier[1] in sees:
+                    continue
+                if any(each[4] == earlier[4] and each[1] in sees and each[1] not in order for each in declared):
+                    continue                            # a header of the later source declares it too
+                key = (later[1], later[2], name)
+                if key in reported:
+                    continue
+                reported.add(key)
+                where = "" if earlier[1] == earlier[3] else ", which %s includes" % earlier[3]
+                kind = "file-local function" if later[6] and earlier[6] else "function"
+                found.append("%s:%d: the %s %s is defined in %s:%d too%s, in one unity batch (%s): "
+                             "rename one or share it" % (later[1], later[2], kind, name, earlier[1], earlier[2],
+                                                          where, batch_name))
+    return found
+
+
 def breaches(root, build):
-    root = os.path.realpath(root)
+    units = Units(root, build)
     found = []
-    for batch, sources in batches(build):
-        first = {}
-        for source in sources:
-            path = source if os.path.isabs(source) else os.path.join(os.path.dirname(batch), source)
-            path = os.path.realpath(path)
-            if not os.path.isfile(path):
-                continue
-            relative = os.path.relpath(path, root).replace(os.sep, "/")
-            with open(path, encoding="utf-8", errors="replace") as text:
-                functions = file_local_functions(text.read())
-            for name in sorted({name for name, _ in functions}):
-                line = min(line for each, line in functions if each == name)
-                if name in first:
-                    other, other_line = first[name]
-                    found.append("%s:%d: the file-local function %s is defined in %s:%d too, in one unity batch "
-                                 "(%s): rename one or share it" % (
-                                     relative, line, name, other, other_line,
-                                     os.path.relpath(batch, build).replace(os.sep, "/")))
-                else:
-                    first[name] = (relative, line)
+    batches = [unit for unit in units.units() if "/Unity/" in unit.path.replace(os.sep, "/") and len(unit.sources) > 1]
+    for unit, lines in zip(batches, units.all_lines(batches)):
+        found.extend(batch_breaches(units, unit, lines, os.path.relpath(unit.path, units.build).replace(os.sep, "/")))
     return found
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: CheckUnityBatches.py <source root> <build folder>")
-    reports = breaches(sys.argv[1], sys.argv[2])
-    for report in reports:
-        print(report)
-    if reports:
-        print("Unity batch check: %d breach(es): a file-local function's name is the file's own in its unity batch "
-              "(cmake/README.md)" % len(reports))
-    sys.exit(1 if reports else 0)
+    sys.exit(run_check("CheckUnityBatches.py", breaches,
+                       "Unity batch check: %d breach(es): a function a source defines is the source's own in its "
+                       "unity batch (cmake/README.md)", with_build=True))

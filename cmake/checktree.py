@@ -55,12 +55,12 @@ def tree_files(root):
             yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
 
 
-def run_check(usage, breaches, summary):
-    """Runs a check over the source root its command line names: each breach on a line, then the
-    summary with their count; the exit code 1 when there is one."""
-    if len(sys.argv) != 2:
-        sys.exit("usage: %s <source root>" % usage)
-    found = breaches(sys.argv[1])
+def run_check(usage, breaches, summary, with_build=False):
+    """Runs a check over the source root its command line names (and the build folder after it, with_build):
+    each breach on a line, then the summary with their count; the exit code 1 when there is one."""
+    if len(sys.argv) != (3 if with_build else 2):
+        sys.exit("usage: %s <source root>%s" % (usage, " <build folder>" if with_build else ""))
+    found = breaches(*sys.argv[1:])
     for breach in found:
         print(breach)
     if found:

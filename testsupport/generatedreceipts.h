@@ -63,6 +63,18 @@ inline void EnterReceipt(T_Retail &engine, const std::vector<TTypedLine> &lines)
     engine.RecalcReceiptTotals();
 }
 
+// The receipt paid in cash (pay mode 1, pay kind 41) to its total, its other payments dropped.
+inline void PayInCash(T_Retail &engine)
+{
+    engine.Receipt.DropPayments();
+    TPayLineRec payment {};
+    payment.Committed = 1;
+    payment.Value = payment.Amount = payment.CurrencyAmount = engine.Receipt.Header().Total;
+    payment.PmId = 1;
+    payment.PayKind = 41;
+    engine.Receipt.AddPayment(payment);
+}
+
 // A receipt of 1-40 lines: quantities with 3 decimals (whole on some), prices with
 // 2-4, rates 24/13/6/0, line percents on half the receipts, item discounts,
 // returns (about one line in ten) and at most one subtotal discount in % or in

@@ -70,16 +70,53 @@ CASES = [
         "partners/SupplierList.cpp":
             "namespace supplierlist {\nnamespace {\nQString NextField(qsizetype &pos) { return {}; }\n}\n}\n"},
      None),
-    ("members, out-of-line definitions, exported functions and declarations", {
+    ("members, out-of-line definitions, functions a shared header declares, and declarations", {
         **batch("items/ItemPrices.cpp", "items/ItemPriceSync.cpp"),
+        "items/ItemPrices.h": "#pragma once\nvoid SetPrice(int);\nvoid SetPrice(double value = 0);\n",
         "items/ItemPrices.cpp":
+            '#include "ItemPrices.h"\n'
             "namespace {\nstruct TRow\n{\n    static void Set(int n) { }\n};\n}\nvoid TItemPrices::Set(int n)\n{\n}\n"
             "void SetPrice(int n) { }\nstatic void Fill(int n);\n",
         "items/ItemPriceSync.cpp":
+            '#include "items/ItemPrices.h"\n'
             "namespace {\nclass TSync\n{\npublic:\n    void Set(const QString &name) { }\n};\n}\n"
             "void TItemPriceSync::Set(int n, int m) { }\nvoid SetPrice(double n) { }\nstatic void Fill(double n);\n"
             "namespace items { void TSync::Fill(int) { } }\n"},
      None),
+    ("one signature in two files, a redefinition in the batch", {
+        **batch("pos/window/TouchKeyLayout.cpp", "pos/window/TRetailOrdersPanel.cpp"),
+        "pos/window/TouchKeyLayout.cpp": "namespace {\nvoid Run(const QString &sql)\n{\n}\n}\n",
+        "pos/window/TRetailOrdersPanel.cpp": "namespace {\nvoid Run(const QString &sql);\nvoid Run(const QString &sql)\n{\n}\n}\n"},
+     "pos/window/TRetailOrdersPanel.cpp:3: the file-local function Run is defined in pos/window/TouchKeyLayout.cpp:2 "
+     "too, in one unity batch (pos/window/CMakeFiles/pos_window.dir/Unity/unity_0_cxx.cxx): rename one or share it"),
+    # The three that passed the check when it read each file's own spelling, each silently taking the
+    # neighbour's overload in the batch (the static assertion holds there, fails for the file alone).
+    ("functions of external linkage, each the file's own", {
+        **batch("items/ItemPrices.cpp", "items/ItemPriceSync.cpp"),
+        "items/ItemPrices.cpp": "int Rounded(int value)\n{\n    return value;\n}\n",
+        "items/ItemPriceSync.cpp":
+            "double Rounded(double value)\n{\n    return value + 0.5;\n}\n"
+            "static_assert(sizeof(Rounded(3)) == sizeof(int));\n"},
+     "items/ItemPriceSync.cpp:1: the function Rounded is defined in items/ItemPrices.cpp:1 too, in one unity batch "
+     "(pos/window/CMakeFiles/pos_window.dir/Unity/unity_0_cxx.cxx): rename one or share it"),
+    ("a file-local function of a private header", {
+        **batch("pos/window/TouchKeyLayout.cpp", "pos/window/TRetailOrdersPanel.cpp"),
+        "pos/window/TouchKeyLayout_p.h": "#pragma once\nnamespace {\ninline int Half(int value) { return value / 2; }\n}\n",
+        "pos/window/TouchKeyLayout.cpp": '#include "TouchKeyLayout_p.h"\n\nint Cells() { return Half(4); }\n',
+        "pos/window/TRetailOrdersPanel.cpp":
+            "namespace {\ndouble Half(double value)\n{\n    return value / 2;\n}\n"
+            "static_assert(sizeof(Half(3)) == sizeof(int));\n}\n"},
+     "pos/window/TRetailOrdersPanel.cpp:2: the file-local function Half is defined in pos/window/TouchKeyLayout_p.h:3 "
+     "too, which pos/window/TouchKeyLayout.cpp includes, in one unity batch "
+     "(pos/window/CMakeFiles/pos_window.dir/Unity/unity_0_cxx.cxx): rename one or share it"),
+    ("file-local functions named in capitals, one written by a macro of the project", {
+        **batch("pos/window/TouchKeyLayout.cpp", "pos/window/TRetailOrdersPanel.cpp"),
+        "pos/window/KeyMacros.h": "#pragma once\n#define HALF_OF(type) static type HALF(type value) { return value / 2; }\n",
+        "pos/window/TouchKeyLayout.cpp": "static int HALF(int value)\n{\n    return value / 2;\n}\n",
+        "pos/window/TRetailOrdersPanel.cpp":
+            '#include "KeyMacros.h"\n\nHALF_OF(double)\nstatic_assert(sizeof(HALF(3)) == sizeof(int));\n'},
+     "pos/window/TRetailOrdersPanel.cpp:3: the file-local function HALF is defined in pos/window/TouchKeyLayout.cpp:1 "
+     "too, in one unity batch (pos/window/CMakeFiles/pos_window.dir/Unity/unity_0_cxx.cxx): rename one or share it"),
     ("test printers, operators, lambdas, variables, comments and the preprocessor", {
         **batch("pos/tests/a_test.cpp", "pos/tests/b_test.cpp"),
         "pos/tests/a_test.cpp":

@@ -63,6 +63,20 @@ WALLS = [
        r"'TDocTotals TDocumentLines::m_totals' is private within this context"),
       ("a step's guard of the lines set", "    form.Lines().m_guards.Totals = true;",
        r"'TDocumentLines::TGuards TDocumentLines::m_guards' is private within this context")]),
+    ("a per-model window of the station set-up form",
+     "#include <devices/station/Cash2Form.h>\n#include <devices/station/StationPages.h>\n#include <QComboBox>\n",
+     "T_Cash2Form &form, TStationPage *page",
+     "    form.DevicePortPage().HidePort();\n"
+     "    form.KeyboardPage().AddSetting(page);\n"
+     "    form.AddDataSection(page);\n"
+     "    form.ReplacePage(page);\n"
+     "    (void)form.DevicePortPage().Port().Baud->currentIndex();\n",
+     [("the form's page taken from its field", "    form.m_devicePort->HidePort();",
+       r"'TDevicePortPage\* T_Cash2Form::m_devicePort' is private within this context"),
+      ("a page's controls written", "    form.DevicePortPage().m_port.Panel = nullptr;",
+       r"'TPortControls TDevicePortPage::m_port' is private within this context"),
+      ("the form's loading mark set", "    form.m_loading = true;",
+       r"'bool T_Cash2Form::m_loading' is private within this context")]),
     # Last: its aliases are defined after every header of the file.
     ("a window's caller of the till engine",
      "#include <pos/engine/T_Retail.h>\n#define H ChangePayment\n#define TRAINING TrainingMode\n",

@@ -82,6 +82,12 @@ void TRemoteDbaseDM::ImportCustomers(const QString &, int) {}
 void TRemoteDbaseDM::ImportSuppliers(const QString &, int) {}
 int TRemoteDbaseDM::ExportPeriod(const QDateTime &, const QDateTime &) { return 0; }
 
+bool TRemoteDbaseDM::PrepareExportRun(QString &error)
+{
+    error = ExportRunError();
+    return error.isEmpty();
+}
+
 QString TRemoteDbaseDM::ToLookAlikeScript(const QString &text)
 {
     static const QString latinOnly = QStringLiteral("CDFGJLQRUVWabcdefghijklmnpqrstuvwxyz");

@@ -3,6 +3,7 @@
 #include "RemoteRecords.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QObject>
 #include <QString>
 
@@ -133,6 +134,28 @@ public:
     // Where the exports of this connector go, said to the user after a run (its
     // folder and the window it is set in); empty when the connector has nothing to say.
     virtual QString ExportDestination() const { return {}; }
+
+    // A run of exports (the sales update's stock, documents and payments; the
+    // customer export) reaches the ERP whole or not at all, together with the
+    // marks its caller keeps of what was sent. The connector holds what the export
+    // calls of a run gave it until the run ends:
+    // - ExportRunError: not empty once something of the run could not be held (a
+    //   file the folder refuses, a full disk); the run can no longer succeed.
+    // - PrepareExportRun: everything held is complete (files written and synced
+    //   aside); false with the words why.
+    // - ExportRunFiles: the files held aside (TExportFile::Record), which the caller
+    //   records beside its marks so that a later run can put them in place.
+    // - CommitExportRun: before the caller commits its marks (a database ERP
+    //   commits its own transaction here).
+    // - PublishExportRun: after the caller committed (files take their names).
+    // - RollbackExportRun: nothing of the run reaches the ERP.
+    // The base holds nothing: a connector that writes at once answers success.
+    virtual QString ExportRunError() const { return {}; }
+    virtual bool PrepareExportRun(QString &error);
+    virtual QJsonArray ExportRunFiles() const { return {}; }
+    virtual bool CommitExportRun(QString &) { return true; }
+    virtual bool PublishExportRun(QString &) { return true; }
+    virtual void RollbackExportRun() {}
     // 0: the period was not handled as a whole.
     virtual int ExportPeriod(const QDateTime &dateFrom, const QDateTime &dateTo);
     virtual int CompleteExport() { return 0; }

@@ -9,9 +9,11 @@
 #include <core/numbers/Rounding.h>
 #include <core/numbers/TextHelpers.h>
 #include <core/settings/AppSettings.h>
+#include <core/text/exportfiles.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -213,31 +215,74 @@ void TAsciiDbaseDM::ImportCustomers(const QString &mask, int)
 
 void TAsciiDbaseDM::openExport(const QString &name)
 {
-    closeExport();
     m_exportName = name;
 }
 
 void TAsciiDbaseDM::closeExport()
 {
-    m_export.reset();
     m_exportName.clear();
 }
 
 bool TAsciiDbaseDM::writeLine(const QString &text)
 {
-    if (!m_export && !m_exportName.isEmpty()) {
-        const QString path = FindFile(Folder(), m_exportName);
-        m_exportName.clear();
-        m_export = std::make_unique<QFile>(path);
-        const bool append = Unattended && QFileInfo::exists(path);
-        if (!m_export->open(append ? QIODevice::WriteOnly | QIODevice::Append
-                                   : QIODevice::WriteOnly | QIODevice::Truncate))
-            m_export.reset();
-    }
-    if (!m_export)
+    if (m_exportName.isEmpty())
         return false;
-    const QByteArray bytes = EncodeLine(text, dosGreek()) + "\r\n";
-    return m_export->write(bytes) == bytes.size() && m_export->flush();
+    std::shared_ptr<TExportFile> &file = m_files[m_exportName];
+    if (!file)
+        file = std::make_shared<TExportFile>(FindFile(Folder(), m_exportName),
+                                             Unattended ? TExportFile::Append : TExportFile::Replace);
+    if (file->Write(EncodeLine(text, dosGreek()) + "\r\n"))
+        return true;
+    if (m_runError.isEmpty())
+        m_runError = file->Error();
+    return false;
+}
+
+bool TAsciiDbaseDM::PrepareExportRun(QString &error)
+{
+    for (const auto &file : std::as_const(m_files))
+        if (m_runError.isEmpty() && !file->Finish())
+            m_runError = file->Error();
+    error = m_runError;
+    return error.isEmpty();
+}
+
+QJsonArray TAsciiDbaseDM::ExportRunFiles() const
+{
+    QJsonArray records;
+    for (const auto &file : m_files)
+        records.append(file->Record());
+    return records;
+}
+
+bool TAsciiDbaseDM::PublishExportRun(QString &error)
+{
+    error.clear();
+    for (const auto &file : std::as_const(m_files)) {
+        if (file->Publish())
+            continue;
+        if (error.isEmpty())
+            error = file->Error();
+    }
+    // A file that could not take its name stays aside for the next run, which
+    // finds it in the caller's record.
+    for (const auto &file : std::as_const(m_files))
+        if (!file->IsPublished())
+            file->Release();
+    endRun();
+    return error.isEmpty();
+}
+
+void TAsciiDbaseDM::RollbackExportRun()
+{
+    endRun();
+}
+
+void TAsciiDbaseDM::endRun()
+{
+    m_files.clear();
+    m_exportName.clear();
+    m_runError.clear();
 }
 
 void TAsciiDbaseDM::BeginStockExport(int &keyField)

@@ -3,9 +3,11 @@
 #include <connectors/erp/BinaryRecord.h>
 #include <connectors/erp/RdbDM.h>
 
-#include <QFile>
+#include <QMap>
 
 #include <memory>
+
+class TExportFile;
 
 // The connector of back-office type 4: fixed-width text files in one folder.
 // It reads the item and customer files the ERP leaves there (deleting them once
@@ -33,7 +35,9 @@ public:
     void EndCustomerExport() override { closeExport(); }
     // 1 when the line was written, 0 when the file is not open or the write failed.
     int ExportCustomer(const TRemoteCustomerRecord &record) override;
-    // Ok is true only when the line reached the open export file.
+    // The lines of a run are written aside (TExportFile): each file of the run is
+    // put in place whole by PublishExportRun, or none is. Ok is true only when the
+    // line reached its file aside.
     void ExportStockLine(const QString &itemCode, const QString &barcode, const QDateTime &date, double quantity,
                          double value, double netValue, int kind, int house, bool &ok) override;
     void ExportDocumentLine(const DocumentLine &line, bool &ok) override;
@@ -42,6 +46,12 @@ public:
     // The exchange folder with a trailing "/" (the program folder for ".\").
     QString Folder() const;
     QString ExportDestination() const override;
+
+    QString ExportRunError() const override { return m_runError; }
+    bool PrepareExportRun(QString &error) override;
+    QJsonArray ExportRunFiles() const override;
+    bool PublishExportRun(QString &error) override;
+    void RollbackExportRun() override;
 
     // The lines as written, without line end (before the code page).
     QString StockLine(const QString &itemCode, const QString &barcode, const QDateTime &date, double quantity,
@@ -59,15 +69,19 @@ public:
 
 private:
     bool dosGreek() const;
-    // Names the file of the export that begins; it is created with its first
-    // line, so an export without lines leaves no file (and an earlier one as it was).
+    // Names the file of the export that begins; it is created (aside) with its
+    // first line, so an export without lines leaves no file (and an earlier one as
+    // it was). A file the run began before takes the new lines after its own.
     void openExport(const QString &name);
     void closeExport();
     bool writeLine(const QString &text);
+    void endRun();
     // Reads the file line by line (converted, not blank) and deletes it.
     template<typename Handler>
     void readAndDelete(const QString &name, Handler handler);
 
-    std::unique_ptr<QFile> m_export;
+    // The files of the run by name, written aside; the one the export in progress writes.
+    QMap<QString, std::shared_ptr<TExportFile>> m_files;
     QString m_exportName;
+    QString m_runError;
 };

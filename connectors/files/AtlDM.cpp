@@ -82,6 +82,7 @@ void TAtlantisDM::LoadSettings(bool &ok)
     TRemoteDbaseDM::LoadSettings(ok);
     ok = true;
     Settings = ConnectorSettings::ReadRecord(DataMod->IBTransaction, ConnectorSettings::Atlantis);
+    m_run.Rollback();
     SQLSrvDB = std::make_unique<odbc::Connection>();
     try {
         odbc::ConnectOptions options;
@@ -96,6 +97,7 @@ void TAtlantisDM::LoadSettings(bool &ok)
 
 void TAtlantisDM::Disconnect()
 {
+    m_run.Rollback();
     if (SQLSrvDB)
         SQLSrvDB->Close();
 }
@@ -184,6 +186,7 @@ void TAtlantisDM::BeginDocumentExport(int kind)
     try {
         if (!SQLSrvDB || !SQLSrvDB->IsOpen())
             return;
+        m_run.Begin(SQLSrvDB.get());
         odbc::Statement max(*SQLSrvDB);
         max.ExecDirect(QStringLiteral("SELECT MAX(SEQ) FROM ") + m_table);
         if (max.Next())
@@ -236,6 +239,7 @@ void TAtlantisDM::ExportDocumentLine(const DocumentLine &line, bool &ok)
 
 void TAtlantisDM::BeginPaymentExport(int kind)
 {
+    m_run.Begin(SQLSrvDB.get());
     m_kind = kind;
     m_table = kind == 1 ? QStringLiteral("Z1_PAYMENT_KESTRANO") : QStringLiteral("Z1_RECEIPT_KESTRANO");
 }
@@ -285,6 +289,7 @@ int TAtlantisDM::ExportCustomer(const TRemoteCustomerRecord &record)
     try {
         if (!SQLSrvDB)
             return 0;
+        m_run.Begin(SQLSrvDB.get());
         odbc::Statement insert(*SQLSrvDB);
         insert.ExecDirect(CustomerInsertSql(), {record.Code, record.Code, record.Name, record.Address1, record.Zip,
                                                 record.Area, record.Phone1, record.Job, record.TaxId,

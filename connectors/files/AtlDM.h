@@ -3,6 +3,8 @@
 #include <connectors/erp/BinaryRecord.h>
 #include <connectors/erp/RdbDM.h>
 
+#include "OdbcExportRun.h"
+
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -38,6 +40,11 @@ public:
     void EndPaymentExport() override { m_kind = 0; }
     // 1 when the statement ran (an existing code is left as it is), 0 when it raised.
     int ExportCustomer(const TRemoteCustomerRecord &record) override;
+    // The document lines, payments and customers of a run go into the import
+    // tables in one transaction of the link, committed by CommitExportRun
+    // (RdbDM.h) or rolled back.
+    bool CommitExportRun(QString &error) override { return m_run.Commit(error); }
+    void RollbackExportRun() override { m_run.Rollback(); }
 
     // The TRADECODE of the ERP documents of the days Day1..Day2 (this system's
     // day numbers); their number, 0 on any error.
@@ -74,4 +81,5 @@ private:
     int m_nextSeq = 1;
     int m_lineNumber = 0;
     QString m_paymentDocument;
+    TOdbcExportRun m_run;
 };

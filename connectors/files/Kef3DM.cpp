@@ -132,6 +132,7 @@ void TKEF3RwDM::LoadSettings(bool &ok)
     ok = true;
     Settings = ConnectorSettings::ReadRecord(DataMod->IBTransaction, ConnectorSettings::Kef);
     const QString alias = Settings.TextAt(Layout::KefPath, Layout::TextCapacity);
+    m_run.Rollback();
     Kef3DB = std::make_unique<odbc::Connection>();
     try {
         Kef3DB->Open(connectionString(alias));
@@ -143,6 +144,7 @@ void TKEF3RwDM::LoadSettings(bool &ok)
 
 void TKEF3RwDM::Disconnect()
 {
+    m_run.Rollback();
     m_qry1.reset();
     m_qry2.reset();
     m_existQry.reset();
@@ -202,6 +204,7 @@ void TKEF3RwDM::BeginStockExport(int &keyField)
     if (!Kef3DB || !Kef3DB->IsOpen())
         return;
     try {
+        m_run.Begin(Kef3DB.get());
         m_qry1 = std::make_unique<odbc::Statement>(*Kef3DB);
         m_qry1->Prepare(QStringLiteral("SELECT sFileId, FpaId, Fpadata FROM StockItem, VAT WHERE sCode = ? "
                                        "AND sVATCode = FpaCode"));

@@ -3,6 +3,8 @@
 #include <connectors/erp/BinaryRecord.h>
 #include <connectors/erp/RdbDM.h>
 
+#include "OdbcExportRun.h"
+
 #include <QVariantList>
 
 #include <memory>
@@ -29,6 +31,8 @@ public:
     void IsConnected(bool &ok) override;
     odbc::Connection *OdbcDatabase() override { return Kef3DB.get(); }
     void ImportItems(const QString &mask, int keyField) override;
+    // The stock lines of a run go into StockTrans in one transaction of the link,
+    // committed by CommitExportRun (RdbDM.h) or rolled back.
     void BeginStockExport(int &keyField) override;
     void EndStockExport() override;
     void ExportStockLine(const QString &itemCode, const QString &barcode, const QDateTime &date, double quantity,
@@ -37,6 +41,8 @@ public:
     void EndItemExport() override;
     // -1 nothing differs, 0 refused, 1 inserted, 2 updated.
     int ExportItem(const TRemoteItemRecord &record) override;
+    bool CommitExportRun(QString &error) override { return m_run.Commit(error); }
+    void RollbackExportRun() override { m_run.Rollback(); }
 
     // "DSN=" and the alias, braced where ODBC needs it.
     static QString ConnectionStringFor(const QString &alias);
@@ -60,4 +66,5 @@ private:
     std::unique_ptr<odbc::Statement> m_existQry;
     std::unique_ptr<odbc::Statement> m_insQry;
     std::unique_ptr<odbc::Statement> m_updQry;
+    TOdbcExportRun m_run;
 };

@@ -2,14 +2,15 @@
 
 #include "EpsilonGLXML.h"
 
+#include <core/data/ExportJournal.h>
 #include <core/numbers/EConvertError.h>
 #include <core/numbers/Rounding.h>
 #include <core/text/codepages.h>
+#include <core/text/exportfiles.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -21,33 +22,28 @@ QString trFiles(const char *text)
     return QCoreApplication::translate("TArticlePrintForm", text);
 }
 
-// An output file of the export. It is written under a temporary name beside the
-// target, which commit() replaces with the complete file; a file left uncommitted
-// (an error on the way) is dropped, and the target stays as it was.
+// An output file of the export, written aside beside its target (TExportFile):
+// it takes its name only when the whole run succeeded, with the other files of the
+// run; a file left behind by an error is dropped and the target stays as it was.
 class OutFile
 {
 public:
     explicit OutFile(const QString &path) : m_file(path)
     {
-        m_file.setDirectWriteFallback(false);
-        if (!m_file.open(QIODevice::WriteOnly))
-            throw TGlFileError(trFiles("Αδύνατη η δημιουργία του αρχείου %1: %2").arg(path, m_file.errorString()));
-    }
-    void commit()
-    {
-        if (!m_file.commit())
-            throw TGlFileError(trFiles("Αδύνατη η εγγραφή στο αρχείο %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        if (!m_file.Open())
+            throw TGlFileError(m_file.Error());
     }
     void write(const QByteArray &bytes)
     {
-        if (m_file.write(bytes) != bytes.size())
-            throw TGlFileError(trFiles("Αδύνατη η εγγραφή στο αρχείο %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        if (!m_file.Write(bytes))
+            throw TGlFileError(m_file.Error());
     }
     // A text line in the Windows code page, ended by CR LF.
     void writeLine(const QString &line) { write(ConvertCodePage(line, CodePageWindowsGreek) + "\r\n"); }
+    TExportFile &file() { return m_file; }
 
 private:
-    QSaveFile m_file;
+    TExportFile m_file;
 };
 
 // Copies at most max characters and a terminating zero into a fixed binary field,
@@ -170,13 +166,14 @@ QString typeCLine(const TGlArticleLine &l, int code)
                     l.GTM_DOC, l.GTM_COMMENT});
 }
 
-void writeXmlFile(TTypeC_EpsilonXML &xml, const QString &path)
+// Puts the run's files in place together: the trading parties first, so that the
+// documents never name parties their file lacks (their record lets a later start
+// complete a run killed between the two).
+void placeFiles(const QList<TExportFile *> &files, fb::Connection *journal)
 {
-    const QByteArray text = xml.GetXML();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    OutFile file(path);
-    file.write(text);
-    file.commit();
+    QString error;
+    if (!PublishExportFiles(files, journal, QStringLiteral("TArticlePrintForm"), error))
+        throw TGlFileError(error);
 }
 
 } // namespace
@@ -198,7 +195,7 @@ qint16 GlBinaryDay(const QDate &date)
 
 void WriteExportFiles(TGlFileType type, const std::vector<TGlArticleLine> &lines,
                       const std::vector<TGlCustomer> &customers, const QString &documentsPath,
-                      const QString &partiesPath)
+                      const QString &partiesPath, fb::Connection *journal)
 {
     const bool pair = type == TGlFileType::EpsilonB || type == TGlFileType::EpsilonC;
     if (pair && QFileInfo(documentsPath).absoluteFilePath() == QFileInfo(partiesPath).absoluteFilePath())
@@ -299,11 +296,16 @@ void WriteExportFiles(TGlFileType type, const std::vector<TGlArticleLine> &lines
         }
         }
     }
-    if (type == TGlFileType::EpsilonXml)
-        writeXmlFile(xml, documentsPath);
+    if (type == TGlFileType::EpsilonXml) {
+        const QByteArray text = xml.GetXML();
+        QDir().mkpath(QFileInfo(documentsPath).absolutePath());
+        documents = std::make_unique<OutFile>(documentsPath);
+        documents->write(text);
+    }
     // Only a complete run puts its files in place.
-    if (documents)
-        documents->commit();
+    QList<TExportFile *> files;
     if (parties)
-        parties->commit();
+        files << &parties->file();
+    files << &documents->file();
+    placeFiles(files, journal);
 }

@@ -4,6 +4,10 @@
 
 #include <stdexcept>
 
+namespace fb {
+class Connection;
+}
+
 // A file of the export that could not be created or written.
 class TGlFileError final : public std::runtime_error
 {
@@ -15,12 +19,14 @@ public:
 // parties to the files of the file type. Types 4 and 5 refuse one path for both
 // files before anything is written. A file error raises TGlFileError; a
 // transaction code that is not an integer raises EConvertError. Each file is
-// written under a temporary name and takes its own name only when the whole run
-// succeeded: after an error no file of the run is in place, and a file of an
-// earlier run at that path stays as it was.
+// written aside (TExportFile) and the files take their names together, the
+// parties' first, only when the whole run succeeded and both are on the disk:
+// after an error no file of the run is in place, and a file of an earlier run at
+// that path stays as it was. With journal, the pair is recorded before its renames
+// (ExportJournal.h), so a run killed between them is completed at the next start.
 void WriteExportFiles(TGlFileType type, const std::vector<TGlArticleLine> &lines,
                       const std::vector<TGlCustomer> &customers, const QString &documentsPath,
-                      const QString &partiesPath);
+                      const QString &partiesPath, fb::Connection *journal = nullptr);
 
 // The proposed file names of the export when none was stored: "GTemp" and
 // "AccGTemp" in the user's home folder.

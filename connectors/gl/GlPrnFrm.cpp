@@ -139,7 +139,8 @@ bool TArticlePrintForm::BtnOKClick()
         transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
         const TGlArticleBuilder built = BuildGlArticles(transaction, run);
         transaction.commit();
-        WriteExportFiles(run.FileType, built.Lines(), built.Customers(), FileNameEdit->text(), AccFileNameEdit->text());
+        WriteExportFiles(run.FileType, built.Lines(), built.Customers(), FileNameEdit->text(), AccFileNameEdit->text(),
+                         &DataMod->IBase);
     } catch (const std::exception &error) {
         ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
         return false;

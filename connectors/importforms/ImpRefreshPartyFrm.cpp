@@ -6,6 +6,7 @@
 #include <connectors/imports/PartyRefresh.h>
 
 #include <core/data/DataMod.h>
+#include <core/ui/Dlgs.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -267,13 +268,19 @@ void TCustomerToRDBForm::BtnOKClick()
             if (m_export->Position % 3 == 0)
                 QCoreApplication::processEvents();
         };
+        QString failure;
         try {
             m_export->Run();
-        } catch (const std::exception &) {
-            // The export was ended; the position shows how far it came.
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
         }
         m_running = false;
         m_export.reset();
+        if (!failure.isEmpty()) {
+            // Nothing of the export reached the ERP; the user is told why.
+            ShowMessageKind(tr("Οι πελάτες δεν στάλθηκαν στο κεντρικό σύστημα:") + u'\n' + failure, QString(),
+                            MessageIcon::Error);
+        }
     }
     CloseWindow();
 }

@@ -205,6 +205,9 @@ void TUpdateForm::BtnOKClick()
     }
     ErrorList->addItems(run.Errors);
     ErrorCount->setText(QString::number(run.Errors.size()));
+    // A run that ended in a phase without a count leaves no busy bar behind.
+    if (Progress->maximum() == 0)
+        Progress->setMaximum(1);
     m_done = true;
     m_running = false;
     BtnOK->setEnabled(true);
@@ -283,8 +286,14 @@ void TUpdate2Form::BtnOKClick()
     file.IncludeExported = IncludeExported->isChecked();
     m_done = true;
     if (!file.Write(FileEdit->text())) {
-        ShowMessageKind(tr("Πρόβλημα κατά τη δημιουργία του αρχείου"), QString(), MessageIcon::Warning);
+        ShowMessageKind(tr("Πρόβλημα κατά τη δημιουργία του αρχείου") + u'\n' + file.Error, QString(),
+                        MessageIcon::Warning);
         return;
     }
+    if (!file.Placed.isEmpty())
+        ShowMessageKind(tr("Μπήκε στη θέση του το αρχείο που είχε ετοιμάσει η προηγούμενη ενημέρωση: %1. Ξεκινήστε "
+                           "ξανά την ενημέρωση για τις νέες κινήσεις.")
+                            .arg(file.Placed.join(QStringLiteral(", "))),
+                        QString(), MessageIcon::Information);
     CloseWindow();
 }

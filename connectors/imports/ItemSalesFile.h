@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -12,7 +13,10 @@ class Connection;
 
 // The sales lines as the fixed-width text file "ITEMSALE.ASC" (code page 737,
 // CR LF): per receipt a header line, one line per sales line and an empty line;
-// the lines written are marked in ITEMSALE.IS_UPDTIME receipt by receipt.
+// the lines written are marked in ITEMSALE.IS_UPDTIME. The file is written aside
+// and its marks are committed with the record of it (ExportJournal.h): the file
+// takes its name whole with every line it holds marked, or the run leaves the
+// earlier file and every mark as they were.
 class TItemSalesTextFile final
 {
 public:
@@ -26,9 +30,16 @@ public:
 
     // The earliest and latest RC_DATE of receipts with lines not yet exported.
     void DefaultPeriod();
-    // False when the file cannot be created ("Πρόβλημα κατά τη δημιουργία του αρχείου").
+    // False when the file cannot be created or written, or its marks cannot be
+    // stored ("Πρόβλημα κατά τη δημιουργία του αρχείου"), with the words why in Error.
     bool Write(const QString &path);
     int Documents = 0;
+    QString Error;
+    // The file an earlier run marked and this one put in place instead of writing a new one.
+    QStringList Placed;
+    // Each step of a run ("receipt <n>" after each receipt, "recorded",
+    // "committed", "published"), for tests that end a run there.
+    std::function<void(const QString &step)> Step;
 
     // The lines of the file, in the program's text (before the code-page conversion).
     static QString HeaderLine(const QDate &date, const QString &desk, int house);

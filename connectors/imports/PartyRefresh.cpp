@@ -13,6 +13,7 @@
 #include <QDateTime>
 
 #include <exception>
+#include <stdexcept>
 
 namespace PartyRefreshSql {
 
@@ -240,13 +241,24 @@ void TCustomerExport::Run()
             const int priceList = rows->columnIndex(QStringLiteral("ACC_PRICEID"));
             record.PriceList = priceList < 0 || rows->isNull(priceList) ? 0 : int(rows->asInt64(priceList));
             m_connector.RemoteCustomerRecord = record;
-            Position += m_connector.ExportCustomer(record);
+            const int sent = m_connector.ExportCustomer(record);
+            // A connector that can no longer hold the export (its file refused a line) ends it.
+            if (sent == 0 && !m_connector.ExportRunError().isEmpty())
+                throw std::runtime_error(m_connector.ExportRunError().toStdString());
+            Position += sent;
             if (Progress)
                 Progress();
         }
+        m_connector.EndCustomerExport();
+        // The customers reach the ERP whole (the file takes its name) or not at all.
+        QString error;
+        if (!m_connector.PrepareExportRun(error) || !m_connector.CommitExportRun(error)
+            || !m_connector.PublishExportRun(error))
+            throw std::runtime_error(error.toStdString());
     } catch (...) {
         m_connector.EndCustomerExport();
+        m_connector.RollbackExportRun();
+        Position = 0;
         throw;
     }
-    m_connector.EndCustomerExport();
 }

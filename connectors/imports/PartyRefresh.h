@@ -72,7 +72,9 @@ public:
     QString Label() const;
     // Called after each send; the window runs the message loop when the position is a multiple of 3.
     std::function<void()> Progress;
-    // Sends every customer; the export is ended also when an error stops the loop (rethrown).
+    // Sends every customer, whole or not at all: the connector's run (RdbDM.h) is
+    // put in place at the end, or rolled back when an error stops the loop or the
+    // connector can no longer hold it (rethrown, with its words; Position 0).
     void Run();
 
 private:

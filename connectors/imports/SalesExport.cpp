@@ -5,6 +5,8 @@
 #include <documents/model/DocumentModel.h>
 
 #include <core/data/AppInfo.h>
+#include <core/data/ExportJournal.h>
+#include <core/data/ReturnSign.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -15,6 +17,7 @@
 #include <QVariantMap>
 
 #include <exception>
+#include <stdexcept>
 
 namespace SalesExportSql {
 
@@ -132,11 +135,24 @@ QString TErpSalesExport::desksCondition(const QString &column) const
 QString TSalesExportCounts::Text(const QString &destination) const
 {
     QString text;
-    if (StockLines == 0 && DocumentLines == 0 && Payments == 0) {
-        text = QCoreApplication::translate("TUpdateForm", "Δεν βρέθηκαν κινήσεις για ενημέρωση της εμπορικής "
-                                                          "εφαρμογής· δεν γράφτηκε τίποτα.");
+    if (!Placed.isEmpty())
+        text = QCoreApplication::translate("TUpdateForm", "Μπήκαν στη θέση τους τα αρχεία που είχε ετοιμάσει η "
+                                                          "προηγούμενη ενημέρωση: %1.")
+                   .arg(Placed.join(QStringLiteral(", ")));
+    if (EndedAfterPlacing) {
+        text += u'\n'
+                + QCoreApplication::translate("TUpdateForm", "Η νέα ενημέρωση θα τα αντικαθιστούσε πριν τα παραλάβει "
+                                                             "η εμπορική εφαρμογή· ξεκινήστε την ξανά για τις νέες "
+                                                             "κινήσεις.");
+    } else if (StockLines == 0 && DocumentLines == 0 && Payments == 0) {
+        if (!text.isEmpty())
+            text += u'\n';
+        text += QCoreApplication::translate("TUpdateForm", "Δεν βρέθηκαν κινήσεις για ενημέρωση της εμπορικής "
+                                                           "εφαρμογής· δεν γράφτηκε τίποτα.");
     } else {
-        text = QCoreApplication::translate("TUpdateForm", "Στάλθηκαν στην εμπορική εφαρμογή: γραμμές "
+        if (!text.isEmpty())
+            text += u'\n';
+        text += QCoreApplication::translate("TUpdateForm", "Στάλθηκαν στην εμπορική εφαρμογή: γραμμές "
                                                           "αποθήκης %1, γραμμές παραστατικών %2, πληρωμές %3.")
                    .arg(StockLines)
                    .arg(DocumentLines)
@@ -177,35 +193,112 @@ int TErpSalesExport::GetSizePosition(const QVariant &sizeScale, const QString &s
     }
 }
 
+void TErpSalesExport::step(const QString &name)
+{
+    if (Step)
+        Step(name);
+}
+
 void TErpSalesExport::Run()
 {
     using namespace SalesExportSql;
     Errors.clear();
+    Sent = TSalesExportCounts();
+    m_record.clear();
+    // What an earlier run of this computer marked as sent reaches the ERP before
+    // anything new: its files are put in place first, or this run does not start.
+    const QStringList waiting = PlacePendingExportFiles(m_database, &Sent.Placed);
+    if (!waiting.isEmpty()) {
+        Errors << waiting;
+        const QString text = QCoreApplication::translate("TUpdateForm", "Αρχεία προηγούμενης ενημέρωσης δεν μπήκαν "
+                                                                        "ακόμη στη θέση τους· η ενημέρωση δεν "
+                                                                        "ξεκίνησε:")
+                             + u'\n' + waiting.join(u'\n');
+        throw std::runtime_error(text.toStdString());
+    }
+    // A run that replaces its files would replace the ones just placed before the
+    // ERP took them: it ends here.
+    if (!Sent.Placed.isEmpty() && !Option.Unattended) {
+        Sent.EndedAfterPlacing = true;
+        return;
+    }
     RetailSeries = GetAppInfoInt(QStringLiteral("RETAIL_DOCSERIES"), 0);
+    m_connector.RollbackExportRun();
     m_connector.Unattended = Option.Unattended;
     if (!m_transaction->isActive())
         m_transaction->start();
-    RetailReceipts = RetailReceiptCondition(
-        RetailSeries, fb::SelectValue(*m_transaction, QStringLiteral("SELECT 1 FROM DOCSERIES WHERE DS_ID = :ID"),
-                                      {{QStringLiteral("ID"), RetailSeries}})
-                          .isValid());
-    if (Option.StockRetail || Option.StockDocuments || Option.StockPurchases)
-        ExportStockMovements();
-    if (Option.DocSales || Option.DocRetail) {
-        ExportPayments(2);
-        ExportDocuments(2);
+    try {
+        RetailReceipts = RetailReceiptCondition(
+            RetailSeries, fb::SelectValue(*m_transaction, QStringLiteral("SELECT 1 FROM DOCSERIES WHERE DS_ID = :ID"),
+                                          {{QStringLiteral("ID"), RetailSeries}})
+                              .isValid());
+        if (Option.StockRetail || Option.StockDocuments || Option.StockPurchases)
+            ExportStockMovements();
+        if (Option.DocSales || Option.DocRetail) {
+            ExportPayments(2);
+            ExportDocuments(2);
+        }
+        if (Option.DocPurchases) {
+            ExportPayments(1);
+            ExportDocuments(1);
+        }
+        const QDateTime from = Option.DateFrom.isValid() ? QDateTime(Option.DateFrom, QTime()) : QDateTime();
+        const QDateTime to = Option.DateTo.isValid() ? QDateTime(Option.DateTo, QTime()) : QDateTime();
+        if (!m_connector.ExportPeriod(from, to)) {
+            m_connector.CompleteExport();
+            m_connector.CloseExport();
+        }
+        // The run's files, whole and synced aside, are recorded beside its marks;
+        // the commit of both is what makes the run sent.
+        QString error;
+        if (!m_connector.PrepareExportRun(error))
+            throw std::runtime_error(error.toStdString());
+        const QJsonArray files = m_connector.ExportRunFiles();
+        if (!files.isEmpty())
+            m_record = RecordExportFiles(*m_transaction, files, ExportTrace);
+        step(QStringLiteral("recorded"));
+        if (!m_connector.CommitExportRun(error))
+            throw std::runtime_error(error.toStdString());
+        m_transaction->commit();
+    } catch (const std::exception &failure) {
+        m_connector.RollbackExportRun();
+        if (m_transaction->isActive())
+            m_transaction->rollback();
+        m_record.clear();
+        const TSalesExportCounts before = Sent;
+        Sent = TSalesExportCounts();
+        Sent.UnmappedSeries = before.UnmappedSeries;
+        Sent.Placed = before.Placed;
+        const QString text = QString::fromUtf8(failure.what())
+                             + QCoreApplication::translate("TUpdateForm", "\nΤίποτα δεν στάλθηκε στην εμπορική "
+                                                                          "εφαρμογή και τίποτα δεν σημειώθηκε ως "
+                                                                          "ενημερωμένο.");
+        Errors << text;
+        throw std::runtime_error(text.toStdString());
     }
-    if (Option.DocPurchases) {
-        ExportPayments(1);
-        ExportDocuments(1);
+    step(QStringLiteral("committed"));
+    QString error;
+    if (!m_connector.PublishExportRun(error)) {
+        const QString text = error
+                             + QCoreApplication::translate("TUpdateForm", "\nΟι κινήσεις σημειώθηκαν ως ενημερωμένες· "
+                                                                          "τα αρχεία τους περιμένουν δίπλα στη θέση "
+                                                                          "τους και μπαίνουν σε αυτή πριν από την "
+                                                                          "επόμενη ενημέρωση.");
+        Errors << text;
+        throw std::runtime_error(text.toStdString());
     }
-    const QDateTime from = Option.DateFrom.isValid() ? QDateTime(Option.DateFrom, QTime()) : QDateTime();
-    const QDateTime to = Option.DateTo.isValid() ? QDateTime(Option.DateTo, QTime()) : QDateTime();
-    if (!m_connector.ExportPeriod(from, to)) {
-        m_connector.CompleteExport();
-        m_connector.CloseExport();
-    }
-    m_transaction->commit();
+    step(QStringLiteral("published"));
+    ForgetExportFiles(m_database, m_record);
+    m_record.clear();
+}
+
+void TErpSalesExport::refusedOrFailed(const QString &itemCode)
+{
+    // A connector that can no longer hold the run (its file refused a line) ends it.
+    const QString error = m_connector.ExportRunError();
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    refused(itemCode);
 }
 
 void TErpSalesExport::ExportStockMovements()
@@ -227,7 +320,12 @@ void TErpSalesExport::ExportStockMovements()
     groups << QStringLiteral("C.CA_HOUSE") << QStringLiteral("I.IS_KIND");
     const QString joins = QStringLiteral(
         " FROM RECEIPT R JOIN ITEMSALE I ON R.RC_POS = I.IS_POS AND R.RC_ID = I.RC_ID LEFT JOIN ITEMPRICE IP ON "
-        "IP.IP_ID = I.IP_ID LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN DOCKIND DK ON I.IS_KIND = DK.DK_ID");
+        "IP.IP_ID = I.IP_ID LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN DOCKIND DK ON I.IS_KIND = DK.DK_ID "
+        "LEFT JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND");
+    // A line of a document that gives back counts against its kind's sales when its
+    // own kind does not give back (a return of the till, whose lines carry the sale
+    // kinds): the totals' rule, so the back office is told what the stock holds.
+    const QString sign = ReturnSignSql(QStringLiteral("HK"), QStringLiteral("DK"));
     const QString selection = QStringLiteral(" WHERE R.RC_STATE IN (0, 2)") + period + series;
     QString order = daily ? QStringLiteral("R.RC_DATE, ") : QString();
     order += keyMode == 1 ? QStringLiteral("IP.IT_BARCODE") : QStringLiteral("IT.IT_CODE");
@@ -241,7 +339,9 @@ void TErpSalesExport::ExportStockMovements()
         const auto rows = fb::SelectRows(
             *m_transaction,
             QStringLiteral("SELECT ") + groups.join(QStringLiteral(", ")) +
-                QStringLiteral(", SUM(I.IS_QUANT) AS QUANT, SUM(I.IS_VALUE) AS VAL, SUM(I.IS_NETVALUE) AS NETVAL") +
+                QStringLiteral(", SUM(I.IS_QUANT * %1) AS QUANT, SUM(I.IS_VALUE * %1) AS VAL, "
+                               "SUM(I.IS_NETVALUE * %1) AS NETVAL")
+                    .arg(sign) +
                 joins + QStringLiteral(" LEFT JOIN CASH C ON I.IS_POS = C.CA_POS") + selection +
                 (Option.IncludeExported ? QString() : QStringLiteral(" AND I.IS_UPDTIME IS NULL")) +
                 desksCondition(QStringLiteral("C.CA_NO")) + QStringLiteral(" AND IT.IT_CODE IS NOT NULL GROUP BY ") +
@@ -263,7 +363,7 @@ void TErpSalesExport::ExportStockMovements()
             if (ok) {
                 ++Sent.StockLines;
             } else {
-                refused(code);
+                refusedOrFailed(code);
                 refusedGroups.insert(groupKey(code, date.date()));
             }
             if (Progress)
@@ -286,17 +386,14 @@ void TErpSalesExport::ExportStockMovements()
             continue;
         marked << Column(*lines, "IS_ID");
     }
+    // A mark that fails ends the run: nothing it sent may stay unmarked.
     fb::Query mark(m_transaction.get(), QStringLiteral("UPDATE ITEMSALE SET IS_UPDTIME = :dt WHERE IS_ID    = :IS_ID   "));
     for (const QVariant &line : std::as_const(marked)) {
-        try {
-            mark.setParam(QStringLiteral("dt"), WorkingDate);
-            mark.setParam(QStringLiteral("IS_ID"), line);
-            mark.execute();
-        } catch (const std::exception &error) {
-            AddDebugTrace(ExportTrace, QString::fromUtf8(error.what()));
-        }
+        mark.setParam(QStringLiteral("dt"), WorkingDate);
+        mark.setParam(QStringLiteral("IS_ID"), line);
+        mark.execute();
     }
-    m_transaction->commitRetaining();
+    step(QStringLiteral("stock"));
 }
 
 void TErpSalesExport::ExportDocuments(int kind)
@@ -366,21 +463,17 @@ void TErpSalesExport::ExportDocuments(int kind)
         m_connector.ExportDocumentLine(line, ok);
         if (ok) {
             ++Sent.DocumentLines;
-            try {
-                mark.setParam(QStringLiteral("dt"), Now());
-                mark.setParam(QStringLiteral("IS_ID"), Column(*rows, "IS_ID"));
-                mark.execute();
-            } catch (const std::exception &error) {
-                AddDebugTrace(ExportTrace, QString::fromUtf8(error.what()));
-            }
+            mark.setParam(QStringLiteral("dt"), Now());
+            mark.setParam(QStringLiteral("IS_ID"), Column(*rows, "IS_ID"));
+            mark.execute();
         } else {
-            refused(line.ItemCode);
+            refusedOrFailed(line.ItemCode);
         }
         ++position;
         if (Progress)
             Progress(position, total);
     }
-    m_transaction->commitRetaining();
+    step(QStringLiteral("documents %1").arg(kind));
 }
 
 void TErpSalesExport::ExportPayments(int kind)
@@ -388,7 +481,7 @@ void TErpSalesExport::ExportPayments(int kind)
     using namespace SalesExportSql;
     QVariantMap params;
     QString sql = QStringLiteral(
-        "SELECT R.RC_ID, R.RC_POS, R.RC_DATE, R.RC_TIME, R.RC_NO, PT.PT_VALUE, PT.PT_CARDNO, PT.PT_CARDNAME, "
+        "SELECT R.RC_ID, R.RC_POS, R.RC_DATE, R.RC_TIME, R.RC_NO, PT.PT_ID, PT.PT_VALUE, PT.PT_CARDNO, PT.PT_CARDNAME, "
         "PT.PT_INSTALMENT, PM.PM_CODE, PM.PM_DESC, PK.PK_ID, PK.PK_DESC, DS.DS_REFCODE, DS.DS_REFKIND, ACC.ACC_CODE "
         "FROM RECEIPT R JOIN PAYMENT PT ON R.RC_POS = PT.PT_POS AND R.RC_ID = PT.RC_ID LEFT JOIN CASH C ON "
         "R.RC_POS = C.CA_POS JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID LEFT JOIN ACCOUNT ACC ON ACC.ACC_ID = R.ACC_ID "
@@ -397,9 +490,11 @@ void TErpSalesExport::ExportPayments(int kind)
     sql += kind == 1 ? QStringLiteral("DK.DK_TYPE IN (1, 3)") : QStringLiteral("DK.DK_TYPE IN (2, 4)");
     sql += QStringLiteral(" AND R.RC_STATE IN (0, 2) AND DS.DS_REFKIND > 0");
     sql += periodCondition(params);
+    // A payment is sent once: its own mark keeps it from the runs after, also
+    // while lines of its document wait (refused, or left out by the run).
     if (!Option.IncludeExported)
-        sql += QStringLiteral(" AND EXISTS (SELECT IS_ID FROM ITEMSALE I WHERE IS_UPDTIME IS NULL AND R.RC_ID = "
-                              "I.RC_ID AND R.RC_POS = I.IS_POS) ");
+        sql += QStringLiteral(" AND PT.PT_UPDTIME IS NULL AND EXISTS (SELECT IS_ID FROM ITEMSALE I WHERE IS_UPDTIME IS "
+                              "NULL AND R.RC_ID = I.RC_ID AND R.RC_POS = I.IS_POS) ");
     if (!Option.DocRetail)
         sql += QStringLiteral(" AND NOT (%1)").arg(retailReceipts());
     if (kind == 2)
@@ -416,8 +511,10 @@ void TErpSalesExport::ExportPayments(int kind)
         m_connector.EndPaymentExport();
     });
     const auto rows = fb::SelectRows(*m_transaction, sql, params);
+    fb::Query mark(m_transaction.get(), QStringLiteral("UPDATE PAYMENT SET PT_UPDTIME = :dt WHERE PT_ID = :PT_ID"));
     QVariant lastId, lastPos;
     bool first = true;
+    int position = 0;
     while (rows->next()) {
         TRemoteDbaseDM::Payment payment;
         payment.SeriesCode = Text(*rows, "DS_REFCODE");
@@ -442,8 +539,20 @@ void TErpSalesExport::ExportPayments(int kind)
         payment.Pos = pos.toString();
         bool ok = false;
         m_connector.ExportPayment(payment, ok);
-        if (ok)
+        if (ok) {
             ++Sent.Payments;
+            mark.setParam(QStringLiteral("dt"), Now());
+            mark.setParam(QStringLiteral("PT_ID"), Column(*rows, "PT_ID"));
+            mark.execute();
+        } else {
+            const QString error = m_connector.ExportRunError();
+            if (!error.isEmpty())
+                throw std::runtime_error(error.toStdString());
+            Errors << QCoreApplication::translate("TUpdateForm", "Πληρωμή του παραστατικού %1%2 δεν ενημερώθηκε.")
+                          .arg(payment.SeriesCode, payment.DocNumber);
+        }
+        if (Progress)
+            Progress(++position, 0);
     }
-    m_transaction->commitRetaining();
+    step(QStringLiteral("payments %1").arg(kind));
 }

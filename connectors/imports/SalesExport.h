@@ -43,6 +43,11 @@ struct TSalesExportCounts
     // The series whose documents the run would have sent as documents but for their
     // back-office kind (DS_REFKIND), which "Αντιστοίχιση Παραστατικών" gives.
     QStringList UnmappedSeries;
+    // The files an earlier run marked as sent and this run put in place first.
+    QStringList Placed;
+    // The run ended after placing them (a run that replaces its files would have
+    // replaced them before the ERP took them).
+    bool EndedAfterPlacing = false;
     // What the run says at its end: the counts (then where they went, when the
     // connector tells), or that there was nothing to send; and the series left out
     // for want of a back-office kind.
@@ -69,14 +74,24 @@ public:
     // The clock of the document marks.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
-    // "Είδος: <code> δεν ενημερώθηκε." per refused line.
+    // "Είδος: <code> δεν ενημερώθηκε." per refused line, a payment the connector
+    // refused, and the words of a failure that ended the run.
     QStringList Errors;
     TSalesExportCounts Sent;
     // Position and maximum of the progress bar; the label ("Πωλήσεις", "Αγορές", ...).
     std::function<void(int position, int maximum)> Progress;
     std::function<void(const QString &label)> Label;
+    // Each step a run has passed ("stock", "payments 2", "documents 2", "recorded",
+    // "committed", "published"), for tests that end a run there.
+    std::function<void(const QString &step)> Step;
 
-    // Steps 2 to 6 of a run on a connected connector.
+    // Steps 2 to 6 of a run on a connected connector, whole or not at all: the
+    // files an earlier run of this computer left aside are put in place first; the
+    // marks of every phase (IS_UPDTIME of the lines, PT_UPDTIME of the payments) and
+    // the record of the run's files are committed together, and the files then take
+    // their names. A failure (a file the folder refuses, a full disk, a mark that
+    // fails) rolls everything back, leaves the ERP's files as they were, adds its
+    // words to Errors and throws them.
     void Run();
     void ExportStockMovements();
     void ExportDocuments(int kind);
@@ -100,8 +115,13 @@ private:
     QString periodCondition(QVariantMap &params) const;
     QString desksCondition(const QString &column) const;
     void refused(const QString &itemCode);
+    // A refused line: ends the run when the connector can no longer hold it.
+    void refusedOrFailed(const QString &itemCode);
+    void step(const QString &name);
 
     fb::Connection &m_database;
     TRemoteDbaseDM &m_connector;
     std::unique_ptr<fb::Transaction> m_transaction;
+    // The key of the record of the run's files (ExportJournal.h) until they are in place.
+    QString m_record;
 };

@@ -3,6 +3,7 @@
 #include "SmileLink.h"
 #include "SmileOrderFiles.h"
 
+#include <core/data/DataMod.h>
 #include <core/ui/Dlgs.h>
 
 #include <QCheckBox>
@@ -102,15 +103,12 @@ void TOrderConv2Form::BtnOKClick()
     if (chosen.isEmpty())
         return;
     const QString folder = QFileInfo(chosen).absolutePath() + u'/';
-    const auto write = [this](const QString &name, const QByteArray &text) {
-        if (ReplaceFile(name, text))
-            return true;
-        ShowError(tr("Σφάλμα κατά τη δημιουργία του αρχείου ") + QStringLiteral("\r\n") + name);
-        return false;
-    };
-    if (!write(folder + files.HeaderFileName(), header))
+    // The header and line files reach the folder together or not at all.
+    QString error;
+    if (!ReplaceFiles({{folder + files.HeaderFileName(), header}, {folder + files.LineFileName(), files.LineText()}},
+                      DataMod ? &DataMod->IBase : nullptr, error)) {
+        ShowError(tr("Σφάλμα κατά τη δημιουργία του αρχείου ") + QStringLiteral("\r\n") + error);
         return;
-    if (!write(folder + files.LineFileName(), files.LineText()))
-        return;
+    }
     CloseWindow();
 }

@@ -5,9 +5,13 @@
 #include <connectors/odbc/OdbcConnection.h>
 #include <connectors/odbc/OdbcStatement.h>
 
-#include <core/text/textfiles.h>
+#include <core/data/ExportJournal.h>
+#include <core/text/exportfiles.h>
 
 #include <QFile>
+
+#include <memory>
+#include <vector>
 
 TSmileOrderFiles::TSmileOrderFiles(odbc::Connection &connection, const TSmileOrderFileSelection &selection)
     : m_connection(connection)
@@ -78,9 +82,27 @@ QByteArray TSmileOrderFiles::LineText()
     return text;
 }
 
-bool ReplaceFile(const QString &fileName, const QByteArray &text)
+bool ReplaceFiles(const QList<QPair<QString, QByteArray>> &files, fb::Connection *database, QString &error)
 {
-    if (QFile::exists(fileName) && !QFile::remove(fileName))
-        return false;
-    return WriteTextFile(fileName, text, false) == 0;
+    std::vector<std::unique_ptr<TExportFile>> written;
+    QList<TExportFile *> set;
+    for (const auto &[name, text] : files) {
+        written.push_back(std::make_unique<TExportFile>(name));
+        TExportFile &file = *written.back();
+        if (!file.Open() || !file.Write(text)) {
+            error = file.Error();
+            return false;
+        }
+        set << &file;
+    }
+    return PublishExportFiles(set, database, QStringLiteral("TSmileOrderFiles"), error);
+}
+
+bool ReplaceFile(const QString &fileName, const QByteArray &text, QString *error)
+{
+    QString words;
+    const bool written = ReplaceFiles({{fileName, text}}, nullptr, words);
+    if (error)
+        *error = words;
+    return written;
 }

@@ -2,8 +2,14 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+
+namespace fb {
+class Connection;
+}
 
 namespace odbc {
 class Connection;
@@ -41,6 +47,10 @@ private:
     TSmileOrderFileSelection m_selection;
 };
 
-// Deletes an existing file of that name and writes text as a new file; false
-// when either fails.
-bool ReplaceFile(const QString &fileName, const QByteArray &text);
+// Writes each text as the whole of its file (TExportFile): the files take their
+// names together once all are on the disk, or none does and the earlier files stay
+// as they were; with a database their record lets a later start complete a run
+// killed between two renames (ExportJournal.h). False with the words why.
+bool ReplaceFiles(const QList<QPair<QString, QByteArray>> &files, fb::Connection *database, QString &error);
+// One file so.
+bool ReplaceFile(const QString &fileName, const QByteArray &text, QString *error = nullptr);

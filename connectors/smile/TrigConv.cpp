@@ -92,8 +92,8 @@ void TTrigConvForm::BtnOKClick()
     const QString chosen = ChooseSaveFile(this, windowTitle(), TriangleFileName(QDate::currentDate()));
     if (chosen.isEmpty())
         return;
-    if (!ReplaceFile(chosen, text)) {
-        ShowError(tr("Σφάλμα κατά τη δημιουργία του αρχείου ") + QStringLiteral("\r\n") + chosen);
+    if (!ReplaceFile(chosen, text, &error)) {
+        ShowError(tr("Σφάλμα κατά τη δημιουργία του αρχείου ") + QStringLiteral("\r\n") + error);
         return;
     }
     CloseWindow();

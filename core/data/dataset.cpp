@@ -255,6 +255,13 @@ void TDataSet::Close()
     DoEvent(AfterClose);
 }
 
+void TDataSet::SetColumnLabel(const QString &fieldName, const QString &label)
+{
+    d->columnLabels.insert(fieldName, label);
+    if (TField *field = FindField(fieldName))
+        field->SetDisplayLabel(label);
+}
+
 int TDataSet::BindColumn(const QString &name, TFieldType type, int size, bool required)
 {
     TField *field = nullptr;
@@ -277,6 +284,8 @@ int TDataSet::BindColumn(const QString &name, TFieldType type, int size, bool re
         d->dynamic.push_back(std::unique_ptr<TField>(new TField(this, unique, type, size, fkData)));
         field = d->dynamic.back().get();
         field->SetRequired(required);
+        if (const auto label = d->columnLabels.constFind(unique); label != d->columnLabels.cend())
+            field->SetDisplayLabel(*label);
     }
     d->boundNames.insert(field->FieldName());
     field->m_slot = d->slotCount();

@@ -58,6 +58,9 @@ public:
     // as report windows order their generated columns; values are not touched.
     void SetFieldIndex(TField &field, int index);
     TField *FindField(const QString &name) const;
+    // A caption for the field of a column, kept for the field each later open makes of the column
+    // when the dataset makes that field itself (a column it was given no field for).
+    void SetColumnLabel(const QString &fieldName, const QString &label);
     // Throws DataSetError "Field 'X' not found".
     TField &FieldByName(const QString &name) const;
 

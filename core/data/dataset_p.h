@@ -9,7 +9,9 @@
 #include "params.h"
 #include "recordlist.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QString>
 
 #include <exception>
 #include <optional>
@@ -59,6 +61,8 @@ struct TDataSet::Private
 
     std::vector<std::unique_ptr<TField>> declared;
     std::vector<std::unique_ptr<TField>> dynamic;
+    // Captions given to columns' fields, for the fields later opens make of them.
+    QHash<QString, QString> columnLabels;
     std::vector<TField *> fields;
     std::vector<TField *> slots;
     bool hasCalc = false;

@@ -13,9 +13,52 @@ DataSetError::DataSetError(const QString &message)
 {
 }
 
-TRowChangedError::TRowChangedError(const QString &message, std::vector<std::pair<int, QVariant>> current)
-    : DataSetError(message), m_current(std::move(current))
+namespace {
+
+QString RowChangedWords(TRowChangedError::TRefusal refusal, const QStringList &changes)
 {
+    const auto tr = [](const char *text) { return QCoreApplication::translate("TDataSet", text); };
+    QStringList lines;
+    lines << (refusal == TRowChangedError::RowGone ? tr("Η εγγραφή διαγράφηκε από άλλο χρήστη, σταθμό ή ταμείο αφότου διαβάστηκε.")
+                                                : tr("Η εγγραφή άλλαξε από άλλο χρήστη, σταθμό ή ταμείο αφότου διαβάστηκε:"));
+    lines << changes;
+    if (refusal == TRowChangedError::DeleteRefused)
+        lines << tr("Η εγγραφή δεν διαγράφηκε· δείχνει τώρα τα στοιχεία που έχει στη βάση.");
+    else if (refusal == TRowChangedError::RowGone)
+        lines << tr("Οι μεταβολές σας δεν καταχωρήθηκαν.");
+    else
+        lines << tr("Οι μεταβολές σας δεν καταχωρήθηκαν. Η εγγραφή δείχνει τώρα τα στοιχεία που έχει στη βάση "
+                    "μαζί με όσα αλλάξατε: ελέγξτε τη και καταχωρήστε τη ξανά.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TRowChangedError::TRowChangedError(TRefusal refusal, QStringList changes, std::vector<std::pair<int, QVariant>> current)
+    : DataSetError(RowChangedWords(refusal, changes))
+    , m_refusal(refusal)
+    , m_changes(std::move(changes))
+    , m_current(std::move(current))
+{
+}
+
+TRowChangedError TRowChangedError::Joined(const std::vector<TRowChangedError> &refusals)
+{
+    if (refusals.size() == 1)
+        return refusals.front();
+    // A row gone says the most; a delete refused only when every refusal is one.
+    TRefusal refusal = DeleteRefused;
+    QStringList changes;
+    for (const TRowChangedError &each : refusals) {
+        if (each.m_refusal == RowGone)
+            refusal = RowGone;
+        else if (each.m_refusal == RowChanged && refusal == DeleteRefused)
+            refusal = RowChanged;
+        for (const QString &change : each.m_changes)
+            if (!changes.contains(change))
+                changes << change;
+    }
+    return TRowChangedError(refusal, changes, {});
 }
 
 void Abort()

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <stdexcept>
@@ -30,16 +31,29 @@ private:
 
 // A change refused because the row is no longer as the dataset read it: another
 // window, station or till changed or deleted it since. The message says what
-// changed; Current holds the row's values now by field slot (empty when it is
-// gone), which the dataset takes for the fields the user left as they were read.
+// changed, a line a change (Changes), under a heading and over an ending that say
+// what became of the change; Current holds the row's values now by field slot,
+// which the dataset takes for the fields the user left as they were read.
 class TRowChangedError : public DataSetError
 {
 public:
-    TRowChangedError(const QString &message, std::vector<std::pair<int, QVariant>> current);
+    // What the refusal met: the row changed, the row gone (the change refused), or the
+    // row changed under a delete (the delete refused).
+    enum TRefusal { RowChanged, RowGone, DeleteRefused };
+
+    TRowChangedError(TRefusal refusal, QStringList changes, std::vector<std::pair<int, QVariant>> current);
+    // The refusals of several rows met by one save, told at once: every change under one
+    // heading, so that the next save, made knowing, meets none of them again.
+    static TRowChangedError Joined(const std::vector<TRowChangedError> &refusals);
+
+    TRefusal Refusal() const { return m_refusal; }
+    const QStringList &Changes() const { return m_changes; }
     const std::vector<std::pair<int, QVariant>> &Current() const { return m_current; }
-    bool Gone() const { return m_current.empty(); }
+    bool Gone() const { return m_refusal == RowGone; }
 
 private:
+    TRefusal m_refusal;
+    QStringList m_changes;
     std::vector<std::pair<int, QVariant>> m_current;
 };
 

@@ -208,6 +208,8 @@ void TDataSet::ApplyUpdates()
         bool dirty;
     };
     std::vector<Undo> undo;
+    // Every row another changed meanwhile is told at once, each taking the values it has now.
+    std::vector<TRowChangedError> refused;
     try {
         for (const Pending &p : pending) {
             TRecordChange &change = *p.record->change;
@@ -235,13 +237,16 @@ void TDataSet::ApplyUpdates()
                 if (change.committed)
                     bases.push_back(&*change.committed);
                 TakeChangedRow(changed, bases, &p.record->values);
-                throw;
+                refused.push_back(changed);
+                continue;
             }
             undo.push_back({&change, change.isSent, std::move(change.sent), change.dirty});
             change.isSent = true;
             change.sent = std::move(now);
             change.dirty = false;
         }
+        if (!refused.empty())
+            throw TRowChangedError::Joined(refused);
     } catch (...) {
         for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
             it->change->isSent = it->isSent;

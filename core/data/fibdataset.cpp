@@ -271,6 +271,21 @@ void TFIBDataSet::SetDeleteSQL(const QString &sql)
     m->deleteSql = sql;
 }
 
+void TFIBDataSet::SetWrittenWhenChanged(const QStringList &columns)
+{
+    m->keptColumns.clear();
+    for (const QString &column : columns)
+        m->keptColumns << column.toUpper();
+}
+
+void TFIBDataSet::SetCopiedColumns(const QStringList &columns)
+{
+    m->copiedColumns.clear();
+    for (const QString &column : columns)
+        m->copiedColumns << column.toUpper();
+    ++m->fieldSerial;
+}
+
 QString TFIBDataSet::RefreshSQL() const
 {
     return m->refreshSql;

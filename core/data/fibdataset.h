@@ -66,12 +66,15 @@ private:
 // changes sent while records are unread do not come back as records of their own.
 //
 // The row guard: a change never overwrites a row that changed since the dataset
-// read it. A plain UPDATE ... SET ... WHERE finds its row only while the columns it
-// writes still hold the values read ("AND <column> IS NOT DISTINCT FROM
-// :OLD_<field>" for each one the select read from that table; the row version its
-// triggers set is not compared), a DELETE only while the columns its update would
-// write hold them; an update or delete that then finds no row reads the row under a lock and, when it did change, is refused with a TRowChangedError
-// that says what changed (the dataset then takes the row's new values for the
+// read it. A plain UPDATE ... SET ... WHERE finds its row only while each column it
+// writes holds the value read or the value it writes (another change to the same
+// value is no conflict: "AND (<column> IS NOT DISTINCT FROM :OLD_<field> OR <column>
+// IS NOT DISTINCT FROM :NEW_<field>)" for each one the select read from that table,
+// memo texts included; the row version its triggers set is not compared), a DELETE
+// only while the columns its update would write hold the values read; an update or
+// delete that then finds no row reads the row under a lock and, when it did change,
+// is refused with a TRowChangedError that names what another changed by the captions
+// the window shows them with (the dataset then takes the row's new values for the
 // fields the user left alone, so that a second save keeps both changes). An
 // INSERT ... VALUES or an UPDATE also takes back what the database stored in the
 // columns read from the table (keys from generators, versions set by triggers).
@@ -103,6 +106,14 @@ public:
     void SetDeleteSQL(const QString &sql);
     QString RefreshSQL() const;
     void SetRefreshSQL(const QString &sql);
+    // Columns the update writes only when the record's value differs from the one read: a
+    // counter other stations move (a series' next number) is written, and guarded, only when
+    // the user changed it here, never set back to the value this window read.
+    void SetWrittenWhenChanged(const QStringList &columns);
+    // Columns the update writes as copies of values the window keeps in another dataset, which
+    // guards them there (a price row's copy of its item's description): written as they are,
+    // never compared.
+    void SetCopiedColumns(const QStringList &columns);
 
     QStringList Orders() const;
     // Applies the sort orders at the order markers of the statement in use and
@@ -222,12 +233,18 @@ private:
     // The row guard (fibrowguard.cpp): the columns of the select's tables, the plan of
     // a change statement, a change sent under the guard and a refused one settled.
     void ReadOrigins();
-    fibdataset_detail::GuardPlan &GuardFor(TUpdateKind kind);
+    fibdataset_detail::GuardPlan &GuardFor(TUpdateKind kind, const QStringList &leftOut = {});
+    // The columns written when changed (SetWrittenWhenChanged) that this change leaves as read.
+    QStringList UnchangedKeptColumns(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues);
     void RunChange(TUpdateKind kind, const TRecordValues *oldValues, TRecordValues *newValues);
-    void SettleChangedRow(TUpdateKind kind, const TRecordValues *oldValues, TRecordValues *newValues);
-    QString ChangedRowWords(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues,
-                            const TRecordValues *current) const;
-    void TakeStoredValues(fb::Query &query, TUpdateKind kind, TRecordValues *newValues);
+    void SettleChangedRow(fibdataset_detail::GuardPlan &plan, TUpdateKind kind, const TRecordValues *oldValues,
+                          TRecordValues *newValues);
+    QStringList ChangedRowWords(const fibdataset_detail::GuardPlan &plan, const TRecordValues *oldValues,
+                                const TRecordValues *newValues, const TRecordValues *current) const;
+    // The refusal's lines with the words OnRowChanged adds (who changed the row).
+    QStringList WithWhoChangedIt(QStringList lines, TUpdateKind kind, const TRecordValues *oldValues,
+                                 const TRecordValues *newValues) const;
+    void TakeStoredValues(const fibdataset_detail::GuardPlan &plan, fb::Query &query, TRecordValues *newValues);
     fb::Transaction *RequireTransaction() const;
 
     struct Impl;

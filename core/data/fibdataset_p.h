@@ -9,6 +9,7 @@
 #include <core/db/fbtransaction.h>
 
 #include <QSet>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -104,8 +105,12 @@ struct TFIBDataSet::Impl
     quint64 fieldSerial = 0;
     // The table column each slot was read from, as the select's metadata gives it.
     std::vector<ColumnOrigin> origins;
-    // The row guard of the modify, insert and delete statements.
+    // The row guard of the modify, insert and delete statements, and of the updates that
+    // leave out columns written only when changed (keyed by the columns left out).
     std::array<GuardPlan, 3> guards;
+    QStringList keptColumns;
+    QStringList copiedColumns;
+    QHash<QString, GuardPlan> leftOutGuards;
 
     QStringList orders;
     QString nullFilter = QStringLiteral("1=0");

@@ -44,12 +44,17 @@ QString sqlName(const QString &column)
 }
 
 // Whether a value read now is the value read before, as the program sees values:
-// texts without their trailing blanks, numbers by their value.
+// texts without their trailing blanks (an empty text and none are the same to it),
+// numbers by their value.
 bool sameValue(const QVariant &a, const QVariant &b)
 {
-    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+    const bool aText = a.typeId() == QMetaType::QString;
+    const bool bText = b.typeId() == QMetaType::QString;
+    if (aText && bText)
         return fibdataset_detail::withoutTrailingBlanks(a.toString())
                == fibdataset_detail::withoutTrailingBlanks(b.toString());
+    if ((aText && b.isNull()) || (bText && a.isNull()))
+        return fibdataset_detail::withoutTrailingBlanks((aText ? a : b).toString()).isEmpty();
     return VariantsEqual(a, b);
 }
 
@@ -84,8 +89,10 @@ void TFIBDataSet::ReadOrigins()
         const QString name = column.field.trimmed();
         const TField *field = d->slots[static_cast<size_t>(i)];
         // Only a column shown under its own name is the column itself (not B.NAME AS PARENT_NAME).
-        if (relation.isEmpty() || name.isEmpty() || column.name.trimmed() != name || column.kind == fb::ColumnKind::Blob
-            || !field || field->IsCalculated() || !guard::isPlainName(field->FieldName()))
+        // A blob is guarded when it holds a memo's text, which the server compares as text.
+        if (relation.isEmpty() || name.isEmpty() || column.name.trimmed() != name || !field || field->IsCalculated()
+            || (column.kind == fb::ColumnKind::Blob && field->DataType() != ftMemo)
+            || !guard::isPlainName(field->FieldName()))
             continue;
         const QString key = relation + QLatin1Char('.') + name;
         if (const auto twice = seen.constFind(key); twice != seen.constEnd()) {
@@ -98,15 +105,20 @@ void TFIBDataSet::ReadOrigins()
     }
 }
 
-GuardPlan &TFIBDataSet::GuardFor(TUpdateKind kind)
+GuardPlan &TFIBDataSet::GuardFor(TUpdateKind kind, const QStringList &leftOut)
 {
-    GuardPlan &plan = m->guards[static_cast<size_t>(kind)];
-    const QString &sql = StatementText(kind);
-    if (plan.sql == sql && plan.serial == m->fieldSerial)
+    const QString &text = StatementText(kind);
+    GuardPlan &plan = leftOut.isEmpty()
+                          ? m->guards[static_cast<size_t>(kind)]
+                          : m->leftOutGuards[QString::number(int(kind)) + QLatin1Char(':') + leftOut.join(QLatin1Char(','))];
+    const QString sql = leftOut.isEmpty() ? text : WithoutSetColumns(text, leftOut);
+    if (plan.sql == sql && plan.serial == m->fieldSerial && !plan.sql.isEmpty())
         return plan;
     plan = GuardPlan();
     plan.sql = sql;
     plan.serial = m->fieldSerial;
+    if (sql.isEmpty())
+        return plan;
     plan.shape = ParseChangeStatement(sql);
     const TChangeShape &shape = plan.shape;
     if (shape.kind == TChangeShape::Other)
@@ -129,12 +141,18 @@ GuardPlan &TFIBDataSet::GuardFor(TUpdateKind kind)
         plan.rowSlots.push_back(static_cast<int>(slot));
         rowColumns << guard::sqlName(origin.column);
         const bool compared = shape.kind != TChangeShape::Insert && owned.contains(origin.column)
-                              && !guard::isRowVersion(origin.column);
+                              && !guard::isRowVersion(origin.column) && !m->copiedColumns.contains(origin.column);
         if (!compared)
             continue;
         plan.compareSlots.push_back(static_cast<int>(slot));
-        conditions << guard::sqlName(origin.column) + QStringLiteral(" IS NOT DISTINCT FROM :OLD_")
-                          + d->slots[slot]->FieldName().toUpper();
+        const QString column = guard::sqlName(origin.column);
+        const QString field = d->slots[slot]->FieldName().toUpper();
+        // An update meets no conflict in a column that holds what it writes (another
+        // station made the same change); a delete writes nothing.
+        conditions << (shape.kind == TChangeShape::Update
+                           ? QStringLiteral("(%1 IS NOT DISTINCT FROM :OLD_%2 OR %1 IS NOT DISTINCT FROM :NEW_%2)")
+                                 .arg(column, field)
+                           : QStringLiteral("%1 IS NOT DISTINCT FROM :OLD_%2").arg(column, field));
     }
     if (plan.rowSlots.empty())
         return plan;
@@ -148,9 +166,28 @@ GuardPlan &TFIBDataSet::GuardFor(TUpdateKind kind)
     return plan;
 }
 
+QStringList TFIBDataSet::UnchangedKeptColumns(TUpdateKind kind, const TRecordValues *oldValues,
+                                              const TRecordValues *newValues)
+{
+    QStringList unchanged;
+    if (kind != ukModify || m->keptColumns.isEmpty() || !oldValues || !newValues)
+        return unchanged;
+    for (const QString &column : std::as_const(m->keptColumns)) {
+        const TField *field = FindField(column);
+        const int slot = field ? FieldSlot(*field) : -1;
+        if (slot >= 0 && guard::sameValue(guard::slotValue(*oldValues, slot), guard::slotValue(*newValues, slot)))
+            unchanged << column;
+    }
+    return unchanged;
+}
+
 void TFIBDataSet::RunChange(TUpdateKind kind, const TRecordValues *oldValues, TRecordValues *newValues)
 {
-    GuardPlan &plan = GuardFor(kind);
+    const QStringList leftOut = UnchangedKeptColumns(kind, oldValues, newValues);
+    GuardPlan &plan = GuardFor(kind, leftOut);
+    // Nothing left to write: every column the update writes is one written only when changed.
+    if (plan.sql.isEmpty())
+        return;
     // Every column read from the table empty: no row of it was read (a row an outer
     // join did not find, which the window's update may meet or miss), nothing to guard;
     // nor when the change has no values read at all (a row the window made itself).
@@ -160,7 +197,7 @@ void TFIBDataSet::RunChange(TUpdateKind kind, const TRecordValues *oldValues, TR
     // A statement with a condition sent with no values read (an update standing as a
     // window's insert) has nothing to compare: it runs as written.
     if (!plan.applies || !rowRead || (!oldValues && plan.guarded)) {
-        RunStatement(kind, oldValues, newValues);
+        RunSql(static_cast<size_t>(kind), plan.sql, oldValues, newValues);
         return;
     }
     fb::Query *query = nullptr;
@@ -177,16 +214,16 @@ void TFIBDataSet::RunChange(TUpdateKind kind, const TRecordValues *oldValues, TR
         query = &RunSql(static_cast<size_t>(kind), plan.runSql, oldValues, newValues);
     }
     if (plan.guarded && query->rowsAffected() == 0) {
-        SettleChangedRow(kind, oldValues, newValues);
+        SettleChangedRow(plan, kind, oldValues, newValues);
         return;
     }
     if (plan.returning)
-        TakeStoredValues(*query, kind, newValues);
+        TakeStoredValues(plan, *query, newValues);
 }
 
-void TFIBDataSet::SettleChangedRow(TUpdateKind kind, const TRecordValues *oldValues, TRecordValues *newValues)
+void TFIBDataSet::SettleChangedRow(GuardPlan &plan, TUpdateKind kind, const TRecordValues *oldValues,
+                                   TRecordValues *newValues)
 {
-    GuardPlan &plan = GuardFor(kind);
     fb::Query &row = RunSql(guard::LockedRowSlot, plan.lockSql, oldValues, newValues);
     std::optional<TRecordValues> current;
     if (row.next()) {
@@ -199,32 +236,30 @@ void TFIBDataSet::SettleChangedRow(TUpdateKind kind, const TRecordValues *oldVal
         // A row deleted meanwhile is what a delete wanted.
         if (kind == ukDelete)
             return;
-        throw TRowChangedError(ChangedRowWords(kind, oldValues, newValues, nullptr), {});
+        throw TRowChangedError(TRowChangedError::RowGone, WithWhoChangedIt({}, kind, oldValues, newValues), {});
     }
-    bool changed = false;
-    for (const int slot : plan.compareSlots)
-        changed = changed || !guard::sameValue(guard::slotValue(*oldValues, slot), guard::slotValue(*current, slot));
-    if (!changed) {
-        // The row is as it was read, only not to the letter the database compares
-        // (a time below the millisecond, say), and it is locked for this transaction
-        // now: the statement runs as written.
+    const QStringList changes = ChangedRowWords(plan, oldValues, newValues, &*current);
+    if (changes.isEmpty()) {
+        // The row is as it was read, or holds what this change writes, only not to the
+        // letter the database compares (a time below the millisecond, an empty text for
+        // none), and it is locked for this transaction now: the statement runs as written.
         fb::Query &query = RunSql(guard::PlainRunSlot, plan.plainSql, oldValues, newValues);
         if (plan.returning)
-            TakeStoredValues(query, kind, newValues);
+            TakeStoredValues(plan, query, newValues);
         return;
     }
     std::vector<std::pair<int, QVariant>> values;
     for (const int slot : plan.rowSlots)
         values.emplace_back(slot, guard::slotValue(*current, slot));
-    throw TRowChangedError(ChangedRowWords(kind, oldValues, newValues, &*current), std::move(values));
+    throw TRowChangedError(kind == ukDelete ? TRowChangedError::DeleteRefused : TRowChangedError::RowChanged,
+                           WithWhoChangedIt(changes, kind, oldValues, newValues), std::move(values));
 }
 
-void TFIBDataSet::TakeStoredValues(fb::Query &query, TUpdateKind kind, TRecordValues *newValues)
+void TFIBDataSet::TakeStoredValues(const GuardPlan &plan, fb::Query &query, TRecordValues *newValues)
 {
     // A statement that found no row (an update of a row never read) returns nothing to take.
     if (!newValues || query.rowsAffected() < 1)
         return;
-    const GuardPlan &plan = m->guards[static_cast<size_t>(kind)];
     for (size_t i = 0; i < plan.rowSlots.size() && static_cast<int>(i) < query.columnCount(); ++i) {
         const size_t slot = static_cast<size_t>(plan.rowSlots[i]);
         if (slot < newValues->size())
@@ -232,26 +267,33 @@ void TFIBDataSet::TakeStoredValues(fb::Query &query, TUpdateKind kind, TRecordVa
     }
 }
 
-QString TFIBDataSet::ChangedRowWords(TUpdateKind kind, const TRecordValues *oldValues, const TRecordValues *newValues,
-                                     const TRecordValues *current) const
+QStringList TFIBDataSet::ChangedRowWords(const GuardPlan &plan, const TRecordValues *oldValues,
+                                         const TRecordValues *newValues, const TRecordValues *current) const
 {
     const auto tr = [](const char *text) { return QCoreApplication::translate("TDataSet", text); };
     QStringList lines;
-    lines << (current ? tr("Η εγγραφή άλλαξε από άλλο χρήστη, σταθμό ή ταμείο αφότου διαβάστηκε:")
-                      : tr("Η εγγραφή διαγράφηκε από άλλο χρήστη, σταθμό ή ταμείο αφότου διαβάστηκε."));
-    const GuardPlan &plan = m->guards[static_cast<size_t>(kind)];
-    for (const int slot : plan.rowSlots) {
-        if (!current || !oldValues || guard::sameValue(guard::slotValue(*oldValues, slot), guard::slotValue(*current, slot)))
+    bool unnamed = false;
+    // What another changed in the columns this change writes: a value neither the one read nor
+    // the one written now. Each is told by the caption the window shows it under.
+    for (const int slot : current && oldValues ? plan.compareSlots : std::vector<int>()) {
+        const QVariant &read = guard::slotValue(*oldValues, slot);
+        const QVariant &now = guard::slotValue(*current, slot);
+        if (guard::sameValue(read, now) || (newValues && guard::sameValue(guard::slotValue(*newValues, slot), now)))
             continue;
         const TField *field = d->slots[static_cast<size_t>(slot)];
         // A code shown through a look-up (a status as its word) is told as it is shown.
         const TField *shown = nullptr;
         for (const TField *candidate : Fields())
-            if (candidate->FieldKind() == fkLookup && candidate->Visible() && candidate->LookupDataSet()
-                && candidate->KeyFields().compare(field->FieldName(), Qt::CaseInsensitive) == 0)
+            if (candidate->FieldKind() == fkLookup && candidate->LookupDataSet()
+                && candidate->KeyFields().compare(field->FieldName(), Qt::CaseInsensitive) == 0
+                && (!shown || candidate->Visible()))
                 shown = candidate;
-        if (!shown && !field->Visible())
+        const TField &named = shown && shown->DisplayLabel() != shown->FieldName() ? *shown : *field;
+        if (named.DisplayLabel() == named.FieldName()) {
+            // A column the window shows under no caption is never told by its name.
+            unnamed = true;
             continue;
+        }
         const auto text = [field, shown](const QVariant &value) {
             if (!shown)
                 return field->DisplayTextOf(value);
@@ -259,21 +301,20 @@ QString TFIBDataSet::ChangedRowWords(TUpdateKind kind, const TRecordValues *oldV
                 ->Lookup(shown->LookupKeyFields(), value, shown->LookupResultField())
                 .toString();
         };
-        lines << QStringLiteral("%1: «%2» → «%3»")
-                     .arg((shown ? shown : field)->DisplayLabel(), text(guard::slotValue(*oldValues, slot)),
-                          text(guard::slotValue(*current, slot)));
+        lines << QStringLiteral("%1: «%2» → «%3»").arg(named.DisplayLabel(), text(read), text(now));
     }
+    if (unnamed)
+        lines << tr("Άλλα στοιχεία της εγγραφής");
+    return lines;
+}
+
+QStringList TFIBDataSet::WithWhoChangedIt(QStringList lines, TUpdateKind kind, const TRecordValues *oldValues,
+                                          const TRecordValues *newValues) const
+{
     if (OnRowChanged) {
         const QString who = OnRowChanged(TFIBUpdate(const_cast<TFIBDataSet &>(*this), kind, oldValues, newValues));
         if (!who.isEmpty())
             lines << who;
     }
-    if (kind == ukDelete)
-        lines << tr("Η εγγραφή δεν διαγράφηκε· δείχνει τώρα τα στοιχεία που έχει στη βάση.");
-    else if (!current)
-        lines << tr("Οι μεταβολές σας δεν καταχωρήθηκαν.");
-    else
-        lines << tr("Οι μεταβολές σας δεν καταχωρήθηκαν. Η εγγραφή δείχνει τώρα τα στοιχεία που έχει στη βάση "
-                    "μαζί με όσα αλλάξατε: ελέγξτε τη και καταχωρήστε τη ξανά.");
-    return lines.join(QLatin1Char('\n'));
+    return lines;
 }

@@ -157,7 +157,8 @@ TChangeShape parse(const QString &sql, TConditionSpan &span)
         const size_t set = readTable(sql, tokens, 1, "SET", shape);
         if (set == 0 || shape.Table == u"OR" || set >= tokens.size() || !isKeyWord(tokens[set], "SET"))
             return {};
-        // Each item of the SET list starts with its column, "alias.column" or "column".
+        // Each item of the SET list starts with its column, "alias.column" or "column", and
+        // ends before the comma that follows it at its depth (or before WHERE).
         size_t i = set + 1;
         bool itemStart = true;
         for (; i < tokens.size() && !isKeyWord(tokens[i], "WHERE"); ++i) {
@@ -166,14 +167,18 @@ TChangeShape parse(const QString &sql, TConditionSpan &span)
                 itemStart = true;
                 continue;
             }
-            if (!itemStart)
+            if (!itemStart) {
+                shape.SetSpans.last().second = token.End;
                 continue;
+            }
             itemStart = false;
             if (!token.Word)
                 return {};
             QString column = token.Text;
+            shape.SetSpans.append({token.Start, token.End});
             if (i + 2 < tokens.size() && tokens[i + 1].Text == u"." && tokens[i + 2].Word) {
                 column = tokens[i + 2].Text;
+                shape.SetSpans.last().second = tokens[i + 2].End;
                 i += 2;
             }
             shape.SetColumns << column;
@@ -221,6 +226,27 @@ TChangeShape ParseChangeStatement(const QString &sql)
 {
     rowguard_detail::TConditionSpan span;
     return rowguard_detail::parse(sql, span);
+}
+
+QString WithoutSetColumns(const QString &sql, const QStringList &columns)
+{
+    const TChangeShape shape = ParseChangeStatement(sql);
+    if (shape.kind != TChangeShape::Update || shape.SetSpans.size() != shape.SetColumns.size())
+        return sql;
+    QStringList kept;
+    qsizetype listStart = -1;
+    qsizetype listEnd = -1;
+    for (qsizetype i = 0; i < shape.SetColumns.size(); ++i) {
+        const auto &[start, end] = shape.SetSpans.at(i);
+        if (listStart < 0)
+            listStart = start;
+        listEnd = end;
+        if (!columns.contains(shape.SetColumns.at(i)))
+            kept << sql.mid(start, end - start);
+    }
+    if (kept.isEmpty())
+        return {};
+    return sql.left(listStart) + kept.join(QStringLiteral(", ")) + sql.mid(listEnd);
 }
 
 QString GuardedStatement(const QString &sql, const TChangeShape &shape, const QStringList &conditions)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +18,10 @@ struct TChangeShape
     QString Table;
     // The text naming the table and its alias ("GIFT_VOUCHER_BARCODE GVB").
     QString TableClause;
-    // UPDATE: the columns the SET list writes, named as the metadata names them.
+    // UPDATE: the columns the SET list writes, named as the metadata names them, and where
+    // each one's item (column = value) stands in the text.
     QStringList SetColumns;
+    QList<QPair<qsizetype, qsizetype>> SetSpans;
     // UPDATE, DELETE: the condition's text and what follows it (ROWS, PLAN, ...).
     QString Condition;
     QString Tail;
@@ -27,6 +31,9 @@ struct TChangeShape
 
 TChangeShape ParseChangeStatement(const QString &sql);
 
+// The UPDATE without the items of the SET list that write columns (named as SetColumns
+// names them); empty when no item would be left, and sql itself when it is no plain UPDATE.
+QString WithoutSetColumns(const QString &sql, const QStringList &columns);
 // The UPDATE or DELETE with conditions joined to its own: "WHERE (<own>) AND a AND b".
 QString GuardedStatement(const QString &sql, const TChangeShape &shape, const QStringList &conditions);
 // The statement with "RETURNING <columns>" at its end.

@@ -64,6 +64,39 @@ INSTANTIATE_TEST_SUITE_P(
         TShapeCase{"update dual set d=d", TChangeShape::Other, "", "", "update dual set d=d"},
         TShapeCase{"SELECT * FROM DUAL", TChangeShape::Other, "", "", "SELECT * FROM DUAL"}));
 
+struct TLeftOutCase
+{
+    const char *Sql;
+    const char *LeftOut; // columns, joined by ","
+    const char *Result;
+};
+
+class LeftOutSetTest : public ::testing::TestWithParam<TLeftOutCase>
+{
+};
+
+// The update without the items that write the columns left out; a statement left with no item
+// writes nothing, and a statement that is no plain update stays as it is.
+TEST_P(LeftOutSetTest, DropsTheItemsOfTheColumnsLeftOut)
+{
+    const TLeftOutCase &c = GetParam();
+    EXPECT_EQ(WithoutSetColumns(QString::fromUtf8(c.Sql), QString::fromUtf8(c.LeftOut).split(u',', Qt::SkipEmptyParts)),
+              QString::fromUtf8(c.Result));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, LeftOutSetTest,
+    ::testing::Values(
+        TLeftOutCase{"UPDATE DOCSERIES SET DS_CODE = :DS_CODE, DS_NUMBER = :DS_NUMBER, DS_AUTO = :DS_AUTO WHERE DS_ID = :OLD_DS_ID",
+                     "DS_NUMBER", "UPDATE DOCSERIES SET DS_CODE = :DS_CODE, DS_AUTO = :DS_AUTO WHERE DS_ID = :OLD_DS_ID"},
+        TLeftOutCase{"update t x set x.a = coalesce(:a, 0), b = 'x, y' where id = :old_id", "A",
+                     "update t x set b = 'x, y' where id = :old_id"},
+        TLeftOutCase{"UPDATE T SET A = :A, B = IIF(:B > 0, :B, (SELECT MAX(B) FROM T)) WHERE ID = :OLD_ID", "A",
+                     "UPDATE T SET B = IIF(:B > 0, :B, (SELECT MAX(B) FROM T)) WHERE ID = :OLD_ID"},
+        TLeftOutCase{"UPDATE T SET A = :A WHERE ID = :OLD_ID", "A", ""},
+        TLeftOutCase{"UPDATE T SET A = :A WHERE ID = :OLD_ID", "", "UPDATE T SET A = :A WHERE ID = :OLD_ID"},
+        TLeftOutCase{"DELETE FROM T WHERE ID = :OLD_ID", "A", "DELETE FROM T WHERE ID = :OLD_ID"}));
+
 const char *const Row1 = "INSERT INTO GUARDED (ID, CODE, DESCR, N, NOTE, T) VALUES (1, 'VISA', 'Visa', 0, 'σημ', "
                          "TIMESTAMP '2025-03-01 10:00:00')";
 
@@ -333,6 +366,70 @@ TEST_F(RowGuardTest, ARowAnOuterJoinDidNotFindIsNoRowToGuard)
     EXPECT_EQ(rows.FieldByName(u"N"_s).AsInteger(), 5) << "nothing taken back from a row not there";
     Save(*window);
     EXPECT_EQ(Stored(u"SELECT N FROM GUARDED WHERE ID = 1"_s).toInt(), 4);
+}
+
+// What another window changed to the value this one writes is no conflict; an empty text
+// and none are the same to the program. Neither refuses the save.
+TEST_F(RowGuardTest, TheSameChangeMadeTwiceAndAnEmptyTextForNoneAreNoConflict)
+{
+    auto first = OpenWindow(true);
+    auto second = OpenWindow(true);
+    Change(first->Rows, 1, u"N"_s, 3);
+    Save(*first);
+    Change(second->Rows, 1, u"N"_s, 3);
+    EXPECT_EQ(Refused(*second, [&] { Save(*second); }), QString());
+    Execute(u"UPDATE GUARDED SET DESCR = '' WHERE ID = 2"_s);
+    Execute(u"UPDATE GUARDED SET DESCR = NULL WHERE ID = 2"_s);
+    auto third = OpenWindow(true);
+    Execute(u"UPDATE GUARDED SET DESCR = '' WHERE ID = 2"_s);
+    Change(third->Rows, 2, u"N"_s, 9);
+    EXPECT_EQ(Refused(*third, [&] { Save(*third); }), QString());
+    EXPECT_EQ(Stored(u"SELECT N FROM GUARDED WHERE ID = 2"_s).toInt(), 9);
+}
+
+// The words name each change another made by the caption the window shows its column under,
+// a memo's text too, shown or not; a column with no caption is never told by its name, and the
+// row version never. One refusal tells every row of the save another changed, and the next save
+// stores them all.
+TEST_F(RowGuardTest, EveryChangedRowIsToldOnceByItsCaptions)
+{
+    auto window = OpenWindow(true);
+    window->Rows.FieldByName(u"NOTE"_s).SetDisplayLabel(u"Σημείωση"_s);
+    Execute(u"UPDATE GUARDED SET NOTE = 'άλλη', T = TIMESTAMP '2025-04-01 09:00:00' WHERE ID = 1"_s);
+    Execute(u"UPDATE GUARDED SET CODE = 'MC' WHERE ID = 2"_s);
+    Change(window->Rows, 1, u"DESCR"_s, u"Visa Gold"_s);
+    Change(window->Rows, 2, u"N"_s, 6);
+    const QString told = Refused(*window, [&] { Save(*window); });
+    const QStringList lines = told.split(u'\n');
+    EXPECT_TRUE(lines.contains(u"Σημείωση: «σημ» → «άλλη»"_s)) << told.toStdString();
+    EXPECT_TRUE(lines.contains(u"Κωδικός: «MASTER» → «MC»"_s)) << told.toStdString();
+    EXPECT_TRUE(lines.contains(u"Άλλα στοιχεία της εγγραφής"_s)) << "T has no caption: " << told.toStdString();
+    for (const char *name : {"NOTE", "REC_VERSION", "T:", "Περιγραφή", "Δόσεις"})
+        EXPECT_FALSE(told.contains(QString::fromUtf8(name))) << name << ": " << told.toStdString();
+    Save(*window);
+    EXPECT_EQ(Stored(u"SELECT DESCR || '/' || NOTE FROM GUARDED WHERE ID = 1"_s).toString(), u"Visa Gold/άλλη"_s);
+    EXPECT_EQ(Stored(u"SELECT CODE || '/' || N FROM GUARDED WHERE ID = 2"_s).toString(), u"MC/6"_s);
+}
+
+// A counter other stations move (written only when changed): a window that leaves it as read
+// saves its other changes without a word and never sets the counter back; one that changes it
+// is refused when another moved it meanwhile, and stores it made knowing.
+TEST_F(RowGuardTest, ACounterOthersMoveIsWrittenOnlyWhenChangedHere)
+{
+    auto window = OpenWindow(true);
+    window->Rows.SetWrittenWhenChanged({u"N"_s});
+    Execute(u"UPDATE GUARDED SET N = 5 WHERE ID = 1"_s);
+    Change(window->Rows, 1, u"DESCR"_s, u"Visa Gold"_s);
+    EXPECT_EQ(Refused(*window, [&] { Save(*window); }), QString());
+    EXPECT_EQ(Stored(u"SELECT DESCR || '/' || N FROM GUARDED WHERE ID = 1"_s).toString(), u"Visa Gold/5"_s);
+
+    auto other = OpenWindow(true);
+    other->Rows.SetWrittenWhenChanged({u"N"_s});
+    Execute(u"UPDATE GUARDED SET N = 6 WHERE ID = 1"_s);
+    Change(other->Rows, 1, u"N"_s, 1);
+    EXPECT_TRUE(Refused(*other, [&] { Save(*other); }).contains(u"Δόσεις: «5» → «6»"_s));
+    Save(*other);
+    EXPECT_EQ(Stored(u"SELECT N FROM GUARDED WHERE ID = 1"_s).toInt(), 1);
 }
 
 } // namespace

@@ -91,7 +91,7 @@ constexpr TKeyPair KeypadKeys[] = {
 
 // The Greek letters on the keys of the Latin ones (the Greek layout), as Qt
 // reports them: the capital letter.
-constexpr TKeyPair GreekLetters[] = {
+constexpr TKeyPair GreekLetterKeys[] = {
     {0x391, 'A'}, {0x392, 'B'}, {0x3A8, 'C'}, {0x394, 'D'}, {0x395, 'E'}, {0x3A6, 'F'}, {0x393, 'G'},
     {0x397, 'H'}, {0x399, 'I'}, {0x39E, 'J'}, {0x39A, 'K'}, {0x39B, 'L'}, {0x39C, 'M'}, {0x39D, 'N'},
     {0x39F, 'O'}, {0x3A0, 'P'}, {0x3A1, 'R'}, {0x3A3, 'S'}, {0x3A4, 'T'}, {0x398, 'U'}, {0x3A9, 'V'},
@@ -143,7 +143,7 @@ int WindowsKeyCode(int qtKey, Qt::KeyboardModifiers modifiers)
         return code;
     if (const int code = Find(CharacterKeys, qtKey))
         return code;
-    return Find(GreekLetters, qtKey);
+    return Find(GreekLetterKeys, qtKey);
 }
 
 int WindowsKeyCode(const QKeyEvent &event)

@@ -1,5 +1,7 @@
 #include "PartnerWorkbook.h"
 
+#include <core/text/exportfiles.h>
+
 #include <core/data/displayformat.h>
 #include <core/workbook/Workbook.h>
 
@@ -95,9 +97,13 @@ QString LibraryError(lxw_error error)
 
 void TNewWorkbook::SaveAs(const QString &fileName)
 {
-    // libxlsxwriter writes its own temporary files and then the target; a
-    // failure on the way leaves no workbook behind.
-    const QByteArray name = QFile::encodeName(QDir::toNativeSeparators(fileName));
+    // libxlsxwriter writes the workbook beside the target under a hidden name,
+    // which takes the target's name once it is whole (TExportFile): a failure on
+    // the way leaves the earlier file as it was.
+    TExportFile file(fileName);
+    if (!file.Open())
+        throw EWorkbookError(fileName, file.Error());
+    const QByteArray name = QFile::encodeName(QDir::toNativeSeparators(file.StagedPath()));
     lxw_workbook *book = workbook_new(name.constData());
     if (!book)
         throw EWorkbookError(fileName, QStringLiteral("cannot create the workbook"));
@@ -125,12 +131,11 @@ void TNewWorkbook::SaveAs(const QString &fileName)
     }
     if (error != LXW_NO_ERROR) {
         workbook_close(book);
-        QFile::remove(fileName);
         throw EWorkbookError(fileName, LibraryError(error));
     }
     error = workbook_close(book);
-    if (error != LXW_NO_ERROR) {
-        QFile::remove(fileName);
+    if (error != LXW_NO_ERROR)
         throw EWorkbookError(fileName, LibraryError(error));
-    }
+    if (!file.Publish())
+        throw EWorkbookError(fileName, file.Error());
 }

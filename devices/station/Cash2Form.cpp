@@ -1,70 +1,37 @@
 #include "Cash2Form.h"
 
-#include "StationSettings.h"
+#include "AdvertiserPanel.h"
 #include "Cash2FormWidgets_p.h"
+#include "StationHooks.h"
+#include "StationControlPage.h"
+#include "StationPages.h"
+#include "StationTablePages.h"
+#include "StationTextPages.h"
+#include "StationSettings.h"
 
+#include <devices/fiscal/T_PointOfSalesDM.h>
 #include <devices/holders/T_FiscalDeviceDM.h>
 
-#include <core/data/datasource.h>
-#include <core/data/dataseterror.h>
 #include <core/data/field.h>
 #include <core/data/memdata.h>
-#include <core/datacontrols/dbgrid.h>
-#include <core/ui/ColorNumber.h>
+#include <core/ModalResult.h>
+#include <core/ui/Dlgs.h>
 
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
+#include <QCloseEvent>
 #include <QFileDialog>
-#include <QFontDialog>
-#include <QColorDialog>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
-#include <QScrollArea>
-#include <QSlider>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace Cash2FormWidgets;
 
-T_Cash2Form::T_Cash2Form(QWidget *parent)
-    : T_CashForm(parent, 19)
-    , TabKeyBoard(new QWidget)
-    , TabDisplay1(new QWidget)
-    , TabDisplay2(new QWidget)
-    , TabDisplay3(new QWidget)
-    , TabScaner(new QWidget)
-    , TabScaner2(new QWidget)
-    , TabDrawer(new QWidget)
-    , TabScale(new QWidget)
-    , TabHeaders(new QWidget)
-    , TabVat(new QWidget)
-    , TabDep(new QWidget)
-    , TabPay(new QWidget)
-    , TabSaleTypes(new QWidget)
-    , TabControl(new QWidget)
-    , TabPrinter(new QWidget)
-    , TabModem(new QWidget)
-    , TabPos1(new QWidget)
-    , TabPos2(new QWidget)
-    , TabAdvertiser(new QWidget)
-    , TabMonitor(new QWidget)
-    , TabCashTerminal(new QWidget)
-    , PayMDS(new TdxMemData(this))
-    , SaleTypesMDS(new TdxMemData(this))
-    , PaySource(new TDataSource(this))
-    , SaleTypesSource(new TDataSource(this))
+TStationHooks &StationHooks()
+{
+    static TStationHooks hooks;
+    return hooks;
+}
+
+T_Cash2Form::T_Cash2Form(QWidget *parent) : T_CashForm(parent, 19)
 {
     setObjectName(QStringLiteral("T_Cash2Form"));
     m_dialogs.ChooseColor = ColorChooser(this);
@@ -75,391 +42,251 @@ T_Cash2Form::T_Cash2Form(QWidget *parent)
                                             tr("Image Files (*.jpg *.jpeg *.bmp);;All Files (*)"));
     };
     m_dialogs.ExecDialog = [](T_ModalForm &dialog) { return dialog.exec(); };
-
-    PayMDS->setObjectName(QStringLiteral("PayMDS"));
-    PayMDS->AddField(QStringLiteral("PayNo"), ftSmallint).SetDisplayLabel(tr("Κωδικός"));
-    PayMDS->AddField(QStringLiteral("PayDesc"), ftString, 19).SetDisplayLabel(tr("Πληρωμή"));
-    PayMDS->SetSortedField(QStringLiteral("PayNo"));
-    PayMDS->AfterInsert = [](TDataSet &rows) {
-        rows.FieldByName(QStringLiteral("PayNo")).SetValue(rows.FieldByName(QStringLiteral("RecId")).Value());
-    };
-    PayMDS->BeforePost = [](TDataSet &rows) {
-        if (rows.FieldByName(QStringLiteral("PayDesc")).AsString().isEmpty()) {
-            rows.Cancel();
-            Abort();
-        }
-    };
-    PaySource->SetDataSet(PayMDS);
-    SaleTypesMDS->setObjectName(QStringLiteral("SaleTypesMDS"));
-    SaleTypesMDS->AddField(QStringLiteral("STNO"), ftInteger).SetDisplayLabel(tr("Κωδικός"));
-    SaleTypesMDS->FieldByName(QStringLiteral("STNO")).SetReadOnly(true);
-    SaleTypesMDS->AddField(QStringLiteral("STDESC"), ftString, 30).SetDisplayLabel(tr("Περιγραφή"));
-    SaleTypesMDS->FieldByName(QStringLiteral("STDESC")).SetReadOnly(true);
-    SaleTypesMDS->AddField(QStringLiteral("STREF"), ftInteger).SetDisplayLabel(tr("Λογ.Ομάδα"));
-    SaleTypesMDS->SetSortedField(QStringLiteral("STNO"));
-    SaleTypesSource->SetDataSet(SaleTypesMDS);
-    PayMDS->Open();
-    SaleTypesMDS->Open();
     VatMDS->FieldByName(QStringLiteral("VatData")).SetDisplayFormat(QStringLiteral("0.0"));
     DepMDS->FieldByName(QStringLiteral("DepVatData")).SetDisplayFormat(QStringLiteral("0.0"));
 
-    buildLayout();
-    connectRules();
-    TimerRefresh.setInterval(1000);
-    connect(&TimerRefresh, &QTimer::timeout, this, &T_Cash2Form::RefreshStatus);
-}
-
-T_Cash2Form::~T_Cash2Form()
-{
-    keyGridFocusChanged(false);
-    StopMonitor();
-    releaseTestScanner();
-}
-
-void T_Cash2Form::buildLayout()
-{
-    buildDataTab();
-    buildKeyboardTab();
-    buildDisplayTabs();
-    buildPeripheralTabs();
-    buildHeadersTab();
-    buildTableTabs();
-    buildControlTab();
-    buildStationTabs();
+    m_devicePort = new TDevicePortPage(*this);
+    AddDataSection(m_devicePort);
+    BoldHeading(BottomPanel);
+    m_keyboard = addPage(new TKeyboardPage(*this));
+    m_display1 = addPage(new TCustomerDisplayPage(*this, 1));
+    m_display2 = addPage(new TCustomerDisplayPage(*this, 2));
+    m_appDisplay = addPage(new TAppDisplayPage(*this));
+    m_scanner = addPage(new TScannerPage(*this));
+    m_registerScanner = addPage(new TRegisterScannerPage(*this));
+    m_drawer = addPage(new TDrawerPage(*this));
+    m_scale = addPage(new TScalePage(*this, *m_scanner));
+    m_texts = addPage(new TReceiptTextsPage(*this));
+    m_vat = addPage(new TVatPage(*this, *VatMDS, VatSource, *DepMDS));
+    m_departments = addPage(new TDepartmentPage(*this, *DepMDS, DepSource, *m_vat));
+    m_payments = addPage(new TPaymentPage(*this, *m_vat));
+    m_saleTypes = addPage(new TSaleTypePage(*this));
+    m_control = addPage(new TControlPage(*this));
+    m_printer = addPage(new TAuxPrinterPage(*this));
+    m_modem = addPage(new TModemPage(*this));
+    m_eft1 = addPage(new TCardTerminalPage(*this, 1));
+    m_eft2 = addPage(new TCardTerminalPage(*this, 2));
+    m_advertiser = addPage(new TAdvertiserPage(*this));
+    m_monitor = addPage(new TReceiptMonitorPage(*this));
+    m_cashMachine = addPage(new TCashMachinePage(*this));
+    connect(m_scanner, &TScannerPage::ScannerScaleChosen, m_scale, &TScalePage::ClearModel);
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (auto *page = qobject_cast<TStationPage *>(PageControl->widget(index)))
+            page->Entered();
+    });
     PageControl->setUsesScrollButtons(true);
     setMinimumSize(600, 420);
     resize(700, 500);
 }
 
-void T_Cash2Form::buildDataTab()
+T_Cash2Form::~T_Cash2Form()
 {
-    DevicePort = MakePort(tr("Θύρα Επικοινωνίας"),
-                          {QStringLiteral("POSComport"), QStringLiteral("POSBaud"), QStringLiteral("Parity"),
-                           QStringLiteral("Data"), QStringLiteral("Stop")},
-                          TPortStyle::Device, false);
-    Timer = new QDoubleSpinBox;
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setDecimals(1);
-    // A device without a stored time-out (the station, a cash register) shows 0.
-    Timer->setRange(0.0, 25.0);
-    Timer->setValue(2.0);
-    TimerLabel = new QLabel(tr("Timout"));
-    auto *timerRow = new QHBoxLayout;
-    timerRow->addWidget(TimerLabel);
-    timerRow->addWidget(Timer);
-    timerRow->addStretch(1);
-    TimerLabel->hide();
-    Timer->hide();
-    TabDataLayout->insertWidget(1, DevicePort.Panel);
-    TabDataLayout->insertLayout(2, timerRow);
-    BoldHeading(BottomPanel);
+    m_keyboard->LeaveGrid();
+    StopMonitor();
+    m_scanner->ReleaseTestScanner();
 }
 
-void T_Cash2Form::buildDisplayTabs()
-{
-    const QStringList displayModels{
-        tr("Όχι"), QStringLiteral("POSIFLEX 2100 / 2110 / 2600"), QStringLiteral("PARTNER 7220"),
-        QStringLiteral("POSIFLEX PP303"), QStringLiteral("PROLINE SDL216"), QStringLiteral("IBM SureOne Display"),
-        QStringLiteral("IBM VFD Display"), QStringLiteral("ICD 2002 (CD5220)"), QStringLiteral("DIGI Web Prime-S Display"),
-        QStringLiteral("DSP-800"), QStringLiteral("DSP-800F"), QStringLiteral("DSP-800F (Epson Pos D101)"),
-        QStringLiteral("DSP-800F (UTC/Standard)"), QStringLiteral("DSP-800F (UTC/P)"), QStringLiteral("DSP-800F (AEDEX)"),
-        QStringLiteral("DSP-800F (ADM788)"), QStringLiteral("DSP-800F (CD5220)"), QStringLiteral("CASIO QT-6060D"),
-        QStringLiteral("EPSON STYLE (437)"), QStringLiteral("PROLINE VFD"), QStringLiteral("POSIFLEX PD-6207"),
-        QStringLiteral("ICS SDL-216"), QStringLiteral("EPSON LD220-SP")};
-    const QStringList colours{tr("Απαλό πράσινο"), tr("Απαλό κόκκινο"), tr("Άσπρο"), tr("Πράσινο"),
-                              tr("Κόκκινο"), tr("Κίτρινο"), QString()};
-    auto makeDisplay = [&](QWidget *tab, const QString &tabName, const QString &caption, int n, TPortControls &port,
-                           QComboBox *&type, QComboBox *&colour, QLabel *&colourLabel) {
-        QWidget *page = AddPage(PageControl, tab, tabName, caption);
-        const QString suffix = QString::number(n);
-        port = MakePort(tr("Θύρα Επικοινωνίας"),
-                        {QStringLiteral("ComPort") + suffix, QStringLiteral("Baud") + suffix,
-                         QStringLiteral("Parity") + suffix, QStringLiteral("Data") + suffix,
-                         QStringLiteral("Stop") + suffix},
-                        TPortStyle::Peripheral, true);
-        type = List(displayModels, n == 1 ? QStringLiteral("DisplayType") : QStringLiteral("Display2Type"));
-        colour = List(colours, QStringLiteral("Color") + suffix);
-        colourLabel = new QLabel(tr("Χρώμα Οθόνης (Back Light)"));
-        auto *properties = new QGroupBox(tr("Ιδιότητες Customer Display"));
-        BoldHeading(properties);
-        auto *form = new QFormLayout(properties);
-        form->addRow(tr("Τύπος"), type);
-        form->addRow(colourLabel, colour);
-        auto *test = Button(tr("Δοκιμή"), QStringLiteral("BtnDisplay%1Test").arg(n));
-        auto *defaults = Button(tr("Αρχικές Ρυθμίσεις"), QStringLiteral("BtnDisplay%1Default").arg(n));
-        connect(test, &QPushButton::clicked, this, [this, n] { DisplayTest(n); });
-        connect(defaults, &QPushButton::clicked, this, [this, n] {
-            if (n == 1)
-                SetDisplay1Defaults();
-            else
-                SetDisplay2Defaults();
-        });
-        auto *buttons = new QHBoxLayout;
-        buttons->addWidget(test);
-        buttons->addWidget(defaults);
-        buttons->addStretch(1);
-        auto *layout = new QVBoxLayout(page);
-        layout->addWidget(properties);
-        layout->addWidget(port.Panel);
-        layout->addLayout(buttons);
-        layout->addStretch(1);
-    };
-    makeDisplay(TabDisplay1, QStringLiteral("TabDisplay1"), tr("Customer Display"), 1, Display1Port, DisplayType,
-                Color1, Color1Label);
-    makeDisplay(TabDisplay2, QStringLiteral("TabDisplay2"), tr("Customer Display 2"), 2, Display2Port, Display2Type,
-                Color2, Color2Label);
+// -- The pages ---------------------------------------------------------------------------------
 
-    QWidget *page = AddPage(PageControl, TabDisplay3, QStringLiteral("TabDisplay3"), tr("Display Εφαρμογής"));
-    Display3Type = List({tr("Όχι"), QStringLiteral("Orvanta Display"), QStringLiteral("Orvanta Display-2")},
-                        QStringLiteral("Display3Type"));
-    LabelColorPnl = new QLabel;
-    LabelColorPnl->setObjectName(QStringLiteral("LabelColorPnl"));
-    BackColorPnl = new QLabel;
-    BackColorPnl->setObjectName(QStringLiteral("BackColorPnl"));
-    for (QLabel *panel : {LabelColorPnl, BackColorPnl}) {
-        panel->setMinimumSize(60, 20);
-        panel->setAutoFillBackground(true);
-        panel->setFrameShape(QFrame::Box);
-        panel->installEventFilter(this);
-    }
-    SpinEdit1 = Spin(QStringLiteral("SpinEdit1"), 0, 10000);
-    SpinEdit2 = Spin(QStringLiteral("SpinEdit2"), 0, 10000);
-    SpinEdit3 = Spin(QStringLiteral("SpinEdit3"), 0, 10000);
-    SpinEdit4 = Spin(QStringLiteral("SpinEdit4"), 0, 10000);
-    SpinEdit4Label = new QLabel(tr("Ύψος οθόνης"));
-    LogoEdit = Edit(QStringLiteral("LogoEdit"));
-    LogoLabel = new QLabel(tr("Logo"));
-    LogoBtn = Button(QStringLiteral("..."), QStringLiteral("LogoBtn"));
-    const QSize first = MonitorSize(0);
-    const QSize second = MonitorSize(1);
-    Resolution1Label = new QLabel(tr("Ανάλυση οθόνης 1 : ") + QStringLiteral("%1 x %2").arg(first.width()).arg(first.height()));
-    Resolution2Label = new QLabel(tr("Ανάλυση οθόνης 2 : ") + QStringLiteral("%1 x %2").arg(second.width()).arg(second.height()));
-    auto *panel = new QGroupBox(tr("Παράμετροι Display"));
-    BoldHeading(panel);
-    auto *form = new QFormLayout(panel);
-    form->addRow(tr("Τύπος"), Display3Type);
-    form->addRow(tr("Χρώμα Κειμένου"), LabelColorPnl);
-    form->addRow(tr("Χρώμα Φόντου"), BackColorPnl);
-    form->addRow(tr("Θέση Χ"), SpinEdit1);
-    form->addRow(tr("Θέση Υ"), SpinEdit2);
-    form->addRow(tr("Πλάτος οθόνης"), SpinEdit3);
-    form->addRow(SpinEdit4Label, SpinEdit4);
-    auto *logoRow = new QHBoxLayout;
-    logoRow->addWidget(LogoEdit, 1);
-    logoRow->addWidget(LogoBtn);
-    form->addRow(LogoLabel, logoRow);
-    auto *defaults = Button(tr("Αρχικές Ρυθμίσεις"), QStringLiteral("BtnDisplay3Default"));
-    connect(defaults, &QPushButton::clicked, this, &T_Cash2Form::AppDisplayDefaults);
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(panel);
-    layout->addWidget(Resolution1Label);
-    layout->addWidget(Resolution2Label);
-    layout->addWidget(defaults, 0, Qt::AlignLeft);
-    layout->addStretch(1);
+void T_Cash2Form::AddPage(TStationPage *page)
+{
+    page->setParent(PageControl);
+    PageControl->addTab(page, page->Caption());
+    m_tabs.append(page);
 }
 
-void T_Cash2Form::buildPeripheralTabs()
+void T_Cash2Form::ReplacePage(TStationPage *page)
 {
-    // Scanner.
-    {
-        QWidget *page = AddPage(PageControl, TabScaner, QStringLiteral("TabScaner"), tr("BarCode Scaner"));
-        ScanerPort = MakePort(tr("Θύρα Επικοινωνίας"),
-                              {QStringLiteral("ScanerPort"), QStringLiteral("ScanerBaud"), QStringLiteral("ScanerParity"),
-                               QStringLiteral("ScanerData"), QStringLiteral("ScanerStop")},
-                              TPortStyle::Peripheral, true);
-        ScanerType = List({tr("Όχι"), QStringLiteral("Generic Serial Scaner"), QStringLiteral("Datalogic Magellan")},
-                          QStringLiteral("ScanerType"));
-        ScanerTerm = List({QStringLiteral("CR "), QStringLiteral("LF"), QStringLiteral("CRLF"), QStringLiteral("TAB"),
-                           QStringLiteral("NULL"), QStringLiteral("TimeOut")},
-                          QStringLiteral("ScanerTerm"));
-        QStringList ticks;
-        for (int p = 0; p <= 16; ++p)
-            ticks << QStringLiteral("%1 ms").arg(StationSettings::TimeoutMilliseconds(p));
-        ScanerTicks = List(ticks, QStringLiteral("ScanerTicks"));
-        ScanerTermLabel = new QLabel(tr("Τερματισμός"));
-        ScanerTicksLabel = new QLabel(tr("Timeout"));
-        ScanerPrefix = Check(tr("Διαγραφή αρχικού χαρακτήρα"), QStringLiteral("ScanerPrefix"));
-        BtnScanerTest = Button(tr("Δοκιμή"), QStringLiteral("BtnScanerTest"));
-        BtnWeightTest = Button(tr("Δοκιμή Ζύγισης"), QStringLiteral("BtnWeightTest"));
-        BtnWeightTest->hide();
-        auto *defaults = Button(tr("Αρχικές Ρυθμίσεις"), QStringLiteral("BtnScanerDefault"));
-        ScanerTestBox = new QGroupBox(tr("Δοκιμή"));
-        ScanerTestBox->setObjectName(QStringLiteral("ScanerTestBox"));
-        ScanerReceived = Edit(QStringLiteral("ScanerReceived"));
-        ScanerReceived->setReadOnly(true);
-        ScanerSent = Edit(QStringLiteral("ScanerSent"));
-        ScanerSent->setReadOnly(true);
-        auto *testLayout = new QFormLayout(ScanerTestBox);
-        testLayout->addRow(tr("Λήψη"), ScanerReceived);
-        auto *note1 = new QLabel(tr("Στο πεδίο λήψη εμφανίζονται οι χαρακτήρες όπως ακριβώς έρχονται από το scaner, "
-                                    "χωρίς καμία επεξεργασία. (Οι χαρακτήρες ελέγχου εμφανίζονται εντός αγγυλών σε "
-                                    "Hex ή mnemonic Format)"));
-        note1->setWordWrap(true);
-        testLayout->addRow(note1);
-        testLayout->addRow(tr("Αποστολή"), ScanerSent);
-        auto *note2 = new QLabel(tr("Στο πεδίο αποστολή εμφανίζονται οι χαρακτήρες όπως θα σταλούν στην εφαρμογή"));
-        note2->setWordWrap(true);
-        testLayout->addRow(note2);
-        ScanerTestBox->hide();
-        auto *form = new QFormLayout;
-        form->addRow(tr("Τύπος"), ScanerType);
-        form->addRow(ScanerTermLabel, ScanerTerm);
-        form->addRow(ScanerTicksLabel, ScanerTicks);
-        form->addRow(QString(), ScanerPrefix);
-        auto *buttons = new QHBoxLayout;
-        buttons->addWidget(BtnScanerTest);
-        buttons->addWidget(BtnWeightTest);
-        buttons->addWidget(defaults);
-        buttons->addStretch(1);
-        auto *layout = new QVBoxLayout(page);
-        layout->addLayout(form);
-        layout->addWidget(ScanerPort.Panel);
-        layout->addLayout(buttons);
-        layout->addWidget(ScanerTestBox);
-        layout->addStretch(1);
-        connect(BtnScanerTest, &QPushButton::clicked, this, &T_Cash2Form::ScanerTest);
-        connect(BtnWeightTest, &QPushButton::clicked, this, &T_Cash2Form::WeightTest);
-        connect(defaults, &QPushButton::clicked, this, &T_Cash2Form::ScanerDefaults);
+    for (qsizetype i = 0; i < m_tabs.size(); ++i) {
+        TStationPage *replaced = m_tabs.at(i);
+        if (replaced->objectName() != page->objectName())
+            continue;
+        const int index = PageControl->indexOf(replaced);
+        PageControl->removeTab(index);
+        // Kept (hidden), since other pages may still lean on it.
+        replaced->setParent(this);
+        replaced->hide();
+        page->setParent(PageControl);
+        PageControl->insertTab(index, page, page->Caption());
+        m_tabs[i] = page;
+        return;
     }
-    {
-        QWidget *page = AddPage(PageControl, TabScaner2, QStringLiteral("TabScaner2"), tr("BarCode Scaner"));
-        Scaner2Prefix = Check(tr("Διαγραφή αρχικού χαρακτήρα"), QStringLiteral("Scaner2Prefix"));
-        Scaner2PrefixB = Check(tr("εάν ο αρχικός χαρακτήρας δεν είναι αριθμός "), QStringLiteral("Scaner2PrefixB"));
-        Scaner2PrefixB->setEnabled(false);
-        auto *layout = new QVBoxLayout(page);
-        layout->addWidget(Scaner2Prefix);
-        layout->addWidget(Scaner2PrefixB);
-        layout->addStretch(1);
-    }
-    // Drawer.
-    {
-        QWidget *page = AddPage(PageControl, TabDrawer, QStringLiteral("TabDrawer"), tr("Συρτάρι"));
-        DrawerPort = MakePort(tr("Θύρα Επικοινωνίας"),
-                              {QStringLiteral("DrawerComport"), QStringLiteral("DrawerBaudRate"),
-                               QStringLiteral("DrawerParityBit"), QStringLiteral("DrawerDataBit"),
-                               QStringLiteral("DrawerStopBit")},
-                              TPortStyle::Peripheral, true);
-        DrawerType = List({tr("Όχι"), QStringLiteral("External Serial Drawer"), QStringLiteral("IBM 4840 Drawer"),
-                           QStringLiteral("DIGI Web Prime Drawer"), QStringLiteral("ICS Euro 410")},
-                          QStringLiteral("DrawerType"));
-        RTSCBox = Check(QStringLiteral("RTS / CTS"), QStringLiteral("RTSCBox"));
-        auto *test = Button(tr("Δοκιμή"), QStringLiteral("BtnDrawerTest"));
-        auto *defaults = Button(tr("Αρχικές Ρυθμίσεις"), QStringLiteral("BtnDrawerDefault"));
-        connect(test, &QPushButton::clicked, this, &T_Cash2Form::DrawerTest);
-        connect(defaults, &QPushButton::clicked, this, &T_Cash2Form::DrawerDefaults);
-        auto *form = new QFormLayout;
-        form->addRow(tr("Τύπος"), DrawerType);
-        form->addRow(QString(), RTSCBox);
-        auto *buttons = new QHBoxLayout;
-        buttons->addWidget(test);
-        buttons->addWidget(defaults);
-        buttons->addStretch(1);
-        auto *layout = new QVBoxLayout(page);
-        layout->addLayout(form);
-        layout->addWidget(DrawerPort.Panel);
-        layout->addLayout(buttons);
-        layout->addStretch(1);
-    }
-    // Cash scale.
-    {
-        QWidget *page = AddPage(PageControl, TabScale, QStringLiteral("TabScale"), tr("Ζυγαριά Ταμείου"));
-        ScalePort = MakePort(tr("Θύρα Επικοινωνίας"),
-                             {QStringLiteral("ComPort3"), QStringLiteral("Baud3"), QStringLiteral("Parity3"),
-                              QStringLiteral("Data3"), QStringLiteral("Stop3")},
-                             TPortStyle::Peripheral, true);
-        ScaleType = List({tr("Όχι"), QStringLiteral("DIGI 788"), QStringLiteral("METTLER TOLEDO"),
-                          QStringLiteral("AVERY BERKEL FX-130"), QStringLiteral("BIZERBA CS-300"),
-                          QStringLiteral("DIGI DS-700E"), QStringLiteral("DIGI DS-980 FS"), QStringLiteral("EPELSA"),
-                          QStringLiteral("ICS G310"), QStringLiteral("DIGI DS-782"), QStringLiteral("DIGI DS-984"),
-                          QStringLiteral("ACLAS PS1")},
-                         QStringLiteral("ScaleType"));
-        auto *test = Button(tr("Δοκιμή"), QStringLiteral("BtnScaleTest"));
-        auto *defaults = Button(tr("Αρχικές Ρυθμίσεις"), QStringLiteral("BtnScaleDefault"));
-        connect(test, &QPushButton::clicked, this, &T_Cash2Form::ScaleTest);
-        connect(defaults, &QPushButton::clicked, this, &T_Cash2Form::ScaleDefaults);
-        auto *form = new QFormLayout;
-        form->addRow(tr("Τύπος"), ScaleType);
-        auto *buttons = new QHBoxLayout;
-        buttons->addWidget(test);
-        buttons->addWidget(defaults);
-        buttons->addStretch(1);
-        auto *layout = new QVBoxLayout(page);
-        layout->addLayout(form);
-        layout->addWidget(ScalePort.Panel);
-        layout->addLayout(buttons);
-        layout->addStretch(1);
-    }
+    AddPage(page);
 }
 
-void T_Cash2Form::buildStationTabs()
+void T_Cash2Form::AddDataSection(QWidget *section, bool besideModel)
 {
-    // Auxiliary printer.
-    {
-        QWidget *page = AddPage(PageControl, TabPrinter, QStringLiteral("TabPrinter"), tr("Βοηθητικός Εκτυπωτής"));
-        ExtraPrinter = List({}, QStringLiteral("ExtraPrinter"));
-        ExtraVForm = List({}, QStringLiteral("ExtraVForm"));
-        auto *form = new QFormLayout(page);
-        form->addRow(tr("Εκτυπωτής"), ExtraPrinter);
-        form->addRow(tr("Φόρμα Εκτύπωσης"), ExtraVForm);
-    }
-    // Modem.
-    {
-        QWidget *page = AddPage(PageControl, TabModem, QStringLiteral("TabModem"), tr("Modem"));
-        ModemPort = MakePort(tr("Θύρα Επικοινωνίας"),
-                             {QStringLiteral("ModemComPort"), QStringLiteral("ModemBaudRate"),
-                              QStringLiteral("ModemParityBit"), QStringLiteral("ModemDataBit"),
-                              QStringLiteral("ModemStopBit")},
-                             TPortStyle::Device, false);
-        ModemType = List({tr("Όχι"), QStringLiteral("NetMod"), QStringLiteral("Fritz")}, QStringLiteral("ModemType"));
-        ModemCallStatus = new QLabel;
-        ModemCallStatus->setObjectName(QStringLiteral("ModemCallStatus"));
-        auto *defaults = Button(tr("Αρχικές Ρυθμίσεις"), QStringLiteral("BtnModemDefault"));
-        connect(defaults, &QPushButton::clicked, this, &T_Cash2Form::ModemDefaults);
-        auto *form = new QFormLayout;
-        form->addRow(tr("Τύπος"), ModemType);
-        auto *layout = new QVBoxLayout(page);
-        layout->addLayout(form);
-        layout->addWidget(ModemPort.Panel);
-        layout->addWidget(ModemCallStatus);
-        layout->addWidget(defaults, 0, Qt::AlignLeft);
-        layout->addStretch(1);
-    }
-    // Card terminals.
-    for (int t = 0; t < 2; ++t) {
-        QWidget *tab = t == 0 ? TabPos1 : TabPos2;
-        QWidget *page = AddPage(PageControl, tab, t == 0 ? QStringLiteral("TabPos1") : QStringLiteral("TabPos2"),
-                                t == 0 ? tr("Τερματικό POS-1") : tr("Τερματικό POS-2"));
-        const QString prefix = QStringLiteral("EFTTerminal%1").arg(t + 1);
-        TEftControls &eft = Eft[size_t(t)];
-        eft.IP = Edit(prefix + QStringLiteral("IP"));
-        eft.Port = Edit(prefix + QStringLiteral("Port"));
-        eft.Type = List({tr("Όχι"), QStringLiteral("EDPS")}, prefix + QStringLiteral("Type"));
-        eft.Serial = Edit(prefix + QStringLiteral("Serial"));
-        eft.Time = Spin(prefix + QStringLiteral("Time"), 30, 180, 180);
-        eft.PairBtn = Button(QStringLiteral("..."), prefix + QStringLiteral("PairBtn"));
-        eft.TestBtn = Button(tr("Δοκιμή"), prefix + QStringLiteral("TestBtn"));
-        eft.TestBtn->hide();
-        auto *defaults = Button(tr("Αρχικές Ρυθμίσεις"), prefix + QStringLiteral("Default"));
-        connect(eft.PairBtn, &QPushButton::clicked, this, [this, t] { EftPair(t + 1); });
-        connect(eft.TestBtn, &QPushButton::clicked, this, [this, t] { EftTest(t + 1); });
-        connect(defaults, &QPushButton::clicked, this, [this, t] { EftDefaults(t + 1); });
-        auto *form = new QFormLayout;
-        form->addRow(tr("Τύπος"), eft.Type);
-        form->addRow(tr("Διεύθυνση (IP)"), eft.IP);
-        form->addRow(tr("Θύρα (Port)"), eft.Port);
-        auto *serialRow = new QHBoxLayout;
-        serialRow->addWidget(eft.Serial, 1);
-        serialRow->addWidget(eft.PairBtn);
-        form->addRow(tr("Serial"), serialRow);
-        form->addRow(tr("Δευτερόλεπτα"), eft.Time);
-        auto *buttons = new QHBoxLayout;
-        buttons->addWidget(eft.TestBtn);
-        buttons->addWidget(defaults);
-        buttons->addStretch(1);
-        auto *layout = new QVBoxLayout(page);
-        layout->addLayout(form);
-        layout->addLayout(buttons);
-        layout->addStretch(1);
-    }
-    buildTextTabs();
+    TabDataLayout->insertWidget(besideModel ? 1 : TabDataLayout->indexOf(BottomPanel), section);
+    if (auto *page = qobject_cast<TStationPage *>(section))
+        m_sections.append(page);
 }
+
+TStationPage *T_Cash2Form::Page(const QString &name) const
+{
+    for (TStationPage *page : pages()) {
+        if (page->objectName() == name)
+            return page;
+    }
+    return nullptr;
+}
+
+TVatPage &T_Cash2Form::VatPage() const
+{
+    return *static_cast<TVatPage *>(Page(QStringLiteral("TabVat")));
+}
+
+TDepartmentPage &T_Cash2Form::DepartmentPage() const
+{
+    return *static_cast<TDepartmentPage *>(Page(QStringLiteral("TabDep")));
+}
+
+QList<TStationPage *> T_Cash2Form::pages() const
+{
+    return m_sections + m_tabs;
+}
+
+T_PointOfSalesDM *T_Cash2Form::Driver() const
+{
+    return Device ? Device->PosDriver.get() : nullptr;
+}
+
+bool T_Cash2Form::ConfirmCommand()
+{
+    return Device && Device->GetStatus() == 3 && AskQuestion(tr("Επιβεβαίωση"), QString(), mrNo) == mrYes;
+}
+
+void T_Cash2Form::ShowTab(QWidget *page, bool shown)
+{
+    const int index = PageControl->indexOf(page);
+    if (index >= 0)
+        PageControl->setTabVisible(index, shown);
+}
+
+void T_Cash2Form::TabsChanged()
+{
+    for (TStationPage *page : std::as_const(m_tabs))
+        ShowTab(page, page->ShownForHolder());
+}
+
+// -- Loading and storing -------------------------------------------------------------------------
+
+void T_Cash2Form::LoadParams()
+{
+    T_CashForm::LoadParams();
+    if (!Device)
+        return;
+    m_loading = true;
+    const TStationSettings settings = TStationSettings::Of(*Device);
+    for (TStationPage *page : pages())
+        page->Load(settings);
+    m_loading = false;
+}
+
+bool T_Cash2Form::StoreParams(bool store)
+{
+    if (!Device)
+        return T_CashForm::StoreParams(store);
+    TStationSettings settings = TStationSettings::Of(*Device);
+    settings.Params = StationSettings::ExtendedParams(Device->Params);
+    for (TStationPage *page : pages())
+        page->Store(settings);
+    bool changed = T_CashForm::StoreParams(store);
+    changed = changed || settings.Differs(*Device);
+    if (store)
+        settings.ApplyTo(*Device);
+    return changed;
+}
+
+bool T_Cash2Form::SetDefault()
+{
+    if (!T_CashForm::SetDefault())
+        return false;
+    LoadParams();
+    return true;
+}
+
+// -- Showing, following the device, closing ---------------------------------------------------------
+
+void T_Cash2Form::FormCreate()
+{
+    T_CashForm::FormCreate();
+    m_printer->FillLists();
+}
+
+void T_Cash2Form::FormShow()
+{
+    T_CashForm::FormShow();
+    resize(700, 500);
+    for (TStationPage *page : pages())
+        page->Showing();
+    TabsChanged();
+    StartMonitor();
+}
+
+void T_Cash2Form::StartMonitor()
+{
+    m_control->StartMonitor();
+}
+
+void T_Cash2Form::StopMonitor()
+{
+    m_control->StopMonitor();
+}
+
+bool T_Cash2Form::CMChildKey(QKeyEvent *event, QWidget *focused)
+{
+    if (m_keyboard->GridKey(event, focused))
+        return true;
+    return T_CashForm::CMChildKey(event, focused);
+}
+
+void T_Cash2Form::closeEvent(QCloseEvent *event)
+{
+    m_keyboard->LeaveGrid();
+    StopMonitor();
+    T_CashForm::closeEvent(event);
+}
+
+// -- What the pages do, by the form's names ------------------------------------------------------------
+
+void T_Cash2Form::SetDisplay1Defaults() { m_display1->SetDefaults(); }
+void T_Cash2Form::SetDisplay2Defaults() { m_display2->SetDefaults(); }
+void T_Cash2Form::RefreshStatus() { m_control->RefreshStatus(); }
+void T_Cash2Form::LoadKeyMap(const QString &keyMap) { m_keyboard->LoadKeyMap(keyMap); }
+QString T_Cash2Form::StoredKeyMap() const { return m_keyboard->StoredKeyMap(); }
+void T_Cash2Form::SelectKeyRow(int keyCode) { m_keyboard->SelectKeyRow(keyCode); }
+void T_Cash2Form::BtnDefKeyClick() { m_keyboard->SetDefaults(); }
+void T_Cash2Form::ScaleDefaults() { m_scale->SetDefaults(); }
+void T_Cash2Form::ScanerDefaults() { m_scanner->SetDefaults(); }
+void T_Cash2Form::DrawerDefaults() { m_drawer->SetDefaults(); }
+void T_Cash2Form::ModemDefaults() { m_modem->SetDefaults(); }
+void T_Cash2Form::AppDisplayDefaults() { m_appDisplay->SetDefaults(); }
+void T_Cash2Form::EftDefaults(int terminal) { (terminal == 1 ? m_eft1 : m_eft2)->SetDefaults(); }
+void T_Cash2Form::CashTerminalDefaults() { m_cashMachine->SetDefaults(); }
+void T_Cash2Form::DisplayTest(int display) { (display == 1 ? m_display1 : m_display2)->Test(); }
+void T_Cash2Form::ScaleTest() { m_scale->Test(); }
+void T_Cash2Form::ScanerTest() { m_scanner->Test(); }
+void T_Cash2Form::WeightTest() { m_scanner->WeightTest(); }
+void T_Cash2Form::DrawerTest() { m_drawer->Test(); }
+void T_Cash2Form::CashTerminalTest() { m_cashMachine->Test(); }
+void T_Cash2Form::EftPair(int terminal) { (terminal == 1 ? m_eft1 : m_eft2)->Pair(); }
+void T_Cash2Form::EftTest(int terminal) { (terminal == 1 ? m_eft1 : m_eft2)->Test(); }
+void T_Cash2Form::FtpTest() { m_advertiser->Panel().FtpTest(); }
+void T_Cash2Form::WeatherTest() { m_advertiser->Panel().WeatherTest(); }
+void T_Cash2Form::ScannerReceived(const QString &frame, const QString &code) { m_scanner->Received(frame, code); }
+void T_Cash2Form::XReportClick() { m_control->XReport(); }
+void T_Cash2Form::ZReportClick() { m_control->ZReport(); }
+void T_Cash2Form::CheckEftClick() { m_control->CheckEft(); }
+void T_Cash2Form::Feed1Click() { m_control->Feed(0); }
+void T_Cash2Form::Feed2Click() { m_control->Feed(1); }
+void T_Cash2Form::CouponClick() { m_control->Coupon(); }
+void T_Cash2Form::GetVatClick() { VatPage().Read(); }
+void T_Cash2Form::GetDepClick() { DepartmentPage().Read(); }
+void T_Cash2Form::GetPayClick() { m_payments->Read(); }
+void T_Cash2Form::GetSaleTypesClick() { m_saleTypes->Read(); }
+void T_Cash2Form::ClearVatTable() { VatPage().Clear(); }
+void T_Cash2Form::ClearDepTable() { DepartmentPage().Clear(); }
+void T_Cash2Form::ClearPayTable() { m_payments->Clear(); }
+void T_Cash2Form::ProgVatsClick() { m_control->ProgramVats(); }
+void T_Cash2Form::ProgDepartmentsClick() { m_control->ProgramDepartments(); }
+void T_Cash2Form::ProgPaymentsClick() { m_control->ProgramPayments(); }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The small builders of the station set-up form's pages, shared by its layout files.
-#include "Cash2Form.h"
+#include "StationPages.h"
 
 #include "StationSettings.h"
 
@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,12 @@
 #include <functional>
 
 namespace Cash2FormWidgets {
+
+// A text of the station set-up form, translated in the form's own context.
+inline QString Tr(const char *text)
+{
+    return QCoreApplication::translate("T_Cash2Form", text);
+}
 
 // The colour, font and folder pickers a set-up page opens.
 inline std::function<QColor(const QColor &initial)> ColorChooser(QWidget *parent)
@@ -150,21 +157,14 @@ inline QPushButton *Button(const QString &caption, const QString &name)
     return button;
 }
 
-// A tab page whose controls scroll when the dialog is small; the page's
-// content widget for the controls.
-inline QWidget *AddPage(QTabWidget *tabs, QWidget *tab, const QString &name, const QString &caption)
+// A row of buttons at the foot of a page, left-aligned.
+inline void ButtonRow(QVBoxLayout *layout, std::initializer_list<QWidget *> buttons)
 {
-    tab->setObjectName(name);
-    auto *scroll = new QScrollArea(tab);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    scroll->setWidget(content);
-    auto *layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-    tabs->addTab(tab, caption);
-    return content;
+    auto *row = new QHBoxLayout;
+    for (QWidget *button : buttons)
+        row->addWidget(button);
+    row->addStretch(1);
+    layout->addLayout(row);
 }
 
 // The size of a monitor of this computer by its place; the last when there are fewer.

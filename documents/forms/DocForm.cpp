@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QCloseEvent>
@@ -742,9 +743,7 @@ void TDocForm::ActionAfterCacheUpd(TApplyMode mode)
     RecalcTotals(0, false);
     if (m_savingNew) {
         m_savingNew = false;
-        PrintDocument({DocumentFDS->FieldByName(QStringLiteral("RC_ID")).AsInteger(),
-                       DocumentFDS->FieldByName(QStringLiteral("RC_POS")).AsInteger(),
-                       DocumentFDS->FieldByName(QStringLiteral("DS_ID")).AsInteger(), true, this});
+        PrintHeldDocument(true);
     }
 }
 
@@ -755,8 +754,11 @@ void TDocForm::ActionRecordChanged(TRecordState mode)
     const bool active = DocumentFDS->Active() && !DocumentFDS->IsEmpty();
     ChkPrinted->setChecked(active && DocumentFDS->FieldByName(QStringLiteral("RC_PRINTED")).AsString() == u"T");
     ChkTransferred->setChecked(active && DocumentFDS->FieldByName(QStringLiteral("RC_TRANSD")).AsString() == u"T");
+    // The totals are counted again from the lines the record now shows (another document, or
+    // this one as stored again after a cancel), storing nothing: the footer never shows the
+    // totals of lines gone.
     if (GetView() == T_GenBase::pgRecord)
-        RecalcTotals(0, false);
+        RecalcTotals(0, true);
 }
 
 void TDocForm::ActionCancel(bool &result)
@@ -987,9 +989,26 @@ void TDocForm::PrintClick()
 {
     if (!DocumentFDS->Active() || DocumentFDS->IsEmpty())
         return;
-    PrintDocument({DocumentFDS->FieldByName(QStringLiteral("RC_ID")).AsInteger(),
-                   DocumentFDS->FieldByName(QStringLiteral("RC_POS")).AsInteger(),
-                   DocumentFDS->FieldByName(QStringLiteral("DS_ID")).AsInteger(), false, this});
+    PrintHeldDocument(false);
+}
+
+void TDocForm::PrintHeldDocument(bool afterSave)
+{
+    const int rcId = DocumentFDS->FieldByName(QStringLiteral("RC_ID")).AsInteger();
+    const int rcPos = DocumentFDS->FieldByName(QStringLiteral("RC_POS")).AsInteger();
+    TDocumentPrintRequest request{rcId, rcPos, DocumentFDS->FieldByName(QStringLiteral("DS_ID")).AsInteger(), afterSave,
+                                  this};
+    // The printed mark the print stores is this window's own doing: the record shows it, and the
+    // next save is not refused as over another station's change.
+    QPointer<TDocForm> alive(this);
+    request.Marked = [alive, rcId, rcPos](const QVariant &before, const QVariant &after) {
+        if (!alive || !alive->m_save->TakeOwnChange(rcId, rcPos, before, after))
+            return;
+        TField &printed = alive->DocumentFDS->FieldByName(QStringLiteral("RC_PRINTED"));
+        alive->DocumentFDS->TakeStoredValue(printed, QStringLiteral("T"));
+        alive->ChkPrinted->setChecked(printed.AsString() == u"T");
+    };
+    PrintDocument(request);
 }
 
 bool TDocForm::BarcodeExists(const QString &barcode)

@@ -121,6 +121,9 @@ public:
     // The box "Εκτ": puts the header into edit and writes RC_PRINTED.
     void PrintedBoxClick();
     void PrintClick();
+    // Prints the document the header shows (after its save, or from the print button) and takes
+    // the printed mark the print stores as this window's own.
+    void PrintHeldDocument(bool afterSave);
 
     // A new document: the first empty of series, number, party code and date takes
     // the focus; with all of them filled the lines do.

@@ -124,6 +124,9 @@ TDocSeriesForm::TDocSeriesForm(QWidget *parent)
                                 "ORDER BY /*ORD1*/ DK.DK_TYPE, DS.DS_CODE"));
     SetTableStatements(*SeriesFDS, QStringLiteral("DOCSERIES"), QStringLiteral("DS_ID"), SeriesColumns(),
                        QStringLiteral("DOCSERIES_SEQ"));
+    // The series' next number moves with every document and receipt numbered on it, at any
+    // station or till: the window writes it only when the clerk changed it here.
+    SeriesFDS->SetWrittenWhenChanged({QStringLiteral("DS_NUMBER")});
     SeriesFDS->SetRefreshSQL(Sql("SELECT DS.*, DK.DK_DESC, DK.DK_TYPE, DK.DK_AC_DF, DK.DK_AC_CF, DK.DK_ST_IQF, "
                                  "DK.DK_ST_IVF, DK.DK_ST_OQF, DK.DK_ST_OVF, DK.DK_ST_NVIF, DK.DK_ST_NVOF, DK.DK_CANC_F "
                                  "FROM DOCSERIES DS LEFT JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID WHERE DS.DS_ID = :DS_ID"));

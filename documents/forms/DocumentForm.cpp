@@ -10,6 +10,7 @@
 #include <documents/model/DocumentTotals.h>
 #include <documents/model/EInvoiceChecks.h>
 #include <documents/model/PartyDiscount.h>
+#include <documents/model/PlatformLines.h>
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
@@ -100,8 +101,11 @@ TDocumentForm::TDocumentForm(int docType, QWidget *parent)
         const TEInvoiceSeries series
             = ReadEInvoiceSeries(form.IBTransaction(), header.FieldByName(QStringLiteral("DS_ID")).AsInteger());
         // The save goes on whatever the warnings say.
-        for (const QString &warning : CheckEInvoiceDocument(form.IBTransaction(), series, document)
-                 + CheckEInvoiceAmounts(series, form.Totals()))
+        const int dsId = header.FieldByName(QStringLiteral("DS_ID")).AsInteger();
+        for (const QString &warning :
+             CheckEInvoiceDocument(form.IBTransaction(), series, document) + CheckEInvoiceAmounts(series, form.Totals())
+                 + CheckEInvoicePlatformLines(form.IBTransaction(), dsId, form.Totals(),
+                                              PlatformInputsOf(form.IBTransaction(), form.LinesDataSet())))
             form.Warn(warning);
         return true;
     };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariant>
+
 #include <functional>
 
 class QWidget;
@@ -15,6 +17,10 @@ struct TDocumentPrintRequest
     // mode); false for the window's print button.
     bool AfterSave = false;
     QWidget *Parent = nullptr;
+    // Told, once the print has marked the document printed and committed the mark, the header's
+    // REC_VERSION before and after the mark: the window takes its own print's mark as its own,
+    // never as another station's change.
+    std::function<void(const QVariant &before, const QVariant &after)> Marked = {};
 };
 
 // The printing of documents, filled by the print-form engine at start-up. Until

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <core/data/ReturnSign.h>
+
 #include <QString>
 
 // The document model: one RECEIPT header keyed by (RC_ID, RC_POS), its lines in
@@ -122,14 +124,7 @@ bool IsReturningKind(const TPayKind &kind);
 // payment whose own kind gives back already keeps its sign.
 int ReturnSign(const TDocKind &document, const TDocKind &line);
 int ReturnSign(const TDocKind &document, const TPayKind &payment);
-// The same in SQL: whether the DOCKIND row of alias kind gives back, and the sign
-// over the row of the document (alias documentKind) and of the line (alias
-// lineKind), an expression of -1 or 1.
-QString ReturningKindSql(const QString &kind);
-QString ReturnSignSql(const QString &documentKind, const QString &lineKind);
-// The sign of a payment in SQL over the DOCKIND row of its document (alias
-// documentKind) and the PAYKIND row of its pay kind (alias payKind).
-QString PaymentReturnSignSql(const QString &documentKind, const QString &payKind);
+// The same in SQL for the readers that work on rows: core/data/ReturnSign.h.
 
 // A document number as automatically numbered series store it: at least six
 // digits with leading zeros, never cut ("000042", "1234567").

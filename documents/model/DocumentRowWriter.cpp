@@ -139,6 +139,7 @@ const TColumnMark PaymentColumns[] = {
     {"PT_PRV_SIGNATURE", dwTill},
     {"PT_PRV_TRANSACTIONID", dwTill},
     {"PT_PRV_TERMINALID", dwTill},
+    {"PT_UPDTIME", dwTransfer},
 };
 
 struct TTableMarks

@@ -470,6 +470,25 @@ void TDocumentSave::Committed()
     m->storedThisTry.reset();
 }
 
+bool TDocumentSave::TakeOwnChange(int rcId, int rcPos, const QVariant &before, const QVariant &after)
+{
+    TFIBDataSet &header = *m->sets.Header;
+    if (!header.Active() || header.IsEmpty() || m->headerIsNew() || before.isNull() || after.isNull())
+        return false;
+    const TDocumentKey key{header.FieldByName(QStringLiteral("RC_ID")).OldValue().toInt(),
+                           header.FieldByName(QStringLiteral("RC_POS")).OldValue().toInt()};
+    if (key != TDocumentKey{rcId, rcPos})
+        return false;
+    const QVariant read = header.FieldByName(QStringLiteral("REC_VERSION")).OldValue();
+    QVariant known = read;
+    if (const auto ours = m->held.find(key); ours != m->held.end() && sameVersion(ours->second.Read, read))
+        known = ours->second.Stored;
+    if (!sameVersion(known, before))
+        return false;
+    m->held[key] = THeldVersion{read, after};
+    return true;
+}
+
 QString TDocumentSave::TakeNumber(bool newDocument)
 {
     TFIBDataSet &header = *m->sets.Header;

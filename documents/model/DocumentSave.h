@@ -148,6 +148,13 @@ public:
     void HeaderStored();
     // The try's transaction committed.
     void Committed();
+    // A change this station made to a stored header outside a save (its own print's printed
+    // mark), which moved its REC_VERSION from before to after: when before is the version this
+    // station holds of the document the header's current record shows (as read, or as its last
+    // save stored it), after is held as this station's, so that the next save is not refused as
+    // over another station's change. False when it is not (another station changed it
+    // meanwhile, or the record shows another document): the next save is refused as it should be.
+    bool TakeOwnChange(int rcId, int rcPos, const QVariant &before, const QVariant &after);
 
     // The whole save, checks first; nothing thrown. On success the datasets' changes
     // are committed (CommitUpdates); on failure they are unsent again for another try.

@@ -23,7 +23,7 @@ QString itemTotalsInsert(const QString &itemCondition)
 {
     // The sign of a line: its document kind's DK_CANC_F, negated for a line of a
     // sale kind in a document that gives back (a return of the till).
-    const QString sign = QStringLiteral("COALESCE(HK.DK_CANC_F, 0) * ") + ReturnSignSql(QStringLiteral("HK"), QStringLiteral("LK"));
+    const QString sign = LineSignSql(QStringLiteral("HK"), QStringLiteral("LK"));
     return QStringLiteral(
                "INSERT INTO ITEMPTOTAL (IP_ID, IT_ID, ITL_TYPE, FP_ID, WH_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2, "
                "ITL_NVIQ, ITL_NVOQ, IT_BARCODE) "

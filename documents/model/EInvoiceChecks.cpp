@@ -1,6 +1,7 @@
 #include "EInvoiceChecks.h"
 
 #include "DocumentCalculator.h"
+#include "PlatformLines.h"
 
 #include <core/db/fbquery.h>
 #include <core/numbers/Rounding.h>
@@ -149,6 +150,26 @@ QStringList CheckEInvoiceAmounts(const TEInvoiceSeries &series, const TDocTotals
         if (transmitted)
             text += QStringLiteral("\r\n") + tr("Το παραστατικό δεν θα διαβιβαστεί.");
         warnings.append(text);
+    }
+    return warnings;
+}
+
+QStringList CheckEInvoicePlatformLines(fb::Transaction &transaction, int dsId, const TDocTotals &totals,
+                                       const std::vector<TPlatformInput> &lines)
+{
+    const TPlatformSeries series = ReadPlatformSeries(transaction, dsId);
+    // The slots below zero are told of by CheckEInvoiceAmounts.
+    std::set<double> negativeRates;
+    for (std::size_t slot = 0; slot < totals.SlotNet.size(); ++slot)
+        if (SignWithTolerance(RoundDecimals(2, totals.SlotNet[slot])) < 0
+            || SignWithTolerance(RoundDecimals(2, totals.SlotVat[slot])) < 0)
+            negativeRates.insert(totals.SlotRate[slot]);
+    QStringList warnings;
+    for (const TPlatformRefusal &refusal : PlatformLineRefusals(series, PlatformLines(series, lines), negativeRates)) {
+        QString text = tr("Προσοχή! ") + refusal.Text;
+        if (!refusal.NoLines)
+            text += QStringLiteral("\r\n") + tr("Εκδώστε τις επιστροφές με πιστωτικό παραστατικό.");
+        warnings.append(text + QStringLiteral("\r\n") + tr("Το παραστατικό δεν θα διαβιβαστεί."));
     }
     return warnings;
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <vector>
+
 namespace fb {
 class Transaction;
 }
@@ -18,6 +20,7 @@ struct TEInvoiceSeries
 };
 
 struct TDocTotals;
+struct TPlatformInput;
 
 // The series row DS_ID; an unknown series reads as one without INV_CODE.
 TEInvoiceSeries ReadEInvoiceSeries(fb::Transaction &transaction, int dsId);
@@ -54,3 +57,12 @@ QStringList CheckEInvoiceDocument(fb::Transaction &transaction, const TEInvoiceS
 // its sign, so such a document can be neither transmitted nor signed as it
 // stands. The save goes on whatever they say.
 QStringList CheckEInvoiceAmounts(const TEInvoiceSeries &series, const TDocTotals &totals);
+
+// The warnings about the lines of the tax platform's invoice (PlatformLines) that it
+// cannot send and the VAT slots above do not tell of already: a line of a VAT rate and
+// classification whose returns outweigh its sales, or a document whose lines cancel
+// out and leave the invoice none; each one message box's text. None for a series the
+// platform does not receive. The invoice builder refuses such a document by the same
+// rule; the save goes on whatever they say.
+QStringList CheckEInvoicePlatformLines(fb::Transaction &transaction, int dsId, const TDocTotals &totals,
+                                       const std::vector<TPlatformInput> &lines);

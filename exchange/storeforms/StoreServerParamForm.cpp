@@ -194,6 +194,8 @@ void TStoreServerParamForm::FormShow()
     if (TStoreServer *server = RunningStoreServer()) {
         server->AttachApprovalWindow(this);
         server->Log(server->IsActive() ? QStringLiteral("Server started.") : QStringLiteral("Server stopped."));
+        if (!server->IsActive() && !server->StartFailure().isEmpty())
+            server->Log(server->StartFailure());
     }
 }
 

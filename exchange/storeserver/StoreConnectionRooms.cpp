@@ -8,8 +8,37 @@ TStoreConnectionRooms::TStoreConnectionRooms(Limits limits, PeerTimes peerTimes)
 {
 }
 
-bool TStoreConnectionRooms::givesWay(Id id, const Entry &entry, Clock::time_point now, bool forSpeaking)
+bool TStoreConnectionRooms::idle(Id id, Entry &entry, std::chrono::milliseconds atLeast)
 {
+    if (entry.state != State::Opening)
+        return false;
+    if (entry.owedSeen < atLeast)
+        entry.owedSeen = m_peerTimes(id).Owed;
+    return entry.owedSeen >= atLeast;
+}
+
+void TStoreConnectionRooms::Served(const std::string &address, Clock::time_point now)
+{
+    if (m_shops.size() >= m_limits.Shops && m_shops.count(address) == 0) {
+        // The shop served longest ago is forgotten.
+        const auto oldest = std::min_element(m_shops.begin(), m_shops.end(),
+                                             [](const auto &a, const auto &b) { return a.second < b.second; });
+        m_shops.erase(oldest);
+    }
+    m_shops[address] = now;
+}
+
+bool TStoreConnectionRooms::IsShop(const std::string &address, Clock::time_point now) const
+{
+    const auto it = m_shops.find(address);
+    return it != m_shops.end() && now - it->second < m_limits.ShopMemory;
+}
+
+bool TStoreConnectionRooms::givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking, bool silentToo)
+{
+    // A shop's sessions idle long enough give way to any newcomer.
+    if (IsShop(entry.address, now) && idle(id, entry, m_limits.ShopPatience))
+        return true;
     switch (entry.state) {
     case State::Asking:
     case State::Working:
@@ -19,7 +48,7 @@ bool TStoreConnectionRooms::givesWay(Id id, const Entry &entry, Clock::time_poin
     case State::Greeting: {
         const PeerTime peer = m_peerTimes(id);
         if (peer.Silent)
-            return *peer.Silent >= m_limits.QuietTime;
+            return silentToo && *peer.Silent >= m_limits.QuietTime;
         return peer.Dripping || peer.Owed >= m_limits.GreetingPatience;
     }
     case State::Parked:
@@ -40,6 +69,11 @@ bool TStoreConnectionRooms::stuck(const std::string &address, Clock::time_point 
     Address &of = m_addresses.at(address);
     if (of.stuckMoment == m_moment)
         return of.stuck;
+    if (IsShop(address, now)) {
+        of.stuckMoment = m_moment;
+        of.stuck = false;
+        return false;
+    }
     of.stuckMoment = m_moment;
     of.stuck = false;
     if (of.lastHead && now - *of.lastHead < m_limits.StuckTime)
@@ -58,11 +92,25 @@ bool TStoreConnectionRooms::stuck(const std::string &address, Clock::time_point 
 }
 
 std::optional<TStoreConnectionRooms::Id> TStoreConnectionRooms::firstGivingWay(const std::list<Id> &ids,
-                                                                               Clock::time_point now, bool forSpeaking)
+                                                                               Clock::time_point now, bool forSpeaking,
+                                                                               bool silentToo)
 {
     for (const Id id : ids)
-        if (givesWay(id, m_entries.at(id), now, forSpeaking))
+        if (givesWay(id, m_entries.at(id), now, forSpeaking, silentToo))
             return id;
+    return std::nullopt;
+}
+
+std::optional<TStoreConnectionRooms::Id> TStoreConnectionRooms::firstSilent(Id id, bool pastBudget)
+{
+    for (const Id other : m_gate) {
+        const Entry &entry = m_entries.at(other);
+        if (other == id || entry.state != State::Greeting || (pastBudget && !entry.overflow))
+            continue;
+        const std::optional<std::chrono::milliseconds> silent = m_peerTimes(other).Silent;
+        if (silent && *silent >= m_limits.QuietTime)
+            return other;
+    }
     return std::nullopt;
 }
 
@@ -70,27 +118,44 @@ bool TStoreConnectionRooms::CanAccept(Clock::time_point now)
 {
     ++m_moment;
     const size_t total = m_gate.size() + m_held.size() + m_waiting.size();
-    return total < static_cast<size_t>(Total()) || firstGivingWay(m_gate, now) || firstGivingWay(m_held, now)
-        || firstGivingWay(m_waiting, now);
+    return total < static_cast<size_t>(Total()) || firstGivingWay(m_gate, now, false, false)
+        || firstGivingWay(m_held, now) || firstGivingWay(m_waiting, now)
+        || (m_overflow < m_limits.Overflow && firstSilent(0)) || firstSilent(0, true);
 }
 
 void TStoreConnectionRooms::Arrive(Id id, const std::string &address, Clock::time_point now, std::vector<Id> &gone)
 {
     ++m_moment;
     const size_t total = m_gate.size() + m_held.size() + m_waiting.size();
+    bool overflow = false;
     if (total >= static_cast<size_t>(Total())) {
-        std::optional<Id> other = firstGivingWay(m_gate, now);
+        // A silent connection is not cut for a newcomer that may be silent
+        // itself: the newcomer comes in past the budget until it speaks.
+        std::optional<Id> other = firstGivingWay(m_gate, now, false, false);
         if (!other)
             other = firstGivingWay(m_held, now);
         if (!other)
             other = firstGivingWay(m_waiting, now);
-        // Past the budget only when an accept was under way as the last place went.
-        if (other)
+        // Past the budget only when an accept was under way as the last place
+        // went; one that came in past it leaves its place there to the newcomer.
+        if (other) {
+            overflow = m_entries.at(*other).overflow;
             evict(*other, gone);
+        } else if (m_overflow < m_limits.Overflow && firstSilent(0)) {
+            overflow = true;
+        } else if (const std::optional<Id> silent = firstSilent(0, true)) {
+            // Past the budget, one that stayed silent there makes way for the
+            // newcomer, which takes its place there: silent peers that keep
+            // coming cannot shut out a client that speaks.
+            evict(*silent, gone);
+            overflow = true;
+        }
     }
     Entry &entry = m_entries[id];
     entry.address = address;
     entry.order = ++m_order;
+    entry.overflow = overflow;
+    m_overflow += overflow ? 1 : 0;
     give(id, entry, Place::Gate);
 }
 
@@ -101,6 +166,18 @@ std::optional<TStoreConnectionRooms::Place> TStoreConnectionRooms::Greeted(Id id
     Entry &entry = m_entries.at(id);
     if (entry.state != State::Greeting)
         return entry.state == State::Parked ? std::nullopt : std::optional<Place>(entry.place);
+    if (entry.overflow) {
+        // It speaks: a silent connection gives its place up to it.
+        if (const std::optional<Id> silent = firstSilent(id)) {
+            // One that came in past the budget itself leaves its own place past it.
+            const bool pastToo = m_entries.at(*silent).overflow;
+            evict(*silent, gone);
+            if (!pastToo) {
+                entry.overflow = false;
+                --m_overflow;
+            }
+        }
+    }
     const std::optional<Place> place = takeSession(entry.address, now, gone);
     if (!place) {
         entry.state = State::Parked;
@@ -238,7 +315,25 @@ bool TStoreConnectionRooms::takeHeldPlace(const std::string &address, bool speak
                                           std::vector<Id> &gone, Unwilling *none)
 {
     std::optional<Id> other;
-    if (HeldFrom(address) >= std::max(m_limits.PerAddress, 1)) {
+    const int cap = std::max(m_limits.PerAddress, 1);
+    if (IsShop(address, now) && HeldFrom(address) >= cap) {
+        // A shop's idle sessions do not count in its share: with fewer than its
+        // share at work or speaking in time, it takes a place of the budget.
+        int busy = 0;
+        for (const Id id : m_addresses.at(address).held)
+            if (!idle(id, m_entries.at(id), m_limits.StuckTime) && ++busy >= cap)
+                break;
+        if (busy < cap) {
+            if (m_held.size() < static_cast<size_t>(std::max(m_limits.Held, 1)))
+                return true;
+            other = firstGivingWay(m_held, now, speaking);
+            if (!other)
+                return false;
+            evict(*other, gone);
+            return true;
+        }
+    }
+    if (HeldFrom(address) >= cap) {
         // One of its own address's gives way: that frees the budget's place too.
         if (none && none->addresses.count(address) > 0)
             return false;
@@ -337,6 +432,8 @@ void TStoreConnectionRooms::remove(Id id)
 {
     const auto it = m_entries.find(id);
     Entry &entry = it->second;
+    if (entry.overflow)
+        --m_overflow;
     if (entry.state == State::Parked)
         --m_parked;
     if (entry.state == State::Asking)

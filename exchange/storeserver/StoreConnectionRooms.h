@@ -57,8 +57,14 @@ public:
         int Gate = 8;
         // A connection whose peer has sent nothing gives way once it has been
         // silent this long since it was made (also while it waited to be
-        // accepted): a real client sends its greeting right after it connects.
+        // accepted), but only to a newcomer whose greeting has come: a real
+        // client sends its greeting right after it connects, yet a loaded one
+        // may be held back, and is cut only for a client that has spoken. A
+        // newcomer that would take such a place comes in past the budget (at
+        // most Overflow at once) until its greeting shows it speaks; there, one
+        // that stays silent past the quiet time makes way for the next newcomer.
         std::chrono::milliseconds QuietTime{100};
+        int Overflow = 8;
         // A greeting begun and not whole after this much of its peer's time
         // gives way: a real client writes its greeting at once, so that it
         // arrives whole whatever the client's own load.
@@ -73,6 +79,14 @@ public:
         std::chrono::milliseconds StuckTime{300};
         // An answered connection keeps its place at least this long, while its peer reads.
         std::chrono::milliseconds ReadingTime{1000};
+        // A shop's session that has kept the server waiting this long for its
+        // head gives way to any newcomer: a client slow for a moment under load
+        // keeps its place, a peer that holds it without speaking does not.
+        std::chrono::milliseconds ShopPatience{1000};
+        // An address where a listed device was served is a shop this long after
+        // its last such request; so many shops are remembered at most.
+        std::chrono::milliseconds ShopMemory{600000};
+        std::size_t Shops = 4096;
     };
 
     // What a connection's peer has cost so far, in its own time.
@@ -111,6 +125,15 @@ public:
     bool HeadArrived(Id id, Clock::time_point now, std::vector<Id> &gone);
     // An asking request's time is up: it is answered 503 from the waiting room.
     void Refused(Id id);
+    // A request of a listed device with the service account was admitted from
+    // its address: the address is a shop's. There a session is kept by what its
+    // peer does, not by where it comes from: one that keeps the server waiting
+    // for its head (idle, 300 ms) does not count in the address's share, and
+    // once idle a second gives way to any newcomer; the shop is never stuck. So peers that share a
+    // shop's address and hold sessions without speaking, or speak late, do not
+    // keep its handhelds out.
+    void Served(const std::string &address, Clock::time_point now);
+    bool IsShop(const std::string &address, Clock::time_point now) const;
     // Its answer is out.
     void Answered(Id id, Clock::time_point now);
     // It is closed (nothing when it already gave way).
@@ -145,6 +168,11 @@ private:
         // Its turn among the asking.
         std::list<Id>::iterator askingAt;
         std::list<Id>::iterator addressAt;
+        // What its peer owed when last asked: while it opens, the debt only grows.
+        std::chrono::milliseconds owedSeen {0};
+        // It came in past the budget while only silent connections would have
+        // given way: one of them gives way once its greeting is whole.
+        bool overflow = false;
     };
     struct Address
     {
@@ -171,11 +199,17 @@ private:
     };
 
     // Whether the connection gives way; forSpeaking: to a request whose head
-    // came (then a stuck address's session gives way at once).
-    bool givesWay(Id id, const Entry &entry, Clock::time_point now, bool forSpeaking = false);
+    // came (then a stuck address's session gives way at once); silentToo: also
+    // a connection silent since it was made (to a newcomer that has spoken).
+    bool givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking = false, bool silentToo = true);
+    // A session that has kept the server waiting for its head this long.
+    bool idle(Id id, Entry &entry, std::chrono::milliseconds atLeast);
     bool stuck(const std::string &address, Clock::time_point now);
     // The first in the list (the longest in its place) that gives way.
-    std::optional<Id> firstGivingWay(const std::list<Id> &ids, Clock::time_point now, bool forSpeaking = false);
+    std::optional<Id> firstGivingWay(const std::list<Id> &ids, Clock::time_point now, bool forSpeaking = false,
+                                     bool silentToo = true);
+    // A connection at the gate silent past the quiet time, other than id; pastBudget: of those past the budget.
+    std::optional<Id> firstSilent(Id id, bool pastBudget = false);
     // A held place for the address: free, or one that gives way (removed, added
     // to gone); speaking: for a request whose head came.
     bool takeHeldPlace(const std::string &address, bool speaking, Clock::time_point now, std::vector<Id> &gone,
@@ -193,6 +227,8 @@ private:
     const PeerTimes m_peerTimes;
     std::unordered_map<Id, Entry> m_entries;
     std::unordered_map<std::string, Address> m_addresses;
+    // The shops' addresses, with when a listed device was last served from each.
+    std::unordered_map<std::string, Clock::time_point> m_shops;
     // In the order they took their place.
     std::list<Id> m_gate;
     std::list<Id> m_held;
@@ -200,6 +236,8 @@ private:
     // The asking requests, in the order their heads came.
     std::list<Id> m_asking;
     int m_parked = 0;
+    // Connections in past the budget, waiting to show they speak (Entry::overflow).
+    int m_overflow = 0;
     std::uint64_t m_order = 0;
     // Counts the calls: what is found in one stays so within it.
     std::uint64_t m_moment = 0;

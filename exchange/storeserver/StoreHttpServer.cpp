@@ -2,6 +2,7 @@
 
 #include "StoreConnectionRooms.h"
 #include "StorePeerSocket.h"
+#include "StorePortClaim.h"
 #include "StoreServerText.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -23,6 +25,7 @@
 #include <openssl/ssl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,7 +128,9 @@ ConnectionRoom RoomFor(int configured, rlim_t openFiles)
     room.Gate = room.Waiting;
     room.Held = std::max(configured, 1);
     if (openFiles != RLIM_INFINITY) {
-        const auto half = static_cast<long long>(openFiles / 2) - room.Waiting - room.Gate;
+        // The gate's size again for the connections past the budget: those that
+        // came in until they speak, and those being told 503 as they give way.
+        const auto half = static_cast<long long>(openFiles / 2) - room.Waiting - 2 * room.Gate;
         room.Held = static_cast<int>(std::clamp<long long>(half, 1, room.Held));
     }
     return room;
@@ -375,6 +380,8 @@ public:
 
     // Accepts the next connection when one would find a place, else waits a little.
     void Accept();
+    // Answers who holds the port to each second server that asks.
+    void AnswerClaim();
     // A place may have come free: the parked connections take the sessions to
     // be had, and a paused listener goes on at once.
     void PlaceFreed();
@@ -417,6 +424,10 @@ public:
     std::vector<std::unique_ptr<tcp::acceptor>> Acceptors;
     std::vector<bool> Accepting;
     bool Paused = false;
+    // The claim on the port, held while the server listens, and its socket as
+    // the I/O thread waits on it.
+    std::unique_ptr<TStorePortClaim> Claim;
+    std::optional<asio::posix::stream_descriptor> ClaimSocket;
     // The tick that looks again at a paused listener and at the parked connections.
     bool Ticking = false;
     bool Promoting = false;
@@ -425,6 +436,8 @@ public:
     // process has none left; -1 while that connection uses it.
     int Spare = -1;
     bool SpareInUse = false;
+    // Sessions that gave their places up and are being answered 503, outside the budget.
+    int Leaving = 0;
     // Bodies being read, at most so many at once, and those waiting their turn.
     int BodiesRead = 0;
     int BodiesAtOnce = 2;
@@ -488,6 +501,8 @@ public:
 
     ~Session()
     {
+        if (m_leaving)
+            --m_server.Leaving;
         bodyEnded();
         leave();
         m_server.Sessions.erase(m_at);
@@ -521,6 +536,24 @@ public:
     {
         if (!m_closed)
             startTls();
+    }
+
+    // It gives its place up for another: a session whose TLS is up and whose
+    // head has not come is told 503 with Retry-After on its way out (its peer,
+    // slow but maybe a client, reads that rather than a reset when it sends its
+    // request), as long as few are being told at once; any other ends at once.
+    void GiveWay()
+    {
+        if (m_closed)
+            return;
+        if (!m_tlsUp || m_headArrived || m_writing || m_answered || m_server.Leaving >= m_server.Room.Gate / 2) {
+            Close();
+            return;
+        }
+        leave();
+        m_leaving = true;
+        ++m_server.Leaving;
+        refuse();
     }
 
     // Ends the connection at once, without an answer.
@@ -560,9 +593,11 @@ private:
         }
     }
 
+    // In the waiting room, or outside the rooms (past the last descriptor, or
+    // giving its place up): it is answered with the shorter grace.
     bool isWaiting() const
     {
-        return m_beyondLimit || m_server.Rooms->PlaceOf(m_id) == TStoreConnectionRooms::Place::Waiting;
+        return m_beyondLimit || m_leaving || m_server.Rooms->PlaceOf(m_id) == TStoreConnectionRooms::Place::Waiting;
     }
 
     // The greeting is read into a buffer of its own, a little at a time, until
@@ -784,6 +819,9 @@ private:
             write(std::move(m_answer));
             return;
         }
+        // A listed device with the service account: its address is a shop's.
+        if (!m_beyondLimit)
+            m_server.Rooms->Served(m_address, std::chrono::steady_clock::now());
         if (m_server.Stopping) {
             Close();
             return;
@@ -1022,6 +1060,8 @@ private:
     // The close waits for the head's read to end.
     bool m_lingerDue = false;
     bool m_left = false;
+    // It gave its place up and is being told so.
+    bool m_leaving = false;
     bool m_closed = false;
 };
 
@@ -1175,7 +1215,7 @@ void TStoreHttpServerState::CloseAll(const std::vector<TStoreConnectionRooms::Id
 {
     for (const TStoreConnectionRooms::Id id : gone)
         if (const auto it = ById.find(id); it != ById.end())
-            it->second->Close();
+            it->second->GiveWay();
 }
 
 bool TStoreHttpServerState::ReleaseSpare()
@@ -1209,7 +1249,23 @@ TStoreHttpServer::~TStoreHttpServer()
     Stop();
 }
 
-bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &setupTls, std::string &error)
+void TStoreHttpServerState::AnswerClaim()
+{
+    ClaimSocket->async_wait(asio::posix::stream_descriptor::wait_read, [this](const beast::error_code &error) {
+        if (error || Stopping)
+            return;
+        for (;;) {
+            const int connection = ::accept4(Claim->Descriptor(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                break;
+            Claim->Answer(connection);
+        }
+        AnswerClaim();
+    });
+}
+
+bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &setupTls, std::string &error,
+                             const std::string &ownerText)
 {
     TStoreHttpServerState &d = *m_impl;
     d.Tls.emplace(asio::ssl::context::tls_server);
@@ -1222,6 +1278,18 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
     beast::error_code failure;
     const asio::ip::address address = asio::ip::make_address(host, failure);
     tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    // The port is claimed before any socket of this server binds it: a store
+    // server that holds it already is neither joined nor disturbed. A port the
+    // system chooses is claimed once it is known.
+    const auto claim = [&](int claimed) {
+        std::string refusal;
+        d.Claim = TStorePortClaim::Claim(claimed, ownerText, refusal);
+        if (!d.Claim)
+            error = refusal;
+        return d.Claim != nullptr;
+    };
+    if (!failure && port != 0 && !claim(port))
+        return false;
     using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
     for (int listener = 0; listener < ListeningSockets && !failure; ++listener) {
         auto acceptor = std::make_unique<tcp::acceptor>(d.Io);
@@ -1234,6 +1302,11 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
             acceptor->set_option(ReusePort(true), shared);
         if (!failure)
             acceptor->bind(endpoint, failure);
+        if (!failure && !d.Claim && !claim(acceptor->local_endpoint().port())) {
+            d.Acceptors.clear();
+            d.Accepting.clear();
+            return false;
+        }
         if (!failure)
             acceptor->listen(asio::socket_base::max_listen_connections, failure);
         // The queue is taken a batch at a time without waiting (acceptWaiting).
@@ -1254,9 +1327,13 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
             break;
     }
     if (failure) {
-        error = failure.message();
+        // Held by a program that is no store server (or by a store server of
+        // another kind of build): named where the system lets this user see it.
+        const std::string holder = failure == asio::error::address_in_use ? PortListenerText(port) : std::string();
+        error = holder.empty() ? failure.message() : failure.message() + ": held by " + holder;
         d.Acceptors.clear();
         d.Accepting.clear();
+        d.Claim.reset();
         return false;
     }
     d.BoundPort = endpoint.port();
@@ -1269,6 +1346,7 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
     rooms.GreetingPatience = GreetingPatience;
     rooms.StuckTime = StuckTime;
     rooms.ReadingTime = ReadingTime;
+    rooms.Overflow = d.Room.Gate / 2;
     d.Rooms.emplace(rooms, [&d](TStoreConnectionRooms::Id id) {
         const auto it = d.ById.find(id);
         return it == d.ById.end() ? TStoreConnectionRooms::PeerTime {} : it->second->PeerTime();
@@ -1277,6 +1355,8 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
     d.BodiesAtOnce = 2 * std::max(d.Limits.Workers, 1);
     d.Workers.emplace(static_cast<std::size_t>(std::max(d.Limits.Workers, 1)));
     d.KeepRunning.emplace(d.Io.get_executor());
+    d.ClaimSocket.emplace(d.Io, d.Claim->Descriptor());
+    d.AnswerClaim();
     d.Accept();
     d.IoThread = std::thread([&d] {
         for (;;) {
@@ -1318,6 +1398,7 @@ void TStoreHttpServer::Stop(const std::function<void()> &cancelWork)
         beast::error_code ignored;
         for (const auto &acceptor : d.Acceptors)
             acceptor->close(ignored);
+        d.ClaimSocket->cancel(ignored);
         d.Tick.cancel();
         // Closing one session changes no other's place in the list.
         for (Session *session : std::vector<Session *>(d.Sessions.begin(), d.Sessions.end()))
@@ -1341,4 +1422,9 @@ void TStoreHttpServer::Stop(const std::function<void()> &cancelWork)
     if (d.IoEnded.get_future().wait_until(begun + StopLimit) != std::future_status::ready)
         d.Io.stop();
     d.IoThread.join();
+    // The claim's socket is the claim's to close; only now may another store
+    // server take the port.
+    d.ClaimSocket->release();
+    d.ClaimSocket.reset();
+    d.Claim.reset();
 }

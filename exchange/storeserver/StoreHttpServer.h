@@ -108,9 +108,13 @@ public:
     TStoreHttpServer(const TStoreHttpServer &) = delete;
     TStoreHttpServer &operator=(const TStoreHttpServer &) = delete;
 
-    // Sets up TLS, binds and starts listening with the budget the process's
-    // limit of open files allows now; false with the reason in error.
-    bool Start(const std::string &host, int port, const SetupTls &setupTls, std::string &error);
+    // Sets up TLS, claims the port (TStorePortClaim: a port another store server
+    // holds is refused without touching its sockets), binds and starts listening
+    // with the budget the process's limit of open files allows now; false with
+    // the reason in error, which names what holds the port where that can be
+    // known. ownerText is what this server answers a second one that asks.
+    bool Start(const std::string &host, int port, const SetupTls &setupTls, std::string &error,
+               const std::string &ownerText = {});
     // The bound port (the chosen one for port 0).
     int Port() const;
     // The sessions held at once, as Start budgeted them.

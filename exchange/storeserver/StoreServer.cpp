@@ -2,6 +2,7 @@
 
 #include "StoreConnectionPool.h"
 #include "StoreHttpServer.h"
+#include "StorePortClaim.h"
 #include "StoreServerText.h"
 #include "StoreServerWindow.h"
 #include <core/data/DataMod.h>
@@ -202,11 +203,16 @@ void TStoreServer::StartServer()
     std::string bindError;
     m_stopping = false;
     if (!m_http->Start(m_settings.Host.toStdString(), m_settings.Port,
-                       [&](SSL_CTX &context) { return SetupTls(context, pemFile, tlsError); }, bindError)) {
+                       [&](SSL_CTX &context) { return SetupTls(context, pemFile, tlsError); }, bindError,
+                       ThisProgramText() + ", database " + m_settings.Database.DatabasePath.toStdString())) {
         m_http.reset();
-        Log(!tlsError.isEmpty() ? tlsError : QStringLiteral("Could not bind socket on port %1: %2").arg(m_settings.Port).arg(FromStd(bindError)));
+        m_startFailure = !tlsError.isEmpty()
+            ? tlsError
+            : QStringLiteral("Could not bind socket on port %1: %2").arg(m_settings.Port).arg(FromStd(bindError));
+        Log(m_startFailure);
         return;
     }
+    m_startFailure.clear();
     m_boundPort = m_http->Port();
     m_connectionBudget = m_http->ConnectionBudget();
     m_connections = std::make_unique<TStoreConnectionPool>(

@@ -88,6 +88,10 @@ public:
     // database attachments and logs "Server stopped" when it was active.
     void StopServer();
     bool IsActive() const;
+    // Why the last start failed (the port held by whom, the certificate); empty
+    // while the server listens. The settings window shows it again, since no log
+    // window is open at the program's start.
+    QString StartFailure() const { return m_startFailure; }
     // The port it listens on (the one the system chose for port 0).
     int Port() const { return m_boundPort; }
     // The connections it holds at once (0 while inactive).
@@ -131,6 +135,7 @@ private:
     int m_boundPort = 0;
     int m_connectionBudget = 0;
     bool m_active = false;
+    QString m_startFailure;
     // The questions about unlisted devices; whether a call of askNextQuestion is
     // on its way to the main thread.
     std::mutex m_questionsMutex;

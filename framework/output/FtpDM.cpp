@@ -30,8 +30,32 @@ size_t WriteToFile(char *data, size_t size, size_t count, void *target)
 
 size_t ReadFromFile(char *data, size_t size, size_t count, void *source)
 {
-    const qint64 read = static_cast<QFile *>(source)->read(data, qint64(size * count));
+    auto *file = static_cast<QFile *>(source);
+    const qint64 read = file->read(data, qint64(size * count));
+    if (read > 0 && FtpUploadStep())
+        FtpUploadStep()(file->pos());
     return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+}
+
+// The hidden name a file is uploaded under beside its own name.
+QString HiddenUploadName(const QString &name)
+{
+    return u'.' + name + QStringLiteral(".hestova-part");
+}
+
+// Runs FTP commands on the folder's connection; true when the server accepted them all.
+bool RunFtpCommands(CURL *curl, const QByteArray &folderUrl, const QList<QByteArray> &commands)
+{
+    curl_slist *list = nullptr;
+    for (const QByteArray &command : commands)
+        list = curl_slist_append(list, command.constData());
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, list);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_URL, folderUrl.constData());
+    const bool done = curl_easy_perform(curl) == CURLE_OK;
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+    curl_slist_free_all(list);
+    return done;
 }
 
 QByteArray EncodedPath(const QString &path)
@@ -243,12 +267,39 @@ bool TFtpDataModule::UploadFile(const QString &localFile, const QString &remoteF
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    // The file goes up under a hidden name beside its own and takes its name by a
+    // rename on the server once all of it arrived: the peer never finds a cut file
+    // under the name it reads, and an earlier file of that name stays until then.
+    const qsizetype cut = remoteFile.lastIndexOf(u'/');
+    const QString folder = remoteFile.left(cut + 1);
+    const QString name = remoteFile.mid(cut + 1);
+    const QByteArray hidden = HiddenUploadName(name).toUtf8();
     d->Prepare(*this);
     curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(d->curl, CURLOPT_READFUNCTION, ReadFromFile);
     curl_easy_setopt(d->curl, CURLOPT_READDATA, &file);
     curl_easy_setopt(d->curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-    return d->Perform(d->Url(remoteFile));
+    if (!d->Perform(d->Url(folder + HiddenUploadName(name))))
+        return false;
+    QByteArray folderUrl = d->Url(folder);
+    if (!folderUrl.endsWith('/'))
+        folderUrl += '/';
+    d->Prepare(*this);
+    if (RunFtpCommands(d->curl, folderUrl, {"RNFR " + hidden, "RNTO " + name.toUtf8()}))
+        return true;
+    // A server that renames over no existing file: the earlier one goes first.
+    d->Prepare(*this);
+    if (RunFtpCommands(d->curl, folderUrl, {"DELE " + name.toUtf8(), "RNFR " + hidden, "RNTO " + name.toUtf8()}))
+        return true;
+    d->Prepare(*this);
+    RunFtpCommands(d->curl, folderUrl, {"DELE " + hidden});
+    return false;
+}
+
+std::function<void(qint64 sent)> &FtpUploadStep()
+{
+    static std::function<void(qint64)> step;
+    return step;
 }
 
 void TFtpDataModule::DeleteFile(const QString &remoteFile)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TdxMemData;
@@ -29,6 +30,8 @@ public:
     // Appends one row per entry of the current folder to FtpFilesMDS.
     void ListFiles();
     bool DownloadFile(const QString &remoteFile, const QString &localFile);
+    // Uploads under a hidden name (".<name>.hestova-part") and renames it to its
+    // name once whole: a cut upload never stands under the name the peer reads.
     bool UploadFile(const QString &localFile, const QString &remoteFile);
     void DeleteFile(const QString &remoteFile);
 
@@ -60,3 +63,7 @@ QString FtpLocalFileName(const QString &remoteName);
 // false when there was none.
 bool FtpDownloadJpgFiles(const QString &localFolder, const QString &remoteFolder, const QString &host,
                          const QString &user, const QString &password, int port, bool passive);
+
+// Called with the bytes read so far while a file uploads, for tests that end an
+// upload on the way; empty in the program.
+std::function<void(qint64 sent)> &FtpUploadStep();

@@ -262,13 +262,19 @@ bool T_GenBase::SaveStep()
     QString message = QStringLiteral("-");
     bool saved = false;
     m_codeBefore.clear();
-    if (!ClaimCodeBeforeSave()) {
-    } else if (!m_form.FormAction().DoValidate(message)) {
-        if (message == QLatin1String("-"))
-            message = QCoreApplication::translate("T_GenBase", "Λανθασμένα ή ανεπαρκή στοιχεία");
-        ShowMessageKind(message, QString(), MessageIcon::Warning);
-    } else if (m_form.FormAction().DoBeforePost()) {
-        saved = PostAndApply();
+    try {
+        if (!ClaimCodeBeforeSave()) {
+        } else if (!m_form.FormAction().DoValidate(message)) {
+            if (message == QLatin1String("-"))
+                message = QCoreApplication::translate("T_GenBase", "Λανθασμένα ή ανεπαρκή στοιχεία");
+            ShowMessageKind(message, QString(), MessageIcon::Warning);
+        } else if (m_form.FormAction().DoBeforePost()) {
+            saved = PostAndApply();
+        }
+    } catch (const EAbort &) {
+        // A check that refused with its own message (a value typed into a grid the window hands
+        // back before its save) ends the save silently.
+        saved = false;
     }
     if (saved)
         TellCodeChanged();
@@ -413,13 +419,25 @@ void T_GenBase::SendAll(TApplyMode mode)
     const bool masterFirst = mode == amInsert || m_layout == fmDual || m_layout == fmGrid;
     for (int attempt = 1;; ++attempt) {
         try {
+            // Rows another station changed meanwhile, in any of the datasets, are told at once
+            // (each taking the values it has now), so that the next save, made knowing, stores.
+            std::vector<TRowChangedError> refused;
+            const auto send = [&refused](TDataSet &dataSet) {
+                try {
+                    dataSet.ApplyUpdates();
+                } catch (const TRowChangedError &changed) {
+                    refused.push_back(changed);
+                }
+            };
             if (masterFirst)
-                m_master->ApplyUpdates();
+                send(*m_master);
             for (const auto &link : m_links)
                 if (IsFib(link->dataSet))
-                    link->dataSet->ApplyUpdates();
+                    send(*link->dataSet);
             if (!masterFirst)
-                m_master->ApplyUpdates();
+                send(*m_master);
+            if (!refused.empty())
+                throw TRowChangedError::Joined(refused);
             return;
         } catch (const fb::DatabaseError &error) {
             if (IsLockConflict(error) && attempt < MaxApplyAttempts) {

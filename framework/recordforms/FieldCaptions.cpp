@@ -7,6 +7,7 @@
 #include <core/datacontrols/fieldbinding.h>
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLayout>
@@ -48,6 +49,33 @@ QString FormLabel(QWidget &window, const QWidget *widget)
     return QString();
 }
 
+// The text of the label standing left of widget in a grid of labels and controls; empty when
+// none does.
+QString GridLabel(QWidget &window, const QWidget *widget)
+{
+    const QList<QGridLayout *> grids = window.findChildren<QGridLayout *>();
+    for (QGridLayout *grid : grids) {
+        for (int i = 0; i < grid->count(); ++i) {
+            QLayoutItem *item = grid->itemAt(i);
+            const bool holds = item->widget() ? item->widget() == widget
+                                              : item->layout() && LayoutHolds(item->layout(), widget);
+            if (!holds)
+                continue;
+            int row = 0;
+            int column = 0;
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            QLayoutItem *left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+            const auto *text = left ? qobject_cast<QLabel *>(left->widget()) : nullptr;
+            if (!text)
+                return QString();
+            return text->text().remove(u'&').trimmed().remove(QRegularExpression(QStringLiteral(":$")));
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 void LabelFieldsByCaptions(QWidget &window)
@@ -62,7 +90,8 @@ void LabelFieldsByCaptions(QWidget &window)
         for (int column = 0; column < grid->model()->columnCount(); ++column) {
             const QString title = grid->model()->headerData(column, Qt::Horizontal).toString().trimmed();
             const TField *field = grid->Model().FieldAt(column);
-            if (title.isEmpty() || !field)
+            // A column titled by its field's name has no caption: the form's row may give one.
+            if (title.isEmpty() || !field || title.compare(field->FieldName(), Qt::CaseInsensitive) == 0)
                 continue;
             captions[dataSet].insert(field->FieldName(), title);
             if (field->FieldKind() == fkLookup)
@@ -75,15 +104,19 @@ void LabelFieldsByCaptions(QWidget &window)
         const TField *field = binding ? binding->Field() : nullptr;
         if (!field || captions.value(field->DataSet()).contains(field->FieldName()))
             continue;
-        const QString label = FormLabel(window, widget);
+        QString label = FormLabel(window, widget);
+        if (label.isEmpty())
+            label = GridLabel(window, widget);
         if (!label.isEmpty())
             captions[field->DataSet()].insert(field->FieldName(), label);
     }
     for (auto set = captions.cbegin(); set != captions.cend(); ++set) {
-        for (TField *field : set.key()->Fields()) {
+        // Kept by the dataset, so that a field it makes anew as it opens again keeps its caption.
+        auto *dataSet = const_cast<TDataSet *>(set.key());
+        for (TField *field : dataSet->Fields()) {
             const QString caption = set.value().value(field->FieldName());
             if (!caption.isEmpty() && field->DisplayLabel() == field->FieldName())
-                field->SetDisplayLabel(caption);
+                dataSet->SetColumnLabel(field->FieldName(), caption);
         }
     }
 }

@@ -10,7 +10,12 @@
 void CloseWhenBrowsing(T_GenForm *form, const std::function<bool()> &action)
 {
     QPointer<T_GenForm> alive(form);
+    const int refusals = form->CloseRefusals();
     if (!action())
+        return;
+    // The action asked to close the window itself and the user chose to stay: asking again
+    // would put the same question to him twice.
+    if (alive && alive->CloseRefusals() != refusals)
         return;
     if (alive && alive->Controller() && alive->GetState() == T_GenBase::fsBrowse && alive->isVisible())
         alive->CloseWindow();

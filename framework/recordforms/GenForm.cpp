@@ -374,6 +374,7 @@ void T_GenForm::closeEvent(QCloseEvent *event)
         }
         m_controller->ClosingFlag = false;
         if (!canClose) {
+            ++m_closeRefusals;
             event->ignore();
             return;
         }

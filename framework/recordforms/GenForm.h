@@ -99,6 +99,9 @@ public:
     // a new record when none does.
     void ShowRecordModal(const QString &condition);
     bool ModalOpened() const { return m_modalOpened; }
+    // How many times the user refused to let the window close (Ακύρωση to the question its close
+    // asked): a step that asked to close learns from it that the user wants to stay.
+    int CloseRefusals() const { return m_closeRefusals; }
     bool SetEventsDisabled(bool on);
     bool GetEventsDisabled() const;
     void SetControlsDisabled(bool on);
@@ -223,4 +226,5 @@ private:
     bool m_modalOpened = false;
     bool m_saveWithoutQuestion = false;
     bool m_modalDone = false;
+    int m_closeRefusals = 0;
 };

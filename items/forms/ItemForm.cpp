@@ -211,6 +211,7 @@ void TItemForm::FormCreate()
     DefaultGlGroup = GetAppInfoInt(QStringLiteral("DEFAULT_GLCODE"), 0);
     DefaultStockUnit = GetAppInfoInt(QStringLiteral("STOCK_UNIT_ID"), 0);
     BarcodeVatMode = GetAppInfoValue(QStringLiteral("BARCODE_PER_FPA"), QStringLiteral("F")) == QStringLiteral("T");
+    MarkPriceCopies();
     ColourEnabled = GetAppInfoValue(QStringLiteral("COLOR_ENABLE"), QStringLiteral("F")) == QStringLiteral("T");
     if (ColourEnabled)
         BuildColourPage();

@@ -164,8 +164,9 @@ public:
     void CreateBarcodesClick();
     // "Χρωματολόγιο": the colours of a picked palette become rows of the barcode grid.
     void PaletteClick();
-    // The grid of the inner colour page in view, rebuilt from the barcode rows / handed back to them.
-    void LoadColourGrid();
+    // The grid of the inner colour page in view, rebuilt from the barcode rows (focused unless
+    // told not to) / handed back to them.
+    void LoadColourGrid(bool focus = true);
     void SaveColourGrid();
     // Double click on the supplier's code or name: the supplier's window, modal.
     void SupplierDblClick();
@@ -187,6 +188,8 @@ protected:
     void FormShow() override;
 
 private:
+    // The price rows' columns copied from the item and their version, as the row guard treats them.
+    void MarkPriceCopies();
     void DeclareItem();
     void DeclarePriceSets();
     void BuildRecordPages();

@@ -99,13 +99,13 @@ TCSDataSet *TItemForm::ColourMatrixInView() const
     return grid == RemainGrid ? RemainCDS : EditedMatrixOf(grid);
 }
 
-void TItemForm::LoadColourGrid()
+void TItemForm::LoadColourGrid(bool focus)
 {
     if (TCSDataSet *matrix = ColourMatrixInView()) {
         if (matrix == RemainCDS)
             ReadStockRows();
         matrix->LoadMatrix();
-        if (auto *grid = qobject_cast<TCSGrid *>(ColourPages->currentWidget()))
+        if (auto *grid = qobject_cast<TCSGrid *>(ColourPages->currentWidget()); grid && focus)
             grid->setFocus();
     }
 }

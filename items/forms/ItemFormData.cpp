@@ -102,6 +102,23 @@ void DeclarePriceFields(TFIBDataSet &set)
 
 } // namespace
 
+void TItemForm::MarkPriceCopies()
+{
+    // A price row holds copies of its item's values, which the item's own row guards: the
+    // save writes them from the item and compares them never, so that another station's copy
+    // of the same item is no change of its own. The price version is the database's (a change
+    // that leaves it as read takes the next): written only when changed here, never set back.
+    QStringList copies = Names({"IT_DESC", "IT_DESC2", "ITT_ID", "IGG_ID", "IT_LINKCODE", "IT_LINKCODEQUANT",
+                                "IT_FIXQUANT", "IT_STICKERPRICE", "IT_STICKERMODE", "IP_ACTIVE", "ACC_PRICEID",
+                                "IP_UPDATETIME", "IP_UPDATETYPE", "IP_PRICEDATE"});
+    if (!BarcodeVatMode)
+        copies << Names({"VAT_CODE", "DP_NO"});
+    for (TFIBDataSet *set : {ItemPriceFDS, ItemPrice2FDS, CustomerPriceFDS}) {
+        set->SetCopiedColumns(copies);
+        set->SetWrittenWhenChanged({QStringLiteral("IP_VERSION")});
+    }
+}
+
 void TItemForm::DeclareItem()
 {
     ItemFDS = new TFIBDataSet(this);

@@ -46,6 +46,10 @@ TItemSidePage *TItemForm::SidePageInView() const
 void TItemForm::FormActionRecordChanged()
 {
     m_typedBarcode.clear();
+    // The colour page in view shows the item the record now is (its barcodes, its sizes); on the
+    // list the next opening of the record page brings it.
+    if (GetView() == T_GenBase::pgRecord)
+        LoadColourGrid(false);
     for (TItemSidePage *page : m_sidePages)
         page->ItemChanged();
 }

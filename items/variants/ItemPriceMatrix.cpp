@@ -3,6 +3,8 @@
 #include "AutoEanBarcode.h"
 #include "TCSDataSet.h"
 
+#include <core/data/dataseterror.h>
+#include <core/data/field.h>
 #include <core/data/memdata.h>
 #include <core/db/fbquery.h>
 #include <core/ui/Dlgs.h>
@@ -50,6 +52,15 @@ void InstallBarcodeMatrixHandlers(TCSDataSet &matrix)
                   barcode.SetAsString(value.toString());
           };
     matrix.OnValidRecord = ValidByToday;
+    // A barcode typed into a cell: refused when another colour or size holds it already, stored
+    // trimmed otherwise.
+    matrix.OnSetText = [&matrix](TField &cell, const QString &text) {
+        const QString barcode = text.trimmed();
+        const int column = cell.FieldName().section(QLatin1Char('_'), -1).toInt();
+        if (!AcceptTypedBarcode(matrix, matrix.Matrix().RecNo() - 1, column, barcode))
+            Abort();
+        cell.SetAsString(barcode);
+    };
 }
 
 void InstallPriceMatrixHandlers(TCSDataSet &matrix)
@@ -69,12 +80,18 @@ bool BarcodeInOtherCell(const TCSDataSet &matrix, int row, int column, const QSt
     if (wanted.isEmpty())
         return false;
     TdxMemData &cells = matrix.Matrix();
+    // The row being typed into shows its cells as typed so far, the others as they were posted.
+    const int current = cells.RecNo() - 1;
+    const bool typing = cells.State() == dsEdit || cells.State() == dsInsert;
     for (int r = 0; r < cells.RecordCount(); ++r)
-        for (int c = 1; c <= matrix.ColumnCount(); ++c)
-            if ((r != row || c != column)
-                && cells.ValueAt(r, matrix.CellField(QStringLiteral("DATA"), c)).toString().trimmed()
-                    == wanted)
+        for (int c = 1; c <= matrix.ColumnCount(); ++c) {
+            if (r == row && c == column)
+                continue;
+            const TField &field = matrix.CellField(QStringLiteral("DATA"), c);
+            const QVariant value = typing && r == current ? field.Value() : cells.ValueAt(r, field);
+            if (value.toString().trimmed() == wanted)
                 return true;
+        }
     return false;
 }
 

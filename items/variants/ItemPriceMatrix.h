@@ -12,7 +12,8 @@ class Transaction;
 // form and the automatic barcode creation use them.
 
 // Barcode matrix: cells hold the trimmed IT_BARCODE; a cell handed back stores the
-// colour and size and, when it differs, the barcode. Only rows valid by today count.
+// colour and size and, when it differs, the barcode. Only rows valid by today count. A
+// barcode typed into a cell goes through AcceptTypedBarcode: another cell's is refused.
 void InstallBarcodeMatrixHandlers(TCSDataSet &matrix);
 
 // Price matrix: cells hold IP_PRICE; a cell handed back stores the price.

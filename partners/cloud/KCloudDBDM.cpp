@@ -8,7 +8,7 @@
 #include <core/settings/MainState.h>
 #include <core/text/codepages.h>
 #include <core/text/environment.h>
-#include <core/text/textfiles.h>
+#include <core/text/exportfiles.h>
 
 #include <core/settings/CloudDefaults.h>
 
@@ -85,12 +85,16 @@ QString CloudSalesCsvLine(const QString &id, const TCloudReceiptRecord &r)
     return fields.join(u';');
 }
 
-bool WriteCloudSalesCsv(const QString &fileName, const QStringList &lines)
+bool WriteCloudSalesCsv(const QString &fileName, const QStringList &lines, QString *error)
 {
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
-    return WriteTextFile(fileName, ConvertCodePage(text, CodePageWindowsGreek), false) == 0;
+    QString words;
+    const bool written = WriteExportFile(fileName, ConvertCodePage(text, CodePageWindowsGreek), words);
+    if (error)
+        *error = words;
+    return written;
 }
 
 QStringList CloudPcEntries(const QString &list)

@@ -26,8 +26,9 @@ TCloudReceiptRecord CloudReceiptRecord(const std::function<QVariant(const QStrin
 // then the receipt's 20 fields, separated by ";", nothing quoted.
 QString CloudSalesCsvLine(const QString &id, const TCloudReceiptRecord &record);
 // Writes the lines, each ended by CR LF, in code page 1253 into the file
-// (replacing it); false when it cannot be written.
-bool WriteCloudSalesCsv(const QString &fileName, const QStringList &lines);
+// (replacing it whole, TExportFile); false with the words in error when it cannot
+// be written, the earlier file staying as it was.
+bool WriteCloudSalesCsv(const QString &fileName, const QStringList &lines, QString *error = nullptr);
 
 // The entries of a CLOUD_PC list: separated by commas and blanks, an entry with
 // blanks in double quotes; upper-cased.

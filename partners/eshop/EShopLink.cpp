@@ -12,6 +12,7 @@
 #include <core/numbers/EConvertError.h>
 
 #include <QDateTime>
+#include <QHash>
 
 namespace EShopLinkText {
 
@@ -118,6 +119,8 @@ bool TEShopLink::LoadItemsToSend()
 void TEShopLink::SendItems()
 {
     TItemDB store(m_connection);
+    // The products of the shop by sku, read once before the first creation.
+    std::optional<QHash<QString, int>> skus;
     for (const TEShopItemRow &row : std::as_const(Items)) {
         const TItemXMLRec xml{row.Code, row.Desc, EShopPriceText(row.Price), QString()};
         QString answer;
@@ -131,9 +134,26 @@ void TEShopLink::SendItems()
             const QString body = NewProductXml(xml);
             if (body.isEmpty())
                 continue;
-            if (!Request(TRequest::CreateProduct, body, 0, answer))
-                break;
-            const int id = CreatedProductId(answer);
+            if (!skus) {
+                QHash<QString, int> read;
+                bool counted = false;
+                const bool listed = readProductPages(
+                    [&read](const void *node) {
+                        read.insert(TEShopDocument::ChildText(node, QStringLiteral("sku")),
+                                    EShopInteger(TEShopDocument::ChildText(node, QStringLiteral("entity_id"))));
+                    },
+                    &counted);
+                // Without the shop's list no product is created: it might be there already.
+                if (!listed || !counted)
+                    break;
+                skus = read;
+            }
+            int id = skus->value(row.Code, -1);
+            if (id < 0) {
+                if (!Request(TRequest::CreateProduct, body, 0, answer))
+                    break;
+                id = CreatedProductId(answer);
+            }
             if (id >= 0) {
                 store.SetEshopId(row.Code, id);
                 store.Commit();
@@ -151,30 +171,40 @@ int TEShopLink::GetItemPageCount()
     return ProductPageCount(EShopInteger(document.Text(QStringLiteral("/magento_api/total_count"))));
 }
 
-bool TEShopLink::GetItems()
+bool TEShopLink::readProductPages(const std::function<void(const void *node)> &each, bool *counted)
 {
     const int pages = GetItemPageCount();
+    if (counted)
+        *counted = pages >= 0;
+    if (pages == 0)
+        return true;
     int page = 1;
     QString answer;
     bool ok = Request(TRequest::ProductPage, QString(), page, answer);
     while (ok && page <= pages) {
         const TEShopDocument document(answer);
-        for (const void *node : document.Nodes(QStringLiteral("/magento_api/data_item"))) {
-            TEShopItemRow row;
-            row.aa = int(Items.size()) + 1;
-            row.MagentoId = EShopInteger(TEShopDocument::ChildText(node, QStringLiteral("entity_id")));
-            row.Code = EShopLinkText::Cut(TEShopDocument::ChildText(node, QStringLiteral("sku")), 15);
-            row.Desc = EShopLinkText::Cut(TEShopDocument::ChildText(node, QStringLiteral("description")), 40);
-            row.Price = EShopAmount(TEShopDocument::ChildText(node, QStringLiteral("price")));
-            if (EShopInteger(TEShopDocument::ChildText(node, QStringLiteral("tax_class_id"))) == 2)
-                row.Vat = TaxClassVatId;
-            Items.push_back(row);
-        }
+        for (const void *node : document.Nodes(QStringLiteral("/magento_api/data_item")))
+            each(node);
         ++page;
         if (page <= pages)
             ok = Request(TRequest::ProductPage, QString(), page, answer);
     }
     return ok;
+}
+
+bool TEShopLink::GetItems()
+{
+    return readProductPages([this](const void *node) {
+        TEShopItemRow row;
+        row.aa = int(Items.size()) + 1;
+        row.MagentoId = EShopInteger(TEShopDocument::ChildText(node, QStringLiteral("entity_id")));
+        row.Code = EShopLinkText::Cut(TEShopDocument::ChildText(node, QStringLiteral("sku")), 15);
+        row.Desc = EShopLinkText::Cut(TEShopDocument::ChildText(node, QStringLiteral("description")), 40);
+        row.Price = EShopAmount(TEShopDocument::ChildText(node, QStringLiteral("price")));
+        if (EShopInteger(TEShopDocument::ChildText(node, QStringLiteral("tax_class_id"))) == 2)
+            row.Vat = TaxClassVatId;
+        Items.push_back(row);
+    });
 }
 
 void TEShopLink::StoreItems()

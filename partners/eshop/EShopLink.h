@@ -96,6 +96,10 @@ public:
     QString Url(TRequest kind, int argument) const;
 
     bool LoadItemsToSend();
+    // Sends the items; an item to create whose code the shop holds already as a
+    // product's sku (a create the shop took, whose answer or id never came back,
+    // or a run that ended before it stored the id) takes that product's id
+    // instead: each item is created once.
     void SendItems();
     int GetItemPageCount();
     bool GetItems();
@@ -122,6 +126,9 @@ public:
 
 private:
     void StoreOrder(TOrderDB &store, const TEShopOrder &order);
+    // Every product of the shop, page by page, to each(node); false when a page's
+    // request failed, counted false when the count of products could not be read.
+    bool readProductPages(const std::function<void(const void *node)> &each, bool *counted = nullptr);
 
     fb::Connection *m_connection;
     std::unique_ptr<fb::Transaction> m_transaction;

@@ -67,7 +67,8 @@ bool THttpProtocol::Send(const char *method, const QString &url, const QString *
         client.SetHeader(name, value);
     client.SetTimeouts(Timeouts());
     const QByteArray bytes = body ? body->toUtf8() : QByteArray();
-    for (int send = 0; send < MaxSends; ++send) {
+    const int sends = qstrcmp(method, "POST") == 0 ? 1 : MaxSends;
+    for (int send = 0; send < sends; ++send) {
         THttpResult result;
         if (qstrcmp(method, "GET") == 0)
             result = client.Get(url);

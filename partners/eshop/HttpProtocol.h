@@ -34,7 +34,9 @@ public:
     QList<QPair<QString, QString>> RequestHeaders(bool withBody, qsizetype bodyLength) const;
     // Connect and total time-outs of every send.
     static THttpTimeouts Timeouts();
-    // How many times one request is sent at most.
+    // How many times one request is sent at most. A POST (it creates a product) is
+    // sent once: a second send of one the shop took but did not answer in time
+    // would create the product twice.
     static constexpr int MaxSends = 3;
 
 private:

@@ -61,13 +61,14 @@ void TCloudSalesExportForm::BtnOkClick()
             receipts.Next();
         }
     } catch (const std::exception &error) {
-        if (!lines.isEmpty())
-            WriteCloudSalesCsv(FileName(), lines);
+        // A list the database stopped is written not at all: a file of part of it
+        // would stand for the whole range.
         ShowMessageKind(QString::fromLocal8Bit(error.what()), QString(), MessageIcon::Error);
         return;
     }
-    if (!lines.isEmpty() && !WriteCloudSalesCsv(FileName(), lines)) {
-        ShowMessageKind(tr("Σφάλμα κατά την εγγραφή του αρχείου"), QString(), MessageIcon::Error);
+    QString error;
+    if (!lines.isEmpty() && !WriteCloudSalesCsv(FileName(), lines, &error)) {
+        ShowMessageKind(tr("Σφάλμα κατά την εγγραφή του αρχείου") + u'\n' + error, QString(), MessageIcon::Error);
         return;
     }
     accept();

@@ -41,15 +41,30 @@ void TCloudUploadSalesForm::BtnOKClick()
         return;
     TCursorGuard hourglass;
     TFIBDataSet &receipts = *List->ReceiptQry;
+    int sent = 0, failed = 0;
+    // The person who sent them is told how many the service took and how many it
+    // did not (they stay failed, for the next send).
+    const auto counts = [&] {
+        QString text = tr("Στάλθηκαν %1 από %2 αποδείξεις.").arg(sent).arg(sent + failed);
+        if (failed > 0)
+            text += u'\n' + tr("Δεν στάλθηκαν %1· μένουν για νέα αποστολή.").arg(failed);
+        return text;
+    };
     try {
         receipts.First();
         while (!receipts.Eof()) {
-            UploadReceiptToCloud(receipts.FieldByName(QStringLiteral("RC_ID")).AsInteger(),
-                                 receipts.FieldByName(QStringLiteral("RC_POS")).AsInteger());
+            if (UploadReceiptToCloud(receipts.FieldByName(QStringLiteral("RC_ID")).AsInteger(),
+                                     receipts.FieldByName(QStringLiteral("RC_POS")).AsInteger()))
+                ++sent;
+            else
+                ++failed;
             receipts.Next();
         }
     } catch (const std::exception &error) {
         hourglass.Restore();
-        ShowMessageKind(QString::fromLocal8Bit(error.what()), QString(), MessageIcon::Error);
+        ShowMessageKind(QString::fromLocal8Bit(error.what()) + u'\n' + counts(), QString(), MessageIcon::Error);
+        return;
     }
+    hourglass.Restore();
+    ShowMessageKind(counts(), QString(), failed > 0 ? MessageIcon::Warning : MessageIcon::Information);
 }

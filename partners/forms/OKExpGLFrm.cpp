@@ -140,10 +140,13 @@ bool TOKExportGLForm::ExportAndSend()
     const QString documents = DocumentsFileName(m_from, m_to);
     const QString payments = PaymentsFileName(m_from, m_to);
     const QString accounts = AccountsFileName(settings.Today);
-    // Each file is collected whole before it is written under its name.
-    WriteFile(folder, documents, DocumentLines(*m_transaction, m_from, m_to, settings));
-    WriteFile(folder, payments, PaymentLines(*m_transaction, m_from, m_to, settings));
-    WriteFile(folder, accounts, AccountLines(*m_transaction, m_from, m_to, settings));
+    // Each file is collected whole before it is written under its name; a file
+    // that cannot be written fails the run, so that an earlier file of the same
+    // name is never sent in its place.
+    if (!WriteFile(folder, documents, DocumentLines(*m_transaction, m_from, m_to, settings))
+        || !WriteFile(folder, payments, PaymentLines(*m_transaction, m_from, m_to, settings))
+        || !WriteFile(folder, accounts, AccountLines(*m_transaction, m_from, m_to, settings)))
+        return false;
     const QDir dir(folder);
     for (const QString &name : {documents, payments, accounts})
         if (!QFile::exists(dir.filePath(name)))

@@ -26,6 +26,7 @@
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/text/codepages.h>
+#include <core/text/exportfiles.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
 #include <core/ModalResult.h>
@@ -404,25 +405,26 @@ void TPriceListForm::ExportClickClick()
         AskSaveFile(this, PriceListFDS->FieldByName(QStringLiteral("PL_NAME")).AsString() + QStringLiteral(".txt"));
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    bool failed = !file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray bytes;
     const TBookmark current = PriceListDataFDS->Bookmark();
     PriceListDataFDS->DisableControls();
-    for (PriceListDataFDS->First(); !failed && !PriceListDataFDS->Eof(); PriceListDataFDS->Next()) {
+    for (PriceListDataFDS->First(); !PriceListDataFDS->Eof(); PriceListDataFDS->Next()) {
         const auto amount = [this](const char *name) {
             return PriceListDataFDS->FieldByName(QLatin1String(name)).AsFloat();
         };
         const QString line = PriceListExportLine(PriceListDataFDS->FieldByName(QStringLiteral("IT_BARCODE")).AsString(),
                                                  amount("PLD_BUYPRICE"), amount("PLD_SALEPRICE"), amount("PLD_DISCP"),
                                                  amount("PLD_DISCV"));
-        failed = file.write(ConvertCodePage(line, CodePageWindowsGreek) + "\r\n") < 0;
+        bytes += ConvertCodePage(line, CodePageWindowsGreek) + "\r\n";
     }
-    file.close();
     if (PriceListDataFDS->BookmarkValid(current))
         PriceListDataFDS->GotoBookmark(current);
     PriceListDataFDS->EnableControls();
-    if (failed)
-        ShowMessageKind(tr("Σφάλμα κατά την εγγραφή του αρχείου"), QString(), MessageIcon::Error);
+    // The file takes its name whole (TExportFile): a disk that fills leaves no cut
+    // file, and an earlier file of that name as it was.
+    QString error;
+    if (!WriteExportFile(fileName, bytes, error))
+        ShowMessageKind(tr("Σφάλμα κατά την εγγραφή του αρχείου") + u'\n' + error, QString(), MessageIcon::Error);
 }
 
 bool TPriceListForm::StartupDownload()

@@ -9,6 +9,7 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fbquery.h>
 #include <core/text/codepages.h>
+#include <core/text/exportfiles.h>
 #include <core/ui/Dlgs.h>
 
 #include <QAction>
@@ -102,10 +103,9 @@ void TSend2SalesForm::ExportDataBtnClick()
             documents.append({DocumentFDS->ValueAt(row.row(), id).toInt(), DocumentFDS->ValueAt(row.row(), pos).toInt()});
     }
     const QString text = MassSalesExportLines(IBTransaction(), documents).join(QStringLiteral("\r\n")) + u"\r\n";
-    QFile file(fileName);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(ConvertCodePage(text, CodePageWindowsGreek)) >= 0;
-    file.close();
-    if (!written)
-        ShowMessageKind(tr("Σφάλμα κατά την εγγραφή του αρχείου"), QString(), MessageIcon::Error);
+    // The file takes its name whole (TExportFile): a disk that fills leaves no cut
+    // file, and an earlier file of that name as it was.
+    QString error;
+    if (!WriteExportFile(fileName, ConvertCodePage(text, CodePageWindowsGreek), error))
+        ShowMessageKind(tr("Σφάλμα κατά την εγγραφή του αρχείου") + u'\n' + error, QString(), MessageIcon::Error);
 }

@@ -6,10 +6,10 @@
 #include <core/numbers/NumberText.h>
 #include <core/numbers/Rounding.h>
 #include <core/text/codepages.h>
+#include <core/text/exportfiles.h>
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace OkAccountingFiles {
 
@@ -354,12 +354,9 @@ bool WriteFile(const QString &folder, const QString &name, const QStringList &li
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
-    // QSaveFile writes beside the file and renames it only on commit.
-    QSaveFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(ConvertCodePage(text, CodePageNone));
-    return file.commit();
+    // Written beside the file and renamed only when whole (TExportFile).
+    QString error;
+    return WriteExportFile(QDir(folder).filePath(name), ConvertCodePage(text, CodePageNone), error);
 }
 
 } // namespace OkAccountingFiles

@@ -3,10 +3,12 @@
 #include <core/db/fbquery.h>
 #include <core/numbers/NumberText.h>
 #include <core/text/codepages.h>
-#include <core/text/textfiles.h>
+#include <core/text/exportfiles.h>
 
 #include <QStringList>
 #include <QTime>
+
+#include <stdexcept>
 
 namespace OkSalesFile {
 
@@ -17,6 +19,8 @@ QString Number(double value)
     return FloatToStrWithSeparator(value, u',');
 }
 
+// The file is written beside its name and takes it whole (TExportFile); a file
+// that cannot be written raises its words, the earlier file staying as it was.
 void Save(const QStringList &lines, const QString &fileName)
 {
     if (lines.isEmpty())
@@ -24,7 +28,9 @@ void Save(const QStringList &lines, const QString &fileName)
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
-    WriteTextFile(fileName, ConvertCodePage(text, CodePageNone), false);
+    QString error;
+    if (!WriteExportFile(fileName, ConvertCodePage(text, CodePageNone), error))
+        throw std::runtime_error(error.toStdString());
 }
 
 } // namespace
@@ -115,7 +121,8 @@ int Write(fb::Transaction &transaction, const QDate &from, const QDate &to, bool
             }
         }
     } catch (...) {
-        Save(lines, fileName);
+        // A run the database stopped writes nothing: a part of the range, sent,
+        // would move the day of the last sale past receipts the chain never got.
         throw;
     }
     Save(lines, fileName);

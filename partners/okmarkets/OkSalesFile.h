@@ -20,10 +20,11 @@ QString FileName(const QString &shopNo);
 // parameters DATE1 and DATE2; endIncluded chooses RC_DATE <= DATE2 over < DATE2.
 QString ReceiptListSql(bool endIncluded);
 
-// Writes the sales file of the receipts of the list to fileName (replacing it)
-// and returns its number of lines; with no line nothing is written. When an
-// error interrupts the run, the lines gathered so far are written before the
-// error travels on.
+// Writes the sales file of the receipts of the list to fileName (replacing it,
+// whole: TExportFile) and returns its number of lines; with no line nothing is
+// written. When an error interrupts the run nothing is written and the error
+// travels on; a file that cannot be written raises its words
+// (std::runtime_error); an earlier file stays as it was in both cases.
 int Write(fb::Transaction &transaction, const QDate &from, const QDate &to, bool endIncluded, const QString &shopNo,
           const QString &fileName);
 

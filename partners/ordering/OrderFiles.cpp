@@ -6,6 +6,7 @@
 #include <core/data/displayformat.h>
 #include <core/settings/AppSettings.h>
 #include <core/text/singlebytecodec.h>
+#include <core/text/exportfiles.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -24,15 +25,15 @@ QByteArray Cp1253(const QString &text)
     return bytes;
 }
 
+// The file is written beside its name and takes it whole (TExportFile): a disk
+// that fills leaves no cut order file, and an earlier file of that name as it was.
 bool WriteLines(const QString &fileName, const QStringList &lines)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    QByteArray bytes;
     for (const QString &line : lines)
-        if (file.write(Cp1253(line) + "\r\n") < 0)
-            return false;
-    return file.flush();
+        bytes += Cp1253(line) + "\r\n";
+    QString error;
+    return WriteExportFile(fileName, bytes, error);
 }
 
 } // namespace

@@ -3,9 +3,10 @@
 #include "ZuvSettings.h"
 
 #include <core/text/codepages.h>
-#include <core/text/textfiles.h>
+#include <core/text/exportfiles.h>
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 namespace ZuvItemExport {
 
@@ -76,14 +77,17 @@ TZuvExportResult ExportItems(const std::function<bool(TZuvItemRow &row)> &nextRo
     if (!nextRow(row))
         return TZuvExportResult::Nothing;
     const QString fileName = ZuvItemFileName(itemPath);
-    QFile::remove(fileName);
     QString text;
     do {
         if (ZuvItemExported(row))
             text += ZuvItemLine(row) + QStringLiteral("\r\n");
         row = TZuvItemRow();
     } while (nextRow(row));
-    return WriteTextFile(fileName, ConvertCodePage(text, CodePageWindowsGreek), false) == 0
+    // The file is replaced whole (TExportFile): a failed write leaves the partner
+    // the earlier file, not a cut one or none.
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QString error;
+    return WriteExportFile(fileName, ConvertCodePage(text, CodePageWindowsGreek), error)
                ? TZuvExportResult::Written
                : TZuvExportResult::WriteFailed;
 }

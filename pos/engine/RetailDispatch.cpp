@@ -393,14 +393,14 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     const CommandEntry *command = FindCommand(name);
     if (StoreRefused && Receipt.State() == S::DeviceClosed) {
         // A receipt the device closed and the database refused is stored before
-        // anything else runs: every key tries again.
+        // the command runs: every command key tries again (typed keys only join the input).
         FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         return;
     }
     if (Receipt.State() == S::DeviceClosed && !Journal.ProvenWhole() && !Recovering) {
         // A receipt the device closed, read back around damage: stored as it was
         // read only when the cashier says so; until then it waits, and so does
-        // every key.
+        // every command key.
         if (Journal.MayStoreAsRead())
             FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         return;

@@ -79,6 +79,12 @@ void TRetailLoyalty::SubtotalCommand()
         m_engine.TellCashier(tr("Το ΑΦΜ δεν είναι έγκυρο"), tr("ΛΑΝΘΑΣΜΕΝΟ ΑΦΜ"), QString(), 2);
         return;
     }
+    // A receipt the tax platform could not take is not paid: its lines cancel out.
+    const QString platform = m_engine.Host().PlatformRefusal(true);
+    if (!platform.isEmpty()) {
+        m_engine.TellCashier(platform, tr("ΔΕΝ ΣΤΕΛΝΕΤΑΙ ΣΤΗΝ ΑΑΔΕ"), QString(), 2);
+        return;
+    }
     if (!m_engine.SetState(S::Subtotal))
         return;
     m_payments.DropPayments();

@@ -734,6 +734,13 @@ bool T_Retail::CheckReceiptLines(T_RMessage &message)
             }
         }
     }
+    // What the device would close must be what the tax platform can take: its
+    // lines by VAT rate and classification, none below zero.
+    if (ok) {
+        const QString platform = Host().PlatformRefusal(false);
+        if (!platform.isEmpty())
+            fail(platform, tr("ΑΡΝΗΤΙΚΟ ΣΥΝΟΛΟ ΑΑΔΕ"));
+    }
     if (ok)
         Lines.RepriceLines();
     return ok;

@@ -151,6 +151,10 @@ public:
     // Why the last store of a receipt (request 57 or 58) did not store it, in
     // words; empty when it stored it or the window does not say.
     virtual QString StoreRefusal() { return {}; }
+    // Why the receipt, as its lines stand (the one being entered with them), could
+    // not be sent to the tax platform, in words; empty when it could or the window
+    // does not say. closing: at the subtotal, when the receipt is to be paid.
+    virtual QString PlatformRefusal(bool) { return {}; }
     // Reads an operator's stored password key and salt from USERS by USER_ID; the
     // journal never keeps them, so a recovered receipt gets them back from here.
     virtual bool LoadUserSecrets(qint32, QString &, QString &) { return false; }
@@ -252,6 +256,7 @@ public:
     qint32 GetCashState(qint32 kind) override { return Below().GetCashState(kind); }
     QString TakenReceiptNumber() override { return Below().TakenReceiptNumber(); }
     QString StoreRefusal() override { return Below().StoreRefusal(); }
+    QString PlatformRefusal(bool closing) override { return Below().PlatformRefusal(closing); }
     bool LoadUserSecrets(qint32 userId, QString &key, QString &salt) override
     {
         return Below().LoadUserSecrets(userId, key, salt);

@@ -16,6 +16,7 @@
 #include <pos/services/RetailCustomers.h>
 #include <pos/services/RetailDailyReport.h>
 #include <pos/services/RetailItemServices.h>
+#include <pos/services/RetailPlatformCheck.h>
 
 #include <devices/fiscal/EftRecords.h>
 #include <devices/fiscal/T_PointOfSalesDM.h>
@@ -89,6 +90,7 @@ void TRetailDBForm::EngineStarted()
     T_Retail &engine = Engine();
     m_store = std::make_unique<TRetailReceiptStore>(*m_transaction, engine);
     m_finder = std::make_unique<TRetailItemFinder>(DataMod->IBTransaction);
+    m_platform = std::make_unique<TRetailPlatformCheck>(DataMod->IBTransaction);
     m_store->PrintDocument = [this] { return PrintReceiptDocument(); };
     m_store->AfterStored = [this] { AfterStored(); };
     // The server stopped and came back: the program's connection is opened again,
@@ -356,6 +358,11 @@ void TRetailDBForm::SetLockWait(int seconds)
 QString TRetailDBForm::StoreRefusal()
 {
     return m_store ? m_store->StoreRefusal() : QString();
+}
+
+QString TRetailDBForm::PlatformRefusal(bool closing)
+{
+    return m_platform ? m_platform->Refusal(Engine().Receipt, closing) : QString();
 }
 
 qint32 TRetailDBForm::TellNumberRefusal(qint32 answer)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class TRetailItemFinder;
+class TRetailPlatformCheck;
 class TRetailLineData;
 class TRetailReceiptStore;
 class TStrList;
@@ -84,6 +85,8 @@ public:
     QString TakenReceiptNumber() override;
     // Why the last request 57 or 58 did not store the receipt, in words.
     QString StoreRefusal() override;
+    // Why the receipt as it stands could not be sent to the tax platform (TRetailPlatformCheck).
+    QString PlatformRefusal(bool closing) override;
     // How long a statement of the window waits for a row another station holds
     // locked before it gives up (a store then tries again, then keeps the receipt
     // in the journal): the till never hangs behind another station. Set before
@@ -176,6 +179,7 @@ private:
     bool m_closeReportDone = false;
     bool m_noCashDeskTold = false;
     std::unique_ptr<TRetailItemFinder> m_finder;
+    std::unique_ptr<TRetailPlatformCheck> m_platform;
     std::unique_ptr<TRetailCustomerDesk> m_desk;
     TRetailFunctionLayer m_dbLayer;
     TRetailStationValues m_values;

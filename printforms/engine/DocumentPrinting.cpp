@@ -79,13 +79,21 @@ void MarkPrinted(const TDocumentPrintStep &request)
 {
     bool updated = false;
     try {
+        // The version the row had and the one the mark gave it, in the one statement: nothing
+        // else can come between them, so the window tells its own mark from another's change.
         fb::Query update(request.Transaction,
-                         QStringLiteral("UPDATE RECEIPT SET RC_PRINTED = 'T' WHERE RC_POS = :RC_POS AND RC_ID = :RC_ID"));
+                         QStringLiteral("UPDATE RECEIPT SET RC_PRINTED = 'T' WHERE RC_POS = :RC_POS AND RC_ID = :RC_ID "
+                                        "RETURNING OLD.REC_VERSION, NEW.REC_VERSION"));
         update.setParam(QStringLiteral("RC_POS"), request.RcPos);
         update.setParam(QStringLiteral("RC_ID"), request.RcId);
         update.execute();
         updated = true;
+        const bool found = update.rowsAffected() > 0 && update.columnCount() >= 2;
+        const QVariant before = found ? update.value(0) : QVariant();
+        const QVariant after = found ? update.value(1) : QVariant();
         request.Transaction->commitRetaining();
+        if (found && request.Marked)
+            request.Marked(before, after);
     } catch (const std::exception &error) {
         AddDebugTrace(QStringLiteral("DocumentPrint"), QString::fromUtf8(error.what()));
         // An update whose commit failed is not left for a later commit.

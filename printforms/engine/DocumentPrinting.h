@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -30,6 +31,8 @@ struct TDocumentPrintStep
     int RcPos = 0;
     // Asked for by the print button rather than by the save.
     bool PrintButton = false;
+    // Told the header's REC_VERSION before and after the printed mark, once it is committed.
+    std::function<void(const QVariant &before, const QVariant &after)> Marked = {};
 };
 
 // The document type of a series: the DK_TYPE of its document kind, as the

@@ -30,6 +30,7 @@ void InstallPrintFormsHooks()
         step.DocType = DocumentTypeOfSeries(*step.Transaction, request.DsId);
         step.RcId = request.RcId;
         step.RcPos = request.RcPos;
+        step.Marked = request.Marked;
         if (request.AfterSave)
             PrintDocumentAfterSave(step, true);
         else

@@ -70,10 +70,12 @@ void AddNumberListCondition(TReportFormBase &form, const QString &field, const Q
     form.AddPrmCondition(column + QStringLiteral(" IN (") + numbers + u')');
 }
 
-// A value x of a line "with I": sales kinds add it, purchase-type kinds subtract it.
+// A value x of a line "with I": sales kinds add it, purchase-type kinds subtract it,
+// each signed by its document (HK) as the totals sign it.
 QString SignedLine(const QString &value)
 {
-    return QStringLiteral("SUM((%1*DK.DK_ST_OVF*DK.DK_CANC_F)-(%1*DK.DK_ST_IVF*DK.DK_CANC_F))").arg(value);
+    return WithDocumentSigns(QStringLiteral("SUM((%1*DK.DK_ST_OVF*LINESIGN(HK, DK))-(%1*DK.DK_ST_IVF*LINESIGN(HK, DK)))")
+                             .arg(value));
 }
 
 // "Προμήθειες πωλητών": sales per seller with the seller's general commission
@@ -113,6 +115,7 @@ public:
                 "JOIN RECEIPT R ON R.RC_ID = ITS.RC_ID AND R.RC_POS = ITS.IS_POS\n"
                 "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
                 "LEFT JOIN DOCKIND DK ON DK.DK_ID = ITS.IS_KIND\n"
+                "LEFT JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND\n"
                 "LEFT JOIN ITEMPRICE IP ON IP.IP_ID = ITS.IP_ID\n"
                 "LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID\n"
                 "LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n"
@@ -143,7 +146,7 @@ public:
             {.Name = "SC_COMMITION", .Type = ftBCD, .Size = 2, .Label = "%Προμ/Κατ.", .Origin = "AVG(SC.SC_COMMITION)",
              .Visible = false},
             {.Name = "TOT_QUANT", .Type = ftBCD, .Size = 3, .Label = "Ποσότητα",
-             .Origin = "SUM((ITS.IS_QUANT*DK.DK_ST_OQF*DK.DK_CANC_F)-(ITS.IS_QUANT*DK.DK_ST_IQF*DK.DK_CANC_F))",
+             .Origin = "SUM((ITS.IS_QUANT*DK.DK_ST_OQF*LINESIGN(HK, DK))-(ITS.IS_QUANT*DK.DK_ST_IQF*LINESIGN(HK, DK)))",
              .Visible = false, .Sum = true, .Format = "0.v", .Tag = 1024},
             {.Name = "TOT_VALUE", .Type = ftBCD, .Size = 2, .Label = "Τζίρος Μικτ", .Origin = gross.constData(),
              .Visible = false, .Sum = true, .Format = "0.v", .Tag = 1024},
@@ -265,13 +268,13 @@ public:
             {.Name = "DS_CODE", .Size = 5, .Label = "Σειρά", .Origin = "DS.DS_CODE"},
             {.Name = "PM_DESC", .Size = 29, .Label = "Τρόπος Πληρωμής", .Origin = "PM.PM_DESC"},
             {.Name = "PT_VALUE", .Type = ftBCD, .Size = 2, .Label = "Σ. Πληρωμών",
-             .Origin = "SUM(P.PT_VALUE* DK.DK_CANC_F*( PK.PK_CASH_F+PK.PK_CC_F+PK.PK_CHK_F))", .Sum = true},
+             .Origin = "SUM(P.PT_VALUE* PAYSIGN(DK, PK)*( PK.PK_CASH_F+PK.PK_CC_F+PK.PK_CHK_F))", .Sum = true},
             {.Name = "CASHV", .Type = ftBCD, .Size = 2, .Label = "Μετρητά",
-             .Origin = "SUM(P.PT_VALUE * PK.PK_CASH_F * DK.DK_CANC_F)", .Sum = true},
+             .Origin = "SUM(P.PT_VALUE * PK.PK_CASH_F * PAYSIGN(DK, PK))", .Sum = true},
             {.Name = "CARDV", .Type = ftBCD, .Size = 2, .Label = "Κάρτες",
-             .Origin = "SUM(P.PT_VALUE*PK.PK_CC_F* DK.DK_CANC_F)", .Sum = true},
+             .Origin = "SUM(P.PT_VALUE*PK.PK_CC_F* PAYSIGN(DK, PK))", .Sum = true},
             {.Name = "CHECKV", .Type = ftBCD, .Size = 2, .Label = "Πίστωση",
-             .Origin = "SUM(P.PT_VALUE*PK.PK_CHK_F*DK.DK_CANC_F)", .Sum = true},
+             .Origin = "SUM(P.PT_VALUE*PK.PK_CHK_F*PAYSIGN(DK, PK))", .Sum = true},
             {.Name = "PT_DATE", .Type = ftDate, .Label = "Ημερομηνία", .Origin = "P.PT_DATE", .Visible = false},
             {.Name = "RC_NO", .Size = 15, .Label = "Παρασ/κό", .Origin = "R.RC_NO", .Visible = false},
             {.Name = "PM_CODE", .Size = 5, .Label = "Κωδ. Τρ. Πληρ.", .Origin = "PM.PM_CODE", .Visible = false},
@@ -327,16 +330,16 @@ public:
         cBoxCredit = Panel->AddCheck(tr("Πίστωση"), QStringLiteral("cBoxCredit"));
         for (QCheckBox *box : {cBoxCash, cBoxCard, cBoxCredit})
             box->setChecked(true);
-        ReportFDS->SetSelectSQL(QStringLiteral(
+        ReportFDS->SetSelectSQL(WithDocumentSigns(QStringLiteral(
             "SELECT PT.PT_DATE, R.CA_POS,\n"
-            "SUM(PT.PT_VALUE*DK.DK_CANC_F*(PK.PK_CASH_F+PK.PK_CC_F+PK.PK_CHK_F)) AS PTVAL\n"
+            "SUM(PT.PT_VALUE*PAYSIGN(DK, PK)*(PK.PK_CASH_F+PK.PK_CC_F+PK.PK_CHK_F)) AS PTVAL\n"
             "FROM PAYMENT PT\n"
             "LEFT JOIN RECEIPT R ON R.RC_ID = PT.RC_ID AND R.RC_POS = PT.PT_POS\n"
             "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
             "LEFT JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID\n"
             "LEFT JOIN PAYKIND PK ON PK.PK_ID = PT.PK_ID\n"
             "WHERE /*FLT1*/ R.RC_STATE = 0 AND DK.DK_TYPE IN (2,4,8,3,7) AND PT.PT_DATE BETWEEN :DATE1 AND :DATE2\n"
-            "GROUP BY PT.PT_DATE, R.CA_POS\nORDER BY PT.PT_DATE"));
+            "GROUP BY PT.PT_DATE, R.CA_POS\nORDER BY PT.PT_DATE")));
         DeclareFields(*ReportFDS, {
             {.Name = "PT_DATE", .Type = ftDate},
             {.Name = "CA_POS", .Type = ftInteger},

@@ -166,6 +166,7 @@ public:
             "SELECT C.CD_CODE FROM ITEMSALE ITS\n"
             "JOIN RECEIPT R ON R.RC_ID = ITS.RC_ID AND R.RC_POS = ITS.IS_POS\n"
             "JOIN DOCKIND DK ON DK.DK_ID = ITS.IS_KIND\n"
+            "JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND\n"
             "LEFT JOIN ITEMPRICE IP ON IP.IP_ID = ITS.IP_ID\n"
             "LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID\n"
             "LEFT JOIN VAT V ON V.VAT_ID = IT.VAT_ID\n"
@@ -185,11 +186,11 @@ public:
             {.Name = "IT_BARCODE", .Size = 25, .Label = "BarCode", .Origin = "IP.IT_BARCODE"},
             {.Name = "IT_DESC2", .Size = 39, .Label = "Περιγραφή (Barcode)", .Origin = "IP.IT_DESC2"},
             {.Name = "TOT_QUANT", .Type = ftBCD, .Size = 3, .Label = "Ποσότητα",
-             .Origin = "SUM(ITS.IS_QUANT * DK.DK_ST_OQF * DK.DK_CANC_F) AS TOT_QUANT", .Sum = true},
+             .Origin = "SUM(ITS.IS_QUANT * DK.DK_ST_OQF * LINESIGN(HK, DK)) AS TOT_QUANT", .Sum = true},
             {.Name = "TOT_NETVALUE", .Type = ftBCD, .Size = 2, .Label = "Καθ.Αξία",
-             .Origin = "SUM(ITS.IS_NETVALUE  * DK.DK_ST_OVF * DK.DK_CANC_F) AS TOT_NETVALUE", .Sum = true},
+             .Origin = "SUM(ITS.IS_NETVALUE * DK.DK_ST_OVF * LINESIGN(HK, DK)) AS TOT_NETVALUE", .Sum = true},
             {.Name = "TOT_VALUE", .Type = ftBCD, .Size = 2, .Label = "Αξία",
-             .Origin = "SUM(ITS.IS_VALUE  * DK.DK_ST_OVF * DK.DK_CANC_F) AS TOT_VALUE", .Sum = true},
+             .Origin = "SUM(ITS.IS_VALUE * DK.DK_ST_OVF * LINESIGN(HK, DK)) AS TOT_VALUE", .Sum = true},
             {.Name = "RC_DATE", .Type = ftDate, .Label = "Ημερ/νία", .Origin = "R.RC_DATE", .Visible = false},
             {.Name = "RC_TIME", .Type = ftTime, .Label = "Ωρα", .Origin = "R.RC_TIME", .Visible = false},
             {.Name = "IT_CODE", .Size = 25, .Label = "Κωδικός", .Origin = "IT.IT_CODE", .Visible = false},

@@ -36,9 +36,9 @@ public:
         : TReceiptPrintBaseForm(QStringLiteral("TSalesReportTop"), tr("TOP Πωλήσεων ειδών"), CashParam)
     {
         SortButton->hide();
-        ReportFDS->SetSelectSQL(QStringLiteral(
+        ReportFDS->SetSelectSQL(WithDocumentSigns(QStringLiteral(
             "SELECT IT.IT_CODE, IT.IT_DESC,\n"
-            "SUM(ITS.IS_QUANT * DKK.DK_ST_OQF * DK.DK_CANC_F) AS TOT_QUANT,\n"
+            "SUM(ITS.IS_QUANT * DKK.DK_ST_OQF * LINESIGN(DK, DKK)) AS TOT_QUANT,\n"
             "SUM(ITS.IS_NETVALUE * DK.DK_ST_OVF * DK.DK_CANC_F) AS TOT_NETVALUE,\n"
             "SUM(ITS.IS_VALUE * DK.DK_ST_OVF * DK.DK_CANC_F) AS TOT_VALUE\n"
             "FROM RECEIPT R\n"
@@ -49,7 +49,7 @@ public:
             "JOIN ITEMPRICE IP ON IP.IP_ID = ITS.IP_ID\n"
             "JOIN ITEM IT ON IT.IT_ID = IP.IT_ID\n"
             "WHERE /*FLT1*/ DK.DK_TYPE = 2 AND R.RC_STATE IN (0)\n"
-            "GROUP BY IT.IT_ID, IT.IT_CODE, IT.IT_DESC\nORDER BY 3 DESC"));
+            "GROUP BY IT.IT_ID, IT.IT_CODE, IT.IT_DESC\nORDER BY 3 DESC")));
         DeclareFields(*ReportFDS, {
             {.Name = "IT_CODE", .Size = 25, .Label = "Κωδικός"},
             {.Name = "IT_DESC", .Size = 50, .Label = "Περιγραφή"},
@@ -105,18 +105,19 @@ public:
             "LEFT JOIN ITEMFEATURE IF4 ON IF4.IF_ID = IT.IF4_ID\n"
             "LEFT JOIN WHOUSE WH ON WH.WH_ID = R.WH_ID\n"
             "LEFT JOIN BRANCH BR ON BR.BR_ID = WH.BR_ID\n");
-        ReportFDS->SetSelectSQL(QStringLiteral(
+        ReportFDS->SetSelectSQL(WithDocumentSigns(QStringLiteral(
             "SELECT IT.IT_ID, IT.IT_CODE, IT.IT_DESC, ACC.ACC_NAME, IF1.IF_CODE AS IF1_CODE, IF2.IF_CODE AS IF2_CODE,\n"
             "IF3.IF_CODE AS IF3_CODE, IF4.IF_CODE AS IF4_CODE,\n"
-            "SUM(ITS.IS_QUANT * DK.DK_ST_OQF * DK.DK_CANC_F) AS TOT_QUANT,\n"
-            "SUM(ITS.IS_VALUE * DK.DK_ST_OVF * DK.DK_CANC_F) AS TOT_VALUE\n"
+            "SUM(ITS.IS_QUANT * DK.DK_ST_OQF * LINESIGN(HK, DK)) AS TOT_QUANT,\n"
+            "SUM(ITS.IS_VALUE * DK.DK_ST_OVF * LINESIGN(HK, DK)) AS TOT_VALUE\n"
             "FROM RECEIPT R\n"
             "JOIN ITEMSALE ITS ON ITS.RC_ID = R.RC_ID AND ITS.IS_POS = R.RC_POS\n"
             "JOIN DOCKIND DK ON DK.DK_ID = ITS.IS_KIND\n"
+            "JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND\n"
             "JOIN ITEMPRICE IP ON IP.IP_ID = ITS.IP_ID\n") + joins + QStringLiteral(
             "WHERE /*FLT1*/ DK.DK_TYPE = 2 AND R.RC_STATE IN (0) AND DK.DK_ST_OVF <> 0\n"
             "GROUP BY IT.IT_ID, IT.IT_CODE, IT.IT_DESC, ACC.ACC_NAME, IF1.IF_CODE, IF2.IF_CODE, IF3.IF_CODE, "
-            "IF4.IF_CODE\nORDER BY 9 DESC"));
+            "IF4.IF_CODE\nORDER BY 9 DESC")));
         DeclareFields(*ReportFDS, {
             {.Name = "IT_ID", .Type = ftInteger},
             {.Name = "IT_CODE", .Size = 25, .Label = "Κωδικός"},
@@ -133,15 +134,16 @@ public:
         DetailFDS->SetTag(-1);
         DetailFDS->SetFiltersOn(true);
         DetailFDS->SetTransaction(IBTransaction1.get());
-        DetailFDS->SetSelectSQL(QStringLiteral(
-            "SELECT IP.IP_COLOR, SUM(ITS.IS_QUANT * DK.DK_ST_OQF * DK.DK_CANC_F) AS TOT_QUANT,\n"
-            "SUM(ITS.IS_VALUE * DK.DK_ST_OVF * DK.DK_CANC_F) AS TOT_VALUE\n"
+        DetailFDS->SetSelectSQL(WithDocumentSigns(QStringLiteral(
+            "SELECT IP.IP_COLOR, SUM(ITS.IS_QUANT * DK.DK_ST_OQF * LINESIGN(HK, DK)) AS TOT_QUANT,\n"
+            "SUM(ITS.IS_VALUE * DK.DK_ST_OVF * LINESIGN(HK, DK)) AS TOT_VALUE\n"
             "FROM ITEMSALE ITS\n"
             "JOIN ITEMPRICE IP ON IP.IP_ID = ITS.IP_ID\n"
             "JOIN RECEIPT R ON R.RC_ID = ITS.RC_ID AND R.RC_POS = ITS.IS_POS\n"
-            "JOIN DOCKIND DK ON DK.DK_ID = ITS.IS_KIND\n") + joins + QStringLiteral(
+            "JOIN DOCKIND DK ON DK.DK_ID = ITS.IS_KIND\n"
+            "JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND\n") + joins + QStringLiteral(
             "WHERE /*FLT1*/ IP.IT_ID = :IT_ID AND IT.IT_ID = :IT_ID AND DK.DK_TYPE = 2 AND DK.DK_ST_OVF <> 0 "
-            "AND R.RC_STATE IN (0)\nGROUP BY IP.IP_COLOR\nORDER BY 2"));
+            "AND R.RC_STATE IN (0)\nGROUP BY IP.IP_COLOR\nORDER BY 2")));
         ReportMDS->SetName(QStringLiteral("ReportMDS"));
         DeclareColorTopTable(*ReportMDS);
     }
@@ -253,7 +255,7 @@ public:
             {.Name = "IF_CODE", .Size = 15, .Label = "Κωδ.Κατ", .Origin = "IF1.IF_CODE"},
             {.Name = "IF_DESC", .Size = 39, .Label = "Κατηγορία", .Origin = "IF1.IF_DESC"},
             {.Name = "TOT_QUANT", .Type = ftBCD, .Size = 3, .Label = "Ποσότητα",
-             .Origin = "SUM(ITS.IS_QUANT*DKK.DK_ST_OQF*DK.DK_CANC_F) AS TOT_QUANT", .Sum = true, .Format = "0.q",
+             .Origin = "SUM(ITS.IS_QUANT*DKK.DK_ST_OQF*LINESIGN(DK, DKK)) AS TOT_QUANT", .Sum = true, .Format = "0.q",
              .Tag = 8},
             {.Name = "TOT_VALUE", .Type = ftBCD, .Size = 2, .Label = "Αξία",
              .Origin = "SUM(ITS.IS_VALUE*DK.DK_ST_OVF*DK.DK_CANC_F) AS TOT_VALUE", .Sum = true, .Tag = 1032},

@@ -8,6 +8,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/params.h>
+#include <core/data/ReturnSign.h>
 #include <core/datacontrols/dbdateedit.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dblookupcombobox.h>
@@ -21,6 +22,22 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QLabel>
+#include <QRegularExpression>
+
+QString WithDocumentSigns(const QString &sql)
+{
+    static const QRegularExpression sign(
+        QStringLiteral("(LINESIGN|PAYSIGN|PAYDIRECTION)\\(\\s*(\\w+)\\s*,\\s*(\\w+)\\s*\\)"));
+    QString text = sql;
+    for (QRegularExpressionMatch match = sign.match(text); match.hasMatch(); match = sign.match(text)) {
+        const QString name = match.captured(1), document = match.captured(2), own = match.captured(3);
+        const QString rule = name == u"LINESIGN" ? LineSignSql(document, own)
+                             : name == u"PAYSIGN" ? PaymentSignSql(document, own)
+                                                  : PaymentDirectionSql(document, own);
+        text.replace(match.capturedStart(), match.capturedLength(), rule);
+    }
+    return text;
+}
 
 void DeclareFields(TDataSet &data, std::initializer_list<TFieldDecl> fields)
 {
@@ -29,7 +46,7 @@ void DeclareFields(TDataSet &data, std::initializer_list<TFieldDecl> fields)
         if (decl.Label)
             field.SetDisplayLabel(QCoreApplication::translate("ReportWindows", decl.Label));
         if (decl.Origin)
-            field.SetOrigin(QString::fromUtf8(decl.Origin));
+            field.SetOrigin(WithDocumentSigns(QString::fromUtf8(decl.Origin)));
         field.SetVisible(decl.Visible);
         if (decl.Sum)
             field.SetDefaultExpression(QStringLiteral("SUM"));

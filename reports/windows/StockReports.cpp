@@ -635,10 +635,10 @@ public:
             ParamRowSql({"DATE1 DATE", "DATE2 DATE", "ITCODE1 VARCHAR(15)", "ITCODE2 VARCHAR(15)"}));
         Panel.AddDateRange(tr("Ημερομηνία"), QStringLiteral("DATE1"), QStringLiteral("DATE2"));
         Panel.AddRange(tr("Κωδικός"), QStringLiteral("ITCODE1"), QStringLiteral("ITCODE2"));
-        ReportFDS->SetSelectSQL(QStringLiteral(
+        ReportFDS->SetSelectSQL(WithDocumentSigns(QStringLiteral(
             "SELECT I.IS_KIND, IK.DK_DESC,\n"
-            "SUM(I.IS_QUANT*IK.DK_ST_IQF*DK.DK_CANC_F) AS IQ, SUM(I.IS_NETVALUE*IK.DK_ST_IVF*DK.DK_CANC_F) AS IV,\n"
-            "SUM(I.IS_QUANT*IK.DK_ST_OQF*DK.DK_CANC_F) AS OQ, SUM(I.IS_NETVALUE*IK.DK_ST_OVF*DK.DK_CANC_F) AS OV\n"
+            "SUM(I.IS_QUANT*IK.DK_ST_IQF*LINESIGN(DK, IK)) AS IQ, SUM(I.IS_NETVALUE*IK.DK_ST_IVF*LINESIGN(DK, IK)) AS IV,\n"
+            "SUM(I.IS_QUANT*IK.DK_ST_OQF*LINESIGN(DK, IK)) AS OQ, SUM(I.IS_NETVALUE*IK.DK_ST_OVF*LINESIGN(DK, IK)) AS OV\n"
             "FROM RECEIPT R\n"
             "JOIN ITEMSALE I ON I.RC_ID = R.RC_ID AND I.IS_POS = R.RC_POS\n"
             "LEFT JOIN ITEMPRICE IP ON IP.IP_ID = I.IP_ID\n"
@@ -646,7 +646,7 @@ public:
             "LEFT JOIN DOCKIND IK ON IK.DK_ID = I.IS_KIND\n"
             "LEFT JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n"
             "WHERE /*FLT1*/ R.RC_STATE = 0\n"
-            "GROUP BY I.IS_KIND, IK.DK_DESC"));
+            "GROUP BY I.IS_KIND, IK.DK_DESC")));
         DeclareFields(*ReportFDS, {
             {.Name = "IS_KIND", .Type = ftSmallint, .Label = "ΚΚ"},
             {.Name = "DK_DESC", .Size = 29, .Label = "Αιτιολογία"},

@@ -157,6 +157,7 @@ public:
             "SELECT R.RC_DATE FROM RECEIPT R\n"
             "JOIN ITEMSALE ITS ON ITS.RC_ID = R.RC_ID AND ITS.IS_POS = R.RC_POS\n"
             "JOIN DOCKIND DK ON DK.DK_ID = ITS.IS_KIND\n"
+            "JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND\n"
             "LEFT JOIN ITEMPRICE IP ON IP.IP_ID = ITS.IP_ID\n"
             "LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID\n"
             "LEFT JOIN CASH CA ON CA.CA_POS = R.CA_POS\n"
@@ -170,9 +171,9 @@ public:
             {.Name = "IF_DESC", .Size = 39, .Label = "Ομάδα", .Origin = "IF12.IF_DESC"},
             {.Name = "IT_WGTM", .Type = ftInteger, .Label = "Μνήμη", .Origin = "IT.IT_WGTM"},
             {.Name = "TOT_QUANT", .Type = ftBCD, .Size = 3, .Label = "Ποσότητα",
-             .Origin = "SUM(ITS.IS_QUANT * DK.DK_ST_OQF * DK.DK_CANC_F) AS TOT_QUANT", .Sum = true},
+             .Origin = "SUM(ITS.IS_QUANT * DK.DK_ST_OQF * LINESIGN(HK, DK)) AS TOT_QUANT", .Sum = true},
             {.Name = "TOT_VALUE", .Type = ftBCD, .Size = 2, .Label = "Αξία",
-             .Origin = "SUM(ITS.IS_VALUE  * DK.DK_ST_OVF * DK.DK_CANC_F) AS TOT_VALUE", .Sum = true},
+             .Origin = "SUM(ITS.IS_VALUE * DK.DK_ST_OVF * LINESIGN(HK, DK)) AS TOT_VALUE", .Sum = true},
             {.Name = "RC_TIME", .Type = ftTime, .Label = "Ωρα", .Origin = "R.RC_TIME", .Visible = false},
             {.Name = "CA_NO", .Type = ftInteger, .Label = "Θ/Τ", .Origin = "CA.CA_NO", .Visible = false},
             {.Name = "CA_DESC", .Size = 29, .Label = "Θέση/Ταμείο", .Origin = "CA.CA_DESC", .Visible = false},

@@ -16,11 +16,13 @@
 #include <core/data/displayformat.h>
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
+#include <core/data/ExportJournal.h>
 #include <core/db/fbquery.h>
 #include <core/forms/SysInfo.h>
 #include <core/settings/AppSettings.h>
 #include <core/settings/MainState.h>
 #include <core/settings/PrintLists.h>
+#include <core/text/debugtrace.h>
 #include <core/text/environment.h>
 #include <core/ui/Dlgs.h>
 #include <core/usersettings.h>
@@ -277,6 +279,13 @@ void TParentForm::startStationServices()
 {
     TStationServices &services = StationServices();
     const QString pcName = GetPCName();
+    // Export files a run of this computer marked as sent but did not put in place
+    // (the program ended between its commit and its renames) go to their folders
+    // first; what still waits is traced, and the next export run names it.
+    optionalStep([] {
+        for (const QString &waiting : PlacePendingExportFiles(DataMod->IBase))
+            AddDebugTrace(QStringLiteral("ExportFiles"), waiting);
+    });
     optionalStep([&] {
         if (IsHeadOfficeLinkEnabled())
             services.Run(StationService::HeadOfficeConnection, *this);

@@ -122,7 +122,7 @@ QString TMyDataServiceForm::FailureText()
 
 QString TMyDataServiceForm::RefusedText()
 {
-    return ServiceTr("Δεν στάλθηκε: αρνητικά ποσά");
+    return ServiceTr("Δεν στάλθηκε: η ΑΑΔΕ δεν το δέχεται");
 }
 
 bool TMyDataServiceForm::ShowingResults() const
@@ -250,7 +250,7 @@ void TMyDataServiceForm::SendClick(bool ask)
         } catch (const std::exception &) {
         }
         // An invoice the platform would refuse is not sent: its row says so (the
-        // document's window tells the amounts).
+        // document's window tells why: amounts below zero, no line, the schema).
         SetResult(!outcome.Mark.isEmpty() ? outcome.Mark : !outcome.Refusal.isEmpty() ? RefusedText() : FailureText());
         QCoreApplication::processEvents();
     }

@@ -3,9 +3,13 @@
 #include "MyDataInvoiceSummary.h"
 #include "MyDataXML.h"
 
+#include <documents/model/PlatformLines.h>
+
 #include <core/data/AppInfo.h>
 #include <core/db/fbquery.h>
 #include <core/text/greektext.h>
+
+#include <QFileInfo>
 
 namespace {
 
@@ -13,10 +17,6 @@ namespace {
 constexpr char VatCategoryCase[] =
     "CASE S.VAT_DATA WHEN 24 THEN '1' WHEN 13 THEN '2' WHEN 6 THEN '3' WHEN 17 THEN '4' WHEN 9 THEN '5' "
     "WHEN 4 THEN '6' WHEN 0 THEN '7' END";
-// The classification of a line: the item's, else the series'.
-constexpr char ClassificationCategory[] = "COALESCE(NULLIF(I.CLS_CODE, ''), DS.CLS_CODE)";
-constexpr char ClassificationType[] =
-    "CASE WHEN I.CLS_CODE = 'category1_95' THEN '' ELSE COALESCE(NULLIF(I.CLT_CODE, ''), DS.CLT_CODE) END";
 // The lines of the document with their item and series.
 constexpr char LineSource[] =
     " FROM ITEMSALE S JOIN RECEIPT R ON R.RC_ID = S.RC_ID AND R.RC_POS = S.IS_POS"
@@ -75,41 +75,18 @@ QString ReceiptSql()
               " WHERE R.RC_ID = :RC_ID AND R.RC_POS = :RC_POS");
 }
 
-// The grouped lines: the items that are not tax items, then (category 8) the
-// fees of category 8 and the other taxes of category 10. Every group that
-// carries an amount is a line; only a group whose net and VAT both come to 0
-// (sales taken back whole) is left out. A group below 0 stays, so that the
-// invoice shows it and is refused before it is sent (InvoiceRefusal): leaving
-// it out would declare the sales of the other groups as the document's.
-QString ItemSaleSql()
+// The document's lines one by one with what the platform's lines are made by (the
+// rule of documents/model/PlatformLines.h): their item's type, tax type,
+// classification, exemption, fee and other-tax categories, the series' classification
+// and exemption, and what a single line shows of its item.
+QString LineSql()
 {
-    const auto half = [](const QString &vatCategory, const char *condition) -> QString {
-        return QStringLiteral("SELECT %1 AS D_VATCATEGORY, I.VEX_CODE AS D_VATEXEMPTIONCATEGORY, S.VAT_CODE,"
-                              " %2 AS D_CLASSIFICATIONCATEGORY, %3 AS D_CLASSIFICATIONTYPE,"
-                              " DS.CLT_CODE1 AS D_CLASSIFICATIONTYPE1, I.FCT_CODE, SUM(S.IS_QUANT) AS D_QUANTITY,"
-                              " SUM(S.IS_NETVALUE) AS D_NETVALUE, SUM(S.IS_VALUE - S.IS_NETVALUE) AS D_VATAMOUNT")
-                   .arg(vatCategory, QLatin1String(ClassificationCategory), QLatin1String(ClassificationType))
-            + QLatin1String(LineSource) + QLatin1String(" AND ") + QLatin1String(condition)
-            + QLatin1String(" GROUP BY 1, 2, 3, 4, 5, 6, 7"
-                            " HAVING SUM(S.IS_NETVALUE) <> 0 OR SUM(S.IS_VALUE - S.IS_NETVALUE) <> 0");
-    };
-    return half(QLatin1String(VatCategoryCase), "COALESCE(I.ITT_ID, 0) <> 4") + QLatin1String(" UNION ")
-        + half(QStringLiteral("'8'"), TaxLineCondition)
-        + QLatin1String(" ORDER BY 1, 2, 3, 4, 5, 7");
-}
-
-// The single lines, adjustments after the line they adjust.
-QString ItemSale2Sql()
-{
-    return QStringLiteral("SELECT S.IS_KIND, S.IS_QUANT AS D_QUANTITY, S.IS_NETVALUE AS D_NETVALUE,"
-                          " %1 AS D_VATCATEGORY, I.IT_CODE AS D_ITEMCODE, I.IT_DESC AS D_ITEMDESCR,"
+    return QStringLiteral("SELECT S.IS_KIND, S.IS_QUANT, S.IS_NETVALUE, S.IS_VALUE - S.IS_NETVALUE AS D_VATAMOUNT,"
+                          " S.VAT_DATA, S.VAT_CODE, I.ITT_ID, I.IT_TAXTYPE, I.CLS_CODE, I.CLT_CODE, I.VEX_CODE,"
+                          " I.FCT_CODE, I.TPC_CODE, I.IT_CODE AS D_ITEMCODE, I.IT_DESC AS D_ITEMDESCR,"
                           " I.IT_TARICNO AS D_TARICNO, SU.MSU_CODE AS D_MESUREMENTUNIT, S.IS_COMMENT AS D_LINECOMMENT,"
-                          " S.IS_VALUE - S.IS_NETVALUE AS D_VATAMOUNT,"
-                          " COALESCE(NULLIF(I.VEX_CODE, ''), DS.VEX_CODE) AS D_VATEXEMPTIONCATEGORY,"
-                          " %2 AS D_CLASSIFICATIONCATEGORY, %3 AS D_CLASSIFICATIONTYPE,"
-                          " DS.CLT_CODE1 AS D_CLASSIFICATIONTYPE1, I.FCT_CODE")
-               .arg(QLatin1String(VatCategoryCase), QLatin1String(ClassificationCategory),
-                    QLatin1String(ClassificationType))
+                          " DS.CLS_CODE AS S_CLS_CODE, DS.CLT_CODE AS S_CLT_CODE, DS.CLT_CODE1 AS S_CLT_CODE1,"
+                          " DS.VEX_CODE AS S_VEX_CODE")
         + QString::fromLatin1(LineSource).replace(QLatin1String(" WHERE"),
                                                   QLatin1String(" LEFT JOIN STOCKUNIT SU ON SU.SU_ID = I.SU_ID WHERE"))
         + QLatin1String(" ORDER BY S.IS_ID");
@@ -153,6 +130,11 @@ public:
     {
         const int i = Index(name);
         return m_query.isNull(i) ? QString() : m_query.asString(i).trimmed();
+    }
+    QVariant Value(const char *name) const
+    {
+        const int i = Index(name);
+        return m_query.isNull(i) ? QVariant() : m_query.value(i);
     }
     double Number(const char *name) const
     {
@@ -206,7 +188,7 @@ struct TMyDataInvoiceBuilder::Private
     }
 
     fb::Transaction &transaction;
-    std::unique_ptr<fb::Query> receiptQry, itemSaleQry, itemSaleQry2, paymentQry, taxesQry;
+    std::unique_ptr<fb::Query> receiptQry, lineQry, paymentQry, taxesQry;
     std::unique_ptr<TInvoiceXML> writer = std::make_unique<TInvoiceXML>();
     TInvoice invoice;
 };
@@ -235,7 +217,7 @@ QString TMyDataInvoiceBuilder::InvoiceSchemaSetting()
 
 QStringList TMyDataInvoiceBuilder::GroupedDocumentStatements()
 {
-    return {ReceiptSql(), PaymentSql(), TaxesSql(), ItemSaleSql()};
+    return {ReceiptSql(), PaymentSql(), TaxesSql(), LineSql()};
 }
 
 QByteArray TMyDataInvoiceBuilder::BuildInvoice(int rcId, int rcPos)
@@ -370,84 +352,92 @@ QByteArray TMyDataInvoiceBuilder::BuildInvoice(int rcId, int rcPos)
         Taxes.push_back(std::move(row));
     }
 
-    // 7. Lines.
+    // 7. Lines: the platform's lines of the document's lines, by the one rule the till
+    // and the document windows check by (documents/model/PlatformLines.h).
+    TPlatformSeries platformSeries;
+    platformSeries.InvoiceType = type;
+    platformSeries.DeliveryNote = deliveryNote;
+    platformSeries.Exemption = seriesExemption;
+    std::vector<TPlatformInput> inputs;
+    // What a single line shows of its item, by input.
+    struct TItemShown
+    {
+        QString Code, Description, TaricNo, Unit, Comment;
+    };
+    std::vector<TItemShown> shown;
+    {
+        fb::Query &rows = d->Open(d->lineQry, LineSql(), rcId, rcPos);
+        while (rows.next()) {
+            const TRow l(rows);
+            platformSeries.ClassCategory = l.Text("S_CLS_CODE");
+            platformSeries.ClassType = l.Text("S_CLT_CODE");
+            platformSeries.ClassType1 = l.Text("S_CLT_CODE1");
+            TPlatformInput input;
+            input.Kind = l.Integer("IS_KIND");
+            input.Quantity = l.Number("IS_QUANT");
+            input.Net = l.Number("IS_NETVALUE");
+            input.Vat = l.Number("D_VATAMOUNT");
+            input.VatRate = l.Value("VAT_DATA");
+            input.VatCode = l.Text("VAT_CODE");
+            input.Item = {l.Integer("ITT_ID"), l.Integer("IT_TAXTYPE"), l.Text("CLS_CODE"), l.Text("CLT_CODE"),
+                          l.Text("VEX_CODE"), l.Text("FCT_CODE"), l.Text("TPC_CODE")};
+            inputs.push_back(input);
+            shown.push_back({l.Text("D_ITEMCODE"), l.Text("D_ITEMDESCR"), l.Text("D_TARICNO"),
+                             l.Text("D_MESUREMENTUNIT"), l.Text("D_LINECOMMENT")});
+        }
+        rows.close();
+    }
     const bool zeroValues = type == u"8.2";
-    if (!singleLines) {
-        fb::Query &lines = d->Open(d->itemSaleQry, ItemSaleSql(), rcId, rcPos);
-        while (lines.next()) {
-            const TRow l(lines);
-            TInvoiceDetails line;
-            const QString net = FloatToXml(l.Number("D_NETVALUE"));
-            const bool fee8 = l.Text("FCT_CODE") == u"8";
+    for (const TPlatformLine &l : PlatformLines(platformSeries, inputs)) {
+        TInvoiceDetails line;
+        const QString net = FloatToXml(l.Net);
+        const bool fee8 = l.Fee == u"8";
+        line.lineNumber = QString::number(inv.invoiceDetails.size() + 1);
+        line.vatAmount = FloatToXml(l.Vat);
+        if (!singleLines) {
             if (docType == 1) {
-                line.expensesClassification.push_back(
-                    {l.Text("D_CLASSIFICATIONTYPE"), l.Text("D_CLASSIFICATIONCATEGORY"), net, {}});
+                line.expensesClassification.push_back({l.ClassType, l.ClassCategory, net, {}});
                 if (type != u"3.1")
-                    line.expensesClassification.push_back(
-                        {l.Text("D_CLASSIFICATIONTYPE1"), l.Text("D_CLASSIFICATIONCATEGORY"), net, {}});
+                    line.expensesClassification.push_back({l.ClassType1, l.ClassCategory, net, {}});
             } else if (docType == 2 && !fee8) {
-                line.incomeClassification.push_back({l.Text("D_CLASSIFICATIONTYPE"),
-                                                     l.Text("D_CLASSIFICATIONCATEGORY"),
-                                                     zeroValues ? FloatToXml(0) : net, {}});
+                line.incomeClassification.push_back(
+                    {l.ClassType, l.ClassCategory, zeroValues ? FloatToXml(0) : net, {}});
             }
-            line.lineNumber = QString::number(inv.invoiceDetails.size() + 1);
             line.netValue = zeroValues ? FloatToXml(0) : net;
-            line.vatAmount = FloatToXml(l.Number("D_VATAMOUNT"));
-            line.vatCategory = l.Text("D_VATCATEGORY");
+            line.vatCategory = l.VatCategory;
             if (!seriesExemption.isEmpty()) {
                 if (type == u"3.1")
                     line.vatCategory = QStringLiteral("8");
                 else
                     line.vatExemptionCategory = seriesExemption;
             } else {
-                line.vatExemptionCategory = l.Text("D_VATEXEMPTIONCATEGORY");
+                line.vatExemptionCategory = l.Exemption;
             }
             if (!zeroValues && fee8) {
                 line.feesPercentCategory = QStringLiteral("8");
                 line.recType = QStringLiteral("2");
             }
-            inv.invoiceDetails.push_back(std::move(line));
-        }
-    } else {
-        fb::Query &lines = d->Open(d->itemSaleQry2, ItemSale2Sql(), rcId, rcPos);
-        while (lines.next()) {
-            const TRow l(lines);
-            const int kind = l.Integer("IS_KIND");
-            if (kind != 0 && kind < 20) {
-                // An adjustment joins the line before it; with none it has nothing to join.
-                if (inv.invoiceDetails.empty())
-                    continue;
-                TInvoiceDetails &previous = inv.invoiceDetails.back();
-                previous.netValue = FloatToXml(XmlToFloat(previous.netValue) + l.Number("D_NETVALUE"));
-                previous.vatAmount = FloatToXml(XmlToFloat(previous.vatAmount) + l.Number("D_VATAMOUNT"));
-                if (!previous.incomeClassification.empty())
-                    previous.incomeClassification.front().amount = previous.netValue;
-                continue;
-            }
-            TInvoiceDetails line;
-            line.lineNumber = QString::number(inv.invoiceDetails.size() + 1);
-            line.netValue = FloatToXml(l.Number("D_NETVALUE"));
-            line.quantity = FloatToXml(l.Number("D_QUANTITY"));
-            line.vatAmount = FloatToXml(l.Number("D_VATAMOUNT"));
-            line.vatCategory = type == u"9.3" ? QStringLiteral("8") : l.Text("D_VATCATEGORY");
-            line.lineComments = l.Text("D_LINECOMMENT");
-            line.measurementUnit = l.Text("D_MESUREMENTUNIT");
-            line.itemCode = l.Text("D_ITEMCODE");
-            line.itemDescr = l.Text("D_ITEMDESCR");
-            line.TaricNo = l.Text("D_TARICNO");
+        } else {
+            const TItemShown &item = shown[l.Source];
+            line.netValue = net;
+            line.quantity = FloatToXml(l.Quantity);
+            line.vatCategory = type == u"9.3" ? QStringLiteral("8") : l.VatCategory;
+            line.lineComments = item.Comment;
+            line.measurementUnit = item.Unit;
+            line.itemCode = item.Code;
+            line.itemDescr = item.Description;
+            line.TaricNo = item.TaricNo;
             if (type != u"9.3")
-                line.vatExemptionCategory = l.Text("D_VATEXEMPTIONCATEGORY");
-            if (l.Text("FCT_CODE") != u"8") {
+                line.vatExemptionCategory = l.Exemption;
+            if (!fee8) {
                 line.incomeClassification.push_back(
-                    {l.Text("D_CLASSIFICATIONTYPE"),
-                     type == u"9.3" ? QStringLiteral("category3") : l.Text("D_CLASSIFICATIONCATEGORY"),
-                     line.netValue, {}});
+                    {l.ClassType, type == u"9.3" ? QStringLiteral("category3") : l.ClassCategory, line.netValue, {}});
             } else {
                 line.feesPercentCategory = QStringLiteral("8");
                 line.recType = QStringLiteral("2");
             }
-            inv.invoiceDetails.push_back(std::move(line));
         }
+        inv.invoiceDetails.push_back(std::move(line));
     }
 
     // The summary: what the lines and the tax entries above send, added up.
@@ -457,5 +447,13 @@ QByteArray TMyDataInvoiceBuilder::BuildInvoice(int rcId, int rcPos)
     // 8. The text.
     d->writer->Invoices = {inv};
     XmlText = PrettyPrintXml(d->writer->GetXML(), 3);
+    // Nothing the platform's schema refuses is sent: an invoice that fails it is
+    // refused here with the schema's words. Without the schema file nothing can be
+    // checked, and the platform's own check answers.
+    if (Refusal.isEmpty() && QFileInfo(XsdFile).isFile()) {
+        const QString errors = d->writer->Validate();
+        if (!errors.isEmpty())
+            Refusal = SchemaRefusal(inv, errors);
+    }
     return GreekLettersToUtf8(XmlText);
 }

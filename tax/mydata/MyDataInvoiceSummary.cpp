@@ -1,5 +1,7 @@
 #include "MyDataInvoiceSummary.h"
 
+#include <documents/model/PlatformLines.h>
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -82,18 +84,25 @@ void SumInvoiceLines(TInvoice &invoice)
 
 QString VatCategoryText(const QString &vatCategory)
 {
-    static const char *const rates[] = { "24%", "13%", "6%", "17%", "9%", "4%", "0%" };
-    bool ok = false;
-    const int category = vatCategory.toInt(&ok);
-    if (ok && category >= 1 && category <= 7)
-        return QString::fromLatin1(rates[category - 1]);
-    if (ok && category == 8)
-        return tr("χωρίς ΦΠΑ");
-    return vatCategory;
+    return PlatformVatCategoryText(vatCategory);
 }
+
+namespace {
+
+QString DocumentName(const TInvoice &invoice)
+{
+    const TInvoiceHeader &h = invoice.invoiceHeader;
+    return QString(h.series + u' ' + h.aa).trimmed();
+}
+
+} // namespace
 
 QString InvoiceRefusal(const TInvoice &invoice)
 {
+    if (invoice.invoiceDetails.empty())
+        return tr("Το παραστατικό %1 δεν μπορεί να σταλεί στην ΑΑΔΕ: δεν έχει καμία γραμμή, γιατί οι πωλήσεις και οι "
+                  "επιστροφές του αλληλοαναιρούνται, και η ΑΑΔΕ δεν δέχεται παραστατικό χωρίς γραμμές.")
+            .arg(DocumentName(invoice));
     QStringList lines;
     for (const TInvoiceDetails &line : invoice.invoiceDetails) {
         bool negative = Cents(line.netValue) < 0 || Cents(line.vatAmount) < 0;
@@ -119,9 +128,8 @@ QString InvoiceRefusal(const TInvoice &invoice)
         summary << tr("- Πληρωμή: %1").arg(invoice.paymentMethods.amount);
     if (lines.isEmpty() && summary.isEmpty())
         return {};
-    const TInvoiceHeader &h = invoice.invoiceHeader;
     QString text = tr("Το παραστατικό %1 δεν μπορεί να σταλεί στην ΑΑΔΕ, που δεν δέχεται αρνητικά ποσά:")
-                       .arg(QString(h.series + u' ' + h.aa).trimmed());
+                       .arg(DocumentName(invoice));
     for (const QString &line : lines + summary)
         text += QStringLiteral("\r\n") + line;
     text += QStringLiteral("\r\n");
@@ -129,4 +137,10 @@ QString InvoiceRefusal(const TInvoice &invoice)
                                   "πιστωτικό παραστατικό.")
                              : tr("Ένα ποσό του παραστατικού είναι αρνητικό.");
     return text;
+}
+
+QString SchemaRefusal(const TInvoice &invoice, const QString &errors)
+{
+    return tr("Το παραστατικό %1 δεν στάλθηκε στην ΑΑΔΕ: δεν περνά τον έλεγχο του σχήματός της:").arg(DocumentName(invoice))
+        + QStringLiteral("\r\n") + errors.trimmed();
 }

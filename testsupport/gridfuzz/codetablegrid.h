@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A VAT category's code of the accepted form: its first character 1 to 8, A to H, a to h, Α to Θ
 // or α to θ (an empty code is left to the row's own rules).
@@ -90,12 +91,22 @@ public:
             input.Click(m_form->BtnOK).Play();
             break;
         case TGridStep::Close:
-            Answer(step.Yes);
+            Answer(step.Yes, step.Stay);
             if (m_frame)
                 input.Click([this] { return m_frame->CloseButton(m_form); }).Play();
             else
                 m_form->close();
             QTest::qWait(3 * Interval);
+            Answer(true);
+            break;
+        case TGridStep::Escape:
+            Answer(true, step.Stay);
+            input.Keys(QStringLiteral("{Esc}")).Play();
+            Answer(true);
+            break;
+        case TGridStep::Cancel:
+            Answer(true, false, step.Yes);
+            input.Click(m_form->BtnCancel).Play();
             Answer(true);
             break;
         default:
@@ -121,12 +132,22 @@ public:
     QStringList Messages() const override { return m_answers.Texts(); }
 
 private:
-    // The save question is answered yes (or no); every other box takes Yes.
-    void Answer(bool yes)
+    // The save question is answered yes (or no), or "Ακύρωση" once (stay: a second one takes
+    // Yes, as a clerk asked again presses Enter); the cancel question ("Να ακυρωθούν οι μεταβολές
+    // ;") is answered cancel; every other box takes Yes.
+    void Answer(bool yes, bool stay = false, bool cancel = true)
     {
-        m_answers.Rule = [yes](const MessageRequest &request) -> std::optional<int> {
-            if (request.text == u"Να καταχωρηθούν οι μεταβολές;" || request.text == u"Να καταχωρηθεί η εγγραφή;")
+        auto stayed = std::make_shared<bool>(false);
+        m_answers.Rule = [yes, stay, cancel, stayed](const MessageRequest &request) -> std::optional<int> {
+            if (request.text == u"Να καταχωρηθούν οι μεταβολές;" || request.text == u"Να καταχωρηθεί η εγγραφή;") {
+                if (stay && !*stayed) {
+                    *stayed = true;
+                    return mrCancel;
+                }
                 return yes ? mrYes : mrNo;
+            }
+            if (request.text == u"Να ακυρωθούν οι μεταβολές ;" || request.text == u"Να ακυρωθεί η εγγραφή ;")
+                return cancel ? mrYes : mrNo;
             return mrYes;
         };
     }

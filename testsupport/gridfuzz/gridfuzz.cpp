@@ -116,6 +116,12 @@ void PlayStep(TGridUnderTest &grid, const TGridModel &model, const TGridStep &st
         input.Keys(QStringLiteral("{Ins}"));
         break;
     case TGridStep::Escape:
+        // An Escape whose question is answered "Ακύρωση" is the window's to answer so.
+        if (step.Stay) {
+            grid.Command(step);
+            QApplication::processEvents();
+            return;
+        }
         input.Keys(QStringLiteral("{Esc}"));
         break;
     case TGridStep::Click: {
@@ -183,6 +189,11 @@ TGridSteps StartSteps(TGridUnderTest &grid, TGridStart start, std::mt19937 &rand
     TGridSteps steps;
     if (start == TGridStart::Opened)
         return steps;
+    if (start == TGridStart::InsertSlowly) {
+        TGridStep pace { TGridStep::Pace };
+        pace.Row = PersonsPace;
+        steps.push_back(pace);
+    }
     std::unique_ptr<TGridModel> model = grid.NewModel();
     if (model->HasEditCommand())
         steps.push_back({ TGridStep::Edit });
@@ -218,7 +229,28 @@ TGridSteps StartSteps(TGridUnderTest &grid, TGridStart start, std::mt19937 &rand
         steps.push_back({ TGridStep::Tab });
         model = ModelAfter(grid, steps);
     }
-    steps.push_back({ TGridStep::Insert });
+    switch (start) {
+    case TGridStart::EscapeStays: {
+        TGridStep escape { TGridStep::Escape };
+        escape.Stay = true;
+        steps.push_back(escape);
+        break;
+    }
+    case TGridStart::Cancelled:
+        steps.push_back({ TGridStep::Cancel });
+        break;
+    case TGridStart::InsertSlowly: {
+        steps.push_back({ TGridStep::Insert });
+        // The sequence drawn after it goes at the run's pace.
+        TGridStep pace { TGridStep::Pace };
+        pace.Row = 0;
+        steps.push_back(pace);
+        break;
+    }
+    default:
+        steps.push_back({ TGridStep::Insert });
+        break;
+    }
     return steps;
 }
 
@@ -237,6 +269,12 @@ QString StartName(TGridStart start)
         return QStringLiteral("Down from the last row");
     case TGridStart::InsertOnAppended:
         return QStringLiteral("Insert on an appended row");
+    case TGridStart::InsertSlowly:
+        return QStringLiteral("Insert at a person's pace");
+    case TGridStart::EscapeStays:
+        return QStringLiteral("Escape answered Ακύρωση");
+    case TGridStart::Cancelled:
+        return QStringLiteral("Ακύρωση");
     }
     return {};
 }
@@ -253,8 +291,11 @@ QList<TGridStart> GridStarts(TGridUnderTest &grid)
     starts << TGridStart::LastCell;
     if (vocabulary.contains(TGridStep::Down))
         starts << TGridStart::DownFromLast;
-    if (vocabulary.contains(TGridStep::Down) && vocabulary.contains(TGridStep::Tab) && vocabulary.contains(TGridStep::Insert))
-        starts << TGridStart::InsertOnAppended;
+    const bool appends = vocabulary.contains(TGridStep::Down) && vocabulary.contains(TGridStep::Tab);
+    if (appends && vocabulary.contains(TGridStep::Insert))
+        starts << TGridStart::InsertOnAppended << TGridStart::InsertSlowly;
+    if (appends && model->HasCancelCommand())
+        starts << TGridStart::EscapeStays << TGridStart::Cancelled;
     // A start the rules leave open (none so far) is no start of this grid.
     starts.removeIf([&grid](TGridStart start) {
         std::mt19937 random(1);
@@ -296,6 +337,9 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
     QApplication::setKeyboardInputInterval(60 * 1000);
     const auto restoreInterval = qScopeGuard([keyboardInterval] { QApplication::setKeyboardInputInterval(keyboardInterval); });
     grid.Open();
+    // The steps after a {Pace} step go at its pace; the run's own comes back at the end.
+    const int runInterval = grid.Interval;
+    const auto restorePace = qScopeGuard([&grid, runInterval] { grid.Interval = runInterval; });
     QStringList trace;
     // Played where the window takes them (a modal dialog's own loop).
     grid.Play([&] {
@@ -322,6 +366,12 @@ TSequenceResult RunSequence(TGridUnderTest &grid, const TGridSteps &steps)
                     result.Ambiguity = QStringLiteral("after step %1: no empty area under the last row to click").arg(i);
                     break;
                 }
+            }
+            if (step.Kind == TGridStep::Pace) {
+                // A person's pace is a display's: offscreen every step goes at the run's.
+                grid.Interval = step.Row > 0 && RealInput() ? step.Row : runInterval;
+                model->Apply(step);
+                continue;
             }
             const TGridModel &before = *model;
             PlayStep(grid, before, step);

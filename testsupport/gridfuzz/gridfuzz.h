@@ -82,7 +82,13 @@ enum class TGridStart
     LastCell,         // then a click on the last row's last cell typed into
     DownFromLast,     // then Down from it, which starts a row
     InsertOnAppended, // then that row typed, Tab past its last cell appending one, and Insert on it
+    InsertSlowly,     // the same at a person's pace (300 ms between the keys and clicks)
+    EscapeStays,      // that row typed and appended, then Escape, its save question answered Ακύρωση
+    Cancelled,        // that row typed and appended, then the window's Ακύρωση answered Ναι
 };
+
+// The pace of a start played as a person plays it (InsertSlowly), in milliseconds.
+constexpr int PersonsPace = 300;
 
 // The start's name as a report gives it ("Down from the last row").
 QString StartName(TGridStart start);

@@ -17,12 +17,13 @@ void TGridModel::Apply(const TGridStep &step)
     // Keys typed with the focus on a button (where an Escape sent it) are the button's; the
     // generator types none there, and a shrunk sequence that does is not compared.
     const bool key = step.Kind != TGridStep::Click && step.Kind != TGridStep::ClickUnder && step.Kind != TGridStep::Edit
-                     && step.Kind != TGridStep::Ok
-                     && step.Kind != TGridStep::Close && step.Kind != TGridStep::Delete;
+                     && step.Kind != TGridStep::Ok && step.Kind != TGridStep::Close && step.Kind != TGridStep::Delete
+                     && step.Kind != TGridStep::Cancel && step.Kind != TGridStep::Pace;
     if (key && !m_focused) {
         Ambiguous(QStringLiteral("keys with the focus on a button"));
         return;
     }
+    m_stay = step.Stay;
     switch (step.Kind) {
     case TGridStep::Type:
         TypeText(step.Text);
@@ -70,7 +71,19 @@ void TGridModel::Apply(const TGridStep &step)
     case TGridStep::Close:
         CloseCommand(step.Yes);
         break;
+    case TGridStep::Cancel:
+        CancelCommand(step.Yes);
+        break;
+    case TGridStep::Pace:
+        break;
     }
+    m_stay = false;
+}
+
+void TGridModel::CancelCommand(bool yes)
+{
+    Q_UNUSED(yes);
+    Ambiguous(QStringLiteral("Ακύρωση, which this grid's rules do not say"));
 }
 
 QStringList TGridModel::Stored() const
@@ -793,10 +806,55 @@ void TCodeTableModel::EscapeKey()
     }
     if (!Settle())
         return;
-    if (Modified())
+    if (Modified()) {
         Shown << QStringLiteral("Να καταχωρηθούν οι μεταβολές;");
+        // "Ακύρωση": the window stays with what was typed, asked nothing more.
+        if (m_stay) {
+            StayAfterQuestion();
+            return;
+        }
+    }
     if (Save())
         m_closed = true;
+}
+
+void TCodeTableModel::StayAfterQuestion()
+{
+    // The focus comes back into the grid, which opens its cursor's cell, its text selected.
+    if (!m_rows.empty())
+        MoveTo(std::min(m_row, static_cast<int>(m_rows.size()) - 1), m_column);
+}
+
+void TCodeTableModel::CancelCommand(bool yes)
+{
+    // A click on a button while a list is open only closes the list.
+    if (m_listOpen) {
+        HoldList();
+        return;
+    }
+    // The focus leaving the cell for the button takes it: a value refused keeps the cursor
+    // there, and the click is not heard.
+    if (!TakeCell())
+        return;
+    if (Modified()) {
+        Shown << QStringLiteral("Να ακυρωθούν οι μεταβολές ;");
+        // Answered No: nothing changes, and the focus comes back into the cursor's cell.
+        if (!yes) {
+            MoveTo(m_row, m_column);
+            return;
+        }
+    }
+    // Every change since the last save goes: the rows as stored, the cursor on the row it was on
+    // (the last one when that row went) from its first cell.
+    m_rows = m_committed;
+    Reread();
+    if (m_rows.empty()) {
+        m_row = 0;
+        CloseEditor();
+        return;
+    }
+    const int row = std::min(m_row, static_cast<int>(m_rows.size()) - 1);
+    MoveTo(row, FirstStop(row));
 }
 
 void TCodeTableModel::EditCommand()
@@ -827,6 +885,10 @@ void TCodeTableModel::CloseCommand(bool yes)
         return;
     if (Modified()) {
         Shown << QStringLiteral("Να καταχωρηθούν οι μεταβολές;");
+        if (m_stay) {
+            StayAfterQuestion();
+            return;
+        }
         if (yes && !Save())
             return;
     }

@@ -67,6 +67,8 @@ public:
     virtual QList<TGridStep::TKind> Vocabulary() const = 0;
     // The window has "Μεταβολή", which a clerk may give before anything else.
     virtual bool HasEditCommand() const { return false; }
+    // The window has "Ακύρωση", and its Escape asks the save question of a code table.
+    virtual bool HasCancelCommand() const { return false; }
     // A value to type into the cursor's cell as step serial of a sequence (now and then one
     // the cell refuses); empty where nothing is typed.
     virtual QString ValueFor(std::mt19937 &random, int serial) const;
@@ -100,6 +102,8 @@ protected:
     virtual void EditCommand() {}
     virtual void OkCommand() = 0;
     virtual void CloseCommand(bool yes) = 0;
+    // The window's "Ακύρωση", its question answered yes or no.
+    virtual void CancelCommand(bool yes);
 
     // Why the cell refuses text for row (empty: it takes it).
     virtual QString Refusal(int row, int column, const QString &text) const;
@@ -165,6 +169,8 @@ protected:
     QString m_search;
     bool m_focused = true;
     bool m_closed = false;
+    // The step being applied answers its save question "Ακύρωση" (TGridStep::Stay).
+    bool m_stay = false;
     // A click into the open cell put the caret where it landed: where keys go next is open.
     bool m_caretPlaced = false;
     int m_lastKey = 0;
@@ -192,7 +198,9 @@ struct TCodeTableRules
 // A code table edited in its grid (T_AForm): Down on the last row, Tab from its last cell and
 // a key on an empty table start a row, Enter walks and stays on the last cell, Insert saves and
 // starts a row, the delete command deletes the current row, Escape puts a typed cell back or
-// saves and closes, OK saves and closes, a close asks the save question.
+// saves and closes, OK saves and closes, a close asks the save question; "Ακύρωση" to that
+// question keeps the window on the rows typed; the window's "Ακύρωση" drops every change since
+// the last save once its question is answered Yes.
 class TCodeTableModel : public TGridModel
 {
 public:
@@ -200,6 +208,7 @@ public:
 
     QList<TGridStep::TKind> Vocabulary() const override;
     bool HasEditCommand() const override { return true; }
+    bool HasCancelCommand() const override { return true; }
     QString ValueFor(std::mt19937 &random, int serial) const override;
 
 protected:
@@ -216,6 +225,7 @@ protected:
     void EditCommand() override;
     void OkCommand() override;
     void CloseCommand(bool yes) override;
+    void CancelCommand(bool yes) override;
     QString Refusal(int row, int column, const QString &text) const override;
     void MoveTo(int row, int column) override;
     QString NewCell(int column) const override;
@@ -239,6 +249,8 @@ private:
     bool Save();
     bool Modified() const;
     void Reread();
+    // Ακύρωση answered to the save question: the window stays on what was typed.
+    void StayAfterQuestion();
 
     TCodeTableRules m_rules;
 };

@@ -35,7 +35,17 @@ QString StepsText(const TGridSteps &steps)
             text += QStringLiteral("{@_.%1}").arg(step.Column);
             break;
         case TGridStep::Close:
-            text += step.Yes ? QStringLiteral("{Close:Yes}") : QStringLiteral("{Close:No}");
+            text += step.Stay ? QStringLiteral("{Close:Cancel}")
+                              : step.Yes ? QStringLiteral("{Close:Yes}") : QStringLiteral("{Close:No}");
+            break;
+        case TGridStep::Cancel:
+            text += step.Yes ? QStringLiteral("{Cancel:Yes}") : QStringLiteral("{Cancel:No}");
+            break;
+        case TGridStep::Escape:
+            text += step.Stay ? QStringLiteral("{Esc:Cancel}") : QStringLiteral("{Esc}");
+            break;
+        case TGridStep::Pace:
+            text += QStringLiteral("{Pace:%1}").arg(step.Row);
             break;
         default:
             for (const TNamedStep &named : NamedSteps) {
@@ -67,10 +77,23 @@ TGridSteps ParseSteps(const QString &text)
             click.Row = at.value(0).toInt();
             click.Column = at.value(1).toInt();
             steps.push_back(click);
-        } else if (name == u"Close:Yes" || name == u"Close:No") {
+        } else if (name == u"Close:Yes" || name == u"Close:No" || name == u"Close:Cancel") {
             TGridStep close { TGridStep::Close };
             close.Yes = name == u"Close:Yes";
+            close.Stay = name == u"Close:Cancel";
             steps.push_back(close);
+        } else if (name == u"Cancel:Yes" || name == u"Cancel:No") {
+            TGridStep cancel { TGridStep::Cancel };
+            cancel.Yes = name == u"Cancel:Yes";
+            steps.push_back(cancel);
+        } else if (name == u"Esc:Cancel") {
+            TGridStep escape { TGridStep::Escape };
+            escape.Stay = true;
+            steps.push_back(escape);
+        } else if (name.startsWith(u"Pace:")) {
+            TGridStep pace { TGridStep::Pace };
+            pace.Row = name.mid(5).toInt();
+            steps.push_back(pace);
         } else {
             const auto named = std::find_if(std::begin(NamedSteps), std::end(NamedSteps),
                 [&name](const TNamedStep &each) { return name == QLatin1String(each.Name); });

@@ -24,6 +24,8 @@ struct TGridStep
         Edit,   // the window's "Μεταβολή"
         Ok,     // the window's "Αποδοχή"
         Close,  // the window closed, the save question answered Yes (or No)
+        Cancel, // the window's "Ακύρωση", the question it asks answered Yes (or No)
+        Pace,   // the steps after it played Row milliseconds apart (0: at the run's own pace)
     };
 
     TGridStep() = default;
@@ -34,6 +36,9 @@ struct TGridStep
     int Row = 0;
     int Column = 0;
     bool Yes = true;
+    // Escape or a close whose save question is answered "Ακύρωση" (the box's Cancel): a second
+    // question of the same step would be answered Yes, as a clerk presses Enter on it.
+    bool Stay = false;
 
     bool operator==(const TGridStep &other) const = default;
 };
@@ -42,8 +47,11 @@ using TGridSteps = std::vector<TGridStep>;
 
 // The steps written as a case keeps them: characters type themselves, {Tab} {Enter} {Up}
 // {Down} {Ins} {Esc} {Delete} {Edit} {Ok} {Close:Yes} {Close:No} are the keys and
-// commands, {@r.c} clicks row r's cell of model column c, {@_.c} the grid's empty area under
-// its last row in model column c.
+// commands, {Esc:Cancel} and {Close:Cancel} an Escape and a close whose save question is
+// answered "Ακύρωση", {Cancel:Yes} {Cancel:No} the window's "Ακύρωση" with its question
+// answered, {Pace:300} plays the steps after it 300 ms apart ({Pace:0} at the run's pace),
+// {@r.c} clicks row r's cell of model column c, {@_.c} the grid's empty area under its last
+// row in model column c.
 QString StepsText(const TGridSteps &steps);
 // Kept sequences written as StepsText writes them, as a list.
 template <size_t N>

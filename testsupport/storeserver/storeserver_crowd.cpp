@@ -52,6 +52,20 @@ bool IsRefusal(const std::string &answer)
         && answer.find("\r\nRetry-After: 5\r\n") != std::string::npos;
 }
 
+std::string HandshakeAndAsk(TRawTlsPeer &peer)
+{
+    if (!peer.Handshake(20s))
+        return peer.WasReset() ? "reset in the handshake" : "handshake failed";
+    if (!peer.Send(UsersRequest()))
+        return "reset while sending";
+    const std::string answer = peer.ReadUntilClosed(20s);
+    return StatusLine(answer) == "HTTP/1.1 200 OK" ? "200"
+        : IsRefusal(answer)                           ? "503 with Retry-After"
+        : peer.WasReset()                             ? "reset after the request"
+        : answer.empty()                              ? "closed without an answer"
+                                                      : StatusLine(answer);
+}
+
 std::string Ask(int port, const std::string &from, const std::string &request, std::chrono::milliseconds limit)
 {
     TRawTlsPeer peer;
@@ -175,24 +189,31 @@ std::string ClientGreeting()
     return greeting;
 }
 
+namespace {
+
+// A non-blocking connection to the server from the loopback address; -1 when none could be begun.
+int ConnectFrom(const std::string &from, const sockaddr_in &server)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in source {};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) != 0
+        || (::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0 && errno != EINPROGRESS)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 TGreetingCrowd::TGreetingCrowd(int port, int peers, std::vector<std::string> addresses,
                                std::chrono::milliseconds interval)
 {
-    m_thread = std::thread([this, port, peers, addresses = std::move(addresses), interval] {
-        run(port, peers, addresses, interval);
-    });
-}
-
-TGreetingCrowd::~TGreetingCrowd()
-{
-    Stop();
-}
-
-void TGreetingCrowd::Stop()
-{
-    m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    start([this, port, peers, addresses = std::move(addresses), interval] { run(port, peers, addresses, interval); });
 }
 
 void TGreetingCrowd::run(int port, int peers, std::vector<std::string> addresses, std::chrono::milliseconds interval)
@@ -212,19 +233,9 @@ void TGreetingCrowd::run(int port, int peers, std::vector<std::string> addresses
     server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const auto connectPeer = [&](Peer &peer, size_t index) {
         peer = Peer {};
-        peer.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        peer.fd = ConnectFrom(addresses[index % addresses.size()], server);
         if (peer.fd < 0)
             return;
-        sockaddr_in source {};
-        source.sin_family = AF_INET;
-        ::inet_pton(AF_INET, addresses[index % addresses.size()].c_str(), &source.sin_addr);
-        if (::bind(peer.fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) != 0
-            || (::connect(peer.fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0
-                && errno != EINPROGRESS)) {
-            ::close(peer.fd);
-            peer.fd = -1;
-            return;
-        }
         ++m_connections;
         ++m_open;
     };
@@ -297,6 +308,117 @@ void TGreetingCrowd::run(int port, int peers, std::vector<std::string> addresses
     m_open = 0;
 }
 
+TSessionCrowd::TSessionCrowd(int port, int peers, std::vector<std::string> addresses,
+                             std::optional<std::chrono::milliseconds> headAfter, bool comeBack)
+    : m_comeBack(comeBack)
+{
+    start([this, port, peers, addresses = std::move(addresses), headAfter] { run(port, peers, addresses, headAfter); });
+}
+
+void TSessionCrowd::run(int port, int peers, std::vector<std::string> addresses,
+                        std::optional<std::chrono::milliseconds> headAfter)
+{
+    SSL_CTX *context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
+    // A device that is not listed, without the service account: answered 403.
+    const std::string request = "GET /api.kestrano/v1/store/users HTTP/1.1\r\nHost: localhost\r\ndeviceid: PEER-1\r\n\r\n";
+    struct Peer
+    {
+        int fd = -1;
+        SSL *ssl = nullptr;
+        bool shaken = false;
+        bool sent = false;
+        std::chrono::steady_clock::time_point sendAt;
+    };
+    std::vector<Peer> crowd(static_cast<size_t>(peers));
+    // Those that were let go and do not come back.
+    std::vector<bool> gone(crowd.size(), false);
+    sockaddr_in server {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto close = [&](Peer &peer) {
+        if (peer.ssl)
+            SSL_free(peer.ssl);
+        if (peer.fd >= 0)
+            ::close(peer.fd);
+        peer = Peer {};
+        gone[static_cast<size_t>(&peer - crowd.data())] = !m_comeBack;
+    };
+    const auto connectPeer = [&](Peer &peer, size_t index) {
+        peer.fd = ConnectFrom(addresses[index % addresses.size()], server);
+        if (peer.fd < 0)
+            return;
+        peer.ssl = SSL_new(context);
+        SSL_set_fd(peer.ssl, peer.fd);
+        SSL_set_connect_state(peer.ssl);
+        ++m_connections;
+    };
+    std::vector<pollfd> polled;
+    std::vector<size_t> which;
+    char dropped[4096];
+    while (!m_stop) {
+        polled.clear();
+        which.clear();
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            Peer &peer = crowd[i];
+            if (peer.fd < 0 && gone[i])
+                continue;
+            if (peer.fd < 0) {
+                connectPeer(peer, i);
+                if (peer.fd < 0)
+                    continue;
+            }
+            if (peer.shaken && headAfter && !peer.sent && now >= peer.sendAt) {
+                peer.sent = SSL_write(peer.ssl, request.data(), static_cast<int>(request.size())) > 0;
+                if (!peer.sent) {
+                    ++m_letGo;
+                    close(peer);
+                    continue;
+                }
+            }
+            polled.push_back({peer.fd, static_cast<short>(POLLIN | POLLRDHUP | (peer.shaken ? 0 : POLLOUT)), 0});
+            which.push_back(i);
+        }
+        ::poll(polled.data(), polled.size(), 10);
+        for (size_t k = 0; k < polled.size(); ++k) {
+            Peer &peer = crowd[which[k]];
+            if (polled[k].revents == 0)
+                continue;
+            if (!peer.shaken) {
+                const int result = SSL_do_handshake(peer.ssl);
+                if (result == 1) {
+                    peer.shaken = true;
+                    peer.sendAt = std::chrono::steady_clock::now() + headAfter.value_or(std::chrono::milliseconds(0));
+                    ++m_handshakes;
+                } else {
+                    const int error = SSL_get_error(peer.ssl, result);
+                    if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+                        ++m_letGo;
+                        close(peer);
+                    }
+                }
+                ERR_clear_error();
+                continue;
+            }
+            // The answer (or the close) is read and dropped; the peer then comes again.
+            const int n = SSL_read(peer.ssl, dropped, sizeof dropped);
+            if (n <= 0) {
+                const int error = SSL_get_error(peer.ssl, n);
+                if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
+                    m_letGo += peer.sent ? 0 : 1;
+                    close(peer);
+                }
+                ERR_clear_error();
+            }
+        }
+    }
+    for (Peer &peer : crowd)
+        close(peer);
+    SSL_CTX_free(context);
+}
+
 std::string TStormAnswers::Text() const
 {
     std::string text;
@@ -324,7 +446,13 @@ StormAttempt AttemptOnce(int port, const TStormClient &client, std::chrono::mill
 {
     StormAttempt attempt;
     TRawTlsPeer peer;
-    const bool connected = peer.Connect(port, true, client.From.c_str(), 30s);
+    bool connected = false;
+    if (client.HeldBack.count() == 0) {
+        connected = peer.Connect(port, true, client.From.c_str(), 30s);
+    } else if (peer.Connect(port, false, client.From.c_str(), 30s)) {
+        std::this_thread::sleep_for(client.HeldBack);
+        connected = peer.Handshake(30s);
+    }
     attempt.Silent = peer.SilentAfterConnect() >= silentFor;
     if (!connected) {
         attempt.Connected = false;
@@ -365,7 +493,7 @@ void Count(TStormAnswers &answers, const StormAttempt &attempt)
 } // namespace
 
 TStormResult RunStorm(int port, const std::vector<TStormClient> &clients, int attempts,
-                      std::chrono::milliseconds silentFor)
+                      std::chrono::milliseconds silentFor, int rounds)
 {
     TStormResult result;
     std::mutex mutex;
@@ -375,14 +503,20 @@ TStormResult RunStorm(int port, const std::vector<TStormClient> &clients, int at
     for (const TStormClient &client : clients)
         threads.emplace_back([&, client] {
             ready.arrive_and_wait();
+            int served = 0;
             for (int n = 0; n < attempts; ++n) {
                 const StormAttempt attempt = AttemptOnce(port, client, silentFor);
                 {
                     const std::lock_guard lock(mutex);
-                    if (n == 0)
+                    if (n == 0 && served == 0)
                         Count(result.First, attempt);
                     Count(result.All, attempt);
                     if (attempt.Status != 0 && attempt.Status != 503) {
+                        if (++served < rounds) {
+                            // It asks again at once, with its tries afresh.
+                            n = -1;
+                            continue;
+                        }
                         ++result.Served;
                         return;
                     }

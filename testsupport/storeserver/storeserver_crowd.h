@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,6 +30,12 @@ std::string StatusLine(const std::string &answer);
 std::string UsersRequest();
 // The answer is 503 with "Retry-After: 5".
 bool IsRefusal(const std::string &answer);
+// What a peer connected without its handshake gets once it goes on: its
+// handshake, the listed handheld's request and the answer; one of "200", "503
+// with Retry-After", "reset in the handshake", "handshake failed", "reset while
+// sending", "reset after the request", "closed without an answer", or the
+// status line of another answer.
+std::string HandshakeAndAsk(TRawTlsPeer &peer);
 // A request sent in full by a raw peer from the given address: its answer (empty
 // when the connection or the handshake failed).
 std::string Ask(int port, const std::string &from, const std::string &request,
@@ -96,15 +103,37 @@ std::string ClientGreeting();
 // interval of zero, the whole of it at once and then nothing more), from the
 // addresses in turn, and connect again as soon as the server lets them go; from
 // a thread of their own, until stopped. None ever gets a handshake through.
-class TGreetingCrowd final
+// The thread a crowd of peers runs on, until stopped; a crowd stops it before
+// its own members go.
+class TCrowdThread
+{
+public:
+    TCrowdThread(const TCrowdThread &) = delete;
+    TCrowdThread &operator=(const TCrowdThread &) = delete;
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+protected:
+    TCrowdThread() = default;
+    ~TCrowdThread() { Stop(); }
+    template <typename Run> void start(Run run) { m_thread = std::thread(std::move(run)); }
+
+    std::atomic<bool> m_stop { false };
+
+private:
+    std::thread m_thread;
+};
+
+class TGreetingCrowd final : public TCrowdThread
 {
 public:
     TGreetingCrowd(int port, int peers, std::vector<std::string> addresses, std::chrono::milliseconds interval);
-    ~TGreetingCrowd();
-    TGreetingCrowd(const TGreetingCrowd &) = delete;
-    TGreetingCrowd &operator=(const TGreetingCrowd &) = delete;
+    ~TGreetingCrowd() { Stop(); }
 
-    void Stop();
     // Connections made so far, those the server let go, and those open now.
     int Connections() const { return m_connections; }
     int LetGo() const { return m_letGo; }
@@ -113,11 +142,35 @@ public:
 private:
     void run(int port, int peers, std::vector<std::string> addresses, std::chrono::milliseconds interval);
 
-    std::atomic<bool> m_stop { false };
     std::atomic<int> m_connections { 0 };
     std::atomic<int> m_letGo { 0 };
     std::atomic<int> m_open { 0 };
-    std::thread m_thread;
+};
+
+// Peers that each finish the TLS handshake and then say nothing, or (with a
+// head delay) send the request of a device that is not listed that long after
+// the handshake and read its answer; from the addresses in turn, each (with
+// comeBack) connecting again as soon as the server lets it go or has answered
+// it; from a thread of their own, until stopped.
+class TSessionCrowd final : public TCrowdThread
+{
+public:
+    TSessionCrowd(int port, int peers, std::vector<std::string> addresses,
+                  std::optional<std::chrono::milliseconds> headAfter = std::nullopt, bool comeBack = true);
+    ~TSessionCrowd() { Stop(); }
+    // Connections made so far, handshakes finished, and connections the server
+    // let go before an answer.
+    int Connections() const { return m_connections; }
+    int Handshakes() const { return m_handshakes; }
+    int LetGo() const { return m_letGo; }
+
+private:
+    void run(int port, int peers, std::vector<std::string> addresses, std::optional<std::chrono::milliseconds> headAfter);
+
+    const bool m_comeBack;
+    std::atomic<int> m_connections { 0 };
+    std::atomic<int> m_handshakes { 0 };
+    std::atomic<int> m_letGo { 0 };
 };
 
 // One client of a storm: its address and its whole request (head and body).
@@ -125,6 +178,9 @@ struct TStormClient
 {
     std::string From;
     std::shared_ptr<const std::string> Request;
+    // How long its own machine holds it back between its connection and its
+    // TLS greeting, at each attempt.
+    std::chrono::milliseconds HeldBack {0};
 };
 
 // What a storm's clients got, by kind: answers by status (503 only with
@@ -157,6 +213,8 @@ struct TStormResult
 // own, and reads the answer until the server closes; one that sent nothing for
 // silentFor after connecting counts as silent. A client answered 503
 // with Retry-After waits that long and asks again; one reset or left without
-// an answer asks again at once; each at most attempts times.
+// an answer asks again at once; each at most attempts times. A client served
+// asks again at once until it was served rounds times (Served counts those
+// served every round).
 TStormResult RunStorm(int port, const std::vector<TStormClient> &clients, int attempts,
-                      std::chrono::milliseconds silentFor);
+                      std::chrono::milliseconds silentFor, int rounds = 1);

@@ -35,6 +35,14 @@ void WriteAll(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// Ends the connector's run: its files take their names.
+void Publish(TRemoteDbaseDM &connector)
+{
+    QString error;
+    EXPECT_TRUE(connector.PrepareExportRun(error)) << error.toStdString();
+    EXPECT_TRUE(connector.PublishExportRun(error)) << error.toStdString();
+}
+
 } // namespace
 
 TEST(AsciiFormatTest, TheDocumentIdJoinsSeriesAndNumberIn11Characters)
@@ -183,6 +191,8 @@ TEST_F(AsciiConnectorTest, AScheduledRunAppendsAndAUserRunReplaces)
     connector.ExportDocumentLine(line, ok);
     connector.EndDocumentExport();
     EXPECT_TRUE(ok);
+    EXPECT_EQ(ReadAll(sales), QByteArray("old line\r\n")) << "the lines wait aside until the run ends";
+    Publish(connector);
     const QByteArray appended = ReadAll(sales);
     EXPECT_TRUE(appended.startsWith("old line\r\n\r\n")) << "appended after an empty separator line";
     const QString written = ConvertCodePage(appended.mid(12, appended.indexOf("\r\n", 12) - 12), CodePageDosGreek);
@@ -192,6 +202,7 @@ TEST_F(AsciiConnectorTest, AScheduledRunAppendsAndAUserRunReplaces)
     connector.BeginDocumentExport(2);
     connector.ExportDocumentLine(line, ok);
     connector.EndDocumentExport();
+    Publish(connector);
     EXPECT_FALSE(ReadAll(sales).contains("old line")) << "a user run replaces the file";
 }
 
@@ -211,7 +222,8 @@ TEST_F(AsciiConnectorTest, AnExportWithoutLinesWritesNoFileAndKeepsTheLastOne)
     connector.EndPaymentExport();
     connector.BeginDocumentExport(2);
     connector.EndDocumentExport();
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("RECEIPT.ASC")});
+    Publish(connector);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("RECEIPT.ASC")});
     EXPECT_EQ(ReadAll(file(QStringLiteral("RECEIPT.ASC"))), QByteArray("waiting for the ERP\r\n"));
 
     connector.BeginStockExport(keyField);
@@ -219,6 +231,7 @@ TEST_F(AsciiConnectorTest, AnExportWithoutLinesWritesNoFileAndKeepsTheLastOne)
     connector.ExportStockLine(QStringLiteral("IT"), QString(), QDateTime(QDate(2026, 3, 2), QTime()), 1, 2, 2, 1, 1, ok);
     connector.EndStockExport();
     EXPECT_TRUE(ok);
+    Publish(connector);
     EXPECT_TRUE(ReadAll(file(QStringLiteral("ITEMSALE.ASC"))).startsWith("IT "));
     EXPECT_EQ(connector.ExportDestination(),
               QStringLiteral("Τα αρχεία της εμπορικής εφαρμογής γράφονται στο φάκελο «%1/» (ορίζεται στις "
@@ -248,6 +261,11 @@ TEST_F(AsciiConnectorTest, AnUnwritableFolderAnswersNotOk)
     EXPECT_FALSE(ok);
     connector.BeginCustomerExport();
     EXPECT_EQ(connector.ExportCustomer(TRemoteCustomerRecord()), 0);
+    // The run can no longer reach the ERP, and says why.
+    QString error;
+    EXPECT_FALSE(connector.PrepareExportRun(error));
+    EXPECT_TRUE(error.contains(QStringLiteral("No such file or directory"))) << error.toStdString();
+    EXPECT_EQ(connector.ExportRunError(), error);
 }
 
 TEST(ExchangeFilesTest, AFileIsFoundByItsExactNameOrTheOneDifferingInCase)

@@ -275,6 +275,9 @@ TEST_F(KefPeerTest, AStockLineOfQuantityZeroWritesPriceZero)
     kef3->ExportStockLine(QStringLiteral("NONE"), QString(), day, 1, 1, 1, 1, 3, ok);
     EXPECT_FALSE(ok) << "an item the ERP lacks";
     kef3->EndStockExport();
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM StockTrans")).isEmpty()) << "nothing before the run commits";
+    QString error;
+    ASSERT_TRUE(kef3->CommitExportRun(error)) << error.toStdString();
     const auto written = rows(QStringLiteral(
         "SELECT stTransKind, stQuant, stPrice, stValue, stFCValue, stLocation, stVATid, stUserId FROM StockTrans "
         "ORDER BY stQuant"));
@@ -406,6 +409,8 @@ TEST_F(AtlantisPeerTest, PaymentsNumberTheirLinesPerDocumentAndLettersGiveNumber
         EXPECT_TRUE(ok);
     }
     atlantis->EndPaymentExport();
+    QString error;
+    ASSERT_TRUE(atlantis->CommitExportRun(error)) << error.toStdString();
     const auto payments =
         rows(QStringLiteral("SELECT TRADECODE, LINENUM, FTRDATE, ISCREDITCARD FROM Z1_RECEIPT_KESTRANO ORDER BY TRADECODE, LINENUM"));
     ASSERT_EQ(payments.size(), 3);
@@ -435,6 +440,7 @@ TEST_F(AtlantisPeerTest, PaymentsNumberTheirLinesPerDocumentAndLettersGiveNumber
     bool ok = false;
     EXPECT_ANY_THROW(atlantis->ExportDocumentLine(tooLarge, ok));
     atlantis->EndDocumentExport();
+    ASSERT_TRUE(atlantis->CommitExportRun(error)) << error.toStdString();
     const auto lines = rows(QStringLiteral(
         "SELECT TRADECODE, DSRNUMBER, SEQ, SIZE3, SIZE1 FROM Z1_SALESIMP_KESTRANO WHERE SEQ > 41 ORDER BY SEQ"));
     ASSERT_EQ(lines.size(), 2);

@@ -1,7 +1,13 @@
 #include <connectors/gl/EpsilonGLXML.h>
 #include <connectors/gl/GlExportFiles.h>
 
+#include <core/data/DataMod.h>
+#include <core/data/ExportJournal.h>
 #include <core/numbers/EConvertError.h>
+#include <core/text/exportfiles.h>
+#include <testsupport/childtest.h>
+#include <testsupport/datamodfixture.h>
+#include <testsupport/scopedhook.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -248,6 +255,84 @@ TEST(EpsilonXmlTest, AccountsCarryTheirDgrsAndASecondCallRepeatsTheSections)
     EXPECT_TRUE(first.contains("<ACCOUNT DGRS=\"\"><LCODE>70</LCODE></ACCOUNT>"));
     EXPECT_TRUE(first.contains("<ARTICLE CIRCUIT=\"1\" DGRS=\"\"><DETAILS/></ARTICLE>"));
     EXPECT_EQ(xml.GetXML().count("<ARTICLES>"), 2);
+}
+
+} // namespace
+
+namespace {
+
+const std::vector<TGlArticleLine> PairLines{line(QDate(2026, 3, 5), 12.5, 0), line(QDate(2026, 3, 5), 0, 12.5)};
+const std::vector<TGlCustomer> PairParties{customer(QStringLiteral("C1"), QStringLiteral("ΠΕΛΑΤΗΣ")),
+                                           customer(QStringLiteral("C2"), QStringLiteral("ΑΛΛΟΣ"))};
+
+// Writes the Epsilon C' pair into the folder of the environment over the database
+// of the environment and kills itself (SIGKILL) once its first file took its name.
+TEST(GlPairKilled, DISABLED_BetweenItsRenames)
+{
+    const QString folder = qEnvironmentVariable("HESTOVA_KILL_FOLDER");
+    ScopedDataMod dataMod(qEnvironmentVariable("HESTOVA_KILL_DATABASE"));
+    const TScopedHook steps(ExportFileStep(), [](const QString &step) {
+        if (step.startsWith(QStringLiteral("published ")))
+            ::raise(SIGKILL);
+    });
+    WriteExportFiles(TGlFileType::EpsilonC, PairLines, PairParties, QDir(folder).filePath(QStringLiteral("docs.txt")),
+                     QDir(folder).filePath(QStringLiteral("parties.txt")), &DataMod->IBase);
+    printf("KILLSTEP-NOT-REACHED\n");
+}
+
+class GlPairTest : public DatabaseTest
+{
+protected:
+    QString docs() const { return QDir(db.folder()).filePath(QStringLiteral("docs.txt")); }
+    QString parties() const { return QDir(db.folder()).filePath(QStringLiteral("parties.txt")); }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    TScopedHook<TExportFileFaults> faults{ExportFileFaults()};
+};
+
+// The documents and parties files of a run take their names together: a disk
+// that fills on either leaves both files of the earlier run; a run killed
+// between the two renames is completed at the next start, so the documents
+// never stay beside another run's parties.
+TEST_F(GlPairTest, TheDocumentsAndThePartiesTakeTheirNamesTogether)
+{
+    WriteExportFiles(TGlFileType::EpsilonC, {line(QDate(2026, 1, 1), 1, 0)}, {customer(QStringLiteral("C0"), QStringLiteral("Π"))},
+                     docs(), parties());
+    const QByteArray earlierDocs = read(docs()), earlierParties = read(parties());
+    for (const char *full : {"docs.txt", "parties.txt"}) {
+        SCOPED_TRACE(full);
+        ExportFileFaults() = {0, 20, 0, QString::fromLatin1(full)};
+        try {
+            WriteExportFiles(TGlFileType::EpsilonC, PairLines, PairParties, docs(), parties());
+            ADD_FAILURE() << "a full disk must fail the run";
+        } catch (const TGlFileError &error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("No space left on device")));
+        }
+        EXPECT_EQ(read(docs()), earlierDocs);
+        EXPECT_EQ(read(parties()), earlierParties);
+    }
+    ExportFileFaults() = {};
+
+    QTemporaryDir reference;
+    WriteExportFiles(TGlFileType::EpsilonC, PairLines, PairParties, QDir(reference.path()).filePath(QStringLiteral("d")),
+                     QDir(reference.path()).filePath(QStringLiteral("p")));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HESTOVA_KILL_FOLDER"), db.folder());
+    environment.insert(QStringLiteral("HESTOVA_KILL_DATABASE"), db.path());
+    ASSERT_TRUE(StartChildTest(child, "GlPairKilled.DISABLED_BetweenItsRenames", environment));
+    child.waitForFinished(-1);
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    EXPECT_EQ(read(parties()), read(QDir(reference.path()).filePath(QStringLiteral("p")))) << "the parties go first";
+    EXPECT_EQ(read(docs()), earlierDocs);
+
+    ScopedDataMod dataMod(db.path());
+    EXPECT_TRUE(PlacePendingExportFiles(DataMod->IBase).isEmpty());
+    EXPECT_EQ(read(docs()), read(QDir(reference.path()).filePath(QStringLiteral("d"))));
+    EXPECT_EQ(read(parties()), read(QDir(reference.path()).filePath(QStringLiteral("p"))));
 }
 
 } // namespace

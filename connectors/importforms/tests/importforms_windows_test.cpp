@@ -39,6 +39,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <core/text/exportfiles.h>
+#include <testsupport/scopedhook.h>
+
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -101,6 +106,24 @@ protected:
         PrintDestinationDialog() = savedDialog;
         SetProgramIniPath(QString());
         ImportsDbTest::TearDown();
+    }
+
+    // The update window over the text files of the program folder: choose sets its
+    // boxes, then OK is pressed; the window while it lives.
+    QPointer<TUpdateForm> updateOverTextFiles(const std::function<void(TUpdateForm &)> &choose)
+    {
+        const QString programFolder = ProgramFolder();
+        SetProgramFolder(dir.path());
+        ErpConnectorFactory()[4] = [](int kind) { return std::make_unique<TAsciiDbaseDM>(kind); };
+        holder.Recreate = [this] { return holder.Create(4); };
+        auto *update = new TUpdateForm;
+        QPointer<TUpdateForm> alive(update);
+        update->show();
+        choose(*update);
+        update->BtnOK->click();
+        QCoreApplication::processEvents();
+        SetProgramFolder(programFolder);
+        return alive;
     }
 
     TErpConnectorHolder holder;
@@ -261,18 +284,9 @@ TEST_F(ImportWindowsTest, TheUpdateWindowsOpenWithTheirPeriods)
 // send leaves no empty files in the exchange folder and says so.
 TEST_F(ImportWindowsTest, TheUpdateOverTheTextFilesSaysWhenThereWasNothingToSend)
 {
-    const QString programFolder = ProgramFolder();
-    SetProgramFolder(dir.path());
-    ErpConnectorFactory()[4] = [](int kind) { return std::make_unique<TAsciiDbaseDM>(kind); };
-    holder.Recreate = [this] { return holder.Create(4); };
-    auto *update = new TUpdateForm;
-    QPointer<TUpdateForm> alive(update);
-    update->show();
-    update->DocPurchases->setChecked(true);
     TScriptedAnswers answers{std::optional<int>(int(mrOk))};
-    update->BtnOK->click();
-    QCoreApplication::processEvents();
-    SetProgramFolder(programFolder);
+    const QPointer<TUpdateForm> alive =
+        updateOverTextFiles([](TUpdateForm &update) { update.DocPurchases->setChecked(true); });
     EXPECT_EQ(answers.Texts(),
               QStringList{QStringLiteral("Δεν βρέθηκαν κινήσεις για ενημέρωση της εμπορικής εφαρμογής· δεν γράφτηκε "
                                          "τίποτα.")});
@@ -299,48 +313,52 @@ void PrintTo(const UpdateBoxes &boxes, std::ostream *out)
 
 class UpdateOfTheDaysSale : public ImportWindowsTest, public ::testing::WithParamInterface<UpdateBoxes>
 {
+protected:
+    // The day's receipt as the till stores it, on a series of that back-office kind.
+    void seedDaysSale(int refKind)
+    {
+        const QString today = GetWorkingDate().date().toString(Qt::ISODate);
+        for (const QString &sql : {
+                 QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (1, 'K1', 'Καφές', "
+                                "'Καφές', 1)"),
+                 QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE) VALUES (11, 1, 'K1')"),
+                 QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (10, 2, 'C000', 'Λιανική')"),
+                 QStringLiteral("INSERT INTO CASH (CA_ID, CA_NO, CA_POS, CA_HOUSE) VALUES (1, 1, 1, 1)"),
+                 QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_REFKIND, DS_REFCODE) VALUES "
+                                "(5, 'ΑΛΠ', 'Απόδειξη Λιανικής', 0, %1, 'ΑΛ')")
+                     .arg(refKind),
+                 // The receipt as the till stores it: 2 x 3,72 in cash.
+                 QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
+                                "RC_STATE, CA_POS, RC_VALUE, RC_VATFLAG, PA_ID, RC_CURRENCY, RC_TOTNV1, RC_TOTFV1) VALUES "
+                                "(1, 1, '%1', '10:00', 0, 5, '000001', 10, 0, 1, 7.44, 1, 0, 0, 6, 1.44)")
+                     .arg(today),
+                 QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IT_BARCODE, IS_QUANT, "
+                                "IS_PRICE, IS_VALUE, IS_NETVALUE, VAT_CODE, VAT_DATA, IS_DATE, IS_TIME, ACC_ID) VALUES "
+                                "(1, 1, 1, 0, 11, 'K1', 2, 3.72, 7.44, 6, 'Β', 24, '%1', '10:00', 10)")
+                     .arg(today),
+                 QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, "
+                                "ACC_ID) VALUES (1, 1, 1, 41, 1, 7.44, '%1', '10:00', 10)")
+                     .arg(today)})
+            exec(sql);
+    }
+    // The day's sale, then the update window over the text files of the program
+    // folder with the boxes' choices, OK pressed; the window while it lives.
+    QPointer<TUpdateForm> runOverTextFiles(const UpdateBoxes &boxes)
+    {
+        seedDaysSale(boxes.RefKind);
+        return updateOverTextFiles([&boxes](TUpdateForm &update) {
+            if (boxes.EveryBox)
+                for (QCheckBox *box : update.findChildren<QCheckBox *>())
+                    box->setChecked(true);
+        });
+    }
 };
 
 TEST_P(UpdateOfTheDaysSale, TheTextFilesGetTheDaysSale)
 {
     const UpdateBoxes &boxes = GetParam();
-    const QString today = GetWorkingDate().date().toString(Qt::ISODate);
-    for (const QString &sql : {
-             QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID) VALUES (1, 'K1', 'Καφές', "
-                            "'Καφές', 1)"),
-             QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE) VALUES (11, 1, 'K1')"),
-             QStringLiteral("INSERT INTO ACCOUNT (ACC_ID, ACC_TYPE, ACC_CODE, ACC_NAME) VALUES (10, 2, 'C000', 'Λιανική')"),
-             QStringLiteral("INSERT INTO CASH (CA_ID, CA_NO, CA_POS, CA_HOUSE) VALUES (1, 1, 1, 1)"),
-             QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_REFKIND, DS_REFCODE) VALUES "
-                            "(5, 'ΑΛΠ', 'Απόδειξη Λιανικής', 0, %1, 'ΑΛ')")
-                 .arg(boxes.RefKind),
-             // The receipt as the till stores it: 2 x 3,72 in cash.
-             QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
-                            "RC_STATE, CA_POS, RC_VALUE, RC_VATFLAG, PA_ID, RC_CURRENCY, RC_TOTNV1, RC_TOTFV1) VALUES "
-                            "(1, 1, '%1', '10:00', 0, 5, '000001', 10, 0, 1, 7.44, 1, 0, 0, 6, 1.44)")
-                 .arg(today),
-             QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IT_BARCODE, IS_QUANT, "
-                            "IS_PRICE, IS_VALUE, IS_NETVALUE, VAT_CODE, VAT_DATA, IS_DATE, IS_TIME, ACC_ID) VALUES "
-                            "(1, 1, 1, 0, 11, 'K1', 2, 3.72, 7.44, 6, 'Β', 24, '%1', '10:00', 10)")
-                 .arg(today),
-             QStringLiteral("INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, "
-                            "ACC_ID) VALUES (1, 1, 1, 41, 1, 7.44, '%1', '10:00', 10)")
-                 .arg(today)})
-        exec(sql);
-
-    const QString programFolder = ProgramFolder();
-    SetProgramFolder(dir.path());
-    ErpConnectorFactory()[4] = [](int kind) { return std::make_unique<TAsciiDbaseDM>(kind); };
-    holder.Recreate = [this] { return holder.Create(4); };
-    auto *update = new TUpdateForm;
-    update->show();
-    if (boxes.EveryBox)
-        for (QCheckBox *box : update->findChildren<QCheckBox *>())
-            box->setChecked(true);
     TScriptedAnswers answers{std::optional<int>(int(mrOk))};
-    update->BtnOK->click();
-    QCoreApplication::processEvents();
-    SetProgramFolder(programFolder);
+    runOverTextFiles(boxes);
 
     ASSERT_EQ(answers.Texts().size(), 1) << answers.Texts().join(u'|').toStdString();
     EXPECT_TRUE(answers.Texts().first().startsWith(QString::fromUtf8(boxes.Said)))
@@ -365,6 +383,30 @@ TEST_P(UpdateOfTheDaysSale, TheTextFilesGetTheDaysSale)
         EXPECT_TRUE(documents.readAll().contains("K1"));
     }
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE WHERE IS_UPDTIME IS NULL")).toInt(), 0);
+}
+
+// The update window over a folder that refuses its files, as a user meets it: the
+// box says why in words, the failure is counted on the errors page (never "0"),
+// and nothing is written or marked.
+TEST_P(UpdateOfTheDaysSale, AFolderThatRefusesTheFilesIsAFailureInWordsAndCounted)
+{
+    TScriptedAnswers answers{std::optional<int>(int(mrOk))};
+    QPointer<TUpdateForm> update;
+    {
+        const TScopedHook faults(ExportFileFaults(), TExportFileFaults{EROFS, -1, 0, QString()});
+        update = runOverTextFiles(GetParam());
+    }
+    ASSERT_EQ(answers.Texts().size(), 1) << answers.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(answers.Texts().first().contains(QStringLiteral("Read-only file system")))
+        << answers.Texts().first().toStdString();
+    EXPECT_TRUE(answers.Texts().first().contains(QStringLiteral("Τίποτα δεν στάλθηκε")));
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->ErrorCount->text(), QStringLiteral("1"));
+    EXPECT_EQ(update->Pages->currentWidget(), update->ErrorsPage);
+    update->grab().save(QDir(dir.path()).filePath(QStringLiteral("update-refused.png")));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.ASC")}, QDir::Files).isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE WHERE IS_UPDTIME IS NOT NULL")).toInt(), 0);
+    delete update.data();
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, UpdateOfTheDaysSale,

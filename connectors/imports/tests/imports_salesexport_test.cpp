@@ -23,11 +23,16 @@ class RecordingConnector : public TScriptedConnector
 {
 public:
     QStringList Refuse;
+    // Document lines of these item codes are refused (an ERP that does not know them).
+    QStringList RefuseLines;
     QStringList Stock, Lines, Payments;
-    void ExportStockLine(const QString &code, const QString &, const QDateTime &date, double quantity, double,
-                         double, int, int house, bool &ok) override
+    // "code|kind|quantity|value|net value" of each stock line.
+    QStringList StockFigures;
+    void ExportStockLine(const QString &code, const QString &, const QDateTime &date, double quantity, double value,
+                         double netValue, int kind, int house, bool &ok) override
     {
         Stock << QStringLiteral("%1|%2|%3|%4").arg(code, date.date().toString(Qt::ISODate)).arg(quantity).arg(house);
+        StockFigures << QStringLiteral("%1|%2|%3|%4|%5").arg(code).arg(kind).arg(quantity).arg(value).arg(netValue);
         ok = !Refuse.contains(code);
     }
     void ExportDocumentLine(const DocumentLine &line, bool &ok) override
@@ -35,7 +40,7 @@ public:
         Lines << QStringLiteral("%1|%2|%3|%4|%5").arg(line.SeriesCode, line.DocNumber, line.ItemCode,
                                                       line.NewDocument ? QStringLiteral("new") : QStringLiteral("-"))
                      .arg(line.Quantity);
-        ok = true;
+        ok = !RefuseLines.contains(line.ItemCode);
     }
     void ExportPayment(const Payment &payment, bool &ok) override
     {
@@ -63,25 +68,27 @@ protected:
                  "INSERT INTO CASH (CA_ID, CA_NO, CA_POS, CA_HOUSE) VALUES (1, 4, 1, 3)"})
             exec(QString::fromUtf8(sql));
     }
-    void receipt(int id, int series, const QDate &date, const QString &number)
+    void receipt(int id, int series, const QDate &date, const QString &number, int kind = 42)
     {
         exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, RC_NO, ACC_ID, "
-                            "RC_STATE, CA_POS, RC_VALUE, RC_VATFLAG, PA_ID) VALUES (%1, 1, '%2', '10:00', 42, %3, '%4', 700, 0, 1, 10, 1, 1)")
+                            "RC_STATE, CA_POS, RC_VALUE, RC_VATFLAG, PA_ID) VALUES (%1, 1, '%2', '10:00', %5, %3, '%4', 700, 0, 1, 10, 1, 1)")
                  .arg(id)
                  .arg(date.toString(Qt::ISODate))
                  .arg(series)
-                 .arg(number));
+                 .arg(number)
+                 .arg(kind));
     }
-    void line(int id, int receiptId, int priceId, double quantity, const QDate &date)
+    void line(int id, int receiptId, int priceId, double quantity, const QDate &date, int kind = 42)
     {
         exec(QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IS_QUANT, IS_VALUE, "
-                            "IS_NETVALUE, IS_DATE, IS_TIME, ACC_ID, VAT_CODE) VALUES (%1, %2, 1, 42, %3, %4, %5, %5, "
-                            "'%6', '10:00', 700, 'Β')")
+                            "IS_NETVALUE, IS_DATE, IS_TIME, ACC_ID, VAT_CODE) VALUES (%1, %2, 1, %6, %3, %4, %5, %5, "
+                            "'%7', '10:00', 700, 'Β')")
                  .arg(id)
                  .arg(receiptId)
                  .arg(priceId)
                  .arg(quantity)
                  .arg(quantity * 2.5)
+                 .arg(kind)
                  .arg(date.toString(Qt::ISODate)));
     }
     void payment(int id, int receiptId, double amount)
@@ -199,6 +206,66 @@ TEST_F(SalesExportTest, ARefusedStockGroupStaysUnmarkedAndIsOfferedAgain)
     EXPECT_EQ(unmarked(QStringLiteral("11, 12, 13, 21")), 0);
 }
 
+// A payment is sent once: lines of its document that the ERP refused are offered
+// again by the next runs, the payment is not.
+TEST_F(SalesExportTest, APaymentIsSentOnceWhileLinesOfItsDocumentWait)
+{
+    receipt(1, 501, day, QStringLiteral("000001"));
+    line(11, 1, 10, 2, day);
+    line(12, 1, 20, 1, day);
+    payment(1, 1, 10);
+    payment(2, 1, 5);
+    receipt(2, 501, day, QStringLiteral("000002"));
+    line(21, 2, 10, 1, day);
+    payment(3, 2, 7);
+    int payments = 0;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        RecordingConnector erp;
+        erp.RefuseLines = {QStringLiteral("A2")};
+        TErpSalesExport update(DataMod->IBase, erp);
+        update.Option.DateFrom = day;
+        update.Option.StockRetail = false;
+        update.Run();
+        payments += int(erp.Payments.size());
+        EXPECT_EQ(update.Errors, QStringList{QStringLiteral("Είδος: A2 δεν ενημερώθηκε.")})
+            << "the refused line is offered and counted again";
+        EXPECT_EQ(unmarked(QStringLiteral("12")), 1);
+    }
+    EXPECT_EQ(payments, 3) << "each stored payment reached the ERP once";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM PAYMENT WHERE PT_UPDTIME IS NULL")).toInt(), 0);
+}
+
+// The stock the back office is told is the stock the totals hold: a sale of one
+// piece and its return at the till (a return document whose line carries the till's
+// sale kind) on one day leave nothing sold under the sale kind; a mixed receipt's
+// taken-back line counts against its sale; a credit note keeps its own kind, which
+// the back office maps to its returns.
+TEST_F(SalesExportTest, ATillReturnCountsAgainstTheSalesOfItsKind)
+{
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_REFKIND, DS_REFCODE) VALUES (503, 'ΑΛΠ', 0, 0, '')"));
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_REFKIND, DS_REFCODE) VALUES (504, 'ΑΠΕ', 47, 0, '')"));
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_REFKIND, DS_REFCODE) VALUES (505, 'ΠΤΕ', 44, 0, '')"));
+    receipt(1, 503, day, QStringLiteral("000001"), 0);
+    line(11, 1, 10, 1, day, 0);
+    receipt(2, 504, day, QStringLiteral("000001"), 47);
+    line(21, 2, 10, 1, day, 0);
+    receipt(3, 503, day, QStringLiteral("000002"), 0);
+    line(31, 3, 20, 3, day, 0);
+    line(32, 3, 20, -1, day, 3);
+    receipt(4, 505, day, QStringLiteral("000001"), 44);
+    line(41, 4, 20, 1, day, 44);
+    TErpSalesExport run(DataMod->IBase, connector);
+    run.Option.DateFrom = day;
+    run.Option.StockDocuments = true;
+    run.Option.DocSales = false;
+    run.Run();
+    QStringList figures = connector.StockFigures;
+    figures.sort();
+    EXPECT_EQ(figures, (QStringList{QStringLiteral("A1|0|0|0|0"), QStringLiteral("A2|0|3|7.5|7.5"),
+                                                   QStringLiteral("A2|3|-1|-2.5|-2.5"), QStringLiteral("A2|44|1|2.5|2.5")}));
+}
+
 TEST(SalesExportSeries, TheStockBoxesGiveTheirSeriesCondition)
 {
     const QString retail = TErpSalesExport::RetailReceiptCondition(9, true);
@@ -278,6 +345,45 @@ TEST_F(SalesExportTest, TheTextFileIsDosGreekAndMarksTheWrittenReceipts)
     EXPECT_EQ(unmarked(QStringLiteral("11, 12")), 0);
     EXPECT_EQ(unmarked(QStringLiteral("21")), 1) << "outside the period";
     EXPECT_FALSE(file.Write(QDir(dir.path()).filePath(QStringLiteral("missing/ITEMSALE.ASC"))));
+}
+
+// The text file names no kind: a line tells a sale, or by its sign a return, as
+// the totals count it. A till return (its line of the till's sale kind), a credit
+// note and a line taken back in a sale all go against the sales; a sale and an
+// invoice stay as stored.
+TEST_F(SalesExportTest, TheTextFileTellsEveryReturnAgainstTheSales)
+{
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_REFKIND, DS_REFCODE) VALUES (503, 'ΑΛΠ', 0, 0, '')"));
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_REFKIND, DS_REFCODE) VALUES (504, 'ΑΠΕ', 47, 0, '')"));
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_REFKIND, DS_REFCODE) VALUES (505, 'ΠΤΕ', 44, 0, '')"));
+    receipt(1, 503, day, QStringLiteral("000001"), 0);
+    line(11, 1, 10, 1, day, 0);
+    receipt(2, 504, day, QStringLiteral("000001"), 47);
+    line(21, 2, 10, 1, day, 0);
+    receipt(3, 503, day, QStringLiteral("000002"), 0);
+    line(31, 3, 20, -1, day, 3);
+    receipt(4, 505, day, QStringLiteral("000001"), 44);
+    line(41, 4, 20, 1, day, 44);
+    receipt(5, 501, day, QStringLiteral("000003"));
+    line(51, 5, 20, 2, day);
+    TItemSalesTextFile file(DataMod->IBase);
+    file.DateFrom = file.DateTo = day;
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("ITEMSALE.ASC"));
+    ASSERT_TRUE(file.Write(path)) << file.Error.toStdString();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString header = QStringLiteral("ΔΔ0000000 02-03-26 4              3 \r\n");
+    const auto sale = [](const char *code, const char *figures) -> QString {
+        return QString::fromUtf8(code) + QStringLiteral("            ΔΔ0000000 02-03-26 56 ") + QString::fromUtf8(figures)
+               + QStringLiteral(" 1\r\n\r\n");
+    };
+    const QString expected = header + sale("A1", "      1,00       2,50       2,50") + header
+                             + sale("A1", "     -1,00       2,50      -2,50") + header
+                             + sale("A2", "     -1,00       2,50      -2,50") + header
+                             + sale("A2", "     -1,00       2,50      -2,50") + header
+                             + sale("A2", "      2,00       2,50       5,00");
+    EXPECT_EQ(ConvertCodePage(written.readAll(), CodePageDosGreek), expected);
 }
 
 } // namespace

@@ -80,8 +80,10 @@ TEST_F(OrderConv2FormTest, AnUnwritableFolderShowsTheErrorAndKeepsTheWindow)
         return dir.filePath(QStringLiteral("file/x.txt"));
     };
     form->BtnOKClick();
+    // The error names the file and says why in words.
     EXPECT_EQ(errors, QStringList{QStringLiteral("Σφάλμα κατά τη δημιουργία του αρχείου \r\n")
-                                  + dir.filePath(QStringLiteral("file/PRHD599.SEQ"))});
+                                  + QStringLiteral("Αδύνατη η δημιουργία του αρχείου %1: Not a directory")
+                                        .arg(dir.filePath(QStringLiteral("file/PRHD599.SEQ")))});
     EXPECT_TRUE(form->isVisible());
 
     errors.clear();

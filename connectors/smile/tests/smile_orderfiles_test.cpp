@@ -2,6 +2,10 @@
 
 #include <connectors/smile/SmileOrderFiles.h>
 
+#include <core/text/exportfiles.h>
+#include <testsupport/scopedhook.h>
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -74,7 +78,28 @@ TEST(ReplaceFile, AnUnwritableFolderFails)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("new"));
     // A folder that is a file: neither root nor anyone can write there.
-    EXPECT_FALSE(ReplaceFile(name + QStringLiteral("/PRDT599.SEQ"), "x"));
+    QString error;
+    EXPECT_FALSE(ReplaceFile(name + QStringLiteral("/PRDT599.SEQ"), "x", &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("PRDT599.SEQ"))) << error.toStdString();
+}
+
+// The header and line files reach the folder together: a disk that fills inside
+// the second leaves both files of the earlier run byte for byte.
+TEST(ReplaceFile, TheHeaderAndLineFilesTakeTheirNamesTogether)
+{
+    QTemporaryDir dir;
+    const QString header = dir.filePath(QStringLiteral("PRHD599.SEQ")), lines = dir.filePath(QStringLiteral("PRDT599.SEQ"));
+    QString error;
+    ASSERT_TRUE(ReplaceFiles({{header, "old header"}, {lines, "old lines"}}, nullptr, error));
+    const TScopedHook faults(ExportFileFaults(), TExportFileFaults{0, 5, 0, QStringLiteral("PRDT599.SEQ")});
+    EXPECT_FALSE(ReplaceFiles({{header, "new header"}, {lines, "new lines"}}, nullptr, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("No space left on device"))) << error.toStdString();
+    for (const auto &[path, text] : {std::pair{header, QByteArray("old header")}, std::pair{lines, QByteArray("old lines")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), text);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing left aside";
 }
 
 } // namespace

@@ -170,8 +170,10 @@ TEST_F(TrigConvFormTest, ARefusedCommentOrAnUnwritableFolderKeepsTheWindowAndWri
         return dir.filePath(QStringLiteral("file/TR.599"));
     };
     form->BtnOKClick();
+    // The error names the file and says why in words.
     EXPECT_EQ(errors, QStringList{QStringLiteral("Σφάλμα κατά τη δημιουργία του αρχείου \r\n")
-                                  + dir.filePath(QStringLiteral("file/TR.599"))});
+                                  + QStringLiteral("Αδύνατη η δημιουργία του αρχείου %1: Not a directory")
+                                        .arg(dir.filePath(QStringLiteral("file/TR.599")))});
     EXPECT_TRUE(form->isVisible());
 }
 

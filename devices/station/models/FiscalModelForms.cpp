@@ -1,5 +1,8 @@
 #include "FiscalModelForms.h"
 
+#include <devices/station/StationPages.h>
+#include <devices/station/StationTablePages.h>
+
 #include <devices/fiscal/T_PointOfSalesDM.h>
 #include <devices/holders/T_FiscalDeviceDM.h>
 
@@ -43,13 +46,12 @@ QComboBox *NewList(const QStringList &items, const QString &name)
 
 namespace {
 
-QWidget *NewPicturePanel(QVBoxLayout *tabLayout)
+QWidget *NewPicturePanel()
 {
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("PicturePanel"));
     auto *layout = new QHBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    tabLayout->insertWidget(1, panel);
     return panel;
 }
 
@@ -57,9 +59,10 @@ QWidget *NewPicturePanel(QVBoxLayout *tabLayout)
 
 TModelCash2Form::TModelCash2Form(QWidget *parent)
     : T_Cash2Form(parent)
-    , PicturePanel(NewPicturePanel(TabDataLayout))
+    , PicturePanel(NewPicturePanel())
     , Pictures(PicturePanel)
 {
+    AddDataSection(PicturePanel, true);
 }
 
 void TModelCash2Form::FormShow()
@@ -74,7 +77,7 @@ void TModelCash2Form::FormShow()
 TNoPosPrm::TNoPosPrm(QWidget *parent) : T_Cash2Form(parent)
 {
     setObjectName(QStringLiteral("TNoPosPrm"));
-    DevicePort.Panel->hide();
+    DevicePortPage().HidePort();
     BtnDefaultPrm->hide();
 }
 
@@ -89,7 +92,7 @@ TSaremaPrm::TSaremaPrm(QWidget *parent) : TModelCash2Form(parent)
 TSaremaXPrm::TSaremaXPrm(QWidget *parent) : TModelCash2Form(parent)
 {
     setObjectName(QStringLiteral("TSaremaXPrm"));
-    DevicePort.Panel->hide();
+    DevicePortPage().HidePort();
     BtnDefaultPrm->hide();
     Pictures.Add(QStringLiteral("ImagePOS"), {153});
     Pictures.Add(QStringLiteral("SaremaFirst"), {162});
@@ -130,17 +133,17 @@ TEutronPrm::TEutronPrm(QWidget *parent)
     form->addRow(QString(), DTRCbox);
     form->addRow(QString(), ENQCbox);
     form->addRow(tr("Πρωτόκολλο"), Protocol);
-    TabDataLayout->insertWidget(3, panel);
-    for (QComboBox *list : DevicePort.Lists())
+    AddDataSection(panel);
+    for (QComboBox *list : DevicePortPage().Port().Lists())
         connect(list, &QComboBox::currentIndexChanged, this, &TEutronPrm::DataChange);
     connect(ENQCbox, &QCheckBox::clicked, this, &TEutronPrm::DataChange);
 }
 
 void TEutronPrm::DataChange()
 {
-    const QString code = EutronProtocolCode(DevicePort.Baud->currentIndex(), DevicePort.Parity->currentIndex(),
-                                            DevicePort.Data->currentIndex(), DevicePort.Stop->currentIndex(),
-                                            ENQCbox->isChecked());
+    const TPortControls &port = DevicePortPage().Port();
+    const QString code = EutronProtocolCode(port.Baud->currentIndex(), port.Parity->currentIndex(),
+                                            port.Data->currentIndex(), port.Stop->currentIndex(), ENQCbox->isChecked());
     Protocol->setText(code.isEmpty() ? tr("Δεν υποστηρίζεται") : code);
 }
 
@@ -179,7 +182,7 @@ TSharp455Prm::TSharp455Prm(QWidget *parent) : T_Cash2Form(parent), TerminalNo(ne
     auto *panel = new QWidget;
     auto *form = new QFormLayout(panel);
     form->addRow(QStringLiteral("Terminal No"), TerminalNo);
-    TabDataLayout->insertWidget(2, panel);
+    AddDataSection(panel);
 }
 
 void TSharp455Prm::LoadParams()
@@ -207,7 +210,7 @@ TSAM4SPrm::TSAM4SPrm(QWidget *parent)
     setObjectName(QStringLiteral("TSAM4SPrm"));
     Pictures.Add(QStringLiteral("Sam230Img"), {155});
     QuantCbox->hide();
-    TabDataLayout->insertWidget(2, QuantCbox);
+    AddDataSection(QuantCbox);
 }
 
 void TSAM4SPrm::LoadParams()
@@ -228,32 +231,56 @@ bool TSAM4SPrm::StoreParams(bool store)
 
 // -- iPalm -----------------------------------------------------------------------------
 
+namespace {
+
+// The iPalm's VAT rates: the general reading, then the driver's own table of rates once more.
+class TiPalmVatPage final : public TVatPage
+{
+public:
+    using TVatPage::TVatPage;
+    void Read() override
+    {
+        const TCursorGuard busy;
+        TVatPage::Read();
+        T_PointOfSalesDM *driver = Host.Driver();
+        TArrVatData rates;
+        if (driver && driver->ReadVatRates(rates))
+            Fill(rates);
+    }
+};
+
+// The iPalm's departments: its VAT rates, then its whole department table in one reading.
+class TiPalmDepartmentPage final : public TDepartmentPage
+{
+public:
+    using TDepartmentPage::TDepartmentPage;
+    void Read() override
+    {
+        const TCursorGuard busy;
+        Vat.Read();
+        T_PointOfSalesDM *driver = Host.Driver();
+        if (driver && driver->ReadDepartments())
+            Fill(driver->GetDepartments());
+    }
+};
+
+} // namespace
+
 TiPalmPrm::TiPalmPrm(QWidget *parent) : T_Cash2Form(parent)
 {
     setObjectName(QStringLiteral("TiPalmPrm"));
-    disconnect(BtnGetVat, &QPushButton::clicked, this, nullptr);
-    disconnect(BtnGetDep, &QPushButton::clicked, this, nullptr);
-    connect(BtnGetVat, &QPushButton::clicked, this, &TiPalmPrm::BtnGetVatClick);
-    connect(BtnGetDep, &QPushButton::clicked, this, &TiPalmPrm::BtnGetDepClick);
+    ReplacePage(new TiPalmVatPage(*this, *VatMDS, VatSource, *DepMDS));
+    ReplacePage(new TiPalmDepartmentPage(*this, *DepMDS, DepSource, VatPage()));
 }
 
 void TiPalmPrm::BtnGetVatClick()
 {
-    const TCursorGuard busy;
-    GetVatClick();
-    T_PointOfSalesDM *driver = Driver();
-    TArrVatData rates;
-    if (driver && driver->ReadVatRates(rates))
-        fillVatRows(rates);
+    VatPage().Read();
 }
 
 void TiPalmPrm::BtnGetDepClick()
 {
-    const TCursorGuard busy;
-    BtnGetVatClick();
-    T_PointOfSalesDM *driver = Driver();
-    if (driver && driver->ReadDepartments())
-        fillDepartmentRows(driver->GetDepartments());
+    DepartmentPage().Read();
 }
 
 // -- Micrelec --------------------------------------------------------------------------
@@ -296,7 +323,7 @@ TMicrelecPrm::TMicrelecPrm(QWidget *parent)
         layout->addWidget(box);
     for (QCheckBox *box : {TransferFilesCBox, InvoiceZCBox, WithoutVatAmountCBox})
         box->hide();
-    TabDataLayout->insertWidget(3, panel);
+    AddDataSection(panel);
 }
 
 void TMicrelecPrm::FormShow()
@@ -347,14 +374,14 @@ TDraftPrinter::TDraftPrinter(QWidget *parent)
     , EmulationLabel(new QLabel(QStringLiteral("Emulation")))
 {
     setObjectName(QStringLiteral("TDraftPrinter"));
-    DevicePort.Panel->hide();
+    DevicePortPage().HidePort();
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("PrinterPanel"));
     auto *form = new QFormLayout(panel);
     form->addRow(tr("Κανάλι Εκτύπωσης"), PPort);
     form->addRow(tr("Κωδικοσελίδα"), CodePageCbox);
     form->addRow(EmulationLabel, ComboEmulation);
-    TabDataLayout->insertWidget(2, panel);
+    AddDataSection(panel);
 }
 
 bool TDraftPrinter::SetDefault()

@@ -8,7 +8,13 @@
 
 #include <functional>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
 class QUrl;
+class QWidget;
 
 // The per-model fiscal device dialogs: the station set-up form with the
 // settings a model needs besides its general ones, kept in bytes of the

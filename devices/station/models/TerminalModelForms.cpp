@@ -1,5 +1,7 @@
 #include "TerminalModelForms.h"
 
+#include <devices/station/StationPages.h>
+
 #include "ModelPictures.h"
 #include "StationKeyMap.h"
 #include "TerminalKeyboard.h"
@@ -41,7 +43,7 @@ QSpinBox *TerminalNumberSpin(int maximum)
 }
 
 // The terminal-number panel of the first tab.
-void AddTerminalPanel(QVBoxLayout *tabLayout, QSpinBox *spin, const QList<QPair<QString, QWidget *>> &more = {})
+QWidget *TerminalPanel(QSpinBox *spin, const QList<QPair<QString, QWidget *>> &more = {})
 {
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("TerminalPanel"));
@@ -49,7 +51,7 @@ void AddTerminalPanel(QVBoxLayout *tabLayout, QSpinBox *spin, const QList<QPair<
     form->addRow(QCoreApplication::translate("TIBMPos4694", "Αρ. Ταμείου"), spin);
     for (const auto &row : more)
         form->addRow(row.first, row.second);
-    tabLayout->insertWidget(2, panel);
+    return panel;
 }
 
 } // namespace
@@ -64,8 +66,8 @@ TIBMPos4694::TIBMPos4694(QWidget *parent)
     , DefKeyBtn(new QPushButton(tr("Προεπιλεγμένα πλήκτρα")))
 {
     setObjectName(QStringLiteral("TIBMPos4694"));
-    DevicePort.Panel->hide();
-    AddTerminalPanel(TabDataLayout, TerminalSpin);
+    DevicePortPage().HidePort();
+    AddDataSection(TerminalPanel(TerminalSpin));
     TabInfo->setObjectName(QStringLiteral("TabInfo"));
     InfoMemo->setObjectName(QStringLiteral("InfoMemo"));
     InfoMemo->setReadOnly(true);
@@ -73,7 +75,7 @@ TIBMPos4694::TIBMPos4694(QWidget *parent)
     info->addWidget(InfoMemo);
     PageControl->addTab(TabInfo, tr("Πληροφορίες"));
     DefKeyBtn->setObjectName(QStringLiteral("DefKeyBtn"));
-    KeyboardSettingsLayout->insertWidget(3, DefKeyBtn, 0, Qt::AlignLeft);
+    KeyboardPage().AddSetting(DefKeyBtn);
     connect(DefKeyBtn, &QPushButton::clicked, this, &TIBMPos4694::DefKeyBtnClick);
 }
 
@@ -147,7 +149,7 @@ TIBMPos4610::TIBMPos4610(QWidget *parent)
 {
     setObjectName(QStringLiteral("TIBMPos4610"));
     ChkBoxEmphasized->setObjectName(QStringLiteral("ChkBoxEmphasized"));
-    TabDataLayout->insertWidget(3, ChkBoxEmphasized);
+    AddDataSection(ChkBoxEmphasized);
 }
 
 void TIBMPos4610::LoadParams()
@@ -192,9 +194,8 @@ TCTR400Prm::TCTR400Prm(QWidget *parent)
     , OpenUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     setObjectName(QStringLiteral("TCTR400Prm"));
-    auto *ports = static_cast<QFormLayout *>(DevicePort.Panel->layout());
-    for (QComboBox *list : {DevicePort.Baud, DevicePort.Parity, DevicePort.Data, DevicePort.Stop})
-        ports->setRowVisible(list, false);
+    const TPortControls &port = DevicePortPage().Port();
+    DevicePortPage().HideLists({port.Baud, port.Parity, port.Data, port.Stop});
     TCPCBox->setObjectName(QStringLiteral("TCPCBox"));
     IPMask->setObjectName(QStringLiteral("IPMask"));
     IPMask->setEnabled(false);
@@ -208,9 +209,10 @@ TCTR400Prm::TCTR400Prm(QWidget *parent)
     buttons->addStretch(1);
     auto *buttonRow = new QWidget;
     buttonRow->setLayout(buttons);
-    AddTerminalPanel(TabDataLayout, TerminalSpin,
-                     {{QString(), TCPCBox}, {QStringLiteral("IP"), IPMask}, {QStringLiteral("Serial Number"), SNMask},
-                      {QString(), buttonRow}});
+    AddDataSection(TerminalPanel(TerminalSpin, {{QString(), TCPCBox},
+                                                {QStringLiteral("IP"), IPMask},
+                                                {QStringLiteral("Serial Number"), SNMask},
+                                                {QString(), buttonRow}}));
     connect(TCPCBox, &QCheckBox::clicked, this, &TCTR400Prm::TCPCBoxClick);
     connect(FiscalFilesBtn, &QPushButton::clicked, this, &TCTR400Prm::FiscalFilesBtnClick);
     connect(ParamFileBtn, &QPushButton::clicked, this, &TCTR400Prm::ParamFileBtnClick);
@@ -228,7 +230,8 @@ void TCTR400Prm::LoadParams()
     SNMask->setText(ini.value(QStringLiteral("SN")).toString());
     IPMask->setText(ini.value(QStringLiteral("IP")).toString());
     const int port = ini.value(QStringLiteral("COMPORT"), 0).toInt();
-    DevicePort.Port->setCurrentIndex(port >= 1 && port <= DevicePort.Port->count() ? port - 1 : -1);
+    QComboBox *portList = DevicePortPage().Port().Port;
+    portList->setCurrentIndex(port >= 1 && port <= portList->count() ? port - 1 : -1);
     TCPCBox->setChecked(ini.value(QStringLiteral("TCP"), 0).toInt() == 1);
     TCPCBoxClick();
 }
@@ -257,7 +260,7 @@ bool TCTR400Prm::StoreParams(bool store)
     ini.endGroup();
     ini.beginGroup(QStringLiteral("POS-%1").arg(TerminalSpin->value()));
     ini.setValue(QStringLiteral("TCP"), TCPCBox->isChecked() ? 1 : 0);
-    ini.setValue(QStringLiteral("COMPORT"), DevicePort.Port->currentIndex() + 1);
+    ini.setValue(QStringLiteral("COMPORT"), DevicePortPage().Port().Port->currentIndex() + 1);
     ini.setValue(QStringLiteral("IP"), IPMask->text());
     ini.setValue(QStringLiteral("SN"), SNMask->text());
     ini.setValue(QStringLiteral("LASTZ"), 0);

@@ -6,7 +6,13 @@
 
 #include <functional>
 
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
 class QUrl;
+class QWidget;
 class TTerminalKeyboard;
 
 // [8] IBM 4694: byte 0 the terminal number, the device report and the

@@ -2,7 +2,8 @@
 
 #include <devices/holders/DevicePrm.h>
 
-#include <devices/station/Cash2Form.h>
+#include <devices/station/SettingsFields.h>
+#include <devices/station/StationPages.h>
 
 class QComboBox;
 class TAdvertiserPanel;

@@ -1,6 +1,8 @@
 #include "devices/station/AdvertiserPanel.h"
 #include "devices/station/Cash2Form.h"
 #include "devices/station/ProgrammingForms.h"
+#include "devices/station/StationPages.h"
+#include "devices/station/StationTablePages.h"
 #include "devices/station/StationSettings.h"
 
 #include <core/appfolder.h>
@@ -32,6 +34,7 @@
 #include <testsupport/scriptedanswers.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -646,6 +649,85 @@ TEST_F(Cash2FormTest, PeripheralsAreTriedWithTheTabsSettings)
         QStringLiteral("Ονομα συσκευής : SelfPay\nΜοντέλο : 460\nΣειριακός Αριθμός : SN-1"));
     EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
     form.reject();
+}
+
+// A model's option in a byte of its own: a section of the first tab that loads
+// and stores byte 12.
+class TOptionSection final : public TStationPage
+{
+public:
+    explicit TOptionSection(TStationPageHost &host)
+        : TStationPage(host, QStringLiteral("OptionSection"), QString()), Option(new QCheckBox(this))
+    {
+    }
+    void Load(const TStationSettings &settings) override
+    {
+        Option->setChecked(settings.Params.size() > 12 && settings.Params.at(12) == 1);
+    }
+    void Store(TStationSettings &settings) const override { settings.Params[12] = char(Option->isChecked() ? 1 : 0); }
+    QCheckBox *Option;
+};
+
+// A model's VAT reading of its own in place of the general one.
+class TOwnVatPage final : public TVatPage
+{
+public:
+    using TVatPage::TVatPage;
+    void Read() override
+    {
+        ++Reads;
+        Fill({0.0, 9.0});
+    }
+    int Reads = 0;
+};
+
+// A model's form: its section, a tab of its own, and the VAT page replaced.
+class TOwnModelForm final : public T_Cash2Form
+{
+public:
+    TOwnModelForm()
+        : Section(new TOptionSection(*this)), Extra(new TStationPage(*this, QStringLiteral("TabExtra"), QStringLiteral("Extra"))),
+          Vat(new TOwnVatPage(*this, *VatMDS, VatSource, *DepMDS))
+    {
+        AddDataSection(Section);
+        AddPage(Extra);
+        ReplacePage(Vat);
+    }
+    TOptionSection *Section;
+    TStationPage *Extra;
+    TOwnVatPage *Vat;
+};
+
+// A model's form adds a section and a tab of its own and puts its own page in
+// the place of one: its byte loads and stores with the rest of the string, the
+// page it replaced reads no more, and its tab stands where that one stood.
+TEST_F(Cash2FormTest, AModelFormAddsItsPagesAndReplacesOne)
+{
+    TRetailClientDM holder;
+    holder.Params = QByteArray(106, '\0');
+    holder.Params[12] = 1;
+    holder.Params[1] = 6;
+    const int vatTab = [] {
+        T_Cash2Form general;
+        return general.PageControl->indexOf(NamedChild<QWidget>(general, QStringLiteral("TabVat")));
+    }();
+    TOwnModelForm form;
+    form.Device = &holder;
+    form.LoadParams();
+    EXPECT_TRUE(form.Section->Option->isChecked());
+    EXPECT_EQ(NamedChild<QComboBox>(form, QStringLiteral("POSBaud"))->currentText(), QStringLiteral("9600"));
+    EXPECT_EQ(form.PageControl->indexOf(form.Vat), vatTab);
+    EXPECT_EQ(form.PageControl->widget(form.PageControl->count() - 1), form.Extra);
+    EXPECT_EQ(&form.VatPage(), form.Vat);
+
+    form.Section->Option->setChecked(false);
+    form.GetVatClick();
+    EXPECT_EQ(form.Vat->Reads, 1);
+    ASSERT_TRUE(form.StoreParams(true));
+    EXPECT_EQ(holder.Params.at(12), '\0');
+    EXPECT_EQ(holder.Params.at(1), '\x06') << "the general pages store their bytes beside the model's";
+    EXPECT_EQ(holder.VatRates, (TArrVatData{0.0, 9.0}));
+    EXPECT_FALSE(form.StoreParams(false)) << "stored, nothing differs";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dblookupcombobox.h>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 
 #include <testsupport/pacedinput.h>
+#include <testsupport/realdisplay.h>
 
 #include <QComboBox>
 #include <QTest>
@@ -255,6 +257,95 @@ TEST_F(DocSeriesTest, AKindCodeTypedIntoItsBoxIsTakenAndRefusalsNameCaptions)
     answers.Asked.clear();
     ASSERT_TRUE(save(form)) << texts().join(u'|').toStdString();
     EXPECT_EQ(committed(QStringLiteral("SELECT DK_ID FROM DOCSERIES WHERE DS_CODE = 'ΤΔ'")).toInt(), 42);
+}
+
+// A till numbering receipts on the series while its window is open: the clerk's change of the
+// description stores at the first Αποδοχή and leaves the number where the till took it; the
+// number typed by the clerk over one the till moved meanwhile is refused naming both, and stores
+// at the second Αποδοχή. Played as the clerk's keys and clicks.
+class DocSeriesTillTest : public DocSeriesTest
+{
+protected:
+    // The edit of the series bound to field, where a clerk clicks it.
+    static QWidget *edit(TDocSeriesForm &form, const char *field)
+    {
+        const QList<TDBEdit *> edits = form.findChildren<TDBEdit *>();
+        for (TDBEdit *each : edits)
+            if (each->DataField() == QLatin1String(field))
+                return each;
+        ADD_FAILURE() << "no edit of " << field;
+        return nullptr;
+    }
+
+    // The series window as the menu opens it: on a real display in the program's frame.
+    TDocSeriesForm &shown()
+    {
+        TDocSeriesForm &form = series();
+        if (RealInput()) {
+            if (!m_frame)
+                m_frame = std::make_unique<TProgramFrame>();
+            m_frame->Show(&form);
+        }
+        return at(form, 101);
+    }
+
+    std::unique_ptr<TProgramFrame> m_frame;
+
+    void tillNumbers()
+    {
+        execute(QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = DS_NUMBER + 1 WHERE DS_ID = 101"));
+    }
+
+    void walk(int interval)
+    {
+        SCOPED_TRACE(testing::Message() << "at " << interval << " ms");
+        answers.InFront = RealInput();
+        storeSeries(101, "ΑΛ", 0);
+        execute(QStringLiteral("UPDATE DOCSERIES SET DS_NUMBER = 5 WHERE DS_ID = 101"));
+        TDocSeriesForm &form = shown();
+        TPacedInput(interval).Click(edit(form, "DS_DESC")).Keys(QStringLiteral("{End} Retail")).Play();
+        tillNumbers();
+        answers.Asked.clear();
+        TPacedInput(interval).Click(form.BtnOK).Play();
+        EXPECT_EQ(committed(QStringLiteral("SELECT DS_DESC || '/' || DS_NUMBER FROM DOCSERIES WHERE DS_ID = 101"))
+                      .toString()
+                      .toStdString(),
+                  "Σειρά ΑΛ Retail/6")
+            << texts().join(u'|').toStdString();
+
+        TDocSeriesForm &again = shown();
+        TPacedInput(interval).Click(edit(again, "DS_NUMBER")).Keys(QStringLiteral("{End}{Bksp}{Bksp}20")).Play();
+        tillNumbers();
+        answers.Asked.clear();
+        TPacedInput(interval).Click(again.BtnOK).Play();
+        QStringList told;
+        for (const QString &text : texts())
+            if (text.startsWith(u"Η εγγραφή άλλαξε"))
+                told << text.split(u'\n').mid(1, 1);
+        EXPECT_EQ(told, QStringList { QStringLiteral("Αρίθμηση: «000006» → «000007»") }) << texts().join(u'|').toStdString();
+        TPacedInput(interval).Click(again.BtnOK).Play();
+        EXPECT_EQ(committed(QStringLiteral("SELECT DS_NUMBER FROM DOCSERIES WHERE DS_ID = 101")).toInt(), 20);
+    }
+};
+
+TEST_F(DocSeriesTillTest, TheWindowWritesTheNumberOnlyWhenTheClerkChangedIt)
+{
+    walk(5);
+}
+
+TEST_F(DocSeriesTillTest, DISABLED_OnTheDisplay)
+{
+    for (const int interval : { 30, 300 }) {
+        walk(interval);
+        execute(QStringLiteral("DELETE FROM DOCSERIES WHERE DS_ID = 101"));
+        qDeleteAll(windows);
+        windows.clear();
+    }
+}
+
+TEST(DocSeriesTillOnDisplay, AtAQuickAndAPersonsPace)
+{
+    RunOnRealDisplay("DocSeriesTillTest.DISABLED_OnTheDisplay", 600);
 }
 
 } // namespace

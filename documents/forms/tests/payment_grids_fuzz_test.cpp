@@ -20,6 +20,9 @@
 #include <testsupport/gridfuzz/gridfuzz.h>
 #include <testsupport/gridfuzz/paymentmodel.h>
 #include <testsupport/pacedinput.h>
+#include <testsupport/scopedhook.h>
+
+#include <documents/forms/DocumentPrint.h>
 
 #include <QLineEdit>
 #include <QApplication>
@@ -51,10 +54,13 @@ public:
         TPayModes Modes;
     };
 
+    // printedHere: the stored document is printed by the window's own Εκτύπωση, then Μεταβολή,
+    // before the sequence (otherwise it was printed before the window opened).
     TReceiptWindowUnderTest(TScriptedAnswers &answers, TSide side, bool stored,
-        std::function<TReceiptForm &(bool supplier)> open, std::function<QVariant(const QString &)> committed)
-        : m_answers(answers), m_side(std::move(side)), m_stored(stored), m_open(std::move(open)),
-          m_committed(std::move(committed))
+        std::function<TReceiptForm &(bool supplier)> open, std::function<QVariant(const QString &)> committed,
+        bool printedHere = false)
+        : m_answers(answers), m_side(std::move(side)), m_stored(stored), m_printedHere(printedHere),
+          m_open(std::move(open)), m_committed(std::move(committed))
     {
     }
 
@@ -63,7 +69,7 @@ public:
     QString Name() const override
     {
         return QString::fromUtf8(m_side.Supplier ? "Αποδείξεις Πληρωμής" : "Αποδείξεις Είσπραξης")
-               + (m_stored ? QStringLiteral(", τυπωμένο") : QString());
+               + (m_printedHere ? QStringLiteral(", τυπωμένο εδώ") : m_stored ? QStringLiteral(", τυπωμένο") : QString());
     }
 
     std::unique_ptr<TGridModel> NewModel() override
@@ -177,8 +183,10 @@ private:
             delete window.data();
             AnswerSaveQuestion(m_answers, true);
         }
-        fb::ExecuteWrite(DataMod->IBTransaction, QStringLiteral("UPDATE RECEIPT SET RC_PRINTED = 'T'"));
-        DataMod->IBTransaction.commitRetaining();
+        if (!m_printedHere) {
+            fb::ExecuteWrite(DataMod->IBTransaction, QStringLiteral("UPDATE RECEIPT SET RC_PRINTED = 'T'"));
+            DataMod->IBTransaction.commitRetaining();
+        }
         const int document = m_committed(QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT")).toInt();
         TReceiptForm *form = nullptr;
         if (m_side.Supplier)
@@ -197,6 +205,9 @@ private:
         QApplication::processEvents();
         TFDBGrid &lines = *form->DetailGrid;
         TPacedInput start(Interval);
+        // The window's own print marks it printed, as the print step does, and Μεταβολή follows.
+        if (m_printedHere)
+            start.Click(form->ToolPrintButton).Click(form->ToolEdit);
         start.Click([&lines]() -> std::pair<QWidget *, QPoint> {
             for (int column = 0; column < lines.model()->columnCount(); ++column) {
                 if (lines.Model().FieldAt(column)->FieldName() == u"PT_CURRVALUE")
@@ -209,6 +220,7 @@ private:
     TScriptedAnswers &m_answers;
     TSide m_side;
     bool m_stored;
+    bool m_printedHere;
     std::function<TReceiptForm &(bool supplier)> m_open;
     std::function<QVariant(const QString &)> m_committed;
     QPointer<TReceiptForm> m_form;
@@ -228,6 +240,7 @@ struct TPaymentFuzzGrid
     const char *Name;
     bool Supplier;
     bool Stored;
+    bool PrintedHere = false;
 };
 
 void PrintTo(const TPaymentFuzzGrid &grid, std::ostream *out)
@@ -239,6 +252,7 @@ const TPaymentFuzzGrid PaymentFuzzGrids[] = {
     { "Receipts", false, false },
     { "Payments", true, false },
     { "PrintedReceipt", false, true },
+    { "PrintedHereReceipt", false, true, true },
 };
 
 class PaymentGridFuzz : public PaymentWindowTest
@@ -260,8 +274,22 @@ protected:
     {
         return std::make_unique<TReceiptWindowUnderTest>(answers, grid.Supplier ? Suppliers : Customers,
             grid.Stored, [this](bool supplier) -> TReceiptForm & { return openedPayments(supplier); },
-            [this](const QString &sql) { return committed(sql); });
+            [this](const QString &sql) { return committed(sql); }, grid.PrintedHere);
     }
+
+    // The print of a document window as the print step does it: the document marked printed and
+    // committed, the window told the header's version before and after the mark.
+    const TScopedHook<TDocumentPrintHandler> m_printing { DocumentPrintHandler(), [](const TDocumentPrintRequest &request) {
+        const std::unique_ptr<fb::Query> mark = fb::ExecuteWrite(DataMod->IBTransaction,
+            QStringLiteral("UPDATE RECEIPT SET RC_PRINTED = 'T' WHERE RC_ID = :RC_ID AND RC_POS = :RC_POS "
+                           "RETURNING OLD.REC_VERSION, NEW.REC_VERSION"),
+            { { QStringLiteral("RC_ID"), request.RcId }, { QStringLiteral("RC_POS"), request.RcPos } });
+        const QVariant before = mark->value(0);
+        const QVariant after = mark->value(1);
+        DataMod->IBTransaction.commitRetaining();
+        if (request.Marked)
+            request.Marked(before, after);
+    } };
 };
 
 class PaymentGridsFuzz : public PaymentGridFuzz, public testing::WithParamInterface<TPaymentFuzzGrid>
@@ -299,6 +327,11 @@ const TKeptPaymentSequence KeptPaymentSequences[] = {
     // data as they are counted, and Πληρωτέο counts both rows, not only the one the grid shows.
     { PaymentFuzzGrids[2], "{@1.1}2{Esc}{Esc}{Close:Yes}" },
     { PaymentFuzzGrids[2], "9{Esc}{Down}{Esc}{Close:No}" },
+    // The document printed by the window's own Εκτύπωση, then Μεταβολή: its own print is no other
+    // station's change, the change is confirmed once and saved with the first Αποδοχή, at a quick
+    // clerk's pace and (on a display) at a person's.
+    { PaymentFuzzGrids[3], "4{Ok}" },
+    { PaymentFuzzGrids[3], "{Pace:300}4{Ok}" },
     { PaymentFuzzGrids[0], "x{Close:No}" },
     { PaymentFuzzGrids[0], "2{Enter}9{Close:No}" },
     { PaymentFuzzGrids[0], "5{Down}{@0.1}9{Enter}{Ok}" },

@@ -114,6 +114,18 @@ protected:
         doc.LinesDataSet().Post();
     }
 
+    // A line of the item of barcode at quantity and price, as the clerk enters it.
+    void enterLine(TSalesDocForm &doc, const char *barcode, double quantity, double price)
+    {
+        enterBarcode(doc, QLatin1String(barcode));
+        QApplication::processEvents();
+        doc.LinesDataSet().Edit();
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
+        doc.LinesDataSet().FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
+        doc.LinesDataSet().Post();
+        QApplication::processEvents();
+    }
+
     int lastDocument() { return committed(QStringLiteral("SELECT MAX(RC_ID) FROM RECEIPT")).toInt(); }
 
     // A stored document of the card at a time of today.
@@ -649,17 +661,8 @@ TEST_F(SalesDocFormTest, ReturnsOutweighingTheirRateAreToldBeforeTheSave)
     TSalesDocForm &doc = started();
     header(doc, "ACC_CODE").SetAsString(QStringLiteral("C001"));
     QApplication::processEvents();
-    const auto line = [this, &doc](const char *barcode, double quantity, double price) {
-        enterBarcode(doc, QLatin1String(barcode));
-        QApplication::processEvents();
-        doc.LinesDataSet().Edit();
-        doc.LinesDataSet().FieldByName(QStringLiteral("IS_QUANT")).SetAsFloat(quantity);
-        doc.LinesDataSet().FieldByName(QStringLiteral("IS_PRICE")).SetAsFloat(price);
-        doc.LinesDataSet().Post();
-        QApplication::processEvents();
-    };
-    line("01234", 1, 10.00);
-    line("05678", -1, 5.00);
+    enterLine(doc, "01234", 1, 10.00);
+    enterLine(doc, "05678", -1, 5.00);
     answers.Asked.clear();
     ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
     // Told, and then asked whether to save.
@@ -675,6 +678,70 @@ TEST_F(SalesDocFormTest, ReturnsOutweighingTheirRateAreToldBeforeTheSave)
     doc.SetUnattended(true);
     doc.close();
 }
+
+// A document the tax platform's invoice builder would refuse by its lines (grouped
+// by VAT rate and classification) is told before the save by the same rule, though
+// every VAT rate of it is above zero: the window saves unwarned only what can be sent.
+struct PlatformLinesCase
+{
+    const char *name;
+    const char *secondBarcode;
+    double secondQuantity;
+    double secondPrice;
+    const char *told; // empty: nothing told
+};
+
+void PrintTo(const PlatformLinesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PlatformLinesWarning : public SalesDocFormTest, public ::testing::WithParamInterface<PlatformLinesCase>
+{
+};
+
+TEST_P(PlatformLinesWarning, WhatTheInvoiceBuilderWouldRefuseIsToldBeforeTheSave)
+{
+    execute(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 13)"));
+    // Item 1 is goods (category1_1), item 2 at the same rate a service (category1_3).
+    execute(QStringLiteral("UPDATE ITEM SET ITT_ID = 0, CLS_CODE = 'category1_1', CLT_CODE = 'E3_561_001' WHERE IT_ID = 1"));
+    execute(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, ITT_ID, CLS_CODE, CLT_CODE, "
+                           "REC_DATE) VALUES (2, 'I2', 'Επισκευή', 'Επισκευή', 1, 0, 'category1_3', 'E3_561_001', "
+                           "CURRENT_DATE)"));
+    execute(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
+                           "VALUES (21, 2, '05678', 5, CURRENT_DATE)"));
+    execute(QStringLiteral("UPDATE DOCSERIES SET INV_CODE = '11.1' WHERE DS_ID = 10"));
+    TSalesDocForm &doc = started();
+    header(doc, "ACC_CODE").SetAsString(QStringLiteral("C001"));
+    QApplication::processEvents();
+    enterLine(doc, "01234", 1, 10.00);
+    enterLine(doc, GetParam().secondBarcode, GetParam().secondQuantity, GetParam().secondPrice);
+    answers.Asked.clear();
+    ASSERT_TRUE(doc.SaveRecord()) << doc.LastRefusal().toStdString() << texts().join(u'|').toStdString();
+    QStringList expected;
+    if (*GetParam().told)
+        expected << QString::fromUtf8(GetParam().told);
+    expected << QStringLiteral("Να καταχωρηθεί η εγγραφή;");
+    EXPECT_EQ(texts().join(u'|').toStdString(), expected.join(u'|').toStdString());
+    doc.SetUnattended(true);
+    doc.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, PlatformLinesWarning,
+    ::testing::Values(
+        PlatformLinesCase{"AReturnOfAnotherClassificationAtTheSameRate", "05678", -1, 5.00,
+                          "Προσοχή! Οι γραμμές ΦΠΑ 24% της κατηγορίας category1_3 έχουν αρνητικό σύνολο (καθαρή αξία "
+                          "-5.00, ΦΠΑ -1.20): οι επιστροφές υπερβαίνουν τις πωλήσεις της κατηγορίας.\r\nΗ ΑΑΔΕ δεν "
+                          "δέχεται αρνητικά ποσά.\r\nΕκδώστε τις επιστροφές με πιστωτικό παραστατικό.\r\nΤο "
+                          "παραστατικό δεν θα διαβιβαστεί."},
+        PlatformLinesCase{"ASaleTakenBackWhole", "01234", -1, 10.00,
+                          "Προσοχή! Οι πωλήσεις και οι επιστροφές του παραστατικού αλληλοαναιρούνται: δεν μένει καμία "
+                          "γραμμή για την ΑΑΔΕ, που δεν δέχεται παραστατικό χωρίς γραμμές.\r\nΤο παραστατικό δεν "
+                          "θα διαβιβαστεί."},
+        PlatformLinesCase{"AReturnOfTheSameClassification", "01234", -1, 5.00, ""},
+        PlatformLinesCase{"AServiceSold", "05678", 1, 5.00, ""}),
+    [](const ::testing::TestParamInfo<PlatformLinesCase> &info) { return std::string(info.param.name); });
 
 // A new shop has no suggested series in its sales parameters: the window opens
 // without one, and the series the user picks from its list gives the document its

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 TEST_F(StoreServerTest, TheOpenSettingsWindowApprovesDevicesAndShowsTheLog)
@@ -80,3 +84,36 @@ TEST_F(StoreServerTest, TheLogIsSavedToTheFileTheUserChooses)
 }
 
 } // namespace
+
+// A server that could not start (its port held by another program) says so, and
+// why, when the settings window opens: at the program's start no log window was
+// there to show it.
+TEST_F(StoreServerTest, TheSettingsWindowShowsWhyTheServerDidNotStart)
+{
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr *>(&address), size), 0);
+    ASSERT_EQ(::listen(holder, 4), 0);
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr *>(&address), &size), 0);
+    const int port = ntohs(address.sin_port);
+    server.reset();
+    TStoreServerSettings settings = TStoreServer::ProgramSettings();
+    settings.Host = QStringLiteral("127.0.0.1");
+    settings.Port = port;
+    settings.CertificateFile = pemFile;
+    server = std::make_unique<TStoreServer>(settings);
+    server->StartServer();
+    ASSERT_FALSE(server->IsActive());
+
+    TStoreServerParamForm form;
+    form.show();
+    drainEvents();
+    const QString log = form.LogMemo->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral(" : Server stopped.\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" : Could not bind socket on port %1: ").arg(port))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(process %1)").arg(::getpid()))) << log.toStdString();
+    ::close(holder);
+}

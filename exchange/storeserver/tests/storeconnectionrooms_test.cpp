@@ -43,6 +43,8 @@ struct Connection
     bool asking = false;
     bool answered = false;
     Clock::time_point answeredAt;
+    // It came in past the budget while only silent connections would have given way.
+    bool overflow = false;
 };
 
 struct History
@@ -60,6 +62,21 @@ struct History
         return int(std::count_if(open.begin(), open.end(), [&](const auto &c) { return c.second.place == place; }));
     }
     int total() const { return int(open.size()); }
+    int overflow() const
+    {
+        return int(std::count_if(open.begin(), open.end(), [](const auto &c) { return c.second.overflow; }));
+    }
+    // Silent at the gate past the quiet time: it gives way only to a newcomer that speaks.
+    bool silent(const Connection &c) const
+    {
+        return c.place == Place::Gate && !c.parked && !c.spoken && now - c.made >= limits.QuietTime;
+    }
+    bool anySilent(std::optional<Id> besides = std::nullopt, bool pastBudget = false) const
+    {
+        return std::any_of(open.begin(), open.end(), [&](const auto &c) {
+            return c.first != besides && silent(c.second) && (!pastBudget || c.second.overflow);
+        });
+    }
     int heldFrom(const std::string &address) const
     {
         return int(std::count_if(open.begin(), open.end(), [&](const auto &c) {
@@ -143,6 +160,7 @@ void RunHistory(unsigned seed, int steps)
     h.limits.PerAddress = 1 + int(random() % 4);
     h.limits.Waiting = 1 + int(random() % 4);
     h.limits.Gate = 1 + int(random() % 4);
+    h.limits.Overflow = int(random() % 3);
     Rooms rooms(h.limits, [&h](Id id) {
         const Connection &c = h.open.at(id);
         Rooms::PeerTime peer;
@@ -181,24 +199,40 @@ void RunHistory(unsigned seed, int steps)
         switch (random() % 11) {
         case 0:
         case 1: { // a new connection, when the listener would take one
-            const bool expected = h.total() < rooms.Total() || h.anyGivingWay([](const Connection &) { return true; });
+            // A silent connection gives way to no newcomer that may be silent itself:
+            // one comes in past the budget instead, while there is room for it.
+            const bool speakingGivesWay = h.anyGivingWay([&](const Connection &c) { return !h.silent(c); });
+            const bool overflow = !speakingGivesWay && h.overflow() < h.limits.Overflow && h.anySilent();
+            // Past the budget, one silent there makes way for the next newcomer.
+            const bool silentPastGoes = !speakingGivesWay && !overflow && h.anySilent(std::nullopt, true);
+            const bool expected = h.total() < rooms.Total() || speakingGivesWay || overflow || silentPastGoes;
             const bool can = rooms.CanAccept(h.now);
             EXPECT_EQ(can, expected) << "CanAccept at step " << step;
             if (!can)
                 break;
             const bool full = h.total() >= rooms.Total();
-            const bool gateGivesWay = h.anyGivingWay([](const Connection &c) { return c.place == Place::Gate; });
+            const bool gateGivesWay =
+                h.anyGivingWay([&](const Connection &c) { return c.place == Place::Gate && !h.silent(c); });
             const std::string address = "10.0.0." + std::to_string(random() % 3);
             std::vector<Id> gone;
             const Id id = ++h.next;
             rooms.Arrive(id, address, h.now, gone);
-            EXPECT_EQ(gone.size(), full ? 1u : 0u) << "a connection gave way while a place was free, or none with none";
+            EXPECT_EQ(gone.size(), full && (speakingGivesWay || silentPastGoes) ? 1u : 0u)
+                << "a connection gave way while a place was free, or none with none, or a silent one to a newcomer";
             if (gateGivesWay && !gone.empty()) {
                 EXPECT_EQ(h.open.at(gone.front()).place, Place::Gate) << "a session gave way while the gate had one to give";
+            }
+            // One that came in past the budget leaves its place there to the newcomer.
+            const bool pastBudget = (full && !speakingGivesWay) || (!gone.empty() && h.open.count(gone.front()) > 0
+                                                                    && h.open.at(gone.front()).overflow);
+            if (full && silentPastGoes && !gone.empty()) {
+                EXPECT_TRUE(h.open.at(gone.front()).overflow && h.silent(h.open.at(gone.front())))
+                    << "past the budget, not a silent one made way";
             }
             takeGone(gone, "arrival");
             Connection &arrived = h.open[id];
             arrived.address = address;
+            arrived.overflow = pastBudget;
             arrived.made = h.now - std::chrono::milliseconds(random() % 200);
             break;
         }
@@ -230,8 +264,19 @@ void RunHistory(unsigned seed, int steps)
             const bool heldToBeHad = stuck ? heldFree : h.heldToBeHad(address, false);
             const bool waitingFree = h.count(Place::Waiting) < h.limits.Waiting;
             const bool toBeHad = h.sessionToBeHad(address);
+            // Come in past the budget, it speaks: a silent connection makes way for it.
+            const bool silentGoes = h.open.at(*id).overflow && h.anySilent(*id);
             std::vector<Id> gone;
             const std::optional<Place> place = rooms.Greeted(*id, h.now, gone);
+            if (silentGoes) {
+                ASSERT_FALSE(gone.empty());
+                EXPECT_TRUE(h.silent(h.open.at(gone.front()))) << "a connection past the budget spoke: not a silent one gave way";
+                // One past the budget itself leaves its place past it to the newcomer.
+                const bool pastToo = h.open.at(gone.front()).overflow;
+                h.leave(gone.front());
+                gone.erase(gone.begin());
+                h.open.at(*id).overflow = pastToo;
+            }
             if (heldToBeHad) {
                 EXPECT_EQ(place, std::optional<Place>(Place::Held)) << "a held place to be had was not taken";
             } else if (waitingFree) {
@@ -355,7 +400,8 @@ void RunHistory(unsigned seed, int steps)
         ASSERT_EQ(rooms.GateCount(), h.count(Place::Gate)) << "step " << step;
         ASSERT_LE(h.count(Place::Held), h.limits.Held);
         ASSERT_LE(h.count(Place::Waiting), h.limits.Waiting);
-        ASSERT_LE(h.total(), rooms.Total());
+        ASSERT_LE(h.total(), rooms.Total() + h.overflow());
+        ASSERT_LE(h.overflow(), h.limits.Overflow);
         for (const auto &[id, c] : h.open) {
             ASSERT_EQ(rooms.PlaceOf(id), std::optional<Place>(c.place)) << "step " << step;
             ASSERT_EQ(rooms.IsParked(id), c.parked) << "step " << step;
@@ -458,18 +504,23 @@ TEST(StoreConnectionRooms, DrippingAndSilentPeersAtTheGateNeverStopTheListener)
     EXPECT_EQ(w.arrive(8, "10.0.0.1"), std::vector<Id> {4});
     EXPECT_EQ(w.arrive(9, "10.0.0.9"), std::vector<Id> {6});
     w.spoken.insert(9);
-    // A silent newcomer makes way after a moment, at once when it had been
-    // silent while it waited to be accepted.
+    // A silent connection makes way only for a newcomer that speaks: one that
+    // may be silent itself (a client its machine holds back) comes in past the
+    // budget, cutting no one, until its greeting shows it speaks.
     EXPECT_FALSE(w.rooms.CanAccept(w.now));
     w.at(5050ms);
     EXPECT_FALSE(w.rooms.CanAccept(w.now));
     w.at(5110ms);
-    EXPECT_EQ(w.arrive(10, "10.0.0.2", 300ms), std::vector<Id> {8});
     EXPECT_TRUE(w.rooms.CanAccept(w.now));
-    EXPECT_EQ(w.arrive(11, "10.0.0.2"), std::vector<Id> {10});
+    EXPECT_TRUE(w.arrive(10, "10.0.0.2", 300ms).empty());
+    EXPECT_TRUE(w.arrive(11, "10.0.0.2").empty());
+    EXPECT_EQ(w.rooms.GateCount(), 6);
     // The real greeting of a third address takes a held session.
     EXPECT_EQ(w.greet(9, gone), std::optional<Place>(Place::Held));
     EXPECT_TRUE(gone.empty());
+    // A newcomer past the budget speaks: the connection silent longest makes way.
+    EXPECT_EQ(w.greet(11, gone), std::nullopt);
+    EXPECT_EQ(gone, std::vector<Id> {8});
 }
 
 // The server is slow: its peers' greetings and handshakes wait on it, not it on

@@ -390,6 +390,13 @@ struct StormCase
     bool bodies;
     // Clients from one address (behind one NAT), else ten from each address.
     bool oneAddress;
+    // Each client served asks again at once, until served so many times.
+    int rounds = 1;
+    // Each client is held back by its machine up to this long between its
+    // connection and its greeting (as by a loaded machine), at each attempt.
+    std::chrono::milliseconds heldBack {0};
+    // Run only with HESTOVA_STORE_FULL_STORMS.
+    bool full = false;
 };
 
 void PrintTo(const StormCase &c, std::ostream *out)
@@ -407,6 +414,8 @@ TEST_P(StoreServerStormTest, EveryRequestIsAnsweredAndThoseToldToWaitAreServed)
     if (!AllowDescriptors(4096))
         GTEST_SKIP() << "this machine lets a process open fewer than 4,096 files";
     const bool full = qEnvironmentVariableIsSet("HESTOVA_STORE_FULL_STORMS");
+    if (c.full && !full)
+        GTEST_SKIP() << "HESTOVA_STORE_FULL_STORMS runs the storms of clients held back";
     const std::size_t bodySize = !c.bodies ? 0 : full ? 1024 * 1024 : 64 * 1024;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (c.bodies)
@@ -431,10 +440,11 @@ TEST_P(StoreServerStormTest, EveryRequestIsAnsweredAndThoseToldToWaitAreServed)
     const auto tooLarge = !c.bodies ? request : put(bodySize + 1);
     std::vector<TStormClient> clients;
     for (int i = 0; i < c.clients; ++i)
-        clients.push_back({ LoopbackAddress(c.oneAddress ? 0 : i / 10), i % 8 == 7 ? tooLarge : request });
+        clients.push_back({ LoopbackAddress(c.oneAddress ? 0 : i / 10), i % 8 == 7 ? tooLarge : request,
+                            c.heldBack * (i % 7) / 6 });
     // A client held back silent past the quiet time may be taken for a silent
     // peer and cut off when the server is full: that is counted apart.
-    const TStormResult storm = RunStorm(port, clients, 6, TStoreConnectionRooms::Limits().QuietTime);
+    const TStormResult storm = RunStorm(port, clients, 6, TStoreConnectionRooms::Limits().QuietTime, c.rounds);
     program.closeWriteChannel();
     const bool ended = program.waitForFinished(30000);
     output += program.readAll();
@@ -451,7 +461,7 @@ TEST_P(StoreServerStormTest, EveryRequestIsAnsweredAndThoseToldToWaitAreServed)
     std::map<int, int> finals = storm.All.Statuses;
     finals.erase(503);
     const int refusedBodies = !c.bodies ? 0 : c.clients / 8;
-    std::map<int, int> expected { { 200, c.clients - refusedBodies } };
+    std::map<int, int> expected { { 200, (c.clients - refusedBodies) * c.rounds } };
     if (refusedBodies > 0)
         expected[413] = refusedBodies;
     EXPECT_EQ(finals, expected);
@@ -462,9 +472,16 @@ TEST_P(StoreServerStormTest, EveryRequestIsAnsweredAndThoseToldToWaitAreServed)
 INSTANTIATE_TEST_SUITE_P(Storms, StoreServerStormTest,
                          ::testing::Values(StormCase { "600 clients at once", 600, false, false },
                                            StormCase { "600 clients at once from one address", 600, false, true },
-                                           StormCase { "480 clients sending bodies", 480, true, false }),
+                                           StormCase { "480 clients sending bodies", 480, true, false },
+                                           StormCase { "600 clients asking again at once", 600, false, false, 4 },
+                                           StormCase { "600 clients held back up to 300 ms before their greetings",
+                                                       600, false, false, 4, 300ms, true }),
                          [](const ::testing::TestParamInfo<StormCase> &info) {
-                             return std::string(info.param.bodies ? "Bodies" : info.param.oneAddress ? "OneAddress" : "Requests");
+                             return std::string(info.param.heldBack.count() > 0 ? "HeldBack"
+                                                    : info.param.rounds > 1 ? "AskingAgain"
+                                                    : info.param.bodies ? "Bodies"
+                                                    : info.param.oneAddress ? "OneAddress"
+                                                                            : "Requests");
                          });
 
 // Past the last descriptor the process may open the listener cannot take a

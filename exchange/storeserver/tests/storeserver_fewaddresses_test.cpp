@@ -189,19 +189,7 @@ TEST(StoreServerDesktopLimit, NoHandshakeIsCutBecauseTheServerItselfWasSlow)
     std::vector<std::thread> threads;
     for (auto &client : clients)
         threads.emplace_back([&, peer = client.get()] {
-            std::string outcome;
-            if (!peer->Handshake(20s))
-                outcome = peer->WasReset() ? "reset in the handshake" : "handshake failed";
-            else if (!peer->Send(UsersRequest()))
-                outcome = "reset while sending";
-            else {
-                const std::string answer = peer->ReadUntilClosed(20s);
-                outcome = StatusLine(answer) == "HTTP/1.1 200 OK" ? "200"
-                    : IsRefusal(answer)                           ? "503 with Retry-After"
-                    : peer->WasReset()                            ? "reset after the request"
-                    : answer.empty()                              ? "closed without an answer"
-                                                                  : StatusLine(answer);
-            }
+            const std::string outcome = HandshakeAndAsk(*peer);
             const std::lock_guard lock(mutex);
             ++outcomes[outcome];
         });

@@ -5,9 +5,17 @@
 #include <core/data/field.h>
 #include <core/data/memdata.h>
 
+#include <testsupport/childtest.h>
+#include <testsupport/scopedhook.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +157,59 @@ TEST(FtpSizeText, KilobytesBelowOneMegabyteElseMegabytes)
     } cases[] = {{1048575, "1024KB"}, {1048576, "1MB"}, {1536, "1,5KB"}, {0, "0KB"}, {1572864, "1,5MB"}};
     for (const auto &c : cases)
         EXPECT_EQ(TFtpDataModule::SizeText(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+}
+
+// Uploads a large file to the server of the environment and kills itself
+// (SIGKILL) once a tenth of it went up.
+TEST(FtpUploadKilled, DISABLED_OnTheWay)
+{
+    TFtpDataModule ftp;
+    ftp.Host = QStringLiteral("127.0.0.1");
+    ftp.Port = quint16(qEnvironmentVariableIntValue("HESTOVA_FTP_PORT"));
+    ftp.User = User;
+    ftp.Password = Password;
+    ftp.Passive = true;
+    if (!ftp.Connect())
+        return;
+    ftp.ChangeDir(QStringLiteral("in"));
+    const QString source = qEnvironmentVariable("HESTOVA_FTP_SOURCE");
+    const qint64 tenth = QFileInfo(source).size() / 10;
+    const TScopedHook step(FtpUploadStep(), [tenth](qint64 sent) {
+        if (sent >= tenth)
+            ::raise(SIGKILL);
+    });
+    ftp.UploadFile(source, QStringLiteral("report.txt"));
+    printf("KILLSTEP-NOT-REACHED\n");
+}
+
+// A file reaches the server's folder under its name whole: an upload killed on the
+// way leaves the earlier file of that name as it was, and the next upload puts the
+// whole file there and leaves nothing beside it.
+TEST_F(FtpModuleTest, AnUploadCutOnTheWayLeavesTheEarlierFileUnderItsName)
+{
+    const QString earlier = local.filePath(QStringLiteral("earlier.txt"));
+    ASSERT_TRUE(WriteFile(earlier, "earlier order\r\n"));
+    const QString large = local.filePath(QStringLiteral("large.txt"));
+    ASSERT_TRUE(WriteFile(large, QByteArray(4 << 20, 'x')));
+    TFtpDataModule ftp;
+    Configure(ftp);
+    ASSERT_TRUE(ftp.Connect());
+    ftp.ChangeDir(QStringLiteral("in"));
+    ASSERT_TRUE(ftp.UploadFile(earlier, QStringLiteral("report.txt")));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HESTOVA_FTP_PORT"), QString::number(port));
+    environment.insert(QStringLiteral("HESTOVA_FTP_SOURCE"), large);
+    ASSERT_TRUE(StartChildTest(child, "FtpUploadKilled.DISABLED_OnTheWay", environment));
+    child.waitForFinished(-1);
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    EXPECT_EQ(ReadFile(root.filePath(QStringLiteral("in/report.txt"))), QByteArray("earlier order\r\n"));
+
+    ASSERT_TRUE(ftp.UploadFile(large, QStringLiteral("report.txt")));
+    EXPECT_EQ(ReadFile(root.filePath(QStringLiteral("in/report.txt"))).size(), 4 << 20);
+    EXPECT_EQ(QDir(root.filePath(QStringLiteral("in"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("report.txt")});
 }
 
 } // namespace

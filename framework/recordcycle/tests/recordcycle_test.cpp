@@ -384,13 +384,16 @@ TEST_F(RecordCycleLockTest, SaveRetriesAfterTheLockIsReleased)
 TEST_F(RecordCycleLockTest, ASaveOverTheOtherStationsChangeIsRefusedInWordsUntilMadeAgain)
 {
     T_GenBase &gb = open();
+    // The caption the window shows the field under names it (kept for the field each open makes).
+    form->Master.SetColumnLabel(QStringLiteral("RI_NAME"), QStringLiteral("Όνομα"));
     editFirst(gb);
     fb::Query(&holder, QStringLiteral("UPDATE RCITEM SET RI_NAME = 'Άλλος σταθμός' WHERE RI_ID = 1")).execute();
     EXPECT_FALSE(saveWhileHeld(gb));
     ASSERT_EQ(answers.Asked.size(), 2);
     EXPECT_EQ(answers.Asked.at(1).icon, MessageIcon::Error);
-    EXPECT_TRUE(answers.Asked.at(1).text.contains(QStringLiteral("RI_NAME: «Πρώτο» → «Άλλος σταθμός»")))
+    EXPECT_TRUE(answers.Asked.at(1).text.contains(QStringLiteral("Όνομα: «Πρώτο» → «Άλλος σταθμός»")))
         << answers.Asked.at(1).text.toStdString();
+    EXPECT_FALSE(answers.Asked.at(1).text.contains(QStringLiteral("RI_"))) << answers.Asked.at(1).text.toStdString();
     EXPECT_EQ(committed(QStringLiteral("SELECT RI_NAME FROM RCITEM WHERE RI_ID = 1")).toString(),
               QStringLiteral("Άλλος σταθμός"));
     EXPECT_EQ(gb.State(), T_GenBase::fsEdit);

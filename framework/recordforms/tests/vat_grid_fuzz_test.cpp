@@ -10,9 +10,17 @@
 #include <testsupport/datamodfixture.h>
 #include <testsupport/gridfuzz/codetablegrid.h>
 
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
+
+#include <core/data/field.h>
+#include <core/ui/MessageAnswerer.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -117,11 +125,14 @@ TEST_F(VatGridFuzz, GeneratedSequencesStoreWhatTheModelSays)
 }
 
 // The generated sequences start where a clerk starts: the stored table in Μεταβολή, a click on
-// the last row's last cell, Down from it, Insert on the row the Tab past a typed row appended.
+// the last row's last cell, Down from it, Insert on the row the Tab past a typed row appended (also
+// at a person's pace), and the cancel roads from that row: Escape with its question answered
+// Ακύρωση, and the window's Ακύρωση.
 TEST_F(VatGridFuzz, GeneratedSequencesStartWhereAClerkStarts)
 {
     ASSERT_EQ(GridStarts(*grid), (QList<TGridStart> { TGridStart::Opened, TGridStart::Edit, TGridStart::LastCell,
-                                     TGridStart::DownFromLast, TGridStart::InsertOnAppended }));
+                                     TGridStart::DownFromLast, TGridStart::InsertOnAppended, TGridStart::InsertSlowly,
+                                     TGridStart::EscapeStays, TGridStart::Cancelled }));
     for (unsigned seed = 1; seed <= 3; ++seed) {
         EXPECT_FALSE(StepsText(GenerateSteps(*grid, seed, 16, TGridStart::Opened)).startsWith(u"{Edit}"));
         EXPECT_TRUE(StepsText(GenerateSteps(*grid, seed, 16, TGridStart::Edit)).startsWith(u"{Edit}"));
@@ -143,6 +154,26 @@ TEST_F(VatGridFuzz, GeneratedSequencesStartWhereAClerkStarts)
         EXPECT_FALSE(model->Rows().at(3).Cells.contains(QString())) << text;
         EXPECT_EQ(model->Shown, QStringList { QStringLiteral("Να καταχωρηθούν οι μεταβολές;") }) << text;
         EXPECT_GE(steps.end() - insert, 2) << "steps drawn after the start";
+
+        // The same at a person's pace, the rest of the sequence at the run's.
+        const QString slowly = StepsText(GenerateSteps(*grid, seed, 16, TGridStart::InsertSlowly));
+        EXPECT_TRUE(slowly.startsWith(u"{Pace:300}{Edit}{@2.2}{Down}")) << slowly.toStdString();
+        EXPECT_TRUE(slowly.contains(u"{Ins}{Pace:0}")) << slowly.toStdString();
+
+        // The cancel roads from the typed row: Escape stays on it, Ακύρωση drops it.
+        for (const auto &[start, road, rows] : { std::tuple { TGridStart::EscapeStays, u"{Esc:Cancel}", size_t(4) },
+                 std::tuple { TGridStart::Cancelled, u"{Cancel:Yes}", size_t(3) } }) {
+            const TGridSteps walk = GenerateSteps(*grid, seed, 16, start);
+            const auto at = std::find_if(walk.begin(), walk.end(),
+                [](const TGridStep &step) { return step.Stay || step.Kind == TGridStep::Cancel; });
+            ASSERT_NE(at, walk.end()) << StepsText(walk).toStdString();
+            EXPECT_EQ(StepsText({ at, at + 1 }), QString::fromUtf16(road));
+            std::unique_ptr<TGridModel> cancelled = grid->NewModel();
+            for (auto step = walk.begin(); step <= at; ++step)
+                cancelled->Apply(*step);
+            EXPECT_EQ(cancelled->Rows().size(), rows) << StepsText(walk).toStdString();
+            EXPECT_FALSE(cancelled->Closed());
+        }
     }
 }
 
@@ -174,6 +205,18 @@ const char *const VatKeptCases[] = {
     "{@1.2}{Enter}{@1.2}92{Ok}",
 };
 
+// The cancel roads, kept beside them and played on the display at a person's pace as well:
+// Escape asks the save question once, and its Ακύρωση keeps the window on the row typed (a
+// second question, which a clerk answers Ναι, stored it); the window's Ακύρωση answered Ναι drops
+// the row, answered Όχι keeps it; a close answered Ακύρωση stays.
+const char *const VatCancelRoads[] = {
+    "{Edit}{@2.2}{Down}C{Tab}5{Tab}5{Tab}{Esc:Cancel}{Close:No}",
+    "{Edit}{@2.2}{Down}C{Tab}5{Tab}5{Tab}{Esc:Cancel}2{Ok}",
+    "{Edit}{@2.2}{Down}C{Tab}5{Tab}5{Tab}{Cancel:Yes}7{Ok}",
+    "{Edit}{@2.2}{Down}C{Tab}5{Tab}5{Tab}{Cancel:No}{@0.1}7{Ok}",
+    "{Edit}{@2.2}{Down}C{Tab}5{Tab}5{Tab}{Close:Cancel}{Ok}",
+};
+
 class VatKeptSequences : public VatGridFuzz, public testing::WithParamInterface<const char *>
 {
 };
@@ -186,6 +229,7 @@ TEST_P(VatKeptSequences, StoreWhatTheModelSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Found, VatKeptSequences, testing::ValuesIn(VatKeptCases));
+INSTANTIATE_TEST_SUITE_P(CancelRoads, VatKeptSequences, testing::ValuesIn(VatCancelRoads));
 
 // The same, played as a person's keys and clicks on a real display (run by VatGridOnDisplay in
 // a process of its own): a few seeds and every kept sequence.
@@ -194,8 +238,13 @@ TEST_F(VatGridFuzz, DISABLED_OnTheDisplay)
     const TFuzzSeeds seeds = GridFuzzSeeds(1, 5, 16);
     if (qEnvironmentVariableIsEmpty("HESTOVA_GRID_STEPS"))
         ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
-    if (!seeds.Long)
+    if (!seeds.Long) {
         ExpectKeptSequences(*grid, KeptCases(VatKeptCases));
+        QStringList roads = KeptCases(VatCancelRoads);
+        for (const char *steps : VatCancelRoads)
+            roads << QStringLiteral("{Pace:%1}").arg(PersonsPace) + QString::fromUtf8(steps);
+        ExpectKeptSequences(*grid, roads);
+    }
 }
 
 // From the table every site keeps: each start once here, the codes a new row takes mostly in use.
@@ -285,6 +334,98 @@ TEST_F(VatGridFuzzFull, DISABLED_OnTheDisplay)
         ExpectNoFailures(FuzzGrid(*grid, seeds.From, seeds.Count, seeds.Length, seeds.Long), grid->Name());
     if (!seeds.Long)
         ExpectKeptSequences(*grid, KeptCases(VatFullKeptCases));
+}
+
+// A clerk typing on without waiting for what the window asks: Insert's question comes up while
+// the keys behind it are typed, the box takes what reaches it (Tab answers it with its default
+// Ναι), and whatever becomes of those keys, every row typed before Insert stays as it was; a code
+// of no category's form typed into the new row is refused in words. The keys go through the
+// display at fixed intervals, a quick clerk's and a person's, never waiting on the window.
+TEST_F(VatGridFuzz, DISABLED_KeysTypedAheadOfInsertsQuestion)
+{
+    MessageAnswerer::setNonInteractive(false);
+    for (const int interval : { 30, 300 }) {
+        SCOPED_TRACE(testing::Message() << "at " << interval << " ms");
+        grid->Open();
+        TDBGrid &shown = grid->Grid();
+        grid->Command(TGridStep::Edit);
+        TPacedInput(interval).Click(shown.viewport(), shown.visualRect(shown.model()->index(2, 2)).center()).Play();
+        // From here the boxes are the program's own, answered by the keys that reach them.
+        answers.Stop();
+        QStringList shownBoxes;
+        const auto ahead = [&](const QString &keys) {
+            QEventLoop loop;
+            QTimer timer;
+            timer.setInterval(interval);
+            qsizetype next = 0;
+            QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+                if (const auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    QString text;
+                    for (const QLabel *label : box->findChildren<QLabel *>())
+                        if (!label->text().trimmed().isEmpty())
+                            text = label->text().trimmed();
+                    if (!text.isEmpty() && (shownBoxes.isEmpty() || shownBoxes.constLast() != text))
+                        shownBoxes << text;
+                }
+                if (next >= keys.size()) {
+                    // The clerk reads what is left up and answers it.
+                    if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                        QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+                        return;
+                    }
+                    timer.stop();
+                    loop.quit();
+                    return;
+                }
+                const QChar c = keys.at(next++);
+                if (c == u'\t')
+                    RealKey(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+                else if (c == u'v')
+                    RealKey(Qt::Key_Down, Qt::NoModifier, QString());
+                else if (c == u'i')
+                    RealKey(Qt::Key_Insert, Qt::NoModifier, QString());
+                else
+                    RealKey(Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+            });
+            timer.start();
+            loop.exec();
+            QTest::qWait(5 * interval);
+        };
+        // Two rows typed (7 and 8), Insert, and behind its question 9, Tab, 2, Tab, 2.
+        ahead(QStringLiteral("v7\t0\t0v8\t1\t1i9\t2\t2"));
+        QStringList rows;
+        for (int row = 3; row <= 4 && row < shown.model()->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < shown.model()->columnCount(); ++column) {
+                const TField *field = shown.Model().FieldAt(column);
+                if (field && field->FieldName().startsWith(u"VAT_") && field->FieldName() != u"VAT_ID")
+                    cells << shown.model()->index(row, column).data().toString().trimmed();
+            }
+            rows << cells.join(u'/');
+        }
+        EXPECT_EQ(rows, (QStringList { QStringLiteral("7/0/0"), QStringLiteral("8/1/1") }))
+            << shownBoxes.join(u'|').toStdString();
+        EXPECT_TRUE(shownBoxes.contains(QStringLiteral("Να καταχωρηθούν οι μεταβολές;"))) << shownBoxes.join(u'|').toStdString();
+        {
+            const MessageAnswerer discard([](const MessageRequest &) { return int(mrNo); });
+            grid->Finish();
+        }
+        // A new row's code 9 is no category's form: refused in words.
+        grid->Open();
+        grid->Command(TGridStep::Edit);
+        TDBGrid &again = grid->Grid();
+        TPacedInput(interval).Click(again.viewport(), again.visualRect(again.model()->index(2, 2)).center()).Play();
+        shownBoxes.clear();
+        ahead(QStringLiteral("v9\t"));
+        EXPECT_TRUE(shownBoxes.contains(QStringLiteral("Μη αποδεκτός κωδικός ΦΠΑ"))) << shownBoxes.join(u'|').toStdString();
+        const MessageAnswerer discard([](const MessageRequest &) { return int(mrNo); });
+        grid->Finish();
+    }
+}
+
+TEST(VatGridOnDisplay, KeysTypedAheadOfInsertsQuestion)
+{
+    RunOnRealDisplay("VatGridFuzz.DISABLED_KeysTypedAheadOfInsertsQuestion", 600);
 }
 
 TEST(VatGridOnDisplay, GeneratedAndKeptSequences)

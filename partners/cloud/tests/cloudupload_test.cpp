@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include <core/text/exportfiles.h>
+#include <testsupport/scopedhook.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -277,6 +280,14 @@ TEST_F(CloudUploadTest, SalesFileLines)
     const QString file = dir.filePath(QStringLiteral("CloudSales.csv"));
     ASSERT_TRUE(WriteCloudSalesCsv(file, {QStringLiteral("Κ1;a"), QStringLiteral("b")}));
     QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), ConvertCodePage(QStringLiteral("Κ1;a"), CodePageWindowsGreek) + "\r\nb\r\n");
+    written.close();
+    // A disk that fills on the way: false with the words, the earlier file as it was.
+    const TScopedHook faults(ExportFileFaults(), TExportFileFaults{0, 4, 0, QString()});
+    QString error;
+    EXPECT_FALSE(WriteCloudSalesCsv(file, {QStringLiteral("c;d")}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("No space left on device"))) << error.toStdString();
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), ConvertCodePage(QStringLiteral("Κ1;a"), CodePageWindowsGreek) + "\r\nb\r\n");
 }

@@ -237,10 +237,13 @@ TEST_F(EShopLinkTest, SendsNewAndChangedItemsAndMarksCreatedOnes)
     ASSERT_EQ(link().Items.size(), 3u);
     EXPECT_EQ(std::count_if(link().Items.begin(), link().Items.end(), [](const auto &r) { return r.MagentoId == 999; }), 2);
 
+    shop.Set("GET", "/api/rest/softweb/products/info", 200, Count(0));
     shop.Set("POST", "/api/rest/products", 200, "created"); // no colon: no id
     shop.Set("PUT", "/api/rest/products/55", 200, "");
     link().SendItems();
-    const auto requests = shop.Requests();
+    auto requests = shop.Requests();
+    requests.erase(std::remove_if(requests.begin(), requests.end(), [](const auto &r) { return r.Method == "GET"; }),
+                   requests.end());
     ASSERT_EQ(requests.size(), 3u);
     const auto first = std::find_if(requests.begin(), requests.end(),
                                     [](const auto &r) { return r.Body.find("<sku>N1</sku>") != std::string::npos; });
@@ -250,10 +253,34 @@ TEST_F(EShopLinkTest, SendsNewAndChangedItemsAndMarksCreatedOnes)
     EXPECT_EQ(shop.Count("PUT", "/api/rest/products/999"), 0);
     EXPECT_EQ(committed(u"SELECT COUNT(*) FROM ITEM WHERE ESHOP_ID = 999"_s).toInt(), 2);
 
-    shop.Set("POST", "/api/rest/products", 201, "{\"entity_id\":\"321\"}");
+    // The shop created both although its answer named no id: the next send finds
+    // them by their codes among the shop's products and creates neither again.
+    shop.Set("GET", "/api/rest/softweb/products/info", 200, Count(2));
+    shop.Set("GET", "/api/rest/products?limit=100&page=1", 200,
+             Page({Product(321, "N1", "Λάδι", "12.5"), Product(322, "N2", "Δεύτερο", "0")}));
+    shop.Set("POST", "/api/rest/products", 201, "{\"entity_id\":\"999\"}");
     link().SendItems();
+    EXPECT_EQ(shop.Count("POST", "/api/rest/products"), 2) << "each item created once";
     EXPECT_EQ(committed(u"SELECT ESHOP_ID FROM ITEM WHERE IT_CODE = 'N1'"_s).toInt(), 321);
+    EXPECT_EQ(committed(u"SELECT ESHOP_ID FROM ITEM WHERE IT_CODE = 'N2'"_s).toInt(), 322);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'|').toStdString();
+}
+
+// A creation the shop did not answer in time is not sent again by the same run:
+// the shop may have taken it.
+TEST_F(EShopLinkTest, ACreationIsSentOnceEvenWhenTheShopFails)
+{
+    exec(u"INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, ESHOP_ID, REC_DATE) "
+         "VALUES (1, 'N1', 'Νέο', 'x', 1, 999, CURRENT_DATE)"_s);
+    addPrice(1, 1, u"B1"_s);
+    DataMod->IBTransaction.commit();
+    ASSERT_TRUE(link().LoadItemsToSend());
+    shop.Set("GET", "/api/rest/softweb/products/info", 200, Count(0));
+    shop.Set("POST", "/api/rest/products", 500, "");
+    link().SendItems();
+    EXPECT_EQ(shop.Count("POST", "/api/rest/products"), 1);
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(committed(u"SELECT ESHOP_ID FROM ITEM WHERE IT_CODE = 'N1'"_s).toInt(), 999) << "still to create";
 }
 
 TEST_F(EShopLinkTest, AFailedRequestShowsItsStatusAndStopsTheSend)

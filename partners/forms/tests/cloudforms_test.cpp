@@ -105,8 +105,9 @@ TEST_F(CloudFormsTest, ResendListsTheFailedReceiptsAndSendsThemOnYes)
         form->BtnOKClick();
         EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Να αποσταλούν οι πωλήσεις;")});
         EXPECT_TRUE(stub->Requests().empty());
-        answers = {mrYes};
+        answers = {mrYes, mrOk};
         form->BtnOKClick();
+        EXPECT_EQ(answers.Texts().last(), QStringLiteral("Στάλθηκαν 1 από 1 αποδείξεις."));
     }
     EXPECT_EQ(stub->Requests().size(), 1u);
     EXPECT_EQ(committed(QStringLiteral("SELECT RC_UPLOADED FROM RECEIPT WHERE RC_ID = 1")), QVariant(1));
@@ -114,6 +115,15 @@ TEST_F(CloudFormsTest, ResendListsTheFailedReceiptsAndSendsThemOnYes)
     EXPECT_EQ(listed(*form->List), QList<int>{1});
     pickDates(*form->List, QDate(2026, 3, 1), QDate(2026, 3, 9));
     EXPECT_EQ(listed(*form->List), QList<int>{5});
+
+    // A send the service refuses is counted in words, never passed over in silence.
+    stub->Answer(500, "");
+    TScriptedAnswers answers;
+    answers = {mrYes, mrOk};
+    form->BtnOKClick();
+    EXPECT_EQ(answers.Texts().last(),
+              QStringLiteral("Στάλθηκαν 0 από 1 αποδείξεις.\nΔεν στάλθηκαν 1· μένουν για νέα αποστολή."));
+    EXPECT_EQ(committed(QStringLiteral("SELECT RC_UPLOADED FROM RECEIPT WHERE RC_ID = 5")), QVariant(0));
 }
 
 TEST_F(CloudFormsTest, CsvExportWritesEveryReceiptNotYetAccepted)

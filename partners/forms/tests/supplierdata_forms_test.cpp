@@ -29,6 +29,8 @@
 #include <testsupport/loopbackftpserver.h>
 #include <testsupport/modaldialoganswerer.h>
 #include <testsupport/scriptedanswers.h>
+#include <testsupport/scopedhook.h>
+#include <core/text/exportfiles.h>
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +43,8 @@
 #include <QTemporaryDir>
 
 #include <tuple>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -105,10 +109,24 @@ TEST_F(SupplierDataFormsTest, PriceListImportIsSavedWithTheListAndExportedFixedW
         return file;
     };
     form->ExportClickClick();
+    const QByteArray exported("B                            1,200    2,500    0,000    0,000\r\n"
+                              "222222222222222222222222     3,000    4,000    5,000    6,000\r\n");
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QByteArray("B                            1,200    2,500    0,000    0,000\r\n"
-                                            "222222222222222222222222     3,000    4,000    5,000    6,000\r\n"));
+    EXPECT_EQ(written.readAll(), exported);
+    written.close();
+
+    // A disk that fills inside the second line: the box says why and the file
+    // holds the earlier export, byte for byte.
+    {
+        const TScopedHook faults(ExportFileFaults(), TExportFileFaults{0, 70, 0, QString()});
+        answers.Asked.clear();
+        form->ExportClickClick();
+    }
+    ASSERT_EQ(answers.Texts().size(), 1);
+    EXPECT_TRUE(answers.Texts().front().contains(u"No space left on device"_s)) << answers.Texts().front().toStdString();
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), exported);
 }
 
 // Two items whose barcodes share a beginning, each with its current price row.
@@ -404,6 +422,14 @@ TEST_F(SupplierDataFormsTest, MassSalesExportWritesTheLinesOfEachDocumentInTurn)
     };
     form->MasterGrid->clearSelection();
     EXPECT_EQ(exported(), u"\r\n"_s);
+    // A folder that refuses the file: the box says why, the file stays as it was.
+    {
+        const TScopedHook faults(ExportFileFaults(), TExportFileFaults{EROFS, -1, 0, QString()});
+        answers.Asked.clear();
+        EXPECT_EQ(exported(), u"\r\n"_s);
+    }
+    ASSERT_EQ(answers.Texts().size(), 1);
+    EXPECT_TRUE(answers.Texts().front().contains(u"Read-only file system"_s)) << answers.Texts().front().toStdString();
 
     // The documents selected in the list in the order they were selected, then the
     // current one alone from the record page.

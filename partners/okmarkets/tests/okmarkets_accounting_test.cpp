@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <core/text/exportfiles.h>
+#include <testsupport/scopedhook.h>
+
 #include <gtest/gtest.h>
 
 using namespace OkAccountingFiles;
@@ -139,7 +142,14 @@ TEST_F(OkAccountingFilesTest, AFileIsWrittenWholeOrNotAtAll)
     QFile file(QDir(folder).filePath(QStringLiteral("a.csv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xc1;1\r\n\xc2;2\r\n"));
+    file.close();
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("a.csv*")}, QDir::Files).size(), 1);
+    // A disk that fills on the way fails the file and keeps the earlier one.
+    const TScopedHook faults(ExportFileFaults(), TExportFileFaults{0, 3, 0, QString()});
+    EXPECT_FALSE(WriteFile(folder, QStringLiteral("a.csv"), {QStringLiteral("Γ;3")}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xc1;1\r\n\xc2;2\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("a.csv")).size(), 1);
 }
 
 } // namespace

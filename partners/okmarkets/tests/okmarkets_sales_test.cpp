@@ -8,6 +8,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <core/text/exportfiles.h>
+#include <testsupport/scopedhook.h>
+
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +136,28 @@ TEST_F(OkSalesFileTest, LinesOfOneItemAndBarcodeAreSummedAndTheFieldsFollowTheLa
     EXPECT_EQ(own.at(3), QStringLiteral("123_ΑΒ7"));
     EXPECT_EQ(own.at(6), QStringLiteral("1,8"));
     EXPECT_EQ((QStringList{chain.at(2), own.at(2)}).join(u','), lines.at(0).contains(u"100200") ? u"1,2"_qs : u"2,1"_qs);
+}
+
+// A disk that fills inside the file: the words reach the caller, nothing is
+// written, and a file an earlier run left for the chain stays as it was.
+TEST_F(OkSalesFileTest, AFileThatCannotBeWrittenLeavesTheEarlierOne)
+{
+    receipt(1, 1, 5, 20, 0, QStringLiteral("77"), {{1, 1, 1.29}});
+    const QString file = QDir(db.folder()).filePath(OkSalesFile::FileName(QStringLiteral("123")));
+    QFile earlier(file);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier\r\n");
+    earlier.close();
+    const TScopedHook faults(ExportFileFaults(), TExportFileFaults{0, 12, 0, QString()});
+    fb::Transaction transaction(&DataMod->IBase);
+    try {
+        OkSalesFile::Write(transaction, QDate(2024, 3, 5), QDate(2024, 3, 5), true, QStringLiteral("123"), file);
+        ADD_FAILURE() << "a full disk must fail the file";
+    } catch (const std::runtime_error &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("No space left on device")));
+    }
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier\r\n"));
 }
 
 TEST_F(OkSalesFileTest, TheEndDateIsExcludedInTheAutomaticRangeAndNoReceiptWritesNoFile)

@@ -17,6 +17,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <core/text/exportfiles.h>
+#include <testsupport/scopedhook.h>
+
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -297,6 +302,19 @@ TEST_F(OrderingTest, OrderFilesHoldTheLines)
     EXPECT_EQ(book.Text(1, 2), u"Περιγραφή"_s);
     EXPECT_EQ(book.Text(2, 2), u"Ζάχαρη"_s);
     EXPECT_EQ(book.Value(3, 3).toDouble(), 12);
+
+    // A disk that fills on the way, or a folder that refuses the file: no cut
+    // order file, the earlier one of that name as it was.
+    const QByteArray earlierExcel = ReadBytes(excel);
+    for (const TExportFileFaults &fault : {TExportFileFaults{0, 5, 0, QString()}, TExportFileFaults{EROFS, -1, 0, QString()}}) {
+        const TScopedHook faults(ExportFileFaults(), fault);
+        EXPECT_FALSE(WriteTextOrderFile(text, lines, u';'));
+        // The workbook library writes the file itself: only the folder's refusal reaches it here.
+        if (fault.OpenError)
+            EXPECT_THROW(WriteExcelOrderFile(excel, lines), EWorkbookError);
+    }
+    EXPECT_EQ(ReadBytes(text), QByteArray("B1;2,5\r\nB2;12\r\n"));
+    EXPECT_EQ(ReadBytes(excel), earlierExcel);
     ProgramFormatSettings().decimalSeparator = saved;
 }
 

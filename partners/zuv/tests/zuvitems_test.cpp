@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <core/text/exportfiles.h>
+#include <testsupport/scopedhook.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,6 +155,15 @@ TEST_F(ZuvItemExportTest, FileIsWrittenWholeOrLeftAlone)
 
     EXPECT_EQ(ExportItems(reader({left}), settings.ItemPath), TZuvExportResult::Written);
     EXPECT_EQ(QFileInfo(file).size(), 0);
+
+    // A disk that fills inside the line: the partner keeps the earlier file, not a cut one or none.
+    EXPECT_EQ(ExportItems(reader({piece}), settings.ItemPath), TZuvExportResult::Written);
+    const qint64 earlier = QFileInfo(file).size();
+    {
+        const TScopedHook faults(ExportFileFaults(), TExportFileFaults{0, 100, 0, QString()});
+        EXPECT_EQ(ExportItems(reader({piece, weighed}), settings.ItemPath), TZuvExportResult::WriteFailed);
+    }
+    EXPECT_EQ(QFileInfo(file).size(), earlier);
 
     // A folder below a file cannot be made.
     EXPECT_EQ(ExportItems(reader({piece}), file + QStringLiteral("/sub/")), TZuvExportResult::WriteFailed);

@@ -99,13 +99,7 @@ protected:
         status.Receipt.ReceiptNo.setText(QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')));
         engine.Receipt.RestoreStatus(status);
         EnterReceipt(engine, lines);
-        engine.Receipt.DropPayments();
-        TPayLineRec payment {};
-        payment.Committed = 1;
-        payment.Value = payment.Amount = payment.CurrencyAmount = engine.Receipt.Header().Total;
-        payment.PmId = 1;
-        payment.PayKind = 41;
-        engine.Receipt.AddPayment(payment);
+        PayInCash(engine);
         EXPECT_EQ(store->BeginReceiptSave(), 1);
         const TReceiptSaveResult result = store->SaveReceipt();
         EXPECT_TRUE(result.Stored()) << result.Error.toStdString();

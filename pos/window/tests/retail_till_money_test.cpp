@@ -309,8 +309,9 @@ TEST_P(TillCash, EveryMoveIsStoredEveryTimeAndSpendsNoReceiptNumber)
                                             "1:40.00/40.00:000001 2:10.00/10.00:000001 3:2.00/2.00:000001 "
                                             "2:7.50/7.50:000001 4:120.50/120.50:000001 4:120.50/120.50:000001"));
     EXPECT_EQ(drawers + spy->drawers, 9);
-    if (demo)
+    if (demo) {
         EXPECT_EQ(demo->DemoReceiptCounter, deviceCount) << "no receipt number spent";
+    }
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 9);
 }
 
@@ -461,8 +462,9 @@ TEST_P(TillCash, TwoTillsClosingOneShiftAtOnceStoreOneClosing)
     EXPECT_EQ(Count(QStringLiteral("RECEIPT R JOIN PAYMENT P ON P.RC_ID = R.RC_ID WHERE P.PK_ID = 4")), 1);
     const bool thisStored = spy->drawers == 1;
     EXPECT_NE(thisStored, otherRefusal.isEmpty()) << "one of the two closings is stored";
-    if (!otherRefusal.isEmpty())
+    if (!otherRefusal.isEmpty()) {
         EXPECT_EQ(otherRefusal, QStringLiteral("Έχει πραγματοποιηθεί κλείσιμο ταμείου"));
+    }
 }
 
 // A sale of 10,00 and its return at the till (the return transaction, kind 47)

@@ -422,8 +422,11 @@ TEST_F(MyDataWindows, SettingsTestTheConnectionWithTheValuesShown)
 TEST_F(MyDataWindows, BarcodeFileLooksUpTheFirstFieldOfEachLine)
 {
     addSeries(103, QStringLiteral("ΤΔΑ"), QStringLiteral("1.1"));
+    addItem(1);
     addDocument(30, 103, QStringLiteral("30"), 900, QDate::currentDate(), 10, 2.4, QStringLiteral("12345"));
+    addLine(301, 30, 1, 24, 10, 2.4);
     addDocument(31, 103, QStringLiteral("31"), 900, QDate::currentDate(), 10, 2.4, QStringLiteral("67890"));
+    addLine(311, 31, 1, 24, 10, 2.4);
     TMyDataServiceForm form;
     form.LoadBarcodes({QStringLiteral("12345 και άλλο κείμενο"), QStringLiteral("   67890"),
                        QStringLiteral("99999"), QString()});
@@ -480,7 +483,7 @@ TEST_F(MyDataWindows, AnInvoiceWithANegativeGroupIsToldAndNotSent)
     service.SendClick(false);
     service.ResultMDS->First();
     EXPECT_EQ(service.ResultMDS->FieldByName(QStringLiteral("RC_RESULT")).AsString(),
-              QStringLiteral("Δεν στάλθηκε: αρνητικά ποσά"));
+              QStringLiteral("Δεν στάλθηκε: η ΑΑΔΕ δεν το δέχεται"));
     EXPECT_TRUE(stub->Requests().empty());
 }
 

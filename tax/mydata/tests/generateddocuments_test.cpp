@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <core/appfolder.h>
+
+#include <QDir>
+#include <QFile>
 #include <QXmlStreamReader>
 
 #include <array>
@@ -78,6 +82,28 @@ protected:
             addItem(item);
         builder = std::make_unique<TMyDataInvoiceBuilder>(DataMod->IBTransaction);
         builder->XsdFile = SchemaPath("InvoicesDoc-v1.0.10.xsd");
+    }
+
+    // What the road after a save tells the clerk of document rcId that it refuses:
+    // nothing asked, no request, no mark, one refusal told.
+    QString sentRefused(int rcId)
+    {
+        stub->Answer(500, "");
+        TMyDataSendContext context;
+        context.Connection = &DataMod->IBase;
+        context.PcName = QStringLiteral("POS1");
+        QStringList told;
+        context.ShowRefusal = [&told](const QString &text) { told << text; };
+        context.Ask = [](bool) {
+            ADD_FAILURE() << "a refused invoice is not asked about";
+            return true;
+        };
+        const TMyDataSendOutcome outcome = SendDocumentToMyData(rcId, 1, 1, true, MyDataSendMode::AskYes, context);
+        EXPECT_TRUE(stub->Requests().empty());
+        EXPECT_TRUE(outcome.Mark.isEmpty());
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_EQ(told.value(0), outcome.Refusal);
+        return told.value(0);
     }
 
     // The document computed by the calculator as the document window computes it
@@ -271,11 +297,13 @@ protected:
         const std::vector<TGroup> expected = expectedGroups(typed, computed);
         const QByteArray xml = builder->BuildInvoice(rcId, 1);
         refused = !builder->Refusal.isEmpty();
-        const bool negative = std::any_of(
+        // Unsendable: a group below zero, or no group at all (sales and returns
+        // cancel out), which the schema refuses as a document without a line.
+        const bool negative = expected.empty() || std::any_of(
             expected.begin(), expected.end(), [](const TGroup &g) { return g.Net < 0 || g.Vat < 0; });
         QString out;
         if (refused != negative)
-            out += negative ? QStringLiteral(" a group below zero is not refused;")
+            out += negative ? QStringLiteral(" an unsendable document is not refused;")
                             : QStringLiteral(" refused;");
         const TSentInvoice sent = readXml(xml);
         if (sent.Lines != expected) {
@@ -424,7 +452,8 @@ TEST_P(KeptDocuments, AddUpOrAreRefusedInWords)
     if (c.refused) {
         EXPECT_TRUE(builder->Refusal.contains(builder->Document.Series + QStringLiteral(" 7")))
             << builder->Refusal.toStdString();
-        EXPECT_TRUE(builder->Refusal.contains(QStringLiteral("αρνητικά ποσά")))
+        EXPECT_TRUE(builder->Refusal.contains(c.lines.empty() ? QStringLiteral("δεν έχει καμία γραμμή")
+                                                              : QStringLiteral("αρνητικά ποσά")))
             << builder->Refusal.toStdString();
     }
 }
@@ -447,6 +476,15 @@ INSTANTIATE_TEST_SUITE_P(Returns, KeptDocuments,
             { { "1", "13.33", "3.20" }, { "3", "-2.12", "-0.13" } }, true }),
     [](const ::testing::TestParamInfo<TKeptDocument> &info) { return std::string(info.param.name); });
 
+// A document whose sales are taken back whole leaves the invoice no line: the
+// schema takes no invoice without one, so it is refused in words, never sent.
+INSTANTIATE_TEST_SUITE_P(NothingLeft, KeptDocuments,
+    ::testing::Values(TKeptDocument { "ASaleTakenBackWhole", { false, { { 1, 10.00, 0 }, { -1, 10.00, 0 } } }, {},
+                                      true },
+        TKeptDocument { "TwoRatesTakenBackWhole",
+            { true, { { 2, 4.00, 0 }, { 1, 6.50, 1 }, { -1, 6.50, 1 }, { -2, 4.00, 0 } } }, {}, true }),
+    [](const ::testing::TestParamInfo<TKeptDocument> &info) { return std::string(info.param.name); });
+
 // What the invoices kept: a return within the sales of its rate is sent, and a
 // rate taken back whole leaves no line, as before.
 INSTANTIATE_TEST_SUITE_P(WithinTheirRates, KeptDocuments,
@@ -464,24 +502,34 @@ TEST_F(GeneratedDocuments, ARefusedInvoiceIsToldAndNeverPosted)
 {
     store(7, { false, { { 1, 10.00, 0 }, { -1, 5.00, 1 } } });
     DataMod->IBTransaction.commitRetaining();
-    stub->Answer(500, "");
-    TMyDataSendContext context;
-    context.Connection = &DataMod->IBase;
-    context.PcName = QStringLiteral("POS1");
-    QStringList told;
-    context.ShowRefusal = [&told](const QString &text) { told << text; };
-    context.Ask = [](bool) {
-        ADD_FAILURE() << "a refused invoice is not asked about";
-        return true;
-    };
-    const TMyDataSendOutcome outcome = SendDocumentToMyData(7, 1, 1, true, MyDataSendMode::AskYes, context);
-    EXPECT_TRUE(stub->Requests().empty());
-    EXPECT_TRUE(outcome.Mark.isEmpty());
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_EQ(told[0], outcome.Refusal);
-    EXPECT_TRUE(told[0].contains(QStringLiteral("- ΦΠΑ 13%: καθαρή αξία -5.00, ΦΠΑ -0.65")))
-        << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains(QStringLiteral("πιστωτικό παραστατικό"))) << told[0].toStdString();
+    const QString told = sentRefused(7);
+    EXPECT_TRUE(told.contains(QStringLiteral("- ΦΠΑ 13%: καθαρή αξία -5.00, ΦΠΑ -0.65")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("πιστωτικό παραστατικό"))) << told.toStdString();
+}
+
+// Nothing the platform's schema refuses is sent: a line of a VAT rate the platform
+// has no category for leaves the invoice's line without one, which the schema
+// refuses; the clerk is told with the schema's words, and the stub sees no request.
+TEST_F(GeneratedDocuments, AnInvoiceTheSchemaRefusesIsToldAndNeverPosted)
+{
+    store(7, { false, { { 1, 10.00, 0 } } });
+    DataMod->IBTransaction.commitRetaining();
+    fb::Query rate(&DataMod->IBTransaction, QStringLiteral("UPDATE ITEMSALE SET VAT_DATA = 23 WHERE RC_ID = 7"));
+    rate.execute();
+    DataMod->IBTransaction.commitRetaining();
+    builder->BuildInvoice(7, 1);
+    EXPECT_TRUE(builder->Refusal.startsWith(QStringLiteral("Το παραστατικό ΤΔΑ 7 δεν στάλθηκε στην ΑΑΔΕ: δεν περνά τον "
+                                                           "έλεγχο του σχήματός της:")))
+        << builder->Refusal.toStdString();
+    EXPECT_TRUE(builder->Refusal.contains(QStringLiteral("vatCategory"))) << builder->Refusal.toStdString();
+
+    // The road after a save reads the program's own schema file.
+    QDir(ProgramFolder()).mkpath(QStringLiteral("MyData"));
+    for (const char *schema : { "InvoicesDoc-v1.0.10.xsd", "SimpleTypes-v1.0.10.xsd", "expensesClassification-v1.0.10.xsd",
+                                "incomeClassification-v1.0.10.xsd" })
+        ASSERT_TRUE(QFile::copy(SchemaPath(schema), MyDataSchemaFile(QLatin1String(schema))));
+    EXPECT_EQ(sentRefused(7), builder->Refusal);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <devices/holders/DevicePrm.h>
-#include <devices/station/Cash2Form.h>
+#include <devices/station/StationPages.h>
 
 #include <array>
 

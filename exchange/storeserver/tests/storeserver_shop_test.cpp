@@ -1,0 +1,143 @@
+// A shop whose handhelds reach the store server from one address (a NAT, a VPN,
+// a proxy, the server at another site), with another machine on that address
+// that holds TLS sessions and says nothing, or sends its heads late: the listed
+// handhelds are answered within a second all the same, as a desktop session runs
+// the server (1,024 open files) in a process of its own. HESTOVA_STORE_FULL_STORMS=1
+// runs 40 handhelds and 500 peers and prints the figures.
+#include <testsupport/storeserver/storeserver_crowd.h>
+
+#include <core/data/DataMod.h>
+
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The shop's address, apart from the other tests' crowds.
+const std::string ShopAddress = LoopbackAddress(900);
+
+} // namespace
+
+struct ShopCase
+{
+    const char *name;
+    int peers;
+    // Each peer sends its request that long after its handshake; none: never.
+    std::optional<std::chrono::milliseconds> headAfter;
+    bool full;
+    // The peers come from four other addresses, not the shop's.
+    bool elsewhere = false;
+    // A peer let go connects again at once.
+    bool comeBack = true;
+};
+
+class StoreServerShopTest : public ::testing::TestWithParam<ShopCase>
+{
+};
+
+TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreAnsweredWithinASecond)
+{
+    const ShopCase &c = GetParam();
+    const bool full = qEnvironmentVariableIsSet("HESTOVA_STORE_FULL_STORMS");
+    if (c.full && !full)
+        GTEST_SKIP() << "HESTOVA_STORE_FULL_STORMS runs the larger crowds";
+    if (!AllowDescriptors(static_cast<std::size_t>(c.peers) + 1024))
+        GTEST_SKIP() << "this machine lets a process open too few files for the crowd";
+    QProcess program;
+    QByteArray output;
+    const auto [port, budget] = StartDesktopServer(program, output);
+    ASSERT_GT(port, 0) << "the server did not start:\n" << output.toStdString();
+
+    // The shop's handhelds have been served before the other machine comes.
+    ASSERT_EQ(StatusLine(Ask(port, ShopAddress, UsersRequest(), 10s)), "HTTP/1.1 200 OK");
+    std::vector<std::string> crowdAddresses {ShopAddress};
+    if (c.elsewhere)
+        crowdAddresses = {LoopbackAddress(910), LoopbackAddress(911), LoopbackAddress(912), LoopbackAddress(913)};
+    TSessionCrowd crowd(port, c.peers, crowdAddresses, c.headAfter, c.comeBack);
+    // The crowd has its sessions and has outlasted the server's patience.
+    std::this_thread::sleep_for(2500ms);
+    const int handhelds = full ? 40 : 8;
+    const int asks = full ? 20 : 4;
+    std::mutex mutex;
+    int asked = 0;
+    int withinASecond = 0;
+    std::chrono::milliseconds slowest {0};
+    std::vector<std::thread> threads;
+    for (int h = 0; h < handhelds; ++h)
+        threads.emplace_back([&, h] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250 * h / handhelds));
+            for (int i = 0; i < asks; ++i) {
+                const auto began = std::chrono::steady_clock::now();
+                const bool served = StatusLine(Ask(port, ShopAddress, UsersRequest(), 10s)) == "HTTP/1.1 200 OK";
+                const auto took
+                    = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+                {
+                    const std::lock_guard lock(mutex);
+                    ++asked;
+                    withinASecond += served && took < 1s;
+                    slowest = std::max(slowest, took);
+                }
+                std::this_thread::sleep_for(250ms);
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    crowd.Stop();
+    program.closeWriteChannel();
+    const bool ended = program.waitForFinished(30000);
+    output += program.readAll();
+    std::printf("[ figures  ] at 1,024 open files (budget %d), %d peers %s%s (%s): the handhelds %d of "
+                "%d within 1 s, the slowest in %lld ms; %d connections of the crowd, %d handshakes, %d let go\n",
+                budget, c.peers, c.elsewhere ? "from four other addresses" : "on the shop's address",
+                c.comeBack ? ", coming back at once when let go," : ", not coming back when let go,", c.name, withinASecond, asked, static_cast<long long>(slowest.count()),
+                crowd.Connections(), crowd.Handshakes(), crowd.LetGo());
+    EXPECT_EQ(withinASecond, asked);
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Crowds, StoreServerShopTest,
+                         ::testing::Values(ShopCase {"Stalling100", 100, std::nullopt, false},
+                                           ShopCase {"HeadsLate100", 100, 1900ms, false},
+                                           ShopCase {"Stalling500", 500, std::nullopt, true},
+                                           ShopCase {"HeadsLate500", 500, 1900ms, true},
+                                           ShopCase {"HeadsLate512From4", 512, 1900ms, true, true},
+                                           ShopCase {"Holding500", 500, std::nullopt, true, false, false}),
+                         [](const ::testing::TestParamInfo<ShopCase> &info) { return std::string(info.param.name); });
+
+// A session that gives its place up before its head has come (here an idle one
+// of the shop's, for a newcomer of the shop when every place is taken) is told
+// 503 with Retry-After on its way out: a client that was only slow, and sends
+// its request then, reads that answer rather than a reset.
+TEST_F(StoreServerTest, ASessionThatGivesWayIsAnswered503)
+{
+    listDevice(QStringLiteral("HH-1"));
+    startServer([](TStoreServerSettings &settings) { settings.MaxConnections = 8; });
+    TClientRequest first = authorised("GET", "users");
+    first.From = ShopAddress;
+    ASSERT_EQ(fetch(first).Status, 200);
+    // The shop's held sessions, all idle (their TLS is up and no head comes).
+    std::vector<std::unique_ptr<TRawTlsPeer>> idle;
+    for (int i = 0; i < 8; ++i) {
+        idle.push_back(std::make_unique<TRawTlsPeer>());
+        ASSERT_TRUE(idle.back()->Connect(server->Port(), true, ShopAddress.c_str())) << i;
+    }
+    // They have held their places a second and more without a head.
+    std::this_thread::sleep_for(1200ms);
+    // A newcomer of the shop takes the place of one of them.
+    ASSERT_EQ(StatusLine(Ask(server->Port(), ShopAddress, UsersRequest(), 10s)), "HTTP/1.1 200 OK");
+    int refused = 0;
+    for (size_t i = 0; i < idle.size(); ++i) {
+        idle[i]->Send(UsersRequest());
+        const std::string answer = idle[i]->ReadUntilClosed(10s);
+        EXPECT_FALSE(idle[i]->WasReset()) << i;
+        EXPECT_TRUE(IsRefusal(answer) || StatusLine(answer) == "HTTP/1.1 200 OK") << i << ": " << answer;
+        refused += IsRefusal(answer);
+    }
+    EXPECT_GE(refused, 1);
+}
