@@ -294,7 +294,7 @@ BEGIN
   SUSPEND;
 END^
 
-/* Version 1.218's statement; the upgrade step before 2.042 gives it the return's sign (docs/schema.md). */
+/* Version 1.218's statement; the upgrade step before 2.043 gives it the return's sign (docs/schema.md). */
 /* Movement statement of an item (ITID), of an item in one warehouse (WHID) or of one barcode in
    one warehouse (ITBARCODE), with running totals, opening and closing rows of each fiscal year
    that the window touches. The three public procedures below call this one. */
