@@ -10,8 +10,10 @@
 #include "pos/window/tests/voucherfixture.h"
 
 #include "pos/engine/T_Retail.h"
+#include "pos/services/TRetailReceiptStore.h"
 
 #include "core/security/SLib.h"
+#include "core/text/environment.h"
 #include "framework/login/OperatorLogin.h"
 #include "testsupport/pacedinput.h"
 #include "testsupport/realdisplay.h"
