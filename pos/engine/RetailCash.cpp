@@ -107,7 +107,7 @@ void TRetailPayments::CashFunction(qint32 kind)
     payment.Value = amount;
     payment.PmId = series->PayModeId;
     payment.PayKind = kind;
-    m_receipt.TakeCashMovement(series->SeriesId, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment);
+    m_receipt.TakeCashMovement(series->SeriesId, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment, {});
     const QString refusal = m_engine.StoreCashMovement();
     m_engine.ResetReceipt();
     // A move with no record moves no cash: no slip, no drawer.

@@ -539,24 +539,20 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     }
 }
 
-namespace {
-
 // The line the free till opened for what is typed next, while it holds no item (only the
 // typed text, which the command takes or drops): gone from the window and the receipt; the
 // next key typed opens another.
-void DropEmptyLine(T_Retail &engine)
+void T_Retail::DropEmptyLine()
 {
-    const TSaleLine *line = engine.Receipt.CurrentLine();
+    const TSaleLine *line = Receipt.CurrentLine();
     if (!line || line->rec.Committed || line->rec.PriceId != 0)
         return;
-    engine.SetInsideCallback(true);
-    engine.Request(RetailRequest::ReceiptRefreshed);
-    engine.SetInsideCallback(false);
-    engine.Receipt.DropOpenLine();
-    engine.RecalcReceiptTotals();
+    SetInsideCallback(true);
+    Request(RetailRequest::ReceiptRefreshed);
+    SetInsideCallback(false);
+    Receipt.DropOpenLine({});
+    RecalcReceiptTotals();
 }
-
-} // namespace
 
 bool T_Retail::CheckCommandAllowed(const CommandEntry &command, const QString &name)
 {
@@ -579,7 +575,7 @@ bool T_Retail::CheckCommandAllowed(const CommandEntry &command, const QString &n
             if (mask == 0 || (mask & (1u << quint8(S::Sales))) != 0)
                 BeginNewLine();
             else
-                DropEmptyLine(*this);
+                DropEmptyLine();
         }
         return answer;
     }

@@ -35,7 +35,7 @@ void TRetailPayments::RecalcPaid()
         if (line.Committed && line.AskedAt == 0)
             paid += RoundToDigits(m_engine.CurrencyDecimals(), line.Amount);
     }
-    m_receipt.SetPaid(paid);
+    m_receipt.SetPaid(paid, {});
 }
 
 bool TRetailPayments::ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit)
@@ -106,9 +106,9 @@ void TRetailPayments::PreparePaymentLine()
     if (m_receipt.Payments().empty() || m_receipt.Payments().back().Committed) {
         TPayLineRec fresh;
         ClearRecord(fresh);
-        m_receipt.AddPayment(fresh);
+        m_receipt.AddPayment(fresh, {});
     }
-    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
+    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()), {});
     m_engine.AskWindowInCallback(RetailRequest::PaymentLeft);
     m_engine.SetInputMode(6);
     if (SignWithTolerance(Remaining()) > 0) {
@@ -125,9 +125,9 @@ void TRetailPayments::LeavePayment()
     if (!m_receipt.Payments().empty() && !m_receipt.Payments().back().Committed) {
         m_journal.DropAhead(JournalRecord::Payment, qint32(m_receipt.Payments().size() - 1));
         GiveBackGiftVoucher(m_receipt.ChangePayment(m_receipt.Payments().size() - 1, {}));
-        m_receipt.DropLastPayment();
+        m_receipt.DropLastPayment({});
     }
-    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
+    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()), {});
     m_engine.Request(RetailRequest::Cancel);
     PreparePaymentLine();
 }
@@ -136,7 +136,7 @@ void TRetailPayments::DropPayments()
 {
     for (std::size_t i = 0; i < m_receipt.Payments().size(); ++i)
         GiveBackGiftVoucher(m_receipt.ChangePayment(i, {}));
-    m_receipt.DropPayments();
+    m_receipt.DropPayments({});
 }
 
 void TRetailPayments::DropVouchersNoLongerHeld()
@@ -147,7 +147,7 @@ void TRetailPayments::DropVouchersNoLongerHeld()
         if (line.VoucherId <= 0 || m_engine.Host().GiftVoucherHeld(line.VoucherId))
             continue;
         dropped.prepend(line.CardNo.text());
-        m_receipt.DropPayment(i);
+        m_receipt.DropPayment(i, {});
     }
     if (dropped.isEmpty())
         return;
@@ -184,7 +184,7 @@ void TRetailPayments::Pay(qint32 code)
     if (m_receipt.Payments().empty() || m_receipt.Payments().back().Committed)
         PreparePaymentLine();
     const std::size_t index = m_receipt.Payments().size() - 1;
-    m_receipt.PointAtPayment(qint32(index + 1));
+    m_receipt.PointAtPayment(qint32(index + 1), {});
     // A line taken again gives back the voucher it held: its check holds one again.
     GiveBackGiftVoucher(m_receipt.ChangePayment(index, {}));
     TPayLineRec line = m_receipt.Payments()[index];
@@ -492,7 +492,7 @@ bool TRetailPayments::CommitPayment(bool force)
     if (m_receipt.Payments().empty())
         return false;
     const std::size_t index = m_receipt.Payments().size() - 1;
-    m_receipt.PointAtPayment(qint32(index + 1));
+    m_receipt.PointAtPayment(qint32(index + 1), {});
     if (!force && m_engine.Request(RetailRequest::MayCommitPayment) <= 0) {
         m_engine.Request(RetailRequest::PaymentsChanged);
         return false;
@@ -528,7 +528,7 @@ bool TRetailPayments::CommitPayment(bool force)
             : foreign                           ? tr("ΕΥΡΩ        :") + m_engine.AmountText(line.Amount)
                                                 : QString();
         m_engine.ShowPrompt(line1, line1, line2, true, true);
-        m_receipt.PointAtPayment(qint32(index + 1));
+        m_receipt.PointAtPayment(qint32(index + 1), {});
         failed = !m_journal.JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
     }
     if (failed) {
@@ -604,8 +604,8 @@ void TRetailPayments::PrePay(const QString &command)
             line.DeviceNo = deviceNo;
             line.EftTerminal = terminal;
             line.Name.setText(name);
-            m_receipt.AddPayment(line);
-            m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
+            m_receipt.AddPayment(line, {});
+            m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()), {});
             m_fiscal.DeviceRequest(
                 RetailRequest::SendPaymentLine, m_receipt.Payments().back(), CardRequest(m_receipt.Payments().back()));
             m_fiscal.DeviceRequest(RetailRequest::CloseCollection);

@@ -34,7 +34,7 @@ bool T_Retail::Start()
         TellCashier(Journal.Refusal(), tr("ΤΟ ΤΑΜΕΙΟ"), tr("ΔΕΝ ΞΕΚΙΝΑ"), 2);
         return false;
     }
-    Receipt.ChangeState(S::Unknown);
+    Receipt.ChangeState(S::Unknown, {});
     m_shift = false;
     if (!InitDevice()) {
         Journal.ReleaseClaim();
@@ -157,7 +157,7 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
         return;
     case ReceiptEndKind::Voided:
         // Voided on the device already unless the device still has it open.
-        Receipt.MarkVoid(true);
+        Receipt.MarkVoid(true, {});
         if (!deviceOpen)
             SetState(S::Voiding);
         VoidReceipt();
@@ -176,8 +176,8 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
         TellCashier(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
         return;
     }
-    Receipt.MarkDeviceReceiptOpen(false);
-    Receipt.SendAllAtClosing();
+    Receipt.MarkDeviceReceiptOpen(false, {});
+    Receipt.SendAllAtClosing({});
     Journal.WriteJournal(JournalRecord::Status, -1, -1);
     // Nothing of it went to the device: a voucher whose hold went meanwhile pays no part of it.
     Payments.DropVouchersNoLongerHeld();
@@ -204,7 +204,7 @@ bool T_Retail::FinishJournaledEnd(bool deviceOpen)
 
 bool T_Retail::OpenDeviceReceipt()
 {
-    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0, {});
     bool result = true;
     if (!Receipt.DeviceReceiptOpen()) {
         if (!Receipt.Header().Fiscal)
@@ -212,13 +212,13 @@ bool T_Retail::OpenDeviceReceipt()
         result = Fiscal.DeviceRequest(RetailRequest::SelectClerk) && Fiscal.FiscalRequest(RetailRequest::OpenDeviceReceipt);
     }
     Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
-    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0, {});
     // A number the receipt's series holds already is told now, before anything is
     // sold or paid; the device's receipt under it is voided and no receipt opens.
     if (const QString taken = Host().TakenReceiptNumber(); !taken.isEmpty()) {
         TellCashier(taken, tr("ΑΡΙΘΜΟΣ ΑΠΟΔΕΙΞΗΣ"), tr("ΥΠΑΡΧΕΙ ΗΔΗ"), 2);
         if (Receipt.DeviceReceiptOpen() && Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt))
-            Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+            Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0, {});
         return false;
     }
     if (Receipt.DeviceReceiptOpen())
@@ -236,7 +236,7 @@ void T_Retail::ResetReceipt()
     if (Resetting)
         return;
     Resetting = true;
-    Receipt.Clear();
+    Receipt.Clear({});
     CommentText.clear();
     ReceiptSaved = false;
     SlipPrinted = false;
@@ -247,13 +247,13 @@ void T_Retail::ResetReceipt()
     Request(RetailRequest::ClearReceiptViews);
     Request(RetailRequest::HeaderChanged);
     InputMode = 0;
-    Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate);
+    Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate, {});
     if (Receipt.Header().TransType <= 0)
-        Receipt.SetTransactionType(1);
+        Receipt.SetTransactionType(1, {});
     for (const TRetailTransType &type : Session.TransTypes()) {
         if (type.Id != Receipt.Header().TransType)
             continue;
-        Receipt.TakeTransactionType(type, TrainingMode);
+        Receipt.TakeTransactionType(type, TrainingMode, {});
         Session.SetTransactionDocKind(type.DocKind);
         break;
     }
@@ -272,7 +272,7 @@ bool T_Retail::BeginNewLine()
         return false;
     if (!Receipt.Lines().empty() && !Receipt.Lines().back().rec.Committed)
         return false;
-    Receipt.OpenLine();
+    Receipt.OpenLine({});
     InCallback = true;
     Request(RetailRequest::NewLineOpened);
     InCallback = false;
@@ -285,7 +285,7 @@ void T_Retail::RefreshReceipt()
     InCallback = true;
     Request(RetailRequest::ReceiptRefreshed);
     InCallback = false;
-    Receipt.DropOpenLine();
+    Receipt.DropOpenLine({});
     RecalcReceiptTotals();
     BeginNewLine();
 }
@@ -293,7 +293,7 @@ void T_Retail::RefreshReceipt()
 bool T_Retail::AskVoidAfterDeviceError(bool &voided)
 {
     voided = false;
-    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0, {});
     T_RMessage question;
     SetMessage(tr("Παρουσιάστηκε σφάλμα στο ταμειακό σύστημα.\r\nΝα ακυρωθεί το τρέχον δελτίο;"),
         tr("ΣΦΑΛΜΑ ΕΚΔΟΣΗΣ ΑΠΟΔΕΙΞΗΣ"), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), 1, question);
@@ -323,7 +323,7 @@ bool T_Retail::SendBatchedLines()
         for (std::size_t i = 0; i < Receipt.Lines().size(); ++i) {
             if (!Receipt.Lines()[i].rec.Committed)
                 continue;
-            Receipt.PointAtLine(qint32(i + 1));
+            Receipt.PointAtLine(qint32(i + 1), {});
             while (!Fiscal.DeviceRequest(RetailRequest::SendSaleLine, Receipt.Lines()[i].rec)) {
                 if (!HostAnswers(RetailHostCall::Confirm))
                     return false;
@@ -339,7 +339,7 @@ bool T_Retail::SendBatchedLines()
     for (std::size_t i = 0; i < Receipt.Payments().size(); ++i) {
         if (!Receipt.Payments()[i].Committed)
             continue;
-        Receipt.PointAtPayment(qint32(i + 1));
+        Receipt.PointAtPayment(qint32(i + 1), {});
         while (!(last = Fiscal.DeviceRequest(
                      RetailRequest::SendPaymentLine, Receipt.Payments()[i], Payments.CardRequest(Receipt.Payments()[i])))) {
             if (!HostAnswers(RetailHostCall::Confirm))
@@ -379,7 +379,7 @@ void T_Retail::FinishCompletion(bool byPayment)
         Request(RetailRequest::InputDisabled);
         Request(RetailRequest::InputEnabled);
         Journal.DeleteJournal();
-        Receipt.MarkDeviceReceiptOpen(false);
+        Receipt.MarkDeviceReceiptOpen(false, {});
         SetState(S::Change);
         if (byPayment)
             Session.ClearOrderConversions();
@@ -472,10 +472,10 @@ void T_Retail::VoidReceipt()
     if (Receipt.State() != S::Voiding) {
         if (!JournalReceiptEnd(ReceiptEndKind::Voided))
             return;
-        Receipt.MarkVoid(true);
+        Receipt.MarkVoid(true, {});
         StoreReceipt(true);
         if (!ReceiptSaved) {
-            Receipt.MarkVoid(false);
+            Receipt.MarkVoid(false, {});
             return;
         }
         if (!Fiscal.FiscalRequest(RetailRequest::VoidDeviceReceipt)) {
@@ -487,12 +487,12 @@ void T_Retail::VoidReceipt()
     }
     if (Receipt.State() != S::Voiding)
         return;
-    Receipt.EndAs(ReceiptEndKind::Voided);
+    Receipt.EndAs(ReceiptEndKind::Voided, {});
     if (!ReceiptSaved)
         StoreReceipt(true);
     FinishStore(true);
     Journal.DeleteJournal();
-    Receipt.MarkDeviceReceiptOpen(false);
+    Receipt.MarkDeviceReceiptOpen(false, {});
     Session.ClearOrderConversions();
     SetState(S::Free);
 }
@@ -500,10 +500,10 @@ void T_Retail::VoidReceipt()
 bool T_Retail::JournalReceiptEnd(ReceiptEndKind kind)
 {
     const ReceiptEndKind before = Receipt.EndKind();
-    Receipt.EndAs(kind);
+    Receipt.EndAs(kind, {});
     if (JournalTakesTheEnd())
         return true;
-    Receipt.EndAs(before);
+    Receipt.EndAs(before, {});
     return false;
 }
 
@@ -520,7 +520,7 @@ bool T_Retail::StoreReceipt(bool must)
 {
     const bool stored = Request(RetailRequest::StoreReceipt) > 0;
     if (stored) {
-        Receipt.MarkStored();
+        Receipt.MarkStored({});
         ReceiptSaved = true;
     } else if (must) {
         TellCashier(StoreRefusalText(tr("Σφάλμα στην καταχώρηση της απόδειξης-1")), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
@@ -660,7 +660,7 @@ void T_Retail::ComputeTotalsTrustingCommitted()
 void T_Retail::RecalcReceiptTotals()
 {
     m_totals.SetContext(Receipt.Header(), Settings().CurrencyDecimals, Settings().VatTable);
-    Receipt.Recalc(m_totals);
+    Receipt.Recalc(m_totals, {});
 }
 
 bool T_Retail::CheckReceiptLines(T_RMessage &message)

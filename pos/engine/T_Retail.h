@@ -4,6 +4,7 @@
 #include "RetailLists.h"
 #include "RetailRecords.h"
 #include "TRetailHost.h"
+#include "TRetailClosing.h"
 #include "TRetailFiscal.h"
 #include "TRetailJournal.h"
 #include "TRetailLineEntry.h"
@@ -124,6 +125,9 @@ public:
 
     // Promotions valid today and the station's loyalty settings.
     TRetailLoyalty Loyalty{*this, Receipt, Lines, Journal, Payments};
+
+    // The receipt's closing: its number, date and document kind, its lines folded for the store.
+    TRetailClosing Closing{Receipt};
 
     // The receipt's recalled document (series code and number), RC_REFDOC of the receipt.
     const QString &ReferenceDocument() const { return m_referenceDocument; }
@@ -308,6 +312,8 @@ private:
     void RefusedMessage(const QString &text, const QString &line1);
     // TillIdle while the till is closed or free, TillBusy in every other state.
     void SendTillActivity();
+    // The empty line the free till opened for what was typed, dropped before a command of the free till alone.
+    void DropEmptyLine();
     bool RightGranted(qint32 right);
     void ShowLastSaleLine();
     void ShowLastPaymentLine();

@@ -393,7 +393,7 @@ TEST_F(RetailDispatch, DisplayTexts)
     EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral(" 0,500x 1,50=   0,75"));
 
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Total = 12.5; });
-    engine.Receipt.SetPaid(20);
+    engine.Receipt.SetPaid(20, TestReceiptKey());
     engine.ShowChange();
     EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΕΙΣΠΡΑΞΗ    :  20,00"));
     EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("ΡΕΣΤΑ       :   7,50"));

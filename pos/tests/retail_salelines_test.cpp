@@ -558,7 +558,7 @@ TEST_P(RetailFiscalModes, LinesReachTheDeviceByTheFiscalMode)
     const qsizetype duringSale = driver.sent.size();
     EXPECT_EQ(duringSale, mode == M::Immediate || mode == M::PaymentsAtClosing ? 2 : 0);
 
-    engine.Receipt.SetPaid(engine.Receipt.Header().Total);
+    engine.Receipt.SetPaid(engine.Receipt.Header().Total, TestReceiptKey());
     engine.SetState(S::Payment);
     engine.CompleteReceipt();
     EXPECT_EQ(engine.State(), S::Change);

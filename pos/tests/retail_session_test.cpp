@@ -1,4 +1,5 @@
 #include "salesfixture.h"
+#include <testsupport/retailaccess.h>
 
 #include "core/security/SLib.h"
 
@@ -442,7 +443,7 @@ TEST_F(RetailSession, EnterOutsideTheItemEntryCommitsTheLineTheWindowFilled)
     EXPECT_EQ(committedLines(), 1) << "an empty line stays open";
     TSalesRec filled = engine.Receipt.Lines()[0].rec;
     filled.Committed = 0;
-    engine.Receipt.FillLine(std::size_t(engine.Receipt.Header().SaleCount - 1), filled);
+    engine.Receipt.FillLine(std::size_t(engine.Receipt.Header().SaleCount - 1), filled, TestReceiptKey());
     engine.SetInputMode(0);
     play(QStringLiteral("[ENTER]"));
     EXPECT_EQ(committedLines(), 2);

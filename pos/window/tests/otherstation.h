@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pos/window/tests/hostspy.h"
+#include <testsupport/retailaccess.h>
 
 #include "pos/engine/TRetailBaseRequests.h"
 #include "pos/engine/T_Retail.h"
@@ -66,9 +67,9 @@ public:
         payment.Amount = payment.CurrencyAmount = payment.Value = amount;
         payment.Rate = 1.0;
         payment.PayKind = kind;
-        engine.Receipt.Clear();
+        engine.Receipt.Clear(TestReceiptKey());
         engine.Session.ChargeToAccount(cashDesk);
-        engine.Receipt.TakeCashMovement(series, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment);
+        engine.Receipt.TakeCashMovement(series, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment, TestReceiptKey());
         if (store.BeginReceiptSave() <= 0)
             return store.StoreRefusal();
         const TReceiptSaveResult saved = store.SaveReceipt();
