@@ -34,9 +34,12 @@ void DataModTest::TearDown()
 
 QVariant DataModTest::committed(const QString &sql) const
 {
+    // Over a server too: the copy as the test's DataMod reaches it, with its log-in.
+    const QString path = databasePath();
     fb::Connection other;
-    other.setDatabaseName(db.path());
-    other.setParams({QStringLiteral("user_name=SYSDBA")});
+    other.setDatabaseName(path);
+    other.setParams(path == db.path() || !DataMod ? QStringList{QStringLiteral("user_name=SYSDBA")}
+                                                  : DataMod->IBase.params());
     other.open();
     fb::Transaction read(&other);
     read.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});

@@ -34,7 +34,8 @@ protected:
     // a server gives the copy's path behind the server's.
     virtual QString databasePath() const { return db.path(); }
 
-    // The first value of a statement, read through a connection of its own: what is committed.
+    // The first value of a statement, read through a connection of its own (over the
+    // server when the test's database is reached through one): what is committed.
     QVariant committed(const QString &sql) const;
 
 private:

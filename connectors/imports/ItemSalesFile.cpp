@@ -1,6 +1,7 @@
 #include "ItemSalesFile.h"
 
 #include <core/data/ExportJournal.h>
+#include <core/data/ReturnSign.h>
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -109,13 +110,18 @@ bool TItemSalesTextFile::Write(const QString &path)
     transaction.start();
     try {
         QVariantMap params{{QStringLiteral("DATE_FROM"), DateFrom}, {QStringLiteral("DATE_TO"), DateTo}};
+        // The file names no kind: a line tells a sale, or by its sign a return, as
+        // the totals count it (a till return's line and a credit note's alike).
+        const QString direction = LineDirectionSql(QStringLiteral("HK"), QStringLiteral("LK"));
         const auto rows = fb::SelectRows(
             transaction,
-            QStringLiteral("SELECT R.RC_POS, R.RC_ID, R.RC_DATE, C.CA_NO, C.CA_HOUSE, IT.IT_CODE, I.IS_QUANT, "
-                           "I.IS_VALUE, I.VAT_CODE FROM RECEIPT R JOIN ITEMSALE I ON R.RC_POS = I.IS_POS AND R.RC_ID = "
-                           "I.RC_ID LEFT JOIN CASH C ON C.CA_POS = I.IS_POS LEFT JOIN ITEMPRICE IP ON IP.IP_ID = I.IP_ID "
-                           "LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID WHERE R.RC_DATE >= :DATE_FROM AND R.RC_DATE <= "
-                           ":DATE_TO") +
+            QStringLiteral("SELECT R.RC_POS, R.RC_ID, R.RC_DATE, C.CA_NO, C.CA_HOUSE, IT.IT_CODE, I.IS_QUANT * %1, "
+                           "I.IS_VALUE * %1, I.VAT_CODE FROM RECEIPT R JOIN ITEMSALE I ON R.RC_POS = I.IS_POS AND "
+                           "R.RC_ID = I.RC_ID LEFT JOIN CASH C ON C.CA_POS = I.IS_POS LEFT JOIN ITEMPRICE IP ON "
+                           "IP.IP_ID = I.IP_ID LEFT JOIN ITEM IT ON IT.IT_ID = IP.IT_ID LEFT JOIN DOCKIND HK ON "
+                           "HK.DK_ID = R.RC_KIND LEFT JOIN DOCKIND LK ON LK.DK_ID = I.IS_KIND WHERE R.RC_DATE >= "
+                           ":DATE_FROM AND R.RC_DATE <= :DATE_TO")
+                    .arg(direction) +
                 (IncludeExported ? QString() : QStringLiteral(" AND I.IS_UPDTIME IS NULL")) +
                 QStringLiteral(" ORDER BY R.RC_DATE, C.CA_NO, R.RC_POS, R.RC_ID"),
             params);

@@ -137,6 +137,17 @@ int Connection::QueryTimeout() const
     return d->queryTimeout;
 }
 
+QString Connection::DbmsName() const
+{
+    if (!d->open)
+        return {};
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetInfoW(d->dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof(name)), &length)))
+        return {};
+    return FromWide(name, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(std::size(name)) - 1));
+}
+
 namespace {
 QStringList ListOf(SQLRETURN (*fetch)(SQLHENV, SQLUSMALLINT, SQLWCHAR *, SQLSMALLINT, SQLSMALLINT *, SQLWCHAR *,
                                       SQLSMALLINT, SQLSMALLINT *))

@@ -40,6 +40,9 @@ public:
     void Commit();
     void Rollback();
     int QueryTimeout() const;
+    // The database product the driver reaches ("PostgreSQL", "Microsoft SQL Server"...);
+    // empty when the driver does not tell.
+    QString DbmsName() const;
 
 private:
     friend class Statement;

@@ -2,6 +2,7 @@
 #include "SmileSelection.h"
 
 #include <connectors/erp/RemoteRecords.h>
+#include <connectors/odbc/OdbcConnection.h>
 #include <connectors/odbc/OdbcError.h>
 #include <connectors/odbc/OdbcStatement.h>
 
@@ -79,27 +80,102 @@ int TSmileDeliveryPosting::FirstKey(const QString &sql, const QVariantList &valu
     return statement.Next() ? statement.Value(0).toInt() : 0;
 }
 
+TSmileDeliveryPosting::~TSmileDeliveryPosting()
+{
+    // A document left open (the posting stopped before it was finished) goes back whole.
+    if (m_inDocument)
+        rollbackDocument();
+}
+
+bool TSmileDeliveryPosting::beginDocument(const TRemoteDocumentLineRecord &line, const TSmileDocSeries &series)
+{
+    const QString code = SmileDeliveryDocCode(series.code, line.DocNumber);
+    // Posted before (the file posted twice, or a run that ended after this document):
+    // a second posting would charge the supplier twice.
+    if (FirstKey(QStringLiteral("SELECT COUNT(*) FROM PurchDocs WHERE pdDocum = ?"), {code}) > 0) {
+        if (!AlreadyPosted.contains(code))
+            AlreadyPosted << code;
+        return false;
+    }
+    m_connection.SetAutoCommit(false);
+    m_inDocument = true;
+    return true;
+}
+
+void TSmileDeliveryPosting::endDocument()
+{
+    if (!m_inDocument)
+        return;
+    try {
+        if (m_lineCount > 0)
+            FinishDocument();
+        m_connection.Commit();
+    } catch (...) {
+        rollbackDocument();
+        throw;
+    }
+    m_inDocument = false;
+    m_lineCount = 0;
+    m_connection.SetAutoCommit(true);
+}
+
+void TSmileDeliveryPosting::rollbackDocument()
+{
+    try {
+        m_connection.Rollback();
+        m_connection.SetAutoCommit(true);
+    } catch (const odbc::Error &) {
+        // The connection is gone: the server has undone the document.
+    }
+    m_inDocument = false;
+    m_lineCount = 0;
+    m_pdFileId = 0;
+}
+
 void TSmileDeliveryPosting::PostLine(const TRemoteDocumentLineRecord &line, int documentKey,
                                      const TSmileDocSeries &series)
 {
-    if (documentKey != m_lastDocument || m_lineCount == m_lineCap) {
-        if (m_lineCount > 0)
-            FinishDocument();
-        m_pdFileId = CreateHeader(line, series);
-        if (m_pdFileId == 0)
-            m_error(Tr("Σφάλμα στην καταχώρηση παραστατικού:") + line.DocNumber);
+    if (documentKey != m_lastDocument) {
         m_lastDocument = documentKey;
-    }
-    if (m_pdFileId != 0)
+        try {
+            endDocument();
+        } catch (const odbc::Error &error) {
+            m_error(Tr("Σφάλμα στην καταχώρηση παραστατικού:") + m_docCode + u' ' + error.Text());
+        }
+        m_passingBy = !beginDocument(line, series);
+        if (m_passingBy)
+            return;
+    } else if (m_passingBy) {
+        return;
+    } else if (m_lineCount == m_lineCap) {
+        // A further header of the same document, in the same transaction.
+        try {
+            if (m_lineCount > 0)
+                FinishDocument();
+        } catch (const odbc::Error &error) {
+            rollbackDocument();
+            m_passingBy = true;
+            m_error(Tr("Σφάλμα στην καταχώρηση παραστατικού:") + m_docCode + u' ' + error.Text());
+            return;
+        }
+    } else {
         PostStockLine(line);
+        return;
+    }
+    m_pdFileId = CreateHeader(line, series);
+    if (m_pdFileId == 0) {
+        // A document goes in whole: without this header, none of it.
+        m_error(Tr("Σφάλμα στην καταχώρηση παραστατικού:") + line.DocNumber);
+        rollbackDocument();
+        m_passingBy = true;
+        return;
+    }
+    PostStockLine(line);
 }
 
 void TSmileDeliveryPosting::Finish()
 {
-    if (m_lineCount == 0)
-        return;
-    FinishDocument();
-    m_lineCount = 0;
+    endDocument();
 }
 
 int TSmileDeliveryPosting::CreateHeader(const TRemoteDocumentLineRecord &line, const TSmileDocSeries &series)

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -36,20 +37,33 @@ QString SmileDeliveryDocCode(const QString &seriesCode, const QString &docNumber
 // a PurchDocs header per document (and a new one whenever LineCap lines were
 // written), a StockTrans row per line, and on finishing a document its
 // SupplTrans row, its totals per VAT class and the links of its line slots.
-// Every statement commits on its own.
+// Each delivery document goes in whole or not at all: its headers, lines,
+// account rows and totals in one ODBC transaction, committed when the document
+// is finished and rolled back when finishing it fails (a run that dies leaves
+// none of it). A document whose code Smile holds already is not posted again: its
+// lines are passed by and its code listed in AlreadyPosted.
 class TSmileDeliveryPosting final
 {
 public:
     TSmileDeliveryPosting(odbc::Connection &connection, int lineCap, std::function<void(const QString &)> error);
+    ~TSmileDeliveryPosting();
 
     // One delivery line; documentKey tells the line's document (its row in the
-    // preview), series the Smile series chosen for it. Errors of finishing the
-    // previous document are thrown (the line is then not posted).
+    // preview), series the Smile series chosen for it. A previous document that
+    // cannot be finished is rolled back and shown, and this line goes on.
     void PostLine(const TRemoteDocumentLineRecord &line, int documentKey, const TSmileDocSeries &series);
-    // Finishes the last document; its database errors are thrown.
+    // Finishes the last document; its database errors are thrown after it was rolled back.
     void Finish();
 
+    // The Smile codes of the documents passed by because Smile holds them already.
+    QStringList AlreadyPosted;
+
 private:
+    // Starts a delivery document: false when Smile holds its code already.
+    bool beginDocument(const TRemoteDocumentLineRecord &line, const TSmileDocSeries &series);
+    // Finishes and commits the document in hand; a failure rolls it back and throws.
+    void endDocument();
+    void rollbackDocument();
     int CreateHeader(const TRemoteDocumentLineRecord &line, const TSmileDocSeries &series);
     void PostStockLine(const TRemoteDocumentLineRecord &line);
     void FinishDocument();
@@ -60,6 +74,8 @@ private:
     std::function<void(const QString &)> m_error;
 
     int m_lastDocument = 0;
+    bool m_inDocument = false;   // a document's transaction is open
+    bool m_passingBy = false;    // the lines of a document Smile holds already
     int m_lineCount = 0;
     int m_supplierId = 0;
     QString m_supplierName;

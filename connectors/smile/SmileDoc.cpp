@@ -297,11 +297,15 @@ void TSmileImportDoc::Post()
         ReadFile([this](const TRemoteDocumentLineRecord &line) { PostDeliveryLine(line); });
         m_posting->Finish();
     } catch (const odbc::Error &error) {
-        // The last document could not be finished: the window stays open.
+        // The last document could not be finished: it is rolled back and the window stays open.
         m_posting.reset();
         ShowError(error.Text());
         return;
     }
+    const QStringList posted = m_posting->AlreadyPosted;
     m_posting.reset();
+    if (!posted.isEmpty())
+        ShowError(tr("Τα παραστατικά υπάρχουν ήδη στο Smile και δεν καταχωρήθηκαν ξανά:\r\n")
+                  + posted.join(QStringLiteral("\r\n")));
     CloseWindow();
 }

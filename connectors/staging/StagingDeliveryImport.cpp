@@ -3,6 +3,7 @@
 #include "ZeuxiDM.h"
 
 #include <documents/model/DocumentCalculator.h>
+#include <documents/model/DocumentClaim.h>
 #include <documents/model/DocumentRowWriter.h>
 
 #include <core/db/fberror.h>
@@ -18,13 +19,46 @@ bool TStagingExchange::RunDeliveryNoteImport()
     if (!Connected || !connector)
         return false;
     connector->OnStockLine = [this](TRemoteDbaseDM &) { handleStockLine(); };
-    setReadDone();
+    // Each note is committed once its last line is in (when the next note starts, or
+    // the read ends); a read that stops takes back the note it was reading.
+    connector->OnReadDone = nullptr;
     progress(QCoreApplication::translate("TRefreshItemZForm", "ΕΙΣΑΓΩΓΗ ΔΕΛΤΙΟΥ ΑΠΟΣΤΟΛΗΣ"));
     return guarded(QStringLiteral("Delivery-note import"), [&] {
         if (!m_transaction.isActive())
             m_transaction.start();
-        connector->ReadStockLines();
+        try {
+            connector->ReadStockLines();
+        } catch (...) {
+            abandonNote();
+            throw;
+        }
+        finishNote();
+        commit();
     });
+}
+
+void TStagingExchange::finishNote()
+{
+    if (m_importing && !m_noteRefused && m_transaction.isActive())
+        m_transaction.commitRetaining();
+    m_importing = false;
+}
+
+void TStagingExchange::abandonNote()
+{
+    const bool reading = m_importing && !m_noteRefused;
+    try {
+        if (m_transaction.isActive())
+            m_transaction.rollback();
+    } catch (const std::exception &) {
+    }
+    if (reading)
+        AddError(m_noteCode, QCoreApplication::translate("TRefreshItemZForm",
+                                                         "Η ανάγνωση του παραστατικού διακόπηκε: δεν καταχωρήθηκε"));
+    m_importing = false;
+    // The next run reads the note from its first line.
+    m_lastDocDate = QDate();
+    m_lastDocNumber = -1;
 }
 
 int TStagingExchange::lookupInt(const QString &sql, const QVariantMap &params)
@@ -43,28 +77,46 @@ void TStagingExchange::handleStockLine()
     const TZStockLinesRec &rec = staging()->StockLinesRec;
     const bool newDocument = rec.RegDate != m_lastDocDate || rec.DocNumber != m_lastDocNumber;
     if (newDocument) {
-        m_importing = false;
+        finishNote();
         ++Counter[40];
+        startNote();
     }
     ++Counter[50];
-    const QString number = QStringLiteral("%1").arg(rec.DocNumber, 6, 10, QLatin1Char('0'));
-    const int found = lookupInt(QStringLiteral("SELECT R.RC_ID FROM RECEIPT R JOIN DOCSERIES DS ON DS.DS_ID=R.DS_ID "
-                                               "WHERE R.RC_NO=:RC_NO AND R.RC_DATE=:RC_DATE "),
-                                {{QStringLiteral("RC_NO"), number}, {QStringLiteral("RC_DATE"), rec.RegDate}});
-    if (found < 0 || m_importing) {
-        if (newDocument) {
-            m_rcId = 0;
-            m_rcPos = 0;
-            m_importing = true;
-            insertDeliveryNote();
-        }
-        // The lines of a note whose header was not written would point at no document.
-        if (!m_noteRefused)
-            insertDeliveryNoteLine();
-    }
+    // The lines of a note whose header was not written would point at no document.
+    if (m_importing && !m_noteRefused)
+        insertDeliveryNoteLine();
     m_lastDocDate = rec.RegDate;
     m_lastDocNumber = rec.DocNumber;
     counters();
+}
+
+void TStagingExchange::startNote()
+{
+    const TZStockLinesRec &rec = staging()->StockLinesRec;
+    m_noteCode = rec.DocCode;
+    m_noteRefused = false;
+    if (!m_transaction.isActive())
+        m_transaction.start();
+    // The note is the site's once its number and date are claimed: another run taking
+    // the same note meanwhile is waited for, and then finds it stored.
+    const TDocumentClaim identity =
+        StagingNoteClaim(QStringLiteral("%1").arg(rec.DocNumber, 6, 10, QLatin1Char('0')), rec.RegDate);
+    if (ClaimedDocumentStored(m_transaction, identity))
+        return;
+    m_rcId = fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ"));
+    m_rcPos = SiteNumber;
+    query(QStringLiteral("SAVEPOINT STAGING_NOTE")).execute();
+    const TClaimResult claimed = ClaimDocument(m_transaction, identity, int(m_rcId), m_rcPos);
+    if (claimed == TClaimResult::Taken)
+        AddError(rec.DocCode, QCoreApplication::translate("TRefreshItemZForm",
+                                                          "Το παραστατικό καταχωρήθηκε από άλλη εισαγωγή"));
+    if (claimed != TClaimResult::Claimed)
+        return;
+    m_importing = true;
+    insertDeliveryNote();
+    // A note not written takes its claim back: a later run tries it again.
+    if (m_noteRefused)
+        query(QStringLiteral("ROLLBACK TO SAVEPOINT STAGING_NOTE")).execute();
 }
 
 void TStagingExchange::insertDeliveryNote()
@@ -74,8 +126,6 @@ void TStagingExchange::insertDeliveryNote()
     m_noteRefused = false;
     const QString failure =
         QCoreApplication::translate("TRefreshItemZForm", "Σφάλμα κατά την εισαγωγή του παραστατικού ");
-    m_rcId = fb::GeneratorValue(m_transaction, QStringLiteral("RECEIPT_SEQ"));
-    m_rcPos = SiteNumber;
     const QVariantMap toBranch{{QStringLiteral("BR_CODE"), rec.ToCode}};
     const int branchId = lookupInt(QStringLiteral("SELECT BR_ID FROM BRANCH WHERE BR_CODE=:BR_CODE"), toBranch);
     const QString seriesCode = staging()->BranchSeries(branchId);

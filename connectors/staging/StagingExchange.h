@@ -116,6 +116,12 @@ private:
 
     // Delivery-note import.
     void handleStockLine();
+    // A new note: passed by when stored (or claimed by another run), else claimed and its header written.
+    void startNote();
+    // Commits the note being written, whose lines are all in.
+    void finishNote();
+    // A read that stopped: the note being written is taken back whole and listed.
+    void abandonNote();
     int lookupInt(const QString &sql, const QVariantMap &params);
     void insertDeliveryNote();
     void insertDeliveryNoteLine();
@@ -147,6 +153,7 @@ private:
     int m_lastDocNumber = -1;
     bool m_importing = false;
     bool m_noteRefused = false;
+    QString m_noteCode; // the ERP's code of the note being read
     qint64 m_rcId = 0;
     int m_rcPos = 0;
     // Desk numbers already warned about.

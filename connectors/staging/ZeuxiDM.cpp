@@ -9,6 +9,7 @@
 #include <core/data/DataMod.h>
 #include <core/text/debugtrace.h>
 
+#include <cmath>
 
 namespace {
 
@@ -51,7 +52,8 @@ struct TZeuxiRemoteDbaseDM::Reader
         const double d = v.toDouble(&ok);
         if (!ok)
             throw odbc::Error(QStringLiteral("22018"), 0, QString::fromLatin1(name));
-        return d;
+        // NaN and the infinities are no number the site's columns can hold: 0, as a text that is no number.
+        return std::isfinite(d) ? d : 0;
     }
     int integer(const char *name) const
     {
@@ -157,7 +159,8 @@ double TZeuxiRemoteDbaseDM::StrToFloatOrZero(const QString &text)
     t.replace(u',', u'.');
     bool ok = false;
     const double value = t.toDouble(&ok);
-    return ok ? value : 0;
+    // "NaN", "inf" and the like read as numbers but are none.
+    return ok && std::isfinite(value) ? value : 0;
 }
 
 int TZeuxiRemoteDbaseDM::StrToIntOrZero(const QString &text)
@@ -414,6 +417,7 @@ bool TZeuxiRemoteDbaseDM::beginExport(const QString &table, const QString &inser
     m_exporting = false;
     try {
         SQLSrvDB->SetAutoCommit(false);
+        lockExportTable(table);
         odbc::Statement clear(*SQLSrvDB);
         clear.ExecDirect(QStringLiteral("DELETE FROM ") + table);
         m_insert = std::make_unique<odbc::Statement>(*SQLSrvDB);
@@ -433,6 +437,25 @@ bool TZeuxiRemoteDbaseDM::beginExport(const QString &table, const QString &inser
         }
         return false;
     }
+}
+
+void TZeuxiRemoteDbaseDM::lockExportTable(const QString &table)
+{
+    // One export of a table at a time: a second station's export of it waits here
+    // until the first has committed, and then empties what the first wrote. Without
+    // the lock its DELETE would miss the rows the first had not committed yet, and
+    // the table would hold both exports' rows.
+    const QString dbms = SQLSrvDB->DbmsName();
+    QString lock;
+    if (dbms.contains(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive))
+        lock = QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table);
+    else if (dbms.contains(QStringLiteral("SQL Server"), Qt::CaseInsensitive))
+        lock = QStringLiteral("SELECT COUNT(*) FROM %1 WITH (TABLOCKX, HOLDLOCK)").arg(table);
+    else
+        throw odbc::Error(QStringLiteral("HYC00"), 0,
+                          QStringLiteral("%1: no table lock known for the database product \"%2\"").arg(table, dbms));
+    odbc::Statement statement(*SQLSrvDB);
+    statement.ExecDirect(lock);
 }
 
 void TZeuxiRemoteDbaseDM::queue(const QVariantList &row, const QString &key)

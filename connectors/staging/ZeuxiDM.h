@@ -30,8 +30,9 @@ struct TZRowError
 // tables (SM_O_ read, SM_I_ emptied and refilled) over ODBC. Each reader walks
 // one table and hands every row, unpacked into the connector's record, to the
 // handler the caller set. Each export runs in one ODBC transaction: its empty
-// writer starts it, the insert writers buffer their records and send them as
-// arrays, FinishExport sends the rest and commits.
+// writer starts it, locks the table (one export of a table at a time) and empties
+// it, the insert writers buffer their records and send them as arrays,
+// FinishExport sends the rest and commits.
 class TZeuxiRemoteDbaseDM final : public TRemoteDbaseDM
 {
     Q_OBJECT
@@ -132,7 +133,8 @@ public:
     // The staging table of the current (or last) export.
     QString ExportTable() const { return m_table; }
 
-    // A text converted with "." or "," as the decimal separator; 0 when it is not a number.
+    // A text converted with "." or "," as the decimal separator; 0 when it is not a
+    // number, a value that is not finite ("NaN", "inf") included.
     static double StrToFloatOrZero(const QString &text);
     static int StrToIntOrZero(const QString &text);
     // ACC_VATFLAG of a VATStatus (suppliers and customers differ for 3).
@@ -147,6 +149,9 @@ private:
     void readFeatures(const QString &table, int tableNo, const Event &handler);
     void readAccounts(const QString &table, int accountType);
     bool beginExport(const QString &table, const QString &insertSql);
+    // Locks the table for the export's transaction (PostgreSQL or SQL Server); throws
+    // odbc::Error for a database product whose lock is not known.
+    void lockExportTable(const QString &table);
     void queue(const QVariantList &row, const QString &key);
     bool flush();
 

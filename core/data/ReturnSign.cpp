@@ -25,6 +25,18 @@ QString GivesBackSql(const QString &alias, std::initializer_list<const char *> c
     return QStringLiteral("(MAXVALUE(%1) <= 0 AND MINVALUE(%1) < 0)").arg(list);
 }
 
+QString PayKindGivesBackSql(const QString &payKind)
+{
+    return GivesBackSql(payKind, {"PK_AC_DF", "PK_AC_CF"});
+}
+
+// The direction over the document kind and the own kind's "gives back" condition.
+QString DirectionSql(const QString &documentKind, const QString &ownGivesBack)
+{
+    return QStringLiteral("(COALESCE(%1.DK_CANC_F, 1) * (CASE WHEN %2 OR %3 THEN -1 ELSE 1 END))")
+        .arg(documentKind, ReturningKindSql(documentKind), ownGivesBack);
+}
+
 } // namespace
 
 QString ReturningKindSql(const QString &kind)
@@ -42,7 +54,7 @@ QString ReturnSignSql(const QString &documentKind, const QString &lineKind)
 QString PaymentReturnSignSql(const QString &documentKind, const QString &payKind)
 {
     return QStringLiteral("(CASE WHEN %1 AND NOT %2 THEN -1 ELSE 1 END)")
-        .arg(ReturningKindSql(documentKind), GivesBackSql(payKind, {"PK_AC_DF", "PK_AC_CF"}));
+        .arg(ReturningKindSql(documentKind), PayKindGivesBackSql(payKind));
 }
 
 QString LineSignSql(const QString &documentKind, const QString &lineKind)
@@ -54,4 +66,14 @@ QString PaymentSignSql(const QString &documentKind, const QString &payKind)
 {
     return QStringLiteral("(COALESCE(%1.DK_CANC_F, 0) * %2)")
         .arg(documentKind, PaymentReturnSignSql(documentKind, payKind));
+}
+
+QString LineDirectionSql(const QString &documentKind, const QString &lineKind)
+{
+    return DirectionSql(documentKind, ReturningKindSql(lineKind));
+}
+
+QString PaymentDirectionSql(const QString &documentKind, const QString &payKind)
+{
+    return DirectionSql(documentKind, PayKindGivesBackSql(payKind));
 }

@@ -31,3 +31,12 @@ QString PaymentReturnSignSql(const QString &documentKind, const QString &payKind
 QString LineSignSql(const QString &documentKind, const QString &lineKind);
 // The whole sign of a payment: its document kind's DK_CANC_F times the return's sign.
 QString PaymentSignSql(const QString &documentKind, const QString &payKind);
+
+// The same rule for a sum that reads none of the own kind's factors (a file that
+// names no kind, the takings per pay mode): the direction of the line or payment,
+// its document kind's DK_CANC_F (1 for a kind DOCKIND lacks), negated when the
+// document's kind or its own kind gives back. A till return's line and a credit
+// note's line, cash paid back under the receiving kind and under the paying one,
+// all count against the sales and the takings alike.
+QString LineDirectionSql(const QString &documentKind, const QString &lineKind);
+QString PaymentDirectionSql(const QString &documentKind, const QString &payKind);

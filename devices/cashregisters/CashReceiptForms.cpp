@@ -7,6 +7,7 @@
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
 #include <core/data/params.h>
+#include <core/data/ReturnSign.h>
 #include <core/datacontrols/dbgrid.h>
 #include <core/db/fbtransaction.h>
 
@@ -91,12 +92,15 @@ QString DrawerSumsSql()
 
 QString CollectionsSql(const QString &condition)
 {
-    return u"SELECT\nP.PK_ID,\ncast('0:0' as TIME) AS PT_TIME,\nPK.PK_DESC,\nSUM(IIF(P.PK_ID=41,P.PT_VALUE,0) ) AS PTCASH,\n"
-           "SUM(IIF(P.PK_ID=42,P.PT_VALUE,0) ) AS PTCARD,\nSUM(IIF(P.PK_ID=43,P.PT_VALUE,0) ) AS PTCHECK,\n"
-           "SUM(IIF(P.PK_ID=44,P.PT_VALUE,0) ) AS PTCOUPON,\nSUM(IIF(P.PK_ID=46,P.PT_VALUE,0) ) AS PTCREDIT,\n"
-           "SUM(IIF(P.PK_ID=49,P.PT_VALUE,0) ) AS PTBANK,\nSUM(IIF(P.PK_ID>20 and P.PK_ID<30,P.PT_VALUE,0) ) AS "
+    // Each payment in the column of its kind, cash paid back on a return against
+    // the takings (PaymentDirectionSql), so the drawer counts what it holds.
+    return u"SELECT\nP.PK_ID,\ncast('0:0' as TIME) AS PT_TIME,\nPK.PK_DESC,\nSUM(IIF(P.PK_ID=41,P.PT_VALUE*%1,0) ) AS PTCASH,\n"
+           "SUM(IIF(P.PK_ID=42,P.PT_VALUE*%1,0) ) AS PTCARD,\nSUM(IIF(P.PK_ID=43,P.PT_VALUE*%1,0) ) AS PTCHECK,\n"
+           "SUM(IIF(P.PK_ID=44,P.PT_VALUE*%1,0) ) AS PTCOUPON,\nSUM(IIF(P.PK_ID=46,P.PT_VALUE*%1,0) ) AS PTCREDIT,\n"
+           "SUM(IIF(P.PK_ID=49,P.PT_VALUE*%1,0) ) AS PTBANK,\nSUM(IIF(P.PK_ID>20 and P.PK_ID<30,P.PT_VALUE*%1,0) ) AS "
            "PTPURCHASE\nFROM PAYMENT P\nJOIN RECEIPT R ON R.RC_POS = P.PT_POS AND R.RC_ID = P.RC_ID\nJOIN PAYKIND PK ON "
-           "P.PK_ID = PK.PK_ID\nWHERE "_s
+           "P.PK_ID = PK.PK_ID\nLEFT JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\nWHERE "_s
+               .arg(PaymentDirectionSql(u"DK"_s, u"PK"_s))
            + condition + u"\nAND PK.PK_ID > 4\nGROUP BY P.PK_ID, PK.PK_DESC\nORDER BY P.PK_ID\n"_s;
 }
 

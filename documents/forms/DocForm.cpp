@@ -695,6 +695,7 @@ void TDocForm::FillSaveOptions()
     options.UserGroup = CurrentLoginSession().UserGroupId;
     options.LockDate = m_lockDate;
     options.CounterSeries = CounterSeries;
+    options.Claim = ImportClaim;
     options.PendingMode = PendingMode;
     options.Source = PendingMode ? Source : TConversionSource();
     options.AddedSources = AddedSources;
@@ -723,6 +724,16 @@ void TDocForm::ActionBeforeCacheUpd(TApplyMode mode)
     if (mode == amDelete)
         return;
     m_savingNew = mode == amInsert;
+    // A document from a file claims its identity before it takes a number or posts; one
+    // stored already is refused as the save's other checks refuse.
+    if (m_savingNew) {
+        try {
+            m_save->ClaimIdentity();
+        } catch (const TAlreadyStoredError &error) {
+            Refuse(error.message());
+            Abort();
+        }
+    }
     m_save->TakeNumber(m_savingNew);
     // The header goes first, so that its lines and payments post under the header they are saved with.
     DocumentFDS->ApplyUpdates();

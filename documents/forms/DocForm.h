@@ -94,6 +94,9 @@ public:
     QString DefaultPartyCode;
     // The series whose counter the next save of a new document takes; -1 none.
     int CounterSeries = -1;
+    // A new document entered from a file: its identity, claimed by its save (a
+    // document of it stored already refuses the save). Set by the import for each save.
+    TDocumentClaim ImportClaim;
     // PM_CODE of the first cash payment mode of the form's side; 0 none.
     int CashPayMode() const { return m_cashPayMode; }
     // The document being saved is made from others: every change but a delete posts as an

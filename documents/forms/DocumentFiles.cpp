@@ -4,6 +4,7 @@
 #include "DocumentForm.h"
 #include "DocumentLineImport.h"
 
+#include <documents/model/DocumentClaim.h>
 #include <documents/model/DocumentFile.h>
 
 #include <framework/output/MailFrm.h>
@@ -299,7 +300,13 @@ void TDocumentFiles::ImportDocumentsFile(const QStringList &lines)
         }
         m_form.Payments().SetPaymentsAnalysed(false);
         m_form.Payments().AnalysePayments(true);
-        if (!m_form.SaveRecord()) {
+        // A document the file numbers, of a series that numbers each party's documents
+        // once, is stored once: another station importing the file at the same time
+        // finds it stored, as the check pass finds one stored before.
+        m_form.ImportClaim = FileDocumentClaim();
+        const bool saved = m_form.SaveRecord();
+        m_form.ImportClaim = {};
+        if (!saved) {
             LeftOut << tr("Το παραστατικό %1 δεν καταχωρήθηκε: %2").arg(run).arg(m_form.LastRefusal());
             m_form.GoCancel();
         }
@@ -313,6 +320,22 @@ void TDocumentFiles::ImportDocumentsFile(const QStringList &lines)
     m_form.ToolBar1->setVisible(tools);
     if (!LeftOut.isEmpty())
         ShowErrorList(tr("Εισαγωγή παραστατικών - Κατάσταση λαθών"), LeftOut);
+}
+
+TDocumentClaim TDocumentFiles::FileDocumentClaim() const
+{
+    const TFIBDataSet &header = *m_form.DocumentFDS;
+    const QString number = header.FieldByName(QStringLiteral("RC_NO")).AsString().trimmed();
+    const int series = header.FieldByName(QStringLiteral("DS_ID")).AsInteger();
+    if (number.isEmpty() || m_form.CounterSeries >= 0)
+        return {};
+    const QVariant unique = fb::SelectValue(m_form.IBTransaction(),
+                                            QStringLiteral("SELECT DS_DOCUNIQUE FROM DOCSERIES WHERE DS_ID = :DS_ID"),
+                                            {{QStringLiteral("DS_ID"), series}});
+    if (unique.toString().trimmed() != u"T")
+        return {};
+    return PartyNumberClaim(header.FieldByName(QStringLiteral("ACC_ID")).AsInteger(), series, number,
+                            header.FieldByName(QStringLiteral("RC_DATE")).AsDate());
 }
 
 void TDocumentFiles::EnterLine(const TDocumentFilePlanLine &line, bool first)

@@ -66,6 +66,9 @@ public:
 private:
     QString AccountLabel() const;
     void EnterLine(const struct TDocumentFilePlanLine &line, bool first);
+    // The identity the document in the window claims at its save: its party, series,
+    // number and year, when the file numbers it in a series with DS_DOCUNIQUE "T".
+    struct TDocumentClaim FileDocumentClaim() const;
 
     TDocumentForm &m_form;
 };

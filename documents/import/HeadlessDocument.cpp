@@ -258,6 +258,10 @@ bool THeadlessDocument::SaveDocument(QString &message)
     options.LockDate = ReadLockDate(m_transaction);
     options.CounterSeries =
         m_header.Number.isEmpty() ? GetNextDocNumber(m_transaction, dsId.toInt()).CounterSeries : -1;
+    // A document the file numbers is stored once: a second import of the file, or
+    // another station importing it at the same time, finds it stored.
+    if (!m_header.Number.isEmpty())
+        options.Claim = PartyNumberClaim(accId.toInt(), dsId.toInt(), m_header.Number, m_header.Date);
     datasets.OpenNew();
     const TDocumentSets sets = datasets.Sets();
     const QTime now = QTime::currentTime();

@@ -23,7 +23,10 @@ class Transaction;
 // calculator the way the document window computes them (the series' kind and
 // flags, the party's VAT flag, a typed line value turned into a discount or a
 // quantity), the line values, the eight VAT slot totals and the payable written
-// through the documents' headless save (TDocumentSave) on the given transaction. The
+// through the documents' headless save (TDocumentSave) on the given transaction. A
+// document with a number is stored once: a stored document of its party, series,
+// number and year (or one another run stores meanwhile) refuses its save, "already
+// stored" (TDocumentClaim, PartyNumberClaim). The
 // retail-chain import saves its documents through it when no document window
 // drives it; the line imports fill it the way they fill a window's lines.
 class THeadlessDocument final : public TChainDocumentTarget, public TImportLineSink

@@ -136,6 +136,11 @@ TStaleDocumentError::TStaleDocumentError()
 {
 }
 
+TAlreadyStoredError::TAlreadyStoredError()
+    : DataSetError(QCoreApplication::translate("TDocumentSave", "Το παραστατικό είναι ήδη καταχωρημένο."))
+{
+}
+
 struct TDocumentSave::Impl
 {
     Impl(const TDocumentSets &sets, fb::Transaction &transaction)
@@ -440,6 +445,18 @@ QString TDocumentSave::SaveRefusal(bool deleting)
     return refusal;
 }
 
+void TDocumentSave::ClaimIdentity()
+{
+    const TDocumentClaim &claim = m->options.Claim;
+    if (!claim.IsSet() || !m->headerIsNew())
+        return;
+    TFIBDataSet &header = *m->sets.Header;
+    const int rcId = header.FieldByName(QStringLiteral("RC_ID")).AsInteger();
+    const int rcPos = header.FieldByName(QStringLiteral("RC_POS")).AsInteger();
+    if (ClaimDocument(m->transaction, claim, rcId, rcPos) != TClaimResult::Claimed)
+        throw TAlreadyStoredError();
+}
+
 void TDocumentSave::BeginTry(bool deleting)
 {
     m->storedHeaders.clear();
@@ -610,6 +627,8 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
             if (!m->transaction.isActive())
                 m->transaction.start();
             BeginTry(deleting);
+            if (newDocument)
+                ClaimIdentity();
             result.Number = TakeNumber(newDocument);
             ApplyAll(deleting);
             MarkConversionSource();
@@ -632,6 +651,9 @@ TDocumentSaveResult TDocumentSave::Save(bool deleting)
             result.Message = RefusalInWords(error, m->refusalSets());
         } catch (const TStaleDocumentError &error) {
             result.Stale = true;
+            result.Message = error.message();
+        } catch (const TAlreadyStoredError &error) {
+            result.AlreadyStored = true;
             result.Message = error.message();
         } catch (const DataSetError &error) {
             result.Message = error.message();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentClaim.h"
 #include "DocumentPosting.h"
 
 #include <core/data/dataseterror.h>
@@ -71,6 +72,10 @@ struct TDocumentSaveOptions
     QDate LockDate;
     // Tries of the whole unit after a lock conflict.
     int Attempts = 3;
+    // A new document from a file or a peer: its identity, claimed at the start of
+    // every try (DocumentClaim.h); a document of the identity stored already, or by
+    // another run meanwhile, refuses the save (TDocumentSaveResult::AlreadyStored).
+    TDocumentClaim Claim;
 };
 
 struct TDocumentSaveResult
@@ -81,6 +86,16 @@ struct TDocumentSaveResult
     int Attempts = 0;
     // Refused: the stored document is not the one the datasets were opened on.
     bool Stale = false;
+    // Refused: a document of the claimed identity is stored (Options().Claim).
+    bool AlreadyStored = false;
+};
+
+// A save refused because a document of the identity it claims is stored already,
+// or was stored by another run while this one waited for its claim.
+class TAlreadyStoredError final : public DataSetError
+{
+public:
+    TAlreadyStoredError();
 };
 
 // A save refused because the document is no longer stored as this station opened
@@ -130,6 +145,10 @@ public:
     // Why this save may not run ("Δεν επιτρέπεται ...", "Δεν υπάρχουν κινήσεις ..."),
     // empty when it may: the header's current record against the stored document.
     QString SaveRefusal(bool deleting);
+
+    // A new document with a claim (Options().Claim): the identity claimed on the
+    // saving transaction, or TAlreadyStoredError thrown. Nothing without a claim.
+    void ClaimIdentity();
 
     // The steps of one try, on the saving transaction (started by the caller).
     // A fresh posting state: kinds, periods and the stored header read anew; the

@@ -3,6 +3,7 @@
 #include "TotalRows.h"
 
 #include <core/data/ItemCost.h>
+#include <core/data/ReturnSign.h>
 #include <core/db/fbquery.h>
 #include <core/numbers/NumberText.h>
 #include <core/text/storabletext.h>
@@ -240,16 +241,21 @@ double BookStockAtDate(fb::Transaction &transaction, bool byBarcode, const QStri
                        const QDate &firstDay, const QDate &date, int whId)
 {
     // Purchases and inventories count in through their inbound factor, every other
-    // kind out through its outbound one, statement rows without a kind (openings) in.
+    // kind out through its outbound one, statement rows without a kind (openings) in;
+    // a line is signed by its rule over its document's kind (LineSignSql), so a
+    // return at the till brings its item back as the totals do.
     const QString statement = byBarcode ? QStringLiteral("ITEMSTATEMENT3(:KEY, :DATE1, :DATE2, :WHID)")
                                         : QStringLiteral("ITEMSTATEMENT2(:KEY, :DATE1, :DATE2, :WHID)");
     return doubleOf(fb::SelectValue(
         transaction,
-        QStringLiteral("SELECT SUM(IIF(DK.DK_TYPE IN (1, 11), (IST.IS_Q * DK.DK_ST_IQF * DK.DK_CANC_F), "
-                       "-IIF(DK.DK_TYPE IS NULL, -IST.IS_Q, (IST.IS_Q * DK.DK_ST_OQF * DK.DK_CANC_F)))) AS REMAIN "
+        QStringLiteral("SELECT SUM(IIF(DK.DK_TYPE IN (1, 11), (IST.IS_Q * DK.DK_ST_IQF * %1), "
+                       "-IIF(DK.DK_TYPE IS NULL, -IST.IS_Q, (IST.IS_Q * DK.DK_ST_OQF * %1)))) AS REMAIN "
                        "FROM ")
+                .arg(LineSignSql(QStringLiteral("HK"), QStringLiteral("DK")))
             + statement
             + QStringLiteral(" IST LEFT OUTER JOIN ITEMSALE S ON S.IS_ID = IST.IS_ID "
+                             "LEFT OUTER JOIN RECEIPT R ON R.RC_ID = S.RC_ID AND R.RC_POS = S.IS_POS "
+                             "LEFT OUTER JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND "
                              "LEFT OUTER JOIN DOCKIND DK ON DK.DK_ID = S.IS_KIND"),
         {{QStringLiteral("KEY"), byBarcode ? QVariant(barcode) : QVariant(itId)},
          {QStringLiteral("DATE1"), firstDay},

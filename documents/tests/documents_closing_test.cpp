@@ -622,6 +622,19 @@ TEST_F(StockCountTest, ACountPostsItsDifferenceFromTheBookStock)
               12.0);
     EXPECT_EQ(BookStockAtDate(transaction, true, QStringLiteral("B11"), 1, QDate(2026, 1, 1), QDate(2026, 5, 1), 1),
               7.0);
+
+    // A return at the till (its line of the till's sale kind 0) brings two pieces
+    // back: the stock at a later date counts them in, as the totals do.
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_NUMBER, DS_AUTO, DS_FLAG, "
+                        "DS_PRINTMODE) VALUES (14, 'ΑΠΕ', 'Επιστροφές', 47, 0, 'T', 0, 4)"));
+    ASSERT_TRUE(saveNew(*station, 14, QDate(2026, 5, 10), {{11, 2, 20, 0}}, {}, 0, 1).Saved);
+    work().commitRetaining();
+    EXPECT_EQ(CurrentBookStock(transaction, false, QString(), 1, 1, 1), 9.0);
+    for (const bool byBarcode : {false, true})
+        EXPECT_EQ(BookStockAtDate(transaction, byBarcode, QStringLiteral("B11"), 1, QDate(2026, 1, 1),
+                                  QDate(2026, 5, 31), 1),
+                  9.0)
+            << byBarcode;
 }
 
 } // namespace

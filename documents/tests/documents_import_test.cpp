@@ -10,8 +10,13 @@
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 
+#include <testsupport/heldinserts.h>
+#include <testsupport/onlineposting.h>
+#include <testsupport/storedrows.h>
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -608,6 +613,132 @@ TEST_F(ChainImportTest, UnknownChainItemsAreCollectedForCreation)
     EXPECT_EQ(row.CommonPrice, QStringLiteral("T"));
     EXPECT_EQ(row.StockUnit, 4);
     EXPECT_EQ(row.GlGroup, 5);
+}
+
+// The chain's file of documents 1001 and 1002 imported with both postings on.
+class ChainImportPostingTest : public ChainImportTest
+{
+protected:
+    void SetUp() override
+    {
+        ChainImportTest::SetUp();
+        posting.emplace();
+    }
+    void TearDown() override
+    {
+        posting.reset();
+        ChainImportTest::TearDown();
+    }
+    std::optional<TOnlinePosting> posting;
+    QString databasePath() const override
+    {
+        return TestDatabase::serverPrefix().isEmpty() ? db.path() : TestDatabase::serverPrefix() + u':' + db.path();
+    }
+
+    TChainImportResult import(fb::Transaction &transaction) const
+    {
+        TChainChoice choice;
+        choice.SeriesCode = QStringLiteral("ΤΑΓ");
+        THeadlessDocument target(transaction, 1);
+        return ImportChainDocuments(ReadChainFile(SplitChainFile(file()), false), choice, target, transaction);
+    }
+
+    // The documents with their lines, and every total they posted.
+    static QStringList stored()
+    {
+        if (DataMod->IBTransaction.isActive())
+            DataMod->IBTransaction.commit();
+        DataMod->IBTransaction.start();
+        return StoredRows(DataMod->IBTransaction,
+                          QStringLiteral("SELECT R.RC_NO, R.RC_VALUE, (SELECT COUNT(*) FROM ITEMSALE S WHERE "
+                                         "S.RC_ID = R.RC_ID AND S.IS_POS = R.RC_POS) AS LINES FROM RECEIPT R WHERE "
+                                         "R.DS_ID = 30 ORDER BY R.RC_NO"))
+            + StoredRows(DataMod->IBTransaction,
+                         QStringLiteral("SELECT IP_ID, FP_ID, ITL_Q1, ITL_Q2, ITL_V1, ITL_V2 FROM ITEMPTOTAL "
+                                        "ORDER BY IP_ID, FP_ID"))
+            + StoredRows(DataMod->IBTransaction,
+                         QStringLiteral("SELECT ACC_ID, FP_ID, ATL_V1, ATL_V2 FROM ACCOUNTTOTAL ORDER BY ACC_ID, FP_ID"));
+    }
+};
+
+// The same file again finds its documents stored: it passes them by and lists
+// them, and neither a document nor a total is there twice.
+TEST_F(ChainImportPostingTest, TheFileImportedTwiceStoresAndPostsEachDocumentOnce)
+{
+    const TChainImportResult first = import(station->Transaction);
+    ASSERT_EQ(first.Saved, 2) << first.Errors.join(u'|').toStdString();
+    const QStringList once = stored();
+    ASSERT_EQ(once.filter(QStringLiteral("RC_NO=")).size(), 2);
+    const TChainImportResult again = import(station->Transaction);
+    EXPECT_EQ(again.Saved, 0);
+    EXPECT_EQ(again.Errors, (QStringList{QStringLiteral("1001 - Το παραστατικό είναι ήδη καταχωρημένο."),
+                                         QStringLiteral("1002 - Το παραστατικό είναι ήδη καταχωρημένο.")}));
+    EXPECT_EQ(stored(), once);
+
+    // A document deleted takes its identity with it: the file brings it in again.
+    exec(QStringLiteral("DELETE FROM ITEMSALE S WHERE EXISTS (SELECT 1 FROM RECEIPT R WHERE R.RC_ID = S.RC_ID AND "
+                        "R.RC_POS = S.IS_POS AND R.RC_NO = '1001')"));
+    exec(QStringLiteral("DELETE FROM RECEIPT WHERE RC_NO = '1001'"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM DOCCLAIM")).toInt(), 1);
+    EXPECT_EQ(import(station->Transaction).Saved, 1);
+}
+
+// Two stations importing the file at once: the first stands inside the insert of
+// its first document's header when the second comes to it. The second waits for
+// the first, then finds each document stored and lists it.
+TEST_F(ChainImportPostingTest, TwoStationsImportingTheFileAtOnceStoreEachDocumentOnce)
+{
+    const QString path = DataMod->IBase.databaseName();
+    const QStringList params = DataMod->IBase.params();
+    THeldInserts held(path, params, QStringLiteral("RECEIPT"));
+    Station other(path, params);
+    struct Run
+    {
+        TChainImportResult result;
+        QString failure;
+        std::unique_ptr<TStationThread> thread;
+        bool Done() const { return thread && thread->Done(); }
+    } first, second;
+    const auto start = [this](Run &run, fb::Transaction &transaction) {
+        run.thread = std::make_unique<TStationThread>([this, &run, &transaction] {
+            try {
+                run.result = import(transaction);
+            } catch (const std::exception &error) {
+                run.failure = QString::fromUtf8(error.what());
+            }
+        });
+    };
+    const qint64 firstAttachment = AttachmentOf(station->Transaction);
+    const qint64 secondAttachment = AttachmentOf(other.Transaction);
+    held.Hold(firstAttachment);
+    start(first, station->Transaction);
+    ASSERT_TRUE(WaitUntilRunning(path, params, firstAttachment, {QStringLiteral("INSERT INTO RECEIPT")},
+                                 [&first] { return first.Done(); }));
+    start(second, other.Transaction);
+    const bool waited = WaitUntilRunning(path, params, secondAttachment,
+                                         {QStringLiteral("DOCCLAIM"), QStringLiteral("TOTAL")},
+                                         [&second] { return second.Done(); });
+    held.Release();
+    first.thread->Join();
+    second.thread->Join();
+    EXPECT_TRUE(waited) << "the second station waits for the first";
+    EXPECT_TRUE(first.failure.isEmpty() && second.failure.isEmpty())
+        << first.failure.toStdString() << second.failure.toStdString();
+    // Once the first has committed the document it held, either may store the next.
+    EXPECT_EQ(first.result.Saved + second.result.Saved, 2);
+    EXPECT_EQ((first.result.Errors + second.result.Errors).filter(QStringLiteral("είναι ήδη καταχωρημένο")).size(), 2)
+        << (first.result.Errors + second.result.Errors).join(u'|').toStdString();
+    EXPECT_TRUE(second.result.Errors.contains(QStringLiteral("1001 - Το παραστατικό είναι ήδη καταχωρημένο.")));
+    EXPECT_EQ(stored().filter(QStringLiteral("RC_NO=")).size(), 2);
+    const QStringList both = stored();
+    // What one import posts: the stored documents' totals, rebuilt, are the same.
+    exec(QStringLiteral("DELETE FROM ITEMSALE S WHERE EXISTS (SELECT 1 FROM RECEIPT R WHERE R.RC_ID = S.RC_ID AND "
+                        "R.RC_POS = S.IS_POS AND R.DS_ID = 30)"));
+    exec(QStringLiteral("DELETE FROM RECEIPT WHERE DS_ID = 30"));
+    exec(QStringLiteral("DELETE FROM ITEMPTOTAL"));
+    exec(QStringLiteral("DELETE FROM ACCOUNTTOTAL"));
+    ASSERT_EQ(import(station->Transaction).Saved, 2);
+    EXPECT_EQ(stored().mid(2), both.mid(2));
 }
 
 } // namespace

@@ -140,7 +140,8 @@ QString accountStatementEnd(int account, const QDate &from)
                        .arg(from.toString(Qt::ISODate)));
 }
 
-class StatementsTest : public DocumentsTest, public ::testing::WithParamInterface<StatementCase>
+// The fixture with a second customer and the series of the till, its returns and the credit notes.
+class StatementSeriesTest : public DocumentsTest
 {
 protected:
     void SetUp() override
@@ -153,6 +154,10 @@ protected:
                      .arg(series)
                      .arg(kind));
     }
+};
+
+class StatementsTest : public StatementSeriesTest, public ::testing::WithParamInterface<StatementCase>
+{
 };
 
 // Each statement ends where its totals stand, from the year's start and from a day
@@ -187,6 +192,20 @@ TEST_P(StatementsTest, EachStatementEndsWhereTheTotalsStand)
 
 INSTANTIATE_TEST_SUITE_P(Documents, StatementsTest, ::testing::ValuesIn(StatementCases),
                          [](const ::testing::TestParamInfo<StatementCase> &info) { return std::string(info.param.name); });
+
+// The last sale of an item, its date and price (ITEMFIN2, and ITEMPFIN2 of its
+// price row): a return at the till, whose line carries the sale kind, is no sale;
+// a credit note neither.
+TEST_F(StatementSeriesTest, TheLastSaleIsNoReturn)
+{
+    ASSERT_TRUE(saveNew(*station, TillSeries, March, {{11, 2, 20, 0}}, {{41, 24.8}}).Saved);
+    ASSERT_TRUE(saveNew(*station, ReturnSeries, QDate(2026, 4, 2), {{11, 1, 12, 0}}, {{41, 14.88}}).Saved);
+    ASSERT_TRUE(saveNew(*station, CreditSeries, QDate(2026, 4, 3), {{11, 1, 15, 44}}, {{47, 18.6}}).Saved);
+    EXPECT_EQ(texts(QStringLiteral("SELECT IT_LSALEDATE - CAST('2026-03-10' AS DATE), IT_LSALEPRICE FROM ITEMFIN2(1, 1)")),
+              QStringLiteral("0.00 10.00"));
+    EXPECT_EQ(texts(QStringLiteral("SELECT IT_LSALEDATE - CAST('2026-03-10' AS DATE), IT_LSALEPRICE FROM ITEMPFIN2(11, 1)")),
+              QStringLiteral("0.00 10.00"));
+}
 
 struct CarriedOverCase
 {

@@ -8,6 +8,7 @@
 
 #include <core/datacontrols/dateedit.h>
 #include <core/data/DataMod.h>
+#include <core/data/ReturnSign.h>
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
@@ -28,13 +29,20 @@
 namespace {
 
 // Per barcode of every item with components: the quantity of its lines between
-// the dates, signed by the stock-out and cancellation factors of the line's kind.
-const QString ProductionSelect = QStringLiteral(
-    "SELECT IP.IT_BARCODE, IT.IT_ID, IT.IT_COMPOQUANT, SUM (ITS.IS_QUANT*DK.DK_ST_OQF*DK.DK_CANC_F) AS QUANT "
-    "FROM ITEM IT JOIN ITEMPRICE IP ON IT.IT_ID = IP.IT_ID JOIN ITEMSALE ITS ON ITS.IP_ID=IP.IP_ID "
-    "JOIN DOCKIND DK ON ITS.IS_KIND=DK.DK_ID WHERE ITS.IS_DATE >= :DATE1 AND ITS.IS_DATE <= :DATE2 "
-    "AND EXISTS (SELECT IT_ID FROM ITEMCOMPONENT IC WHERE IC.IT_ID = IT.IT_ID) "
-    "GROUP BY IP.IT_BARCODE, IT.IT_ID, IT.IT_COMPOQUANT");
+// the dates, signed by the stock-out factor of the line's kind and the line's sign
+// over its document's kind (LineSignSql), so a return at the till counts against
+// the sales as the stock holds it.
+QString ProductionSelect()
+{
+    return QStringLiteral(
+               "SELECT IP.IT_BARCODE, IT.IT_ID, IT.IT_COMPOQUANT, SUM (ITS.IS_QUANT*DK.DK_ST_OQF*%1) AS QUANT "
+               "FROM ITEM IT JOIN ITEMPRICE IP ON IT.IT_ID = IP.IT_ID JOIN ITEMSALE ITS ON ITS.IP_ID=IP.IP_ID "
+               "JOIN DOCKIND DK ON ITS.IS_KIND=DK.DK_ID JOIN RECEIPT R ON R.RC_ID = ITS.RC_ID AND R.RC_POS = "
+               "ITS.IS_POS LEFT JOIN DOCKIND HK ON HK.DK_ID = R.RC_KIND WHERE ITS.IS_DATE >= :DATE1 AND "
+               "ITS.IS_DATE <= :DATE2 AND EXISTS (SELECT IT_ID FROM ITEMCOMPONENT IC WHERE IC.IT_ID = IT.IT_ID) "
+               "GROUP BY IP.IT_BARCODE, IT.IT_ID, IT.IT_COMPOQUANT")
+        .arg(LineSignSql(QStringLiteral("HK"), QStringLiteral("DK")));
+}
 
 // The components of an item: each barcode's current price row, its average buying
 // price in the fiscal year and the component quantity per unit of the item.
@@ -100,7 +108,7 @@ void TProductMass::ShowStatus(const QString &text)
 
 QList<TProductMass::TProducedItem> TProductMass::ReadProduction() const
 {
-    fb::Query query(&DataMod->IBTransaction, ProductionSelect);
+    fb::Query query(&DataMod->IBTransaction, ProductionSelect());
     query.setParam(QStringLiteral("DATE1"), EdDate1->date());
     query.setParam(QStringLiteral("DATE2"), EdDate2->date());
     query.execute();

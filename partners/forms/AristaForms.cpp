@@ -4,7 +4,11 @@
 #include "AristaParamFrm.h"
 #include "AristaSaleFrm.h"
 
+#include <partners/zuv/ZuvSalesImport.h>
+
 #include <framework/recordforms/ProjClss.h>
+
+#include <QDateTime>
 
 #include <memory>
 
@@ -26,5 +30,14 @@ void RunZuvSalesJob()
 {
     const std::unique_ptr<TAristaSaleForm> form = std::make_unique<TAristaSaleForm>();
     form->ShowMessages = false;
-    form->ImportSales();
+    try {
+        form->ImportSales();
+    } catch (const EZuvFileError &) {
+        // No file yet: the next tick looks again.
+        throw;
+    } catch (const std::exception &error) {
+        // Nobody watches the timer: the run's end goes to its log.
+        TZuvSalesImport::WriteLog(QString::fromUtf8(error.what()), QDateTime::currentDateTime());
+        throw;
+    }
 }

@@ -85,9 +85,12 @@ std::unique_ptr<TZuvSalesImport> NewImport(fb::Transaction &transaction, const b
     auto import = std::make_unique<TZuvSalesImport>(transaction, TZuvSettings::Load());
     import->SiteNumber = MainState().SiteNumber;
     import->OperatorId = CurrentLoginSession().UserId;
-    import->Warn = [&showMessages](const QString &text) {
+    // Nobody watches the task timer's run: what it refused or passed by goes to its log.
+    import->Warn = [&showMessages, now = import->Now](const QString &text) {
         if (showMessages)
             ShowMessageKind(text, QString(), MessageIcon::Warning);
+        else
+            TZuvSalesImport::WriteLog(text, now());
     };
     return import;
 }

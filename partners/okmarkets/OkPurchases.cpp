@@ -4,9 +4,12 @@
 
 #include <partners/ordering/PartnerFileFields.h>
 
+#include <documents/model/DocumentClaim.h>
 #include <documents/model/DocumentPosting.h>
 #include <documents/model/DocumentRowWriter.h>
 
+#include <core/data/dataseterror.h>
+#include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/numbers/EConvertError.h>
@@ -15,7 +18,9 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace OkPurchases {
@@ -73,6 +78,35 @@ void Execute(fb::Transaction &transaction, const QString &sql)
     fb::Query statement(&transaction, sql);
     statement.execute();
 }
+
+// Tries of a write that meets another run's uncommitted rows: once that run has
+// ended the write is tried again on what it committed.
+constexpr int LockAttempts = 3;
+
+// Runs write, again after a lock conflict (the other run's transaction has ended by
+// then); the last conflict is thrown.
+void WithLockRetries(const std::function<void()> &write)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            write();
+            return;
+        } catch (const fb::DatabaseError &error) {
+            if (!IsLockConflict(error) || attempt >= LockAttempts)
+                throw;
+        }
+    }
+}
+
+// The header fields every staged line of a document code repeats: its number in
+// the file and how it reads in a message.
+struct THeaderField
+{
+    const char *Column;
+    const char *Field;
+};
+constexpr THeaderField HeaderFields[] = {
+    {"TMP_BRANCHAFM", "1"}, {"TMP_DATE", "5"}, {"TMP_TYPE", "6"}, {"TMP_VALUE", "11"}};
 
 // A document of the grouped staged lines.
 struct TOkDocument
@@ -224,16 +258,28 @@ void TOkPurchaseImport::ClearStaging()
 void TOkPurchaseImport::ImportLines(const QStringList &lines)
 {
     QStringList refused;
-    int lineNumber = 0;
+    QList<std::array<QString, 26>> fields;
+    QStringList codes;
     for (const QString &text : lines) {
-        ++lineNumber;
+        std::array<QString, 26> f;
         const QString line = text.trimmed();
-        if (line.isEmpty())
-            continue;
-        QString f[26];
         qsizetype pos = 0;
-        for (int i = 1; i <= 25; ++i)
+        for (std::size_t i = 1; i <= 25 && !line.isEmpty(); ++i)
             NextCsvToken(pos, line, f[i], QChar(0x1E));
+        fields << f;
+        if (!line.isEmpty() && !codes.contains(f[8]))
+            codes << f[8];
+    }
+    // A code this file holds is the file's document: lines an earlier run of the
+    // dialog staged for it go.
+    for (const QString &code : std::as_const(codes))
+        dropStagedDocument(code);
+    int lineNumber = 0;
+    for (const std::array<QString, 26> &row : std::as_const(fields)) {
+        ++lineNumber;
+        if (lines.at(lineNumber - 1).trimmed().isEmpty())
+            continue;
+        const std::array<QString, 26> &f = row;
         try {
             stageLine(f);
         } catch (const ERefusedField &error) {
@@ -250,18 +296,66 @@ void TOkPurchaseImport::ImportLines(const QStringList &lines)
     }
     // A document is created whole or not at all: the staged lines of a document
     // with a refused line go.
-    for (const QString &code : std::as_const(refused)) {
-        if (code.size() > 20)
-            continue; // never staged
-        fb::Query drop(&m_transaction, QStringLiteral("DELETE FROM TMP_OK_PURCHASES WHERE TMP_CODE = :CODE"));
-        drop.setParam(QStringLiteral("CODE"), code);
-        drop.execute();
-    }
+    for (const QString &code : std::as_const(refused))
+        dropStagedDocument(code);
+    refuseDisagreeingDocuments();
     m_transaction.commitRetaining();
     createDocuments();
 }
 
-void TOkPurchaseImport::stageLine(const QString (&f)[26])
+void TOkPurchaseImport::dropStagedDocument(const QString &code)
+{
+    if (code.size() > 20)
+        return; // never staged
+    fb::Query drop(&m_transaction, QStringLiteral("DELETE FROM TMP_OK_PURCHASES WHERE TMP_CODE = :CODE"));
+    drop.setParam(QStringLiteral("CODE"), code);
+    drop.execute();
+}
+
+void TOkPurchaseImport::refuseDisagreeingDocuments()
+{
+    // One document per code: every line of a code repeats its header. A code whose
+    // lines disagree on one is no document the import can tell.
+    QString columns;
+    for (const THeaderField &field : HeaderFields)
+        columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromLatin1(field.Column);
+    auto rows = fb::SelectRows(m_transaction, QStringLiteral("SELECT DISTINCT TMP_CODE, %1 FROM TMP_OK_PURCHASES "
+                                                             "ORDER BY TMP_CODE").arg(columns));
+    QMap<QString, QList<QStringList>> headers;
+    while (rows->next()) {
+        QStringList values;
+        for (int i = 0; i < int(std::size(HeaderFields)); ++i) {
+            const QVariant value = rows->value(i + 1);
+            values << (value.typeId() == QMetaType::QDate ? value.toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                                          : value.toString().trimmed());
+        }
+        headers[rows->asString(0).trimmed()] << values;
+    }
+    rows->close();
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        if (it->size() < 2)
+            continue;
+        QStringList differences;
+        for (int i = 0; i < int(std::size(HeaderFields)); ++i) {
+            QStringList seen;
+            for (const QStringList &values : *it)
+                if (!seen.contains(values.at(i)))
+                    seen << values.at(i);
+            seen.sort();
+            if (seen.size() > 1)
+                differences << tr("πεδίο %1 (%2)").arg(QString::fromLatin1(HeaderFields[i].Field),
+                                                        seen.join(QStringLiteral(", ")));
+        }
+        if (Error)
+            Error(it.key(), tr("Οι γραμμές του παραστατικού διαφέρουν: ") + differences.join(QStringLiteral("; "))
+                                + tr(". Το παραστατικό δεν καταχωρήθηκε."));
+        if (Log)
+            Log(tr("Το παραστατικό ") + it.key() + tr(" δεν καταχωρήθηκε."));
+        dropStagedDocument(it.key());
+    }
+}
+
+void TOkPurchaseImport::stageLine(const std::array<QString, 26> &f)
 {
     // The staging columns' widths.
     const std::pair<int, int> widths[] = { { 1, 20 }, { 2, 20 }, { 3, 20 }, { 4, 100 }, { 6, 10 }, { 7, 100 },
@@ -331,8 +425,6 @@ void TOkPurchaseImport::createDocuments()
     }
     documents->close();
 
-    fb::Query exists(&m_transaction, QStringLiteral("SELECT 1 FROM RECEIPT WHERE RC_DATE = :D AND DS_ID = :DS AND "
-                                                    "RC_NO = :NO AND ACC_ID = :ACC"));
     fb::Query lines(&m_transaction,
                     QStringLiteral("SELECT DISTINCT T.TMP_LINE, T.TMP_ITEMCODE, T.TMP_QUANTITY, T.TMP_PRICE, T.TMP_VAT, "
                                    "T.TMP_IVALUE, T.TMP_INETVALUE, T.TMP_DISCVALUE, T.TMP_DISCPERC, T.TMP_ITEMDESC, "
@@ -365,14 +457,9 @@ void TOkPurchaseImport::createDocuments()
         }
         if (failed)
             continue;
-        exists.setParam(QStringLiteral("D"), d.Date);
-        exists.setParam(QStringLiteral("DS"), d.Series);
-        exists.setParam(QStringLiteral("NO"), d.No);
-        exists.setParam(QStringLiteral("ACC"), d.Supplier);
-        exists.execute();
-        const bool known = exists.next();
-        exists.close();
-        if (known)
+        // What makes the document one is its date, series, number and supplier.
+        const TDocumentClaim identity = OkPurchaseClaim(d.Supplier.toInt(), d.Series.toInt(), d.No, d.Date);
+        if (ClaimedDocumentStored(m_transaction, identity))
             continue;
 
         log(d.Date.toString(QStringLiteral("dd/MM/yyyy")) + u' ' + d.Code);
@@ -444,15 +531,18 @@ void TOkPurchaseImport::createDocuments()
                 markups << std::make_tuple(itemCode, row[11].toDouble(), row[3].toDouble(), vatData.toDouble());
         }
         // The markup is written at once on the dialog's transaction, even for a rejected document.
-        for (const auto &[code, retail, cost, rate] : std::as_const(markups)) {
-            if (retail == 0 || cost == 0)
-                continue;
-            const double value = ((retail / (1 + rate / 100)) / cost - 1) * 100;
-            markup.setParam(QStringLiteral("M"), RoundDecimals(PriceDecimals, value));
-            markup.setParam(QStringLiteral("CODE"), code);
-            markup.execute();
-        }
+        const auto writeMarkups = [&] {
+            for (const auto &[code, retail, cost, rate] : std::as_const(markups)) {
+                if (retail == 0 || cost == 0)
+                    continue;
+                const double value = ((retail / (1 + rate / 100)) / cost - 1) * 100;
+                markup.setParam(QStringLiteral("M"), RoundDecimals(PriceDecimals, value));
+                markup.setParam(QStringLiteral("CODE"), code);
+                WithLockRetries([&markup] { markup.execute(); });
+            }
+        };
         if (failed) {
+            writeMarkups();
             error(d.Code, tr("Το παραστατικό δεν καταχωρήθηκε. Βρέθηκαν άγνωστοι κωδικοί"));
             continue;
         }
@@ -465,13 +555,34 @@ void TOkPurchaseImport::createDocuments()
                 payMode = TOkPayMode { payModes.value(0), payModes.value(1) };
             payModes.close();
         }
-        // The header, its lines and its payment are posted and stored whole or not at all.
-        Execute(m_transaction, QStringLiteral("SAVEPOINT OK_DOCUMENT"));
-        try {
-            StoreDocument(m_transaction, m_site, m_user, d, rcId, docLines, payMode, now.time());
-        } catch (...) {
+        // The document's identity is claimed first, then its markups, header, lines and
+        // payment are posted and stored, whole or not at all. Another run storing the
+        // same document is waited for; once it has committed the document is its.
+        TClaimResult claimed = TClaimResult::Claimed;
+        for (int attempt = 1;; ++attempt) {
+            Execute(m_transaction, QStringLiteral("SAVEPOINT OK_DOCUMENT"));
+            try {
+                claimed = ClaimDocument(m_transaction, identity, rcId, m_site);
+                if (claimed == TClaimResult::Claimed) {
+                    writeMarkups();
+                    StoreDocument(m_transaction, m_site, m_user, d, rcId, docLines, payMode, now.time());
+                }
+                break;
+            } catch (const fb::DatabaseError &failure) {
+                Execute(m_transaction, QStringLiteral("ROLLBACK TO SAVEPOINT OK_DOCUMENT"));
+                // The totals another run was posting meanwhile: stored again on what it committed.
+                if (!IsLockConflict(failure) || attempt >= LockAttempts)
+                    throw;
+            } catch (...) {
+                Execute(m_transaction, QStringLiteral("ROLLBACK TO SAVEPOINT OK_DOCUMENT"));
+                throw;
+            }
+        }
+        if (claimed != TClaimResult::Claimed) {
             Execute(m_transaction, QStringLiteral("ROLLBACK TO SAVEPOINT OK_DOCUMENT"));
-            throw;
+            if (claimed == TClaimResult::Taken)
+                log(tr("Το παραστατικό ") + d.Code + tr(" καταχωρήθηκε από άλλη εισαγωγή και δεν καταχωρήθηκε ξανά."));
+            continue;
         }
         m_transaction.commitRetaining();
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -35,7 +36,9 @@ public:
 
     // Deletes this connection's staged rows (the dialog opening).
     void ClearStaging();
-    // Stages every line, commits, then creates the documents. A line with a number,
+    // Stages every line, commits, then creates the documents, one per document code:
+    // a code whose lines disagree on a header field (AFM, date, type, total) is
+    // refused whole and named. A line with a number,
     // date or text the staging row cannot take is refused, named by FileName, its
     // number and the field: its whole document is left out and listed (Error), the
     // other documents go on. A database error throws with its own message; documents
@@ -55,7 +58,12 @@ public:
 
 private:
     // Throws ERefusedField for a field the staging row cannot take.
-    void stageLine(const QString (&f)[26]);
+    void stageLine(const std::array<QString, 26> &f);
+    // Deletes the staged lines of a document code.
+    void dropStagedDocument(const QString &code);
+    // Refuses, names and drops every staged code whose lines disagree on a field
+    // of the document's header (supplier AFM, date, type, total).
+    void refuseDisagreeingDocuments();
     void createDocuments();
 
     fb::Transaction &m_transaction;

@@ -1,8 +1,10 @@
 #include "ZuvSalesImport.h"
 
 #include <documents/model/DocumentCalculator.h>
+#include <documents/model/DocumentClaim.h>
 #include <documents/model/DocumentRowWriter.h>
 
+#include <core/appfolder.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/formula/FormulaText.h>
@@ -10,9 +12,11 @@
 #include <core/numbers/Rounding.h>
 #include <core/text/codepages.h>
 #include <core/text/debugtrace.h>
+#include <core/text/textfiles.h>
 #include <core/text/textparsers.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <exception>
@@ -84,6 +88,20 @@ QString TZuvSalesImport::ZuvReceiptBarcode(int siteNumber, int rcId)
     return u'R' + QString::number(qAbs(1000000000LL - siteNumber)) + QString::number(rcId).rightJustified(8, u'0');
 }
 
+QString TZuvSalesImport::LogFileName()
+{
+    return QDir(ProgramFolder()).filePath(QStringLiteral("ZUVLOG.TXT"));
+}
+
+bool TZuvSalesImport::WriteLog(const QString &text, const QDateTime &at)
+{
+    const QString time = at.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss.zzz"));
+    QString lines;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        lines += time + u' ' + line + QStringLiteral("\r\n");
+    return WriteTextFile(LogFileName(), lines.toUtf8(), true) == 0;
+}
+
 void TZuvSalesImport::ImportSales()
 {
     const QString fileName = ZuvSalesFileName(m_settings.SalesPath);
@@ -94,16 +112,22 @@ void TZuvSalesImport::ImportSales()
     const QString text = ConvertCodePage(file.readAll(), CodePageWindowsGreek);
     file.close();
     QStringList lines = text.split(QStringLiteral("\n"));
+    // A carriage return alone ends a record too.
+    if (!lines.isEmpty() && lines.constLast().endsWith(u'\r'))
+        lines.append(QString());
     for (QString &line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
     }
+    // Every record of the tills ends with its line end: a last one without it, after
+    // records that have theirs, was cut short while the file was written or copied.
+    const bool lastCut = lines.size() > 1 && !lines.constLast().isEmpty();
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     if (lines.join(QStringLiteral("\r\n")).isEmpty())
         return;
     FileName = fileName;
-    if (ImportLines(lines))
+    if (importLines(lines, lastCut))
         QFile::remove(fileName);
 }
 
@@ -239,21 +263,6 @@ bool TZuvSalesImport::PrepareReceiptHeader(const QString &dateText, const QStrin
     }
 }
 
-bool TZuvSalesImport::ReceiptExists()
-{
-    fb::Query &exists = Prepared(m_existsQuery,
-                                 QStringLiteral("SELECT FIRST 1 1 FROM RECEIPT WHERE RC_DATE = :RCDATE AND RC_POS = :RCPOS "
-                                                "AND DS_ID = :DSID AND ACC_ID = :ACCID"));
-    exists.setParam(QStringLiteral("RCDATE"), m_header.Date);
-    exists.setParam(QStringLiteral("RCPOS"), m_header.CashDesk);
-    exists.setParam(QStringLiteral("DSID"), m_header.DsId);
-    exists.setParam(QStringLiteral("ACCID"), m_header.AccId);
-    exists.execute();
-    const bool found = exists.next();
-    exists.close();
-    return found;
-}
-
 void TZuvSalesImport::AddSaleLine(const TZuvSaleItem &item, double quantity, double net, double vat)
 {
     if (!m_lineWriter) {
@@ -342,7 +351,7 @@ bool TZuvSalesImport::Fail(const QString &message)
 {
     m_lastIds.clear();
     if (Warn)
-        Warn(message);
+        Warn((Refused + Skipped + QStringList{message}).join(QStringLiteral("\r\n")));
     m_transaction.rollbackRetaining();
     return false;
 }
@@ -365,76 +374,142 @@ void TZuvSalesImport::ReadNumbers(const QString (&fields)[6], double (&numbers)[
 
 bool TZuvSalesImport::ImportLines(const QStringList &lines)
 {
+    return importLines(lines, false);
+}
+
+namespace ZuvSalesImportText {
+
+// The names of the six fields, as a refusal names them.
+const char *const FieldNames[6] = {
+    QT_TRANSLATE_NOOP("TAristaSaleForm", "1 (ημερομηνία)"), QT_TRANSLATE_NOOP("TAristaSaleForm", "2 (ταμείο)"),
+    QT_TRANSLATE_NOOP("TAristaSaleForm", "3 (είδος)"),      QT_TRANSLATE_NOOP("TAristaSaleForm", "4 (ποσότητα)"),
+    QT_TRANSLATE_NOOP("TAristaSaleForm", "5 (καθαρή αξία)"), QT_TRANSLATE_NOOP("TAristaSaleForm", "6 (ΦΠΑ)")};
+
+// One line of the file as read: its fields and numbers, or why it is refused.
+struct TZuvLine
+{
+    int Number = 0;
+    QString Fields[6];
+    double Numbers[3] = {};
+    QString Refusal;
+};
+
+// The lines of one date and till that follow each other: one receipt.
+struct TZuvReceipt
+{
+    QString DateText, TillText;
+    QList<TZuvLine> Lines;
+    QStringList Refusals;
+};
+
+} // namespace ZuvSalesImportText
+
+bool TZuvSalesImport::importLines(const QStringList &lines, bool lastCut)
+{
     if (!m_transaction.isActive())
         m_transaction.start();
-    try {
-        m_items.clear();
-        m_lastIds.clear();
-        QString lastDate, lastTill;
-        m_gross = 0;
-        Refused.clear();
-        bool prepared = false;
-        int lineNumber = 0;
-        for (const QString &raw : lines) {
-            ++lineNumber;
-            const QString line = raw.trimmed();
-            QString fields[6];
-            qsizetype pos = 0;
-            for (QString &field : fields)
-                NextCsvToken(pos, line, field, u' ');
-            // A blank line has no date and till: the receipt check below stops at it.
-            double numbers[3] = {};
+    m_items.clear();
+    m_lastIds.clear();
+    m_gross = 0;
+    Refused.clear();
+    Skipped.clear();
+
+    // The file read whole first: a receipt is stored with every line of it or not at all.
+    QList<TZuvReceipt> receipts;
+    int lineNumber = 0;
+    for (const QString &raw : lines) {
+        ++lineNumber;
+        TZuvLine line;
+        line.Number = lineNumber;
+        const QString text = raw.trimmed();
+        qsizetype pos = 0;
+        int present = 0;
+        for (QString &field : line.Fields) {
+            NextCsvToken(pos, text, field, u' ');
+            if (!field.isEmpty())
+                ++present;
+        }
+        if (!text.isEmpty()) {
             try {
-                if (!line.isEmpty())
-                    ReadNumbers(fields, numbers);
+                ReadNumbers(line.Fields, line.Numbers);
+                // A last record without the line end every other record has was cut
+                // short, at a field's boundary or inside one: what it holds may be part
+                // of a value.
+                if (lastCut && lineNumber == lines.size())
+                    throw ERefusedField(Tr(FieldNames[std::max(present, 1) - 1]),
+                                        Tr("η γραμμή είναι κομμένη, χωρίς το τέλος γραμμής των άλλων γραμμών"));
             } catch (const ERefusedField &refused) {
-                Refused << RefusedLineText(FileName, lineNumber, refused.Field, refused.Refusal);
-                AddDebugTrace(QStringLiteral("TAristaSaleForm"), Refused.constLast());
+                line.Refusal = RefusedLineText(FileName, lineNumber, refused.Field, refused.Refusal);
+                AddDebugTrace(QStringLiteral("TAristaSaleForm"), line.Refusal);
+            }
+        }
+        if (receipts.isEmpty() || receipts.constLast().DateText != line.Fields[0]
+            || receipts.constLast().TillText != line.Fields[1])
+            receipts.append({line.Fields[0], line.Fields[1], {}, {}});
+        TZuvReceipt &receipt = receipts.last();
+        if (!line.Refusal.isEmpty())
+            receipt.Refusals << line.Refusal;
+        receipt.Lines << line;
+    }
+    // A date and till that come back after another till's lines would be two
+    // receipts of one day and till, the second never told from the first: neither is
+    // stored until the file holds the day's lines together.
+    QHash<QString, int> seen;
+    for (const TZuvReceipt &receipt : std::as_const(receipts))
+        ++seen[receipt.DateText + u'\n' + receipt.TillText];
+    for (TZuvReceipt &receipt : receipts) {
+        if (seen.value(receipt.DateText + u'\n' + receipt.TillText) > 1 && !receipt.DateText.isEmpty())
+            receipt.Refusals << Tr("Το παραστατικό με ημερομηνία %1 και ταμείο %2 βρίσκεται σε δύο σημεία του "
+                                   "αρχείου.")
+                                    .arg(receipt.DateText, receipt.TillText);
+    }
+
+    try {
+        bool first = true;
+        for (const TZuvReceipt &receipt : std::as_const(receipts)) {
+            // A first line without date and till belongs to no receipt.
+            if (first && receipt.DateText.isEmpty() && receipt.TillText.isEmpty())
+                return Fail(Tr("Παρουσιάστηκε σφάλμα κατά την δημιουργία του παραστατικού\r\nμε ημερομηνία ")
+                            + receipt.DateText);
+            first = false;
+            if (!receipt.Refusals.isEmpty()) {
+                Refused << receipt.Refusals;
+                Refused << Tr("Το παραστατικό με ημερομηνία %1 και ταμείο %2 δεν καταχωρήθηκε.")
+                               .arg(receipt.DateText, receipt.TillText);
                 continue;
             }
-            const QString &dateText = fields[0];
-            const QString &tillText = fields[1];
-            if (dateText != lastDate || tillText != lastTill) {
-                if (prepared)
-                    WriteReceiptHeader();
-                m_gross = 0;
-                m_net.fill(0);
-                m_vat.fill(0);
-                prepared = false;
-                if (!PrepareReceiptHeader(dateText, tillText))
-                    return Fail(Tr("Παρουσιάστηκε σφάλμα κατά την δημιουργία του παραστατικού\r\nμε ημερομηνία ")
-                                + dateText);
-                if (ReceiptExists())
-                    return Fail(Tr("Το παραστατικό με ημερονηνία ") + dateText + Tr(" είναι ήδη καταχωρημένο"));
-                prepared = true;
-                lastDate = dateText;
-                lastTill = tillText;
-            } else if (!prepared) {
-                // A first line without date and till belongs to no receipt.
+            m_gross = 0;
+            m_net.fill(0);
+            m_vat.fill(0);
+            if (!PrepareReceiptHeader(receipt.DateText, receipt.TillText))
                 return Fail(Tr("Παρουσιάστηκε σφάλμα κατά την δημιουργία του παραστατικού\r\nμε ημερομηνία ")
-                            + dateText);
+                            + receipt.DateText);
+            // Stored by an earlier run (or by another station now): passed by, the rest goes on.
+            const TClaimResult claimed =
+                ClaimDocument(m_transaction, ZuvReceiptClaim(m_header.Date, m_header.CashDesk, m_header.DsId,
+                                                             m_header.AccId),
+                              m_header.RcId, m_header.CashDesk);
+            if (claimed != TClaimResult::Claimed) {
+                m_transaction.rollbackRetaining();
+                Skipped << Tr("Το παραστατικό με ημερονηνία ") + receipt.DateText + Tr(" είναι ήδη καταχωρημένο");
+                continue;
             }
-            const double quantity = numbers[0];
-            const double net = numbers[1];
-            const double vat = numbers[2];
-            const TZuvSaleItem item = FindSaleItem(fields[2]);
-            if (item.PriceId < 1)
-                return Fail(Tr("Άγνωστο Barcode: ") + WithoutLeadingZeros(fields[2]));
-            AddSaleLine(item, quantity, net, vat);
-            m_gross += net + vat;
-            if (const int slot = item.VatCode.isNull() ? 0 : VatSlotOf(QString(item.VatCode))) {
-                m_net[std::size_t(slot - 1)] += net;
-                m_vat[std::size_t(slot - 1)] += vat;
+            for (const TZuvLine &line : receipt.Lines) {
+                const TZuvSaleItem item = FindSaleItem(line.Fields[2]);
+                if (item.PriceId < 1)
+                    return Fail(Tr("Άγνωστο Barcode: ") + WithoutLeadingZeros(line.Fields[2]));
+                const double quantity = line.Numbers[0];
+                const double net = line.Numbers[1];
+                const double vat = line.Numbers[2];
+                AddSaleLine(item, quantity, net, vat);
+                m_gross += net + vat;
+                if (const int slot = item.VatCode.isNull() ? 0 : VatSlotOf(QString(item.VatCode))) {
+                    m_net[std::size_t(slot - 1)] += net;
+                    m_vat[std::size_t(slot - 1)] += vat;
+                }
             }
-        }
-        if (prepared)
             WriteReceiptHeader();
-        if (!Refused.isEmpty()) {
-            if (Warn)
-                Warn(Refused.join(QStringLiteral("\r\n")));
-            return false;
         }
-        return true;
     } catch (...) {
         // Never leave lines of the receipt in progress without their header.
         m_lastIds.clear();
@@ -444,4 +519,9 @@ bool TZuvSalesImport::ImportLines(const QStringList &lines)
         }
         throw;
     }
+    if (!Refused.isEmpty() || !Skipped.isEmpty()) {
+        if (Warn)
+            Warn((Refused + Skipped).join(QStringLiteral("\r\n")));
+    }
+    return Refused.isEmpty();
 }

@@ -44,8 +44,12 @@ struct TZuvSaleItem
 
 // Reads the partner's sales file into receipts: one RECEIPT per date and till with
 // its ITEMSALE lines, numbered in the series ZUV_DSID, each receipt committed on
-// its own in the caller's transaction. A failure rolls back the receipt in
-// progress and stops the import; the receipts written before it stay.
+// its own in the caller's transaction, whole or not at all. A receipt with a line
+// that cannot be read is not stored (named in Refused) and the others go on; a
+// receipt stored already (by an earlier run over the file, or by another station
+// now: the receipt's date, cash desk, series and customer are claimed, DocumentClaim.h)
+// is passed by (named in Skipped). A failing header or an unknown item rolls back
+// the receipt in progress and stops the import; the receipts written before it stay.
 class TZuvSalesImport final
 {
 public:
@@ -58,9 +62,11 @@ public:
     // is deleted after a complete import, an empty one is left alone. A missing
     // file throws EZuvFileError; database errors travel on.
     void ImportSales();
-    // True when every line was imported. A line whose quantity or values are not
-    // plain decimals is refused and named in Refused; the other lines go on, and
-    // the answer is false so that the file stays.
+    // True when every receipt of the lines is stored (now or before). A line whose
+    // quantity or values are not plain decimals refuses its receipt, named in Refused
+    // with the line; a date and till whose lines stand in two places of the file
+    // refuse both; the other receipts go on, and the answer is false so that the file
+    // stays. Refusals and receipts passed by as stored are told through Warn.
     bool ImportLines(const QStringList &lines);
     // The header data of a new receipt for the date and till texts; false when
     // a setting or the date is wrong.
@@ -72,13 +78,21 @@ public:
     static TPartnerNumber ZuvNumber(const QString &text, int integerDigits);
     // "R", |1,000,000,000 - site|, then the receipt id as 8 digits.
     static QString ZuvReceiptBarcode(int siteNumber, int rcId);
+    // The log of the runs nobody watches (the task timer's): "ZUVLOG.TXT" in the
+    // program folder, each text after its time "dd/mm/yyyy hh:nn:ss.zzz", its lines
+    // one a line. False when the file cannot be written.
+    static QString LogFileName();
+    static bool WriteLog(const QString &text, const QDateTime &at);
 
     // Shows a warning; empty (or with messages off) nothing is shown.
     std::function<void(const QString &text)> Warn;
     // The file named in the messages of refused lines.
     QString FileName = QStringLiteral("zuv_sales.txt");
-    // The lines the last ImportLines refused, each with its file, line and field.
+    // What the last import refused: each line with its file, line and field, then
+    // its receipt.
     QStringList Refused;
+    // The receipts the last import passed by as stored already.
+    QStringList Skipped;
     // This site's number (SERIALID) and the operator of the program.
     int SiteNumber = 0;
     int OperatorId = 0;
@@ -99,7 +113,8 @@ private:
         int AccId = 0;
     };
 
-    bool ReceiptExists();
+    // lastCut: the last line had no line end where the others had theirs.
+    bool importLines(const QStringList &lines, bool lastCut);
     // The quantity, net value and VAT of a line's fields; ERefusedField names the
     // field that refuses the line.
     static void ReadNumbers(const QString (&fields)[6], double (&numbers)[3]);
@@ -120,7 +135,7 @@ private:
     QHash<int, int> m_lastIds;
     // Statements prepared on first use and kept for the run.
     std::unique_ptr<fb::Query> m_priceQuery, m_codeQuery, m_lastIdQuery, m_seriesQuery, m_accountQuery,
-        m_existsQuery, m_numberUpdate;
+        m_numberUpdate;
     // The rows' writers, prepared at the first row.
     std::unique_ptr<TDocumentRowWriter> m_lineWriter, m_headerWriter;
 };

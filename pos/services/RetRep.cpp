@@ -1,5 +1,6 @@
 #include "RetRep.h"
 
+#include <core/data/ReturnSign.h>
 #include <core/data/displayformat.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -256,11 +257,14 @@ TDailyReport TRetRepRun::Run(const QString &kindText)
 
 void TRetRepRun::PrintPaymentTotals()
 {
+    // Cash paid back on a return counts against the takings, under whichever pay
+    // kind it was stored (PaymentDirectionSql).
     fb::Query query(&m_transaction,
-                    QStringLiteral(" SELECT PM.PM_DESC, SUM(P.PT_VALUE * DK.DK_CANC_F) AS PTVAL  FROM RECEIPT R JOIN DOCKIND DK "
+                    QStringLiteral(" SELECT PM.PM_DESC, SUM(P.PT_VALUE * %1) AS PTVAL  FROM RECEIPT R JOIN DOCKIND DK "
                                    "ON R.RC_KIND = DK.DK_ID LEFT OUTER JOIN USERS U ON R.RC_OPERATOR = U.USER_ID LEFT OUTER "
                                    "JOIN PAYMENT P ON P.RC_ID = R.RC_ID AND R.RC_POS = P.PT_POS LEFT OUTER JOIN PAYKIND PK ON "
                                    "PK.PK_ID = P.PK_ID LEFT OUTER JOIN PAYMODE PM ON P.PM_ID = PM.PM_ID")
+                            .arg(PaymentDirectionSql(QStringLiteral("DK"), QStringLiteral("PK")))
                         + Where(QStringLiteral("PK.PK_TYPE = 2") + OperatorCondition()
                                 + QStringLiteral(" AND DK.DK_ST_OVF<>0 AND R.RC_STATE IN (0)"))
                         + QStringLiteral(" GROUP BY PM.PM_DESC"));
@@ -347,13 +351,14 @@ std::pair<int, double> TRetRepRun::PrintTotalDiscounts()
 
 void TRetRepRun::PrintSellerTotals()
 {
-    // The payment values carry no sign factor in this section.
+    // A seller's takings: a return's cash counts against them, as in the payments.
     fb::Query query(&m_transaction,
-                    QStringLiteral(" SELECT S.SL_DESC, SUM(P.PT_VALUE) AS V1 FROM RECEIPT R JOIN DOCKIND DK ON R.RC_KIND = "
+                    QStringLiteral(" SELECT S.SL_DESC, SUM(P.PT_VALUE * %1) AS V1 FROM RECEIPT R JOIN DOCKIND DK ON R.RC_KIND = "
                                    "DK.DK_ID LEFT OUTER JOIN USERS U ON R.RC_OPERATOR = U.USER_ID LEFT OUTER JOIN SELLER S ON "
                                    "R.SL_ID = S.SL_ID LEFT OUTER JOIN PAYMENT P ON P.RC_ID = R.RC_ID AND R.RC_POS = P.PT_POS "
                                    "LEFT OUTER JOIN PAYKIND PK ON PK.PK_ID = P.PK_ID LEFT OUTER JOIN PAYMODE PM ON P.PM_ID = "
                                    "PM.PM_ID LEFT OUTER JOIN DOCSERIES DS ON R.DS_ID = DS.DS_ID")
+                            .arg(PaymentDirectionSql(QStringLiteral("DK"), QStringLiteral("PK")))
                         + Where(QStringLiteral("PK.PK_TYPE = 2") + SeriesIn()
                                 + QStringLiteral(" AND DK.DK_ST_OVF<>0 AND R.RC_STATE IN (0)"))
                         + QStringLiteral(" GROUP BY S.SL_DESC"));
@@ -362,12 +367,15 @@ void TRetRepRun::PrintSellerTotals()
 
 void TRetRepRun::PrintItemTotals()
 {
+    // The kind of a line (DK) picks the sales; the quantity is signed by the line's
+    // rule over its receipt's kind (HK), so a return's lines count against the sales.
     fb::Query query(&m_transaction,
-                    QStringLiteral(" SELECT IP.IT_DESC, SUM(ITS.IS_QUANT * DK.DK_ST_OQF * DK.DK_CANC_F) AS V1 FROM RECEIPT R "
+                    QStringLiteral(" SELECT IP.IT_DESC, SUM(ITS.IS_QUANT * DK.DK_ST_OQF * %1) AS V1 FROM RECEIPT R "
                                    "LEFT OUTER JOIN ITEMSALE ITS ON R.RC_ID = ITS.RC_ID AND R.RC_POS = ITS.IS_POS LEFT OUTER "
-                                   "JOIN DOCKIND DK ON ITS.IS_KIND = DK.DK_ID LEFT OUTER JOIN ITEMPRICE IP ON ITS.IP_ID = "
-                                   "IP.IP_ID LEFT OUTER JOIN CASH CA ON R.CA_POS = CA.CA_POS LEFT OUTER JOIN DOCSERIES DS ON "
-                                   "R.DS_ID = DS.DS_ID")
+                                   "JOIN DOCKIND DK ON ITS.IS_KIND = DK.DK_ID LEFT OUTER JOIN DOCKIND HK ON HK.DK_ID = "
+                                   "R.RC_KIND LEFT OUTER JOIN ITEMPRICE IP ON ITS.IP_ID = IP.IP_ID LEFT OUTER JOIN CASH CA "
+                                   "ON R.CA_POS = CA.CA_POS LEFT OUTER JOIN DOCSERIES DS ON R.DS_ID = DS.DS_ID")
+                            .arg(LineSignSql(QStringLiteral("HK"), QStringLiteral("DK")))
                         + Where(QStringLiteral("DK.DK_TYPE = 2") + SeriesIn()
                                 + QStringLiteral(" AND R.RC_STATE IN (0) AND DK.DK_ST_OVF <> 0"))
                         + QStringLiteral(" GROUP BY IP.IT_DESC"));

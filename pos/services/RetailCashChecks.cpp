@@ -75,11 +75,14 @@ bool CashAboveLimit(fb::Transaction &transaction, bool shiftsEnabled, int userId
 {
     if (!shiftsEnabled)
         return false;
-    // Summed per payment: a receipt paid in several parts counts once.
+    // Summed per payment: a receipt paid in several parts counts once; cash paid
+    // back on a return counts against it, as in the drawer's total.
     fb::Query query(&transaction,
-                    QStringLiteral("SELECT SUM(P.PT_VALUE*PK.PK_CASH_F) AS CASH_VALUE FROM RECEIPT R LEFT OUTER JOIN "
+                    QStringLiteral("SELECT SUM(P.PT_VALUE*PK.PK_CASH_F*%1) AS CASH_VALUE FROM RECEIPT R LEFT OUTER JOIN "
                                    "PAYMENT P ON P.RC_ID= R.RC_ID AND P.PT_POS=R.RC_POS LEFT OUTER JOIN PAYKIND PK ON "
-                                   "P.PK_ID=PK.PK_ID WHERE R.RC_DATE=CURRENT_DATE AND R.RC_OPERATOR=:USERID"));
+                                   "P.PK_ID=PK.PK_ID LEFT OUTER JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND WHERE "
+                                   "R.RC_DATE=CURRENT_DATE AND R.RC_OPERATOR=:USERID")
+                        .arg(PaymentReturnSignSql(QStringLiteral("DK"), QStringLiteral("PK"))));
     query.setParam(QStringLiteral("USERID"), userId);
     query.execute();
     if (!query.next() || query.isNull(0))

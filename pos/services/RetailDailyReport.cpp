@@ -3,6 +3,7 @@
 #include "RetDRep.h"
 #include "RetailReportOutput.h"
 
+#include <core/data/ReturnSign.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
@@ -65,12 +66,16 @@ int PrintReceiptCoupon(fb::Transaction &transaction, const TCouponData &data, bo
 QStringList DayReportLines(fb::Transaction &transaction, const QDate &workingDate, int posNo)
 {
     QStringList lines;
+    // Cash paid back on a return counts against the takings (PaymentDirectionSql
+    // over the receipt's kind and the payment's own pay kind).
     fb::Query query(&transaction,
-                    QStringLiteral(" SELECT PM_CODE,PM.PM_DESC,SUM(PT.PT_VALUE) AS PTVAL FROM PAYMENT PT LEFT OUTER JOIN "
+                    QStringLiteral(" SELECT PM_CODE,PM.PM_DESC,SUM(PT.PT_VALUE * %1) AS PTVAL FROM PAYMENT PT LEFT OUTER JOIN "
                                    "RECEIPT RC ON RC.RC_ID = PT.RC_ID AND RC.RC_POS = PT.PT_POS LEFT OUTER JOIN PAYMODE PM "
-                                   "ON PT.PM_ID = PM.PM_ID LEFT OUTER JOIN PAYKIND PK ON PK.PK_ID = PM.PK_ID WHERE "
-                                   "PK.PK_TYPE = 2 AND RC.RC_DATE = :DATE AND PT.PT_POS  = :POS GROUP BY "
-                                   "PM.PM_CODE,PM.PM_DESC"));
+                                   "ON PT.PM_ID = PM.PM_ID LEFT OUTER JOIN PAYKIND PK ON PK.PK_ID = PM.PK_ID LEFT OUTER "
+                                   "JOIN DOCKIND DK ON DK.DK_ID = RC.RC_KIND LEFT OUTER JOIN PAYKIND TK ON TK.PK_ID = "
+                                   "PT.PK_ID WHERE PK.PK_TYPE = 2 AND RC.RC_DATE = :DATE AND PT.PT_POS  = :POS GROUP BY "
+                                   "PM.PM_CODE,PM.PM_DESC")
+                        .arg(PaymentDirectionSql(QStringLiteral("DK"), QStringLiteral("TK"))));
     query.setParam(QStringLiteral("DATE"), workingDate);
     query.setParam(QStringLiteral("POS"), posNo);
     query.execute();

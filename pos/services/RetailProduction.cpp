@@ -4,6 +4,7 @@
 
 #include <items/forms/ProductionDocumentDriver.h>
 
+#include <core/data/ReturnSign.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ui/Dlgs.h>
@@ -23,7 +24,7 @@ struct TSoldComposite
     double Quantity = 0;
     double Price = 0;
     SaleLineKind LineKind = SaleLineKind::Sale;
-    int ReceiptKind = 0;
+    int Sign = 1; // the line's sign over the receipt's kind (RC_KIND, read for the groups)
 };
 
 struct TComponent
@@ -36,17 +37,23 @@ struct TComponent
 QList<TSoldComposite> ReadSoldComposites(fb::Transaction &transaction, const TProductionRequest &request)
 {
     // The grouped form keeps the line kind, the receipt's kind and the price in
-    // its groups, as the document lines need them.
+    // its groups, as the document lines need them. Each carries its line's sign
+    // over the receipt's kind (LineSignSql): below zero, the receipt gives the item
+    // back (a cancelling receipt, a return) and the production is reversed.
+    const QString sign = LineSignSql(QStringLiteral("HK"), QStringLiteral("DK"));
     const QString sql =
         request.GroupPerItem
             ? QStringLiteral("SELECT IP.IT_DESC, IP.IT_BARCODE, IT.IT_ID, IT.IT_COMPOQUANT, SUM (ITS.IS_QUANT*DK.DK_ST_OQF*"
-                             "DK.DK_CANC_F) AS QUANT, ITS.IS_PRICE, ITS.IS_KIND, R.RC_KIND ")
+                             "DK.DK_CANC_F) AS QUANT, ITS.IS_PRICE, ITS.IS_KIND, R.RC_KIND, MIN(%1) AS LINESIGN ")
+                  .arg(sign)
             : QStringLiteral("SELECT IP.IT_DESC, IP.IT_BARCODE, IT.IT_ID, IT.IT_COMPOQUANT, ITS.IS_QUANT, ITS.IS_PRICE, "
-                             "ITS.IS_KIND, R.RC_KIND ");
+                             "ITS.IS_KIND, R.RC_KIND, %1 AS LINESIGN ")
+                  .arg(sign);
     QString from = QStringLiteral(
         "FROM ITEM IT JOIN ITEMPRICE IP  ON IT.IT_ID = IP.IT_ID JOIN ITEMSALE ITS ON ITS.IP_ID=IP.IP_ID JOIN RECEIPT R ON "
-        "R.RC_ID=ITS.RC_ID AND R.RC_POS=ITS.IS_POS JOIN DOCKIND DK ON ITS.IS_KIND=DK.DK_ID WHERE ITS.IS_DATE = :DATE1 AND "
-        "R.RC_ID =:RCID  AND R.RC_POS=:RCPOS AND EXISTS (SELECT IT_ID FROM ITEMCOMPONENT IC WHERE IC.IT_ID = IT.IT_ID) ");
+        "R.RC_ID=ITS.RC_ID AND R.RC_POS=ITS.IS_POS JOIN DOCKIND DK ON ITS.IS_KIND=DK.DK_ID LEFT JOIN DOCKIND HK ON "
+        "HK.DK_ID = R.RC_KIND WHERE ITS.IS_DATE = :DATE1 AND R.RC_ID =:RCID  AND R.RC_POS=:RCPOS AND EXISTS (SELECT "
+        "IT_ID FROM ITEMCOMPONENT IC WHERE IC.IT_ID = IT.IT_ID) ");
     from += request.GroupPerItem
                 ? QStringLiteral("GROUP BY IP.IT_DESC, IP.IT_BARCODE, IT.IT_ID, IT.IT_COMPOQUANT, ITS.IS_KIND, R.RC_KIND, "
                                  "ITS.IS_PRICE ORDER BY IP.IT_DESC")
@@ -61,7 +68,7 @@ QList<TSoldComposite> ReadSoldComposites(fb::Transaction &transaction, const TPr
         lines.append({ query.asString(0), query.asString(1), int(query.asInt64(2)),
             query.isNull(3) ? 0 : int(std::llround(query.asDouble(3))), query.asDouble(4), query.asDouble(5),
             SaleLineKind(query.isNull(6) ? 0 : int(query.asInt64(6))),
-            query.isNull(7) ? 0 : int(query.asInt64(7)) });
+            query.isNull(8) ? 1 : int(query.asInt64(8)) });
     return lines;
 }
 
@@ -137,7 +144,7 @@ int CreateProductionDocument(fb::Transaction &transaction, const TProductionRequ
             const QList<TComponent> components = ReadComponents(transaction, request, sold.ItemId);
             if (sold.LineKind != SaleLineKind::Sale)
                 continue;
-            const bool reversed = sold.ReceiptKind == 148 || sold.ReceiptKind == 149;
+            const bool reversed = sold.Sign < 0;
             const QString comment = sold.Barcode + QStringLiteral(" - ") + sold.Description;
             const qint64 produced = components.isEmpty() ? 0 : ProductionQuantity(sold.Quantity, sold.BatchSize);
             int count = 0;

@@ -5,6 +5,7 @@
 #include <pos/services/RetailDailyReport.h>
 #include <pos/setup/RetailItemSearch.h>
 
+#include <core/data/ReturnSign.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 #include <core/ModalResult.h>
@@ -57,9 +58,13 @@ QByteArray AddOnsText(const TSaleLine &line)
 
 TRequestData PaymentTotalsByKind(fb::Transaction &transaction, const QDate &date)
 {
-    fb::Query query(&transaction, QStringLiteral("SELECT PT.PK_ID, PK.PK_DESC, SUM(PT.PT_VALUE) FROM PAYMENT PT "
-                                                 "LEFT OUTER JOIN PAYKIND PK ON PT.PK_ID = PK.PK_ID WHERE PT.PT_DATE = "
-                                                 ":PTDATE GROUP BY PT.PK_ID,PK.PK_DESC "));
+    // Cash paid back on a return counts against the takings of its pay kind.
+    fb::Query query(&transaction, QStringLiteral("SELECT PT.PK_ID, PK.PK_DESC, SUM(PT.PT_VALUE * %1) FROM PAYMENT PT "
+                                                 "LEFT OUTER JOIN PAYKIND PK ON PT.PK_ID = PK.PK_ID LEFT OUTER JOIN "
+                                                 "RECEIPT R ON R.RC_ID = PT.RC_ID AND R.RC_POS = PT.PT_POS LEFT OUTER "
+                                                 "JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND WHERE PT.PT_DATE = "
+                                                 ":PTDATE GROUP BY PT.PK_ID,PK.PK_DESC ")
+                                      .arg(PaymentDirectionSql(QStringLiteral("DK"), QStringLiteral("PK"))));
     query.setParam(QStringLiteral("PTDATE"), date);
     query.execute();
     TRequestData data;

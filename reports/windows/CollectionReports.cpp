@@ -74,7 +74,7 @@ void AddNumberListCondition(TReportFormBase &form, const QString &field, const Q
 // each signed by its document (HK) as the totals sign it.
 QString SignedLine(const QString &value)
 {
-    return WithLineSigns(QStringLiteral("SUM((%1*DK.DK_ST_OVF*LINESIGN(HK, DK))-(%1*DK.DK_ST_IVF*LINESIGN(HK, DK)))")
+    return WithDocumentSigns(QStringLiteral("SUM((%1*DK.DK_ST_OVF*LINESIGN(HK, DK))-(%1*DK.DK_ST_IVF*LINESIGN(HK, DK)))")
                              .arg(value));
 }
 
@@ -268,13 +268,13 @@ public:
             {.Name = "DS_CODE", .Size = 5, .Label = "Σειρά", .Origin = "DS.DS_CODE"},
             {.Name = "PM_DESC", .Size = 29, .Label = "Τρόπος Πληρωμής", .Origin = "PM.PM_DESC"},
             {.Name = "PT_VALUE", .Type = ftBCD, .Size = 2, .Label = "Σ. Πληρωμών",
-             .Origin = "SUM(P.PT_VALUE* DK.DK_CANC_F*( PK.PK_CASH_F+PK.PK_CC_F+PK.PK_CHK_F))", .Sum = true},
+             .Origin = "SUM(P.PT_VALUE* PAYSIGN(DK, PK)*( PK.PK_CASH_F+PK.PK_CC_F+PK.PK_CHK_F))", .Sum = true},
             {.Name = "CASHV", .Type = ftBCD, .Size = 2, .Label = "Μετρητά",
-             .Origin = "SUM(P.PT_VALUE * PK.PK_CASH_F * DK.DK_CANC_F)", .Sum = true},
+             .Origin = "SUM(P.PT_VALUE * PK.PK_CASH_F * PAYSIGN(DK, PK))", .Sum = true},
             {.Name = "CARDV", .Type = ftBCD, .Size = 2, .Label = "Κάρτες",
-             .Origin = "SUM(P.PT_VALUE*PK.PK_CC_F* DK.DK_CANC_F)", .Sum = true},
+             .Origin = "SUM(P.PT_VALUE*PK.PK_CC_F* PAYSIGN(DK, PK))", .Sum = true},
             {.Name = "CHECKV", .Type = ftBCD, .Size = 2, .Label = "Πίστωση",
-             .Origin = "SUM(P.PT_VALUE*PK.PK_CHK_F*DK.DK_CANC_F)", .Sum = true},
+             .Origin = "SUM(P.PT_VALUE*PK.PK_CHK_F*PAYSIGN(DK, PK))", .Sum = true},
             {.Name = "PT_DATE", .Type = ftDate, .Label = "Ημερομηνία", .Origin = "P.PT_DATE", .Visible = false},
             {.Name = "RC_NO", .Size = 15, .Label = "Παρασ/κό", .Origin = "R.RC_NO", .Visible = false},
             {.Name = "PM_CODE", .Size = 5, .Label = "Κωδ. Τρ. Πληρ.", .Origin = "PM.PM_CODE", .Visible = false},
@@ -330,16 +330,16 @@ public:
         cBoxCredit = Panel->AddCheck(tr("Πίστωση"), QStringLiteral("cBoxCredit"));
         for (QCheckBox *box : {cBoxCash, cBoxCard, cBoxCredit})
             box->setChecked(true);
-        ReportFDS->SetSelectSQL(QStringLiteral(
+        ReportFDS->SetSelectSQL(WithDocumentSigns(QStringLiteral(
             "SELECT PT.PT_DATE, R.CA_POS,\n"
-            "SUM(PT.PT_VALUE*DK.DK_CANC_F*(PK.PK_CASH_F+PK.PK_CC_F+PK.PK_CHK_F)) AS PTVAL\n"
+            "SUM(PT.PT_VALUE*PAYSIGN(DK, PK)*(PK.PK_CASH_F+PK.PK_CC_F+PK.PK_CHK_F)) AS PTVAL\n"
             "FROM PAYMENT PT\n"
             "LEFT JOIN RECEIPT R ON R.RC_ID = PT.RC_ID AND R.RC_POS = PT.PT_POS\n"
             "LEFT JOIN DOCSERIES DS ON DS.DS_ID = R.DS_ID\n"
             "LEFT JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID\n"
             "LEFT JOIN PAYKIND PK ON PK.PK_ID = PT.PK_ID\n"
             "WHERE /*FLT1*/ R.RC_STATE = 0 AND DK.DK_TYPE IN (2,4,8,3,7) AND PT.PT_DATE BETWEEN :DATE1 AND :DATE2\n"
-            "GROUP BY PT.PT_DATE, R.CA_POS\nORDER BY PT.PT_DATE"));
+            "GROUP BY PT.PT_DATE, R.CA_POS\nORDER BY PT.PT_DATE")));
         DeclareFields(*ReportFDS, {
             {.Name = "PT_DATE", .Type = ftDate},
             {.Name = "CA_POS", .Type = ftInteger},

@@ -36,7 +36,7 @@ public:
         : TReceiptPrintBaseForm(QStringLiteral("TSalesReportTop"), tr("TOP Πωλήσεων ειδών"), CashParam)
     {
         SortButton->hide();
-        ReportFDS->SetSelectSQL(WithLineSigns(QStringLiteral(
+        ReportFDS->SetSelectSQL(WithDocumentSigns(QStringLiteral(
             "SELECT IT.IT_CODE, IT.IT_DESC,\n"
             "SUM(ITS.IS_QUANT * DKK.DK_ST_OQF * LINESIGN(DK, DKK)) AS TOT_QUANT,\n"
             "SUM(ITS.IS_NETVALUE * DK.DK_ST_OVF * DK.DK_CANC_F) AS TOT_NETVALUE,\n"
@@ -105,7 +105,7 @@ public:
             "LEFT JOIN ITEMFEATURE IF4 ON IF4.IF_ID = IT.IF4_ID\n"
             "LEFT JOIN WHOUSE WH ON WH.WH_ID = R.WH_ID\n"
             "LEFT JOIN BRANCH BR ON BR.BR_ID = WH.BR_ID\n");
-        ReportFDS->SetSelectSQL(WithLineSigns(QStringLiteral(
+        ReportFDS->SetSelectSQL(WithDocumentSigns(QStringLiteral(
             "SELECT IT.IT_ID, IT.IT_CODE, IT.IT_DESC, ACC.ACC_NAME, IF1.IF_CODE AS IF1_CODE, IF2.IF_CODE AS IF2_CODE,\n"
             "IF3.IF_CODE AS IF3_CODE, IF4.IF_CODE AS IF4_CODE,\n"
             "SUM(ITS.IS_QUANT * DK.DK_ST_OQF * LINESIGN(HK, DK)) AS TOT_QUANT,\n"
@@ -134,7 +134,7 @@ public:
         DetailFDS->SetTag(-1);
         DetailFDS->SetFiltersOn(true);
         DetailFDS->SetTransaction(IBTransaction1.get());
-        DetailFDS->SetSelectSQL(WithLineSigns(QStringLiteral(
+        DetailFDS->SetSelectSQL(WithDocumentSigns(QStringLiteral(
             "SELECT IP.IP_COLOR, SUM(ITS.IS_QUANT * DK.DK_ST_OQF * LINESIGN(HK, DK)) AS TOT_QUANT,\n"
             "SUM(ITS.IS_VALUE * DK.DK_ST_OVF * LINESIGN(HK, DK)) AS TOT_VALUE\n"
             "FROM ITEMSALE ITS\n"

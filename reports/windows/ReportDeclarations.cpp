@@ -24,12 +24,18 @@
 #include <QLabel>
 #include <QRegularExpression>
 
-QString WithLineSigns(const QString &sql)
+QString WithDocumentSigns(const QString &sql)
 {
-    static const QRegularExpression sign(QStringLiteral("LINESIGN\\(\\s*(\\w+)\\s*,\\s*(\\w+)\\s*\\)"));
+    static const QRegularExpression sign(
+        QStringLiteral("(LINESIGN|PAYSIGN|PAYDIRECTION)\\(\\s*(\\w+)\\s*,\\s*(\\w+)\\s*\\)"));
     QString text = sql;
-    for (QRegularExpressionMatch match = sign.match(text); match.hasMatch(); match = sign.match(text))
-        text.replace(match.capturedStart(), match.capturedLength(), LineSignSql(match.captured(1), match.captured(2)));
+    for (QRegularExpressionMatch match = sign.match(text); match.hasMatch(); match = sign.match(text)) {
+        const QString name = match.captured(1), document = match.captured(2), own = match.captured(3);
+        const QString rule = name == u"LINESIGN" ? LineSignSql(document, own)
+                             : name == u"PAYSIGN" ? PaymentSignSql(document, own)
+                                                  : PaymentDirectionSql(document, own);
+        text.replace(match.capturedStart(), match.capturedLength(), rule);
+    }
     return text;
 }
 
@@ -40,7 +46,7 @@ void DeclareFields(TDataSet &data, std::initializer_list<TFieldDecl> fields)
         if (decl.Label)
             field.SetDisplayLabel(QCoreApplication::translate("ReportWindows", decl.Label));
         if (decl.Origin)
-            field.SetOrigin(WithLineSigns(QString::fromUtf8(decl.Origin)));
+            field.SetOrigin(WithDocumentSigns(QString::fromUtf8(decl.Origin)));
         field.SetVisible(decl.Visible);
         if (decl.Sum)
             field.SetDefaultExpression(QStringLiteral("SUM"));

@@ -24,10 +24,14 @@ class TReportFormBase;
 // One persistent field of a report data set, declared as data: name, type, size,
 // label, SQL expression (Origin), shown or offered, total function, display
 // format, Tag, width in characters and currency flag. Labels are Greek source
-// texts translated in the "ReportWindows" context. An Origin may sign a line by
-// the documents' rule with LINESIGN(document kind alias, line kind alias), which
-// becomes the document kind's DK_CANC_F times the return's sign
-// (core/data/ReturnSign.h): a till return's lines carry the sale kinds.
+// texts translated in the "ReportWindows" context. An Origin may sign by the
+// documents' rule (core/data/ReturnSign.h): LINESIGN(document kind alias, line
+// kind alias) a line counted by its own kind's factors, the document kind's
+// DK_CANC_F times the return's sign (a till return's lines carry the sale kinds);
+// PAYSIGN(document kind alias, pay kind alias) a payment counted by its pay kind's
+// factors, the same for the payment; PAYDIRECTION(document kind alias, pay kind
+// alias) a payment summed without its pay kind's factors (the takings per pay
+// mode), negated when the document's kind or the pay kind gives back.
 struct TFieldDecl
 {
     const char *Name;
@@ -46,8 +50,8 @@ struct TFieldDecl
 // Adds the declared fields to data in their order.
 void DeclareFields(TDataSet &data, std::initializer_list<TFieldDecl> fields);
 
-// The SQL text with every LINESIGN(document kind alias, line kind alias) written out.
-QString WithLineSigns(const QString &sql);
+// The SQL text with every LINESIGN, PAYSIGN and PAYDIRECTION written out.
+QString WithDocumentSigns(const QString &sql);
 
 // The select text of a one-row parameter data set over DUAL: D and one typed
 // empty column per "NAME TYPE" entry ("DATE1 DATE", "CASH VARCHAR(255)").

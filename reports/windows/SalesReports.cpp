@@ -328,7 +328,9 @@ public:
             {.Name = "SL_COMMITION", .Type = ftBCD, .Size = 2, .Label = "Προμ%",
              .Origin = "AVG(SL.SL_COMMITION) AS SL_COMMITION", .Visible = false},
             {.Name = "SELLERCOMMITION", .Type = ftBCD, .Size = 2, .Label = "Προμήθεια",
-             .Origin = "SUM(I.IS_VALUE * SL.SL_COMMITION / 100) AS SELLERCOMMITION", .Visible = false},
+             .Origin = "SUM(I.IS_VALUE * (IK.DK_ST_OVF-IK.DK_ST_IVF) * LINESIGN(DK, IK) * SL.SL_COMMITION / 100) AS "
+                       "SELLERCOMMITION",
+             .Visible = false},
         });
     }
 };

@@ -297,7 +297,7 @@ public:
                                 ItemParam | BarcodeParam)
     {
         const QString hour = QStringLiteral("LPAD(CAST(EXTRACT(HOUR FROM R.RC_TIME) AS VARCHAR(2)), 2, '0')");
-        const QString signedQuantity = WithLineSigns(QStringLiteral("I.IS_QUANT*DKK.DK_ST_OQF*LINESIGN(DK, DKK)"));
+        const QString signedQuantity = WithDocumentSigns(QStringLiteral("I.IS_QUANT*DKK.DK_ST_OQF*LINESIGN(DK, DKK)"));
         ReportFDS->SetSelectSQL(
             QStringLiteral("SELECT %1 || ':00 - ' || %1 || ':59' AS RC_HOUR,\n"
                            "cast(SUM(IIF(%2>0, 1, 0)) - SUM(IIF(%2<0, 1, 0)) as Integer) AS ITEMS,\n"
@@ -359,13 +359,15 @@ public:
             "LEFT JOIN BRANCH BR ON BR.BR_ID = WH.BR_ID\n"
             "WHERE /*FLT1*/ PK.PK_TYPE = 2 AND R.RC_POS = P.PT_POS AND R.RC_STATE IN (0)\n/*GRP1*/\n/*ORD1*/\n"
             "/*\nGROUP:PK_DESC,'',T,F,F\nCHARTSERIES:TOT_VALUE,BAR,PK_DESC\n*/");
-        ReportFDS->SetSelectSQL(QStringLiteral("SELECT R.RC_DATE FROM RECEIPT R\n") + joins
-                                + QStringLiteral("LEFT JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n") + tail);
-        Declare(*ReportFDS, QStringLiteral("R.RC_DATE"), QStringLiteral("R.RC_TIME"), "P.PT_VALUE*DK.DK_CANC_F");
+        // Cash paid back on a return counts against the collections, under whichever
+        // pay kind it was stored, by the document date and by the statistical one.
+        const QString kind = QStringLiteral("LEFT JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND\n");
+        ReportFDS->SetSelectSQL(QStringLiteral("SELECT R.RC_DATE FROM RECEIPT R\n") + joins + kind + tail);
+        Declare(*ReportFDS, QStringLiteral("R.RC_DATE"), QStringLiteral("R.RC_TIME"), "P.PT_VALUE*PAYDIRECTION(DK, PK)");
         HReportFDS->SetSelectSQL(QStringLiteral("SELECT H.RC_DATE FROM HRECEIPT(:DATE1, :DATE2) H\n"
                                                 "JOIN RECEIPT R ON R.RC_ID = H.RC_ID AND R.RC_POS = H.RC_POS\n")
-                                 + joins + tail);
-        Declare(*HReportFDS, QStringLiteral("H.RC_DATE"), QStringLiteral("H.RC_TIME"), "P.PT_VALUE");
+                                 + joins + kind + tail);
+        Declare(*HReportFDS, QStringLiteral("H.RC_DATE"), QStringLiteral("H.RC_TIME"), "P.PT_VALUE*PAYDIRECTION(DK, PK)");
     }
 
 private:

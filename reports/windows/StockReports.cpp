@@ -635,7 +635,7 @@ public:
             ParamRowSql({"DATE1 DATE", "DATE2 DATE", "ITCODE1 VARCHAR(15)", "ITCODE2 VARCHAR(15)"}));
         Panel.AddDateRange(tr("Ημερομηνία"), QStringLiteral("DATE1"), QStringLiteral("DATE2"));
         Panel.AddRange(tr("Κωδικός"), QStringLiteral("ITCODE1"), QStringLiteral("ITCODE2"));
-        ReportFDS->SetSelectSQL(WithLineSigns(QStringLiteral(
+        ReportFDS->SetSelectSQL(WithDocumentSigns(QStringLiteral(
             "SELECT I.IS_KIND, IK.DK_DESC,\n"
             "SUM(I.IS_QUANT*IK.DK_ST_IQF*LINESIGN(DK, IK)) AS IQ, SUM(I.IS_NETVALUE*IK.DK_ST_IVF*LINESIGN(DK, IK)) AS IV,\n"
             "SUM(I.IS_QUANT*IK.DK_ST_OQF*LINESIGN(DK, IK)) AS OQ, SUM(I.IS_NETVALUE*IK.DK_ST_OVF*LINESIGN(DK, IK)) AS OV\n"

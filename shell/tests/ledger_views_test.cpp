@@ -10,11 +10,16 @@
 // platform invoice that can be sent sums to its document and the customer's turnover
 // is what the invoices say; every receipt the till closed can be sent, and the
 // invoice builder refuses a document exactly when the rule the till and the windows
-// check by does. Fixed seeds in the suite; HESTOVA_LEDGER_SEQUENCES runs more
-// (HESTOVA_LEDGER_SEED the first seed), printing what each view said.
+// check by does. The sales text file (ITEMSALE.ASC in code page 737), the till's
+// daily report (items sold, takings per pay mode and per seller), the device's cash
+// analysis, the driver's payments per pay kind, the collections reports, mass
+// production and the stock count's book stock tell the same stock and takings.
+// Fixed seeds in the suite; HESTOVA_LEDGER_SEQUENCES runs more (HESTOVA_LEDGER_SEED
+// the first seed), printing what each view said.
 
 #include <connectors/erp/ConnectorSettings.h>
 #include <connectors/files/AsciiDM.h>
+#include <connectors/imports/ItemSalesFile.h>
 #include <connectors/imports/SalesExport.h>
 
 #include <documents/model/DocumentModel.h>
@@ -22,11 +27,18 @@
 #include <documents/model/DocumentSave.h>
 #include <documents/model/DocumentTotals.h>
 #include <documents/model/PlatformLines.h>
+#include <documents/model/StockCount.h>
+
+#include <items/forms/ProductMass.h>
+#include <items/forms/ProductionDocumentDriver.h>
 
 #include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/T_Retail.h>
+#include <pos/services/RetRep.h>
+#include <pos/services/RetailDailyReport.h>
 #include <pos/services/RetailPlatformCheck.h>
 #include <pos/services/TRetailReceiptStore.h>
+#include <pos/window/TRetailDBRequests.h>
 
 #include <reports/forms/PrintBaseForm.h>
 #include <reports/forms/PrintForm.h>
@@ -46,6 +58,7 @@
 #include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/text/codepages.h>
 #include <core/ui/MessageAnswerer.h>
 #include <core/ModalResult.h>
 
@@ -54,11 +67,14 @@
 #include <testsupport/generatedreceipts.h>
 #include <testsupport/retailaccess.h>
 #include <testsupport/olderposting.h>
+#include <testsupport/scopedhook.h>
 #include <testsupport/upgradesection.h>
 
 #include <QDialog>
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -181,16 +197,20 @@ protected:
                      .arg(SlotRate(slot)));
         for (const TShopItem &item : Items) {
             exec(QStringLiteral("INSERT INTO ITEM (IT_ID, IT_CODE, IT_DESC, IT_DESC2, VAT_ID, ITT_ID, CLS_CODE, CLT_CODE, "
-                                "REC_DATE) VALUES (%1, 'I%1', 'Είδος %1', 'Είδος %1', %2, 0, '%3', 'E3_561_003', "
-                                "CURRENT_DATE)")
+                                "REC_DATE, IT_COMPOQUANT) VALUES (%1, 'I%1', 'Είδος %1', 'Είδος %1', %2, 0, '%3', "
+                                "'E3_561_003', CURRENT_DATE, 1)")
                      .arg(item.Id)
                      .arg(item.Slot)
                      .arg(QLatin1String(item.Category)));
-            exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IP_PRICE, IP_DATEVALID1) "
-                                "VALUES (%1, %1, 'B%1', %2, '%3-01-01')")
+            exec(QStringLiteral("INSERT INTO ITEMPRICE (IP_ID, IT_ID, IT_BARCODE, IT_DESC, IP_PRICE, IP_DATEVALID1) "
+                                "VALUES (%1, %1, 'B%1', 'Είδος %1', %2, '%3-01-01')")
                      .arg(item.Id)
                      .arg(item.Price)
                      .arg(Year));
+            // Every item is made of the next one, for mass production.
+            exec(QStringLiteral("INSERT INTO ITEMCOMPONENT (IC_ID, IT_ID, IT_ID2, IC_QUANT) VALUES (%1, %1, %2, 1)")
+                     .arg(item.Id)
+                     .arg(item.Id % 4 + 1));
         }
         const struct
         {
@@ -203,16 +223,30 @@ protected:
                       {ReturnSeries, "ΑΠΕ", 47, "11.4", 2},
                       {InvoiceSeries, "ΤΔΑ", 43, "1.1", 3},
                       {CreditSeries, "ΠΤΑ", 44, "5.2", 4}};
+        // Each series stores its documents in the shop's warehouse, the till's too.
         for (const auto &s : series)
             exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, DS_FLAG, "
                                 "DS_PRINTMODE, INV_CODE, CLS_CODE, CLT_CODE, CLT_CODE1, DS_REFKIND, DS_REFCODE, "
-                                "REC_VERSION) VALUES (%1, '%2', 'Σειρά %2', %3, 'T', 0, 0, 4, '%4', 'category1_1', "
-                                "'E3_561_003', 'VAT_361', %5, 'R%5', 1)")
+                                "WH_ID, REC_VERSION) VALUES (%1, '%2', 'Σειρά %2', %3, 'T', 0, 0, 4, '%4', 'category1_1', "
+                                "'E3_561_003', 'VAT_361', %5, 'R%5', 1, 1)")
                      .arg(s.id)
                      .arg(QString::fromUtf8(s.code))
                      .arg(s.kind)
                      .arg(QLatin1String(s.type))
                      .arg(s.refKind));
+        // The till's report counts the series of its transactions: the till's two,
+        // and through the station's overrides the back office's two as well.
+        exec(QStringLiteral("DELETE FROM POSTRANSACTION"));
+        for (const auto &[code, series] : {std::pair{1, TillSeries}, std::pair{2, ReturnSeries}, std::pair{3, TillSeries},
+                                           std::pair{4, TillSeries}})
+            exec(QStringLiteral("INSERT INTO POSTRANSACTION (PTR_ID, PTR_CODE, PTR_DESC, PTR_FISCAL, DS_ID, PTR_REQCODE, "
+                                "PTR_REQDISC, REC_VERSION) VALUES (%1, %1, 'Κίνηση %1', 'T', %2, 0, 'F', 1)")
+                     .arg(code)
+                     .arg(series));
+        exec(QStringLiteral("UPDATE POSSETUP SET PS_TRANSACTION = '3=%1' || ASCII_CHAR(13) || ASCII_CHAR(10) || '4=%2' "
+                            "WHERE PS_ID IN (SELECT PS_ID FROM RETAILCLIENT)")
+                 .arg(InvoiceSeries)
+                 .arg(CreditSeries));
         openStation();
     }
 
@@ -385,6 +419,7 @@ protected:
         set("RC_PRINTED", QStringLiteral("F"));
         set("PA_ID", 0);
         set("WH_ID", 1);
+        set("CA_POS", 1);
         double total = 0;
         double net[8] = {}, vat[8] = {};
         for (const TOfficeLine &line : lines) {
@@ -736,6 +771,108 @@ protected:
         return files;
     }
 
+    // What the sales text file (ITEMSALE.ASC in code page 737) tells sold, per item
+    // code: each sales line's quantity, a return's below zero. Error says why a run failed.
+    static std::map<QString, double> textFileSales(QString &error)
+    {
+        std::map<QString, double> sold;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("ITEMSALE.ASC"));
+        TItemSalesTextFile file(DataMod->IBase);
+        file.DateFrom = QDate(Year, 1, 1);
+        file.DateTo = QDate(Year, 12, 31);
+        file.IncludeExported = true;
+        QFile written(path);
+        if (!file.Write(path) || !written.open(QIODevice::ReadOnly)) {
+            error = file.Error;
+            return sold;
+        }
+        const QString marker = QStringLiteral("ΔΔ0000000 ");
+        for (const QString &line : ConvertCodePage(written.readAll(), CodePageDosGreek).split(QStringLiteral("\r\n")))
+            if (line.size() >= 47 && line.mid(14, marker.size()) == marker)
+                sold[line.left(13).trimmed()] += line.mid(36, 10).trimmed().replace(u',', u'.').toDouble();
+        return sold;
+    }
+
+    // The days of the valid documents.
+    static std::vector<QDate> documentDays()
+    {
+        value(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        std::vector<QDate> days;
+        fb::Query query(&DataMod->IBTransaction,
+                        QStringLiteral("SELECT DISTINCT RC_DATE FROM RECEIPT WHERE RC_STATE = 0 ORDER BY 1"));
+        query.execute();
+        while (query.next())
+            days.push_back(query.asDate(0));
+        return days;
+    }
+
+    // The lines of the till's daily report of a kind on a day, for the station (POS 1).
+    static QStringList tillReport(const QDate &day, const char *kind)
+    {
+        TDailyReportSettings settings;
+        settings.WorkingDate = settings.Now = QDateTime(day, QTime(12, 0));
+        settings.FiscalYearStart = QDate(Year, 1, 1);
+        settings.PosNo = 1;
+        QStringList lines;
+        for (const TReportLine &line : BuildDailyCashReport(DataMod->IBTransaction, settings, QLatin1String(kind)).Lines)
+            lines << line.Text;
+        return lines;
+    }
+
+    // The figure at the end of a report line, with either decimal separator.
+    static double lineFigure(const QString &line)
+    {
+        return line.section(u' ', -1, -1, QString::SectionSkipEmpty).replace(u',', u'.').toDouble();
+    }
+
+    // The figure of the line of a report that starts with label; 0 when there is none.
+    static double labelledFigure(const QStringList &lines, const QString &label)
+    {
+        for (const QString &line : lines)
+            if (line.startsWith(label))
+                return lineFigure(line);
+        return 0;
+    }
+
+    // A production document that keeps its lines; the last one is the item made.
+    class TRecordedProduction final : public TProductionDocument
+    {
+    public:
+        explicit TRecordedProduction(std::vector<std::vector<TProductionLine>> &documents) : m_documents(documents)
+        {
+            m_documents.emplace_back();
+        }
+        void Prepare() override {}
+        void SetHeader(const TProductionHeader &) override {}
+        void AppendLine(const TProductionLine &line) override { m_documents.back().push_back(line); }
+        double DocumentValue() override { return 0; }
+        void SetComment(const QString &) override {}
+        bool Save() override { return true; }
+
+    private:
+        std::vector<std::vector<TProductionLine>> &m_documents;
+    };
+
+    // What mass production makes of each item over the year, per item code.
+    static std::map<QString, double> massProduction()
+    {
+        std::vector<std::vector<TProductionLine>> documents;
+        const TScopedHook<TProductionDocumentFactory> factory(
+            ProductionDocumentFactory(), [&documents] { return std::make_unique<TRecordedProduction>(documents); });
+        QPointer<TProductMass> window = new TProductMass;
+        window->EdDate1->setDate(QDate(Year, 1, 1));
+        window->EdDate2->setDate(QDate(Year, 12, 31));
+        window->BtnOKClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete window.data();
+        std::map<QString, double> made;
+        for (const std::vector<TProductionLine> &lines : documents)
+            if (!lines.empty())
+                made[QStringLiteral("I") + lines.back().Barcode.mid(1)] += lines.back().Quantity;
+        return made;
+    }
+
     // The document's lines as the platform's rule reads them.
     static std::vector<TPlatformInput> storedInputs(fb::Transaction &t, int rcId)
     {
@@ -903,7 +1040,70 @@ protected:
                 found.Add(QStringLiteral("turnover against the invoices"),
                           QStringLiteral("C%1 %2 against %3").arg(customer).arg(kept).arg(turnover[customer]));
         }
+        checkTillAndStockViews(found, outQuantity);
         return found;
+    }
+
+    // The sales text file, the till's daily report day by day, the device's cash
+    // analysis, the driver's payments per pay kind, the collections reports, mass
+    // production and the stock count's book stock, against the totals: the stock
+    // moved out per item, the stock left, and the takings, which are what the
+    // customers' accounts were credited with (every document of the shop is a
+    // customer's, and only payments credit them).
+    void checkTillAndStockViews(TViewFindings &found, const std::map<QString, double> &outQuantity)
+    {
+        QString textError;
+        std::map<QString, std::map<QString, double>> sold;
+        sold[QStringLiteral("ITEMSALE.ASC (737)")] = textFileSales(textError);
+        if (!textError.isEmpty())
+            found.Add(QStringLiteral("ITEMSALE.ASC (737)"), textError);
+        sold[QStringLiteral("mass production")] = massProduction();
+        std::map<QString, double> takings;
+        for (const char *view : {"till report, takings", "till report, sellers", "device's cash analysis",
+                                 "driver's payments per pay kind", "TRepHFS", "TReportPayment01", "TRCasDetail"})
+            takings[QLatin1String(view)] = 0;
+        const QString tillItems = QStringLiteral("till report, items");
+        sold[tillItems];
+        fb::Transaction &t = DataMod->IBTransaction;
+        for (const QDate &day : documentDays()) {
+            const QStringList items = tillReport(day, "8");
+            for (qsizetype n = items.indexOf(QStringLiteral("ΑΝΑΛΥΣΗ ΠΩΛΗΣΕΩΝ ΕΙΔΩΝ")) + 2;
+                 n > 1 && n < items.size() && !items[n].startsWith(QStringLiteral("ΤΕΜΑΧΙΑ")); ++n)
+                sold[tillItems][QStringLiteral("I") + items[n].left(24).section(u' ', 1, 1)] += lineFigure(items[n]);
+            takings[QStringLiteral("till report, takings")] += labelledFigure(tillReport(day, "2"), QStringLiteral("ΣΥΝΟΛΟ"));
+            takings[QStringLiteral("till report, sellers")] += labelledFigure(tillReport(day, "7"), QStringLiteral("ΣΥΝΟΛΟ"));
+            for (const QString &line : DayReportLines(t, day, 1).mid(1))
+                takings[QStringLiteral("device's cash analysis")] += lineFigure(line);
+            for (const auto &payments : PaymentTotalsByKind(t, day))
+                takings[QStringLiteral("driver's payments per pay kind")] += payments.Value;
+        }
+        for (const auto &[view, quantities] : sold)
+            for (const auto &[code, quantity] : outQuantity) {
+                const auto at = quantities.find(code);
+                const double told = at == quantities.end() ? 0.0 : at->second;
+                if (std::llround(told * 1000) != std::llround(quantity * 1000))
+                    found.Add(view, QStringLiteral("%1 %2 against %3").arg(code).arg(told).arg(quantity));
+            }
+        for (const TShopItem &item : Items) {
+            const double book = BookStockAtDate(t, false, QString(), item.Id, QDate(Year, 1, 1), QDate(Year, 12, 31), 1);
+            const double left = number(QStringLiteral("SELECT IT_REMAIN FROM ITEMFIN(%1, 1, 1)").arg(item.Id));
+            if (std::llround(book * 1000) != std::llround(left * 1000))
+                found.Add(QStringLiteral("stock count's book stock"), QStringLiteral("I%1 %2 against %3").arg(item.Id).arg(book).arg(left));
+        }
+        const struct
+        {
+            const char *window;
+            const char *column;
+        } collections[] = {{"TRepHFS", "PT_VALUE"}, {"TReportPayment01", "TOT"}, {"TRCasDetail", "PT_VALUE"}};
+        for (const auto &report : collections)
+            for (const QVariantMap &row : reportRows(QLatin1String(report.window)))
+                takings[QLatin1String(report.window)] += row.value(QLatin1String(report.column)).toDouble();
+        double credited = 0;
+        for (const int customer : Customers)
+            credited += number(QStringLiteral("SELECT ACC_CREDIT1 FROM ACCOUNTFIN(%1, 1)").arg(customer));
+        for (const auto &[view, amount] : takings)
+            if (Cents(amount) != Cents(credited))
+                found.Add(view, QStringLiteral("%1 against %2").arg(amount, 0, 'f', 2).arg(credited, 0, 'f', 2));
     }
 
     // What the runs did, for the report of a long run.

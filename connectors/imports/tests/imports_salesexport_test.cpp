@@ -347,4 +347,43 @@ TEST_F(SalesExportTest, TheTextFileIsDosGreekAndMarksTheWrittenReceipts)
     EXPECT_FALSE(file.Write(QDir(dir.path()).filePath(QStringLiteral("missing/ITEMSALE.ASC"))));
 }
 
+// The text file names no kind: a line tells a sale, or by its sign a return, as
+// the totals count it. A till return (its line of the till's sale kind), a credit
+// note and a line taken back in a sale all go against the sales; a sale and an
+// invoice stay as stored.
+TEST_F(SalesExportTest, TheTextFileTellsEveryReturnAgainstTheSales)
+{
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_REFKIND, DS_REFCODE) VALUES (503, 'ΑΛΠ', 0, 0, '')"));
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_REFKIND, DS_REFCODE) VALUES (504, 'ΑΠΕ', 47, 0, '')"));
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DK_ID, DS_REFKIND, DS_REFCODE) VALUES (505, 'ΠΤΕ', 44, 0, '')"));
+    receipt(1, 503, day, QStringLiteral("000001"), 0);
+    line(11, 1, 10, 1, day, 0);
+    receipt(2, 504, day, QStringLiteral("000001"), 47);
+    line(21, 2, 10, 1, day, 0);
+    receipt(3, 503, day, QStringLiteral("000002"), 0);
+    line(31, 3, 20, -1, day, 3);
+    receipt(4, 505, day, QStringLiteral("000001"), 44);
+    line(41, 4, 20, 1, day, 44);
+    receipt(5, 501, day, QStringLiteral("000003"));
+    line(51, 5, 20, 2, day);
+    TItemSalesTextFile file(DataMod->IBase);
+    file.DateFrom = file.DateTo = day;
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("ITEMSALE.ASC"));
+    ASSERT_TRUE(file.Write(path)) << file.Error.toStdString();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString header = QStringLiteral("ΔΔ0000000 02-03-26 4              3 \r\n");
+    const auto sale = [](const char *code, const char *figures) -> QString {
+        return QString::fromUtf8(code) + QStringLiteral("            ΔΔ0000000 02-03-26 56 ") + QString::fromUtf8(figures)
+               + QStringLiteral(" 1\r\n\r\n");
+    };
+    const QString expected = header + sale("A1", "      1,00       2,50       2,50") + header
+                             + sale("A1", "     -1,00       2,50      -2,50") + header
+                             + sale("A2", "     -1,00       2,50      -2,50") + header
+                             + sale("A2", "     -1,00       2,50      -2,50") + header
+                             + sale("A2", "      2,00       2,50       5,00");
+    EXPECT_EQ(ConvertCodePage(written.readAll(), CodePageDosGreek), expected);
+}
+
 } // namespace

@@ -248,6 +248,61 @@ TEST_F(SmileImportDocTest, UnknownItemsRefusedLinesAndAMissingSupplierAreShownAn
         << "no supplier is created in the ERP";
 }
 
+// The delivery file posted a second time: Smile holds its documents already, so
+// they are passed by and listed, and the supplier is charged once.
+TEST_F(SmileImportDocTest, TheFilePostedTwiceChargesTheSupplierOnce)
+{
+    existingDocumentWithSlots(4);
+    const QList<DeliveryLine> file{
+        {QStringLiteral("00173"), QStringLiteral("00012345"), QStringLiteral("1000001"), 24000, 0, 1000},
+        {QStringLiteral("00802"), QStringLiteral("00000777"), QStringLiteral("1000003"), 1000, 0, 100}};
+    const QString posted = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM PurchDocs WHERE pdFileId > 1), (SELECT COUNT(*) FROM StockTrans), "
+        "(SELECT SUM(ptNetValue) FROM SupplTrans), (SELECT COUNT(*) FROM SupplTrans)");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        errors.clear();
+        openForm();
+        choose(writeFile(QStringLiteral("bl.dat"), file), QStringLiteral("ΔΑΠ"));
+        form->BtnOKClick();
+        form->BtnOKClick();
+        EXPECT_EQ(rows(posted), (QList<QVariantList>{{2, 2, 241.0, 2}}));
+    }
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Τα παραστατικά υπάρχουν ήδη στο Smile και δεν καταχωρήθηκαν ξανά:\r\n"
+                                                 "ΔΑΠ012345\r\nΔΑΠ000777")});
+}
+
+// Finishing a document fails (Smile refuses its supplier-account row, as a run that
+// dies there would leave it): the document goes back whole, header and lines, and
+// the other documents of the file are posted whole.
+TEST_F(SmileImportDocTest, ADocumentThatCannotBeFinishedLeavesNothingOfItself)
+{
+    existingDocumentWithSlots(4);
+    run(QStringLiteral("CREATE FUNCTION %1.refuse_account() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; "
+                       "END $$ LANGUAGE plpgsql")
+            .arg(schema));
+    run(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON SupplTrans FOR EACH ROW WHEN (NEW.ptDoc = 'ΔΑΠ000777') "
+                       "EXECUTE FUNCTION %1.refuse_account()")
+            .arg(schema));
+    openForm();
+    choose(writeFile(QStringLiteral("bl.dat"),
+                     {{QStringLiteral("00802"), QStringLiteral("00000777"), QStringLiteral("1000003"), 1000, 0, 100},
+                      {QStringLiteral("00802"), QStringLiteral("00000777"), QStringLiteral("1000004"), 1000, 0, 100},
+                      {QStringLiteral("00173"), QStringLiteral("00012345"), QStringLiteral("1000001"), 24000, 0, 1000}}),
+           QStringLiteral("ΔΑΠ"));
+    form->BtnOKClick();
+    form->BtnOKClick();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.at(0).startsWith(QStringLiteral("Σφάλμα στην καταχώρηση παραστατικού:ΔΑΠ000777 ")))
+        << errors.at(0).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT pdDocum, pdNetValue FROM PurchDocs WHERE pdFileId > 1")),
+              (QList<QVariantList>{{QStringLiteral("ΔΑΠ012345"), 240.0}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT stDoc, COUNT(*) FROM StockTrans GROUP BY stDoc")),
+              (QList<QVariantList>{{QStringLiteral("ΔΑΠ012345"), 1}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ptDoc, ptNetValue FROM SupplTrans")),
+              (QList<QVariantList>{{QStringLiteral("ΔΑΠ012345"), 240.0}}));
+}
+
 TEST_F(SmileImportDocTest, AnotherFileAfterThePreviewIsPreviewedNotPosted)
 {
     existingDocumentWithSlots(4);

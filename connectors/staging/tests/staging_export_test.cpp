@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 #include <tuple>
 
 using namespace ConnectorSettings;
@@ -137,6 +141,54 @@ TEST_F(StagingExportTest, WhileAnExportRunsOtherConnectionsSeeThePreviousContent
     EXPECT_TRUE(connector->FinishExport());
     EXPECT_EQ(pgRows(QStringLiteral("SELECT SiteCode, COUNT(*) FROM SM_I_DocumentRetail_Z GROUP BY SiteCode")),
               QStringList{QStringLiteral("NEW|%1").arg(TZeuxiRemoteDbaseDM::BatchRows + 1)});
+}
+
+// Two stations exporting one staging table at the same time: the second's export
+// waits for the first's commit and then replaces what the first wrote, so the
+// table holds one export's rows, never both.
+TEST_F(StagingExportTest, TwoExportsOfOneTableAtOnceLeaveOneExportsRows)
+{
+    pg(QStringLiteral("INSERT INTO SM_I_DocumentRetail_Z (SiteCode, VatCode) VALUES ('OLD', '1')"));
+    // The second station's connection, named so that its waits can be seen.
+    const QString second = schema + QStringLiteral("_second");
+    TZeuxiRemoteDbaseDM other;
+    bool loaded = false;
+    other.LoadSettings(loaded);
+    other.Settings.SetText(Layout::ZeuxiPath, Layout::ZeuxiPathCapacity,
+                           qEnvironmentVariable("HESTOVA_ODBC_TEST") + QStringLiteral(";ConnSettings={SET search_path TO ")
+                               + schema + QStringLiteral("; SET application_name TO '") + second
+                               + QStringLiteral("'};Protocol=7.4-2"));
+    other.Open();
+    const auto fill = [](TZeuxiRemoteDbaseDM &connector, const QString &site) {
+        for (int i = 0; i < 100; ++i)
+            connector.InsertDocumentRetailZ(TZDocumentRetailZRec{site, QDate(2026, 12, 1), QStringLiteral("1"), 1, 2});
+    };
+    ASSERT_TRUE(connector->ClearDocumentRetailZ());
+    fill(*connector, QStringLiteral("FIRST"));
+    std::atomic<bool> done{false};
+    bool secondStored = false;
+    std::thread thread([&] {
+        if (other.ClearDocumentRetailZ()) {
+            fill(other, QStringLiteral("SECOND"));
+            secondStored = other.FinishExport();
+        }
+        done = true;
+    });
+    bool waited = false;
+    while (!waited && !done) {
+        waited = !pgRows(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE application_name = '%1' AND "
+                                        "wait_event_type = 'Lock'")
+                             .arg(second))
+                      .isEmpty();
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(connector->FinishExport());
+    thread.join();
+    EXPECT_TRUE(waited) << "the second export waits for the first";
+    EXPECT_TRUE(secondStored) << other.LastError().toStdString();
+    EXPECT_EQ(pgRows(QStringLiteral("SELECT SiteCode, COUNT(*), SUM(NetValue) FROM SM_I_DocumentRetail_Z "
+                                    "GROUP BY SiteCode")),
+              QStringList{QStringLiteral("SECOND|100|200")});
 }
 
 TEST_F(StagingExportTest, TheRetailExportsGroupByDayBranchAndCategory)

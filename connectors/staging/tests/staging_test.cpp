@@ -8,8 +8,12 @@
 #include <testsupport/storedrows.h>
 
 #include <QDate>
+#include <QThread>
+
+#include <testsupport/heldinserts.h>
 
 #include <gtest/gtest.h>
+
 
 using namespace ConnectorSettings;
 
@@ -247,6 +251,14 @@ TEST_F(StagingSiteTest, AMissingStagingTableEndsThatOperationOnly)
 class StagingDeliveryTest : public StagingSiteTest
 {
 protected:
+    // The main transaction anew, reading what the runs committed.
+    static void readCommitted()
+    {
+        if (DataMod->IBTransaction.isActive())
+            DataMod->IBTransaction.commit();
+        DataMod->IBTransaction.start();
+    }
+
     void SetUp() override
     {
         StagingSiteTest::SetUp();
@@ -318,6 +330,122 @@ TEST_F(StagingDeliveryTest, TheStoredRowsOfANoteKeepEveryColumn)
             "VAT_CODE=A; IS_DATE=2026-12-01; IS_TIME=<set>; ACC_ID=1; REC_VERSION=2" }));
 }
 
+// A staging number that is not finite counts as 0, as a text that is not a number:
+// a NaN quantity, and NaN or infinite prices and costs of an item, which stores.
+TEST_F(StagingDeliveryTest, NumbersThatAreNotFiniteCountAsZero)
+{
+    pg(QStringLiteral("UPDATE SM_O_StockLines SET Quantity = 'NaN' WHERE Quantity = 3"));
+    pg(ItemColumns + QStringLiteral("('I9', 'PI9', 'Είδος', 'Δεύτερη', '999', '01', '1', 'NaN', 'inf', '1', 0, '', '', "
+                                    "'-Infinity', '', 'NaN', NULL, '', '', NULL)"));
+    exec(QStringLiteral("SET GENERATOR ITEM_SEQ TO 100"));
+    exec(QStringLiteral("SET GENERATOR ITEMPRICE_SEQ TO 100"));
+    connect();
+    EXPECT_FALSE(exchange->RunDeliveryNoteImport());
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction, QStringLiteral("SELECT IS_QUANT FROM ITEMSALE ORDER BY IS_QUANT")),
+              (QStringList{QStringLiteral("IS_QUANT=0.000"), QStringLiteral("IS_QUANT=5.000")}));
+    EXPECT_FALSE(exchange->RunItemImport());
+    EXPECT_EQ(exchange->Errors.size(), 1) << exchange->Errors.constLast().Comment.toStdString();
+    readCommitted();
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction,
+                         QStringLiteral("SELECT P.IP_PRICE, P.IP_WHPRICE, I.IT_SUGGCOST, I.IT_STOCKVALUE3 FROM ITEMPRICE "
+                                        "P JOIN ITEM I ON I.IT_ID = P.IT_ID WHERE P.IT_BARCODE = '999'")),
+              QStringList{QStringLiteral("IP_PRICE=0.0000; IP_WHPRICE=0.0000; IT_SUGGCOST=0.0000; IT_STOCKVALUE3=0.000")});
+}
+
+// The read of the staging table stops in the middle of a note: its connection
+// ends while the note's first line is being stored. The note goes back whole and
+// is listed, and the next run brings it in whole.
+TEST_F(StagingDeliveryTest, AReadThatStopsTakesTheNoteItWasReadingBackWhole)
+{
+    // The reader's connection, named so that it can be ended; it fetches row by row, as a long table comes.
+    const QString reader = schema + QStringLiteral("_reader");
+    storeSettings([this, &reader](TBinaryRecord &record) {
+        record.SetText(ZeuxiIdleSeriesCell(1), Layout::ZeuxiCellCapacity, QStringLiteral("ΔΑ"));
+        record.SetText(Layout::ZeuxiPath, Layout::ZeuxiPathCapacity,
+                       qEnvironmentVariable("HESTOVA_ODBC_TEST") + QStringLiteral(";ConnSettings={SET search_path TO ")
+                           + schema + QStringLiteral("; SET application_name TO '") + reader
+                           + QStringLiteral("'};Protocol=7.4-2;UseDeclareFetch=1;Fetch=1"));
+    });
+    const QString notes = QStringLiteral(
+        "SELECT R.RC_NO, (SELECT COUNT(*) FROM ITEMSALE S WHERE S.RC_ID = R.RC_ID AND S.IS_POS = R.RC_POS) AS LINES, "
+        "(SELECT SUM(S.IS_QUANT) FROM ITEMSALE S WHERE S.RC_ID = R.RC_ID AND S.IS_POS = R.RC_POS) AS QUANT "
+        "FROM RECEIPT R ORDER BY R.RC_NO");
+    connect();
+    const QString path = DataMod->IBase.databaseName();
+    const QStringList params = DataMod->IBase.params();
+    {
+        THeldInserts held(path, params, QStringLiteral("ITEMSALE"));
+        const qint64 attachment = AttachmentOf(DataMod->IBTransaction);
+        held.Hold(attachment);
+        bool failed = false;
+        TStationThread run([&] { failed = exchange->RunDeliveryNoteImport(); });
+        const bool standing = WaitUntilRunning(path, params, attachment, {QStringLiteral("INSERT INTO ITEMSALE")},
+                                               [&run] { return run.Done(); });
+        pg(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '%1'")
+               .arg(reader));
+        held.Release();
+        run.Join();
+        ASSERT_TRUE(standing) << "the import stands in a line's insert";
+        EXPECT_TRUE(failed) << "the read ended with an error";
+    }
+    readCommitted();
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction, notes), QStringList{}) << "no part of the note stays";
+    ASSERT_EQ(exchange->Errors.size(), 1);
+    EXPECT_EQ(exchange->Errors[0].Barcode, QStringLiteral("ΔΑ-17"));
+    EXPECT_EQ(exchange->Errors[0].Comment, QStringLiteral("Η ανάγνωση του παραστατικού διακόπηκε: δεν καταχωρήθηκε"));
+
+    connect();
+    EXPECT_FALSE(exchange->RunDeliveryNoteImport());
+    readCommitted();
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction, notes), QStringList{QStringLiteral("RC_NO=000017; LINES=2; QUANT=8.000")});
+}
+
+// Two stations importing the delivery notes at the same time: the first stands
+// inside the insert of its note's header when the second comes to the note. The
+// second waits for the first's commit, then lists the note as stored by another
+// import; the note is there once.
+TEST_F(StagingDeliveryTest, TwoImportsAtOnceStoreEachNoteOnce)
+{
+    connect();
+    const QString path = DataMod->IBase.databaseName();
+    const QStringList params = DataMod->IBase.params();
+    THeldInserts held(path, params, QStringLiteral("RECEIPT"));
+    fb::Connection otherConnection;
+    otherConnection.setDatabaseName(path);
+    otherConnection.setParams(params);
+    otherConnection.open();
+    fb::Transaction otherTransaction(&otherConnection);
+    otherTransaction.setParams(DataMod->IBTransaction.params());
+    TZeuxiRemoteDbaseDM otherConnector;
+    bool loaded = false;
+    otherConnector.LoadSettings(loaded);
+    TStagingExchange other(otherTransaction);
+    other.Connector = &otherConnector;
+    otherConnector.IsConnected(other.Connected);
+    other.SiteNumber = 1;
+
+    const qint64 firstAttachment = AttachmentOf(DataMod->IBTransaction);
+    const qint64 secondAttachment = AttachmentOf(otherTransaction);
+    held.Hold(firstAttachment);
+    TStationThread first([&] { exchange->RunDeliveryNoteImport(); });
+    const bool standing = WaitUntilRunning(path, params, firstAttachment, {QStringLiteral("INSERT INTO RECEIPT")},
+                                           [&first] { return first.Done(); });
+    TStationThread second([&] { other.RunDeliveryNoteImport(); });
+    const bool waited = WaitUntilRunning(path, params, secondAttachment, {QStringLiteral("DOCCLAIM")},
+                                         [&second] { return second.Done(); });
+    held.Release();
+    first.Join();
+    second.Join();
+    ASSERT_TRUE(standing) << "the first import stands in its note's insert";
+    EXPECT_TRUE(waited) << "the second import waits for the first";
+    readCommitted();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(IS_QUANT) FROM ITEMSALE")).toDouble(), 8);
+    ASSERT_FALSE(other.Errors.isEmpty());
+    EXPECT_EQ(other.Errors[0].Barcode, QStringLiteral("ΔΑ-17"));
+    EXPECT_EQ(other.Errors[0].Comment, QStringLiteral("Το παραστατικό καταχωρήθηκε από άλλη εισαγωγή"));
+}
+
 TEST(StagingErrorListTest, ARepeatedKeyInARowGivesOneLineAndTextsAreCut)
 {
     fb::Transaction unused;
@@ -340,8 +468,10 @@ TEST(StagingConversionTest, NumbersFromTextTakeEitherSeparatorAndAnythingElseIsZ
         const char *text;
         double value;
     };
+    // A value that is not a finite number is no number either.
     for (const Case &c : {Case{"12.50", 12.5}, Case{"12,50", 12.5}, Case{" 3 ", 3}, Case{"", 0}, Case{"abc", 0},
-                          Case{"1.234,5", 0}}) {
+                          Case{"1.234,5", 0}, Case{"NaN", 0}, Case{"nan", 0}, Case{"inf", 0}, Case{"-inf", 0},
+                          Case{"Infinity", 0}, Case{"1e400", 0}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(TZeuxiRemoteDbaseDM::StrToFloatOrZero(QString::fromUtf8(c.text)), c.value);
     }

@@ -118,6 +118,7 @@ BEGIN
   SUSPEND;
 END^
 
+/* Version 1.218's cost; the upgrade step before 2.044 signs the last line by its document's rule (docs/schema.md). */
 /* Cost of an item (of a price row in mode 0) in a fiscal year: MODE 0 the opening cost, MODE 1
    the average buying (KIND 1) or selling (KIND 2) price, MODE 2 the last buying or selling price
    of a final document line, a buying price looked up one year earlier when the year has none. */
@@ -231,6 +232,7 @@ BEGIN
   SUSPEND;
 END^
 
+/* Version 1.218's figures; the upgrade step before 2.044 signs the last line by its document's rule (docs/schema.md). */
 /* ITEMFIN2 for one price row, with the first and last date in the year of a line of the row. */
 CREATE OR ALTER PROCEDURE ITEMPFIN2 (ITEM_ID INTEGER, FY_ID INTEGER)
 RETURNS (
@@ -292,7 +294,7 @@ BEGIN
   SUSPEND;
 END^
 
-/* Version 1.218's statement; the upgrade step before 2.042 gives it the return's sign (docs/schema.md). */
+/* Version 1.218's statement; the upgrade step before 2.043 gives it the return's sign (docs/schema.md). */
 /* Movement statement of an item (ITID), of an item in one warehouse (WHID) or of one barcode in
    one warehouse (ITBARCODE), with running totals, opening and closing rows of each fiscal year
    that the window touches. The three public procedures below call this one. */

@@ -110,7 +110,7 @@ BEGIN
   SUSPEND;
 END^
 
-/* Version 1.218's moves; the upgrade step before 2.042 books them as the posting does (docs/schema.md). */
+/* Version 1.218's moves; the upgrade step before 2.043 books them as the posting does (docs/schema.md). */
 /* Debit and credit that one final document of an account posts: its header by the document
    kind and its payments by their payment kinds, both signed by the document kind. */
 CREATE OR ALTER PROCEDURE ACCOUNTDOCMOVES (ACCOUNT_ID INTEGER, FDATE DATE, LDATE DATE)

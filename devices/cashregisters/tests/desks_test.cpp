@@ -284,6 +284,22 @@ TEST_F(RegistersTest, TheDrawerCollectionsListThePaymentsByKind)
     form->StrnGridDblClick(*form->CollectFDS);
     EXPECT_EQ(listed, 1);
     form.Window->grab().save(ProgramFolder() + u"/hestova-cashreceipt.png"_s);
+
+    // A return at the till the same day, 10,00 paid back in cash under the
+    // receiving kind as the till stores it: the drawer's cash counts it out.
+    Execute(u"INSERT INTO RECEIPT (RC_ID, RC_POS, CA_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, RC_VATFLAG, "
+            "RC_PRINTED, PA_ID, RC_OPERATOR, RC_VALUE) SELECT FIRST 1 RC_ID + 1000, RC_POS, CA_POS, RC_DATE, RC_TIME, 47, "
+            "DS_ID, ACC_ID, 0, 1, 'F', 0, RC_OPERATOR, 10 FROM RECEIPT"_s);
+    Execute(u"INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID) SELECT "
+            "FIRST 1 9000, RC_ID, RC_POS, 41, 1, 10, RC_DATE, RC_TIME, ACC_ID FROM RECEIPT WHERE RC_KIND = 47"_s);
+    form->CollectFDS->Close();
+    form->CollectFDS->Open();
+    rows.clear();
+    for (form->CollectFDS->First(); !form->CollectFDS->Eof(); form->CollectFDS->Next()) {
+        const int kind = form->CollectFDS->FieldByName(u"PK_ID"_s).AsInteger();
+        rows.append({kind, form->CollectFDS->FieldByName(kind == 41 ? u"PTCASH"_s : u"PTCARD"_s).AsFloat()});
+    }
+    EXPECT_EQ(rows, (QList<std::pair<int, double>>{{41, 40.0}, {42, 20.0}}));
 }
 
 TEST_F(RegistersTest, ANewRegisterGetsAHolderAndADescriptionChangeAsksNothing)

@@ -3,8 +3,10 @@
 #include <documents/forms/DocumentConversion.h>
 #include <documents/forms/DocumentFiles.h>
 #include <documents/forms/DocumentForm.h>
+#include <documents/model/DocumentClaim.h>
 #include <documents/model/DocumentFile.h>
 #include <documents/model/DocumentModel.h>
+#include <documents/model/DocumentSave.h>
 
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/ProjClss.h>
@@ -21,7 +23,11 @@
 #include <QTemporaryDir>
 #include <QLocale>
 
+#include <testsupport/heldinserts.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -383,6 +389,91 @@ TEST_F(DocumentConversionTest, AFileIsImportedDocumentByDocumentAfterItsCheckPas
                                        "FROM RECEIPT R WHERE R.DS_ID = 11 ORDER BY R.RC_ID) R"))
                   .toString(),
               QStringLiteral("%1:6.000 %1:2.000").arg(today.toString(Qt::ISODate)));
+}
+
+// Another station stores a document of the file at the moment the window's import
+// saves it (that station stands inside the insert of the document's header, not
+// committed). The window's save waits for it, then finds the document stored and
+// lists it: the document is there once.
+TEST_F(DocumentConversionTest, AFileDocumentAnotherStationIsStoringIsStoredOnce)
+{
+    series(12, "ΧΕ", 0, SeriesFlag::WholesalePrice);
+    execute(QStringLiteral("UPDATE DOCSERIES SET DS_AUTO = 'F' WHERE DS_ID = 12"));
+    TDocumentForm &doc = window(12);
+    TDocumentFiles &jobs = files(doc);
+    jobs.ChooseImportParams = [](TDocumentFiles &) { return true; };
+    TDocumentFileLine line;
+    line.Date = today;
+    line.SeriesCode = QStringLiteral("ΧΕ");
+    line.Number = QStringLiteral("000777");
+    line.AccountCode = QStringLiteral("C001");
+    line.Barcode = QStringLiteral("B11");
+    line.Quantity = 2;
+    line.Price = 10;
+    const QStringList file{FormatDocumentFileLine(line)};
+    ASSERT_TRUE(jobs.CheckDocumentsFile(file));
+
+    // The other station: the same document, saved through the documents' save on a connection of its own.
+    const QString path = DataMod->IBase.databaseName();
+    const QStringList params = DataMod->IBase.params();
+    THeldInserts held(path, params, QStringLiteral("RECEIPT"));
+    fb::Connection connection;
+    connection.setDatabaseName(path);
+    connection.setParams(params);
+    connection.open();
+    fb::Transaction transaction(&connection);
+    transaction.setParams(DataMod->IBTransaction.params());
+    TDocumentDataSets sets(transaction);
+    sets.OpenNew();
+    TDocumentSave other(sets.Sets(), transaction);
+    other.Options().Claim = PartyNumberClaim(10, 12, QStringLiteral("000777"), today);
+    TFIBDataSet &header = *sets.Sets().Header;
+    header.Append();
+    const std::pair<const char *, QVariant> headerValues[] = {
+        {"RC_POS", 1}, {"RC_DATE", today}, {"RC_TIME", QTime(10, 0)}, {"RC_KIND", 43}, {"DS_ID", 12}, {"ACC_ID", 10},
+        {"RC_NO", QStringLiteral("000777")}, {"RC_STATE", 0}, {"RC_VALUE", 24.8}, {"RC_VATFLAG", 1}, {"PA_ID", 0},
+        {"RC_PRINTED", QStringLiteral("F")}};
+    for (const auto &[column, value] : headerValues)
+        header.FieldByName(QLatin1String(column)).SetValue(value);
+    header.Post();
+    TFIBDataSet &lines = *sets.Sets().Lines;
+    lines.Append();
+    const std::pair<const char *, QVariant> lineValues[] = {
+        {"IS_KIND", 43}, {"IP_ID", 11}, {"IT_BARCODE", QStringLiteral("B11")}, {"IS_QUANT", 2}, {"IS_PRICE", 10},
+        {"IS_VALUE", 24.8}, {"IS_NETVALUE", 20}, {"IS_DATE", today}, {"IS_TIME", QTime(10, 0)}, {"ACC_ID", 10}};
+    for (const auto &[column, value] : lineValues)
+        lines.FieldByName(QLatin1String(column)).SetValue(value);
+    lines.Post();
+
+    const qint64 otherAttachment = AttachmentOf(transaction);
+    const qint64 windowAttachment = AttachmentOf(DataMod->IBTransaction);
+    held.Hold(otherAttachment);
+    std::atomic<bool> imported{false};
+    TDocumentSaveResult otherSaved;
+    TStationThread first([&] { otherSaved = other.Save(); });
+    if (!WaitUntilRunning(path, params, otherAttachment, {QStringLiteral("INSERT INTO RECEIPT")},
+                          [&first] { return first.Done(); })) {
+        first.Join();
+        FAIL() << "the other station's save ended before it stood in its header's insert: "
+               << otherSaved.Message.toStdString();
+    }
+    // Once the window's save waits (or has ended without waiting), the other station goes on.
+    bool waited = false;
+    TStationThread watcher([&] {
+        waited = WaitUntilRunning(path, params, windowAttachment, {QStringLiteral("DOCCLAIM"), QStringLiteral("TOTAL")},
+                                  [&imported] { return imported.load(); });
+        held.Release();
+    });
+    jobs.ImportDocumentsFile(file);
+    imported = true;
+    watcher.Join();
+    first.Join();
+    EXPECT_TRUE(waited) << "the window's save waits for the other station";
+    EXPECT_TRUE(otherSaved.Saved) << otherSaved.Message.toStdString();
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE DS_ID = 12 AND RC_NO = '000777'")).toInt(), 1);
+    EXPECT_EQ(jobs.LeftOut, QStringList{QStringLiteral("Το παραστατικό 1 δεν καταχωρήθηκε: Το παραστατικό είναι ήδη "
+                                                       "καταχωρημένο.")})
+        << jobs.LeftOut.join(u'|').toStdString();
 }
 
 TEST_F(DocumentConversionTest, AFileDatedWhollyBeforeTheLockDateTellsSoOnceAndImportsNothing)

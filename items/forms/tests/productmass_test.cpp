@@ -137,10 +137,17 @@ protected:
                  .arg(component)
                  .arg(quantity));
     }
-    // A document line of the item's barcode row, daysBack days before today.
-    static void addSale(int item, int kind, double quantity, int daysBack = 0)
+    // A document line of the item's barcode row, daysBack days before today, on a
+    // document of its own of the line's kind (of documentKind when given: a till's
+    // return holds lines of the till's sale kind).
+    static void addSale(int item, int kind, double quantity, int daysBack = 0, int documentKind = -1)
     {
         static int next = 1;
+        exec(QStringLiteral("INSERT INTO RECEIPT (RC_ID, RC_POS, RC_DATE, RC_TIME, RC_KIND, DS_ID, ACC_ID, RC_STATE, "
+                            "RC_VATFLAG, PA_ID) VALUES (%1, 1, CURRENT_DATE - %3, CURRENT_TIME, %2, 1, 1, 0, 1, 0)")
+                 .arg(next)
+                 .arg(documentKind < 0 ? kind : documentKind)
+                 .arg(daysBack));
         exec(QStringLiteral("INSERT INTO ITEMSALE (IS_ID, RC_ID, IS_POS, IS_KIND, IP_ID, IS_QUANT, IS_VALUE, IS_DATE, "
                             "IS_TIME, ACC_ID) VALUES (%1, %1, 1, %2, %3, %4, 0, CURRENT_DATE - %5, CURRENT_TIME, 1)")
                  .arg(next++)
@@ -204,8 +211,14 @@ struct QuantityCase
 {
     const char *name;
     double batch;
-    // Kinds and quantities of the item's lines today.
-    std::vector<std::pair<int, double>> sales;
+    // The item's lines today: kind, quantity and their document's kind (-1: the line's).
+    struct Sale
+    {
+        int kind;
+        double quantity;
+        int documentKind = -1;
+    };
+    std::vector<Sale> sales;
     double produced;
 };
 
@@ -217,8 +230,8 @@ TEST_P(ProductMassQuantityTest, OneDocumentWithComponentsAndItemLine)
 {
     const QuantityCase &c = GetParam();
     addRecipe(c.batch);
-    for (const auto &[kind, quantity] : c.sales)
-        addSale(10, kind, quantity);
+    for (const QuantityCase::Sale &sale : c.sales)
+        addSale(10, sale.kind, sale.quantity, 0, sale.documentKind);
     openMass();
     EXPECT_EQ(window->EdDate1->date(), GetWorkingDate().date());
     EXPECT_EQ(window->EdDate2->date(), GetWorkingDate().date());
@@ -251,6 +264,8 @@ INSTANTIATE_TEST_SUITE_P(Quantities, ProductMassQuantityTest,
                       QuantityCase{"WholeBatchesStay", 10, {{46, 20}}, 20},
                       QuantityCase{"KindsSignTheLines", 10, {{46, 20}, {0, 8}, {146, 3}, {47, 2}}, 30},
                       QuantityCase{"NetReturnIsNegative", 10, {{46, 10}, {47, 33}}, -23},
+                      // A return at the till: its lines carry the till's sale kind.
+                      QuantityCase{"TillReturnCountsAgainstTheSale", 1, {{0, 5}, {0, 2, 47}}, 3},
                       QuantityCase{"BatchOfOne", 1, {{46, 7}}, 7}),
     [](const ::testing::TestParamInfo<QuantityCase> &info) { return std::string(info.param.name); });
 

@@ -4,6 +4,7 @@
 #include <partners/forms/AristaSaleFrm.h>
 
 #include <core/appfolder.h>
+#include <partners/zuv/ZuvSalesImport.h>
 #include <partners/zuv/tests/zuvfixture.h>
 
 #include <core/data/AppInfo.h>
@@ -158,6 +159,30 @@ TEST_F(AristaFormsTest, SalesWindowShowsTheErrorAndStaysTheTimerIsSilent)
     QApplication::processEvents();
     EXPECT_FALSE(QFile::exists(ZuvSalesFileName(settings.SalesPath)));
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM RECEIPT WHERE DS_ID = 5")), QVariant(1));
+}
+
+// Nobody watches the task timer's run: what it refused or passed by goes to its
+// log in the program folder, with the time of the run, and no box is shown.
+TEST_F(AristaFormsTest, TheTimersRunWritesWhatItRefusedOrPassedByToItsLog)
+{
+    const TScriptedAnswers noBoxes;
+    writeSalesFile(QStringLiteral("01/05/2026 01 123 1 1 0\r\n"));
+    RunZuvSalesJob();
+    writeSalesFile(QStringLiteral("01/05/2026 01 123 1 1 0\r\n02/05/2026 01 123 2x 1 0\r\n"));
+    RunZuvSalesJob();
+    QFile log(TZuvSalesImport::LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral(" Αρχείο %1, γραμμή 2, πεδίο 4 (ποσότητα): δεν είναι αριθμός "
+                                                    "«2x». Η γραμμή δεν καταχωρήθηκε.")
+                                         .arg(ZuvSalesFileName(settings.SalesPath))))
+        << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral(" Το παραστατικό με ημερομηνία 02/05/2026 και ταμείο 01 δεν "
+                                                    "καταχωρήθηκε.")));
+    EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral(" Το παραστατικό με ημερονηνία 01/05/2026 είναι ήδη καταχωρημένο")));
+    EXPECT_TRUE(QDateTime::fromString(lines.at(0).left(23), QStringLiteral("dd/MM/yyyy hh:mm:ss.zzz")).isValid());
+    EXPECT_TRUE(QFile::exists(ZuvSalesFileName(settings.SalesPath))) << "the file stays for the refused receipt";
 }
 
 } // namespace

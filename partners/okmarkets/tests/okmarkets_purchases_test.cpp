@@ -9,11 +9,21 @@
 #include <partners/okmarkets/tests/okdatabasetest.h>
 #include <partners/ordering/PartnerFileFields.h>
 #include <testsupport/fiscalyear.h>
+#include <testsupport/heldinserts.h>
+#include <testsupport/onlineposting.h>
 #include <testsupport/storedrows.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace OkPurchases;
+
+// Test output shows texts as they are.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -174,18 +184,14 @@ protected:
     {
         OkPurchasesTest::SetUp();
         AddFiscalYear([](const QString &sql) { exec(sql); }, 1, 2024);
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("T"));
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("T"));
-        LoadAppSettings();
+        posting.emplace();
     }
     void TearDown() override
     {
-        // The settings cache outlives the test's database.
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE"), QStringLiteral("F"));
-        SetAppInfoValue(QStringLiteral("ONLINE_UPDATE_ITEM"), QStringLiteral("F"));
-        LoadAppSettings();
+        posting.reset();
         OkPurchasesTest::TearDown();
     }
+    std::optional<TOnlinePosting> posting;
 
     // Every committed row of both totals.
     static QStringList totals()
@@ -302,6 +308,168 @@ EXPECT_TRUE(log.contains(QStringLiteral("Το παραστατικό ΤΙΠ-Α-8
 EXPECT_EQ(value(QStringLiteral("SELECT LIST(RC_NO) FROM RECEIPT")).toString(), QStringLiteral("82"))
     << "a document is created whole or not at all";
 EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(IS_QUANT) FROM ITEMSALE")).toDouble(), 3);
+}
+
+// One document per document code: a code whose lines disagree on a field of the
+// header is refused whole and named, never stored once per value with every line
+// in each; the other codes of the file are stored. The corrected file, imported in
+// the same dialog, stores the document once.
+TEST_F(OkPurchasesTest, ACodeWhoseLinesDisagreeOnTheHeaderIsRefusedWhole)
+{
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, PA_ID) VALUES (41, 'ΔΑΠ', 'Δελτίο', "
+                        "26, 1)"));
+    exec(QStringLiteral("UPDATE OKREF SET REF_ID = 41 WHERE REF_TYPE = 2 AND OK_RDATA = 'ΔΑΠ'"));
+    const QString code = QStringLiteral("ΤΙΠ-Α-1003");
+    const auto line = [&code](int lineNo) {
+        return PurchaseLine(QStringLiteral("099999999"), QStringLiteral("ΤΙΠ"), code, QStringLiteral("100200"),
+                            QStringLiteral("5201234567890"), lineNo).split(QChar(0x1E));
+    };
+    struct Case
+    {
+        const char *name;
+        int field; // of the second line, from 1
+        QString value;
+        QString named;
+    };
+    const Case cases[] = {
+        {"another date", 5, QStringLiteral("06/03/2024"), QStringLiteral("πεδίο 5 (05/03/2024, 06/03/2024)")},
+        {"another mapped type", 6, QStringLiteral("ΔΑΠ"), QStringLiteral("πεδίο 6 (ΔΑΠ, ΤΙΠ)")},
+        {"another supplier", 1, QStringLiteral("099999998"), QStringLiteral("πεδίο 1 (099999998, 099999999)")},
+        {"another total", 11, QStringLiteral("24,80"), QStringLiteral("πεδίο 11 (12.4, 24.8)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM RECEIPT"));
+        errors.clear();
+        log.clear();
+        QStringList second = line(2);
+        second[c.field - 1] = c.value;
+        const QStringList other = PurchaseLine(QStringLiteral("099999999"), QStringLiteral("ΤΙΠ"),
+                                               QStringLiteral("ΤΙΠ-Α-1004"), QStringLiteral("100200"),
+                                               QStringLiteral("5201234567890"), 1)
+                                      .split(QChar(0x1E));
+        transaction = std::make_unique<fb::Transaction>(&DataMod->IBase);
+        TOkPurchaseImport import(*transaction, 1, 1);
+        import.Log = [this](const QString &text) { log << text; };
+        import.Error = [this](const QString &document, const QString &comment) { errors << document + u'|' + comment; };
+        import.ClearStaging();
+        import.ImportLines({line(1).join(QChar(0x1E)), second.join(QChar(0x1E)), line(3).join(QChar(0x1E)),
+                            other.join(QChar(0x1E))});
+        transaction->commitRetaining();
+        EXPECT_EQ(errors, QStringList{code + QStringLiteral("|Οι γραμμές του παραστατικού διαφέρουν: ") + c.named
+                                      + QStringLiteral(". Το παραστατικό δεν καταχωρήθηκε.")});
+        EXPECT_TRUE(log.contains(QStringLiteral("Το παραστατικό ΤΙΠ-Α-1003 δεν καταχωρήθηκε.")));
+        EXPECT_EQ(value(QStringLiteral("SELECT LIST(RC_NO) FROM RECEIPT")).toString(), QStringLiteral("1004"));
+
+        // The corrected file in the same dialog: the code's document, once, with its three lines.
+        errors.clear();
+        import.ImportLines({line(1).join(QChar(0x1E)), line(2).join(QChar(0x1E)), line(3).join(QChar(0x1E)),
+                            other.join(QChar(0x1E))});
+        transaction->commitRetaining();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        EXPECT_EQ(StoredRows(DataMod->IBTransaction,
+                             QStringLiteral("SELECT R.RC_NO, R.RC_DATE, R.DS_ID, (SELECT SUM(S.IS_QUANT) FROM ITEMSALE S "
+                                            "WHERE S.RC_ID = R.RC_ID AND S.IS_POS = R.RC_POS) AS QUANT FROM RECEIPT R "
+                                            "ORDER BY R.RC_NO")),
+                  (QStringList{QStringLiteral("RC_NO=1003; RC_DATE=2024-03-05; DS_ID=40; QUANT=6.000"),
+                               QStringLiteral("RC_NO=1004; RC_DATE=2024-03-05; DS_ID=40; QUANT=2.000")}));
+        transaction.reset();
+    }
+}
+
+// Two stations importing one file at the same time, over a server when one runs: the
+// first stands inside the insert of its document's header, not committed, when
+// the second comes to the same document. The second waits for the first's commit
+// and then passes the document by, saying so; the document and its posting are there
+// once, for each posting setting a new database can have. The series is a delivery
+// note's (kind 26), which writes no markup.
+class OkPurchasesStationsTest : public OkPurchasesTest
+{
+protected:
+    QString databasePath() const override
+    {
+        return TestDatabase::serverPrefix().isEmpty() ? db.path() : TestDatabase::serverPrefix() + u':' + db.path();
+    }
+};
+
+TEST_F(OkPurchasesStationsTest, TwoStationsImportingOneFileStoreEachDocumentOnce)
+{
+    exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, PA_ID) VALUES (41, 'ΔΑΠ', "
+                        "'Δελτίο Παραλαβής', 26, 1)"));
+    exec(QStringLiteral("UPDATE OKREF SET REF_ID = 41 WHERE REF_TYPE = 2 AND OK_RDATA = 'ΔΑΠ'"));
+    const QString path = DataMod->IBase.databaseName();
+    const QStringList params = DataMod->IBase.params();
+    THeldInserts held(path, params, QStringLiteral("RECEIPT"));
+    for (const bool posting : {false, true}) {
+        SCOPED_TRACE(posting ? "posting on" : "posting off");
+        for (const char *table : {"ITEMSALE", "PAYMENT", "RECEIPT"})
+            exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        exec(QStringLiteral("DELETE FROM ACCOUNTTOTAL"));
+        if (posting)
+            AddFiscalYear([](const QString &sql) { exec(sql); }, 1, 2024);
+        const TOnlinePosting switched(posting);
+        const QStringList file{PurchaseLine(QStringLiteral("099999999"), QStringLiteral("ΔΑΠ"),
+                                            QStringLiteral("ΔΑΠ-Α-91"), QStringLiteral("100200"),
+                                            QStringLiteral("5201234567890"), 1)};
+        struct Station
+        {
+            fb::Connection connection;
+            std::unique_ptr<fb::Transaction> transaction;
+            QStringList log;
+            QString failure;
+            std::unique_ptr<TStationThread> thread;
+            bool Done() const { return thread && thread->Done(); }
+        };
+        Station first, second;
+        for (Station *station : {&first, &second}) {
+            station->connection.setDatabaseName(path);
+            station->connection.setParams(params);
+            station->connection.open();
+            station->transaction = std::make_unique<fb::Transaction>(&station->connection);
+            station->transaction->setParams(DataMod->IBTransaction.params());
+        }
+        held.Hold(AttachmentOf(*first.transaction));
+        const auto run = [&file](Station &station) {
+            station.thread = std::make_unique<TStationThread>([&station, &file] {
+                try {
+                    TOkPurchaseImport import(*station.transaction, 1, 1);
+                    import.Log = [&station](const QString &text) { station.log << text; };
+                    import.ClearStaging();
+                    import.ImportLines(file);
+                    station.transaction->commit();
+                } catch (const std::exception &error) {
+                    station.failure = QString::fromUtf8(error.what());
+                }
+            });
+        };
+        run(first);
+        ASSERT_TRUE(WaitUntilRunning(path, params, AttachmentOf(*first.transaction), {QStringLiteral("INSERT INTO RECEIPT")},
+                                     [&first] { return first.Done(); }))
+            << "the first station stands inside its header's insert";
+        run(second);
+        // The second comes to the document while the first holds it uncommitted, and
+        // waits there; where nothing held a document, it would store it a second time
+        // (and with posting on, wait at the totals the first posted).
+        const bool waited = WaitUntilRunning(path, params, AttachmentOf(*second.transaction),
+                                             {QStringLiteral("DOCCLAIM"), QStringLiteral("TOTAL")},
+                                             [&second] { return second.Done(); });
+        held.Release();
+        first.thread->Join();
+        second.thread->Join();
+        EXPECT_TRUE(waited) << "the second station waits for the first";
+        EXPECT_TRUE(first.failure.isEmpty()) << first.failure.toStdString();
+        EXPECT_TRUE(second.failure.isEmpty()) << second.failure.toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 1);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 1);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM PAYMENT")).toInt(), 1);
+        if (posting)
+            EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(ATL_V1) + SUM(ATL_V2) FROM ACCOUNTTOTAL")).toDouble(),
+                             12.4)
+                << "what one document posts, once";
+        EXPECT_TRUE(second.log.contains(
+            QStringLiteral("Το παραστατικό ΔΑΠ-Α-91 καταχωρήθηκε από άλλη εισαγωγή και δεν καταχωρήθηκε ξανά.")))
+            << second.log.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

@@ -110,9 +110,10 @@ TEST_F(ZuvSalesTest, ALineCountsInTheSlotOfItsVatCode)
     }
 }
 
-// A line whose quantity or values cannot be read is refused and named; the lines
-// around it are stored, and the file stays for the refused ones.
-TEST_F(ZuvSalesTest, AMalformedLineIsRefusedByNameAndTheOthersAreStored)
+// A line whose quantity or values cannot be read is refused and named, and so is
+// its receipt: a receipt is stored with every line of it or not at all. The other
+// receipts are stored, and the file stays for the refused one.
+TEST_F(ZuvSalesTest, AMalformedLineIsRefusedByNameWithItsReceiptAndTheOthersAreStored)
 {
     const QStringList lines = {
         QStringLiteral("01/05/2026 01 000123 2 10 2,4"),
@@ -121,6 +122,8 @@ TEST_F(ZuvSalesTest, AMalformedLineIsRefusedByNameAndTheOthersAreStored)
         QStringLiteral("01/05/2026 01 000123 1 1e308 0"),
         QStringLiteral("01/05/2026 01 000123 1 10 99999999999999999999"),
         QStringLiteral("01/05/2026 01 000 1 3 0"),
+        QStringLiteral("01/05/2026 02 000123 2 10 2,4"),
+        QStringLiteral("01/05/2026 02 000 1 3 0"),
     };
     EXPECT_FALSE(import->ImportLines(lines)) << "not every line went in";
     EXPECT_EQ(import->Refused,
@@ -133,14 +136,15 @@ TEST_F(ZuvSalesTest, AMalformedLineIsRefusedByNameAndTheOthersAreStored)
                                  "«1e308». Η γραμμή δεν καταχωρήθηκε."),
                   QStringLiteral("Αρχείο zuv_sales.txt, γραμμή 5, πεδίο 6 (ΦΠΑ): αριθμός εκτός ορίων "
                                  "«99999999999999999999». Η γραμμή δεν καταχωρήθηκε."),
+                  QStringLiteral("Το παραστατικό με ημερομηνία 01/05/2026 και ταμείο 01 δεν καταχωρήθηκε."),
               }));
     EXPECT_EQ(warnings, QStringList{import->Refused.join(QStringLiteral("\r\n"))});
     EXPECT_EQ(StoredRows(DataMod->IBTransaction,
-                         QStringLiteral("SELECT IT_BARCODE, IS_QUANT, IS_NETVALUE FROM ITEMSALE ORDER BY IS_ID")),
-              (QStringList{QStringLiteral("IT_BARCODE=123; IS_QUANT=2.000; IS_NETVALUE=10.000"),
-                           QStringLiteral("IT_BARCODE=000; IS_QUANT=1.000; IS_NETVALUE=3.000")}));
-    EXPECT_EQ(StoredRows(DataMod->IBTransaction, QStringLiteral("SELECT RC_VALUE FROM RECEIPT")),
-              QStringList{QStringLiteral("RC_VALUE=15.400")});
+                         QStringLiteral("SELECT IS_POS, IT_BARCODE, IS_QUANT, IS_NETVALUE FROM ITEMSALE ORDER BY IS_ID")),
+              (QStringList{QStringLiteral("IS_POS=7; IT_BARCODE=123; IS_QUANT=2.000; IS_NETVALUE=10.000"),
+                           QStringLiteral("IS_POS=7; IT_BARCODE=000; IS_QUANT=1.000; IS_NETVALUE=3.000")}));
+    EXPECT_EQ(StoredRows(DataMod->IBTransaction, QStringLiteral("SELECT RC_POS, RC_VALUE FROM RECEIPT")),
+              QStringList{QStringLiteral("RC_POS=7; RC_VALUE=15.400")});
 }
 
 TEST_F(ZuvSalesTest, ItemsAreFoundByBarcodeThenByCode)
@@ -293,10 +297,17 @@ TEST_F(ZuvSalesTest, AFailureKeepsEarlierReceiptsAndUndoesTheOneInProgress)
         {"no date and till on the first line",
          {QStringLiteral(""), QStringLiteral("04/05/2026 01 123 1 1 0")},
          QStringLiteral("Παρουσιάστηκε σφάλμα κατά την δημιουργία του παραστατικού\r\nμε ημερομηνία "), 0},
+        // Neither receipt of a date and till that stands in two places goes in; the other does.
         {"the same date and till again",
          {QStringLiteral("05/05/2026 01 123 1 1 0"), QStringLiteral("05/05/2026 02 123 1 1 0"),
           QStringLiteral("05/05/2026 01 123 1 1 0")},
-         QStringLiteral("Το παραστατικό με ημερονηνία 05/05/2026 είναι ήδη καταχωρημένο"), 2},
+         QStringLiteral("Το παραστατικό με ημερομηνία 05/05/2026 και ταμείο 01 βρίσκεται σε δύο σημεία του "
+                        "αρχείου.\r\n"
+                        "Το παραστατικό με ημερομηνία 05/05/2026 και ταμείο 01 δεν καταχωρήθηκε.\r\n"
+                        "Το παραστατικό με ημερομηνία 05/05/2026 και ταμείο 01 βρίσκεται σε δύο σημεία του "
+                        "αρχείου.\r\n"
+                        "Το παραστατικό με ημερομηνία 05/05/2026 και ταμείο 01 δεν καταχωρήθηκε."),
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,7 +337,7 @@ TEST_F(ZuvSalesTest, ADatabaseErrorLeavesNoLinesWithoutTheirHeader)
                         "IF (NEW.RC_POS = 7) THEN EXCEPTION ZUV_TEST_REFUSED; END"));
     EXPECT_ANY_THROW(import->ImportLines({QStringLiteral("01/05/2026 01 123 1 1 0"),
                                           QStringLiteral("01/05/2026 02 123 1 1 0"),
-                                          QStringLiteral("01/05/2026 01 000 1 1 0")}));
+                                          QStringLiteral("02/05/2026 01 000 1 1 0")}));
     transaction->commit();
     EXPECT_EQ(count(QStringLiteral("RECEIPT")), 1);
     EXPECT_EQ(count(QStringLiteral("ITEMSALE")), 1);
@@ -350,6 +361,109 @@ TEST_F(ZuvSalesTest, TheFileGoesOnlyAfterACompleteImport)
     import->ImportSales();
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(count(QStringLiteral("ITEMSALE")), 2);
+}
+
+// Whatever stops a run (a line that cannot be read, a file cut inside its last
+// record or at a field's boundary, a database error), every receipt it leaves is
+// whole, and the next run over the complete file stores the rest once, passing by
+// what is stored and saying so; the file goes only after that.
+TEST_F(ZuvSalesTest, AStoppedRunLeavesWholeReceiptsAndTheNextRunStoresTheRestOnce)
+{
+    const QStringList complete = {
+        QStringLiteral("01/03/2026 01 123 2 10 2,4"), QStringLiteral("01/03/2026 01 000 1 3 0"),
+        QStringLiteral("02/03/2026 01 123 1 5 1,2"),  QStringLiteral("03/03/2026 01 123 2 10 2,4"),
+        QStringLiteral("03/03/2026 01 000 2 3,33 0,67"), QStringLiteral("03/03/2026 02 0777 3 7.5 0.98")};
+    // Each receipt with its lines and value, as the complete file gives them.
+    const QStringList receipts = {
+        QStringLiteral("RC_POS=4; RC_DATE=2026-03-01; LINES=2; RC_VALUE=15.400; LINEVALUES=15.40"),
+        QStringLiteral("RC_POS=4; RC_DATE=2026-03-02; LINES=1; RC_VALUE=6.200; LINEVALUES=6.20"),
+        QStringLiteral("RC_POS=4; RC_DATE=2026-03-03; LINES=2; RC_VALUE=16.400; LINEVALUES=16.40"),
+        QStringLiteral("RC_POS=7; RC_DATE=2026-03-03; LINES=1; RC_VALUE=8.480; LINEVALUES=8.48")};
+    const QString stored = QStringLiteral(
+        "SELECT R.RC_POS, R.RC_DATE, (SELECT COUNT(*) FROM ITEMSALE S WHERE S.RC_ID = R.RC_ID AND S.IS_POS = "
+        "R.RC_POS) AS LINES, R.RC_VALUE, (SELECT SUM(S.IS_VALUE) FROM ITEMSALE S WHERE S.RC_ID = R.RC_ID AND "
+        "S.IS_POS = R.RC_POS) AS LINEVALUES FROM RECEIPT R ORDER BY R.RC_POS, R.RC_DATE");
+    // The complete file with one line put in another's place, with or without the last line end.
+    const auto file = [&complete](int line, const QString &text, bool lineEnd) {
+        QStringList lines = complete;
+        lines[line] = text;
+        QString joined = lines.join(QStringLiteral("\r\n"));
+        if (lineEnd)
+            joined += QStringLiteral("\r\n");
+        return joined;
+    };
+    struct Case
+    {
+        const char *name;
+        QString first;       // the file of the first run
+        bool refuseDesk7;    // a database error at the header of cash desk 7
+        QList<int> leftOut;  // the receipts the first run does not store
+        QString named;       // what the first run names
+    };
+    const Case cases[] = {
+        {"a number that is none", file(4, QStringLiteral("03/03/2026 01 000 2x 3,33 0,67"), true), false, {2},
+         QStringLiteral("γραμμή 5, πεδίο 4 (ποσότητα): δεν είναι αριθμός «2x»")},
+        {"cut inside the last record", file(5, QStringLiteral("03/03/2026 02 0777 3 7.5"), false), false, {3},
+         QStringLiteral("γραμμή 6, πεδίο 6 (ΦΠΑ): κενό πεδίο")},
+        {"cut at a field's boundary", file(5, QStringLiteral("03/03/2026 02 0777 3 7.5 0"), false), false, {3},
+         QStringLiteral("γραμμή 6, πεδίο 6 (ΦΠΑ): η γραμμή είναι κομμένη")},
+        {"a database error", file(5, complete.at(5), true), true, {3}, QString()},
+    };
+    const QString salesFile = ZuvSalesFileName(settings.SalesPath);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM ITEMSALE"));
+        exec(QStringLiteral("DELETE FROM RECEIPT"));
+        if (c.refuseDesk7) {
+            exec(QStringLiteral("CREATE EXCEPTION ZUV_TEST_REFUSED 'refused'"));
+            exec(QStringLiteral("CREATE TRIGGER ZUV_TEST_REFUSE FOR RECEIPT BEFORE INSERT AS BEGIN "
+                                "IF (NEW.RC_POS = 7) THEN EXCEPTION ZUV_TEST_REFUSED; END"));
+        }
+        warnings.clear();
+        writeSalesFile(c.first);
+        if (c.refuseDesk7)
+            EXPECT_ANY_THROW(import->ImportSales());
+        else
+            import->ImportSales();
+        EXPECT_TRUE(QFile::exists(salesFile)) << "the file stays for what was not stored";
+        if (!c.named.isEmpty()) {
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_TRUE(warnings.at(0).contains(c.named)) << warnings.at(0).toStdString();
+        }
+        QStringList kept = receipts;
+        for (const int left : c.leftOut)
+            kept.removeOne(receipts.at(left));
+        EXPECT_EQ(StoredRows(DataMod->IBTransaction, stored), kept) << "whole receipts only";
+        if (c.refuseDesk7) {
+            exec(QStringLiteral("DROP TRIGGER ZUV_TEST_REFUSE"));
+            exec(QStringLiteral("DROP EXCEPTION ZUV_TEST_REFUSED"));
+        }
+
+        warnings.clear();
+        writeSalesFile(file(5, complete.at(5), true));
+        import->ImportSales();
+        EXPECT_FALSE(QFile::exists(salesFile)) << "every receipt is stored now";
+        EXPECT_EQ(StoredRows(DataMod->IBTransaction, stored), receipts) << "each receipt once";
+        EXPECT_EQ(import->Skipped.size(), kept.size());
+        EXPECT_TRUE(import->Skipped.contains(QStringLiteral("Το παραστατικό με ημερονηνία 01/03/2026 είναι ήδη "
+                                                            "καταχωρημένο")));
+        EXPECT_EQ(warnings, QStringList{import->Skipped.join(QStringLiteral("\r\n"))});
+    }
+}
+
+// A file whose last record ends without a line end stands complete only when it
+// holds no other record: the rule reads the line ends the other records have.
+TEST_F(ZuvSalesTest, OnlyALastRecordWithoutTheLineEndOfTheOthersCountsAsCut)
+{
+    const QString salesFile = ZuvSalesFileName(settings.SalesPath);
+    writeSalesFile(QStringLiteral("01/05/2026 01 123 1 1 0"));
+    import->ImportSales();
+    EXPECT_FALSE(QFile::exists(salesFile));
+    EXPECT_EQ(count(QStringLiteral("RECEIPT")), 1);
+    writeSalesFile(QStringLiteral("02/05/2026 01 123 1 1 0\r\n02/05/2026 02 123 1 1 0\r"));
+    import->ImportSales();
+    EXPECT_FALSE(QFile::exists(salesFile)) << "a carriage return ends the record too";
+    EXPECT_EQ(count(QStringLiteral("RECEIPT")), 3);
 }
 
 } // namespace

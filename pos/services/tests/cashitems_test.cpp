@@ -63,6 +63,19 @@ TEST_F(CashItemsTest, AReceiptPaidInPartsCountsOnceAgainstTheLimit)
     EXPECT_DOUBLE_EQ(GetCashTotal(Tr(), 5), 160);
 }
 
+// Cash paid back on a return leaves the drawer: stored by the till under the
+// receiving kind (41) or by the back office under the paying one (47), the limit
+// counts it as the drawer's total does.
+TEST_F(CashItemsTest, CashPaidBackOnAReturnCountsAgainstTheLimit)
+{
+    AddReceipt(1, 100, {{41, 100}});
+    AddReceipt(2, 30, {{41, 30}}, 47);
+    AddReceipt(3, 20, {{47, 20}}, 47);
+    EXPECT_FALSE(CashAboveLimit(Tr(), true, 5, 50));
+    EXPECT_TRUE(CashAboveLimit(Tr(), true, 5, 49));
+    EXPECT_DOUBLE_EQ(GetCashTotal(Tr(), 5), 50);
+}
+
 TEST_F(CashItemsTest, EveryCardTransactionTakesTheNextReference)
 {
     const int first = NextEftReference(Tr());

@@ -7,8 +7,8 @@
 inline const QString GoldenPayments = QStringLiteral(R"(ΑΝΑΛΥΣΗ TAMEIOY
 --------------------------------
 Κάρτα                      24,00
-Μετρητά                   115,00
-ΣΥΝΟΛΟ                    139,00
+Μετρητά                   105,00
+ΣΥΝΟΛΟ                    129,00
 )");
 
 inline const QString GoldenMovements = QStringLiteral(R"(ΑΝΑΛΥΣΗ ΚΙΝΗΣΕΩΝ
@@ -92,9 +92,9 @@ inline const QString GoldenDepartments = QStringLiteral(R"(ΑΝΑΛΥΣΗ ΠΩΛ
 
 inline const QString GoldenSellers = QStringLiteral(R"(ΑΝΑΛΥΣΗ ΠΩΛΗΣΕΩΝ ΠΩΛΗΤΩΝ
 --------------------------------
-ΠΩΛΗΤΗΣ 0                  15,00
+ΠΩΛΗΤΗΣ 0                   5,00
 Γιάννης                   124,00
-ΣΥΝΟΛΟ                    139,00
+ΣΥΝΟΛΟ                    129,00
 )");
 
 inline const QString GoldenSeries = QStringLiteral(R"(ΑΝΑΦΟΡΑ ΠΩΛΗΣΕΩΝ ΑΝΑ ΣΕΙΡΑ
@@ -137,7 +137,7 @@ inline const QString GoldenDepartmentsOperator = QStringLiteral(R"(ΑΝΑΛΥΣ�
 
 inline const QString GoldenItems = QStringLiteral(R"(ΑΝΑΛΥΣΗ ΠΩΛΗΣΕΩΝ ΕΙΔΩΝ
 --------------------------------
-Γάλα                        3,00
+Γάλα                        1,00
 Σφουγγάρι                   0,00
-ΤΕΜΑΧΙΑ                     3,00
+ΤΕΜΑΧΙΑ                     1,00
 )");

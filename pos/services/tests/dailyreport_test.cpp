@@ -252,7 +252,7 @@ TEST_F(DailyReportTest, ExtraWidthWidensCentredAndTwoColumnLines)
             texts.append(line.Text);
         return texts;
     }();
-    EXPECT_TRUE(lines.contains(u"Μετρητά     "_s + QString(8, u' ') + u"              115,00"_s));
+    EXPECT_TRUE(lines.contains(u"Μετρητά     "_s + QString(8, u' ') + u"              105,00"_s));
     EXPECT_TRUE(lines.contains(u"ΑΚΥΡΩΣΕΙΣ         "_s + QString(8, u' ') + u"   1      4,00"_s));
     EXPECT_TRUE(lines.contains(QString(40, u'-')));
     EXPECT_TRUE(lines.contains(u"ΣΥΝΟΛΟ ΠΑΡΑΣΤΑΤΙΚΩΝ:"_s + QString(8, u' ') + u"      189,00"_s));
@@ -314,12 +314,27 @@ TEST_F(DailyReportTest, CountingFromTheLastLogInOfTheDayBefore)
         for (const QString &excluded : {u"1000"_s, u"300,00"_s, u"806"_s, u"000011"_s})
             EXPECT_FALSE(body.contains(excluded)) << kind << " " << qPrintable(excluded) << "\n" << qPrintable(body);
         if (kind == 2) {
-            EXPECT_TRUE(body.contains(u"Μετρητά                   127,40"_s)) << qPrintable(body);
+            EXPECT_TRUE(body.contains(u"Μετρητά                   117,40"_s)) << qPrintable(body);
         }
         if (kind == 4) {
             EXPECT_TRUE(body.contains(u"ΣΥΝΟΛΟ ΜΙΚΤΑ              146,40"_s)) << qPrintable(body);
         }
     }
+}
+
+// The cash analysis the fiscal device prints (every receipt of the POS that day,
+// the voided one too): cash paid back on a return counts against the takings,
+// stored under the paying kind (the fixture's 5) or by the till under the
+// receiving one (3 more here).
+TEST_F(DailyReportTest, TheDevicesCashAnalysisCountsCashPaidBackAgainstTheTakings)
+{
+    AddReceipt(6, 7, Day, u"11:40:00"_s, 47, 902, 2, 0, 0, u"000002"_s, 3, {2.42, 0.58, 0, 0}, 0);
+    AddLine(6, 7, 0, 1, 1, 3, 2.42);
+    AddPayment(6, 7, 1, 41, 3);
+    QStringList lines = DayReportLines(Tr(), Day, 7);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{u"ΑΝΑΛΥΣΗ TAMEIOY"_s, u"Κάρτα                            24.00"_s,
+                                  u"Μετρητά                         152.00"_s}));
 }
 
 TEST_F(DailyReportTest, SeriesOverridesHoldWholeNumbersOnly)

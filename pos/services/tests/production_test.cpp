@@ -133,14 +133,30 @@ TEST_F(ProductionTest, EverySaleLineIsProducedOnItsOwn)
     EXPECT_DOUBLE_EQ(recorded.Lines[5].Quantity, 2);
 }
 
+// A receipt that gives its items back produces the other way: components back
+// into stock, the item out. The receipt's kind signs its lines as the totals do:
+// a cancelling one (148) and a return at the till (47, its lines of the till's
+// sale kind) reverse; a return cancelled (147) and a sale (46) produce; line by
+// line (3 raised to 4) and grouped per item (3 + 2 raised to 6).
 TEST_F(ProductionTest, AReversedReceiptProducesTheOtherWay)
 {
     Exec(u"UPDATE OR INSERT INTO DOCKIND (DK_ID, DK_DESC, DK_TYPE) VALUES (148, 'Αντιλογισμός', 2) MATCHING (DK_ID)"_s);
-    Exec(u"UPDATE RECEIPT SET RC_KIND = 148 WHERE RC_ID = 1"_s);
-    ASSERT_EQ(Produce(), 1);
-    ASSERT_GE(recorded.Lines.size(), 3u);
-    EXPECT_DOUBLE_EQ(recorded.Lines[0].Quantity, 4);
-    EXPECT_DOUBLE_EQ(recorded.Lines[2].Quantity, -4);
+    const struct
+    {
+        int kind;
+        bool grouped;
+        double component, item;
+    } cases[] = {{148, false, 4, -4}, {47, false, 4, -4}, {147, false, -4, 4},
+                 {46, false, -4, 4},  {47, true, 6, -6},   {46, true, -6, 6}};
+    for (const auto &c : cases) {
+        Exec(u"UPDATE RECEIPT SET RC_KIND = :KIND WHERE RC_ID = 1"_s, {{u"KIND"_s, c.kind}});
+        request.GroupPerItem = c.grouped;
+        recorded = {};
+        ASSERT_EQ(Produce(), 1) << c.kind;
+        ASSERT_GE(recorded.Lines.size(), 3u) << c.kind;
+        EXPECT_DOUBLE_EQ(recorded.Lines[0].Quantity, c.component) << c.kind;
+        EXPECT_DOUBLE_EQ(recorded.Lines[2].Quantity, c.item) << c.kind;
+    }
 }
 
 TEST_F(ProductionTest, TheHeaderAndEveryLineCarryTheReceiptsData)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -270,6 +272,7 @@ struct ItemColumnCase
     const char *window;
     const char *column;
     double sold = 1; // pieces, or the net value where the column holds one
+    bool seller = false; // the documents of a seller of 5 % commission, the column chosen
 };
 
 void PrintTo(const ItemColumnCase &c, std::ostream *os)
@@ -294,6 +297,15 @@ TEST_P(TillReturnItemColumns, ATillReturnTakesBackWhatItsSaleCounted)
     AddLine(2, 2, 1, 0, 1, 10);
     TReportFormBase *form = Open(QString::fromLatin1(GetParam().window));
     ASSERT_TRUE(form);
+    if (GetParam().seller) {
+        Exec(u"INSERT INTO SELLER (SL_ID, SL_CODE, SL_DESC, SL_COMMITION, REC_VERSION) VALUES (1, 'S1', 'Νίκος', 5, 0)"_s);
+        Exec(u"UPDATE RECEIPT SET SL_ID = 1"_s);
+        auto *columns = qobject_cast<T_PrintForm *>(form);
+        ASSERT_TRUE(columns);
+        TReportColumn *column = FindColumn(columns->Columns, QString::fromLatin1(GetParam().column));
+        ASSERT_TRUE(column);
+        column->VISIBLE = true;
+    }
     SetParameter(*form, u"DATE1"_s, QDate(2024, 3, 1));
     SetParameter(*form, u"DATE2"_s, QDate(2024, 3, 31));
     Run(*form);
@@ -316,8 +328,67 @@ INSTANTIATE_TEST_SUITE_P(Reports, TillReturnItemColumns,
                                            ItemColumnCase{"TReportStockDBalance", "OQ"},
                                            ItemColumnCase{"TReportSalesItemHour", "ISQUANT"},
                                            ItemColumnCase{"TReportSalesItemGroup", "TOT_QUANT"},
-                                           ItemColumnCase{"TSalesCommition", "NET_VALUE", 10}),
+                                           ItemColumnCase{"TSalesCommition", "NET_VALUE", 10},
+                                           ItemColumnCase{"TReportSalesSeller", "SELLERCOMMITION", 0.5, true}),
                          [](const ::testing::TestParamInfo<ItemColumnCase> &info) {
+                             return std::string(info.param.window) + '_' + info.param.column;
+                         });
+
+} // namespace
+
+namespace {
+
+// A takings column of a report window and what the fixture's day comes to there.
+struct PaymentColumnCase
+{
+    const char *window;
+    const char *column;
+};
+
+void PrintTo(const PaymentColumnCase &c, std::ostream *os)
+{
+    *os << c.window << '.' << c.column;
+}
+
+class TillReturnPaymentColumns : public ReportWindowsTest, public ::testing::WithParamInterface<PaymentColumnCase>
+{
+};
+
+// 20,00 taken in cash for a sale at the till, 10,00 paid back in cash on its
+// return at the till (stored under the receiving pay kind 41, as the till stores
+// it) and 5,00 on a credit note (under the paying kind 47): each takings column
+// comes to 5,00, what the drawer and the customer's account hold.
+TEST_P(TillReturnPaymentColumns, CashPaidBackCountsAgainstTheTakings)
+{
+    AddCashDesk(1);
+    AddItem(1, u"A1"_s, u"111"_s);
+    AddDocument(1, QDate(2024, 3, 5), u"10:00"_s, 20);
+    AddDocument(2, QDate(2024, 3, 5), u"11:00"_s, 10, 47);
+    AddDocument(3, QDate(2024, 3, 5), u"12:00"_s, 5, 44);
+    for (const auto &[id, payKind, value] : {std::tuple{1, 41, 20.0}, std::tuple{2, 41, 10.0}, std::tuple{3, 47, 5.0}})
+        Exec(u"INSERT INTO PAYMENT (PT_ID, RC_ID, PT_POS, PK_ID, PM_ID, PT_VALUE, PT_DATE, PT_TIME, ACC_ID, REC_VERSION) "
+             "VALUES (%1, %1, 1, %2, 1, %3, '2024-03-05', '10:00', 501, 0)"_s.arg(id)
+                 .arg(payKind)
+                 .arg(value));
+    TReportFormBase *form = Open(QString::fromLatin1(GetParam().window));
+    ASSERT_TRUE(form);
+    SetParameter(*form, u"DATE1"_s, QDate(2024, 3, 1));
+    SetParameter(*form, u"DATE2"_s, QDate(2024, 3, 31));
+    Run(*form);
+    ASSERT_FALSE(Rows.empty()) << Messages.join(u'|').toStdString();
+    double takings = 0;
+    for (const QVariantMap &row : Rows) {
+        ASSERT_TRUE(row.contains(QString::fromLatin1(GetParam().column)));
+        takings += row.value(QString::fromLatin1(GetParam().column)).toDouble();
+    }
+    EXPECT_NEAR(takings, 5, 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, TillReturnPaymentColumns,
+                         ::testing::Values(PaymentColumnCase{"TRepHFS", "PT_VALUE"}, PaymentColumnCase{"TRepHFS", "CASHV"},
+                                           PaymentColumnCase{"TReportPayment01", "TOT"},
+                                           PaymentColumnCase{"TRCasDetail", "PT_VALUE"}),
+                         [](const ::testing::TestParamInfo<PaymentColumnCase> &info) {
                              return std::string(info.param.window) + '_' + info.param.column;
                          });
 
