@@ -1,4 +1,5 @@
 #include "TRetailPayments.h"
+#include "TRetailClosing.h"
 
 #include "TRetailFiscal.h"
 #include "TRetailJournal.h"
@@ -108,7 +109,7 @@ void TRetailPayments::CashFunction(qint32 kind)
     payment.PmId = series->PayModeId;
     payment.PayKind = kind;
     m_receipt.TakeCashMovement(series->SeriesId, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment, {});
-    const QString refusal = m_engine.StoreCashMovement();
+    const QString refusal = m_closing.StoreCashMovement();
     m_engine.ResetReceipt();
     // A move with no record moves no cash: no slip, no drawer.
     if (!refusal.isEmpty()) {

@@ -386,10 +386,10 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     while (name.endsWith(u' '))
         name.chop(1);
     const CommandEntry *command = FindCommand(name);
-    if (StoreRefused && Receipt.State() == S::DeviceClosed) {
+    if (Closing.StoreRefused() && Receipt.State() == S::DeviceClosed) {
         // A receipt the device closed and the database refused is stored before
         // the command runs: every command key tries again (typed keys only join the input).
-        FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
+        Closing.FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         return;
     }
     if (Receipt.State() == S::DeviceClosed && !Journal.ProvenWhole() && !Recovering) {
@@ -397,7 +397,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         // read only when the cashier says so; until then it waits, and so does
         // every command key.
         if (Journal.MayStoreAsRead())
-            FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
+            Closing.FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         return;
     }
     if (!command)

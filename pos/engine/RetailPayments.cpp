@@ -1,4 +1,5 @@
 #include "TRetailPayments.h"
+#include "TRetailClosing.h"
 
 #include "TRetailFiscal.h"
 #include "TRetailJournal.h"
@@ -165,7 +166,7 @@ void TRetailPayments::Pay(qint32 code)
     // A receipt whose end the journal held when it was read back around damage
     // takes no more money: the key ends it as it ended.
     if ((m_receipt.State() == S::Payment && SignWithTolerance(Remaining()) <= 0) || m_journal.EndWaits()) {
-        m_engine.CompleteReceipt();
+        m_closing.CompleteReceipt();
         return;
     }
     if (m_engine.ZeroTotalForbidden() && SignWithTolerance(m_receipt.Header().Total) == 0) {
@@ -544,7 +545,7 @@ bool TRetailPayments::CommitPayment(bool force)
     m_engine.SetState(S::Payment);
     m_engine.ShowPaymentLine(m_receipt.Payments()[index]);
     PreparePaymentLine();
-    m_engine.CompleteReceipt();
+    m_closing.CompleteReceipt();
     return true;
 }
 
@@ -616,5 +617,5 @@ void TRetailPayments::PrePay(const QString &command)
 
 void TRetailPayments::CloseReceiptCommand()
 {
-    m_engine.CloseReceipt();
+    m_closing.CloseReceipt();
 }

@@ -100,7 +100,7 @@ void T_Retail::Recover()
         ResolveRecoveredReceipt(deviceOpen);
         break;
     case S::Voiding:
-        VoidReceipt();
+        Closing.VoidReceipt();
         SetState(S::Closed);
         break;
     case S::Stored:
@@ -115,7 +115,7 @@ void T_Retail::Recover()
         // printed: the cashier answers first (ExecuteCommand).
         if (!Journal.ProvenWhole())
             break;
-        FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
+        Closing.FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         if (Receipt.State() != S::DeviceClosed)
             SetState(S::Closed);
         break;
@@ -160,7 +160,7 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
         Receipt.MarkVoid(true, {});
         if (!deviceOpen)
             SetState(S::Voiding);
-        VoidReceipt();
+        Closing.VoidReceipt();
         if (Receipt.State() == S::Free)
             SetState(S::Closed);
         return;
@@ -183,7 +183,7 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
     Payments.DropVouchersNoLongerHeld();
     // A receipt the journal did not prove whole is the cashier's to finish.
     if (Receipt.State() == S::Payment && Journal.ProvenWhole())
-        CompleteReceipt();
+        Closing.CompleteReceipt();
 }
 
 bool T_Retail::FinishJournaledEnd(bool deviceOpen)
@@ -198,7 +198,7 @@ bool T_Retail::FinishJournaledEnd(bool deviceOpen)
         }
     }
     SetState(S::DeviceClosed);
-    FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
+    Closing.FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
     return Receipt.State() != S::DeviceClosed;
 }
 
@@ -238,8 +238,7 @@ void T_Retail::ResetReceipt()
     Resetting = true;
     Receipt.Clear({});
     CommentText.clear();
-    ReceiptSaved = false;
-    SlipPrinted = false;
+    Closing.StartReceipt();
     Loyalty.StartReceipt();
     GiftIndex = -1;
     Payments.StartReceipt();
@@ -300,12 +299,12 @@ bool T_Retail::AskVoidAfterDeviceError(bool &voided)
     if (!Confirm(question))
         return false;
     if (!Receipt.DeviceReceiptOpen()) {
-        VoidReceipt();
+        Closing.VoidReceipt();
         voided = true;
         return true;
     }
     if (Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt)) {
-        VoidReceipt();
+        Closing.VoidReceipt();
         voided = true;
         return true;
     }
@@ -366,228 +365,6 @@ bool T_Retail::SendBatchedLines()
         }
     }
     return last;
-}
-
-void T_Retail::FinishCompletion(bool byPayment)
-{
-    if (Receipt.State() == S::DeviceClosed) {
-        if (!StoreClosedReceipt())
-            return;
-        SetState(S::Stored);
-    }
-    if (Receipt.State() == S::Stored) {
-        Request(RetailRequest::InputDisabled);
-        Request(RetailRequest::InputEnabled);
-        Journal.DeleteJournal();
-        Receipt.MarkDeviceReceiptOpen(false, {});
-        SetState(S::Change);
-        if (byPayment)
-            Session.ClearOrderConversions();
-    }
-}
-
-bool T_Retail::CompleteReceipt()
-{
-    const RetailState state = Receipt.State();
-    if (state >= S::Sales && state <= S::Payment && Journal.EndWaits()) {
-        if (!Journal.MayEnd() || !FinishJournaledEnd(Request(RetailRequest::DeviceReceiptOpen) > 0))
-            return false;
-        return Receipt.State() == S::Change;
-    }
-    if (SignWithTolerance(Receipt.Header().Paid - Receipt.Header().Total) < 0
-        || (state != S::Payment && state != S::Stored && state != S::DeviceClosed))
-        return false;
-    if (state == S::Payment) {
-        if (!Journal.MayEnd())
-            return false;
-        if (WaitsForClosing(Receipt.FiscalMode()) && (!JournalTakesTheEnd() || !SendBatchedLines()))
-            return false;
-        if (Settings().DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
-            Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
-        ShowChange();
-        if (!JournalReceiptEnd(ReceiptEndKind::Finished))
-            return false;
-        if (!StoreReceipt(true))
-            return false;
-        if (!Fiscal.FiscalRequest(RetailRequest::FinishDeviceReceipt)) {
-            TellCashier(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
-            return false;
-        }
-        SetState(S::DeviceClosed);
-        Fiscal.FiscalRequest(RetailRequest::LastReceiptNo);
-        const bool giftList = PrintGiftList();
-        const bool coupons = Loyalty.PrintPromotionCoupons();
-        if (giftList || coupons)
-            SlipPrinted = true;
-        if (SlipPrinted)
-            Fiscal.FiscalRequest(RetailRequest::CutPaper);
-        if (Settings().DrawerOpenWhen == RetailDrawerOpen::AfterDeviceCloses)
-            Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
-    }
-    FinishCompletion(true);
-    return Receipt.State() == S::Change;
-}
-
-bool T_Retail::CloseReceipt()
-{
-    const RetailState state = Receipt.State();
-    if (state >= S::Sales && state <= S::Payment && Journal.EndWaits())
-        return CompleteReceipt();
-    if (state >= S::Sales && state <= S::Payment) {
-        if (!Journal.MayEnd())
-            return false;
-        if (WaitsForClosing(Receipt.FiscalMode())) {
-            if (!JournalTakesTheEnd() || !SendBatchedLines())
-                return false;
-        } else {
-            Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
-        }
-        if (Settings().DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
-            Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
-        ShowChange();
-        if (!JournalReceiptEnd(ReceiptEndKind::ClosedInCash))
-            return false;
-        if (!StoreReceipt(true))
-            return false;
-        if (!Fiscal.FiscalRequest(RetailRequest::CloseReceiptInCash)) {
-            TellCashier(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
-            return false;
-        }
-        SetState(S::DeviceClosed);
-        if (SlipPrinted)
-            Fiscal.FiscalRequest(RetailRequest::CutPaper);
-        if (Settings().DrawerOpenWhen == RetailDrawerOpen::AfterDeviceCloses)
-            Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
-    } else if (state == S::Free) {
-        if (Fiscal.FiscalRequest(RetailRequest::CloseReceiptInCash))
-            SetState(S::DeviceClosed);
-    }
-    FinishCompletion(false);
-    return Receipt.State() == S::Change;
-}
-
-void T_Retail::VoidReceipt()
-{
-    ShowPrompt(QString(), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), QString(), true, false);
-    if (Receipt.State() != S::Voiding) {
-        if (!JournalReceiptEnd(ReceiptEndKind::Voided))
-            return;
-        Receipt.MarkVoid(true, {});
-        StoreReceipt(true);
-        if (!ReceiptSaved) {
-            Receipt.MarkVoid(false, {});
-            return;
-        }
-        if (!Fiscal.FiscalRequest(RetailRequest::VoidDeviceReceipt)) {
-            TellCashier(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
-            return;
-        }
-        SetState(S::Voiding);
-        Fiscal.FiscalRequest(RetailRequest::CutPaper);
-    }
-    if (Receipt.State() != S::Voiding)
-        return;
-    Receipt.EndAs(ReceiptEndKind::Voided, {});
-    if (!ReceiptSaved)
-        StoreReceipt(true);
-    FinishStore(true);
-    Journal.DeleteJournal();
-    Receipt.MarkDeviceReceiptOpen(false, {});
-    Session.ClearOrderConversions();
-    SetState(S::Free);
-}
-
-bool T_Retail::JournalReceiptEnd(ReceiptEndKind kind)
-{
-    const ReceiptEndKind before = Receipt.EndKind();
-    Receipt.EndAs(kind, {});
-    if (JournalTakesTheEnd())
-        return true;
-    Receipt.EndAs(before, {});
-    return false;
-}
-
-bool T_Retail::JournalTakesTheEnd()
-{
-    if (Journal.WriteJournal(JournalRecord::Status, -1, -1))
-        return true;
-    TellCashier(Journal.Error() + QStringLiteral("\r\n") + tr("Η απόδειξη ολοκληρώνεται όταν γράφεται ξανά το αρχείο."),
-        tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
-    return false;
-}
-
-bool T_Retail::StoreReceipt(bool must)
-{
-    const bool stored = Request(RetailRequest::StoreReceipt) > 0;
-    if (stored) {
-        Receipt.MarkStored({});
-        ReceiptSaved = true;
-    } else if (must) {
-        TellCashier(StoreRefusalText(tr("Σφάλμα στην καταχώρηση της απόδειξης-1")), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
-                    tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
-    }
-    return stored;
-}
-
-qint32 T_Retail::FinishStore(bool must)
-{
-    const qint32 answer = Request(RetailRequest::SaveReceipt);
-    if (answer <= 0 && must) {
-        TellCashier(StoreRefusalText(tr("Σφάλμα στην καταχώρηση της απόδειξης-2")), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
-                    tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
-    }
-    return answer;
-}
-
-QString T_Retail::StoreRefusalText(const QString &text)
-{
-    const QString reason = Host().StoreRefusal().trimmed();
-    return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
-}
-
-QString T_Retail::StoreCashMovement()
-{
-    const bool opened = ReceiptSaved || StoreReceipt(false);
-    if (opened && FinishStore(false) > 0)
-        return {};
-    const QString reason = Host().StoreRefusal().trimmed();
-    if (!reason.isEmpty())
-        return reason;
-    return opened ? tr("Σφάλμα στην καταχώρηση της απόδειξης-2") : tr("Σφάλμα στην καταχώρηση της απόδειξης-1");
-}
-
-bool T_Retail::StoreClosedReceipt()
-{
-    // A try whose commit went through though its answer never came back has
-    // stored it already: it is never stored twice.
-    if (StoreRefused && RecoveredReceiptStored()) {
-        StoreRefused = false;
-        TellCashier(tr("Η απόδειξη έχει καταχωρηθεί."), tr("Η ΑΠΟΔΕΙΞΗ"), tr("ΚΑΤΑΧΩΡΗΘΗΚΕ"), 1);
-        return true;
-    }
-    const bool opened = ReceiptSaved || StoreReceipt(false);
-    const qint32 answer = opened ? FinishStore(false) : -1;
-    if (answer >= 0) {
-        // 0: a document without a device whose print failed, removed again.
-        if (answer == 0)
-            TellCashier(StoreRefusalText(tr("Σφάλμα στην καταχώρηση της απόδειξης-2")), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
-                        tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
-        else if (StoreRefused)
-            TellCashier(tr("Η απόδειξη καταχωρήθηκε."), tr("Η ΑΠΟΔΕΙΞΗ"), tr("ΚΑΤΑΧΩΡΗΘΗΚΕ"), 1);
-        StoreRefused = false;
-        return true;
-    }
-    // The device has closed the receipt: it is the customer's. It waits in the
-    // journal, state 8, and the next try opens its row again.
-    ReceiptSaved = false;
-    StoreRefused = true;
-    TellCashier(StoreRefusalText(opened ? tr("Σφάλμα στην καταχώρηση της απόδειξης-2")
-                                        : tr("Σφάλμα στην καταχώρηση της απόδειξης-1"))
-            + QStringLiteral("\r\n")
-            + tr("Η απόδειξη εκδόθηκε και φυλάσσεται στο αρχείο ανάκτησης: καταχωρείται μόλις το δεχτεί η βάση "
-                 "δεδομένων, με το επόμενο πλήκτρο ή στην επόμενη εκκίνηση του ταμείου."),
-        tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"), tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
-    return false;
 }
 
 const TPosTableEntry *T_Retail::FindTableEntry(qint32 type, qint32 number, const QString &code) const

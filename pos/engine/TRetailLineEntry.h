@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class TRetailClosing;
 class TRetailJournal;
 class TRetailLoyalty;
 class TRetailPayments;
@@ -94,8 +95,6 @@ public:
     virtual void ComputeTotalsTrustingCommitted() = 0;
     // The device's receipt opened for the first line; false when the device refuses.
     virtual bool OpenDeviceReceipt() = 0;
-    // The receipt voided at the cashier's command.
-    virtual void VoidReceipt() = 0;
     // The VAT table's slot of a VAT letter; false when there is none.
     virtual bool FindVatSlot(const QString &text, qint32 &index) const = 0;
     // The typed formula ("=...") computed; false when the typed keys hold none.
@@ -124,7 +123,7 @@ class TRetailLineEntry
 public:
     TRetailLineEntry(TRetailLineEntryServices &engine, const TRetailStationSettings &settings,
                      TRetailReceipt &receipt, TRetailJournal &journal, TRetailSession &session,
-                     TRetailPayments &payments, TRetailLoyalty &loyalty)
+                     TRetailPayments &payments, TRetailLoyalty &loyalty, TRetailClosing &closing)
         : m_engine(engine)
         , m_settings(settings)
         , m_receipt(receipt)
@@ -132,6 +131,7 @@ public:
         , m_session(session)
         , m_payments(payments)
         , m_loyalty(loyalty)
+        , m_closing(closing)
     {
     }
     TRetailLineEntry(const TRetailLineEntry &) = delete;
@@ -219,6 +219,8 @@ private:
     TRetailSession &m_session;
     TRetailPayments &m_payments;
     TRetailLoyalty &m_loyalty;
+    // The receipt voided at the cashier's command.
+    TRetailClosing &m_closing;
     TRetailLineSettings m_lineSettings;
 
     qint32 SellCode(const QString &code, qint32 n);

@@ -33,7 +33,7 @@
 // the host answers (RetailRequest).
 class T_Retail final : private TRetailFiscalServices, private TRetailJournalServices, private TRetailSessionServices,
                        private TRetailPaymentsServices, private TRetailLoyaltyServices,
-                       private TRetailLineEntryServices
+                       private TRetailLineEntryServices, private TRetailClosingServices
 {
 public:
     T_Retail();
@@ -87,7 +87,7 @@ public:
     void ShowPaymentLine(const TPayLineRec &line) override;
     void ShowSubtotal() override;
     void StepGift(qint32 step);
-    void ShowChange();
+    void ShowChange() override;
     void PushState(RetailState state) override;
     void PopState() override;
     void CenterText(QString &text, QChar fill) const override;
@@ -104,16 +104,13 @@ public:
     void ResetReceipt() override;
     bool BeginNewLine() override;
     void RefreshReceipt() override;
-    bool SendBatchedLines();
-    bool CompleteReceipt() override;
-    bool CloseReceipt() override;
-    void VoidReceipt() override;
-    bool PrintGiftList();
+    bool SendBatchedLines() override;
+    bool PrintGiftList() override;
 
     TRetailReceipt Receipt;
     // The line entry: item, quantity, price, void and discount commands, the line
     // being entered, the station's line settings.
-    TRetailLineEntry Lines{*this, m_settings, Receipt, Journal, Session, Payments, Loyalty};
+    TRetailLineEntry Lines{*this, m_settings, Receipt, Journal, Session, Payments, Loyalty, Closing};
     // The recovery journal, and the requests to the fiscal device.
     TRetailJournal Journal{*this, Receipt, Fiscal, Payments};
     TRetailFiscal Fiscal{*this};
@@ -121,13 +118,14 @@ public:
     TRetailSession Session{*this, Receipt, Fiscal, Journal, Payments};
 
     // Pay modes and the station's payment settings.
-    TRetailPayments Payments{*this, Receipt, Fiscal, Journal, Session};
+    TRetailPayments Payments{*this, Receipt, Fiscal, Journal, Session, Closing};
 
     // Promotions valid today and the station's loyalty settings.
     TRetailLoyalty Loyalty{*this, Receipt, Lines, Journal, Payments};
 
-    // The receipt's closing: its number, date and document kind, its lines folded for the store.
-    TRetailClosing Closing{Receipt};
+    // The receipt's closing: its completion, void and store, the retry of a refused
+    // store, a till movement's store, its number, date and document kind.
+    TRetailClosing Closing{*this, m_settings, Receipt, Fiscal, Journal, Session, Loyalty};
 
     // The receipt's recalled document (series code and number), RC_REFDOC of the receipt.
     const QString &ReferenceDocument() const { return m_referenceDocument; }
@@ -242,16 +240,6 @@ private:
     void RefuseInState(const QString &reason = QString()) override;
     void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) override;
     bool PrintTotal() override;
-    bool StoreReceipt(bool must);
-    // Request 58: the window's answer (1 stored, 0 stored and removed again since
-    // its print failed, below 0 not stored).
-    qint32 FinishStore(bool must);
-    // The receipt the device has closed (state 8) stored; false when the database
-    // refused it: it stays in state 8 with its journal (StoreRefused) and is
-    // stored again at the cashier's next key, or at the next start.
-    bool StoreClosedReceipt();
-    // The store's refusal for the cashier: the engine's words, the window's reason.
-    QString StoreRefusalText(const QString &text);
     void PrintBanner(const QString &text) override;
     bool AskText(const QString &text, const QString &caption, const QString &line2, qint32 kind,
                  QString &answer) override;
@@ -277,7 +265,6 @@ private:
     qint32 TakeLoyaltyCard() override { return Loyalty.LoyaltyCardCommand(false); }
     // The payments' face.
     bool ZeroTotalForbidden() const override { return m_settings.ZeroTotalForbidden; }
-    QString StoreCashMovement() override;
     // The loyalty's face.
     void ShowToCustomer(const QString &line1, const QString &line2) override;
     void SetReceiptComment(const QString &text) override { CommentText = text; }
@@ -318,7 +305,6 @@ private:
     void ShowLastSaleLine();
     void ShowLastPaymentLine();
     bool AskVoidAfterDeviceError(bool &voided);
-    void FinishCompletion(bool byPayment);
     // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
     // and whether the device still has a receipt open.
     void ResolveRecoveredReceipt(bool deviceOpen);
@@ -326,27 +312,14 @@ private:
     // holds: every line and payment reached the device before it, so at most the
     // device's closing is sent, never the receipt again; then it is stored.
     // False when the device does not close it.
-    bool FinishJournaledEnd(bool deviceOpen);
-    // The receipt's end goes to the journal before the store or the device hear
-    // of it (what the store's check of a recovered receipt relies on): the end
-    // kind is written, or put back and the cashier told why the receipt waits.
-    bool JournalReceiptEnd(ReceiptEndKind kind);
-    // The journal takes a commit now; else the cashier is told that the receipt
-    // waits, and nothing is sent to the device.
-    bool JournalTakesTheEnd();
+    bool FinishJournaledEnd(bool deviceOpen) override;
 
 
     T_RMessage Msg;
     bool UnwindRequested = false;
     bool UnwindBlocked = false;
     bool SavedRunning = false;
-    bool ReceiptSaved = false;
-    // The database refused the receipt the device closed: it waits in state 8.
-    bool StoreRefused = false;
     bool Resetting = false;
-    // The gift list or the subtotal promotions printed a slip for this receipt,
-    // so the paper is cut when the receipt ends.
-    bool SlipPrinted = false;
     std::array<StackEntry, 10> m_stack{};
     bool m_abort = false;
     bool m_shift = false;

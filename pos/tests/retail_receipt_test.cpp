@@ -196,7 +196,7 @@ TEST_F(RetailReceipt, TypingInTheFreeTillOpensOneNewLine)
 TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
 {
     openReceipt(RetailState::Payment, 4.0);
-    EXPECT_FALSE(engine.CompleteReceipt()) << "less paid than due";
+    EXPECT_FALSE(engine.Closing.CompleteReceipt()) << "less paid than due";
     EXPECT_TRUE(host.requests.isEmpty());
 
     engine.Receipt.SetPaid(10.0, TestReceiptKey());
@@ -209,7 +209,7 @@ TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
     engine.SetupSettings().DrawerOpenWhen = 2;
     engine.Session.SetOrderConversions({true, true, true});
     host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::LastReceiptNo, 1}, {RetailRequest::OpenDrawer, 1}};
-    EXPECT_TRUE(engine.CompleteReceipt());
+    EXPECT_TRUE(engine.Closing.CompleteReceipt());
     EXPECT_EQ(engine.State(), RetailState::Change);
     EXPECT_FALSE(journalExists());
     EXPECT_EQ(engine.Receipt.EndKind(), ReceiptEndKind::Finished);
@@ -227,7 +227,7 @@ TEST_F(RetailReceipt, CompletionStopsWhenTheReceiptCannotBeStored)
 {
     openReceipt(RetailState::Payment, 5.0);
     host.answers = {{RetailRequest::FinishDeviceReceipt, 1}};
-    EXPECT_FALSE(engine.CompleteReceipt());
+    EXPECT_FALSE(engine.Closing.CompleteReceipt());
     EXPECT_EQ(engine.State(), RetailState::Payment);
     EXPECT_FALSE(host.sent(RetailRequest::FinishDeviceReceipt)) << "the device never closes a receipt that was not stored";
     ASSERT_EQ(host.boxes.size(), 1);
@@ -241,7 +241,7 @@ TEST_F(RetailReceipt, WithoutFiscalDeviceTheReceiptIsStillStored)
     openReceipt(RetailState::Payment, 5.0);
     engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::SaveReceipt, 1}};
-    EXPECT_TRUE(engine.CompleteReceipt());
+    EXPECT_TRUE(engine.Closing.CompleteReceipt());
     EXPECT_EQ(engine.State(), RetailState::Change);
     EXPECT_TRUE(host.sent(RetailRequest::StoreReceipt));
     EXPECT_TRUE(host.sent(RetailRequest::SaveReceipt));
@@ -307,14 +307,14 @@ TEST_F(RetailReceipt, VoidingStoresTheReceiptAndFreesTheTill)
 {
     openReceipt(RetailState::Sales, 0);
     host.answers = {{RetailRequest::CutPaper, 1}, {RetailRequest::VoidDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}};
-    engine.VoidReceipt();
+    engine.Closing.VoidReceipt();
     EXPECT_EQ(engine.State(), RetailState::Sales) << "a receipt that cannot be stored is not voided";
     EXPECT_EQ(engine.Receipt.Header().VoidMark, 0);
     EXPECT_FALSE(host.sent(RetailRequest::VoidDeviceReceipt));
 
     host.clear();
     host.answers[RetailRequest::StoreReceipt] = 1;
-    engine.VoidReceipt();
+    engine.Closing.VoidReceipt();
     EXPECT_EQ(engine.State(), RetailState::Free);
     EXPECT_FALSE(journalExists());
     const QList<RetailRequest> c = host.codes();

@@ -560,7 +560,7 @@ TEST_P(RetailFiscalModes, LinesReachTheDeviceByTheFiscalMode)
 
     engine.Receipt.SetPaid(engine.Receipt.Header().Total, TestReceiptKey());
     engine.SetState(S::Payment);
-    engine.CompleteReceipt();
+    engine.Closing.CompleteReceipt();
     EXPECT_EQ(engine.State(), S::Change);
     EXPECT_EQ(driver.sent.size(), mode == M::NoDevice ? 0 : 2) << "mode AtClosing sends the lines at completion";
     for (const auto &sent : driver.sent)
