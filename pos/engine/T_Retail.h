@@ -138,37 +138,21 @@ public:
     // window writes the line datasets for it: the datasets then take the rows as they come.
     bool InsideCallback() const { return InCallback; }
     void SetInsideCallback(bool inside) { InCallback = inside; }
-    // The key runner's guard: a key or command text is running, a key's own code is replayed.
-    bool RunningMacro() const { return MacroRunning; }
-    bool ReplayingKeyCode() const { return KeyCodeReplay; }
     // Runs a key text inside the command under way, as its own nested run.
     void ExecuteNestedKeyMacro(const QString &text);
 
-    // The till's state as the windows and the tests read it; the engine alone changes it.
-    // The cashier's input line (the key codes typed since the last command), and its echo
-    // on the display ('*' for each key of a password).
+    // The till's state as the windows read it; the engine alone changes it (the tests read
+    // the rest of it through their access, testsupport/retailaccess.h).
+    // The cashier's input line (the key codes typed since the last command).
     const QString &TypedKeys() const override { return InputText; }
-    const QString &InputEchoText() const { return InputEcho; }
-    // Calculator input, started with the '=' key.
-    bool InCalculatorMode() const { return CalcMode; }
-    // The display's two lines as last shown, and the copy they are restored from.
+    // The display's two lines as last shown.
     const T_RMessage &DisplayMessage() const { return DisplayMsg; }
-    const T_RMessage &SavedDisplayMessage() const { return SavedDisplayMsg; }
-    // No operator is logged in, or the receipt was cleared.
-    bool WithoutReceipt() const { return NoReceipt; }
-    // The recovery journal is being replayed at start.
-    bool InRecovery() const { return Recovering; }
     // The journal was left with the till locked.
     bool RecoveredLocked() const { return LockedAtRecovery; }
-    // The gift list's entry shown while gift codes are browsed, and the function list's; -1 after CANCEL.
-    qint32 GiftListIndex() const { return GiftIndex; }
-    // The receipt's comment lines (the loyalty points' text), and its flags.
+    // The receipt's comment lines (the loyalty points' text).
     const QString &ReceiptComment() const { return CommentText; }
-    quint32 ReceiptFlagBits() const { return ReceiptFlags; }
     // Training receipts: the device prints them as such and none is fiscal.
     bool InTraining() const override { return TrainingMode; }
-    // The add-on screen is choosing the extras of the line.
-    bool SelectingAddOns() const { return AddOnsSelecting; }
     // The number of pushed states, 0 to 10.
     quint8 PushedStates() const { return StateDepth; }
     // The phone order form is open.

@@ -160,7 +160,7 @@ TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
     EXPECT_EQ(r.ReceiptKind, 46);
     EXPECT_EQ(r.Fiscal, 1);
     EXPECT_EQ(r.ReqCode, 7);
-    EXPECT_EQ(engine.ReceiptFlagBits(), 6u);
+    EXPECT_EQ(TRetailTestAccess::ReceiptFlagBits(engine), 6u);
     EXPECT_TRUE(engine.ReceiptComment().isEmpty());
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("Υπάρχει ανοιχτή απόδειξη"));
@@ -409,7 +409,7 @@ TEST_F(RetailReceipt, NoJournalButAnOpenDeviceReceiptIsVoidedOrClosedInCash)
     ASSERT_TRUE(c.contains(RetailRequest::VoidDeviceReceipt));
     EXPECT_LT(c.indexOf(RetailRequest::VoidDeviceReceipt), c.indexOf(RetailRequest::CloseReceiptInCash));
     EXPECT_EQ(engine.State(), RetailState::Closed);
-    EXPECT_FALSE(engine.InRecovery());
+    EXPECT_FALSE(TRetailTestAccess::InRecovery(engine));
 }
 
 } // namespace

@@ -361,20 +361,20 @@ TEST_F(RetailGiftDisplay, StepGiftSkipsOtherGroupsAndUnknownItemsAndWraps)
     } steps[] = {{1, 1}, {1, 4}, {1, 1}, {-1, 4}, {-1, 1}};
     for (const auto &s : steps) {
         engine.StepGift(s.step);
-        EXPECT_EQ(engine.GiftListIndex(), s.index);
+        EXPECT_EQ(TRetailTestAccess::GiftListIndex(engine), s.index);
     }
     EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"));
     EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("ΔΩΡΟ B"));
 
     chooseFreeGiftsOf(9);
     engine.StepGift(1);
-    EXPECT_EQ(engine.GiftListIndex(), 1) << "no entry of the group: the index stays";
+    EXPECT_EQ(TRetailTestAccess::GiftListIndex(engine), 1) << "no entry of the group: the index stays";
 
     chooseFreeGiftsOf(2);
     engine.SetState(RetailState::GiftCode);
-    EXPECT_EQ(engine.GiftListIndex(), 4) << "entering the gift selection shows the next gift";
+    EXPECT_EQ(TRetailTestAccess::GiftListIndex(engine), 4) << "entering the gift selection shows the next gift";
     engine.ExecuteCommand(QStringLiteral("UP"));
-    EXPECT_EQ(engine.GiftListIndex(), 1);
+    EXPECT_EQ(TRetailTestAccess::GiftListIndex(engine), 1);
 }
 
 TEST_F(RetailGiftDisplay, PaymentLines)
@@ -389,7 +389,7 @@ TEST_F(RetailGiftDisplay, PaymentLines)
     engine.ShowPaymentLine(line);
     EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΜΕΤΡΗΤΑ ΣΕ Ε:  20,00"));
     EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("ΥΠΟΛΟΙΠΟ    :  10,00"));
-    EXPECT_EQ(engine.SavedDisplayMessage(), engine.DisplayMessage());
+    EXPECT_EQ(TRetailTestAccess::SavedDisplayMessage(engine), engine.DisplayMessage());
     EXPECT_TRUE(host.sent(RetailRequest::ShowCustomerDisplays));
 
     engine.Receipt.SetPaid(30.0, TestReceiptKey());

@@ -402,7 +402,7 @@ TEST_F(RetailSession, CalculatorPutsTheResultIntoTheInput)
     play(QStringLiteral("1001[ENTER]=12*3[ENTER]"));
     EXPECT_EQ(KeyCodesToText(engine.TypedKeys()), QStringLiteral("36.00"));
     EXPECT_EQ(host.display1, QStringLiteral("ΑΠΟΤΕΛΕΣΜΑ :"));
-    EXPECT_FALSE(engine.InCalculatorMode());
+    EXPECT_FALSE(TRetailTestAccess::InCalculatorMode(engine));
     EXPECT_EQ(committedLines(), 1) << "the result is no item code";
 }
 
@@ -425,7 +425,7 @@ TEST_F(RetailSession, FunctionListRunsByCodeAndByBrowsing)
     play(QStringLiteral("[DOWN]"));
     EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("03")) << "a function of another situation is passed";
     play(QStringLiteral("[DOWN]"));
-    EXPECT_EQ(engine.GiftListIndex(), 3) << "the last function stays";
+    EXPECT_EQ(TRetailTestAccess::GiftListIndex(engine), 3) << "the last function stays";
     play(QStringLiteral("[ENTER]"));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_TRUE(host.sent(R::PaperFeed));
