@@ -123,6 +123,8 @@ WALLS = [
       ("the receipt's end written", "    engine.Receipt.EndAs(ReceiptEndKind::Finished);", HAND_OUT_REFUSED % "EndAs"),
       ("the till's state changed", "    engine.Receipt.ChangeState(RetailState::Change);", HAND_OUT_REFUSED % "ChangeState"),
       ("the receipt's number written", "    engine.Receipt.SetReceiptNo(QString());", HAND_OUT_REFUSED % "SetReceiptNo"),
+      ("a till closing's drawer count written", "    engine.Receipt.TakeDrawerCount(5.0);",
+       HAND_OUT_REFUSED % "TakeDrawerCount"),
       ("the training mode set by the window", "    engine.TrainingMode = true;", ENGINE_FIELD_REFUSED % "TrainingMode"),
       ("a field written through a #define alias", "    engine.TRAINING = true;", ENGINE_FIELD_REFUSED % "TrainingMode"),
       ("the typed keys written", "    engine.InputText = QString();", ENGINE_FIELD_REFUSED % "InputText"),

@@ -4,6 +4,7 @@
 #include "TRetailFiscal.h"
 #include "TRetailJournal.h"
 #include "TRetailLoyalty.h"
+#include "TRetailPayments.h"
 #include "TRetailReceipt.h"
 #include "TRetailSession.h"
 #include "TRetailStationSettings.h"
@@ -44,6 +45,11 @@ void TRetailClosing::MergeLineCorrections()
     m_receipt.MergeLineCorrections({});
 }
 
+void TRetailClosing::TakeDrawerCount(double amount)
+{
+    m_receipt.TakeDrawerCount(amount, {});
+}
+
 void TRetailClosing::FinishCompletion(bool byPayment)
 {
     if (m_receipt.State() == S::DeviceClosed) {
@@ -74,6 +80,9 @@ bool TRetailClosing::CompleteReceipt()
         || (state != S::Payment && state != S::Stored && state != S::DeviceClosed))
         return false;
     if (state == S::Payment) {
+        // Nothing of its end reaches the device while a voucher it pays with is not this till's.
+        if (!m_payments.VouchersStillHeld())
+            return false;
         if (!m_journal.MayEnd())
             return false;
         if (WaitsForClosing(m_receipt.FiscalMode()) && (!JournalTakesTheEnd() || !m_engine.SendBatchedLines()))
@@ -110,6 +119,8 @@ bool TRetailClosing::CloseReceipt()
     if (state >= S::Sales && state <= S::Payment && m_journal.EndWaits())
         return CompleteReceipt();
     if (state >= S::Sales && state <= S::Payment) {
+        if (!m_payments.VouchersStillHeld())
+            return false;
         if (!m_journal.MayEnd())
             return false;
         if (WaitsForClosing(m_receipt.FiscalMode())) {

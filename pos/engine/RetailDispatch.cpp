@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 #include <cmath>
 
 // Named, not anonymous: T_Retail::CommandEntry below holds a Handler, and a member of an
@@ -171,10 +173,12 @@ const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
         {u"LOYALTYCARD_INFO", 0, 0x1001C, H::LoyaltyCardInfo},
         {u"CONNECT", 24, anyState, H::Connect},
         {u"DISCONNECT", 23, anyState, H::Disconnect},
-        {u"CASHOPEN", 0, 0x4, H::CashFunction, 1},
-        {u"CASHIN", 0, 0x4, H::CashFunction, 2},
-        {u"CASHOUT", 0, 0x204, H::CashFunction, 3},
-        {u"CASHCLOSE", 0, 0x4, H::CashFunction, 4},
+        // The cash moves carry the rights of their special functions 41 to 44, which
+        // the POS rights window lets a supervisor deny.
+        {u"CASHOPEN", 41, 0x4, H::CashFunction, 1},
+        {u"CASHIN", 42, 0x4, H::CashFunction, 2},
+        {u"CASHOUT", 43, 0x204, H::CashFunction, 3},
+        {u"CASHCLOSE", 44, 0x4, H::CashFunction, 4},
         {u"PRINTCASH", 0, 0x4, H::PrintCash},
         {u"RECEIPT", 0, 0x4, H::Receipt},
         {u"SHUTDOWN_BEGIN", 0, anyState, H::DayClosing, 1},
@@ -348,6 +352,9 @@ void T_Retail::ProcessKey(qint32 code)
         SetState(S::Free);
     if (Receipt.State() == S::Free)
         BeginNewLine();
+    // Shift holds for the one key typed next; any other key ends it, and so does a
+    // key the engine never sees (a character a dialog keeps as typed, then its Enter).
+    const bool shifted = code != RetailKey::Shift && std::exchange(m_shift, false);
     switch (code) {
     case RetailKey::Backspace: ExecuteCommand(QStringLiteral("BACKSPACE")); return;
     case RetailKey::Tab: ExecuteCommand(QStringLiteral("TAB")); return;
@@ -365,9 +372,8 @@ void T_Retail::ProcessKey(qint32 code)
     if ((Receipt.State() == S::Subtotal || Receipt.State() == S::Payment) && code == RetailKey::KeypadDecimal)
         code = RetailKey::Comma;
     QString typed;
-    if (m_shift)
+    if (shifted)
         typed.append(QChar(RetailKey::Shift));
-    m_shift = false;
     typed.append(QChar(code));
     SetInputText(InputText + typed);
     if (m_echo)
@@ -382,6 +388,7 @@ void T_Retail::ProcessKey(qint32 code)
 
 void T_Retail::ExecuteCommand(const QString &rawName)
 {
+    m_shift = false;
     QString name = rawName;
     while (name.endsWith(u' '))
         name.chop(1);
@@ -563,8 +570,7 @@ bool T_Retail::CheckCommandAllowed(const CommandEntry &command, const QString &n
     if (stateOk) {
         bool answer = true;
         if (right != 0 && !CheckRight(right)) {
-            RefusedMessage(QCoreApplication::translate("T_Retail", "Δεν υπάρχει εγκρίση για αυτή την εντολή"),
-                           QCoreApplication::translate("T_Retail", "ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
+            RefuseRight();
             answer = false;
         }
         if (Receipt.State() == S::Change)
@@ -590,6 +596,12 @@ bool T_Retail::CheckCommandAllowed(const CommandEntry &command, const QString &n
             : QCoreApplication::translate("T_Retail", "Η εντολή %1 δεν εκτελείται τώρα: %2.")
                   .arg(name, RetailTexts::StateInWords(Receipt.State())));
     return false;
+}
+
+void T_Retail::RefuseRight()
+{
+    RefusedMessage(QCoreApplication::translate("T_Retail", "Δεν υπάρχει εγκρίση για αυτή την εντολή"),
+                   QCoreApplication::translate("T_Retail", "ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
 }
 
 void T_Retail::RefuseCommandInState(const QString &reason)
@@ -634,13 +646,12 @@ bool T_Retail::RightGranted(qint32 right)
             break;
         }
     }
-    if (!record)
+    if (!record || record->FnId == m_approvedRight)
         return true;
-    // Level 0 is the supervisors' group: every right is theirs. Levels 1 to 3
-    // follow their denial bytes; any other level means no operator is known.
-    const auto granted = [record](qint32 level) {
-        return level == 0 || (level >= 1 && level <= 3 && record->Denied[std::size_t(level - 1)] == 0);
-    };
+    // Level 0 is the supervisors' group: every right is theirs. Every other
+    // group follows its own rights rows, the groups above 3 too; a level below 0
+    // means no operator is known.
+    const auto granted = [record](qint32 level) { return level == 0 || (level >= 1 && !record->DeniedTo(level)); };
     if (granted(Receipt.StatusRecord().UserLevel))
         return true;
     // The operator's group lacks the right (or the operator has no known group):

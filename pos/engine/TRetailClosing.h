@@ -9,13 +9,14 @@
 class TRetailFiscal;
 class TRetailJournal;
 class TRetailLoyalty;
+class TRetailPayments;
 class TRetailReceipt;
 class TRetailSession;
 struct TRetailStationSettings;
 
 // What the closing needs of the engine besides what every part that runs the
 // cashier's commands needs and the settings, receipt, fiscal requests, journal,
-// session and loyalty it is built with: the change shown, the lines of a receipt
+// session, payments and loyalty it is built with: the change shown, the lines of a receipt
 // sent at its closing, the gift list printed, a recovered receipt's journaled end
 // finished, and whether the store holds the receipt read back. The engine
 // implements it.
@@ -45,21 +46,24 @@ protected:
 // closed and the database refused (state 8: it waits with its journal and is
 // stored again at the cashier's next command key or the next start), and the
 // store of a till movement; with the number, date and document kind the receipt
-// is stored with, as the device or the series give them, and a packing receipt's
-// lines folded for the store. The device's request layer and the receipt store
+// is stored with, as the device or the series give them, a packing receipt's
+// lines folded for the store, and the drawer's count a closing of the till is
+// stored with. The device's request layer and the receipt store
 // reach the receipt only through these. It reaches the engine only through its
 // face and the parts it is built with; the engine holds it as Closing.
 class TRetailClosing
 {
 public:
     TRetailClosing(TRetailClosingServices &engine, const TRetailStationSettings &settings, TRetailReceipt &receipt,
-                   TRetailFiscal &fiscal, TRetailJournal &journal, TRetailSession &session, TRetailLoyalty &loyalty)
+                   TRetailFiscal &fiscal, TRetailJournal &journal, TRetailSession &session, TRetailPayments &payments,
+                   TRetailLoyalty &loyalty)
         : m_engine(engine)
         , m_settings(settings)
         , m_receipt(receipt)
         , m_fiscal(fiscal)
         , m_journal(journal)
         , m_session(session)
+        , m_payments(payments)
         , m_loyalty(loyalty)
     {
     }
@@ -94,6 +98,10 @@ public:
     // A packing receipt stored without a device: each void, refund and discount
     // merges into the sale it corrects.
     void MergeLineCorrections();
+    // A till closing of what the drawer should hold (TRetailReceipt::CountsDrawer):
+    // the amount the store read under the shift's lock, its amount due, paid and
+    // its payment's amounts.
+    void TakeDrawerCount(double amount);
 
 private:
     TRetailClosingServices &m_engine;
@@ -102,6 +110,7 @@ private:
     TRetailFiscal &m_fiscal;
     TRetailJournal &m_journal;
     TRetailSession &m_session;
+    TRetailPayments &m_payments;
     TRetailLoyalty &m_loyalty;
 
     // The receipt's end goes to the journal before the store or the device hear

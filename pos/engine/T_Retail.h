@@ -125,7 +125,7 @@ public:
 
     // The receipt's closing: its completion, void and store, the retry of a refused
     // store, a till movement's store, its number, date and document kind.
-    TRetailClosing Closing{*this, m_settings, Receipt, Fiscal, Journal, Session, Loyalty};
+    TRetailClosing Closing{*this, m_settings, Receipt, Fiscal, Journal, Session, Payments, Loyalty};
 
     // The receipt's recalled document (series code and number), RC_REFDOC of the receipt.
     const QString &ReferenceDocument() const { return m_referenceDocument; }
@@ -184,6 +184,8 @@ private:
     quint8 InputMode = 0;
     bool KeyCodeReplay = false;
     bool MacroRunning = false;
+    // The right of the special function being played, approved already (0: none).
+    qint32 m_approvedRight = 0;
     bool InCallback = false;
     QString m_referenceDocument;
     TRetailStationSettings m_settings;
@@ -281,6 +283,8 @@ private:
     void RunDrawer();
     void RunWithExternal(RetailRequest request, bool withInput);
     void RefusedMessage(const QString &text, const QString &line1);
+    // The gate's refusal of a right nobody approved.
+    void RefuseRight();
     // TillIdle while the till is closed or free, TillBusy in every other state.
     void SendTillActivity();
     // The empty line the free till opened for what was typed, dropped before a command of the free till alone.

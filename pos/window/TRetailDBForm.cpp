@@ -6,6 +6,7 @@
 #include "TRetailItemLookup.h"
 #include "TRetailLineData.h"
 #include "TRetailReceiptCopies.h"
+#include <pos/services/RetailConnection.h>
 #include <pos/services/TRetailReceiptStore.h>
 
 #include <pos/engine/RetailConvert.h>
@@ -92,6 +93,20 @@ void TRetailDBForm::EngineStarted()
     m_platform = std::make_unique<TRetailPlatformCheck>(DataMod->IBTransaction);
     m_store->PrintDocument = [this] { return PrintReceiptDocument(); };
     m_store->AfterStored = [this] { AfterStored(); };
+    // The server stopped and came back: the program's connection is opened again,
+    // so that the receipt waiting for it is stored at the next key.
+    m_store->Reconnect = [] {
+        if (!DataMod || !ReopenConnection(DataMod->IBase))
+            return false;
+        // The program's main transaction is active on a connected database.
+        try {
+            if (!DataMod->IBTransaction.isActive())
+                DataMod->IBTransaction.start();
+        } catch (const std::exception &) {
+            return false;
+        }
+        return true;
+    };
     m_lines->SetEngine(&engine);
     m_requests = std::make_unique<TRetailDBRequests>(*m_transaction, engine);
     m_requests->QueueCommand = [this](const QString &text) { QueueCommand(text); };
@@ -478,8 +493,28 @@ bool TRetailDBForm::HasReceiptTransactionType()
 
 qint32 TRetailDBForm::LoginByUserCode(const QString &code)
 {
-    fb::Query query(m_transaction.get(), QStringLiteral("SELECT * FROM USERS WHERE USER_CODE = :USERCODE"));
-    query.setParam(QStringLiteral("USERCODE"), code);
+    // A code longer than the column holds (a barcode scanned at a closed till)
+    // names no operator; trailing blanks the database does not compare.
+    QString key = code;
+    while (key.endsWith(u' '))
+        key.chop(1);
+    if (key.size() > 5)
+        return 0;
+    return TakeOperator(QStringLiteral("USER_CODE = :KEY"), key);
+}
+
+qint32 TRetailDBForm::LoginByUserId(qint32 userId)
+{
+    return TakeOperator(QStringLiteral("USER_ID = :KEY"), userId);
+}
+
+qint32 TRetailDBForm::TakeOperator(const QString &condition, const QVariant &key)
+{
+    // An inactive operator logs in nowhere, as at the back office: he is not
+    // found. A supervisor logs in whether active or not.
+    fb::Query query(m_transaction.get(), QStringLiteral("SELECT * FROM USERS WHERE ") + condition
+                                             + QStringLiteral(" AND (USER_ACTIVE = 'T' OR UG_ID = 0)"));
+    query.setParam(QStringLiteral("KEY"), key);
     query.execute();
     if (!query.next())
         return 0;
@@ -598,6 +633,11 @@ qint32 TRetailDBForm::SaveReceipt()
     if (!saved.Notice.isEmpty()) {
         T_RMessage message;
         SetMessage(saved.Notice, tr("ΔΩΡΟΚΟΥΠΟΝΙ"), tr("ΕΧΕΙ ΧΡΗΣΙΜΟΠΟΙΗΘΕΙ"), 2, message);
+        Engine().ShowMessage(message);
+    }
+    if (!saved.CustomerNotice.isEmpty()) {
+        T_RMessage message;
+        SetMessage(saved.CustomerNotice, tr("Ο ΠΕΛΑΤΗΣ"), tr("ΔΙΑΓΡΑΦΗΚΕ"), 2, message);
         Engine().ShowMessage(message);
     }
     return TellNumberRefusal(saved.Answer());
