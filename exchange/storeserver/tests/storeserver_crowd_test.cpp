@@ -146,15 +146,16 @@ TEST_F(StoreServerCrowdTest, AThousandIdleAndSlowPeersWithinTheBudgetDoNotHoldUp
     ASSERT_LE(silent.Failed + quiet.Failed + slow.Failed, 10);
     TDrippingPeers dripping(std::move(slow.Peers), 2s);
 
+    // The request is served (not told to come back) while every peer of the
+    // crowd is still held: none was let go to make room for it, none reached its
+    // deadline first. How soon it is answered is the benchmark's
+    // (BM_StoreServerHandheldAmongACrowd), since a loaded machine stretches it.
     const auto started = std::chrono::steady_clock::now();
     const TClientAnswer answer = fetch(authorised("GET", "users"));
     const auto took = Since(started);
     EXPECT_EQ(answer.Status, 200);
-    EXPECT_LT(took, 1s) << "answered in " << took.count() << " ms";
     std::printf("[ figures  ] a real request among 1,000 idle and slow peers answered in %lld ms\n",
                 static_cast<long long>(took.count()));
-
-    // Answered while every peer is still held: none was dropped to make room.
     dripping.Stop();
     EXPECT_EQ(dripping.Closed(), 0u);
     size_t open = 0;
@@ -192,8 +193,12 @@ class StoreServerLimitTest : public StoreServerCrowdTest, public ::testing::With
 TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
 {
     const LimitCase &c = GetParam();
+    // No peer reaches the head deadline while the test runs: what ends a wait
+    // here is the server's patience or its asking time, never the deadline.
+    // The test's own limits only keep a hung server from holding the suite.
+    constexpr auto Hung = 60s;
     startServer([&](TStoreServerSettings &settings) {
-        settings.HeadDeadline = 30s;
+        settings.HeadDeadline = 10min;
         settings.MaxConnections = c.maxConnections;
         settings.ConnectionsPerAddress = c.perAddress;
     });
@@ -204,20 +209,21 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     std::vector<std::unique_ptr<TRawTlsPeer>> idle;
     for (int i = 0; i < 3; ++i) {
         idle.push_back(std::make_unique<TRawTlsPeer>());
-        ASSERT_TRUE(idle.back()->Connect(port, true, from(i).c_str())) << i;
+        ASSERT_TRUE(idle.back()->Connect(port, true, from(i).c_str(), Hung)) << i;
     }
 
-    // A newcomer that says nothing is told, once it has had its chance, to come back later.
+    // A newcomer that says nothing is told, once it has had its chance (the
+    // patience of its own time, not less), to come back later, while the idle
+    // ones it found keep their places.
     {
         TRawTlsPeer newcomer;
         const auto started = std::chrono::steady_clock::now();
-        ASSERT_TRUE(newcomer.Connect(port, true, from(3).c_str()));
-        const std::string answer = newcomer.ReadUntilClosed(6s);
+        ASSERT_TRUE(newcomer.Connect(port, true, from(3).c_str(), Hung));
+        const std::string answer = newcomer.ReadUntilClosed(Hung);
         const auto took = Since(started);
         EXPECT_TRUE(IsRefusal(answer)) << answer;
         EXPECT_FALSE(newcomer.IsOpen());
         EXPECT_GE(took, 1500ms);
-        EXPECT_LT(took, 4s);
         std::printf("[ figures  ] %s: a silent newcomer answered \"%s\" after %lld ms\n", c.what,
                     StatusLine(answer).c_str(), static_cast<long long>(took.count()));
     }
@@ -225,7 +231,7 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
         EXPECT_TRUE(peer->IsOpen());
 
     // A real request takes the place of the oldest idle connection.
-    EXPECT_EQ(StatusLine(Ask(port, from(4), UsersRequest())), "HTTP/1.1 200 OK");
+    EXPECT_EQ(StatusLine(Ask(port, from(4), UsersRequest(), Hung)), "HTTP/1.1 200 OK");
     EXPECT_FALSE(idle[0]->IsOpen());
     EXPECT_TRUE(idle[1]->IsOpen());
     EXPECT_TRUE(idle[2]->IsOpen());
@@ -239,28 +245,31 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     std::vector<std::unique_ptr<TRawTlsPeer>> working;
     for (int i = 0; i < 3; ++i) {
         working.push_back(std::make_unique<TRawTlsPeer>());
-        ASSERT_TRUE(working.back()->Connect(port, true, from(i).c_str())) << i;
+        ASSERT_TRUE(working.back()->Connect(port, true, from(i).c_str(), Hung)) << i;
         ASSERT_TRUE(working.back()->Send(putRequest(documents[size_t(i)])));
     }
     ASSERT_TRUE(waitForRequests(counted + 3));
     const auto asked = std::chrono::steady_clock::now();
-    const std::string refused = Ask(port, from(5), UsersRequest());
+    const std::string refused = Ask(port, from(5), UsersRequest(), Hung);
     const auto took = Since(asked);
     EXPECT_TRUE(IsRefusal(refused)) << refused;
     EXPECT_GE(took, 900ms);
-    EXPECT_LT(took, 3s);
+    // Told while the work it waited for is still under way (its rows held, no
+    // answer out): it did not wait for a place to come free.
+    for (size_t i = 0; i < working.size(); ++i)
+        EXPECT_TRUE(working[i]->IsOpen()) << i;
     std::printf("[ figures  ] %s: a real request with all at work answered \"%s\" in %lld ms\n", c.what,
                 StatusLine(refused).c_str(), static_cast<long long>(took.count()));
     // So is one whose body is still coming, and the close that follows resets nothing.
     {
         TRawTlsPeer sending;
-        ASSERT_TRUE(sending.Connect(port, true, from(6).c_str()));
+        ASSERT_TRUE(sending.Connect(port, true, from(6).c_str(), Hung));
         sending.Send(putRequest(documents[0], 2 << 20));
-        const std::string answer = sending.ReadUntilClosed(5s);
+        const std::string answer = sending.ReadUntilClosed(Hung);
         EXPECT_TRUE(IsRefusal(answer)) << answer;
         EXPECT_FALSE(sending.WasReset());
     }
-    const std::string other = Ask(port, "127.0.0.10", UsersRequest());
+    const std::string other = Ask(port, "127.0.0.10", UsersRequest(), Hung);
     if (c.othersServed)
         EXPECT_EQ(StatusLine(other), "HTTP/1.1 200 OK") << other;
     else
@@ -269,7 +278,7 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     // The work ends and is answered.
     releaseDocument();
     for (const auto &peer : working)
-        EXPECT_EQ(StatusLine(peer->ReadUntilClosed(5s)), "HTTP/1.1 200 OK");
+        EXPECT_EQ(StatusLine(peer->ReadUntilClosed(Hung)), "HTTP/1.1 200 OK");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scopes, StoreServerLimitTest,

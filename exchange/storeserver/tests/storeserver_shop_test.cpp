@@ -3,9 +3,12 @@
 // that holds TLS sessions and says nothing, or sends its heads late, also more
 // of them than the server has places and coming back as soon as it is let go:
 // the listed handhelds, each resuming its TLS session as its library does, are
-// answered within a second all the same, as a desktop session runs the server
-// (1,024 open files) in a process of its own. HESTOVA_STORE_FULL_STORMS=1 runs
-// 40 handhelds and 500 peers and prints the figures.
+// served all the same, while that crowd holds more sessions than the address's
+// share, as a desktop session runs the server (1,024 open files) in a process
+// of its own. How soon (a listed device within a second) is the benchmark's
+// (BM_StoreServerHandheldAmongACrowd), since a loaded machine stretches it; the
+// tests print the times as figures. HESTOVA_STORE_FULL_STORMS=1 runs 40
+// handhelds and 500 peers.
 #include <testsupport/storeserver/storeserver_crowd.h>
 
 #include <core/data/DataMod.h>
@@ -22,6 +25,9 @@ using namespace std::chrono_literals;
 
 // The shop's address, apart from the other tests' crowds.
 const std::string ShopAddress = LoopbackAddress(900);
+
+// The test's limits only keep a hung server from holding the suite.
+constexpr auto Hung = std::chrono::seconds(60);
 
 } // namespace
 
@@ -44,7 +50,7 @@ class StoreServerShopTest : public ::testing::TestWithParam<ShopCase>
 {
 };
 
-TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreAnsweredWithinASecond)
+TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreServedWhileTheCrowdHoldsItsSessions)
 {
     const ShopCase &c = GetParam();
     const bool full = qEnvironmentVariableIsSet("HESTOVA_STORE_FULL_STORMS");
@@ -63,7 +69,7 @@ TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreAnsweredWithinASec
     std::vector<std::unique_ptr<TResumingClient>> clients;
     for (int h = 0; h < handhelds; ++h) {
         clients.push_back(std::make_unique<TResumingClient>());
-        ASSERT_EQ(StatusLine(clients.back()->Ask(port, ShopAddress, UsersRequest(h + 1), 10s)), "HTTP/1.1 200 OK");
+        ASSERT_EQ(StatusLine(clients.back()->Ask(port, ShopAddress, UsersRequest(h + 1), Hung)), "HTTP/1.1 200 OK");
     }
     std::vector<std::string> crowdAddresses {ShopAddress};
     if (c.elsewhere)
@@ -72,10 +78,15 @@ TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreAnsweredWithinASec
     // The crowd has its sessions and has outlasted the server's patience.
     std::this_thread::sleep_for(2500ms);
     const int asks = full ? 20 : 4;
+    // The address's share of held sessions (the program's setting, which the
+    // child's server reads too).
+    const int share = TStoreServer::ProgramSettings().ConnectionsPerAddress;
     std::mutex mutex;
     int asked = 0;
+    int served = 0;
     int withinASecond = 0;
     int resumed = 0;
+    int fewestHeld = c.peers;
     std::chrono::milliseconds slowest {0};
     std::vector<std::thread> threads;
     for (int h = 0; h < handhelds; ++h)
@@ -84,15 +95,19 @@ TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreAnsweredWithinASec
             TResumingClient &client = *clients[static_cast<size_t>(h)];
             for (int i = 0; i < asks; ++i) {
                 const auto began = std::chrono::steady_clock::now();
-                const bool served
-                    = StatusLine(client.Ask(port, ShopAddress, UsersRequest(h + 1), 10s)) == "HTTP/1.1 200 OK";
+                const bool ok
+                    = StatusLine(client.Ask(port, ShopAddress, UsersRequest(h + 1), Hung)) == "HTTP/1.1 200 OK";
+                // The crowd's sessions as the answer comes.
+                const int held = crowd.Sessions();
                 const auto took
                     = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
                 {
                     const std::lock_guard lock(mutex);
                     ++asked;
-                    withinASecond += served && took < 1s;
-                    resumed += client.Resumed();
+                    served += ok;
+                    withinASecond += ok && took < 1s;
+                    resumed += ok && client.Resumed();
+                    fewestHeld = std::min(fewestHeld, held);
                     slowest = std::max(slowest, took);
                 }
                 std::this_thread::sleep_for(250ms);
@@ -104,15 +119,23 @@ TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreAnsweredWithinASec
     program.closeWriteChannel();
     const bool ended = program.waitForFinished(30000);
     output += program.readAll();
-    std::printf("[ figures  ] at 1,024 open files (budget %d), %d peers %s%s%s (%s): the handhelds %d of "
-                "%d within 1 s (%d resumed their sessions), the slowest in %lld ms; %d connections of the crowd, %d "
-                "handshakes, %d let go\n",
+    std::printf("[ figures  ] at 1,024 open files (budget %d), %d peers %s%s%s (%s): the handhelds served %d of "
+                "%d (%d resumed their sessions, %d within 1 s), the slowest in %lld ms, the crowd holding %d sessions "
+                "at least as they were answered; %d connections of the crowd, %d handshakes, %d let go\n",
                 budget, c.peers, c.elsewhere ? "from four other addresses" : "on the shop's address",
                 c.keepAlive ? " keeping their connections alive" : "",
-                c.comeBack ? ", coming back at once when let go," : ", not coming back when let go,", c.name,
-                withinASecond, asked, resumed, static_cast<long long>(slowest.count()), crowd.Connections(),
-                crowd.Handshakes(), crowd.LetGo());
-    EXPECT_EQ(withinASecond, asked);
+                c.comeBack ? ", coming back at once when let go," : ", not coming back when let go,", c.name, served,
+                asked, resumed, withinASecond, static_cast<long long>(slowest.count()), fewestHeld,
+                crowd.Connections(), crowd.Handshakes(), crowd.LetGo());
+    // Every request served over the session it resumed: known by who it is.
+    EXPECT_EQ(served, asked);
+    EXPECT_EQ(resumed, asked);
+    // Served while the crowd on its address held more sessions than the
+    // address's share: its place was kept by who it is, not by where it comes
+    // from, and it did not wait for the crowd to go.
+    if (c.comeBack && !c.elsewhere) {
+        EXPECT_GT(fewestHeld, share);
+    }
     ASSERT_TRUE(ended) << output.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
 }
