@@ -437,8 +437,10 @@ public:
     // process has none left; -1 while that connection uses it.
     int Spare = -1;
     bool SpareInUse = false;
-    // Sessions that gave their places up and are being answered 503, outside the budget.
+    // Sessions that gave their places up and are being answered 503, outside the budget;
+    // of them, those finishing their handshakes first (at most half of them).
     int Leaving = 0;
+    int LeavingInHandshake = 0;
     // Bodies being read, at most so many at once, and those waiting their turn.
     int BodiesRead = 0;
     int BodiesAtOnce = 2;
@@ -510,6 +512,7 @@ public:
     {
         if (m_leaving)
             --m_server.Leaving;
+        endShakingOut();
         bodyEnded();
         leave();
         m_server.Sessions.erase(m_at);
@@ -547,11 +550,29 @@ public:
     // It gives its place up for another: a session whose TLS is up and whose
     // head has not come is told 503 with Retry-After on its way out (its peer,
     // slow but maybe a client, reads that rather than a reset when it sends its
-    // request), as long as few are being told at once; any other ends at once.
+    // request), as long as few are being told at once; so is one whose handshake
+    // is under way, once its peer has finished it (a client its busy machine
+    // held back in the handshake, here for a second and more, would otherwise
+    // lose its connection with nothing to read), within its patience and as long
+    // as fewer than half of those being told are still in their handshakes, so
+    // that peers stalling their handshakes never take the places of sessions
+    // that are through theirs. Any other ends at once.
     void GiveWay()
     {
         if (m_closed)
             return;
+        const bool shaking = m_tls && !m_tlsUp;
+        if (shaking && m_server.Leaving < m_server.Room.Gate / 2
+            && m_server.LeavingInHandshake < std::max(m_server.Room.Gate / 4, 1)) {
+            leave();
+            m_leaving = true;
+            ++m_server.Leaving;
+            m_shakingOut = true;
+            ++m_server.LeavingInHandshake;
+            // Outside the rooms it has what is left of its patience to finish the handshake.
+            armDeadline();
+            return;
+        }
         if (!m_tlsUp || m_headArrived || m_writing || m_answered || m_server.Leaving >= m_server.Room.Gate / 2) {
             Close();
             return;
@@ -568,6 +589,7 @@ public:
         if (m_closed)
             return;
         m_closed = true;
+        endShakingOut();
         bodyEnded();
         leave();
         m_deadline.cancel();
@@ -599,6 +621,15 @@ private:
         beast::error_code ignored;
         lowest().socket().close(ignored);
         m_server.SpareBack();
+    }
+
+    // It gave its place up in its handshake, and the handshake has ended (or the connection).
+    void endShakingOut()
+    {
+        if (!m_shakingOut)
+            return;
+        m_shakingOut = false;
+        --m_server.LeavingInHandshake;
     }
 
     // Gives up its place (once), which may let a parked connection or the listener go on.
@@ -744,6 +775,12 @@ private:
             return;
         }
         m_tlsUp = true;
+        if (m_shakingOut) {
+            // It gave its place up meanwhile: told so, now that it can read it.
+            endShakingOut();
+            refuse();
+            return;
+        }
         m_parser.emplace();
         m_parser->header_limit(HeaderLimit);
         // The body's size is judged after the admission, which answers first.
@@ -1096,8 +1133,9 @@ private:
     // The close waits for the head's read to end.
     bool m_lingerDue = false;
     bool m_left = false;
-    // It gave its place up and is being told so.
+    // It gave its place up and is being told so; still in its handshake.
     bool m_leaving = false;
+    bool m_shakingOut = false;
     bool m_closed = false;
 };
 

@@ -108,13 +108,29 @@ bool TRawTlsPeer::shakeHands()
     return result == 1;
 }
 
-bool TRawTlsPeer::Handshake(std::chrono::milliseconds limit)
+bool TRawTlsPeer::Greet()
 {
     if (m_socket < 0 || m_ssl)
         return false;
+    prepareTls();
+    // The greeting goes out; the server's answer is not waited for.
+    const int flags = ::fcntl(m_socket, F_GETFL);
+    ::fcntl(m_socket, F_SETFL, flags | O_NONBLOCK);
+    const int result = SSL_connect(m_ssl);
+    const bool sent = result < 0 && SSL_get_error(m_ssl, result) == SSL_ERROR_WANT_READ;
+    ERR_clear_error();
+    ::fcntl(m_socket, F_SETFL, flags);
+    return sent;
+}
+
+bool TRawTlsPeer::Handshake(std::chrono::milliseconds limit)
+{
+    if (m_socket < 0)
+        return false;
     timeval bound { static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>(limit.count() % 1000 * 1000) };
     ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
-    prepareTls();
+    if (!m_ssl)
+        prepareTls();
     const bool shaken = shakeHands();
     const timeval none {};
     ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &none, sizeof none);
@@ -676,8 +692,9 @@ std::string TStormAnswers::Text() const
     for (const auto &[status, count] : Statuses)
         text += std::to_string(count) + " answered " + std::to_string(status) + ", ";
     return text + std::to_string(WithoutRetryAfter) + " 503 without Retry-After, " + std::to_string(Resets)
-        + " reset, " + std::to_string(CutWhileSilent) + " cut off while held back silent, " + std::to_string(Unanswered) + " closed without an answer, " + std::to_string(TimedOut)
-        + " out of time";
+        + " reset, " + std::to_string(CutWhileSilent) + " cut off while held back silent, "
+        + std::to_string(ClosedInHandshake) + " closed in the handshake after its greeting, " + std::to_string(Unanswered)
+        + " closed without an answer, " + std::to_string(TimedOut) + " out of time";
 }
 
 namespace {
@@ -744,6 +761,8 @@ void Count(TStormAnswers &answers, const StormAttempt &attempt)
         ++answers.Statuses[attempt.Status];
     else if (attempt.TimedOut)
         ++answers.TimedOut;
+    else if (!attempt.Reset && !attempt.Connected)
+        ++answers.ClosedInHandshake;
     else if (!attempt.Reset)
         ++answers.Unanswered;
 }

@@ -37,7 +37,12 @@ public:
     // limit, which also bounds each write later.
     bool Connect(int port, bool handshake = true, const char *from = "127.0.0.1",
                  std::chrono::milliseconds limit = std::chrono::seconds(3));
-    // The TLS handshake of a peer connected without it; false as for Connect.
+    // Of a peer connected without its handshake: sends its greeting (the first
+    // TLS record) and reads nothing, as a client held back in its handshake;
+    // false when it could not.
+    bool Greet();
+    // The TLS handshake of a peer connected without it, or the rest of it after
+    // its greeting; false as for Connect.
     bool Handshake(std::chrono::milliseconds limit = std::chrono::seconds(3));
     bool Send(const std::string &bytes);
     // What the server sends until it closes the connection or the limit passes.
@@ -279,6 +284,8 @@ struct TStormAnswers
     int WithoutRetryAfter = 0;
     int Resets = 0;
     int CutWhileSilent = 0;
+    // Closed (not reset) before its handshake was through, its greeting sent in time.
+    int ClosedInHandshake = 0;
     int Unanswered = 0;
     int TimedOut = 0;
     std::string Text() const;

@@ -472,6 +472,7 @@ TEST_P(StoreServerStormTest, EveryRequestIsAnsweredAndThoseToldToWaitAreServed)
                 c.what, !c.bodies ? "" : full ? " of 1 MiB" : " of 64 KiB", budget, storm.First.Text().c_str(),
                 storm.All.Text().c_str(), storm.Served, c.clients, static_cast<long long>(storm.Took.count()));
     EXPECT_EQ(storm.All.Resets, 0);
+    EXPECT_EQ(storm.All.ClosedInHandshake, 0);
     EXPECT_EQ(storm.All.Unanswered, 0);
     EXPECT_EQ(storm.All.TimedOut, 0);
     EXPECT_EQ(storm.All.WithoutRetryAfter, 0);

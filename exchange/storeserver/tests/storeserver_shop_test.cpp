@@ -16,6 +16,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <mutex>
 
@@ -224,4 +225,40 @@ TEST_F(StoreServerTest, ASessionThatGivesWayIsAnswered503)
         refused += IsRefusal(answer);
     }
     EXPECT_GE(refused, 1);
+}
+
+// A session that gives its place up while its handshake is under way (a client
+// its busy machine held back after its greeting, here for a second and more,
+// while a listed handheld of the shop wants the place) finishes its handshake
+// and reads 503 with Retry-After when it sends its request, rather than losing
+// its connection with nothing to read; the others are served.
+TEST_F(StoreServerTest, ASessionThatGivesWayInItsHandshakeIsAnswered503)
+{
+    listDevice(QStringLiteral("HH-1"));
+    startServer([](TStoreServerSettings &settings) { settings.MaxConnections = 8; });
+    const int port = server->Port();
+    TResumingClient handheld;
+    ASSERT_EQ(StatusLine(handheld.Ask(port, ShopAddress, UsersRequest(), Hung)), "HTTP/1.1 200 OK");
+    // Every held session is the shop's, each of a client held back in its handshake.
+    std::vector<std::unique_ptr<TRawTlsPeer>> heldBack;
+    for (int i = 0; i < 8; ++i) {
+        heldBack.push_back(std::make_unique<TRawTlsPeer>());
+        ASSERT_TRUE(heldBack.back()->Connect(port, false, ShopAddress.c_str(), Hung)) << i;
+        ASSERT_TRUE(heldBack.back()->Greet()) << i;
+    }
+    std::this_thread::sleep_for(1200ms);
+    // The listed handheld takes the place of one of them.
+    ASSERT_EQ(StatusLine(handheld.Ask(port, ShopAddress, UsersRequest(), Hung)), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(handheld.Resumed());
+    std::map<std::string, int> outcomes;
+    for (const auto &peer : heldBack)
+        ++outcomes[HandshakeAndAsk(*peer)];
+    std::string text;
+    for (const auto &[outcome, count] : outcomes)
+        text += std::to_string(count) + " " + outcome + ", ";
+    EXPECT_GE(outcomes["503 with Retry-After"], 1) << text;
+    std::map<std::string, int> cut = outcomes;
+    cut.erase("200");
+    cut.erase("503 with Retry-After");
+    EXPECT_TRUE(cut.empty()) << text;
 }
