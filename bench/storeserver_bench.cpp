@@ -8,11 +8,20 @@
 // benchmarks of one attachment, of one item statement on an attachment already
 // used, and of an attachment with its first item statement. The site holds 1,000
 // items (HESTOVA_BENCH_ITEMS), which the requests ask for in a spread order.
+//
+// A listed handheld among a crowd (BM_StoreServerHandheldAmongACrowd): how long
+// its requests take while idle, slow, stalling or churning peers hold the
+// server's places, against the same requests to the same server with no crowd
+// in the same run ("ratio" = with the crowd / without). Target: every request
+// within a second ("within_1s" of "asked"), where the server's tests check the
+// order of things (the handheld is served while the crowd holds its places).
 #include "benchdatabase.h"
 #include "benchsize.h"
 
 #include <exchange/storeserver/StoreDatabase.h>
 #include <exchange/storeserver/StoreServer.h>
+
+#include <testsupport/storeserver/storeserver_peers.h>
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
@@ -27,8 +36,11 @@
 #include <curl/curl.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -256,6 +268,159 @@ void BM_StoreServerAttachmentAndItemStatement(benchmark::State &state)
     ShowSize(state, "items", kItems);
 }
 BENCHMARK(BM_StoreServerAttachmentAndItemStatement)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// What a handheld's asks took: the mean, the slowest, how many were answered
+// 200 and how many of those within a second.
+struct HandheldAsks
+{
+    double MeanMs = 0;
+    double SlowestMs = 0;
+    int Served = 0;
+    int WithinASecond = 0;
+};
+
+// The handheld asks count times a tenth of a second apart, from its thread,
+// while this thread serves the server's main-thread calls.
+HandheldAsks AskAsAHandheld(const std::function<bool()> &askOnce, int count)
+{
+    HandheldAsks asks;
+    std::atomic<bool> done{false};
+    std::thread asking([&] {
+        double total = 0;
+        for (int i = 0; i < count; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const bool served = askOnce();
+            const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            total += ms;
+            asks.SlowestMs = std::max(asks.SlowestMs, ms);
+            asks.Served += served;
+            asks.WithinASecond += served && ms < 1000;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        asks.MeanMs = total / count;
+        done = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    asking.join();
+    return asks;
+}
+
+// Serves the server's main-thread calls for a while (a crowd settles in).
+void ServeFor(std::chrono::milliseconds time)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < time.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+enum CrowdKind { IdleAndSlow, Stalling, HeadsLate, Churning, DrippingGreetings };
+
+// A listed handheld's requests among a crowd, against the same requests with no
+// crowd: 1,000 idle and slow peers (500 silent before TLS, 250 silent after it,
+// 250 sending a head a byte every 2 s) within a budget of 2,000, a real request
+// on a new connection; 100 peers on the shop's address stalling after their
+// handshakes, or sending their heads 1.9 s late, and coming back as soon as they
+// are let go, the handheld resuming its TLS session; 300 such stalling peers
+// against 24 places, churning; 512 peers from 4 addresses dripping their
+// greetings a byte every 90 ms and reconnecting as soon as they are let go,
+// against 320 held sessions, a real request on a new connection.
+void BM_StoreServerHandheldAmongACrowd(benchmark::State &state)
+{
+    const auto kind = static_cast<CrowdKind>(state.range(0));
+    constexpr int Asks = 20;
+    if (!AllowDescriptors(8192)) {
+        state.SkipWithError("this machine lets a process open fewer than 8,192 files");
+        return;
+    }
+    ServerSite site;
+    TStoreServerSettings settings = TStoreServer::ProgramSettings();
+    settings.Host = QStringLiteral("127.0.0.1");
+    settings.Port = 0;
+    settings.CertificateFile = site.pemFile;
+    if (kind == IdleAndSlow) {
+        settings.HeadDeadline = std::chrono::seconds(30);
+        settings.Workers = 4;
+        settings.MaxConnections = 2000;
+    } else if (kind == Churning) {
+        settings.MaxConnections = 8;
+    } else {
+        settings.MaxConnections = 320;
+    }
+    TStoreServer server(settings);
+    server.StartServer();
+    const int port = server.Port();
+    const std::string shop = LoopbackAddress(900);
+    const std::string request = StoreRequestHead("GET", "items?barcode=B1", StoreCredentialsLine());
+    TResumingClient handheld;
+    const auto askOnce = [&] {
+        if (kind == IdleAndSlow || kind == DrippingGreetings)
+            return StatusLine(Ask(port, "127.0.0.1", request, std::chrono::seconds(30))) == "HTTP/1.1 200 OK";
+        return StatusLine(handheld.Ask(port, shop, request, std::chrono::seconds(30))) == "HTTP/1.1 200 OK";
+    };
+    // Served once: its address is a shop's and its session is known.
+    AskAsAHandheld(askOnce, 1);
+    HandheldAsks bare;
+    HandheldAsks crowded;
+    for (auto _ : state) {
+        bare = AskAsAHandheld(askOnce, Asks);
+        std::optional<TPeerCrowd> silent;
+        std::optional<TPeerCrowd> quiet;
+        std::unique_ptr<TDrippingPeers> dripping;
+        std::unique_ptr<TSessionCrowd> crowd;
+        std::unique_ptr<TGreetingCrowd> greetings;
+        if (kind == DrippingGreetings) {
+            greetings = std::make_unique<TGreetingCrowd>(
+                port, 512,
+                std::vector<std::string> {LoopbackAddress(400), LoopbackAddress(401), LoopbackAddress(402),
+                                          LoopbackAddress(403)},
+                std::chrono::milliseconds(90));
+        } else if (kind == IdleAndSlow) {
+            silent = ConnectCrowd(port, 500, false, 0, 10);
+            quiet = ConnectCrowd(port, 250, true, 50, 10);
+            dripping = std::make_unique<TDrippingPeers>(ConnectCrowd(port, 250, true, 75, 10).Peers,
+                                                        std::chrono::seconds(2));
+        } else {
+            const std::optional<std::chrono::milliseconds> headAfter
+                = kind == HeadsLate ? std::optional(std::chrono::milliseconds(1900)) : std::nullopt;
+            crowd = std::make_unique<TSessionCrowd>(port, kind == Churning ? 300 : 100,
+                                                    std::vector<std::string> {shop}, headAfter);
+        }
+        // The crowd has its places and has outlasted the server's patience.
+        ServeFor(std::chrono::milliseconds(2500));
+        crowded = AskAsAHandheld(askOnce, Asks);
+        state.SetIterationTime(crowded.MeanMs / 1e3);
+        if (crowd)
+            crowd->Stop();
+        if (greetings)
+            greetings->Stop();
+        if (dripping)
+            dripping->Stop();
+    }
+    server.StopServer();
+    state.counters["ms"] = crowded.MeanMs;
+    state.counters["raw_ms"] = bare.MeanMs;
+    state.counters["ratio"] = crowded.MeanMs / bare.MeanMs;
+    state.counters["slowest_ms"] = crowded.SlowestMs;
+    state.counters["raw_slowest_ms"] = bare.SlowestMs;
+    state.counters["asked"] = Asks;
+    state.counters["served"] = crowded.Served;
+    state.counters["within_1s"] = crowded.WithinASecond;
+    state.counters["raw_within_1s"] = bare.WithinASecond;
+}
+BENCHMARK(BM_StoreServerHandheldAmongACrowd)
+    ->ArgName("crowd")
+    ->Arg(IdleAndSlow)
+    ->Arg(Stalling)
+    ->Arg(HeadsLate)
+    ->Arg(Churning)
+    ->Arg(DrippingGreetings)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace
 

@@ -20,6 +20,10 @@
 struct ssl_ctx_st;
 struct ssl_st;
 
+// A test's limit on a wait for the server that only keeps a hung server from
+// holding the suite: how soon the server answers is the benchmark's.
+constexpr std::chrono::seconds HungServer {60};
+
 // A peer of the store server that writes exactly what the test gives it over a
 // socket of its own: a silent, slow or lying client. The server's certificate is
 // not checked.

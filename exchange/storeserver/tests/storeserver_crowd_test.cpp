@@ -195,8 +195,6 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     const LimitCase &c = GetParam();
     // No peer reaches the head deadline while the test runs: what ends a wait
     // here is the server's patience or its asking time, never the deadline.
-    // The test's own limits only keep a hung server from holding the suite.
-    constexpr auto Hung = 60s;
     startServer([&](TStoreServerSettings &settings) {
         settings.HeadDeadline = 10min;
         settings.MaxConnections = c.maxConnections;
@@ -209,7 +207,7 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     std::vector<std::unique_ptr<TRawTlsPeer>> idle;
     for (int i = 0; i < 3; ++i) {
         idle.push_back(std::make_unique<TRawTlsPeer>());
-        ASSERT_TRUE(idle.back()->Connect(port, true, from(i).c_str(), Hung)) << i;
+        ASSERT_TRUE(idle.back()->Connect(port, true, from(i).c_str(), HungServer)) << i;
     }
 
     // A newcomer that says nothing is told, once it has had its chance (the
@@ -218,8 +216,8 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     {
         TRawTlsPeer newcomer;
         const auto started = std::chrono::steady_clock::now();
-        ASSERT_TRUE(newcomer.Connect(port, true, from(3).c_str(), Hung));
-        const std::string answer = newcomer.ReadUntilClosed(Hung);
+        ASSERT_TRUE(newcomer.Connect(port, true, from(3).c_str(), HungServer));
+        const std::string answer = newcomer.ReadUntilClosed(HungServer);
         const auto took = Since(started);
         EXPECT_TRUE(IsRefusal(answer)) << answer;
         EXPECT_FALSE(newcomer.IsOpen());
@@ -231,7 +229,7 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
         EXPECT_TRUE(peer->IsOpen());
 
     // A real request takes the place of the oldest idle connection.
-    EXPECT_EQ(StatusLine(Ask(port, from(4), UsersRequest(), Hung)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(StatusLine(Ask(port, from(4), UsersRequest(), HungServer)), "HTTP/1.1 200 OK");
     EXPECT_FALSE(idle[0]->IsOpen());
     EXPECT_TRUE(idle[1]->IsOpen());
     EXPECT_TRUE(idle[2]->IsOpen());
@@ -245,12 +243,12 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     std::vector<std::unique_ptr<TRawTlsPeer>> working;
     for (int i = 0; i < 3; ++i) {
         working.push_back(std::make_unique<TRawTlsPeer>());
-        ASSERT_TRUE(working.back()->Connect(port, true, from(i).c_str(), Hung)) << i;
+        ASSERT_TRUE(working.back()->Connect(port, true, from(i).c_str(), HungServer)) << i;
         ASSERT_TRUE(working.back()->Send(putRequest(documents[size_t(i)])));
     }
     ASSERT_TRUE(waitForRequests(counted + 3));
     const auto asked = std::chrono::steady_clock::now();
-    const std::string refused = Ask(port, from(5), UsersRequest(), Hung);
+    const std::string refused = Ask(port, from(5), UsersRequest(), HungServer);
     const auto took = Since(asked);
     EXPECT_TRUE(IsRefusal(refused)) << refused;
     EXPECT_GE(took, 900ms);
@@ -263,13 +261,13 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     // So is one whose body is still coming, and the close that follows resets nothing.
     {
         TRawTlsPeer sending;
-        ASSERT_TRUE(sending.Connect(port, true, from(6).c_str(), Hung));
+        ASSERT_TRUE(sending.Connect(port, true, from(6).c_str(), HungServer));
         sending.Send(putRequest(documents[0], 2 << 20));
-        const std::string answer = sending.ReadUntilClosed(Hung);
+        const std::string answer = sending.ReadUntilClosed(HungServer);
         EXPECT_TRUE(IsRefusal(answer)) << answer;
         EXPECT_FALSE(sending.WasReset());
     }
-    const std::string other = Ask(port, "127.0.0.10", UsersRequest(), Hung);
+    const std::string other = Ask(port, "127.0.0.10", UsersRequest(), HungServer);
     if (c.othersServed)
         EXPECT_EQ(StatusLine(other), "HTTP/1.1 200 OK") << other;
     else
@@ -278,7 +276,7 @@ TEST_P(StoreServerLimitTest, ARealRequestTakesAnIdlePlaceOrIsAnswered503)
     // The work ends and is answered.
     releaseDocument();
     for (const auto &peer : working)
-        EXPECT_EQ(StatusLine(peer->ReadUntilClosed(Hung)), "HTTP/1.1 200 OK");
+        EXPECT_EQ(StatusLine(peer->ReadUntilClosed(HungServer)), "HTTP/1.1 200 OK");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scopes, StoreServerLimitTest,

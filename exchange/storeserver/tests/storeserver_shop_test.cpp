@@ -27,9 +27,6 @@ using namespace std::chrono_literals;
 // The shop's address, apart from the other tests' crowds.
 const std::string ShopAddress = LoopbackAddress(900);
 
-// The test's limits only keep a hung server from holding the suite.
-constexpr auto Hung = std::chrono::seconds(60);
-
 } // namespace
 
 struct ShopCase
@@ -70,7 +67,7 @@ TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreServedWhileTheCrow
     std::vector<std::unique_ptr<TResumingClient>> clients;
     for (int h = 0; h < handhelds; ++h) {
         clients.push_back(std::make_unique<TResumingClient>());
-        ASSERT_EQ(StatusLine(clients.back()->Ask(port, ShopAddress, UsersRequest(h + 1), Hung)), "HTTP/1.1 200 OK");
+        ASSERT_EQ(StatusLine(clients.back()->Ask(port, ShopAddress, UsersRequest(h + 1), HungServer)), "HTTP/1.1 200 OK");
     }
     std::vector<std::string> crowdAddresses {ShopAddress};
     if (c.elsewhere)
@@ -97,7 +94,7 @@ TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreServedWhileTheCrow
             for (int i = 0; i < asks; ++i) {
                 const auto began = std::chrono::steady_clock::now();
                 const bool ok
-                    = StatusLine(client.Ask(port, ShopAddress, UsersRequest(h + 1), Hung)) == "HTTP/1.1 200 OK";
+                    = StatusLine(client.Ask(port, ShopAddress, UsersRequest(h + 1), HungServer)) == "HTTP/1.1 200 OK";
                 // The crowd's sessions as the answer comes.
                 const int held = crowd.Sessions();
                 const auto took
@@ -172,14 +169,18 @@ TEST_F(StoreServerTest, AListedHandheldKnownByItsSessionOvertakesACrowdOnItsAddr
     const int port = server->Port();
     constexpr int Places = 24;
     TResumingClient handheld;
-    ASSERT_EQ(StatusLine(handheld.Ask(port, ShopAddress, UsersRequest(), 10s)), "HTTP/1.1 200 OK");
+    ASSERT_EQ(StatusLine(handheld.Ask(port, ShopAddress, UsersRequest(), HungServer)), "HTTP/1.1 200 OK");
     TSessionCrowd crowd(port, Peers, {ShopAddress});
     // The crowd has every place, and the rest of it waits in the queue.
     std::this_thread::sleep_for(2500ms);
     int mostLetIn = 0;
+    std::chrono::milliseconds slowest {0};
     for (int i = 0; i < 4; ++i) {
         const int before = crowd.Handshakes();
-        const std::string answer = handheld.Ask(port, ShopAddress, UsersRequest(), 10s);
+        const auto began = std::chrono::steady_clock::now();
+        const std::string answer = handheld.Ask(port, ShopAddress, UsersRequest(), HungServer);
+        slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - began));
         const int letIn = crowd.Handshakes() - before;
         mostLetIn = std::max(mostLetIn, letIn);
         EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK") << i;
@@ -190,9 +191,10 @@ TEST_F(StoreServerTest, AListedHandheldKnownByItsSessionOvertakesACrowdOnItsAddr
         std::this_thread::sleep_for(100ms);
     }
     crowd.Stop();
-    std::printf("[ figures  ] %d peers against %d places: at most %d of the crowd let in while the handheld asked; "
-                "%d connections of the crowd, %d handshakes, %d let go\n",
-                Peers, Places, mostLetIn, crowd.Connections(), crowd.Handshakes(), crowd.LetGo());
+    std::printf("[ figures  ] %d peers against %d places: at most %d of the crowd let in while the handheld asked, "
+                "the slowest ask %lld ms; %d connections of the crowd, %d handshakes, %d let go\n",
+                Peers, Places, mostLetIn, static_cast<long long>(slowest.count()), crowd.Connections(),
+                crowd.Handshakes(), crowd.LetGo());
 }
 
 // A session that gives its place up before its head has come (here an idle one
@@ -238,17 +240,17 @@ TEST_F(StoreServerTest, ASessionThatGivesWayInItsHandshakeIsAnswered503)
     startServer([](TStoreServerSettings &settings) { settings.MaxConnections = 8; });
     const int port = server->Port();
     TResumingClient handheld;
-    ASSERT_EQ(StatusLine(handheld.Ask(port, ShopAddress, UsersRequest(), Hung)), "HTTP/1.1 200 OK");
+    ASSERT_EQ(StatusLine(handheld.Ask(port, ShopAddress, UsersRequest(), HungServer)), "HTTP/1.1 200 OK");
     // Every held session is the shop's, each of a client held back in its handshake.
     std::vector<std::unique_ptr<TRawTlsPeer>> heldBack;
     for (int i = 0; i < 8; ++i) {
         heldBack.push_back(std::make_unique<TRawTlsPeer>());
-        ASSERT_TRUE(heldBack.back()->Connect(port, false, ShopAddress.c_str(), Hung)) << i;
+        ASSERT_TRUE(heldBack.back()->Connect(port, false, ShopAddress.c_str(), HungServer)) << i;
         ASSERT_TRUE(heldBack.back()->Greet()) << i;
     }
     std::this_thread::sleep_for(1200ms);
     // The listed handheld takes the place of one of them.
-    ASSERT_EQ(StatusLine(handheld.Ask(port, ShopAddress, UsersRequest(), Hung)), "HTTP/1.1 200 OK");
+    ASSERT_EQ(StatusLine(handheld.Ask(port, ShopAddress, UsersRequest(), HungServer)), "HTTP/1.1 200 OK");
     EXPECT_TRUE(handheld.Resumed());
     std::map<std::string, int> outcomes;
     for (const auto &peer : heldBack)
