@@ -4,7 +4,7 @@
 #include <exchange/storeserver/StoreServer.h>
 #include <exchange/storeserver/StoreServerWindow.h>
 
-#include <testsupport/storeserver/storeserver_peers.h>
+#include <testsupport/storeserver/storeserver_rawpeer.h>
 
 #include <testsupport/datamodfixture.h>
 

@@ -113,14 +113,21 @@ bool TRawTlsPeer::Greet()
     if (m_socket < 0 || m_ssl)
         return false;
     prepareTls();
-    // The greeting goes out; the server's answer is not waited for.
-    const int flags = ::fcntl(m_socket, F_GETFL);
-    ::fcntl(m_socket, F_SETFL, flags | O_NONBLOCK);
+    // The greeting is written aside with nothing to read, so that the handshake
+    // stops there whatever the server does meanwhile, and then sent; the rest of
+    // the handshake reads the server's answer from the socket.
+    BIO *in = BIO_new(BIO_s_mem());
+    BIO *out = BIO_new(BIO_s_mem());
+    BIO_set_mem_eof_return(in, -1);
+    SSL_set_bio(m_ssl, in, out);
     const int result = SSL_connect(m_ssl);
-    const bool sent = result < 0 && SSL_get_error(m_ssl, result) == SSL_ERROR_WANT_READ;
+    const bool written = result < 0 && SSL_get_error(m_ssl, result) == SSL_ERROR_WANT_READ;
+    std::string greeting(static_cast<size_t>(BIO_ctrl_pending(out)), '\0');
+    BIO_read(out, greeting.data(), static_cast<int>(greeting.size()));
     ERR_clear_error();
-    ::fcntl(m_socket, F_SETFL, flags);
-    return sent;
+    SSL_set_fd(m_ssl, m_socket);
+    return written && !greeting.empty()
+        && ::send(m_socket, greeting.data(), greeting.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(greeting.size());
 }
 
 bool TRawTlsPeer::Handshake(std::chrono::milliseconds limit)
