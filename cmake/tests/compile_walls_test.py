@@ -63,6 +63,42 @@ WALLS = [
        r"'TDocTotals TDocumentLines::m_totals' is private within this context"),
       ("a step's guard of the lines set", "    form.Lines().m_guards.Totals = true;",
        r"'TDocumentLines::TGuards TDocumentLines::m_guards' is private within this context")]),
+    # A part of the entry form holds only the face it asks of the form; the form alone hands itself out
+    # as that face.
+    ("a part of the document entry form over its face",
+     "#include <documents/forms/DocumentForm.h>\n",
+     "TDocumentLinesFace &lines, TDocumentPaymentsFace &payments, TDocumentForm &form",
+     "    const bool follow = lines.LinesFollowPrices() && !lines.RecalculationSuspended();\n"
+     "    lines.RecalcTotals(follow ? 1 : 0, lines.Series().CascadeDiscount);\n"
+     "    lines.ForgetPaymentAnalysis();\n"
+     "    TDataSet &header = lines.Header();\n"
+     "    (void)header;\n"
+     "    if (payments.Totals().Gross > payments.AccountBalance() && !payments.PaymentDialogSkipped())\n"
+     "        payments.OpenPaymentDialog();\n"
+     "    payments.QueueStep([&payments] { payments.OpenCardDialog(); });\n"
+     "    (void)form.Lines().Totals();\n",
+     [("the lines reach the form's payments", "    lines.Payments().SetPaymentsAnalysed(false);",
+       r"'class TDocumentLinesFace' has no member named 'Payments'"),
+      ("the lines reach the form's header dataset by its field", "    (void)lines.DocumentFDS;",
+       r"'class TDocumentLinesFace' has no member named 'DocumentFDS'"),
+      ("the lines write the form's suspended mark", "    lines.SetRecalculationSuspended(true);",
+       r"'class TDocumentLinesFace' has no member named 'SetRecalculationSuspended'"),
+      ("the payments reach the form's lines", "    (void)payments.LinesDataSet();",
+       r"'class TDocumentPaymentsFace' has no member named 'LinesDataSet'"),
+      ("the payments replace the form's dialogs", "    (void)payments.Dialogs();",
+       r"'class TDocumentPaymentsFace' has no member named 'Dialogs'"),
+      ("the payments run the form's recalculation", "    payments.RecalcTotals(1, true);",
+       r"'class TDocumentPaymentsFace' has no member named 'RecalcTotals'"),
+      ("a face taken back as the whole form", "    (void)static_cast<TDocumentForm &>(payments).Lines();",
+       r"'TDocumentPaymentsFace' is an inaccessible base of 'TDocumentForm'"),
+      ("the whole form handed to a part from outside", "    TDocumentLines other(form, [] {});",
+       r"'TDocumentLinesFace' is an inaccessible base of 'TDocumentForm'"),
+      ("a face's call made on the form from outside", "    form.OpenCardDialog();",
+       r"'virtual void TDocumentForm::OpenCardDialog\(\)' is private within this context"),
+      ("a face copied to outlive the form", "    TDocumentLinesFace copy = lines;",
+       r"cannot (allocate an object of|declare variable 'copy' to be of) abstract type 'TDocumentLinesFace'"),
+      ("a face deleted through its own pointer", "    delete &payments;",
+       r"'(constexpr )?TDocumentPaymentsFace::~TDocumentPaymentsFace\(\)' is protected within this context")]),
     ("a per-model window of the station set-up form",
      "#include <devices/station/Cash2Form.h>\n#include <devices/station/StationPages.h>\n#include <QComboBox>\n",
      "T_Cash2Form &form, TStationPage *page",
