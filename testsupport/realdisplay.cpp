@@ -4,6 +4,7 @@
 
 #include <core/ui/MdiCloseButton.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QExposeEvent>
@@ -15,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QHash>
+#include <QSet>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
@@ -25,8 +27,11 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XI2proto.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xcb/xproto.h>
 
 #include <iostream>
 
@@ -184,28 +189,56 @@ void Press(Display *x, KeyCode code, bool down)
 // takes them through one queue in that order, so the exposure reaches this window only once the
 // key or click before it has been delivered (a box it opened is then up, a key it dropped
 // dropped); the event it then posts itself, of low priority, comes once the work queued before
-// it is done. It also hears the close the window manager sends the program for Alt+F4.
-class TInputMark final : public QWindow
+// it is done. A mouse button is the exception: the window manager holds the pointer on a press
+// over a window (openbox's click to focus and raise) and hands the press and the release on to
+// the program only when it gets round to it, so the exposure could overtake them, and a key
+// typed next reach the program before the click it follows. A button's mark therefore goes only
+// once the program has read that button from its connection (seen among its native events).
+// It also hears the close the window manager sends the program for Alt+F4.
+class TInputMark final : public QWindow, public QAbstractNativeEventFilter
 {
 public:
-    TInputMark() { create(); }
+    TInputMark()
+    {
+        create();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~TInputMark() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(TInputMark)
 
     // Sends the next mark after what the test's connection gave so far.
     void Send(Display *x)
     {
         m_sent = m_sent % 30000 + 1;
-        XEvent event {};
-        event.xexpose.type = XExpose;
-        event.xexpose.window = ::Window(winId());
-        // The mark's number, where the exposed area starts.
-        event.xexpose.x = m_sent;
-        event.xexpose.width = 1;
-        event.xexpose.height = 1;
-        XSendEvent(x, ::Window(winId()), False, NoEventMask, &event);
-        XSync(x, False);
+        Post(x);
     }
-    // The program has had every mark sent, and done the work queued before the last.
-    bool Had() const { return m_sent == 0 || m_had.contains(QPoint(m_sent, 0)); }
+    // The next mark, after the button the test extension has just pressed (or let go): sent once
+    // the program has read it.
+    void SendAfterButton(Display *x, bool press)
+    {
+        m_sent = m_sent % 30000 + 1;
+        m_awaited = press ? TButton::Press : TButton::Release;
+        m_buttonDisplay = x;
+    }
+    // The program has had every mark sent (and the button awaited), and done the work queued
+    // before the last.
+    bool Had() const
+    {
+        return m_awaited == TButton::NoButton && (m_sent == 0 || m_had.contains(QPoint(m_sent, 0)));
+    }
+    // What the program has not had yet: a button the window manager still holds, or the last mark.
+    const char *Awaited() const
+    {
+        switch (m_awaited) {
+        case TButton::Press:
+            return "the mouse button's press";
+        case TButton::Release:
+            return "the mouse button's release";
+        case TButton::NoButton:
+            break;
+        }
+        return "the last key or click";
+    }
 
     // Awaits the program's close event that a close by the window manager gives.
     void AwaitClose()
@@ -217,6 +250,33 @@ public:
         m_closeAwaited = true;
     }
     bool CloseAwaited() const { return m_closeAwaited; }
+
+    // The events the program reads from the display, as it reads them: the button awaited sends
+    // its mark. The program takes its pointer's buttons from the input extension's events of the
+    // master pointer (or from the core events where it has no input extension); the events it also
+    // hears from the test extension's own pointer device beneath it come at once, held or not.
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (m_awaited == TButton::NoButton || eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const int type = event->response_type & 0x7f;
+        TButton button = TButton::NoButton;
+        if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+            button = type == XCB_BUTTON_PRESS ? TButton::Press : TButton::Release;
+        } else if (type == XCB_GE_GENERIC) {
+            // The head of the event stands as it came over the wire.
+            const auto *device = static_cast<const xXIDeviceEvent *>(message);
+            if (device->extension == InputOpcode() && (device->evtype == XI_ButtonPress || device->evtype == XI_ButtonRelease)
+                && MasterPointers().contains(device->deviceid))
+                button = device->evtype == XI_ButtonPress ? TButton::Press : TButton::Release;
+        }
+        if (button == m_awaited) {
+            m_awaited = TButton::NoButton;
+            Post(m_buttonDisplay);
+        }
+        return false;
+    }
 
 protected:
     bool event(QEvent *event) override
@@ -242,6 +302,8 @@ protected:
     }
 
 private:
+    enum class TButton { NoButton, Press, Release };
+
     class TMarkHad final : public QEvent
     {
     public:
@@ -250,6 +312,50 @@ private:
         // The marks come as one area where the program joins exposures that queue up.
         const QRegion Marks;
     };
+
+    // Sends the exposure of the last mark's number.
+    void Post(Display *x)
+    {
+        XEvent event {};
+        event.xexpose.type = XExpose;
+        event.xexpose.window = ::Window(winId());
+        // The mark's number, where the exposed area starts.
+        event.xexpose.x = m_sent;
+        event.xexpose.width = 1;
+        event.xexpose.height = 1;
+        XSendEvent(x, ::Window(winId()), False, NoEventMask, &event);
+        XSync(x, False);
+    }
+
+    // The input extension's major opcode on the display (the same on every connection), read
+    // through the test's own connection.
+    int InputOpcode()
+    {
+        if (m_inputOpcode < 0) {
+            int event = 0;
+            int error = 0;
+            if (!XQueryExtension(m_buttonDisplay, "XInputExtension", &m_inputOpcode, &event, &error))
+                m_inputOpcode = 0;
+        }
+        return m_inputOpcode;
+    }
+
+    // The display's master pointers, the devices whose buttons the program acts on.
+    const QSet<int> &MasterPointers()
+    {
+        if (!m_mastersRead) {
+            int count = 0;
+            XIDeviceInfo *devices = XIQueryDevice(m_buttonDisplay, XIAllMasterDevices, &count);
+            for (int i = 0; i < count; ++i) {
+                if (devices[i].use == XIMasterPointer)
+                    m_masterPointers.insert(devices[i].deviceid);
+            }
+            if (devices)
+                XIFreeDeviceInfo(devices);
+            m_mastersRead = true;
+        }
+        return m_masterPointers;
+    }
 
     static const QRegion &ExposedArea(QExposeEvent *event)
     {
@@ -263,6 +369,11 @@ private:
 
     int m_sent = 0;
     QRegion m_had;
+    TButton m_awaited = TButton::NoButton;
+    Display *m_buttonDisplay = nullptr;
+    int m_inputOpcode = -1;
+    QSet<int> m_masterPointers;
+    bool m_mastersRead = false;
     bool m_watching = false;
     bool m_closeAwaited = false;
 };
@@ -445,17 +556,17 @@ void RealClick(QPoint global)
         return;
     }
     XTestFakeMotionEvent(x, -1, global.x(), global.y(), CurrentTime);
+    Mark().SendAfterButton(x, true);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XSync(x, False);
-    Mark().Send(x);
     // The button comes up once the program has had its press, as under a person's finger: a
     // list the press closed has let the mouse go by then, a cell it opened is open.
     if (!QTest::qWaitFor([] { return Mark().Had(); }, 20000))
         ADD_FAILURE() << "the program has not had the press after 20 s";
     SyncProgram();
+    Mark().SendAfterButton(x, false);
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
     XSync(x, False);
-    Mark().Send(x);
 }
 
 void RealCloseActiveWindow()
@@ -472,7 +583,7 @@ QString RealInputPending(bool input)
         return QStringLiteral("no connection to the display");
     const TInputMark &mark = Mark();
     if (!mark.Had())
-        return QStringLiteral("the program has not had the last key or click");
+        return QStringLiteral("the program has not had %1").arg(QLatin1String(mark.Awaited()));
     if (mark.CloseAwaited())
         return QStringLiteral("the window manager's close has not reached the program");
     if (!input)

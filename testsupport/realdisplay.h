@@ -58,7 +58,8 @@ void RealCloseActiveWindow();
 
 // What a person would still wait for, as the program shows it, before the next key or click
 // (input set) or before reading the window: every key and click given so far had by the program
-// (a box it opened up, the work it queued done) and a close asked of the window manager heard;
+// (a click's press and release too when the window manager held them before handing them on;
+// a box it opened up, the work it queued done) and a close asked of the window manager heard;
 // before a key or click also the display's keyboard focus in the window the program holds
 // active, a box in front active itself (a list open holds keyboard and mouse wherever the focus
 // is). Empty once the program is there.
