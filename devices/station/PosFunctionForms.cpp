@@ -2,6 +2,8 @@
 
 #include "PosKeyRules.h"
 
+#include <framework/login/LoginSession.h>
+#include <framework/recordcycle/UserRights.h>
 #include <framework/recordforms/MarkedCellDelegate.h>
 
 #include <core/data/dataseterror.h>
@@ -382,6 +384,10 @@ void TPOSRightsForm::ToggleRight()
 {
     if (!RightsFDS->Active() || RightsFDS->IsEmpty())
         return;
+    if (!MayChangeRightsOf(CurrentLoginSession().UserGroupId, RightsFDS->FieldByName(QStringLiteral("UG_ID")).AsInteger())) {
+        ShowMessageKind(OwnGroupRightsRefusal(), QString(), MessageIcon::Warning);
+        return;
+    }
     RightsFDS->Edit();
     TField &right = RightsFDS->FieldByName(QStringLiteral("UR_ON"));
     right.SetAsString(right.AsString() == u"F" ? QStringLiteral("T") : QStringLiteral("F"));

@@ -1,5 +1,7 @@
 #include "StoreUserRightsParamForm.h"
 
+#include <framework/login/LoginSession.h>
+#include <framework/recordcycle/UserRights.h>
 #include <framework/users/RightsTree.h>
 
 #include <core/data/datasource.h>
@@ -7,6 +9,8 @@
 #include <core/data/field.h>
 #include <core/datacontrols/dbedit.h>
 #include <core/datacontrols/dbgrid.h>
+#include <core/data/dataseterror.h>
+#include <core/ui/Dlgs.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -58,6 +62,13 @@ TStoreUserRightsParamForm::TStoreUserRightsParamForm(QWidget *parent)
     UserGroupFDS->SetSequenceField(QStringLiteral("UG_ID"));
     UserGroupFDS->AddField(QStringLiteral("UG_ID"), ftInteger);
     UserGroupFDS->AddField(QStringLiteral("UG_DESC"), ftString, 19).SetRequired(true);
+    // Nobody deletes his own group (and the rights with it).
+    UserGroupFDS->BeforeDelete = [](TDataSet &groups) {
+        if (!MayChangeRightsOf(CurrentLoginSession().UserGroupId, groups.FieldByName(QStringLiteral("UG_ID")).AsInteger())) {
+            ShowMessageKind(OwnGroupRightsRefusal(), QString(), MessageIcon::Warning);
+            Abort();
+        }
+    };
     UserGroupFDS->Loaded();
     MasterSource().SetDataSet(UserGroupFDS);
     MasterGrid->SetColumns({{QStringLiteral("UG_DESC"), tr("Ομάδα Χρηστών"), 160, true}});
@@ -141,6 +152,11 @@ void TStoreUserRightsParamForm::SetRightBit(QCheckBox *box)
     QTreeWidgetItem *node = TreeView->currentItem();
     if (!node || TRightsTree::NodeData(node).JOB_ID <= 0)
         return;
+    if (!MayChangeRightsOf(CurrentLoginSession().UserGroupId, TRightsTree::NodeData(node).UG_ID)) {
+        ShowNodeBoxes(node);
+        ShowMessageKind(OwnGroupRightsRefusal(), QString(), MessageIcon::Warning);
+        return;
+    }
     for (const auto &[candidate, bit] : boxes()) {
         if (candidate != box)
             continue;

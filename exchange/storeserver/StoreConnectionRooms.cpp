@@ -8,12 +8,18 @@ TStoreConnectionRooms::TStoreConnectionRooms(Limits limits, PeerTimes peerTimes)
 {
 }
 
-bool TStoreConnectionRooms::idle(Id id, Entry &entry, std::chrono::milliseconds atLeast)
+bool TStoreConnectionRooms::idle(Id id, Entry &entry, std::chrono::milliseconds atLeast, Clock::time_point now)
 {
     if (entry.state != State::Opening)
         return false;
-    if (entry.owedSeen < atLeast)
-        entry.owedSeen = m_peerTimes(id).Owed;
+    if (entry.owedSeen >= atLeast)
+        return true;
+    // What a peer owes grows no faster than time passes: its peer is not asked
+    // while it cannot have come to atLeast since it was last asked.
+    if (now - entry.owedSeenAt < atLeast - entry.owedSeen)
+        return false;
+    entry.owedSeen = m_peerTimes(id).Owed;
+    entry.owedSeenAt = now;
     return entry.owedSeen >= atLeast;
 }
 
@@ -34,18 +40,34 @@ bool TStoreConnectionRooms::IsShop(const std::string &address, Clock::time_point
     return it != m_shops.end() && now - it->second < m_limits.ShopMemory;
 }
 
-bool TStoreConnectionRooms::givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking, bool silentToo)
+bool TStoreConnectionRooms::givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking, bool silentToo,
+                                     bool forKnown)
 {
-    // A shop's sessions idle long enough give way to any newcomer.
-    if (IsShop(entry.address, now) && idle(id, entry, m_limits.ShopPatience))
+    // One that took its session at this moment keeps it through the moment.
+    if (entry.placed == m_moment)
+        return false;
+    // A shop's sessions idle long enough give way to any newcomer, and any idle
+    // session to a listed device.
+    if (IsShop(entry.address, now) && idle(id, entry, m_limits.ShopPatience, now))
+        return true;
+    if (forKnown && idle(id, entry, m_limits.StuckTime, now))
         return true;
     switch (entry.state) {
     case State::Asking:
     case State::Working:
         return false;
     case State::Answered:
-        return now - entry.answered >= m_limits.ReadingTime;
+        return entry.movedOn || now - entry.answered >= m_limits.ReadingTime;
     case State::Greeting: {
+        // Nothing of its greeting read yet, it makes way for no newcomer that may
+        // be silent itself, whatever its peer's times: they are not asked. (A
+        // gate full of silent peers was otherwise asked about, one by one, for
+        // every newcomer the listener looked at, and under load a crowd waiting
+        // in the listener's queue was taken so slowly that a real request
+        // behind it was not accepted for seconds.) Bytes that came and are not
+        // read yet wait one turn of the server's thread.
+        if (!silentToo && !entry.spoke)
+            return false;
         const PeerTime peer = m_peerTimes(id);
         if (peer.Silent)
             return silentToo && *peer.Silent >= m_limits.QuietTime;
@@ -56,11 +78,25 @@ bool TStoreConnectionRooms::givesWay(Id id, Entry &entry, Clock::time_point now,
     case State::Opening: {
         // A stuck address's sessions have the shorter patience, and none for a
         // connection whose own address is not stuck.
-        const std::chrono::milliseconds owed = m_peerTimes(id).Owed;
-        return owed >= m_limits.Patience
-            || ((forSpeaking || owed >= m_limits.StuckTime) && stuck(entry.address, now));
+        return idle(id, entry, m_limits.Patience, now)
+            || ((forSpeaking || idle(id, entry, m_limits.StuckTime, now)) && stuck(entry.address, now));
     }
     }
+    return false;
+}
+
+bool TStoreConnectionRooms::crowdedShop(const std::string &address, Clock::time_point now)
+{
+    if (!IsShop(address, now))
+        return false;
+    // Its share: its cap, or half the held sessions when the budget is small.
+    const int share = std::max(std::min(m_limits.PerAddress, m_limits.Held / 2), 1);
+    const Address &of = m_addresses.at(address);
+    int idleSessions = 0;
+    for (const std::list<Id> *sessions : {&of.held, &of.waiting})
+        for (const Id id : *sessions)
+            if (idle(id, m_entries.at(id), m_limits.StuckTime, now) && ++idleSessions >= share)
+                return true;
     return false;
 }
 
@@ -93,10 +129,10 @@ bool TStoreConnectionRooms::stuck(const std::string &address, Clock::time_point 
 
 std::optional<TStoreConnectionRooms::Id> TStoreConnectionRooms::firstGivingWay(const std::list<Id> &ids,
                                                                                Clock::time_point now, bool forSpeaking,
-                                                                               bool silentToo)
+                                                                               bool silentToo, bool forKnown)
 {
     for (const Id id : ids)
-        if (givesWay(id, m_entries.at(id), now, forSpeaking, silentToo))
+        if (givesWay(id, m_entries.at(id), now, forSpeaking, silentToo, forKnown))
             return id;
     return std::nullopt;
 }
@@ -114,71 +150,76 @@ std::optional<TStoreConnectionRooms::Id> TStoreConnectionRooms::firstSilent(Id i
     return std::nullopt;
 }
 
+bool TStoreConnectionRooms::anyIdle(Clock::time_point now)
+{
+    for (const std::list<Id> *sessions : {&m_held, &m_waiting})
+        for (const Id id : *sessions)
+            if (givesWay(id, m_entries.at(id), now, true, true, true))
+                return true;
+    return false;
+}
+
 bool TStoreConnectionRooms::CanAccept(Clock::time_point now)
 {
     ++m_moment;
-    const size_t total = m_gate.size() + m_held.size() + m_waiting.size();
-    return total < static_cast<size_t>(Total()) || firstGivingWay(m_gate, now, false, false)
+    return places() < static_cast<size_t>(Total()) || firstGivingWay(m_gate, now, false, false)
         || firstGivingWay(m_held, now) || firstGivingWay(m_waiting, now)
-        || (m_overflow < m_limits.Overflow && firstSilent(0)) || firstSilent(0, true);
+        || (m_overflow < m_limits.Overflow && (firstSilent(0) || anyIdle(now))) || firstSilent(0, true);
 }
 
 void TStoreConnectionRooms::Arrive(Id id, const std::string &address, Clock::time_point now, std::vector<Id> &gone)
 {
     ++m_moment;
-    const size_t total = m_gate.size() + m_held.size() + m_waiting.size();
-    bool overflow = false;
-    if (total >= static_cast<size_t>(Total())) {
+    if (places() >= static_cast<size_t>(Total())) {
         // A silent connection is not cut for a newcomer that may be silent
-        // itself: the newcomer comes in past the budget until it speaks.
+        // itself: the newcomer comes in past the budget until it speaks. Nor is
+        // an idle session cut for a newcomer that may not be a listed device's:
+        // it comes in past the budget until its greeting shows who it is.
         std::optional<Id> other = firstGivingWay(m_gate, now, false, false);
         if (!other)
             other = firstGivingWay(m_held, now);
         if (!other)
             other = firstGivingWay(m_waiting, now);
-        // Past the budget only when an accept was under way as the last place
-        // went; one that came in past it leaves its place there to the newcomer.
         if (other) {
-            overflow = m_entries.at(*other).overflow;
             evict(*other, gone);
-        } else if (m_overflow < m_limits.Overflow && firstSilent(0)) {
-            overflow = true;
-        } else if (const std::optional<Id> silent = firstSilent(0, true)) {
+        } else if (m_overflow >= m_limits.Overflow || (!firstSilent(0) && !anyIdle(now))) {
             // Past the budget, one that stayed silent there makes way for the
             // newcomer, which takes its place there: silent peers that keep
             // coming cannot shut out a client that speaks.
-            evict(*silent, gone);
-            overflow = true;
+            if (const std::optional<Id> silent = firstSilent(0, true))
+                evict(*silent, gone);
         }
     }
     Entry &entry = m_entries[id];
     entry.address = address;
     entry.order = ++m_order;
-    entry.overflow = overflow;
-    m_overflow += overflow ? 1 : 0;
+    entry.owedSeenAt = now;
+    // Past the budget as long as the places taken are more than it.
+    if (places() >= static_cast<size_t>(Total()))
+        flagPast(id, entry);
     give(id, entry, Place::Gate);
 }
 
 std::optional<TStoreConnectionRooms::Place> TStoreConnectionRooms::Greeted(Id id, Clock::time_point now,
-                                                                           std::vector<Id> &gone)
+                                                                           std::vector<Id> &gone, bool known)
 {
     ++m_moment;
     Entry &entry = m_entries.at(id);
     if (entry.state != State::Greeting)
         return entry.state == State::Parked ? std::nullopt : std::optional<Place>(entry.place);
-    if (entry.overflow) {
-        // It speaks: a silent connection gives its place up to it.
-        if (const std::optional<Id> silent = firstSilent(id)) {
-            // One that came in past the budget itself leaves its own place past it.
-            const bool pastToo = m_entries.at(*silent).overflow;
+    entry.known = known;
+    // It speaks: come in past the budget, a silent connection gives its place up to it.
+    if (entry.overflow)
+        if (const std::optional<Id> silent = firstSilent(id))
             evict(*silent, gone);
-            if (!pastToo) {
-                entry.overflow = false;
-                --m_overflow;
-            }
-        }
+    const std::optional<Place> place = takeSession(entry.address, now, gone, nullptr, known);
+    if (!place && !known && entry.overflow && crowdedShop(entry.address, now)) {
+        // Past the budget on a shop's address whose own sessions sit idle, more
+        // than its share: it is let go before its handshake, so that the
+        // listener goes on to the next newcomer, which may be a listed device.
+        evict(id, gone);
+        return std::nullopt;
     }
-    const std::optional<Place> place = takeSession(entry.address, now, gone);
     if (!place) {
         entry.state = State::Parked;
         ++m_parked;
@@ -228,6 +269,13 @@ bool TStoreConnectionRooms::IsAsking(Id id) const
     return it != m_entries.end() && it->second.state == State::Asking;
 }
 
+void TStoreConnectionRooms::Spoke(Id id)
+{
+    const auto it = m_entries.find(id);
+    if (it != m_entries.end() && it->second.state == State::Greeting)
+        it->second.spoke = true;
+}
+
 void TStoreConnectionRooms::Answered(Id id, Clock::time_point now)
 {
     const auto it = m_entries.find(id);
@@ -235,6 +283,13 @@ void TStoreConnectionRooms::Answered(Id id, Clock::time_point now)
         return;
     it->second.state = State::Answered;
     it->second.answered = now;
+}
+
+void TStoreConnectionRooms::NextRequest(Id id)
+{
+    const auto it = m_entries.find(id);
+    if (it != m_entries.end() && it->second.state == State::Answered)
+        it->second.movedOn = true;
 }
 
 void TStoreConnectionRooms::Leave(Id id)
@@ -264,27 +319,32 @@ void TStoreConnectionRooms::Promote(Clock::time_point now, std::vector<Id> &gone
     }
     if (m_parked == 0)
         return;
-    // The addresses with the fewest sessions first, each in the order its
-    // connections came: one address's crowd does not keep another's out.
-    std::vector<std::tuple<std::size_t, std::uint64_t, Id>> parked;
+    // The listed devices first, then the addresses with the fewest sessions,
+    // each in the order its connections came: one address's crowd does not keep
+    // another's out.
+    std::vector<std::tuple<bool, std::size_t, std::uint64_t, Id>> parked;
     for (const Id id : m_gate) {
         const Entry &entry = m_entries.at(id);
         if (entry.state == State::Parked) {
             const Address &of = m_addresses.at(entry.address);
-            parked.emplace_back(of.held.size() + of.waiting.size(), entry.order, id);
+            parked.emplace_back(!entry.known, of.held.size() + of.waiting.size(), entry.order, id);
         }
     }
     std::sort(parked.begin(), parked.end());
-    for (const auto &[sessions, order, id] : parked) {
+    // What gave way to none of the known stays so for them; the others have their own.
+    Unwilling noneKnown;
+    for (const auto &[unknown, sessions, order, id] : parked) {
         // Only sessions give way here: the parked stay as they were listed.
         Entry &entry = m_entries.at(id);
-        const std::optional<Place> place = takeSession(entry.address, now, gone, &none);
+        const std::optional<Place> place =
+            takeSession(entry.address, now, gone, unknown ? &none : &noneKnown, !unknown);
         if (!place)
             continue;
         --m_parked;
         takeOut(entry);
         give(id, entry, *place);
         entry.state = State::Opening;
+        entry.placed = m_moment;
         promoted.push_back(id);
         if (m_parked == 0)
             break;
@@ -312,7 +372,7 @@ int TStoreConnectionRooms::HeldFrom(const std::string &address) const
 }
 
 bool TStoreConnectionRooms::takeHeldPlace(const std::string &address, bool speaking, Clock::time_point now,
-                                          std::vector<Id> &gone, Unwilling *none)
+                                          std::vector<Id> &gone, Unwilling *none, bool known)
 {
     std::optional<Id> other;
     const int cap = std::max(m_limits.PerAddress, 1);
@@ -321,12 +381,12 @@ bool TStoreConnectionRooms::takeHeldPlace(const std::string &address, bool speak
         // share at work or speaking in time, it takes a place of the budget.
         int busy = 0;
         for (const Id id : m_addresses.at(address).held)
-            if (!idle(id, m_entries.at(id), m_limits.StuckTime) && ++busy >= cap)
+            if (!idle(id, m_entries.at(id), m_limits.StuckTime, now) && ++busy >= cap)
                 break;
         if (busy < cap) {
             if (m_held.size() < static_cast<size_t>(std::max(m_limits.Held, 1)))
                 return true;
-            other = firstGivingWay(m_held, now, speaking);
+            other = firstGivingWay(m_held, now, speaking, true, known);
             if (!other)
                 return false;
             evict(*other, gone);
@@ -337,7 +397,7 @@ bool TStoreConnectionRooms::takeHeldPlace(const std::string &address, bool speak
         // One of its own address's gives way: that frees the budget's place too.
         if (none && none->addresses.count(address) > 0)
             return false;
-        other = firstGivingWay(m_addresses.at(address).held, now, speaking);
+        other = firstGivingWay(m_addresses.at(address).held, now, speaking, true, known);
         if (!other) {
             if (none)
                 none->addresses.insert(address);
@@ -346,7 +406,7 @@ bool TStoreConnectionRooms::takeHeldPlace(const std::string &address, bool speak
     } else if (m_held.size() >= static_cast<size_t>(std::max(m_limits.Held, 1))) {
         if (none && none->held)
             return false;
-        other = firstGivingWay(m_held, now, speaking);
+        other = firstGivingWay(m_held, now, speaking, true, known);
         if (!other) {
             if (none)
                 none->held = true;
@@ -360,11 +420,13 @@ bool TStoreConnectionRooms::takeHeldPlace(const std::string &address, bool speak
 
 std::optional<TStoreConnectionRooms::Place> TStoreConnectionRooms::takeSession(const std::string &address,
                                                                                Clock::time_point now,
-                                                                               std::vector<Id> &gone, Unwilling *none)
+                                                                               std::vector<Id> &gone, Unwilling *none,
+                                                                               bool known)
 {
     // A stuck address's newcomers take only free sessions: its own that keep
-    // the server waiting make no way for more of the same.
-    if (stuck(address, now)) {
+    // the server waiting make no way for more of the same. A listed device's
+    // takes what gives way to it wherever it comes from.
+    if (!known && stuck(address, now)) {
         if (HeldFrom(address) < std::max(m_limits.PerAddress, 1)
             && m_held.size() < static_cast<size_t>(std::max(m_limits.Held, 1)))
             return Place::Held;
@@ -374,13 +436,13 @@ std::optional<TStoreConnectionRooms::Place> TStoreConnectionRooms::takeSession(c
     }
     // A held place first, also of a session that gives way: in the waiting
     // room a request could only be told to come back.
-    if (takeHeldPlace(address, false, now, gone, none))
+    if (takeHeldPlace(address, known, now, gone, none, known))
         return Place::Held;
     if (m_waiting.size() < static_cast<size_t>(std::max(m_limits.Waiting, 0)))
         return Place::Waiting;
     if (none && none->waiting)
         return std::nullopt;
-    if (const std::optional<Id> other = firstGivingWay(m_waiting, now)) {
+    if (const std::optional<Id> other = firstGivingWay(m_waiting, now, known, true, known)) {
         evict(*other, gone);
         return Place::Waiting;
     }
@@ -433,7 +495,7 @@ void TStoreConnectionRooms::remove(Id id)
     const auto it = m_entries.find(id);
     Entry &entry = it->second;
     if (entry.overflow)
-        --m_overflow;
+        unflagPast(entry);
     if (entry.state == State::Parked)
         --m_parked;
     if (entry.state == State::Asking)
@@ -445,6 +507,23 @@ void TStoreConnectionRooms::remove(Id id)
     if (const auto of = m_addresses.find(entry.address); of != m_addresses.end() && of->second.places == 0)
         m_addresses.erase(of);
     m_entries.erase(it);
+    // A place of the budget came free: the one past it longest is within it now.
+    while (m_overflow > 0 && places() < static_cast<size_t>(Total() + m_overflow))
+        unflagPast(m_entries.at(m_pastBudget.front()));
+}
+
+void TStoreConnectionRooms::flagPast(Id id, Entry &entry)
+{
+    entry.overflow = true;
+    entry.pastAt = m_pastBudget.insert(m_pastBudget.end(), id);
+    ++m_overflow;
+}
+
+void TStoreConnectionRooms::unflagPast(Entry &entry)
+{
+    entry.overflow = false;
+    m_pastBudget.erase(entry.pastAt);
+    --m_overflow;
 }
 
 void TStoreConnectionRooms::evict(Id id, std::vector<Id> &gone)

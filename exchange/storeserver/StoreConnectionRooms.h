@@ -115,8 +115,13 @@ public:
     void Arrive(Id id, const std::string &address, Clock::time_point now, std::vector<Id> &gone);
     // Its greeting is whole: the session it takes (held when its address and
     // the budget allow, also in the place of one that gives way, else waiting,
-    // there too), or nothing when it stays parked at the gate.
-    std::optional<Place> Greeted(Id id, Clock::time_point now, std::vector<Id> &gone);
+    // there too), or nothing when it stays parked at the gate. A known greeting
+    // (a listed device's, by what it resumes its TLS session with) is placed as
+    // a request whose head has come, and a session that has kept the server
+    // waiting for its head (idle, StuckTime of its peer's time) gives way to it,
+    // of its own address first when that is at its cap; parked, it takes the
+    // first session that comes free.
+    std::optional<Place> Greeted(Id id, Clock::time_point now, std::vector<Id> &gone, bool known = false);
     // Its request line and headers have come: true when it is held now and goes
     // to work (a waiting one in the place of one that gives way, added to gone);
     // false when no place can be had now: it asks for one in the waiting room,
@@ -134,8 +139,14 @@ public:
     // keep its handhelds out.
     void Served(const std::string &address, Clock::time_point now);
     bool IsShop(const std::string &address, Clock::time_point now) const;
+    // The first bytes of its greeting were read, and it is not whole yet.
+    void Spoke(Id id);
     // Its answer is out.
     void Answered(Id id, Clock::time_point now);
+    // Answered, its peer sends more (a next request on a connection the server
+    // ends, as a client that keeps its connections alive does): it has read its
+    // answer, and gives way without the reading time.
+    void NextRequest(Id id);
     // It is closed (nothing when it already gave way).
     void Leave(Id id);
     // The asking requests take the held places that are free or given way, those
@@ -164,15 +175,28 @@ private:
         // Its turn among the parked: the order it came in.
         std::uint64_t order = 0;
         Clock::time_point answered;
+        // Its peer sent more after its answer.
+        bool movedOn = false;
+        // Bytes of its greeting were read (Spoke).
+        bool spoke = false;
         std::list<Id>::iterator at;
         // Its turn among the asking.
         std::list<Id>::iterator askingAt;
         std::list<Id>::iterator addressAt;
-        // What its peer owed when last asked: while it opens, the debt only grows.
+        // What its peer owed when last asked, and when: the debt only grows, and
+        // no faster than time passes (nothing is owed before the accept).
         std::chrono::milliseconds owedSeen {0};
-        // It came in past the budget while only silent connections would have
-        // given way: one of them gives way once its greeting is whole.
+        Clock::time_point owedSeenAt;
+        // It is past the budget: it came in while only silent connections, or
+        // idle ones for a listed device, would have given way; a silent one gives
+        // way once its greeting is whole. Once a place of the budget comes free,
+        // the one past it longest is within it.
         bool overflow = false;
+        std::list<Id>::iterator pastAt;
+        // Its greeting showed a listed device.
+        bool known = false;
+        // The moment it was promoted to its session.
+        std::uint64_t placed = 0;
     };
     struct Address
     {
@@ -200,24 +224,34 @@ private:
 
     // Whether the connection gives way; forSpeaking: to a request whose head
     // came (then a stuck address's session gives way at once); silentToo: also
-    // a connection silent since it was made (to a newcomer that has spoken).
-    bool givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking = false, bool silentToo = true);
+    // a connection silent since it was made (to a newcomer that has spoken);
+    // forKnown: to a listed device's greeting (then any idle session gives way).
+    bool givesWay(Id id, Entry &entry, Clock::time_point now, bool forSpeaking = false, bool silentToo = true,
+                  bool forKnown = false);
     // A session that has kept the server waiting for its head this long.
-    bool idle(Id id, Entry &entry, std::chrono::milliseconds atLeast);
+    bool idle(Id id, Entry &entry, std::chrono::milliseconds atLeast, Clock::time_point now);
     bool stuck(const std::string &address, Clock::time_point now);
+    // A shop's address whose idle sessions are its share or more (its cap, or
+    // half the held sessions when the budget is smaller).
+    bool crowdedShop(const std::string &address, Clock::time_point now);
     // The first in the list (the longest in its place) that gives way.
     std::optional<Id> firstGivingWay(const std::list<Id> &ids, Clock::time_point now, bool forSpeaking = false,
-                                     bool silentToo = true);
+                                     bool silentToo = true, bool forKnown = false);
     // A connection at the gate silent past the quiet time, other than id; pastBudget: of those past the budget.
     std::optional<Id> firstSilent(Id id, bool pastBudget = false);
+    // A session that would give way to a listed device's greeting.
+    bool anyIdle(Clock::time_point now);
+    std::size_t places() const { return m_gate.size() + m_held.size() + m_waiting.size(); }
+    void flagPast(Id id, Entry &entry);
+    void unflagPast(Entry &entry);
     // A held place for the address: free, or one that gives way (removed, added
     // to gone); speaking: for a request whose head came.
     bool takeHeldPlace(const std::string &address, bool speaking, Clock::time_point now, std::vector<Id> &gone,
-                       Unwilling *none = nullptr);
+                       Unwilling *none = nullptr, bool known = false);
     // A session for a greeted connection, in the order of Greeted; none, when
     // given, is what was found not to give way at this moment.
     std::optional<Place> takeSession(const std::string &address, Clock::time_point now, std::vector<Id> &gone,
-                                     Unwilling *none = nullptr);
+                                     Unwilling *none = nullptr, bool known = false);
     void give(Id id, Entry &entry, Place place);
     void takeOut(Entry &entry);
     void remove(Id id);
@@ -236,8 +270,9 @@ private:
     // The asking requests, in the order their heads came.
     std::list<Id> m_asking;
     int m_parked = 0;
-    // Connections in past the budget, waiting to show they speak (Entry::overflow).
+    // Connections past the budget (Entry::overflow), those longest past it first.
     int m_overflow = 0;
+    std::list<Id> m_pastBudget;
     std::uint64_t m_order = 0;
     // Counts the calls: what is found in one stays so within it.
     std::uint64_t m_moment = 0;

@@ -1,14 +1,17 @@
 #include "StoreDatabase.h"
 
 #include "StoreConnectionPool.h"
+#include "StoreHandheldSessions.h"
 #include "StoreJson.h"
 #include <core/db/fbconnection.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
+#include <core/security/FailedLogins.h>
 #include <core/security/SLib.h>
 #include <core/text/greektext.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -29,8 +32,11 @@ QString LoginQry()
         sql += QStringLiteral(", IIF(BIN_AND(COALESCE(R.UR_DATA, 0), %1) = 0, 1, 0) AS %2")
                    .arg(1 << bit)
                    .arg(QLatin1String(flags[bit]));
+    // An inactive operator logs in nowhere, as at the back office (a supervisor
+    // may, active or not).
     sql += QStringLiteral(" FROM USERS U JOIN USERRIGHT R ON R.UG_ID = U.UG_ID"
                           " WHERE U.USER_ID = :USERID AND U.USER_KEY = :PASSWORD"
+                          " AND (U.USER_ACTIVE = 'T' OR U.UG_ID = 0)"
                           " AND R.JOB_ID > 200 AND R.JOB_ID < 300 ORDER BY R.JOB_ID");
     return sql;
 }
@@ -99,6 +105,11 @@ const QLatin1String StoreDocItemModify(
     "UPDATE STORE_DOCITEM SET SDI_PRICE = :SDI_PRICE, SDI_QUANT = :SDI_QUANT WHERE SDI_ID = :ITEMID");
 const QLatin1String StoreDocItemDelete("DELETE FROM STORE_DOCITEM WHERE SDI_ID = :ITEMID");
 
+// The type and the operator of a document, and of a line's document.
+const QLatin1String DocumentOwnerSql("SELECT SD.SD_TYPE, SD.USER_ID FROM STORE_DOC SD WHERE SD.SD_ID = :ID");
+const QLatin1String LineOwnerSql("SELECT SD.SD_TYPE, SD.USER_ID FROM STORE_DOCITEM SDI "
+                                 "JOIN STORE_DOC SD ON SD.SD_ID = SDI.SD_ID WHERE SDI.SDI_ID = :ID");
+
 QString DocItemQry(bool first)
 {
     return QStringLiteral("SELECT %1IT.IT_CODE, IT.IT_SUPCODE, IP.IT_BARCODE, IP.IT_DESC, IP.IP_PRICE, "
@@ -165,6 +176,45 @@ QStringList BodyLines(const QByteArray &body)
     return JsonToParamLines(Utf8ToGreekLetters(body)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
+[[noreturn]] void Forbidden(const QString &reason)
+{
+    throw TStoreRefused(403, QString(QStringLiteral("Forbidden: ") + reason).toStdString());
+}
+
+// The one value the lines named key (any letter case) give, quotes stripped;
+// empty when none does. A statement binds every such line, the last one
+// winning: lines that disagree are refused, so that what was checked is what runs.
+QString AgreedValue(const QList<const QStringList *> &sources, const QString &key)
+{
+    QString agreed;
+    bool found = false;
+    for (const QStringList *lines : sources) {
+        for (const QString &line : *lines) {
+            QString name, value;
+            SplitLine(line, name, value);
+            if (name.trimmed().compare(key, Qt::CaseInsensitive) != 0)
+                continue;
+            value = StripParamQuotes(value).trimmed();
+            if (found && value != agreed)
+                Forbidden(QStringLiteral("the request names two values of %1").arg(key));
+            agreed = value;
+            found = true;
+        }
+    }
+    return agreed;
+}
+
+// The handheld rights' bits (a set bit denies) and what each lets the operator do.
+const char *RightWords(int bit)
+{
+    switch (bit) {
+    case 2: return "enter";
+    case 4: return "change";
+    case 8: return "delete";
+    default: return "view";
+    }
+}
+
 } // namespace
 
 TStoreDatabase::TStoreDatabase(const TStoreDatabaseSetup &setup)
@@ -207,6 +257,79 @@ TStoreDatabase::~TStoreDatabase()
     }
 }
 
+void TStoreDatabase::SetPeer(const QString &deviceId, const QString &address)
+{
+    m_deviceId = deviceId;
+    m_address = address;
+}
+
+TStoreDatabase::THandheldUser TStoreDatabase::handheldUser()
+{
+    const std::optional<int> id = m_setup.Sessions ? m_setup.Sessions->UserOf(m_deviceId) : std::nullopt;
+    if (!id)
+        Forbidden(QStringLiteral("the handheld has not logged in"));
+    fb::Query user(m_transaction.get(),
+                   QStringLiteral("SELECT UG_ID FROM USERS WHERE USER_ID = :ID AND (USER_ACTIVE = 'T' OR UG_ID = 0)"));
+    user.setParam(QStringLiteral("ID"), *id);
+    user.execute();
+    if (!user.next())
+        Forbidden(QStringLiteral("the operator of the handheld's log-in may no longer log in"));
+    THandheldUser found;
+    found.UserId = *id;
+    found.GroupId = user.isNull(0) ? -1 : int(user.asInt64(0));
+    user.close();
+    fb::Query rights(m_transaction.get(), QStringLiteral("SELECT JOB_ID, UR_DATA FROM USERRIGHT WHERE UG_ID = :UG_ID "
+                                                         "AND JOB_ID > 200 AND JOB_ID < 300"));
+    rights.setParam(QStringLiteral("UG_ID"), found.GroupId);
+    rights.execute();
+    while (rights.next())
+        found.Rights.insert(int(rights.asInt64(0)), rights.isNull(1) ? 0 : int(rights.asInt64(1)));
+    return found;
+}
+
+void TStoreDatabase::requireRight(const THandheldUser &user, int documentType, int bit)
+{
+    // A function without a row is none of the operator's: his log-in never named it.
+    const auto right = user.Rights.constFind(200 + documentType);
+    if (right == user.Rights.constEnd() || (*right & 1) || (*right & bit))
+        Forbidden(QStringLiteral("the operator may not %1 documents of type %2")
+                      .arg(QLatin1String(RightWords(bit)))
+                      .arg(documentType));
+}
+
+std::optional<int> TStoreDatabase::ownDocumentType(const THandheldUser &user, const QString &sql, const QVariant &id)
+{
+    fb::Query document(m_transaction.get(), sql);
+    document.setParam(QStringLiteral("ID"), id);
+    document.execute();
+    if (!document.next())
+        return std::nullopt;
+    const int type = document.isNull(0) ? 0 : int(document.asInt64(0));
+    const bool own = !document.isNull(1) && document.asInt64(1) == user.UserId;
+    if (!own && user.GroupId != 0)
+        Forbidden(QStringLiteral("the document is another operator's"));
+    return type;
+}
+
+QStringList TStoreDatabase::withUser(const QStringList &lines, const QString &key, int userId)
+{
+    const QString own = QString::number(userId);
+    QStringList out;
+    for (const QString &line : lines) {
+        QString name, value;
+        SplitLine(line, name, value);
+        if (name.trimmed().compare(key, Qt::CaseInsensitive) != 0) {
+            out.append(line);
+            continue;
+        }
+        const QString named = StripParamQuotes(value).trimmed();
+        if (!named.isEmpty() && named != own)
+            Forbidden(QStringLiteral("the request names another operator than the handheld's log-in"));
+    }
+    out.append(key + u'=' + own);
+    return out;
+}
+
 void TStoreDatabase::log(const QString &text) const
 {
     if (m_setup.Log)
@@ -244,26 +367,30 @@ QString TStoreDatabase::HandleGet(const QString &resource, const QStringList &pa
     } else if (resource == QLatin1String("items")) {
         sql = ItemQry();
     } else if (resource == QLatin1String("documents")) {
-        // The first line named userid whose user exists decides whether every
-        // user's documents are shown (operators of group 0).
-        bool seesAll = false;
-        for (const QString &line : params) {
-            QString name, value;
-            SplitLine(line, name, value);
-            if (name != QLatin1String("userid"))
-                continue;
-            const QVariant group = fb::SelectValue(*m_transaction, QStringLiteral("SELECT UG_ID FROM USERS WHERE USER_ID = :ID"),
-                                                   {{QStringLiteral("ID"), IdValue(name, value)}});
-            if (group.isValid()) {
-                seesAll = group.toInt() == 0;
-                break;
-            }
-        }
+        // The documents of the operator the handheld logged in as (every user's
+        // for the supervisors' group), of a type his rights let him view.
+        const QString typeId = AgreedValue({&params}, QStringLiteral("typeid"));
+        // No type: documents of no type, none.
+        if (typeId.isEmpty())
+            return QString();
+        const int type = int(IdValue(QStringLiteral("typeid"), typeId));
+        const THandheldUser user = handheldUser();
+        requireRight(user, type, 16);
+        lines = withUser(params, QStringLiteral("userid"), user.UserId);
         sql = ReplaceFieldMarker(1,
-                                 seesAll ? QStringLiteral("WHERE SD.SD_TYPE=:TYPEID ")
-                                         : QStringLiteral("WHERE SD.USER_ID=:USERID AND SD.SD_TYPE=:TYPEID "),
+                                 user.GroupId == 0 ? QStringLiteral("WHERE SD.SD_TYPE=:TYPEID ")
+                                                   : QStringLiteral("WHERE SD.USER_ID=:USERID AND SD.SD_TYPE=:TYPEID "),
                                  StoreDocSelect);
     } else if (resource == QLatin1String("documents/items")) {
+        const QString docId = AgreedValue({&params}, QStringLiteral("docid"));
+        if (docId.isEmpty())
+            return QString();
+        const qlonglong id = IdValue(QStringLiteral("docid"), docId);
+        const THandheldUser user = handheldUser();
+        const std::optional<int> type = ownDocumentType(user, DocumentOwnerSql, id);
+        if (!type)
+            return QString();
+        requireRight(user, *type, 16);
         sql = StoreDocItemSelect;
     } else if (resource == QLatin1String("documents/item")) {
         sql = DocItemQry(PrepareScaleBarcode(lines));
@@ -308,6 +435,14 @@ QString TStoreDatabase::LoginAnswer(const QStringList &params)
     if (!found || !ok)
         throw std::runtime_error(
             QStringLiteral("'%1' is not a valid integer value for userid").arg(userId).toStdString());
+    // Guessing is slowed by the failed tries of the operator, of the handheld and
+    // of its address: a try that comes before its wait is over is not checked.
+    TFailedLogins &failed = m_setup.FailedLogins ? *m_setup.FailedLogins : FailedLogins();
+    const QString userKey = OperatorLoginKey(id);
+    const QStringList keys{userKey, QStringLiteral("device:") + m_deviceId.toUpper(),
+                           QStringLiteral("address:") + m_address};
+    if (const std::chrono::milliseconds wait = failed.WaitBefore(keys); wait.count() > 0)
+        throw TStoreRefused(503, "Service Unavailable", int((wait.count() + 999) / 1000));
     const QString salt = fb::SelectValue(*m_transaction, QStringLiteral("SELECT USER_SALT FROM USERS WHERE USER_ID=:ID"),
                                          {{QStringLiteral("ID"), id}})
                              .toString();
@@ -324,9 +459,17 @@ QString TStoreDatabase::LoginAnswer(const QStringList &params)
     query.prepare();
     SetQueryParams(query, lines);
     query.execute();
-    // No row (wrong password, no such user, no handheld rights) is no login.
+    // No row (wrong password, no such user, an inactive one, no handheld rights) is no login.
     const QString answer = LoginRowsToJson(query);
-    return answer.endsWith(QLatin1String("\"USER_RIGHTS\":[]}")) ? QString() : answer;
+    if (answer.endsWith(QLatin1String("\"USER_RIGHTS\":[]}"))) {
+        failed.Failed(keys);
+        return QString();
+    }
+    failed.Succeeded({userKey});
+    // The handheld's requests are this operator's from now on.
+    if (m_setup.Sessions)
+        m_setup.Sessions->LogIn(m_deviceId, id);
+    return answer;
 }
 
 bool TStoreDatabase::PrepareScaleBarcode(QStringList &lines)
@@ -389,9 +532,29 @@ QString TStoreDatabase::PrintItemLabel(int priceId)
 
 QString TStoreDatabase::HandlePost(const QString &resource, const QByteArray &body)
 {
-    const QStringList lines = BodyLines(body);
+    QStringList lines = BodyLines(body);
     if (!m_transaction->isActive())
         m_transaction->start();
+    if (resource == QLatin1String("documents")) {
+        // A new document of the operator the handheld logged in as, of a type his
+        // rights let him enter.
+        const THandheldUser user = handheldUser();
+        bool typed = false;
+        const int type = AgreedValue({&lines}, QStringLiteral("sd_type")).toInt(&typed);
+        if (!typed)
+            Forbidden(QStringLiteral("the document has no type"));
+        requireRight(user, type, 2);
+        lines = withUser(lines, QStringLiteral("user_id"), user.UserId);
+    } else if (resource == QLatin1String("documents/items")) {
+        const QString docId = AgreedValue({&lines}, QStringLiteral("sd_id"));
+        const qlonglong id = docId.isEmpty() ? 0 : IdValue(QStringLiteral("sd_id"), docId);
+        const THandheldUser user = handheldUser();
+        const std::optional<int> type = docId.isEmpty() ? std::nullopt : ownDocumentType(user, DocumentOwnerSql, id);
+        // A line of no stored document is stored nowhere.
+        if (!type)
+            return QString();
+        requireRight(user, *type, 2);
+    }
     QString sql;
     if (resource == QLatin1String("documents"))
         sql = StoreDocInsert;
@@ -437,12 +600,36 @@ QString TStoreDatabase::HandlePost(const QString &resource, const QByteArray &bo
 
 void TStoreDatabase::HandlePut(const QString &resource, const QStringList &params, const QByteArray &body)
 {
-    ExecuteChange(ChangeStatement(resource, StoreDocModify, StoreDocItemModify), params, BodyLines(body));
+    const QString sql = ChangeStatement(resource, StoreDocModify, StoreDocItemModify);
+    const QStringList bodyLines = BodyLines(body);
+    if (mayChange(resource, {&params, &bodyLines}, 4))
+        ExecuteChange(sql, params, bodyLines);
 }
 
 void TStoreDatabase::HandleDelete(const QString &resource, const QStringList &params)
 {
-    ExecuteChange(ChangeStatement(resource, StoreDocDelete, StoreDocItemDelete), params, {});
+    const QString sql = ChangeStatement(resource, StoreDocDelete, StoreDocItemDelete);
+    if (mayChange(resource, {&params}, 8))
+        ExecuteChange(sql, params, {});
+}
+
+bool TStoreDatabase::mayChange(const QString &resource, const QList<const QStringList *> &sources, int bit)
+{
+    // The document, or the line's document, must be the operator's (or he is of
+    // the supervisors' group) and of a type his rights let him change or delete.
+    const bool lines = resource == QLatin1String("documents/items");
+    const QString key = lines ? QStringLiteral("itemid") : QStringLiteral("docid");
+    const QString id = AgreedValue(sources, key);
+    if (id.isEmpty())
+        return false;
+    const qlonglong number = IdValue(key, id);
+    const THandheldUser user = handheldUser();
+    const std::optional<int> type = ownDocumentType(user, lines ? LineOwnerSql : DocumentOwnerSql, number);
+    // Nothing stored by that id: there is nothing to change.
+    if (!type)
+        return false;
+    requireRight(user, *type, bit);
+    return true;
 }
 
 QString TStoreDatabase::ChangeStatement(const QString &resource, const QString &documents, const QString &lines)

@@ -4,6 +4,7 @@
 #include "StorePeerSocket.h"
 #include "StorePortClaim.h"
 #include "StoreServerText.h"
+#include "StoreTlsResumption.h"
 
 #include <QString>
 
@@ -451,6 +452,9 @@ public:
     std::condition_variable WorkEnded;
     int Running = 0;
 
+    // Sessions resumed, and the listed devices known by them; it outlives the
+    // TLS context, whose ticket callback it serves.
+    TStoreTlsResumption Resumption;
     std::optional<asio::ssl::context> Tls;
     asio::io_context Io{1};
     asio::steady_timer Tick{Io};
@@ -462,7 +466,10 @@ public:
 private:
     // Takes the next connection of a listening socket: into the rooms, or on
     // the spare descriptor.
-    void acceptOne(size_t listener, bool beyondLimit);
+    void acceptOne(size_t listener);
+    // Out of descriptors: the connection waiting at the listener, if any, taken
+    // on the spare descriptor; false when none was.
+    bool acceptOnSpare(size_t listener);
     void take(tcp::socket socket, bool beyondLimit);
     // Takes the connections the socket's queue holds now, as places allow.
     void acceptWaiting(size_t listener);
@@ -507,8 +514,7 @@ public:
         leave();
         m_server.Sessions.erase(m_at);
         m_server.ById.erase(m_id);
-        if (m_beyondLimit)
-            m_server.SpareBack();
+        spareBack();
     }
 
     void Start()
@@ -566,6 +572,7 @@ public:
         leave();
         m_deadline.cancel();
         lowest().close();
+        spareBack();
     }
 
     // The server stops (on the I/O thread): a connection whose peer is awaited is
@@ -580,6 +587,19 @@ public:
 
 private:
     MeteredStream &lowest() { return m_tls ? beast::get_lowest_layer(*m_tls) : *m_tcp; }
+
+    // Past the limit, its descriptor is the spare again as it is closed, not once
+    // the session goes: in between, the listener would take a waiting connection
+    // on it, which would then find no descriptor for its work (answered 500).
+    void spareBack()
+    {
+        if (!m_beyondLimit || m_spareBack || (!m_tls && !m_tcp))
+            return;
+        m_spareBack = true;
+        beast::error_code ignored;
+        lowest().socket().close(ignored);
+        m_server.SpareBack();
+    }
 
     // Gives up its place (once), which may let a parked connection or the listener go on.
     void leave()
@@ -618,10 +638,13 @@ private:
                                      const bool whole = WholeGreeting(self->m_greeting)
                                          || self->m_greeting.size() >= GreetingLimit;
                                      self->m_clock.NoteGreeting(whole, std::chrono::steady_clock::now());
-                                     if (whole)
+                                     if (whole) {
                                          self->greeted();
-                                     else
-                                         self->readGreeting();
+                                         return;
+                                     }
+                                     if (!self->m_beyondLimit)
+                                         self->m_server.Rooms->Spoke(self->m_id);
+                                     self->readGreeting();
                                  });
     }
 
@@ -631,9 +654,11 @@ private:
             startTls();
             return;
         }
+        // A listed device is known by the ticket or session it offers to resume.
+        const auto now = std::chrono::steady_clock::now();
+        const bool known = m_server.Resumption.Known(m_server.Resumption.Offered(m_greeting), now);
         std::vector<TStoreConnectionRooms::Id> gone;
-        const std::optional<TStoreConnectionRooms::Place> place =
-            m_server.Rooms->Greeted(m_id, std::chrono::steady_clock::now(), gone);
+        const std::optional<TStoreConnectionRooms::Place> place = m_server.Rooms->Greeted(m_id, now, gone, known);
         m_server.CloseAll(gone);
         if (m_closed)
             return;
@@ -647,6 +672,7 @@ private:
     {
         m_tls.emplace(std::move(*m_tcp), *m_server.Tls);
         m_tcp.reset();
+        TStoreTlsResumption::Watch(*m_tls->native_handle(), m_given);
         // A session in the waiting room has less time.
         armDeadline();
         m_tls->async_handshake(asio::ssl::stream_base::server, asio::buffer(m_greeting),
@@ -819,9 +845,12 @@ private:
             write(std::move(m_answer));
             return;
         }
-        // A listed device with the service account: its address is a shop's.
+        // A listed device with the service account: its address is a shop's,
+        // and what its connection resumes by is the device's.
+        const auto now = std::chrono::steady_clock::now();
         if (!m_beyondLimit)
-            m_server.Rooms->Served(m_address, std::chrono::steady_clock::now());
+            m_server.Rooms->Served(m_address, now);
+        m_server.Resumption.Know(m_request.Header("deviceid"), *m_tls->native_handle(), m_given, now);
         if (m_server.Stopping) {
             Close();
             return;
@@ -982,13 +1011,17 @@ private:
     void drain()
     {
         lowest().async_read_some(asio::buffer(m_server.Dropped),
-                                 [self = shared_from_this()](const beast::error_code &error, std::size_t) {
+                                 [self = shared_from_this()](const beast::error_code &error, std::size_t n) {
                                      if (self->m_closed)
                                          return;
-                                     if (error)
+                                     if (error) {
                                          self->Close();
-                                     else
-                                         self->drain();
+                                         return;
+                                     }
+                                     // It sends a next request: it has read its answer.
+                                     if (n > 0 && !self->m_beyondLimit)
+                                         self->m_server.Rooms->NextRequest(self->m_id);
+                                     self->drain();
                                  });
     }
 
@@ -1028,12 +1061,15 @@ private:
     TPeerClock m_clock;
     // The connection at the gate, and once its greeting is whole, under TLS.
     std::optional<MeteredStream> m_tcp;
+    // The tickets its TLS issued (declared first: the TLS refers to it).
+    TStoreTlsResumption::Tokens m_given;
     std::optional<TlsStream> m_tls;
     std::string m_greeting;
     const std::string m_address;
     const TStoreConnectionRooms::Id m_id;
     // Accepted on the spare descriptor, outside the rooms.
     const bool m_beyondLimit;
+    bool m_spareBack = false;
     // The deadline before the head (the waiting room's, while waiting), and the body's.
     asio::steady_timer m_deadline;
     beast::flat_buffer m_buffer;
@@ -1081,37 +1117,54 @@ void TStoreHttpServerState::Accept()
             scheduleTick();
             return;
         }
-        acceptOne(listener, false);
+        acceptOne(listener);
     }
 }
 
-void TStoreHttpServerState::acceptOne(size_t listener, bool beyondLimit)
+void TStoreHttpServerState::acceptOne(size_t listener)
 {
     Accepting[listener] = true;
-    Acceptors[listener]->async_accept(
-        [this, listener, beyondLimit](const beast::error_code &error, tcp::socket socket) {
-            Accepting[listener] = false;
-            if (Stopping || error == asio::error::operation_aborted)
-                return;
-            if (error) {
-                // Out of descriptors (files opened elsewhere in the program): one
-                // connection is taken on the spare one to be answered 503; then the
-                // listener waits a little and goes on.
-                if (beyondLimit)
-                    SpareBack();
-                else if (error == asio::error::no_descriptors && ReleaseSpare()) {
-                    acceptOne(listener, true);
-                    return;
-                }
-                Paused = true;
-                scheduleTick();
+    Acceptors[listener]->async_accept([this, listener](const beast::error_code &error, tcp::socket socket) {
+        Accepting[listener] = false;
+        if (Stopping || error == asio::error::operation_aborted)
+            return;
+        if (error) {
+            // Out of descriptors (files opened elsewhere in the program): one
+            // connection is taken on the spare one to be answered 503; else the
+            // listener waits a little and goes on.
+            if (error == asio::error::no_descriptors && acceptOnSpare(listener)) {
+                Accept();
                 return;
             }
-            take(std::move(socket), beyondLimit);
-            if (!beyondLimit)
-                acceptWaiting(listener);
-            Accept();
-        });
+            Paused = true;
+            scheduleTick();
+            return;
+        }
+        take(std::move(socket), false);
+        acceptWaiting(listener);
+        Accept();
+    });
+}
+
+bool TStoreHttpServerState::acceptOnSpare(size_t listener)
+{
+    // The spare is given up and the connection waiting at this listener taken
+    // on it at once, in one step of the I/O thread: were the accept left for a
+    // later turn, another of the port's listeners, or this one's next accept,
+    // would take an ordinary connection on the descriptor freed for it, which
+    // would then find none for its work (answered 500).
+    if (!ReleaseSpare())
+        return false;
+    beast::error_code error;
+    tcp::socket socket(Io);
+    Acceptors[listener]->accept(socket, error);
+    if (error) {
+        // None waits here: the kernel tells of the lack of a descriptor before it looks at the queue.
+        SpareBack();
+        return false;
+    }
+    take(std::move(socket), true);
+    return true;
 }
 
 void TStoreHttpServerState::take(tcp::socket socket, bool beyondLimit)
@@ -1271,6 +1324,7 @@ bool TStoreHttpServer::Start(const std::string &host, int port, const SetupTls &
     d.Tls.emplace(asio::ssl::context::tls_server);
     if (!setupTls(*d.Tls->native_handle()))
         return false;
+    d.Resumption.Install(*d.Tls->native_handle());
     rlimit openFiles {};
     if (::getrlimit(RLIMIT_NOFILE, &openFiles) != 0)
         openFiles.rlim_cur = RLIM_INFINITY;

@@ -1,6 +1,7 @@
 #include "StoreServer.h"
 
 #include "StoreConnectionPool.h"
+#include "StoreHandheldSessions.h"
 #include "StoreHttpServer.h"
 #include "StorePortClaim.h"
 #include "StoreServerText.h"
@@ -118,6 +119,8 @@ TStoreServer::TStoreServer(TStoreServerSettings settings, QObject *parent)
                   m_settings.QuestionStaleAfter)
 {
     m_settings.Database.Log = [this](const QString &text) { Log(text); };
+    if (!m_settings.Database.Sessions)
+        m_settings.Database.Sessions = std::make_shared<TStoreHandheldSessions>();
     if (const auto print = m_settings.Database.PrintLabel) {
         // The print-form engine keeps process-wide state: labels print on the
         // main thread, one at a time with all other printing.
@@ -505,24 +508,33 @@ void TStoreServer::dispatch(const TStoreHttpRequest &request, const std::string 
         response.Body = answer.toUtf8().toStdString();
     };
     QString failure;
+    // The request's user is the one its handheld logged in as.
+    const auto database = [&] {
+        auto made = std::make_unique<TStoreDatabase>(m_settings.Database);
+        made->SetPeer(FromStd(request.Header("deviceid")), FromStd(request.RemoteAddress));
+        return made;
+    };
     try {
         if (request.Method == "GET") {
-            TStoreDatabase database(m_settings.Database);
-            answerJson(database.HandleGet(resource, params));
+            answerJson(database()->HandleGet(resource, params));
         } else if (request.Method == "POST") {
-            TStoreDatabase database(m_settings.Database);
-            answerJson(database.HandlePost(resource, body));
+            answerJson(database()->HandlePost(resource, body));
         } else if (request.Method == "PUT") {
-            TStoreDatabase database(m_settings.Database);
-            database.HandlePut(resource, params, body);
+            database()->HandlePut(resource, params, body);
             response = DefaultHttpAnswer(200, "OK");
         } else if (request.Method == "DELETE") {
-            TStoreDatabase database(m_settings.Database);
-            database.HandleDelete(resource, params);
+            database()->HandleDelete(resource, params);
             response = DefaultHttpAnswer(200, "OK");
         } else {
             response = DefaultHttpAnswer(200, "OK");
         }
+        return;
+    } catch (const TStoreRefused &e) {
+        // What the handheld's operator may not do, or a log-in before its wait is
+        // over: answered with the reason, as an unlisted device is.
+        Log(QStringLiteral("*** Refused: ") + QString::fromUtf8(e.what()));
+        response = DefaultHttpAnswer(e.Status, e.what());
+        response.RetryAfterSeconds = e.RetryAfterSeconds;
         return;
     } catch (const TStoreUnknownResource &e) {
         Log(QStringLiteral("*** Command Exception: ") + QString::fromUtf8(e.what()));

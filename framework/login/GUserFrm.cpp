@@ -49,6 +49,8 @@ TSelectUserForm::TSelectUserForm(QWidget *parent, bool approvalMode)
     disconnect(BtnOk, &QPushButton::clicked, this, nullptr);
     connect(BtnOk, &QPushButton::clicked, this, &TSelectUserForm::BtnOkClick);
     connect(EditCode, &QLineEdit::textChanged, this, &TSelectUserForm::codeChanged);
+    for (QLineEdit *edit : {EditCode, EditPassword})
+        connect(edit, &QLineEdit::textChanged, this, [this] { m_tried = false; });
     connect(ComboName, &QComboBox::activated, this, &TSelectUserForm::nameChosen);
     connect(SpeedButton1, &QPushButton::clicked, this, &TSelectUserForm::SpeedButton1Click);
 
@@ -101,9 +103,17 @@ void TSelectUserForm::PrmSrcDataChange()
 
 void TSelectUserForm::VerifyPassword()
 {
+    // The same code and password are tried once: leaving the password and then
+    // OK is one try, not two.
+    if (m_tried || m_verifying)
+        return;
     PasswordAccepted = false;
     const QString code = EditCode->text();
-    if (!m_login.VerifyPassword(code, EditPassword->text()))
+    m_verifying = true;
+    const bool matches = m_login.VerifyPassword(code, EditPassword->text());
+    m_verifying = false;
+    m_tried = !EditPassword->text().isEmpty();
+    if (!matches)
         return;
     m_acceptedUser = *m_login.FindUser(code);
     PasswordAccepted = true;

@@ -56,4 +56,7 @@ private:
     TOperatorRecord m_acceptedUser;
     bool m_closing = false;
     bool m_updatingName = false;
+    // The code and password shown were tried (and failed); a check is under way.
+    bool m_tried = false;
+    bool m_verifying = false;
 };

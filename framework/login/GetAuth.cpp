@@ -1,6 +1,7 @@
 #include "GetAuth.h"
 
 #include <core/ModalResult.h>
+#include <core/text/WindowsKeys.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,6 +28,15 @@ TGetAuthForm::~TGetAuthForm()
     hooks.FrontWindow = m_saved.FrontWindow;
     hooks.TypeKeys = m_saved.TypeKeys;
     hooks.KeyEvent = m_saved.KeyEvent;
+}
+
+void TGetAuthForm::FormShow()
+{
+    TSelectUserForm::FormShow();
+    // The approver names himself: the code of the last log-in is not his.
+    EditCode->clear();
+    EditPassword->clear();
+    EditCode->setFocus();
 }
 
 int TGetAuthForm::ShowAndWait()
@@ -93,15 +103,31 @@ void TGetAuthForm::ForwardKey(int key)
     m_forwarding = false;
 }
 
-bool TGetAuthForm::CMChildKey(QKeyEvent *event, QWidget *)
+bool TGetAuthForm::CMChildKey(QKeyEvent *event, QWidget *focused)
 {
-    int key = event->key();
-    if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter)
-        key = 13;
-    else if (key == Qt::Key_Backspace)
-        key = 8;
-    else if (key == Qt::Key_Escape)
-        key = 27;
-    QMetaObject::invokeMethod(this, [this, key] { ForwardKey(key); }, Qt::QueuedConnection);
+    const int key = event->key();
+    // The approver types his code and password into the dialog itself: the sales
+    // engine is waiting for this very answer and takes no key meanwhile.
+    if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (focused == EditPassword || focused == BtnOk)
+            BtnOkClick();
+        else if (focused == EditCode || focused == ComboName)
+            EditPassword->setFocus();
+        else
+            focusNextChild();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        done(mrCancel);
+        return true;
+    }
+    const bool editing = key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Left
+                         || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End;
+    if (editing || (!event->text().isEmpty() && event->text().at(0).isPrint()))
+        return false;
+    // Any other key (a programmed key of a POS keyboard) runs its macro.
+    const int code = WindowsKeyCode(*event);
+    if (code != 0)
+        QMetaObject::invokeMethod(this, [this, code] { ForwardKey(code); }, Qt::QueuedConnection);
     return true;
 }

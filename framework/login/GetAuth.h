@@ -26,7 +26,15 @@ public:
     // Runs the sales-keyboard macro of a key typed into the dialog.
     void ForwardKey(int key);
 
+    // The keyboard's keys: text and editing keys into the focused field, Enter
+    // from the code to the password and from the password to OK (the approval),
+    // Escape cancels; any other key goes to the sales engine's macros.
+
     bool CMChildKey(QKeyEvent *event, QWidget *focused) override;
+
+protected:
+    // Opens with empty fields and the code's field focused.
+    void FormShow() override;
 
 private:
     TRetailKeyHooks m_saved;

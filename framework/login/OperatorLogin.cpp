@@ -3,6 +3,7 @@
 #include <core/data/AppInfo.h>
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
+#include <core/security/FailedLogins.h>
 #include <core/security/SLib.h>
 
 namespace {
@@ -63,12 +64,21 @@ std::optional<TOperatorRecord> TOperatorLogin::FindUser(const QString &code) con
 bool TOperatorLogin::VerifyPassword(const QString &code, const QString &password) const
 {
     const std::optional<TOperatorRecord> user = FindUser(code);
-    if (!user)
+    // Nothing typed is no try: no password is ever set empty.
+    if (!user || password.isEmpty())
         return false;
     const QString hash = OperatorPasswordHash(password, user->Salt);
     if (hash.isEmpty() || user->Name.isEmpty())
         return false;
-    return hash == DecodeUserKey(user->Key);
+    // Each failure of the operator makes his next try wait longer.
+    const QStringList keys{OperatorLoginKey(user->UserId)};
+    LoginWait()(FailedLogins().WaitBefore(keys));
+    const bool matches = hash == DecodeUserKey(user->Key);
+    if (matches)
+        FailedLogins().Succeeded(keys);
+    else
+        FailedLogins().Failed(keys);
+    return matches;
 }
 
 QString TOperatorLogin::LastUserCode()

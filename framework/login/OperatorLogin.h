@@ -36,8 +36,8 @@ public:
     std::optional<TOperatorRecord> FindUser(const QString &code) const;
 
     // The password's salted hash equals the decoded stored key of the user with
-    // the code. An unknown code, or an empty password with an empty salt, never
-    // matches.
+    // the code. An unknown code or an empty password never matches. A try waits
+    // first as the operator's failed tries ask (FailedLogins()), and counts.
     bool VerifyPassword(const QString &code, const QString &password) const;
 
     // The code kept in the parameter LAST_USER.

@@ -170,6 +170,10 @@ TReportListForm *TReportListForm::CreateForMode(QWidget *owner, int mode)
 
 TReportListForm *TReportListForm::CreateGeneralList()
 {
+    // The main window's report button is the group's only with 991113: hidden
+    // otherwise, and its command refused by every road.
+    if (!ReportsAllowed(CurrentLoginSession().UserGroupId))
+        return nullptr;
     static QPointer<TReportListForm> open;
     if (open) {
         QWidget *window = open->window();

@@ -53,7 +53,7 @@ public:
     // operator's group may not run reports. The caller sets the record fields.
     static TReportListForm *CreateForMode(QWidget *owner, int mode);
     // The general list of the main window: a new one, or nullptr after the one
-    // already open was brought to the front.
+    // already open was brought to the front, or when the group may not run reports.
     static TReportListForm *CreateGeneralList();
     // Fills the report button's opener of the record windows with this list.
     static void InstallReportListOpener();

@@ -3,6 +3,8 @@
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
+#include <QCoreApplication>
+
 TUserRights TUserRights::FromData(int urData)
 {
     TUserRights rights;
@@ -24,6 +26,49 @@ T_GenBase::TRights TUserRights::CycleRights() const
     return rights;
 }
 
+TRightHolder RightHolder(int jobId)
+{
+    switch (jobId) {
+    case 994002:
+    case 994003:
+    case 999999:
+        return TRightHolder::SupervisorOnly;
+    case 994001:
+    case 739905:
+    case 994005:
+        return TRightHolder::SupervisorUnlessGranted;
+    default:
+        return TRightHolder::AnyGroup;
+    }
+}
+
+int EffectiveRightData(int jobId, int groupId, std::optional<int> rowData)
+{
+    constexpr int everything = 1 | 2 | 4 | 8 | 16;
+    const int data = rowData.value_or(0);
+    if (groupId == 0)
+        return data;
+    switch (RightHolder(jobId)) {
+    case TRightHolder::SupervisorOnly:
+        return everything;
+    case TRightHolder::SupervisorUnlessGranted:
+        return rowData && !(data & 1) ? data : everything;
+    case TRightHolder::AnyGroup:
+        break;
+    }
+    return data;
+}
+
+bool MayChangeRightsOf(int operatorGroup, int editedGroup)
+{
+    return operatorGroup == 0 || operatorGroup != editedGroup;
+}
+
+QString OwnGroupRightsRefusal()
+{
+    return QCoreApplication::translate("UserRights", "Τα δικαιώματα της δικής σας ομάδας χρηστών δεν μεταβάλλονται.");
+}
+
 TUserRights ReadUserRights(fb::Transaction &transaction, int jobId, int groupId)
 {
     if (jobId < 1)
@@ -38,7 +83,8 @@ TUserRights ReadUserRights(fb::Transaction &transaction, int jobId, int groupId)
     query.setParam(QStringLiteral("JOB_ID"), jobId);
     query.setParam(QStringLiteral("UG_ID"), groupId);
     query.execute();
-    if (!query.next())
-        return {};
-    return TUserRights::FromData(query.value(0).toInt());
+    std::optional<int> row;
+    if (query.next())
+        row = query.value(0).toInt();
+    return TUserRights::FromData(EffectiveRightData(jobId, groupId, row));
 }

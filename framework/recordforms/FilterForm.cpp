@@ -158,12 +158,13 @@ T_FilterForm::T_FilterForm(QWidget *parent)
 
 T_FilterForm::~T_FilterForm() = default;
 
-void T_FilterForm::AddDataSetFields(TDataSet &dataSet, const QHash<QString, QString> &captions)
+void T_FilterForm::AddDataSetFields(TDataSet &dataSet, const QHash<QString, QString> &captions,
+                                    const std::function<bool(const TField &)> &offered)
 {
     const QList<TField *> fields = dataSet.Fields();
     for (const TField *field : fields) {
         const bool dataKind = field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc;
-        if (!dataKind || (field->Tag() & TagHidden))
+        if (!dataKind || (field->Tag() & TagHidden) || (offered && !offered(*field)))
             continue;
         if (field->Visible() || (field->Tag() & TagSearchable))
             AddFldRow(*field, captions.value(field->FieldName().toUpper()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <core/forms/ModlFrm.h>
 
 #include <QHash>
@@ -76,8 +78,10 @@ public:
 
     // Every data field not tagged 0x40 that is visible or tagged 0x10; a field
     // without a label of its own is listed by its caption in captions (keyed by
-    // the upper-case field name) when there is one. Secret columns are never listed.
-    void AddDataSetFields(TDataSet &dataSet, const QHash<QString, QString> &captions = {});
+    // the upper-case field name) when there is one. Secret columns are never
+    // listed, nor a field offered refuses (one the operator is not shown).
+    void AddDataSetFields(TDataSet &dataSet, const QHash<QString, QString> &captions = {},
+                          const std::function<bool(const TField &)> &offered = {});
     void AddFldRow(const TField &field, const QString &caption = QString());
     // Refills the field list from a field-list table (DISPLAYLABEL, ORIGIN,
     // FIELDNAME, FIELDTYPE, TAG, VISIBLE) in RECID order.

@@ -105,7 +105,10 @@ bool OpenRecordWindowModal(const QString &className, const QString &condition, i
         delete window;
         return false;
     }
-    form->ShowRecordModalAs(condition, rightId);
+    // A window of the table of openable forms takes the right id of its own menu
+    // command, whatever window opens it: never the caller's.
+    const TFormClassRec *own = FindFormClassRec(GetFormClassId(className));
+    form->ShowRecordModalAs(condition, own ? own->RightId : rightId);
     return true;
 }
 

@@ -31,9 +31,10 @@ using TReportListOpener = std::function<void(QWidget *parent, const TReportRecor
 TReportListOpener &ReportListOpener();
 
 // Creates the registered record window className and shows it modally on the
-// records that match condition with the rights of the menu command rightId; the
-// window deletes itself when it closes. False, with nothing shown, when no record
-// window of that name is registered.
+// records that match condition with the rights of its own menu command: the
+// right id of the table of openable forms for a window the table names, else
+// rightId. The window deletes itself when it closes. False, with nothing shown,
+// when no record window of that name is registered.
 bool OpenRecordWindowModal(const QString &className, const QString &condition, int rightId);
 
 // The base of the database record forms: the generic record form with the

@@ -424,7 +424,8 @@ bool T_GenForm::RunFilterDialog(QString &condition)
     if (!m_filterForm) {
         m_filterForm = new T_FilterForm(this);
         m_filterForm->AddDataSetFields(m_controller->MasterDataSet(),
-                                        masterFieldCaptions(*this, *MasterGrid, m_masterSource));
+                                        masterFieldCaptions(*this, *MasterGrid, m_masterSource),
+                                        [this](const TField &field) { return Searchable(field); });
     }
     if (m_filterForm->exec() != mrOk)
         return false;

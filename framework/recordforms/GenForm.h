@@ -71,6 +71,13 @@ public:
     // Sets the menu items RecNew, RecEdit, RecView, RecDel from the operator's rights; empty here.
     virtual void ApplyUserRights();
     virtual void CopyLookupValues(TField &field);
+    // Whether the search offers a master field as a criterion: a field the
+    // operator is not shown is never one (a search per guess would show it).
+    virtual bool Searchable(const TField &field) const
+    {
+        Q_UNUSED(field);
+        return true;
+    }
 
     // The layout code (Tag of MenuFormMode): 0 record, 1 record starting on the
     // list, 2 list beside record, 3 list edited in the grid.

@@ -1,5 +1,6 @@
 #include "RightsTree.h"
 
+#include <framework/recordcycle/UserRights.h>
 #include <framework/recordforms/GenForm.h>
 
 #include <core/data/dataset.h>
@@ -92,9 +93,13 @@ void TRightsTree::AddActions(QTreeWidgetItem *parent, const QList<QAction *> &ac
         if (QString(text).remove(u'-').isEmpty())
             continue;
         auto *node = new QTreeWidgetItem(parent, {text});
-        SetNodeData(node, {tag, groupId, rights.value(tag, 0)});
+        // The supervisor's commands show what the group has of them: nothing
+        // without a grant.
+        const std::optional<int> row = rights.contains(tag) ? std::optional<int>(rights.value(tag)) : std::nullopt;
+        const int bits = tag > 0 ? EffectiveRightData(tag, groupId, row) : row.value_or(0);
+        SetNodeData(node, {tag, groupId, bits});
         SetIcon(node, 0);
-        if (rights.value(tag, 0) != 0)
+        if (bits != 0)
             UpdateNodeIcon(node);
         if (QMenu *menu = action->menu())
             AddActions(node, menu->actions(), groupId, rights);
@@ -174,10 +179,13 @@ QTreeWidgetItem *TRightsTree::FindNode(int jobId) const
 
 void StoreRightRow(TDataSet &rights, int groupId, int jobId, int bits, bool keepClearedRow)
 {
+    // The bits the group has without a row: none denied, or everything for the
+    // supervisor's windows, which a row with bit 0 clear grants.
+    const int absent = EffectiveRightData(jobId, groupId, std::nullopt);
     if (rights.Locate(QStringLiteral("JOB_ID"), jobId)) {
         if (rights.FieldByName(QStringLiteral("UR_DATA")).AsInteger() == bits)
             return;
-        if (bits == 0 && !keepClearedRow) {
+        if (bits == absent && !(keepClearedRow && bits == 0)) {
             rights.Delete();
             return;
         }
@@ -186,7 +194,7 @@ void StoreRightRow(TDataSet &rights, int groupId, int jobId, int bits, bool keep
         rights.Post();
         return;
     }
-    if (bits == 0)
+    if (bits == absent)
         return;
     rights.Append();
     if (auto *fib = qobject_cast<TFIBDataSet *>(&rights); fib && fib->SequenceMode() == TFIBDataSet::OnPost)

@@ -72,9 +72,10 @@ private:
 
 // Keeps the group's row of USERRIGHT for jobId in rights (a dataset of the
 // group's rows; a Firebird dataset whose generator runs on post gives a new
-// row its UR_ID at once, so the row can be changed again before a refresh): bits 0 delete the row (with
-// keepClearedRow: set it to 0), other bits update it or append one. No change when the row already holds
-// bits, and no row is appended for bits 0.
+// row its UR_ID at once, so the row can be changed again before a refresh): the bits the group has
+// without a row (0; everything for the supervisor's windows, EffectiveRightData) delete the row (with
+// keepClearedRow: bits 0 set it to 0), other bits update it or append one. No change when the row already
+// holds bits, and no row is appended for the bits of no row.
 void StoreRightRow(TDataSet &rights, int groupId, int jobId, int bits, bool keepClearedRow = false);
 
 // Makes rights the USERRIGHT rows of the group current in groups: read by UG_ID,

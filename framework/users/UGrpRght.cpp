@@ -1,6 +1,7 @@
 #include "UGrpRght.h"
 
 #include <framework/recordcycle/GenBase.h>
+#include <framework/recordcycle/UserRights.h>
 
 #include <core/data/dataseterror.h>
 #include <core/data/datasource.h>
@@ -145,11 +146,20 @@ void TUserGroupRights::ShowNodeBoxes(QTreeWidgetItem *node)
 {
     const RightsNodeData data = node ? TRightsTree::NodeData(node) : RightsNodeData();
     NodeLbl->setText(node ? node->text(0) : QString());
+    // The supervisor's own commands go to no other group: shown, not changed.
+    const bool changeable = RightHolder(data.JOB_ID) != TRightHolder::SupervisorOnly;
     for (const auto &[box, bit] : Boxes()) {
         const bool visible = data.JOB_ID > 0 && (bit == RIGHT_HIDE || node->childCount() == 0);
         box->setVisible(visible);
+        box->setEnabled(changeable);
         box->setChecked(node && TRightsTree::IsRightGranted(node, bit));
     }
+}
+
+bool TUserGroupRights::Changeable(const QTreeWidgetItem *node)
+{
+    return node && TRightsTree::NodeData(node).JOB_ID > 0
+           && RightHolder(TRightsTree::NodeData(node).JOB_ID) != TRightHolder::SupervisorOnly;
 }
 
 void TUserGroupRights::TreeViewClick()
@@ -167,15 +177,17 @@ void TUserGroupRights::ToggleHide(QTreeWidgetItem *node)
 void TUserGroupRights::TreeViewDblClick()
 {
     QTreeWidgetItem *node = TreeView->currentItem();
-    if (node && node->childCount() == 0 && TRightsTree::NodeData(node).JOB_ID > 0)
+    if (node && node->childCount() == 0 && Changeable(node))
         ToggleHide(node);
 }
 
 void TUserGroupRights::ChkBoxClick(QCheckBox *box)
 {
     QTreeWidgetItem *node = TreeView->currentItem();
-    if (!node)
+    if (!Changeable(node)) {
+        ShowNodeBoxes(node);
         return;
+    }
     for (const auto &[candidate, bit] : Boxes()) {
         if (candidate != box)
             continue;
@@ -188,7 +200,7 @@ void TUserGroupRights::ChkBoxClick(QCheckBox *box)
 void TUserGroupRights::MenuEnableNodeClick()
 {
     QTreeWidgetItem *node = TreeView->currentItem();
-    if (node && TRightsTree::NodeData(node).JOB_ID > 0)
+    if (Changeable(node))
         ToggleHide(node);
 }
 

@@ -59,6 +59,8 @@ protected:
 private:
     QList<QPair<QCheckBox *, int>> Boxes() const;
     void ShowNodeBoxes(QTreeWidgetItem *node);
+    // A command whose rights the tree may change for a group (not the supervisor's own).
+    static bool Changeable(const QTreeWidgetItem *node);
     void ToggleHide(QTreeWidgetItem *node);
 
     TRightsTree m_rights;

@@ -2,7 +2,9 @@
 
 #include "GreyRowDelegate.h"
 
+#include <framework/login/LoginSession.h>
 #include <framework/login/OperatorLogin.h>
+#include <framework/recordcycle/UserRights.h>
 
 #include <core/data/datasource.h>
 #include <core/data/dataseterror.h>
@@ -127,6 +129,7 @@ TUserDForm::TUserDForm(QWidget *parent)
         ds.FieldByName(QStringLiteral("UG_ID")).SetAsInteger(1);
     };
     FormAction().BeforePost = [this](bool &) {
+        RefuseOwnGroupChange(*UserFDS, CurrentLoginSession());
         StorePassword(*UserFDS);
         // A computers row added but never typed into is not saved.
         if (UserPCFDS->State() == dsInsert && !UserPCFDS->Modified())
@@ -223,6 +226,17 @@ void TUserDForm::AddThisComputer()
     UserPCFDS->Append();
     UserPCFDS->FieldByName(QStringLiteral("UPC_NAME")).SetAsString(GetPCName());
     UserPCFDS->Post();
+}
+
+void TUserDForm::RefuseOwnGroupChange(TDataSet &users, const TLoginSession &session)
+{
+    if (session.UserGroupId == 0 || users.State() != dsEdit)
+        return;
+    const TField &group = users.FieldByName(QStringLiteral("UG_ID"));
+    if (users.FieldByName(QStringLiteral("USER_ID")).AsInteger() != session.UserId || group.Value().toInt() == group.OldValue().toInt())
+        return;
+    ShowMessageKind(OwnGroupRightsRefusal(), QString(), MessageIcon::Warning);
+    Abort();
 }
 
 bool TUserDForm::MeetsMinimumRules(const QString &password)

@@ -12,6 +12,7 @@ class TDBLookupComboBox;
 class TField;
 class TFIBDataSet;
 class TLookupDataSet;
+class TLoginSession;
 
 // "Χρήστες": the operators of groups 1 and above, their passwords (kept as the
 // salted key), the active flag, the number at the sales window and the computers
@@ -29,6 +30,10 @@ public:
     // must be confirmed and a user must have one; a typed password becomes a
     // new salt and key (and is forgotten). A refusal warns and aborts.
     static void StorePassword(TDataSet &users);
+
+    // An operator who is no supervisor does not move himself to another group
+    // (his rights would be that group's): refused with a warning before the post.
+    static void RefuseOwnGroupChange(TDataSet &users, const TLoginSession &session);
 
     void UserFDSPASSWORDValidate(TField &field);
     void UserFDSPASSWORD2Validate(TField &field);

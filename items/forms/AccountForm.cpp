@@ -235,6 +235,12 @@ bool TAccountForm::IsFieldHiddenForGroup(const QString &field) const
            AccountFDS->FieldByName(QStringLiteral("ACC_HIDEFIELDS")).AsString() == u"T" && m_hidden.IsHidden(field);
 }
 
+bool TAccountForm::Searchable(const TField &field) const
+{
+    const QString name = (field.Origin().isEmpty() ? field.FieldName() : field.Origin()).section(u'.', -1).trimmed().toUpper();
+    return !m_hidden.IsHidden(field.FieldName().toUpper()) && !m_hidden.IsHidden(name);
+}
+
 QUrl TAccountForm::WebAddressOf(const QString &text)
 {
     const QString trimmed = text.trimmed();

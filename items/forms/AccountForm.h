@@ -46,6 +46,8 @@ public:
     const TAccountHiddenFields &HiddenFields() const { return m_hidden; }
     // True when field is hidden for the group on the current record (a protected account).
     bool IsFieldHiddenForGroup(const QString &field) const;
+    // A field the operator's group has masked is no criterion of his searches.
+    bool Searchable(const TField &field) const override;
 
     // The address a web-page text opens: http and https only (a bare host name is
     // read as http); an empty URL for anything else.

@@ -322,7 +322,7 @@ void TPriceListForm::SupplCodeDblClick()
 {
     const QVariant supplier = PriceListFDS->FieldByName(QStringLiteral("ACC_ID")).Value();
     if (!supplier.isNull())
-        OpenRecordWindowModal(QStringLiteral("TSupplierForm"), QStringLiteral("ACC_ID=%1").arg(supplier.toInt()), 20002);
+        OpenRecordWindowModal(QStringLiteral("TSupplierForm"), QStringLiteral("ACC_ID=%1").arg(supplier.toInt()), 30001);
 }
 
 void TPriceListForm::PriceListDataGridDblClick()

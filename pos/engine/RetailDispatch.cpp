@@ -171,10 +171,12 @@ const T_Retail::CommandEntry *T_Retail::FindCommand(const QString &name)
         {u"LOYALTYCARD_INFO", 0, 0x1001C, H::LoyaltyCardInfo},
         {u"CONNECT", 24, anyState, H::Connect},
         {u"DISCONNECT", 23, anyState, H::Disconnect},
-        {u"CASHOPEN", 0, 0x4, H::CashFunction, 1},
-        {u"CASHIN", 0, 0x4, H::CashFunction, 2},
-        {u"CASHOUT", 0, 0x204, H::CashFunction, 3},
-        {u"CASHCLOSE", 0, 0x4, H::CashFunction, 4},
+        // The cash moves carry the rights of their special functions 41 to 44, which
+        // the POS rights window lets a supervisor deny.
+        {u"CASHOPEN", 41, 0x4, H::CashFunction, 1},
+        {u"CASHIN", 42, 0x4, H::CashFunction, 2},
+        {u"CASHOUT", 43, 0x204, H::CashFunction, 3},
+        {u"CASHCLOSE", 44, 0x4, H::CashFunction, 4},
         {u"PRINTCASH", 0, 0x4, H::PrintCash},
         {u"RECEIPT", 0, 0x4, H::Receipt},
         {u"SHUTDOWN_BEGIN", 0, anyState, H::DayClosing, 1},
@@ -567,8 +569,7 @@ bool T_Retail::CheckCommandAllowed(const CommandEntry &command, const QString &n
     if (stateOk) {
         bool answer = true;
         if (right != 0 && !CheckRight(right)) {
-            RefusedMessage(QCoreApplication::translate("T_Retail", "Δεν υπάρχει εγκρίση για αυτή την εντολή"),
-                           QCoreApplication::translate("T_Retail", "ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
+            RefuseRight();
             answer = false;
         }
         if (Receipt.State() == S::Change)
@@ -594,6 +595,12 @@ bool T_Retail::CheckCommandAllowed(const CommandEntry &command, const QString &n
             : QCoreApplication::translate("T_Retail", "Η εντολή %1 δεν εκτελείται τώρα: %2.")
                   .arg(name, RetailTexts::StateInWords(Receipt.State())));
     return false;
+}
+
+void T_Retail::RefuseRight()
+{
+    RefusedMessage(QCoreApplication::translate("T_Retail", "Δεν υπάρχει εγκρίση για αυτή την εντολή"),
+                   QCoreApplication::translate("T_Retail", "ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
 }
 
 void T_Retail::RefuseCommandInState(const QString &reason)
@@ -638,13 +645,12 @@ bool T_Retail::RightGranted(qint32 right)
             break;
         }
     }
-    if (!record)
+    if (!record || record->FnId == m_approvedRight)
         return true;
-    // Level 0 is the supervisors' group: every right is theirs. Levels 1 to 3
-    // follow their denial bytes; any other level means no operator is known.
-    const auto granted = [record](qint32 level) {
-        return level == 0 || (level >= 1 && level <= 3 && record->Denied[std::size_t(level - 1)] == 0);
-    };
+    // Level 0 is the supervisors' group: every right is theirs. Every other
+    // group follows its own rights rows, the groups above 3 too; a level below 0
+    // means no operator is known.
+    const auto granted = [record](qint32 level) { return level == 0 || (level >= 1 && !record->DeniedTo(level)); };
     if (granted(Receipt.StatusRecord().UserLevel))
         return true;
     // The operator's group lacks the right (or the operator has no known group):

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 using RetailTexts::StateInWords;
 using RetailTexts::tr;
 
@@ -186,7 +188,16 @@ void T_Retail::FunctionCommand()
         RefuseCommandInState(refusal);
         return;
     }
+    // The function's own right, as the POS rights window sets it, with the
+    // approval of a supervisor where the operator's group lacks it; approved,
+    // it stands for the commands it plays that carry the same right.
+    if (!CheckRight(function.FnId)) {
+        RefuseRight();
+        return;
+    }
+    const qint32 approved = std::exchange(m_approvedRight, function.FnId);
     ReplayKeys(function.FnData);
+    m_approvedRight = approved;
 }
 
 void T_Retail::StepFunction(qint32 step)

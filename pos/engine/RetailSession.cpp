@@ -8,6 +8,7 @@
 
 #include "RetailConvert.h"
 
+#include "core/security/FailedLogins.h"
 #include "core/security/SLib.h"
 #include "core/text/codepages.h"
 
@@ -57,9 +58,18 @@ bool SameInConstantTime(const QString &a, const QString &b)
 bool TRetailSession::PasswordMatches(const QString &typed) const
 {
     const TStatusRec login = LoginView(m_loginRecord);
+    // Each failure of the operator makes the next try wait longer (the back
+    // office's count: the same operator's tries there count too).
+    const QStringList keys{OperatorLoginKey(login.UserId)};
+    LoginWait()(FailedLogins().WaitBefore(keys));
     const QString stored = DecodeUserKey(login.UserKey.text());
     const QString digest = HashSHA256Hex(typed + login.UserSalt.text());
-    return !digest.isEmpty() && SameInConstantTime(digest, stored);
+    const bool matches = !digest.isEmpty() && SameInConstantTime(digest, stored);
+    if (matches)
+        FailedLogins().Succeeded(keys);
+    else
+        FailedLogins().Failed(keys);
+    return matches;
 }
 
 QString TRetailSession::TypedInput(const QString &keys) const

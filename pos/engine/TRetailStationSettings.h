@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -18,8 +19,14 @@ struct TRetailRight
     QString Description;
     qint32 FnMode = 0;
     QString FnStatus;
-    std::array<quint8, 3> Denied{}; // user groups 1, 2 and 3: 1 = the right is denied
+    // The operator groups whose USERRIGHT row denies the function (UR_ON "F").
+    std::vector<qint32> DeniedGroups;
     QString FnData;
+
+    bool DeniedTo(qint32 group) const
+    {
+        return std::find(DeniedGroups.cbegin(), DeniedGroups.cend(), group) != DeniedGroups.cend();
+    }
 };
 
 // One key of the key table: command code (negative: dead key; 0: the key itself;

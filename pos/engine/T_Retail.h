@@ -198,6 +198,8 @@ private:
     quint8 InputMode = 0;
     bool KeyCodeReplay = false;
     bool MacroRunning = false;
+    // The right of the special function being played, approved already (0: none).
+    qint32 m_approvedRight = 0;
     bool InCallback = false;
     QString m_referenceDocument;
     TRetailStationSettings m_settings;
@@ -306,6 +308,8 @@ private:
     void RunDrawer();
     void RunWithExternal(RetailRequest request, bool withInput);
     void RefusedMessage(const QString &text, const QString &line1);
+    // The gate's refusal of a right nobody approved.
+    void RefuseRight();
     // TillIdle while the till is closed or free, TillBusy in every other state.
     void SendTillActivity();
     bool RightGranted(qint32 right);

@@ -187,6 +187,17 @@ struct FakeRetailHost : TRetailHost
         typed.clear();
     }
 
+    // An approver of the level who approves while approve is set; asked counts
+    // the approvals asked for.
+    void approveAs(qint32 level, const bool &approve, qint32 &asked)
+    {
+        OnAuthorize = [level, &approve, &asked](qint32 &approver) {
+            ++asked;
+            approver = level;
+            return approve;
+        };
+    }
+
     // Logs an operator in the way the log-in handler leaves the engine: the
     // operator's record in the state record, then the free till.
     void logIn(qint32 level)

@@ -169,3 +169,58 @@ TEST_F(RetailCash, DayClosingSteps)
 }
 
 } // namespace
+
+namespace {
+
+// The POS rights window lets a supervisor deny the cash moves (special
+// functions 41 to 44): a group denied one is refused it unless a supervisor
+// approves at the till.
+struct CashRightCase
+{
+    const char *Name;
+    qint32 Function;
+    const char *Macro;
+};
+
+class RetailCashRights : public RetailCash, public ::testing::WithParamInterface<CashRightCase>
+{
+};
+
+TEST_P(RetailCashRights, ADeniedCashMoveRunsOnlyWithAnApproval)
+{
+    const CashRightCase &c = GetParam();
+    engine.SetupSettings().Rights.push_back(
+        {c.Function, QString::number(c.Function), QStringLiteral("Κίνηση μετρητών"), 1, {}, {2}, {}});
+    host.logIn(2);
+    host.OnConfirm = [](const T_RMessage &) { return true; };
+    qint32 asked = 0;
+    bool approve = false;
+    host.approveAs(0, approve, asked);
+    play(QString::fromLatin1(c.Macro));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(stored.isEmpty());
+    ASSERT_FALSE(host.boxes.isEmpty());
+    EXPECT_EQ(host.boxes.last().Text, QStringLiteral("Δεν υπάρχει εγκρίση για αυτή την εντολή"));
+
+    host.clear();
+    approve = true;
+    play(QString::fromLatin1(c.Macro));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(stored.size(), 1) << "approved, the move is stored";
+    for (const T_RMessage &box : std::as_const(host.boxes))
+        EXPECT_NE(box.Line1, QStringLiteral("ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
+
+    // The operator's own group holds it: no approval asked.
+    host.logIn(1);
+    play(QString::fromLatin1(c.Macro));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(stored.size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, RetailCashRights,
+                         ::testing::Values(CashRightCase{"Opening", 41, "12,00[CASHOPEN]"},
+                                           CashRightCase{"Deposit", 42, "12,00[CASHIN]"},
+                                           CashRightCase{"Withdrawal", 43, "10,00[CASHOUT]"}),
+                         [](const ::testing::TestParamInfo<CashRightCase> &info) { return std::string(info.param.Name); });
+
+} // namespace

@@ -175,7 +175,8 @@ TEST_F(RetailDispatch, InputWhileAMacroRunsIsRefused)
 
 TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
 {
-    engine.SetupSettings().Rights.push_back({5, QStringLiteral("05"), QStringLiteral("Ακύρωση"), 1, {}, {0, 1, 1}, {}});
+    // Groups 2, 3 and 6 (a group the handheld rights window added) are denied it.
+    engine.SetupSettings().Rights.push_back({5, QStringLiteral("05"), QStringLiteral("Ακύρωση"), 1, {}, {2, 3, 6}, {}});
     struct Case
     {
         qint32 operatorLevel;
@@ -189,11 +190,14 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
         {2, true, 1, true},   // approved by a group that holds it
         {2, true, 3, false},  // approver's group lacks it too
         {2, true, 0, true},   // an approver of the supervisors' group approves everything
-        {2, true, 5, false},  // unknown approver level
+        {2, true, 5, true},   // a group above 3 holds what its rows do not deny
+        {2, true, 6, false},  // ... and lacks what they deny
         {2, true, -1, false},
         {0, false, 0, true},  // the supervisors' group needs no approval
         {-1, false, 0, false}, // no operator logged in: nothing of his own
-        {5, false, 0, false},
+        {5, false, 0, true},
+        {6, false, 0, false},
+        {6, true, 0, true},
         {-1, true, 1, true},  // ... unless someone who holds the right approves
     };
     for (const Case &c : cases) {
@@ -245,6 +249,38 @@ TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("Δεν υπάρχει εγκρίση για αυτή την εντολή"));
     EXPECT_EQ(host.boxes[0].Line1, QStringLiteral("ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
+}
+
+// A special function chosen from the list takes its own right first, whatever
+// the right of the command it plays (the drawer's has none); approved, the
+// approval stands for a command it plays that carries the same right.
+TEST_F(RetailDispatch, AChosenFunctionTakesItsOwnRightAndOneApproval)
+{
+    engine.SetupSettings().Rights.push_back(
+        {7, QStringLiteral("007"), QStringLiteral("X-Report"), 1, QStringLiteral("0"), {2}, QStringLiteral("[X-REPORT]")});
+    engine.SetupSettings().Rights.push_back(
+        {60, QStringLiteral("060"), QStringLiteral("Συρτάρι"), 2, QStringLiteral("0"), {2}, QStringLiteral("[DRAWER]")});
+    host.logIn(2);
+    host.OnConfirm = [](const T_RMessage &) { return true; };
+    qint32 asked = 0;
+    bool approve = false;
+    host.approveAs(0, approve, asked);
+    host.clear();
+    engine.ExecuteKeyMacro(0, QStringLiteral("060[FUNCTION]"), true);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(host.sent(RetailRequest::OpenDrawer));
+    ASSERT_FALSE(host.boxes.isEmpty());
+    EXPECT_EQ(host.boxes.last().Line1, QStringLiteral("ΑΔΥΝΑΤΗ ΕΓΚΡΙΣΗ"));
+
+    approve = true;
+    host.clear();
+    engine.ExecuteKeyMacro(0, QStringLiteral("007[FUNCTION]"), true);
+    EXPECT_EQ(asked, 2) << "one approval for the function and the command it plays";
+    EXPECT_TRUE(host.sent(RetailRequest::XReport));
+    // The approval is the function's: the same command typed again asks again.
+    engine.SetState(RetailState::Free);
+    engine.ExecuteKeyMacro(0, QStringLiteral("[X-REPORT]"), true);
+    EXPECT_EQ(asked, 3);
 }
 
 TEST_F(RetailDispatch, CloseAsksAndClosesTheWindowOnYes)

@@ -1,6 +1,10 @@
 #include "salesfixture.h"
 
+#include "core/security/FailedLogins.h"
 #include "core/security/SLib.h"
+#include "testsupport/scopedhook.h"
+
+#include <chrono>
 
 namespace {
 
@@ -111,6 +115,31 @@ TEST_F(RetailSession, LogInAsksCodeThenPasswordAndAWrongOneIsToldAndCleared)
     EXPECT_EQ(engine.Receipt.StatusRecord().ClerkName.text(), QStringLiteral("ΓΙΩΡΓΟΣ"));
     EXPECT_TRUE(printed.join(u'|').contains(QStringLiteral("ΣΥΝΔΕΣΗ ONLINE")));
     EXPECT_TRUE(boxTexts().isEmpty()) << "the right password is not refused";
+}
+
+// The till's log-in and unlock wait as the operator's failed tries ask, on a
+// clock of the test's own; the right password still logs in.
+TEST_F(RetailSession, EveryFailedPasswordOfTheOperatorMakesHisNextTryWaitLonger)
+{
+    TFailedLogins::Clock::time_point now{};
+    QList<std::chrono::milliseconds> waits;
+    const TScopedHook clock(FailedLogins().Now, [&now] { return now; });
+    const TScopedHook wait(LoginWait(), [&](std::chrono::milliseconds time) {
+        waits.append(time);
+        now += time;
+    });
+    engine.SetState(S::Closed);
+    play(QStringLiteral("[LOGIN]8[ENTER]"));
+    for (int attempt = 0; attempt < 7; ++attempt)
+        play(QStringLiteral("1111[ENTER]"));
+    play(QStringLiteral("1357[ENTER]"));
+    EXPECT_EQ(engine.State(), S::Free);
+    using namespace std::chrono_literals;
+    EXPECT_EQ(waits, (QList<std::chrono::milliseconds>{0ms, 0ms, 0ms, 0ms, 250ms, 500ms, 1000ms, 2000ms}));
+    // At the unlock his count starts again: the log-in cleared it.
+    play(QStringLiteral("[LOCK][UNLOCK]9999[ENTER]1357[ENTER]"));
+    EXPECT_EQ(waits.mid(8), (QList<std::chrono::milliseconds>{0ms, 0ms}));
+    EXPECT_EQ(engine.State(), S::Free);
 }
 
 TEST_F(RetailSession, LockDuringPaymentAndUnlockKeepTheReceipt)

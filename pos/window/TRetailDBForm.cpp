@@ -478,8 +478,28 @@ bool TRetailDBForm::HasReceiptTransactionType()
 
 qint32 TRetailDBForm::LoginByUserCode(const QString &code)
 {
-    fb::Query query(m_transaction.get(), QStringLiteral("SELECT * FROM USERS WHERE USER_CODE = :USERCODE"));
-    query.setParam(QStringLiteral("USERCODE"), code);
+    // A code longer than the column holds (a barcode scanned at a closed till)
+    // names no operator; trailing blanks the database does not compare.
+    QString key = code;
+    while (key.endsWith(u' '))
+        key.chop(1);
+    if (key.size() > 5)
+        return 0;
+    return TakeOperator(QStringLiteral("USER_CODE = :KEY"), key);
+}
+
+qint32 TRetailDBForm::LoginByUserId(qint32 userId)
+{
+    return TakeOperator(QStringLiteral("USER_ID = :KEY"), userId);
+}
+
+qint32 TRetailDBForm::TakeOperator(const QString &condition, const QVariant &key)
+{
+    // An inactive operator logs in nowhere, as at the back office: he is not
+    // found. A supervisor logs in whether active or not.
+    fb::Query query(m_transaction.get(), QStringLiteral("SELECT * FROM USERS WHERE ") + condition
+                                             + QStringLiteral(" AND (USER_ACTIVE = 'T' OR UG_ID = 0)"));
+    query.setParam(QStringLiteral("KEY"), key);
     query.execute();
     if (!query.next())
         return 0;

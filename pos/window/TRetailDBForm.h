@@ -161,6 +161,9 @@ private:
     // the receipts it stored, a Z report stored as its ZREPORT row; 0 elsewhere.
     qint32 StationDayReport(const QString &text, bool zReport);
     qint32 LoginByUserCode(const QString &code);
+    qint32 LoginByUserId(qint32 userId) override;
+    // Request 13's work: the operator the condition on :KEY finds, when he may log in.
+    qint32 TakeOperator(const QString &condition, const QVariant &key);
     qint32 MarkOperatorLoggedIn();
     qint32 ClearReceiptViews();
     void TakeRecoveredCustomer();

@@ -161,9 +161,10 @@ void LoadRights(fb::Transaction &own, T_Retail &engine)
         rights.setParam(QStringLiteral("FN_ID"), right.FnId);
         rights.execute();
         while (rights.next()) {
+            // Every group's row counts, the groups the handheld rights window adds too.
             const qint64 group = rights.isNull(0) ? 0 : rights.asInt64(0);
-            if (group >= 1 && group <= 3)
-                right.Denied[std::size_t(group - 1)] = rights.asString(1) == u"F" ? 1 : 0;
+            if (group >= 1 && rights.asString(1) == u"F")
+                right.DeniedGroups.push_back(qint32(group));
         }
         rights.close();
         engine.SetupSettings().Rights.push_back(right);

@@ -12,8 +12,10 @@
 #include <devices/peripherals/T_CashTerminalDM.h>
 #include <devices/holders/T_FiscalDeviceDM.h>
 #include <devices/holders/T_TerminalsDM.h>
+#include <framework/login/GetAuth.h>
 #include <framework/login/RetailKeyHooks.h>
 
+#include <core/ModalResult.h>
 #include <core/appfolder.h>
 #include <core/text/WindowsKeys.h>
 #include <core/ui/Dlgs.h>
@@ -170,11 +172,13 @@ bool T_RetailForm::Activate()
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     }
-    if (!m_loginText.isEmpty()) {
-        engine.Request(R::LoginByUserCode, m_loginText);
-        if (engine.State() < S::Free)
-            engine.Session.BeginSession(engine.Session.LoginRecord());
-    }
+    // The operator of the back office's session, by his id: a code could name
+    // another row as the database compares it.
+    const bool found = m_loginUserId > 0 ? LoginByUserId(m_loginUserId) == 1
+                       : !m_loginText.isEmpty() ? (engine.Request(R::LoginByUserCode, m_loginText), true)
+                                                : false;
+    if (found && engine.State() < S::Free)
+        engine.Session.BeginSession(engine.Session.LoginRecord());
     return true;
 }
 
@@ -223,6 +227,19 @@ bool T_RetailForm::InputText(const T_RMessage &message, QString &text, qint32 ki
         return TRetailUnLockForm::Ask(m_engine, this, m_engine->Receipt.StatusRecord().ClerkCode.text(),
                                       m_engine->Receipt.StatusRecord().ClerkName.text(), text);
     return TRetailInputDataForm::Ask(m_engine, this, message.Line1, message.Line2, message.Text, text);
+}
+
+bool T_RetailForm::Authorize(qint32 &level)
+{
+    // Modal over the sales window: nothing typed there runs meanwhile.
+    TGetAuthForm form(this);
+    form.setWindowModality(Qt::ApplicationModal);
+    const int result = form.ShowAndWait();
+    activateWindow();
+    if (result != mrOk || !form.PasswordAccepted)
+        return false;
+    level = form.AcceptedGroupId;
+    return true;
 }
 
 bool T_RetailForm::GetPaymentData(qint32 kind, TPayLineRec &line)

@@ -52,13 +52,18 @@ class T_RetailForm : public QDialog, public TRetailWindow, public TRetailHost
 {
     Q_OBJECT
     Q_PROPERTY(QString UserCode READ LoginText WRITE SetLoginText)
+    Q_PROPERTY(int UserId READ LoginUserId WRITE SetLoginUserId)
 public:
     explicit T_RetailForm(QWidget *parent = nullptr);
     ~T_RetailForm() override;
 
-    // The log-in text given before activation (the menu's user code).
+    // A log-in code given before activation; the menu names its operator by id (LoginUserId).
     QString LoginText() const { return m_loginText; }
     void SetLoginText(const QString &text) { m_loginText = text; }
+    // The operator the window opens for, by USER_ID (the back office's session);
+    // taken before the log-in text.
+    int LoginUserId() const { return m_loginUserId; }
+    void SetLoginUserId(int userId) { m_loginUserId = userId; }
 
     // The first activation: creates and wires the engine and starts it; false
     // when the engine could not start (the window then closes).
@@ -123,6 +128,9 @@ public:
     bool Confirm(const T_RMessage &message) override;
     bool Ask(QString &text, qint32 kind) override;
     bool InputText(const T_RMessage &message, QString &text, qint32 kind) override;
+    // The approval dialog "Έγκριση": an approver's code and password; true with
+    // the approver's group as the level when they are accepted.
+    bool Authorize(qint32 &level) override;
     bool GetPaymentData(qint32 kind, TPayLineRec &line) override;
     bool GetTransactionData(qint32 &kind) override;
     qint32 PrintCoupon(const QString &text, const QString &title) override;
@@ -146,6 +154,13 @@ protected:
     virtual TRetailRequestLayer &TopLayer() { return m_formLayer; }
     // Descendants build what their answers to the engine need once it is their host.
     virtual void EngineStarted() { }
+    // Fills the engine's log-in record with the operator of this USER_ID, as request
+    // 13 does by code; 0 when there is none who may log in.
+    virtual qint32 LoginByUserId(qint32 userId)
+    {
+        Q_UNUSED(userId);
+        return 0;
+    }
     // The driver's request for data of a kind (wired when the device connects);
     // the base leaves the data as it is.
     virtual void DriverEvent(qint32 kind, TRequestData &data)
@@ -207,6 +222,7 @@ private:
     bool m_activated = false;
     bool m_closing = false;
     QString m_loginText;
+    int m_loginUserId = 0;
     QStringList m_trace;
     QTimer *m_keyboardTimer = nullptr;
     QTimer *m_idleTimer = nullptr;

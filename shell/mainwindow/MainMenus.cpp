@@ -343,6 +343,55 @@ QAction *TMainMenus::FindCommand(int rightId) const
     return nullptr;
 }
 
+bool TMainMenus::moduleAllowed(int module) const
+{
+    if (module == 0 || !m_menuFile)
+        return true;
+    for (const QAction *item : m_menuFile->actions()) {
+        if (plainTag(item) == module * 10000)
+            return !IsDenied(item);
+    }
+    return true;
+}
+
+bool TMainMenus::reachable(const QAction *action) const
+{
+    if (MenuTag(action) < 0 || IsDenied(action))
+        return false;
+    const QObjectList holders = action->associatedObjects();
+    if (holders.isEmpty())
+        return true;
+    for (const QObject *holder : holders) {
+        if (const auto *menu = qobject_cast<const QMenu *>(holder)) {
+            if (reachable(menu->menuAction()))
+                return true;
+        } else if (const auto *bar = qobject_cast<const QToolBar *>(holder)) {
+            if (MenuTag(bar) >= 0 && !IsDenied(bar) && moduleAllowed(plainTag(bar) / 10000))
+                return true;
+        } else if (qobject_cast<const QMenuBar *>(holder)) {
+            // The OK Markets menu is shown in (nearly) every module, its own aside.
+            if (plainTag(action) == 11014 || moduleAllowed(plainTag(action) / 10000))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool TMainMenus::IsCommandAllowed(int rightId) const
+{
+    bool carried = false;
+    for (const TCommandBinding &binding : m_bindings) {
+        if (binding.Def->Kind == TCommandKind::Submenu || plainTag(binding.Action) != rightId)
+            continue;
+        carried = true;
+        if (reachable(binding.Action))
+            return true;
+    }
+    if (carried)
+        return false;
+    return !m_rights || (m_rights->IsAllowed(rightId) && moduleAllowed(rightId / 10000));
+}
+
 void TMainMenus::RunCommand(QAction *action)
 {
     const TCommandBinding *binding = nullptr;
@@ -350,7 +399,9 @@ void TMainMenus::RunCommand(QAction *action)
         if (candidate.Action == action)
             binding = &candidate;
     }
-    if (!binding || !isAvailable(*binding->Def))
+    // A command the rights pass took away runs by no road (a shortcut key, a
+    // trigger from code), as it is shown by none.
+    if (!binding || !isAvailable(*binding->Def) || !reachable(action))
         return;
     const TMenuCommandDef &def = *binding->Def;
     switch (def.Kind) {
@@ -387,9 +438,10 @@ void TMainMenus::ApplyRights(const TMenuRights &rights)
             }
         }
     }
+    m_rights = rights;
     UnitBarItemClick();
     if (m_reportButton)
-        m_reportButton->setVisible(true);
+        m_reportButton->setVisible(reachable(m_reportButton));
 }
 
 void TMainMenus::MenuUnitClick(QObject *sender)
@@ -421,7 +473,7 @@ void TMainMenus::MenuUnitClick(QObject *sender)
             button->setVisible(MenuTag(button) >= 0 && !IsDenied(button));
     }
     if (m_reportButton)
-        m_reportButton->setVisible(true);
+        m_reportButton->setVisible(reachable(m_reportButton));
 }
 
 void TMainMenus::UnitBarItemClick()
@@ -469,7 +521,7 @@ void InstallMainMenus(TParentForm &form)
     };
     environment.FiscalYearId = [&form] { return int(form.CurrentFiscalYear.FY_ID); };
     environment.BranchUpdateRunning = [&form] { return form.BranchUpdateRunning; };
-    environment.UserCode = [] { return CurrentLoginSession().UserCode; };
+    environment.UserId = [] { return CurrentLoginSession().UserId; };
     environment.SetRetailFontSize = [&form](int size) { form.RetailFontSize = size; };
     environment.ChangeUser = [&form] { form.ChangeUser(); };
     environment.ChangeWorkingDate = [&form] { form.ChangeWorkingDate(); };
@@ -489,17 +541,15 @@ void InstallMainMenus(TParentForm &form)
     shortcutEnvironment.ShowChildForm = [&form](QWidget *window, int rightId) {
         return form.ShowChildForm(window, rightId);
     };
-    shortcutEnvironment.IsRightAllowed = [&form](int rightId) {
-        return DataMod && IsRightAllowed(DataMod->IBTransaction, rightId, CurrentLoginSession().UserGroupId,
-                                         form.BackOfficeKind);
-    };
+    shortcutEnvironment.IsRightAllowed = [menus](int rightId) { return menus->IsCommandAllowed(rightId); };
     auto *shortcuts = new TShortcutList(form.ListView, std::move(shortcutEnvironment), &form);
 
-    form.MenuHooks.ApplyRights = [&form, menus] {
+    form.MenuHooks.ApplyRights = [&form, menus, shortcuts] {
         TMenuRights rights(CurrentLoginSession().UserGroupId, form.BackOfficeKind);
         if (DataMod)
             rights.Load(DataMod->IBTransaction);
         menus->ApplyRights(rights);
+        shortcuts->ShowAllowedOnly();
     };
     form.MenuHooks.LoadShortcuts = [shortcuts] {
         if (DataMod)

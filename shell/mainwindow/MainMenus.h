@@ -1,18 +1,19 @@
 #pragma once
 
 #include "MenuCommand.h"
+#include "MenuRights.h"
 
 #include <QList>
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QBoxLayout;
 class QMenu;
 class QMenuBar;
 class QToolBar;
-class TMenuRights;
 class TModuleBar;
 class TParentForm;
 
@@ -28,7 +29,8 @@ struct TMenuEnvironment
     std::function<QWidget *(const QString &className, QObject *sender)> OpenChildForm;
     std::function<int()> FiscalYearId;
     std::function<bool()> BranchUpdateRunning;
-    std::function<QString()> UserCode;
+    // The logged-in operator's USER_ID, whom the sales window opens for.
+    std::function<int()> UserId;
     // The station's retail font size, kept by the main window.
     std::function<void(int)> SetRetailFontSize;
     std::function<void()> ChangeUser;
@@ -76,6 +78,11 @@ public:
     bool IsCommandAvailable(const char *caption) const;
     // The first menu item with a right id (with or without the denied mark); nullptr when none.
     QAction *FindCommand(int rightId) const;
+    // Whether the operator reaches the window of this right id as a menu command
+    // or tool button would open it: the command, every menu or bar above it and
+    // its module allowed by the last rights pass. A right id no command carries
+    // needs its own right and its module's.
+    bool IsCommandAllowed(int rightId) const;
 
 private:
     struct TCommandBinding
@@ -94,6 +101,9 @@ private:
     void runModal(const QString &className, const TMenuCommandDef &def, TCommandKind kind);
     void runRetailSale();
     void runSpecial(const TMenuCommandDef &def, QAction *action);
+    // The command, the menus or bar above it and its module are allowed.
+    bool reachable(const QAction *action) const;
+    bool moduleAllowed(int module) const;
     int backOfficeKind() const;
     int currentModule() const;
     void setCurrentModule(int module);
@@ -108,6 +118,8 @@ private:
     QAction *m_retailButton = nullptr;
     QList<TCommandBinding> m_bindings;
     int m_ownModule = 0;
+    // The rights of the last pass (none before the first).
+    std::optional<TMenuRights> m_rights;
 };
 
 // Installs the main menus, tool bars, module bar and shortcut list on the main

@@ -172,6 +172,7 @@ void TMainMenus::runRetailSale()
     if (!form)
         return;
     form->setProperty("Tag", 730001);
-    form->setProperty("UserCode", m_env.UserCode ? m_env.UserCode() : QString());
+    // The till opens for the operator of this session, named by his id.
+    form->setProperty("UserId", m_env.UserId ? m_env.UserId() : 0);
     execModal(form, m_env.MainWindow, false);
 }

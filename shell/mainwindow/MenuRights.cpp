@@ -2,6 +2,8 @@
 
 #include "MainFrm.h"
 
+#include <framework/recordcycle/UserRights.h>
+
 #include <core/db/fbquery.h>
 
 #include <QAction>
@@ -60,12 +62,11 @@ bool TMenuRights::IsAllowed(int rightId) const
     const int t = withoutMark(rightId);
     if (t < 0)
         return false;
-    if ((t == 994002 || t == 994003 || t == 999999) && m_userGroupId != 0)
-        return false;
     if (t == 993007 && m_backOfficeKind != 4)
         return false;
     const auto row = m_rows.constFind(t);
-    return row == m_rows.constEnd() || (row.value() & 1) == 0;
+    const std::optional<int> data = row == m_rows.constEnd() ? std::nullopt : std::optional<int>(row.value());
+    return (EffectiveRightData(t, m_userGroupId, data) & 1) == 0;
 }
 
 bool TMenuRights::decide(QObject *object, bool parentAllowed) const
@@ -115,9 +116,3 @@ void TMenuRights::ApplyToToolBars(const QList<QToolBar *> &toolBars) const
     }
 }
 
-bool IsRightAllowed(fb::Transaction &transaction, int rightId, int userGroupId, int backOfficeKind)
-{
-    TMenuRights rights(userGroupId, backOfficeKind);
-    rights.Load(transaction);
-    return rights.IsAllowed(rightId);
-}

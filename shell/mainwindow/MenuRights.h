@@ -20,8 +20,11 @@ void SetMenuTag(QObject *object, int tag);
 bool IsDenied(const QObject *object);
 
 // The operator group's rights on the main window's commands: only bit 0 of
-// USERRIGHT.UR_DATA counts here (set denies the command; no row allows it), a
-// few commands are for the supervisor group only and one for one partner kind.
+// USERRIGHT.UR_DATA counts here (set denies the command; no row allows it), the
+// supervisor's commands follow RightHolder (the password, the masked fields and
+// the rights tree are group 0's alone; the users', the POS rights' and the
+// handheld rights' windows go to another group only by a grant) and one command
+// is for one partner kind.
 class TMenuRights final
 {
 public:
@@ -52,6 +55,3 @@ private:
     QHash<int, int> m_rows;
 };
 
-// One right id for the operator group, with its own query of USERRIGHT (the
-// shortcut list's test).
-bool IsRightAllowed(fb::Transaction &transaction, int rightId, int userGroupId, int backOfficeKind);

@@ -138,6 +138,26 @@ TShortcutList::TShortcutList(QListWidget *listView, TEnvironment environment, QO
 void TShortcutList::Load(fb::Transaction &transaction)
 {
     SetRows(LoadShortcutRows(transaction));
+    ShowAllowedOnly();
+}
+
+bool TShortcutList::allowed(const TShortcutRow &row) const
+{
+    const TFormClassRec *rec = FindFormClassRec(row.ClassId);
+    if (!rec)
+        return false;
+    if (!m_env.IsRightAllowed)
+        return true;
+    // A report shortcut opens the report of the command it was saved from.
+    return m_env.IsRightAllowed(rec->RightId) && (row.Tag == 0 || m_env.IsRightAllowed(row.Tag));
+}
+
+void TShortcutList::ShowAllowedOnly()
+{
+    for (int i = 0; i < m_listView->count(); ++i) {
+        QListWidgetItem *item = m_listView->item(i);
+        item->setHidden(!allowed(rowOf(item)));
+    }
 }
 
 void TShortcutList::Store(fb::Connection &connection) const
@@ -185,7 +205,9 @@ void TShortcutList::SetRows(const QList<TShortcutRow> &rows)
 
 void TShortcutList::Append(const TShortcutRow &row)
 {
-    fillItem(new QListWidgetItem(m_listView), row);
+    auto *item = new QListWidgetItem(m_listView);
+    fillItem(item, row);
+    item->setHidden(!allowed(row));
 }
 
 void TShortcutList::OpenShortcut()
@@ -208,11 +230,9 @@ QWidget *TShortcutList::showChild(QWidget *form, int rightId)
 void TShortcutList::Open(const TShortcutRow &row)
 {
     const TFormClassRec *rec = FindFormClassRec(row.ClassId);
-    if (!rec)
+    if (!rec || !allowed(row))
         return;
     const int rightId = rec->RightId;
-    if (m_env.IsRightAllowed && !m_env.IsRightAllowed(rightId))
-        return;
     const QString className = QString::fromLatin1(rec->ClassName);
     if (!FormRegistry().IsRegistered(className))
         return;
@@ -300,8 +320,13 @@ void TShortcutList::DeleteShortcut()
 
 void TShortcutList::DeleteAllShortcuts()
 {
-    if (AskQuestion(tr("Να διαγραφούν οι συντομεύσεις;"), QString(), mrCancel) == mrYes)
-        m_listView->clear();
+    if (AskQuestion(tr("Να διαγραφούν οι συντομεύσεις;"), QString(), mrCancel) != mrYes)
+        return;
+    // The list is every operator's: the shortcuts this one is not shown stay.
+    for (int i = m_listView->count() - 1; i >= 0; --i) {
+        if (!m_listView->item(i)->isHidden())
+            delete m_listView->takeItem(i);
+    }
 }
 
 void TShortcutList::RenameShortcut()

@@ -55,7 +55,8 @@ public:
     // What opening a shortcut needs from the main window.
     struct TEnvironment
     {
-        // The right id test of the operator (its own query of USERRIGHT).
+        // Whether the operator may open the window of a right id as its menu
+        // command would (the command, the menus above it and its module).
         std::function<bool(int rightId)> IsRightAllowed;
         // Makes a created window an MDI child with a right id and shows it.
         std::function<QWidget *(QWidget *form, int rightId)> ShowChildForm;
@@ -71,6 +72,9 @@ public:
     void SetRows(const QList<TShortcutRow> &rows);
     void Append(const TShortcutRow &row);
 
+    // Shows only the shortcuts the operator may open; the others stay in the
+    // list (and the table) for the operators who may. Run after every rights pass.
+    void ShowAllowedOnly();
     // Opens the selected shortcut (double click, "Άνοιγμα").
     void OpenShortcut();
     // Opens one shortcut; nothing when its right is denied or its form unknown.
@@ -88,6 +92,7 @@ public:
 
 private:
     static TShortcutRow rowOf(const QListWidgetItem *item);
+    bool allowed(const TShortcutRow &row) const;
     void fillItem(QListWidgetItem *item, const TShortcutRow &row) const;
     void openDocument(const TShortcutRow &row, const QString &className, int rightId);
     void openRecordModal(const TShortcutRow &row, const QString &className, int rightId, int kind);

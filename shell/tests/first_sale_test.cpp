@@ -12,6 +12,7 @@
 #include <pos/window/TRetailGridForm.h>
 
 #include <framework/login/LoginSession.h>
+#include <framework/login/OperatorLogin.h>
 #include <framework/recordforms/GenForm.h>
 
 #include <core/appfolder.h>
@@ -116,6 +117,24 @@ void tillPress(TRetailGridForm &form, Qt::Key key)
 {
     QTest::keyClick(&form, key);
     form.FeedQueue();
+}
+
+// The cashier "7" the users' window stored, logged in to the program as the
+// log-in dialog leaves the session: the sales window opens for him by his id.
+void LogInTheCashier()
+{
+    if (!DataMod->IBTransaction.isActive())
+        DataMod->IBTransaction.start();
+    fb::Query user(&DataMod->IBTransaction,
+                   QStringLiteral("SELECT USER_ID, UG_ID, USER_NAME FROM USERS WHERE USER_CODE = '7'"));
+    user.execute();
+    ASSERT_TRUE(user.next()) << "the cashier is stored";
+    TOperatorRecord cashier;
+    cashier.UserId = int(user.asInt64(0));
+    cashier.GroupId = int(user.asInt64(1));
+    cashier.Name = user.asString(2);
+    cashier.Code = QStringLiteral("7");
+    CurrentLoginSession().Accept(cashier);
 }
 
 // The committed lines of the till's open receipt, "code x quantity = value - discount (percent%)".
@@ -345,7 +364,7 @@ TEST_F(FirstSaleAtTheTill, TheReadmeStepsLeadToAStoredNumberedReceipt)
     ASSERT_NO_FATAL_FAILURE(setUpTheShop());
 
     // 10. The sales window of the menu, the cashier logged in to the program.
-    CurrentLoginSession().UserCode = QStringLiteral("7");
+    ASSERT_NO_FATAL_FAILURE(LogInTheCashier());
     QStringList stages;
     QStringList saleBoxes;
     const QString problem = program->workTheTill([&](TRetailGridForm &form) {
@@ -449,7 +468,7 @@ TEST(KilledTillChild, DISABLED_TypesAReceiptAndWaitsToBeKilled)
         return request.buttons.contains(mrYes) ? int(mrYes) : int(mrOk);
     }};
     RunningProgram program;
-    CurrentLoginSession().UserCode = QStringLiteral("7");
+    ASSERT_NO_FATAL_FAILURE(LogInTheCashier());
     const QString problem = program.workTheTill([](TRetailGridForm &form) {
         T_Retail &engine = form.Engine();
         tillKeys(form, QStringLiteral("3[QUANTITY]5201234567894[ENTER]"));
@@ -469,7 +488,7 @@ TEST(KilledTillChild, DISABLED_TypesAReceiptAndWaitsToBeKilled)
 TEST_F(FirstSaleOverTheServer, KilledTillComesBackWhole)
 {
     ASSERT_NO_FATAL_FAILURE(setUpTheShop());
-    CurrentLoginSession().UserCode = QStringLiteral("7");
+    ASSERT_NO_FATAL_FAILURE(LogInTheCashier());
     // The day's first receipt, paid in cash.
     ASSERT_EQ(program->workTheTill([](TRetailGridForm &form) {
         tillKeys(form, QStringLiteral("2000000000015[ENTER]"));

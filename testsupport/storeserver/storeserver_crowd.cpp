@@ -14,20 +14,28 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <latch>
 #include <mutex>
 
 using namespace std::chrono_literals;
 
+std::string HandheldRequestHead(int handheld, const std::string &method, const std::string &resource,
+                                const std::string &more)
+{
+    return method + " /api.kestrano/v1/store/" + resource + " HTTP/1.1\r\nHost: localhost\r\ndeviceid: HH-"
+        + std::to_string(handheld) + "\r\n" + more + "\r\n";
+}
+
 std::string StoreRequestHead(const std::string &method, const std::string &resource, const std::string &more)
 {
-    return method + " /api.kestrano/v1/store/" + resource + " HTTP/1.1\r\nHost: localhost\r\ndeviceid: HH-1\r\n" + more
-        + "\r\n";
+    return HandheldRequestHead(1, method, resource, more);
 }
 
 std::string StoreCredentialsLine()
@@ -41,9 +49,9 @@ std::string StatusLine(const std::string &answer)
     return answer.substr(0, answer.find("\r\n"));
 }
 
-std::string UsersRequest()
+std::string UsersRequest(int handheld)
 {
-    return StoreRequestHead("GET", "users", StoreCredentialsLine());
+    return HandheldRequestHead(handheld, "GET", "users", StoreCredentialsLine());
 }
 
 bool IsRefusal(const std::string &answer)
@@ -72,6 +80,68 @@ std::string Ask(int port, const std::string &from, const std::string &request, s
     if (!peer.Connect(port, true, from.c_str()) || !peer.Send(request))
         return {};
     return peer.ReadUntilClosed(limit);
+}
+
+TResumingClient::TResumingClient() : m_context(SSL_CTX_new(TLS_client_method()))
+{
+    SSL_CTX_set_verify(m_context, SSL_VERIFY_NONE, nullptr);
+}
+
+TResumingClient::~TResumingClient()
+{
+    if (m_session)
+        SSL_SESSION_free(m_session);
+    SSL_CTX_free(m_context);
+}
+
+std::string TResumingClient::Ask(int port, const std::string &from, const std::string &request,
+                                 std::chrono::milliseconds limit)
+{
+    static const bool pipeIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipeIgnored;
+    m_resumed = false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return {};
+    timeval bound {static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>(limit.count() % 1000 * 1000)};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    sockaddr_in source {};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+    sockaddr_in server {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    SSL *ssl = nullptr;
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) == 0
+        && ::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) == 0) {
+        ssl = SSL_new(m_context);
+        SSL_set_fd(ssl, fd);
+        if (m_session)
+            SSL_set_session(ssl, m_session);
+        if (SSL_connect(ssl) == 1 && SSL_write(ssl, request.data(), static_cast<int>(request.size())) > 0) {
+            m_resumed = SSL_session_reused(ssl) == 1;
+            char buffer[4096];
+            int n = 0;
+            while ((n = SSL_read(ssl, buffer, sizeof buffer)) > 0)
+                answer.append(buffer, static_cast<size_t>(n));
+            // Answered and ended cleanly: its session, with the tickets that
+            // came, is the one to resume next.
+            if (SSL_get_error(ssl, n) == SSL_ERROR_ZERO_RETURN) {
+                SSL_shutdown(ssl);
+                if (m_session)
+                    SSL_SESSION_free(m_session);
+                m_session = SSL_get1_session(ssl);
+            }
+        }
+    }
+    if (ssl)
+        SSL_free(ssl);
+    ::close(fd);
+    ERR_clear_error();
+    return answer;
 }
 
 std::pair<int, int> StartChildServer(QProcess &program, const char *test, const QByteArray &ready, QByteArray &output,
@@ -309,8 +379,8 @@ void TGreetingCrowd::run(int port, int peers, std::vector<std::string> addresses
 }
 
 TSessionCrowd::TSessionCrowd(int port, int peers, std::vector<std::string> addresses,
-                             std::optional<std::chrono::milliseconds> headAfter, bool comeBack)
-    : m_comeBack(comeBack)
+                             std::optional<std::chrono::milliseconds> headAfter, bool comeBack, bool keepAlive)
+    : m_comeBack(comeBack), m_keepAlive(keepAlive)
 {
     start([this, port, peers, addresses = std::move(addresses), headAfter] { run(port, peers, addresses, headAfter); });
 }
@@ -321,7 +391,10 @@ void TSessionCrowd::run(int port, int peers, std::vector<std::string> addresses,
     SSL_CTX *context = SSL_CTX_new(TLS_client_method());
     SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
     // A device that is not listed, without the service account: answered 403.
-    const std::string request = "GET /api.kestrano/v1/store/users HTTP/1.1\r\nHost: localhost\r\ndeviceid: PEER-1\r\n\r\n";
+    const std::string request = std::string("GET /api.kestrano/v1/store/users HTTP/1.1\r\nHost: localhost\r\n")
+        + (m_keepAlive ? "Connection: keep-alive\r\n" : "") + "deviceid: PEER-1\r\n\r\n";
+    if (m_keepAlive && !headAfter)
+        headAfter = std::chrono::milliseconds(0);
     struct Peer
     {
         int fd = -1;
@@ -329,6 +402,8 @@ void TSessionCrowd::run(int port, int peers, std::vector<std::string> addresses,
         bool shaken = false;
         bool sent = false;
         std::chrono::steady_clock::time_point sendAt;
+        // Answered, it holds the connection for its next request.
+        bool held = false;
     };
     std::vector<Peer> crowd(static_cast<size_t>(peers));
     // Those that were let go and do not come back.
@@ -370,6 +445,17 @@ void TSessionCrowd::run(int port, int peers, std::vector<std::string> addresses,
                 if (peer.fd < 0)
                     continue;
             }
+            if (peer.held) {
+                // The next request on the connection kept, until the server closes it.
+                if (now >= peer.sendAt) {
+                    if (::send(peer.fd, request.data(), request.size(), MSG_NOSIGNAL) < 0 && errno != EAGAIN) {
+                        close(peer);
+                        continue;
+                    }
+                    peer.sendAt = now + std::chrono::milliseconds(250);
+                }
+                continue;
+            }
             if (peer.shaken && headAfter && !peer.sent && now >= peer.sendAt) {
                 peer.sent = SSL_write(peer.ssl, request.data(), static_cast<int>(request.size())) > 0;
                 if (!peer.sent) {
@@ -402,13 +488,19 @@ void TSessionCrowd::run(int port, int peers, std::vector<std::string> addresses,
                 ERR_clear_error();
                 continue;
             }
-            // The answer (or the close) is read and dropped; the peer then comes again.
+            // The answer (or the close) is read and dropped; the peer then comes
+            // again, or holds the connection once answered.
             const int n = SSL_read(peer.ssl, dropped, sizeof dropped);
             if (n <= 0) {
                 const int error = SSL_get_error(peer.ssl, n);
                 if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
                     m_letGo += peer.sent ? 0 : 1;
-                    close(peer);
+                    if (m_keepAlive && peer.sent && error == SSL_ERROR_ZERO_RETURN) {
+                        peer.held = true;
+                        peer.sendAt = std::chrono::steady_clock::now();
+                    } else {
+                        close(peer);
+                    }
                 }
                 ERR_clear_error();
             }

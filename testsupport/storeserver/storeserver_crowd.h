@@ -19,15 +19,20 @@
 class QProcess;
 
 // A raw request head of the listed handheld "HH-1" for a store resource, with
-// more header lines (each ending in CR LF).
+// more header lines (each ending in CR LF); of "HH-<handheld>".
 std::string StoreRequestHead(const std::string &method, const std::string &resource, const std::string &more);
+std::string HandheldRequestHead(int handheld, const std::string &method, const std::string &resource,
+                                const std::string &more);
 // The service account's "Authorization" line.
 std::string StoreCredentialsLine();
 // The first line of an answer.
 std::string StatusLine(const std::string &answer);
 
-// The listed handheld's request for the users, with the service account.
-std::string UsersRequest();
+// The listed handheld's request for the users, with the service account; of
+// the handheld "HH-<n>" when given (the desktop server lists HH-1 to
+// HH-<ShopHandhelds>).
+std::string UsersRequest(int handheld = 1);
+constexpr int ShopHandhelds = 40;
 // The answer is 503 with "Retry-After: 5".
 bool IsRefusal(const std::string &answer);
 // What a peer connected without its handshake gets once it goes on: its
@@ -40,6 +45,32 @@ std::string HandshakeAndAsk(TRawTlsPeer &peer);
 // when the connection or the handshake failed).
 std::string Ask(int port, const std::string &from, const std::string &request,
                 std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+struct ssl_session_st;
+
+// A handheld's TLS client as its library keeps it: each connection offers to
+// resume the session of the last one that was served (the ticket the server gave
+// it), and ends its TLS session cleanly once it has read the answer.
+class TResumingClient final
+{
+public:
+    TResumingClient();
+    ~TResumingClient();
+    TResumingClient(const TResumingClient &) = delete;
+    TResumingClient &operator=(const TResumingClient &) = delete;
+
+    // A request sent in full from the given address: its answer, empty when the
+    // connection or the handshake failed or nothing came within the limit.
+    std::string Ask(int port, const std::string &from, const std::string &request,
+                    std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // The last handshake resumed the session.
+    bool Resumed() const { return m_resumed; }
+
+private:
+    ssl_ctx_st *m_context = nullptr;
+    ssl_session_st *m_session = nullptr;
+    bool m_resumed = false;
+};
 
 // What the store server's crowd tests print once the server of a child process
 // listens (DISABLED_ServesWithADesktopLimitOfOpenFiles): its port and budget.
@@ -151,12 +182,16 @@ private:
 // head delay) send the request of a device that is not listed that long after
 // the handshake and read its answer; from the addresses in turn, each (with
 // comeBack) connecting again as soon as the server lets it go or has answered
-// it; from a thread of their own, until stopped.
+// it; from a thread of their own, until stopped. Peers that keep their
+// connections alive hold them once answered, as for a next request, and send
+// that request (a quarter of a second apart, over and over) until the server
+// closes; only then do they connect again.
 class TSessionCrowd final : public TCrowdThread
 {
 public:
     TSessionCrowd(int port, int peers, std::vector<std::string> addresses,
-                  std::optional<std::chrono::milliseconds> headAfter = std::nullopt, bool comeBack = true);
+                  std::optional<std::chrono::milliseconds> headAfter = std::nullopt, bool comeBack = true,
+                  bool keepAlive = false);
     ~TSessionCrowd() { Stop(); }
     // Connections made so far, handshakes finished, and connections the server
     // let go before an answer.
@@ -168,6 +203,7 @@ private:
     void run(int port, int peers, std::vector<std::string> addresses, std::optional<std::chrono::milliseconds> headAfter);
 
     const bool m_comeBack;
+    const bool m_keepAlive;
     std::atomic<int> m_connections { 0 };
     std::atomic<int> m_handshakes { 0 };
     std::atomic<int> m_letGo { 0 };

@@ -322,6 +322,7 @@ void StoreServerTest::startServer(const std::function<void(TStoreServerSettings 
     settings.Host = QStringLiteral("127.0.0.1");
     settings.Port = 0;
     settings.CertificateFile = pemFile;
+    settings.Database.Sessions = sessions;
     if (adjust)
         adjust(settings);
     server = std::make_unique<TStoreServer>(settings);
@@ -380,8 +381,10 @@ TClientRequest StoreServerTest::authorised(const std::string &method, const std:
     return request;
 }
 
-void StoreServerTest::listDevice(const QString &deviceId)
+void StoreServerTest::listDevice(const QString &deviceId, int loggedInAs)
 {
+    if (loggedInAs > 0)
+        sessions->LogIn(deviceId, loggedInAs);
     const QVariant listed = fb::SelectValue(DataMod->IBTransaction,
         QStringLiteral("SELECT COUNT(*) FROM STORE_TERMINALS WHERE ST_GUID = :G"),
         { { QStringLiteral("G"), deviceId } });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exchange/storeserver/StoreHandheldSessions.h>
 #include <exchange/storeserver/StoreServer.h>
 #include <exchange/storeserver/StoreServerWindow.h>
 
@@ -150,10 +151,14 @@ protected:
     TClientAnswer fetch(const TClientRequest &request) { return fetchAll({ request }).front(); }
     // A request of a listed device with the service account.
     TClientRequest authorised(const std::string &method, const std::string &resource);
-    void listDevice(const QString &deviceId);
+    // Lists the device; unless loggedInAs is 0 it is logged in as that operator
+    // (by default the supervisor of the template, user 1), as after its GET login.
+    void listDevice(const QString &deviceId, int loggedInAs = 1);
     // Lets the queued log lines reach the window.
     void drainEvents();
 
+    // The handhelds' log-ins the servers this fixture starts keep.
+    std::shared_ptr<TStoreHandheldSessions> sessions = std::make_shared<TStoreHandheldSessions>();
     std::unique_ptr<TStoreServer> server;
     TTestStoreWindow window;
     // Requests of fetchAll answered so far (counted from the client threads).

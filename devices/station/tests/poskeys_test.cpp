@@ -11,6 +11,7 @@
 
 #include <pos/engine/RetailHelpTables.h>
 
+#include <framework/login/LoginSession.h>
 #include <framework/recordforms/ListForm.h>
 #include <framework/recordforms/ProjClss.h>
 
@@ -577,6 +578,26 @@ TEST_F(PosKeysTest, NewOperatorGroupGetsAllowedRightsAndDoubleClickSwitchesThem)
     ASSERT_TRUE(save(form)) << texts().join(u'|').toStdString();
     EXPECT_EQ(committed(QStringLiteral("SELECT UR_ON FROM USERRIGHT WHERE UG_ID = 9 AND JOB_ID = 5")).toString(),
               QStringLiteral("F"));
+}
+
+// Nobody changes his own group's POS rights: an operator the supervisor granted
+// the window changes the other groups' only.
+TEST_F(PosKeysTest, TheOperatorsOwnGroupsRightsStayAsTheyAre)
+{
+    execute(QStringLiteral("INSERT INTO USERGROUP (UG_ID, UG_DESC) VALUES (9, 'Ταμίες')"));
+    const TScopedHook<int> group{CurrentLoginSession().UserGroupId, 9};
+    auto &form = window<TPOSRightsForm>("TPOSRightsForm");
+    for (const auto &[groupId, changed] : {std::pair{9, false}, std::pair{1, true}}) {
+        SCOPED_TRACE(groupId);
+        ASSERT_TRUE(form.GroupFDS->Locate(QStringLiteral("UG_ID"), groupId));
+        QApplication::processEvents();
+        ASSERT_TRUE(form.RightsFDS->Locate(QStringLiteral("JOB_ID"), 7));
+        form.ToggleRight();
+        EXPECT_EQ(form.RightsFDS->FieldByName(QStringLiteral("UR_ON")).AsString(),
+                  changed ? QStringLiteral("F") : QStringLiteral("T"));
+    }
+    EXPECT_TRUE(texts().contains(QStringLiteral("Τα δικαιώματα της δικής σας ομάδας χρηστών δεν μεταβάλλονται.")))
+        << texts().join(u'|').toStdString();
 }
 
 TEST(CardMasks, LongestMatchingMaskWins)

@@ -4,8 +4,10 @@
 #include <exchange/storeforms/StoreServerParamForm.h>
 #include <exchange/storeforms/StoreUserRightsParamForm.h>
 
+#include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
 
+#include <framework/login/LoginSession.h>
 #include <framework/users/RightsTree.h>
 
 #include <core/data/AppInfo.h>
@@ -133,6 +135,27 @@ TEST_F(StoreParamsTest, DeletingATerminalAsksAndRefreshesTheList)
     EXPECT_EQ(form->LogMemo->toPlainText(), QStringLiteral("one\n"));
     form->BtnClearLog->click();
     EXPECT_TRUE(form->LogMemo->toPlainText().isEmpty());
+}
+
+// Nobody changes the handheld rights of his own group, nor deletes it: an
+// operator the supervisor granted the window changes the other groups' only.
+TEST_F(StoreParamsTest, TheOperatorsOwnGroupsHandheldRightsStayAsTheyAre)
+{
+    const TScopedHook<int> group{CurrentLoginSession().UserGroupId, 1};
+    auto *form = Show<TStoreUserRightsParamForm>();
+    ASSERT_EQ(form->UserGroupFDS->FieldByName(QStringLiteral("UG_ID")).AsInteger(), 1);
+    QTreeWidgetItem *receipt = form->TreeView->topLevelItem(0)->child(0);
+    form->TreeView->setCurrentItem(receipt);
+    form->ChkInsert->click();
+    EXPECT_TRUE(form->ChkInsert->isChecked()) << "the box shows the right as it stays";
+    EXPECT_EQ(TRightsTree::NodeData(receipt).UR_DATA, 0);
+    EXPECT_TRUE(Answers.Texts().contains(QStringLiteral("Τα δικαιώματα της δικής σας ομάδας χρηστών δεν μεταβάλλονται.")));
+    EXPECT_ANY_THROW(form->UserGroupFDS->Delete());
+
+    ASSERT_TRUE(form->UserGroupFDS->Locate(QStringLiteral("UG_ID"), 2));
+    form->TreeView->setCurrentItem(receipt);
+    form->ChkInsert->click();
+    EXPECT_EQ(TRightsTree::NodeData(receipt).UR_DATA, 2) << "another group's right changes";
 }
 
 TEST_F(StoreParamsTest, RightsShowEachFunctionsBitsAndKeepTheGroupsRows)

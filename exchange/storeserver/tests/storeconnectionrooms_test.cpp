@@ -43,8 +43,14 @@ struct Connection
     bool asking = false;
     bool answered = false;
     Clock::time_point answeredAt;
-    // It came in past the budget while only silent connections would have given way.
+    // Answered, its peer sent a next request on the connection.
+    bool movedOn = false;
+    // It is past the budget (the earliest past it are within it once places come free).
     bool overflow = false;
+    // Its greeting showed a listed device.
+    bool known = false;
+    // Promoted at this very moment: it keeps its session through the moment.
+    bool fresh = false;
 };
 
 struct History
@@ -96,7 +102,8 @@ struct History
         return owed >= limits.StuckTime;
     }
     // A connection leaves: what a session without its head owed stays its
-    // address's; an address with nothing left is forgotten.
+    // address's; an address with nothing left is forgotten; the earliest past
+    // the budget are within it as far as places came free.
     void leave(Id id)
     {
         const Connection c = open.at(id);
@@ -107,15 +114,23 @@ struct History
             owedWithoutHead.erase(c.address);
             lastHead.erase(c.address);
         }
+        for (auto &[other, o] : open)
+            if (o.overflow && total() < limits.Held + limits.Waiting + limits.Gate + overflow())
+                o.overflow = false;
+    }
+    // A session that has kept the server waiting for its head this long.
+    bool idleSession(const Connection &c, std::chrono::milliseconds atLeast) const
+    {
+        return c.place != Place::Gate && !c.working && !c.asking && !c.answered && c.owed >= atLeast;
     }
     // The rule a connection gives way by, as the rooms state it; forSpeaking:
     // to a request whose head came.
     bool givesWay(const Connection &c, bool forSpeaking = false) const
     {
-        if (c.working || c.asking)
+        if (c.working || c.asking || c.fresh)
             return false;
         if (c.answered)
-            return now - c.answeredAt >= limits.ReadingTime;
+            return c.movedOn || now - c.answeredAt >= limits.ReadingTime;
         if (c.place == Place::Gate) {
             if (c.parked)
                 return stuck(c.address);
@@ -123,10 +138,35 @@ struct History
         }
         return c.owed >= limits.Patience || ((forSpeaking || c.owed >= limits.StuckTime) && stuck(c.address));
     }
-    template <typename Match> bool anyGivingWay(Match match, bool forSpeaking = false) const
+    // To a listed device's greeting, also any idle session gives way.
+    bool givesWayToKnown(const Connection &c) const
     {
-        return std::any_of(open.begin(), open.end(),
-                           [&](const auto &c) { return match(c.second) && givesWay(c.second, forSpeaking); });
+        return (idleSession(c, limits.StuckTime) && !c.fresh) || givesWay(c, true);
+    }
+    template <typename Match> bool anyGivingWay(Match match, bool forSpeaking = false, bool forKnown = false) const
+    {
+        return std::any_of(open.begin(), open.end(), [&](const auto &c) {
+            return match(c.second) && (forKnown ? givesWayToKnown(c.second) : givesWay(c.second, forSpeaking));
+        });
+    }
+    // A session gives way to a listed device's greeting.
+    bool anyIdleForKnown() const
+    {
+        return anyGivingWay([](const Connection &c) { return c.place != Place::Gate; }, false, true);
+    }
+    // Whether a held place could be had for a listed device's greeting.
+    bool heldToBeHadKnown(const std::string &address) const
+    {
+        if (heldFrom(address) >= limits.PerAddress)
+            return anyGivingWay([&](const Connection &c) { return c.place == Place::Held && c.address == address; },
+                                false, true);
+        return count(Place::Held) < limits.Held
+            || anyGivingWay([](const Connection &c) { return c.place == Place::Held; }, false, true);
+    }
+    bool sessionToBeHadKnown(const std::string &address) const
+    {
+        return heldToBeHadKnown(address) || count(Place::Waiting) < limits.Waiting
+            || anyGivingWay([](const Connection &c) { return c.place == Place::Waiting; }, false, true);
     }
     bool heldFree(const std::string &address) const
     {
@@ -196,13 +236,15 @@ void RunHistory(unsigned seed, int steps)
     };
 
     for (int step = 0; step < steps; ++step) {
-        switch (random() % 11) {
+        switch (random() % 12) {
         case 0:
         case 1: { // a new connection, when the listener would take one
-            // A silent connection gives way to no newcomer that may be silent itself:
-            // one comes in past the budget instead, while there is room for it.
+            // A silent connection gives way to no newcomer that may be silent itself,
+            // nor an idle session to one that may not be a listed device's: one
+            // comes in past the budget instead, while there is room for it.
             const bool speakingGivesWay = h.anyGivingWay([&](const Connection &c) { return !h.silent(c); });
-            const bool overflow = !speakingGivesWay && h.overflow() < h.limits.Overflow && h.anySilent();
+            const bool overflow = !speakingGivesWay && h.overflow() < h.limits.Overflow
+                && (h.anySilent() || h.anyIdleForKnown());
             // Past the budget, one silent there makes way for the next newcomer.
             const bool silentPastGoes = !speakingGivesWay && !overflow && h.anySilent(std::nullopt, true);
             const bool expected = h.total() < rooms.Total() || speakingGivesWay || overflow || silentPastGoes;
@@ -222,14 +264,13 @@ void RunHistory(unsigned seed, int steps)
             if (gateGivesWay && !gone.empty()) {
                 EXPECT_EQ(h.open.at(gone.front()).place, Place::Gate) << "a session gave way while the gate had one to give";
             }
-            // One that came in past the budget leaves its place there to the newcomer.
-            const bool pastBudget = (full && !speakingGivesWay) || (!gone.empty() && h.open.count(gone.front()) > 0
-                                                                    && h.open.at(gone.front()).overflow);
             if (full && silentPastGoes && !gone.empty()) {
                 EXPECT_TRUE(h.open.at(gone.front()).overflow && h.silent(h.open.at(gone.front())))
                     << "past the budget, not a silent one made way";
             }
             takeGone(gone, "arrival");
+            // Past the budget as long as the places taken are more than it.
+            const bool pastBudget = h.total() >= rooms.Total();
             Connection &arrived = h.open[id];
             arrived.address = address;
             arrived.overflow = pastBudget;
@@ -240,18 +281,25 @@ void RunHistory(unsigned seed, int steps)
             if (const auto id = pick([](const Connection &c) { return c.place == Place::Gate && !c.parked; })) {
                 Connection &c = h.open.at(*id);
                 if (c.spoken) {
-                    c.owed += std::chrono::milliseconds(random() % 40);
+                    // What a peer owes passes as time passes.
+                    const std::chrono::milliseconds more(random() % 40);
+                    c.owed += more;
+                    h.now += more;
                     c.dripping = c.dripping || random() % 8 == 0;
                 }
                 c.spoken = true;
+                rooms.Spoke(*id);
             }
             break;
         }
         case 3: { // a peer of a session keeps the server waiting
             if (const auto id = pick([](const Connection &c) {
                     return c.place != Place::Gate && !c.working && !c.asking && !c.answered;
-                }))
-                h.open.at(*id).owed += std::chrono::milliseconds(random() % 1200);
+                })) {
+                const std::chrono::milliseconds more(random() % 1200);
+                h.open.at(*id).owed += more;
+                h.now += more;
+            }
             break;
         }
         case 4: { // a greeting is whole
@@ -259,24 +307,24 @@ void RunHistory(unsigned seed, int steps)
             if (!id)
                 break;
             const std::string address = h.open.at(*id).address;
-            const bool stuck = h.stuck(address);
-            const bool heldFree = h.heldFree(address);
-            const bool heldToBeHad = stuck ? heldFree : h.heldToBeHad(address, false);
-            const bool waitingFree = h.count(Place::Waiting) < h.limits.Waiting;
-            const bool toBeHad = h.sessionToBeHad(address);
+            // Now and then a listed device's, known by what it resumes with.
+            const bool known = random() % 4 == 0;
+            h.open.at(*id).known = known;
             // Come in past the budget, it speaks: a silent connection makes way for it.
             const bool silentGoes = h.open.at(*id).overflow && h.anySilent(*id);
             std::vector<Id> gone;
-            const std::optional<Place> place = rooms.Greeted(*id, h.now, gone);
+            const std::optional<Place> place = rooms.Greeted(*id, h.now, gone, known);
             if (silentGoes) {
                 ASSERT_FALSE(gone.empty());
                 EXPECT_TRUE(h.silent(h.open.at(gone.front()))) << "a connection past the budget spoke: not a silent one gave way";
-                // One past the budget itself leaves its place past it to the newcomer.
-                const bool pastToo = h.open.at(gone.front()).overflow;
                 h.leave(gone.front());
                 gone.erase(gone.begin());
-                h.open.at(*id).overflow = pastToo;
             }
+            const bool stuck = !known && h.stuck(address);
+            const bool heldFree = h.heldFree(address);
+            const bool heldToBeHad = stuck ? heldFree : known ? h.heldToBeHadKnown(address) : h.heldToBeHad(address, false);
+            const bool waitingFree = h.count(Place::Waiting) < h.limits.Waiting;
+            const bool toBeHad = known ? h.sessionToBeHadKnown(address) : h.sessionToBeHad(address);
             if (heldToBeHad) {
                 EXPECT_EQ(place, std::optional<Place>(Place::Held)) << "a held place to be had was not taken";
             } else if (waitingFree) {
@@ -286,6 +334,15 @@ void RunHistory(unsigned seed, int steps)
                 EXPECT_TRUE(gone.empty()) << "a connection gave way while a session was free, or to a stuck address";
             }
             EXPECT_EQ(place.has_value(), toBeHad) << "parked with a session to be had, or placed with none";
+            if (known) {
+                for (const Id g : gone) {
+                    ASSERT_TRUE(h.open.count(g) > 0);
+                    EXPECT_TRUE(h.givesWayToKnown(h.open.at(g))) << "a connection gave way to a listed device that was not idle";
+                }
+                for (const Id g : gone)
+                    h.leave(g);
+                gone.clear();
+            }
             takeGone(gone, "greeting");
             if (place)
                 takeSession(*id, *place);
@@ -353,11 +410,14 @@ void RunHistory(unsigned seed, int steps)
             std::vector<Id> promoted;
             std::vector<Id> working;
             rooms.Promote(h.now, gone, promoted, working);
-            // Before any parked one is promoted, the asking ones take what gives way for a request.
+            // Before any parked one is promoted, the asking ones take what gives way
+            // for a request; a listed device's greeting, also an idle session.
+            const bool anyKnownParked =
+                std::any_of(h.open.begin(), h.open.end(), [](const auto &c) { return c.second.parked && c.second.known; });
             for (const Id g : gone) {
                 ASSERT_TRUE(h.open.count(g) > 0);
-                EXPECT_TRUE(h.givesWay(h.open.at(g), true)) << "promotion: a connection gave way that costs its peer "
-                                                                 "what it waits for";
+                EXPECT_TRUE(h.givesWay(h.open.at(g), true) || (anyKnownParked && h.givesWayToKnown(h.open.at(g))))
+                    << "promotion: a connection gave way that costs its peer what it waits for";
             }
             for (const Id g : gone)
                 h.leave(g);
@@ -377,6 +437,7 @@ void RunHistory(unsigned seed, int steps)
                 const std::optional<Place> place = rooms.PlaceOf(id);
                 ASSERT_TRUE(place && *place != Place::Gate);
                 takeSession(id, *place);
+                h.open.at(id).fresh = true;
             }
             // None is left asking that could have a held place, nor parked that could have a session.
             for (const auto &[id, c] : h.open) {
@@ -384,15 +445,25 @@ void RunHistory(unsigned seed, int steps)
                     EXPECT_FALSE(h.heldToBeHad(c.address, true)) << "asking with a held place to be had, after promotion";
                 }
                 if (c.parked) {
-                    EXPECT_FALSE(h.sessionToBeHad(c.address)) << "parked with a session to be had, after promotion";
+                    EXPECT_FALSE(c.known ? h.sessionToBeHadKnown(c.address) : h.sessionToBeHad(c.address))
+                        << "parked with a session to be had, after promotion";
                 }
             }
+            for (const Id id : promoted)
+                h.open.at(id).fresh = false;
             break;
         }
         case 9:
         case 10:
             h.now += std::chrono::milliseconds(random() % 400);
             break;
+        case 11: { // an answered peer sends a next request on its connection
+            if (const auto id = pick([](const Connection &c) { return c.answered; })) {
+                rooms.NextRequest(*id);
+                h.open.at(*id).movedOn = true;
+            }
+            break;
+        }
         }
         // The places the rooms keep are the model's, within every bound.
         ASSERT_EQ(rooms.HeldCount(), h.count(Place::Held)) << "step " << step;
@@ -439,6 +510,7 @@ class RoomsWorld
 public:
     explicit RoomsWorld(Rooms::Limits limits)
         : rooms(limits, [this](Id id) {
+            ++asked;
             Rooms::PeerTime peer;
             if (!spoken.count(id))
                 peer.Silent = std::chrono::duration_cast<std::chrono::milliseconds>(now - made[id]);
@@ -455,6 +527,12 @@ public:
         rooms.Arrive(id, address, now, gone);
         return gone;
     }
+    // The first bytes of its greeting come, and are read.
+    void speak(Id id)
+    {
+        spoken.insert(id);
+        rooms.Spoke(id);
+    }
     std::optional<Place> greet(Id id, std::vector<Id> &gone)
     {
         spoken.insert(id);
@@ -467,7 +545,45 @@ public:
     std::map<Id, Clock::time_point> made;
     std::set<Id> spoken;
     std::map<Id, std::chrono::milliseconds> owed;
+    // How often a peer's times were asked for (each a call into the kernel).
+    long asked = 0;
 };
+
+// Every place is taken by silent connections at the gate and more wait in the
+// listener's queue: each newcomer is taken, past the budget in the place of
+// one silent there, at a cost that does not grow with the crowd: the
+// connections that have sent nothing are not asked about one by one.
+TEST(StoreConnectionRooms, ACrowdOfSilentConnectionsIsTakenWithoutAskingAboutEachOne)
+{
+    const Rooms::Limits limits = Places(40, 16, 10, 400);
+    RoomsWorld w(limits);
+    const int total = w.rooms.Total();
+    std::vector<Id> gone;
+    Id next = 0;
+    for (; next < Id(total); ++next)
+        ASSERT_TRUE(w.arrive(next + 1, "10.0.1." + std::to_string(next % 200)).empty());
+    w.at(1s);
+    ASSERT_EQ(w.rooms.GateCount(), total);
+    // One that has begun its greeting is still seen for what it is.
+    w.speak(5);
+    w.owed[5] = 60ms;
+    ASSERT_TRUE(w.rooms.CanAccept(w.now));
+    EXPECT_EQ(w.arrive(++next, "10.0.2.1"), std::vector<Id> {5});
+    const long before = w.asked;
+    constexpr int newcomers = 200;
+    int evicted = 0;
+    for (int i = 0; i < newcomers; ++i) {
+        ASSERT_TRUE(w.rooms.CanAccept(w.now)) << i;
+        // Each was made a while ago and waited in the queue, silent.
+        evicted += int(w.arrive(++next, "10.0.3." + std::to_string(i % 200), 500ms).size());
+    }
+    const double perNewcomer = double(w.asked - before) / newcomers;
+    std::printf("[ figures  ] %d silent connections at the gate: %.1f peers asked about per newcomer\n", total,
+                perNewcomer);
+    // Past the budget, each newcomer but the first few took the place of one silent there.
+    EXPECT_GE(evicted, newcomers - limits.Overflow);
+    EXPECT_LT(perNewcomer, 10.0);
+}
 
 // The gate is full of peers that drip their greetings or say nothing: the
 // listener goes on taking connections, each newcomer in the place of the one
@@ -488,7 +604,7 @@ TEST(StoreConnectionRooms, DrippingAndSilentPeersAtTheGateNeverStopTheListener)
     // ... and fill the gate with greetings begun and never ended.
     for (Id id = 4; id <= 7; ++id) {
         EXPECT_TRUE(w.arrive(id, id % 2 ? "10.0.0.1" : "10.0.0.2").empty());
-        w.spoken.insert(id);
+        w.speak(id);
         w.owed[id] = 10ms;
     }
     EXPECT_EQ(w.rooms.GateCount(), 4);
@@ -503,7 +619,7 @@ TEST(StoreConnectionRooms, DrippingAndSilentPeersAtTheGateNeverStopTheListener)
     EXPECT_TRUE(w.rooms.CanAccept(w.now));
     EXPECT_EQ(w.arrive(8, "10.0.0.1"), std::vector<Id> {4});
     EXPECT_EQ(w.arrive(9, "10.0.0.9"), std::vector<Id> {6});
-    w.spoken.insert(9);
+    w.speak(9);
     // A silent connection makes way only for a newcomer that speaks: one that
     // may be silent itself (a client its machine holds back) comes in past the
     // budget, cutting no one, until its greeting shows it speaks.
@@ -548,6 +664,7 @@ TEST(StoreConnectionRooms, OnlyThePeersOwnTimeCountsAgainstIt)
     EXPECT_FALSE(w.rooms.CanAccept(w.now));
     // The held one's head comes; the waiting one's peer takes its time.
     EXPECT_TRUE(w.rooms.HeadArrived(1, w.now, gone));
+    w.at(32s);
     w.owed[2] = 2000ms;
     std::vector<Id> promoted;
     std::vector<Id> working;
@@ -560,7 +677,8 @@ TEST(StoreConnectionRooms, OnlyThePeersOwnTimeCountsAgainstIt)
 // An address whose sessions keep the server waiting and none of whose heads
 // has come for a while is stuck: its connections parked at the gate make way
 // for newcomers. One whose requests come keeps them parked, cut off from
-// nothing: the listener waits.
+// nothing: the listener takes a newcomer past the budget only (its waiting
+// session has kept the server waiting, and would make way for a listed device).
 TEST(StoreConnectionRooms, ParkedConnectionsOfAStuckAddressGiveWay)
 {
     const Rooms::Limits limits = Places(8, 1, 1, 1);
@@ -581,12 +699,13 @@ TEST(StoreConnectionRooms, ParkedConnectionsOfAStuckAddressGiveWay)
         if (progressing) {
             EXPECT_TRUE(w.rooms.HeadArrived(1, w.now, gone));
         }
-        EXPECT_EQ(w.rooms.CanAccept(w.now), !progressing);
-        if (!progressing) {
-            // The parked one longest at the gate makes way for the newcomer.
-            EXPECT_EQ(w.arrive(11, "10.0.0.9"), std::vector<Id> {3});
-            EXPECT_EQ(w.greet(11, gone), std::optional<Place>(Place::Held));
-        }
+        EXPECT_TRUE(w.rooms.CanAccept(w.now));
+        // Stuck, the parked one longest at the gate makes way for the newcomer;
+        // else it comes in past the budget.
+        EXPECT_EQ(w.arrive(11, "10.0.0.9"), progressing ? std::vector<Id> {} : std::vector<Id> {3});
+        EXPECT_EQ(w.rooms.ParkedCount(), progressing ? 8 : 7);
+        EXPECT_EQ(w.greet(11, gone), std::optional<Place>(Place::Held));
+        EXPECT_TRUE(gone.empty());
     }
 }
 
@@ -638,6 +757,155 @@ TEST(StoreConnectionRooms, ARequestAsksForAHeldPlaceAndTakesTheFirstThatComesFre
     w.rooms.Promote(w.now, gone, promoted, working);
     EXPECT_TRUE(working.empty());
     EXPECT_EQ(w.rooms.PlaceOf(3), std::optional<Place>(Place::Waiting));
+}
+
+} // namespace
+
+namespace {
+
+// A shop's address, where a listed device was served, held by another machine's
+// idle sessions: a listed device's greeting (known by the session it resumes)
+// takes the place of one of them at once, also when it came past the budget;
+// an unknown newcomer past the budget is let go before its handshake, so that
+// the listener goes on to the next; sessions that speak in time give way to
+// neither, and an unknown newcomer of another address waits parked.
+TEST(StoreConnectionRooms, AListedDeviceTakesAnIdleSessionsPlaceAndAShopsCrowdIsLetGo)
+{
+    Rooms::Limits limits = Places(4, 4, 1, 1);
+    limits.Overflow = 2;
+    RoomsWorld w(limits);
+    const std::string shop = "10.0.0.1";
+    w.rooms.Served(shop, w.now);
+    std::vector<Id> gone;
+    for (Id id = 1; id <= 6; ++id) {
+        EXPECT_TRUE(w.arrive(id, shop).empty());
+        EXPECT_EQ(w.greet(id, gone).has_value(), id <= 5) << id;
+    }
+    EXPECT_TRUE(gone.empty());
+    // The crowd's sessions speak in time: nothing gives way, nobody is let in.
+    w.at(500ms);
+    for (Id id = 1; id <= 5; ++id)
+        w.owed[id] = 100ms;
+    EXPECT_FALSE(w.rooms.CanAccept(w.now));
+    // They have kept the server waiting 400 ms each for their heads: idle, not
+    // yet past the shop's patience. A newcomer comes in past the budget.
+    w.at(800ms);
+    for (Id id = 1; id <= 5; ++id)
+        w.owed[id] = 400ms;
+    EXPECT_TRUE(w.rooms.CanAccept(w.now));
+    EXPECT_TRUE(w.arrive(7, shop).empty());
+    // Unknown: let go before its handshake.
+    EXPECT_EQ(w.greet(7, gone), std::nullopt);
+    EXPECT_EQ(gone, std::vector<Id> {7});
+    EXPECT_FALSE(w.rooms.PlaceOf(7));
+    // A listed device's greeting: the idle session held longest gives way to it.
+    gone.clear();
+    EXPECT_TRUE(w.rooms.CanAccept(w.now));
+    EXPECT_TRUE(w.arrive(8, shop).empty());
+    w.speak(8);
+    EXPECT_EQ(w.rooms.Greeted(8, w.now, gone, true), std::optional<Place>(Place::Held));
+    EXPECT_EQ(gone, std::vector<Id> {1});
+    EXPECT_EQ(w.rooms.HeldFrom(shop), 4);
+    // An unknown newcomer of another address past the budget is not let go: it waits.
+    gone.clear();
+    EXPECT_TRUE(w.arrive(9, "10.0.0.9").empty());
+    EXPECT_EQ(w.greet(9, gone), std::nullopt);
+    EXPECT_TRUE(gone.empty());
+    EXPECT_TRUE(w.rooms.IsParked(9));
+}
+
+// A listed device's greeting parked at the gate (nothing gives way to it) takes
+// the first session that comes free, before the greetings parked earlier.
+TEST(StoreConnectionRooms, AParkedListedDeviceTakesTheFirstSessionThatComesFree)
+{
+    RoomsWorld w(Places(1, 1, 1, 2));
+    std::vector<Id> gone;
+    w.arrive(1, "10.0.0.1");
+    EXPECT_EQ(w.greet(1, gone), std::optional<Place>(Place::Held));
+    w.arrive(2, "10.0.0.2");
+    EXPECT_EQ(w.greet(2, gone), std::optional<Place>(Place::Waiting));
+    w.arrive(3, "10.0.0.3");
+    EXPECT_EQ(w.greet(3, gone), std::nullopt);
+    w.arrive(4, "10.0.0.4");
+    w.speak(4);
+    EXPECT_EQ(w.rooms.Greeted(4, w.now, gone, true), std::nullopt);
+    EXPECT_TRUE(gone.empty());
+    w.rooms.Leave(2);
+    std::vector<Id> promoted;
+    std::vector<Id> working;
+    w.rooms.Promote(w.now, gone, promoted, working);
+    EXPECT_EQ(promoted, std::vector<Id> {4});
+    EXPECT_TRUE(w.rooms.IsParked(3));
+}
+
+// An answered connection keeps its place while its peer reads, but one whose
+// peer sends a next request on it (a client that keeps its connections alive,
+// on a connection the server ends) has read its answer: it gives way at once.
+TEST(StoreConnectionRooms, AnAnsweredConnectionWhosePeerSendsANextRequestGivesWayAtOnce)
+{
+    RoomsWorld w(Places(2, 2, 1, 1));
+    std::vector<Id> gone;
+    for (Id id = 1; id <= 3; ++id) {
+        w.arrive(id, "10.0.0.1");
+        EXPECT_TRUE(w.greet(id, gone).has_value());
+    }
+    w.arrive(4, "10.0.0.2");
+    w.speak(4);
+    w.owed[4] = 10ms;
+    EXPECT_TRUE(w.rooms.HeadArrived(1, w.now, gone));
+    EXPECT_TRUE(w.rooms.HeadArrived(2, w.now, gone));
+    w.rooms.Answered(1, w.now);
+    w.rooms.Answered(2, w.now);
+    EXPECT_FALSE(w.rooms.CanAccept(w.now));
+    w.rooms.NextRequest(2);
+    EXPECT_TRUE(w.rooms.CanAccept(w.now));
+    EXPECT_EQ(w.arrive(5, "10.0.0.3"), std::vector<Id> {2});
+}
+
+// The peers of a crowd's sessions are asked what they owe (the kernel's view of
+// each connection) only when it may have reached a patience since they were
+// last asked: it grows no faster than time passes. Asked at every turn, a crowd
+// of hundreds kept the server's one I/O thread from its other connections.
+TEST(StoreConnectionRooms, PeersAreAskedWhatTheyOweOnlyWhenAPatienceMayBeUp)
+{
+    Rooms::Limits limits = Places(64, 64, 8, 8);
+    std::map<Id, int> asked;
+    Clock::time_point now {};
+    std::map<Id, std::chrono::milliseconds> owed;
+    Rooms rooms(limits, [&](Id id) {
+        ++asked[id];
+        Rooms::PeerTime peer;
+        peer.Owed = owed[id];
+        return peer;
+    });
+    const std::string shop = "10.0.0.1";
+    rooms.Served(shop, now);
+    std::vector<Id> gone;
+    for (Id id = 1; id <= 80; ++id) {
+        rooms.Arrive(id, shop, now, gone);
+        rooms.Greeted(id, now, gone);
+    }
+    ASSERT_EQ(rooms.HeldCount() + rooms.WaitingCount(), 72);
+    ASSERT_TRUE(gone.empty());
+    const auto sessionsAsked = [&] {
+        int count = 0;
+        for (const auto &[id, times] : asked)
+            count += id <= 72 ? times : 0;
+        return count;
+    };
+    // Every place taken; the sessions' peers speak in time.
+    asked.clear();
+    now += 200ms;
+    for (int turn = 0; turn < 20; ++turn)
+        EXPECT_FALSE(rooms.CanAccept(now));
+    EXPECT_EQ(sessionsAsked(), 0) << "no patience can be up 200 ms after the accept";
+    // Past the shortest patience, each is asked once, and not again until it
+    // may have owed that much more.
+    now += 150ms;
+    for (int turn = 0; turn < 20; ++turn)
+        EXPECT_FALSE(rooms.CanAccept(now));
+    EXPECT_LE(sessionsAsked(), 72);
+    EXPECT_GT(sessionsAsked(), 0);
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 // would: statements, key binding, scale barcodes, the login rights, item
 // creation, label printing and the failures that store nothing.
 #include <exchange/storeserver/StoreDatabase.h>
+#include <exchange/storeserver/StoreHandheldSessions.h>
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
+#include <core/security/FailedLogins.h>
 #include <core/security/SLib.h>
 
 #include <testsupport/datamodfixture.h>
@@ -13,7 +15,10 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <ostream>
 #include <stdexcept>
+
+using namespace Qt::StringLiterals;
 
 class StoreDatabaseTest : public DataModTest
 {
@@ -25,7 +30,10 @@ protected:
         setup.ConnectionParams = DataMod->IBase.params();
         setup.ProgramVersion = QStringLiteral("3.4.5");
         setup.Log = [this](const QString &text) { logged.append(text); };
+        setup.Sessions = sessions;
         exec(QStringLiteral("INSERT INTO VAT (VAT_ID, VAT_CODE, VAT_DATA, VAT_DATA2) VALUES (1, '1', 24, 24)"));
+        // The handheld of these requests logged in as the supervisor.
+        sessions->LogIn(Device, 1);
     }
 
     static void exec(const QString &sql)
@@ -68,15 +76,32 @@ protected:
     QString get(const QString &resource, const QStringList &params)
     {
         TStoreDatabase database(setup);
+        database.SetPeer(Device, Address);
         return database.HandleGet(resource, params);
     }
     QString post(const QString &resource, const QByteArray &body)
     {
         TStoreDatabase database(setup);
+        database.SetPeer(Device, Address);
         return database.HandlePost(resource, body);
     }
+    void put(const QString &resource, const QStringList &params, const QByteArray &body)
+    {
+        TStoreDatabase database(setup);
+        database.SetPeer(Device, Address);
+        database.HandlePut(resource, params, body);
+    }
+    void remove(const QString &resource, const QStringList &params)
+    {
+        TStoreDatabase database(setup);
+        database.SetPeer(Device, Address);
+        database.HandleDelete(resource, params);
+    }
 
+    static inline const QString Device = QStringLiteral("HH-1");
+    static inline const QString Address = QStringLiteral("192.0.2.7");
     TStoreDatabaseSetup setup;
+    std::shared_ptr<TStoreHandheldSessions> sessions = std::make_shared<TStoreHandheldSessions>();
     QStringList logged;
 };
 
@@ -176,9 +201,8 @@ TEST_F(StoreDatabaseTest, BadKeysFailTheRequest)
     };
     for (const auto &[resource, params] : cases)
         EXPECT_THROW(get(resource, params), std::exception) << resource.toStdString();
-    TStoreDatabase database(setup);
-    EXPECT_THROW(database.HandleDelete(QStringLiteral("documents"), {QStringLiteral("docid=abc")}), std::exception);
-    EXPECT_THROW(database.HandlePut(QStringLiteral("item"), {}, QByteArray()), std::exception);
+    EXPECT_THROW(remove(QStringLiteral("documents"), {QStringLiteral("docid=abc")}), std::exception);
+    EXPECT_THROW(put(QStringLiteral("item"), {}, QByteArray()), std::exception);
 }
 
 TEST_F(StoreDatabaseTest, PostedDocumentsAndLinesAreStoredAndBadBodiesStoreNothing)
@@ -217,11 +241,16 @@ TEST_F(StoreDatabaseTest, DocumentsOfGroupZeroOperatorsCoverEveryUser)
     EXPECT_TRUE(all.indexOf(QStringLiteral("Του 7")) < all.indexOf(QStringLiteral("Του 1"))) << "newest first";
     EXPECT_TRUE(all.contains(QStringLiteral("Του 1")));
     EXPECT_TRUE(all.contains(QStringLiteral("\"ITEM_COUNT\":1\r\n"))) << all.toStdString();
-    const QString own = get(QStringLiteral("documents"), {QStringLiteral("userid=7"), QStringLiteral("typeid=7")});
-    EXPECT_TRUE(own.contains(QStringLiteral("Του 7")));
-    EXPECT_FALSE(own.contains(QStringLiteral("Του 1")));
-    EXPECT_TRUE(get(QStringLiteral("documents"), {QStringLiteral("typeid=7")}).isEmpty());
     EXPECT_TRUE(get(QStringLiteral("documents"), {QStringLiteral("userid=1"), QStringLiteral("typeid=2")}).isEmpty());
+    // The operator 7 logged in on the handheld: his own; without userid too, since
+    // the user is the log-in's.
+    sessions->LogIn(Device, 7);
+    for (const QStringList &params : {QStringList{QStringLiteral("userid=7"), QStringLiteral("typeid=7")},
+                                      QStringList{QStringLiteral("typeid=7")}}) {
+        const QString own = get(QStringLiteral("documents"), params);
+        EXPECT_TRUE(own.contains(QStringLiteral("Του 7")));
+        EXPECT_FALSE(own.contains(QStringLiteral("Του 1")));
+    }
 }
 
 TEST_F(StoreDatabaseTest, PutAndDeleteChangeTheNamedRowsOnly)
@@ -229,19 +258,13 @@ TEST_F(StoreDatabaseTest, PutAndDeleteChangeTheNamedRowsOnly)
     exec(QStringLiteral("INSERT INTO STORE_DOC (SD_ID, SD_NAME, SD_DATE, SD_TIME, SD_STATUS, SD_TYPE, WH_ID, USER_ID) "
                         "VALUES (5, 'Παλιό', CURRENT_DATE, CURRENT_TIME, 0, 2, 1, 1)"));
     exec(QStringLiteral("INSERT INTO STORE_DOCITEM (SDI_ID, SD_ID, SDI_BARCODE, SDI_PRICE, SDI_QUANT) VALUES (9, 5, '1', 1, 1)"));
-    {
-        TStoreDatabase database(setup);
-        database.HandlePut(QStringLiteral("documents"), {QStringLiteral("docid=5")},
-                           QByteArrayLiteral("{\"sd_name\":\"Νέο, δεύτερο\",\"unknown\":\"x\"}"));
-        database.HandlePut(QStringLiteral("documents/items"), {QStringLiteral("itemid=9")},
-                           QByteArrayLiteral("{\"sdi_price\":\"2.5\",\"sdi_quant\":\"3\"}"));
-    }
+    put(QStringLiteral("documents"), {QStringLiteral("docid=5")},
+        QByteArrayLiteral("{\"sd_name\":\"Νέο, δεύτερο\",\"unknown\":\"x\"}"));
+    put(QStringLiteral("documents/items"), {QStringLiteral("itemid=9")},
+        QByteArrayLiteral("{\"sdi_price\":\"2.5\",\"sdi_quant\":\"3\"}"));
     EXPECT_EQ(value(QStringLiteral("SELECT SD_NAME FROM STORE_DOC WHERE SD_ID = 5")), QVariant(QStringLiteral("Νέο, δεύτερο")));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SDI_PRICE FROM STORE_DOCITEM WHERE SDI_ID = 9")).toDouble(), 2.5);
-    {
-        TStoreDatabase database(setup);
-        database.HandleDelete(QStringLiteral("documents"), {QStringLiteral("docid=5")});
-    }
+    remove(QStringLiteral("documents"), {QStringLiteral("docid=5")});
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM STORE_DOCITEM")).toInt(), 0) << "the lines go with their document";
 }
 
@@ -299,3 +322,167 @@ TEST_F(StoreDatabaseTest, ALabelIsPrintedOnlyWhenConfiguredAndAFailedPrintAnswer
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged.first().contains(QLatin1String("not printed")));
 }
+
+namespace {
+
+// What a handheld request asks, and how the server answers it: refused (403)
+// with a reason, or answered.
+struct HandheldCase
+{
+    const char *Name;
+    const char *Method;
+    QString Resource;
+    QStringList Params;
+    QByteArray Body;
+    bool Refused;
+};
+
+void PrintTo(const HandheldCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+// Operator 50 of group 1 logged in on the handheld: the receipt of goods (201) is
+// denied to his group and the count (207) may not be entered; the supervisor's
+// document 900 (an order, type 2) and his own 901 (an order) are stored.
+class HandheldRights : public StoreDatabaseTest, public ::testing::WithParamInterface<HandheldCase>
+{
+protected:
+    void SetUp() override
+    {
+        StoreDatabaseTest::SetUp();
+        addUser(50, 1, QStringLiteral("Γιώργος"), QStringLiteral("5050"));
+        exec(QStringLiteral("UPDATE USERRIGHT SET UR_DATA = 1 WHERE UG_ID = 1 AND JOB_ID = 201"));
+        exec(QStringLiteral("UPDATE USERRIGHT SET UR_DATA = 2 WHERE UG_ID = 1 AND JOB_ID = 207"));
+        for (const auto &[id, user] : {std::pair{900, 1}, std::pair{901, 50}})
+            exec(QStringLiteral("INSERT INTO STORE_DOC (SD_ID, SD_NAME, SD_DATE, SD_TIME, SD_STATUS, SD_TYPE, WH_ID, "
+                                "USER_ID) VALUES (%1, 'Δελτίο %1', CURRENT_DATE, '10:00:00', 0, 2, 1, %2)")
+                     .arg(id)
+                     .arg(user));
+        exec(QStringLiteral("INSERT INTO STORE_DOCITEM (SDI_ID, SD_ID, SDI_BARCODE, SDI_QUANT) VALUES (1, 900, '1', 1)"));
+        sessions = std::make_shared<TStoreHandheldSessions>();
+        setup.Sessions = sessions;
+        ASSERT_FALSE(get(QStringLiteral("login"), {QStringLiteral("userid=50"), QStringLiteral("password=5050")}).isEmpty());
+    }
+    static int documents() { return value(QStringLiteral("SELECT COUNT(*) FROM STORE_DOC")).toInt(); }
+};
+
+TEST_P(HandheldRights, TheServerTakesTheUserFromTheLogInAndRefusesWhatHisRightsDeny)
+{
+    const HandheldCase &c = GetParam();
+    const QString before = value(QStringLiteral("SELECT LIST(SD_ID || ':' || SD_NAME || ':' || USER_ID) FROM STORE_DOC")).toString();
+    const int lines = value(QStringLiteral("SELECT COUNT(*) FROM STORE_DOCITEM")).toInt();
+    QString answer;
+    try {
+        if (qstrcmp(c.Method, "GET") == 0)
+            answer = get(c.Resource, c.Params);
+        else if (qstrcmp(c.Method, "POST") == 0)
+            answer = post(c.Resource, c.Body);
+        else if (qstrcmp(c.Method, "PUT") == 0)
+            put(c.Resource, c.Params, c.Body);
+        else
+            remove(c.Resource, c.Params);
+        EXPECT_FALSE(c.Refused) << "answered " << answer.toStdString();
+    } catch (const TStoreRefused &refused) {
+        EXPECT_TRUE(c.Refused) << refused.what();
+        EXPECT_EQ(refused.Status, 403);
+        EXPECT_TRUE(QByteArray(refused.what()).startsWith("Forbidden: ")) << refused.what();
+    }
+    if (c.Refused) {
+        EXPECT_EQ(value(QStringLiteral("SELECT LIST(SD_ID || ':' || SD_NAME || ':' || USER_ID) FROM STORE_DOC")).toString(),
+                  before);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM STORE_DOCITEM")).toInt(), lines);
+        return;
+    }
+    if (c.Resource == u"documents" && qstrcmp(c.Method, "POST") == 0) {
+        ASSERT_TRUE(answer.startsWith(QStringLiteral("{\"DOCID\":"))) << answer.toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT USER_ID FROM STORE_DOC WHERE SD_ID = (SELECT MAX(SD_ID) FROM STORE_DOC)")).toInt(),
+                  50)
+            << "stored as the operator of the log-in";
+    }
+    if (c.Resource == u"documents" && qstrcmp(c.Method, "GET") == 0) {
+        EXPECT_TRUE(answer.contains(QStringLiteral("Δελτίο 901")));
+        EXPECT_FALSE(answer.contains(QStringLiteral("Δελτίο 900")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, HandheldRights,
+    ::testing::Values(
+        HandheldCase{"ReceiptDenied", "POST", u"documents"_s, {}, "{\"sd_name\":\"Π\",\"sd_status\":0,\"sd_type\":1,\"wh_id\":1}", true},
+        HandheldCase{"CountWithoutInsert", "POST", u"documents"_s, {}, "{\"sd_name\":\"Α\",\"sd_status\":0,\"sd_type\":7,\"wh_id\":1}", true},
+        HandheldCase{"OrderAsHimself", "POST", u"documents"_s, {}, "{\"sd_name\":\"Π\",\"sd_status\":0,\"sd_type\":2,\"wh_id\":1}", false},
+        HandheldCase{"OrderNamingHimself", "POST", u"documents"_s, {},
+                     "{\"sd_name\":\"Π\",\"sd_status\":0,\"sd_type\":2,\"user_id\":50,\"wh_id\":1}", false},
+        HandheldCase{"OrderAsTheSupervisor", "POST", u"documents"_s, {},
+                     "{\"sd_name\":\"Π\",\"sd_status\":0,\"sd_type\":2,\"user_id\":1,\"wh_id\":1}", true},
+        HandheldCase{"OrderOfTwoTypes", "POST", u"documents"_s, {},
+                     "{\"sd_name\":\"Π\",\"sd_type\":2,\"SD_TYPE\":1,\"wh_id\":1}", true},
+        HandheldCase{"TheSupervisorsOrders", "GET", u"documents"_s, {u"userid=1"_s, u"typeid=2"_s}, {}, true},
+        HandheldCase{"HisOrders", "GET", u"documents"_s, {u"userid=50"_s, u"typeid=2"_s}, {}, false},
+        HandheldCase{"ReceiptsNotHisToView", "GET", u"documents"_s, {u"typeid=1"_s}, {}, true},
+        HandheldCase{"LinesOfAnothersOrder", "GET", u"documents/items"_s, {u"docid=900"_s}, {}, true},
+        HandheldCase{"LineIntoAnothersOrder", "POST", u"documents/items"_s, {},
+                     "{\"sd_id\":900,\"sdi_barcode\":\"5\",\"sdi_price\":\"1\",\"sdi_quant\":\"1\"}", true},
+        HandheldCase{"LineIntoHisOrder", "POST", u"documents/items"_s, {},
+                     "{\"sd_id\":901,\"sdi_barcode\":\"5\",\"sdi_price\":\"1\",\"sdi_quant\":\"1\"}", false},
+        HandheldCase{"RenamingAnothersOrder", "PUT", u"documents"_s, {u"docid=900"_s}, "{\"sd_name\":\"Χ\"}", true},
+        HandheldCase{"RenamingAnothersThroughTheBody", "PUT", u"documents"_s, {u"docid=901"_s},
+                     "{\"sd_name\":\"Χ\",\"docid\":900}", true},
+        HandheldCase{"RenamingHisOrder", "PUT", u"documents"_s, {u"docid=901"_s}, "{\"sd_name\":\"Χ\"}", false},
+        HandheldCase{"DeletingAnothersLine", "DELETE", u"documents/items"_s, {u"itemid=1"_s}, {}, true},
+        HandheldCase{"DeletingAnothersOrder", "DELETE", u"documents"_s, {u"docid=900"_s}, {}, true}),
+    [](const ::testing::TestParamInfo<HandheldCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(StoreDatabaseTest, TheUserIsTheLogInsAndAnInactiveOperatorHasNone)
+{
+    sessions = std::make_shared<TStoreHandheldSessions>();
+    setup.Sessions = sessions;
+    const QByteArray order = "{\"sd_name\":\"Π\",\"sd_status\":0,\"sd_type\":2,\"wh_id\":1}";
+    EXPECT_THROW(post(QStringLiteral("documents"), order), TStoreRefused) << "no log-in, no user";
+    addUser(50, 1, QStringLiteral("Γιώργος"), QStringLiteral("5050"));
+    ASSERT_FALSE(get(QStringLiteral("login"), {QStringLiteral("userid=50"), QStringLiteral("password=5050")}).isEmpty());
+    EXPECT_FALSE(post(QStringLiteral("documents"), order).isEmpty());
+    // Made inactive at the back office: his log-in answers nothing, his session refuses.
+    exec(QStringLiteral("UPDATE USERS SET USER_ACTIVE = 'F' WHERE USER_ID = 50"));
+    EXPECT_THROW(post(QStringLiteral("documents"), order), TStoreRefused);
+    EXPECT_TRUE(get(QStringLiteral("login"), {QStringLiteral("userid=50"), QStringLiteral("password=5050")}).isEmpty());
+    // An inactive supervisor still logs in, as at the back office.
+    exec(QStringLiteral("UPDATE USERS SET USER_ACTIVE = 'F', USER_KEY = '%1', USER_SALT = 's1alt' WHERE USER_ID = 1")
+             .arg(EncodeUserKey(HashSHA256Hex(QStringLiteral("super") + QStringLiteral("s1alt")))));
+    EXPECT_FALSE(get(QStringLiteral("login"), {QStringLiteral("userid=1"), QStringLiteral("password=super")}).isEmpty());
+}
+
+// Guessing over the network waits as at the back office: by the operator, the
+// handheld and its address. A try before its wait is refused unchecked, with
+// the seconds to wait; the right password after it logs in.
+TEST_F(StoreDatabaseTest, AFailedLogInMakesTheNextOneWaitByOperatorDeviceAndAddress)
+{
+    addUser(50, 1, QStringLiteral("Γιώργος"), QStringLiteral("5050"));
+    addUser(51, 1, QStringLiteral("Ελένη"), QStringLiteral("5151"));
+    TFailedLogins failed;
+    TFailedLogins::Clock::time_point now{};
+    failed.Now = [&now] { return now; };
+    setup.FailedLogins = &failed;
+    const auto login = [this](int user, const QString &password) {
+        return get(QStringLiteral("login"), {QStringLiteral("userid=%1").arg(user), QStringLiteral("password=") + password});
+    };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(login(50, QStringLiteral("x%1").arg(i)).isEmpty());
+    try {
+        login(50, QStringLiteral("5050"));
+        ADD_FAILURE() << "a try before its wait was checked";
+    } catch (const TStoreRefused &refused) {
+        EXPECT_EQ(refused.Status, 503);
+        EXPECT_EQ(refused.RetryAfterSeconds, 1);
+    }
+    // The handheld waits for any operator, another handheld at another address does not.
+    EXPECT_THROW(login(51, QStringLiteral("5151")), TStoreRefused);
+    now += std::chrono::milliseconds(250);
+    EXPECT_FALSE(login(50, QStringLiteral("5050")).isEmpty()) << "nobody is locked out";
+    EXPECT_EQ(failed.Failures(OperatorLoginKey(50)), 0);
+    EXPECT_EQ(failed.Failures(QStringLiteral("device:HH-1")), 4);
+    EXPECT_EQ(sessions->UserOf(Device), 50);
+}
+
+} // namespace

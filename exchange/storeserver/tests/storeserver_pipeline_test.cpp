@@ -1,6 +1,6 @@
 // The request pipeline of the store server over loopback HTTPS: TLS, the device
 // check, the service account, the log and the failure answers.
-#include <testsupport/storeserver/storeserver_fixture.h>
+#include <testsupport/storeserver/storeserver_crowd.h>
 
 #include <core/data/DataMod.h>
 #include <core/db/fbquery.h>
@@ -500,6 +500,20 @@ TEST_F(StoreServerTest, ClientsOfferingAtMostTls11AreRefused)
     EXPECT_EQ(old.Status, 0);
     request.OldTlsOnly = false;
     EXPECT_EQ(fetch(request).Status, 200);
+}
+
+// A handheld whose TLS library resumes its session (by the ticket the server
+// gave it, or by its session id) is served at every request: the server asks
+// for client certificates, and without a session id context OpenSSL would end
+// every handshake that offers a session with an alert.
+TEST_F(StoreServerTest, AHandheldThatResumesItsTlsSessionIsServedEachTime)
+{
+    listDevice(QStringLiteral("HH-1"));
+    TResumingClient handheld;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(StatusLine(handheld.Ask(server->Port(), "127.0.0.1", UsersRequest())), "HTTP/1.1 200 OK") << i;
+        EXPECT_EQ(handheld.Resumed(), i > 0) << i;
+    }
 }
 
 TEST_F(StoreServerTest, InfoAnswersTheSiteOkMarketsFlagReadOnTheMainThread)

@@ -1,9 +1,11 @@
 // A shop whose handhelds reach the store server from one address (a NAT, a VPN,
 // a proxy, the server at another site), with another machine on that address
-// that holds TLS sessions and says nothing, or sends its heads late: the listed
-// handhelds are answered within a second all the same, as a desktop session runs
-// the server (1,024 open files) in a process of its own. HESTOVA_STORE_FULL_STORMS=1
-// runs 40 handhelds and 500 peers and prints the figures.
+// that holds TLS sessions and says nothing, or sends its heads late, also more
+// of them than the server has places and coming back as soon as it is let go:
+// the listed handhelds, each resuming its TLS session as its library does, are
+// answered within a second all the same, as a desktop session runs the server
+// (1,024 open files) in a process of its own. HESTOVA_STORE_FULL_STORMS=1 runs
+// 40 handhelds and 500 peers and prints the figures.
 #include <testsupport/storeserver/storeserver_crowd.h>
 
 #include <core/data/DataMod.h>
@@ -34,6 +36,8 @@ struct ShopCase
     bool elsewhere = false;
     // A peer let go connects again at once.
     bool comeBack = true;
+    // A peer answered holds its connection for a next request until the server closes it.
+    bool keepAlive = false;
 };
 
 class StoreServerShopTest : public ::testing::TestWithParam<ShopCase>
@@ -53,33 +57,42 @@ TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreAnsweredWithinASec
     const auto [port, budget] = StartDesktopServer(program, output);
     ASSERT_GT(port, 0) << "the server did not start:\n" << output.toStdString();
 
-    // The shop's handhelds have been served before the other machine comes.
-    ASSERT_EQ(StatusLine(Ask(port, ShopAddress, UsersRequest(), 10s)), "HTTP/1.1 200 OK");
+    // The shop's handhelds, each with a device id of its own, have been served
+    // before the other machine comes.
+    const int handhelds = full ? ShopHandhelds : 8;
+    std::vector<std::unique_ptr<TResumingClient>> clients;
+    for (int h = 0; h < handhelds; ++h) {
+        clients.push_back(std::make_unique<TResumingClient>());
+        ASSERT_EQ(StatusLine(clients.back()->Ask(port, ShopAddress, UsersRequest(h + 1), 10s)), "HTTP/1.1 200 OK");
+    }
     std::vector<std::string> crowdAddresses {ShopAddress};
     if (c.elsewhere)
         crowdAddresses = {LoopbackAddress(910), LoopbackAddress(911), LoopbackAddress(912), LoopbackAddress(913)};
-    TSessionCrowd crowd(port, c.peers, crowdAddresses, c.headAfter, c.comeBack);
+    TSessionCrowd crowd(port, c.peers, crowdAddresses, c.headAfter, c.comeBack, c.keepAlive);
     // The crowd has its sessions and has outlasted the server's patience.
     std::this_thread::sleep_for(2500ms);
-    const int handhelds = full ? 40 : 8;
     const int asks = full ? 20 : 4;
     std::mutex mutex;
     int asked = 0;
     int withinASecond = 0;
+    int resumed = 0;
     std::chrono::milliseconds slowest {0};
     std::vector<std::thread> threads;
     for (int h = 0; h < handhelds; ++h)
         threads.emplace_back([&, h] {
             std::this_thread::sleep_for(std::chrono::milliseconds(250 * h / handhelds));
+            TResumingClient &client = *clients[static_cast<size_t>(h)];
             for (int i = 0; i < asks; ++i) {
                 const auto began = std::chrono::steady_clock::now();
-                const bool served = StatusLine(Ask(port, ShopAddress, UsersRequest(), 10s)) == "HTTP/1.1 200 OK";
+                const bool served
+                    = StatusLine(client.Ask(port, ShopAddress, UsersRequest(h + 1), 10s)) == "HTTP/1.1 200 OK";
                 const auto took
                     = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
                 {
                     const std::lock_guard lock(mutex);
                     ++asked;
                     withinASecond += served && took < 1s;
+                    resumed += client.Resumed();
                     slowest = std::max(slowest, took);
                 }
                 std::this_thread::sleep_for(250ms);
@@ -91,11 +104,14 @@ TEST_P(StoreServerShopTest, ListedHandheldsBehindOneAddressAreAnsweredWithinASec
     program.closeWriteChannel();
     const bool ended = program.waitForFinished(30000);
     output += program.readAll();
-    std::printf("[ figures  ] at 1,024 open files (budget %d), %d peers %s%s (%s): the handhelds %d of "
-                "%d within 1 s, the slowest in %lld ms; %d connections of the crowd, %d handshakes, %d let go\n",
+    std::printf("[ figures  ] at 1,024 open files (budget %d), %d peers %s%s%s (%s): the handhelds %d of "
+                "%d within 1 s (%d resumed their sessions), the slowest in %lld ms; %d connections of the crowd, %d "
+                "handshakes, %d let go\n",
                 budget, c.peers, c.elsewhere ? "from four other addresses" : "on the shop's address",
-                c.comeBack ? ", coming back at once when let go," : ", not coming back when let go,", c.name, withinASecond, asked, static_cast<long long>(slowest.count()),
-                crowd.Connections(), crowd.Handshakes(), crowd.LetGo());
+                c.keepAlive ? " keeping their connections alive" : "",
+                c.comeBack ? ", coming back at once when let go," : ", not coming back when let go,", c.name,
+                withinASecond, asked, resumed, static_cast<long long>(slowest.count()), crowd.Connections(),
+                crowd.Handshakes(), crowd.LetGo());
     EXPECT_EQ(withinASecond, asked);
     ASSERT_TRUE(ended) << output.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
@@ -107,8 +123,48 @@ INSTANTIATE_TEST_SUITE_P(Crowds, StoreServerShopTest,
                                            ShopCase {"Stalling500", 500, std::nullopt, true},
                                            ShopCase {"HeadsLate500", 500, 1900ms, true},
                                            ShopCase {"HeadsLate512From4", 512, 1900ms, true, true},
+                                           ShopCase {"KeepAlive512From4", 512, std::nullopt, true, true, true, true},
                                            ShopCase {"Holding500", 500, std::nullopt, true, false, false}),
                          [](const ::testing::TestParamInfo<ShopCase> &info) { return std::string(info.param.name); });
+
+// Another machine on a shop's address holds more TLS sessions than the server
+// has places and comes back as soon as it is let go, so that the listener's
+// queue is always full of it. A listed handheld of the shop is known by the TLS
+// session it resumes before its handshake: it is served without waiting for the
+// crowd in front of it in the queue to be let in, and while the crowd churns.
+TEST_F(StoreServerTest, AListedHandheldKnownByItsSessionOvertakesACrowdOnItsAddress)
+{
+    constexpr int Peers = 300;
+    if (!AllowDescriptors(Peers + 1024))
+        GTEST_SKIP() << "this machine lets a process open too few files for the crowd";
+    listDevice(QStringLiteral("HH-1"));
+    // 8 held sessions, the waiting room and the gate at their smallest: 24 places.
+    startServer([](TStoreServerSettings &settings) { settings.MaxConnections = 8; });
+    const int port = server->Port();
+    constexpr int Places = 24;
+    TResumingClient handheld;
+    ASSERT_EQ(StatusLine(handheld.Ask(port, ShopAddress, UsersRequest(), 10s)), "HTTP/1.1 200 OK");
+    TSessionCrowd crowd(port, Peers, {ShopAddress});
+    // The crowd has every place, and the rest of it waits in the queue.
+    std::this_thread::sleep_for(2500ms);
+    int mostLetIn = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int before = crowd.Handshakes();
+        const std::string answer = handheld.Ask(port, ShopAddress, UsersRequest(), 10s);
+        const int letIn = crowd.Handshakes() - before;
+        mostLetIn = std::max(mostLetIn, letIn);
+        EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK") << i;
+        EXPECT_TRUE(handheld.Resumed()) << i;
+        // Not behind the crowd in the queue: of the peers waiting in front of
+        // it, fewer than half were let in before it was served.
+        EXPECT_LT(letIn, (Peers - Places) / 2) << i << ": " << letIn << " of the crowd let in first";
+        std::this_thread::sleep_for(100ms);
+    }
+    crowd.Stop();
+    std::printf("[ figures  ] %d peers against %d places: at most %d of the crowd let in while the handheld asked; "
+                "%d connections of the crowd, %d handshakes, %d let go\n",
+                Peers, Places, mostLetIn, crowd.Connections(), crowd.Handshakes(), crowd.LetGo());
+}
 
 // A session that gives its place up before its head has come (here an idle one
 // of the shop's, for a newcomer of the shop when every place is taken) is told

@@ -6,6 +6,7 @@
 #include <framework/login/SupervisorState.h>
 
 #include <core/data/AppInfo.h>
+#include <core/security/FailedLogins.h>
 #include <core/text/environment.h>
 #include <core/ModalResult.h>
 
@@ -14,7 +15,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <testsupport/scopedhook.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -140,6 +148,49 @@ TEST_F(OperatorLoginTest, LogInFieldTakesEveryPasswordTheFormsAccept)
     EXPECT_EQ(form.EditPassword->text(), longPassword);
     form.BtnOkClick();
     EXPECT_TRUE(form.PasswordAccepted);
+}
+
+// A thousand wrong passwords through the log-in dialog, on a clock of the test's
+// own that the program's waits move on.
+TEST_F(OperatorLoginTest, GuessingWaitsLongerWithEveryFailureAndTheRightPasswordStillLogsIn)
+{
+    TFailedLogins::Clock::time_point now{};
+    std::chrono::milliseconds waited{0};
+    QList<std::chrono::milliseconds> waits;
+    const TScopedHook clock(FailedLogins().Now, [&now] { return now; });
+    const TScopedHook wait(LoginWait(), [&](std::chrono::milliseconds time) {
+        waits.append(time);
+        waited += time;
+        now += time;
+    });
+    TSelectUserForm form;
+    form.show();
+    form.EditCode->setText(QStringLiteral("10"));
+    for (int i = 0; i < 1000; ++i) {
+        form.EditPassword->setText(QStringLiteral("guess%1").arg(i));
+        // Leaving the password and pressing OK is one try.
+        form.VerifyPassword();
+        form.BtnOkClick();
+        ASSERT_FALSE(form.PasswordAccepted) << i;
+    }
+    EXPECT_EQ(FailedLogins().Failures(OperatorLoginKey(2)), 1000);
+    ASSERT_GE(waits.size(), 10);
+    EXPECT_EQ(waits.mid(0, 9), (QList<std::chrono::milliseconds>{0ms, 0ms, 0ms, 0ms, 250ms, 500ms, 1000ms, 2000ms, 4000ms}));
+    // 0 + 0 + 0 + 0 + 250 + ... + 4000, then 8 s for each of the other 991 tries.
+    EXPECT_EQ(waited, 7750ms + 991 * 8000ms);
+    std::printf("[ figures  ] 1,000 wrong passwords cost %lld s of waiting (the first four none)\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(waited).count()));
+
+    form.EditPassword->setText(QStringLiteral("pass10"));
+    form.BtnOkClick();
+    EXPECT_TRUE(form.PasswordAccepted) << "nobody is locked out";
+    EXPECT_EQ(waits.last(), 8000ms);
+    EXPECT_EQ(FailedLogins().Failures(OperatorLoginKey(2)), 0);
+    // Another operator's tries are his own.
+    TOperatorLogin login;
+    login.Load(GetPCName());
+    EXPECT_TRUE(login.VerifyPassword(QStringLiteral("15"), QStringLiteral("pass15")));
+    EXPECT_EQ(waits.last(), 0ms);
 }
 
 TEST_F(OperatorLoginTest, ForgottenPasswordButtonOnlyForASupervisorWhileAPasswordIsSet)

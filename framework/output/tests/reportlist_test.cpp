@@ -1,4 +1,5 @@
 #include <framework/output/ReportListForm.h>
+#include <framework/login/LoginSession.h>
 #include <framework/recordforms/GenDbForm.h>
 
 #include <core/data/fibdataset.h>
@@ -586,6 +587,13 @@ TEST_F(ReportListTest, HiddenReportRightClosesTheReportButton)
     EXPECT_FALSE(TReportListForm::ReportsAllowed(2));
     EXPECT_TRUE(TReportListForm::ReportsAllowed(1));
     EXPECT_TRUE(TReportListForm::ReportsAllowed(3));
+    // The main window's general list is refused to group 2 by every road.
+    const TScopedHook<TLoginSession> session{CurrentLoginSession()};
+    CurrentLoginSession().UserGroupId = 2;
+    EXPECT_EQ(TReportListForm::CreateGeneralList(), nullptr);
+    CurrentLoginSession().UserGroupId = 1;
+    std::unique_ptr<TReportListForm> list(TReportListForm::CreateGeneralList());
+    EXPECT_NE(list, nullptr);
 }
 
 TEST_F(ReportListTest, ReportButtonOpensNothingWithoutReportsOfTheKind)

@@ -89,4 +89,53 @@ TEST_F(RecordCycleTest, NoRowOrNoRightIdRestrictsNothing)
     EXPECT_FALSE(bits.Window || bits.Insert || bits.Edit || bits.Delete || bits.View);
 }
 
+// The windows that set passwords and grant rights are the supervisors' group's;
+// another group has them only by a grant of its own (a row whose bit 0 is
+// clear); the password, the masked fields and the rights tree it never has.
+struct HolderCase
+{
+    const char *Name;
+    int JobId;
+    int Group;
+    int Row; // UR_DATA of the group's row; -1: none
+    int Rights;
+};
+
+class RightHolders : public RecordCycleTest, public ::testing::WithParamInterface<HolderCase>
+{
+};
+
+TEST_P(RightHolders, TheSupervisorsWindowsGoToAGroupOnlyByAGrant)
+{
+    const HolderCase &c = GetParam();
+    if (c.Row >= 0)
+        exec(QStringLiteral("INSERT INTO USERRIGHT (UR_ID, UG_ID, JOB_ID, UR_ON, UR_DATA, REC_VERSION) "
+                            "VALUES (9101, %1, %2, 'T', %3, 0)")
+                 .arg(c.Group)
+                 .arg(c.JobId)
+                 .arg(c.Row));
+    const TUserRights rights = ReadUserRights(DataMod->IBTransaction, c.JobId, c.Group);
+    const int denied = (rights.Window ? 0 : 1) | (rights.Insert ? 0 : 2) | (rights.Edit ? 0 : 4) | (rights.Delete ? 0 : 8)
+                       | (rights.View ? 0 : 16);
+    EXPECT_EQ(denied, c.Rights);
+    EXPECT_EQ(EffectiveRightData(c.JobId, c.Group, c.Row >= 0 ? std::optional<int>(c.Row) : std::nullopt), c.Rights);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, RightHolders,
+    ::testing::Values(HolderCase{"UsersWithoutRow", 994001, 1, -1, 31}, HolderCase{"UsersGranted", 994001, 1, 0, 0},
+                      HolderCase{"UsersGrantedWithoutDelete", 994001, 2, 8, 8},
+                      HolderCase{"UsersRowHidden", 994001, 1, 1, 31}, HolderCase{"UsersSupervisor", 994001, 0, -1, 0},
+                      HolderCase{"PosRightsWithoutRow", 739905, 3, -1, 31},
+                      HolderCase{"PosRightsGranted", 739905, 3, 0, 0},
+                      HolderCase{"HandheldRightsWithoutRow", 994005, 4, -1, 31},
+                      HolderCase{"HandheldRightsSupervisorRow", 994005, 0, 2, 2},
+                      HolderCase{"PasswordEvenGranted", 994002, 1, 0, 31},
+                      HolderCase{"MaskedFieldsEvenGranted", 994003, 2, 0, 31},
+                      HolderCase{"RightsTreeEvenGranted", 999999, 3, 0, 31},
+                      HolderCase{"RightsTreeSupervisor", 999999, 0, -1, 0},
+                      HolderCase{"OrdinaryWithoutRow", 30001, 1, -1, 0},
+                      HolderCase{"OrdinaryRow", 30001, 1, 12, 12}),
+    [](const ::testing::TestParamInfo<HolderCase> &info) { return std::string(info.param.Name); });
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <framework/users/UserRightFlds.h>
 
 #include <framework/login/GUserFrm.h>
+#include <framework/login/LoginSession.h>
 #include <framework/login/OperatorLogin.h>
 #include <framework/recordforms/GenForm.h>
 
@@ -22,6 +23,7 @@
 #include <core/ui/MessageAnswerer.h>
 
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scopedhook.h>
 #include <testsupport/typing.h>
 
 #include <QAction>
@@ -470,6 +472,113 @@ TEST_F(GroupRightsFormTest, UncheckedBoxIsSavedAsTheGroupsRightRow)
     EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction,
                               QStringLiteral("SELECT UR_DATA FROM USERRIGHT WHERE UG_ID = 2 AND JOB_ID = 10001")).toInt(),
               RIGHT_NO_EDIT);
+    delete form;
+}
+
+} // namespace
+
+namespace {
+
+// The windows that grant rights and set passwords: the rights tree shows them
+// denied to a group that has no grant, grants them by a row the supervisor
+// keeps, and never grants the supervisor's own commands.
+TEST_F(GroupRightsFormTest, TheSupervisorsWindowsAreGrantedByARowAndHisOwnNever)
+{
+    QMenu users(QStringLiteral("Χρήστες"));
+    AddCommand(&users, QStringLiteral("Χρήστες"), 994001);
+    AddCommand(&users, QStringLiteral("Διαχειριστής"), 994002);
+    auto *form = new TUserGroupRights;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->MenuActions = [&users] { return QList<QAction *>{users.menuAction()}; };
+    form->show();
+    form->UserGroupFDS->Locate(QStringLiteral("UG_ID"), 2);
+    QTreeWidgetItem *usersNode = form->Rights().FindNode(994001);
+    QTreeWidgetItem *supervisor = form->Rights().FindNode(994002);
+    ASSERT_TRUE(usersNode && supervisor);
+    EXPECT_EQ(TRightsTree::NodeIcon(usersNode), 1) << "without a grant the window is hidden from the group";
+    form->TreeView->setCurrentItem(supervisor);
+    EXPECT_FALSE(form->ChkEnable->isEnabled());
+    EXPECT_FALSE(form->ChkEnable->isChecked());
+    form->MenuEnableNodeClick();
+    EXPECT_EQ(TRightsTree::NodeData(supervisor).UR_DATA, 31);
+
+    form->TreeView->setCurrentItem(usersNode);
+    ASSERT_TRUE(form->ChkEnable->isEnabled());
+    for (QCheckBox *box : {form->ChkEnable, form->ChkInsert, form->ChkEdit, form->ChkDelete, form->ChkView}) {
+        box->setChecked(true);
+        form->ChkBoxClick(box);
+    }
+    form->BtnOKClick();
+    const auto stored = [](int job) {
+        return fb::SelectValue(DataMod->IBTransaction,
+                               QStringLiteral("SELECT UR_DATA FROM USERRIGHT WHERE UG_ID = 2 AND JOB_ID = %1").arg(job));
+    };
+    EXPECT_EQ(stored(994001), QVariant(0)) << "the grant is a row the group keeps";
+    EXPECT_FALSE(stored(994002).isValid());
+    delete form;
+}
+
+TEST_F(UserFormTest, AnOperatorWhoIsNoSupervisorDoesNotMoveHimselfToAnotherGroup)
+{
+    TLoginSession &session = CurrentLoginSession();
+    const TScopedHook<TLoginSession> kept{session};
+    TOperatorRecord operatorSeven;
+    operatorSeven.UserId = 7;
+    operatorSeven.GroupId = 1;
+    operatorSeven.Code = QStringLiteral("7");
+    session.Accept(operatorSeven);
+
+    auto *form = new TUserDForm;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->show();
+    ASSERT_EQ(form->UserFDS->FieldByName(QStringLiteral("USER_ID")).AsInteger(), 7);
+    form->UserFDS->Edit();
+    form->UserFDS->FieldByName(QStringLiteral("UG_ID")).SetAsInteger(3);
+    form->UserFDS->FieldByName(QStringLiteral("PASSWORD")).SetAsString(QStringLiteral("abcd"));
+    form->UserFDS->FieldByName(QStringLiteral("PASSWORD2")).SetAsString(QStringLiteral("abcd"));
+    messages.clear();
+    // Refused with the warning; the save ends quietly, the record still in edit.
+    EXPECT_FALSE(form->BtnOKClick());
+    EXPECT_EQ(form->UserFDS->State(), dsEdit);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Τα δικαιώματα της δικής σας ομάδας χρηστών δεν μεταβάλλονται.")))
+        << messages.join(u'|').toStdString();
+    EXPECT_EQ(userValue(QStringLiteral("7"), "UG_ID").toInt(), 1);
+
+    // Another operator's group he changes, once the supervisor granted him the window.
+    form->UserFDS->Cancel();
+    delete form;
+    fb::Query other(&DataMod->IBTransaction,
+                    QStringLiteral("INSERT INTO USERS (USER_ID, USER_CODE, USER_NAME, UG_ID, USER_ACTIVE, USER_KEY, "
+                                   "USER_SALT) VALUES (8, '8', 'Νίκος', 1, 'T', 'K', 'S')"));
+    other.execute();
+    DataMod->IBTransaction.commitRetaining();
+    form = new TUserDForm;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->show();
+    ASSERT_TRUE(form->UserFDS->Locate(QStringLiteral("USER_ID"), 8));
+    form->UserFDS->Edit();
+    form->UserFDS->FieldByName(QStringLiteral("UG_ID")).SetAsInteger(3);
+    form->BtnOKClick();
+    EXPECT_EQ(userValue(QStringLiteral("8"), "UG_ID").toInt(), 3);
+    delete form;
+}
+
+TEST_F(UserFormTest, ACodeThatDiffersOnlyByTrailingBlanksIsNoNewCode)
+{
+    auto *form = new TUserDForm;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->show();
+    form->GoInsert();
+    TDataSet &users = *form->UserFDS;
+    users.FieldByName(QStringLiteral("USER_CODE")).SetAsString(QStringLiteral("1 "));
+    users.FieldByName(QStringLiteral("USER_NAME")).SetAsString(QStringLiteral("Διπλός"));
+    users.FieldByName(QStringLiteral("PASSWORD")).SetAsString(QStringLiteral("abcd"));
+    users.FieldByName(QStringLiteral("PASSWORD2")).SetAsString(QStringLiteral("abcd"));
+    form->BtnOKClick();
+    EXPECT_EQ(fb::SelectValue(DataMod->IBTransaction, QStringLiteral("SELECT COUNT(*) FROM USERS WHERE USER_CODE = '1'"))
+                  .toInt(),
+              1)
+        << "the supervisor's code stays his alone";
     delete form;
 }
 

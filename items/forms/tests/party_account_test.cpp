@@ -10,6 +10,7 @@
 #include <items/parties/PostingNotes.h>
 
 #include <framework/login/LoginSession.h>
+#include <framework/recordforms/FilterForm.h>
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/ProjClss.h>
 
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +227,31 @@ TEST_F(PartyHiddenFieldsTest, OtherGroupsSeeTheValue)
         browse(101);
         EXPECT_EQ(get("ACC_AFM").toString(), QStringLiteral("094000000"));
         EXPECT_EQ(form->HideFieldsCBox->isVisibleTo(form), group == 0);
+    }
+}
+
+// A field masked for the group is no criterion of its searches: one search per
+// guess would tell the value behind the mask.
+TEST_F(PartyHiddenFieldsTest, TheSearchOffersNoFieldTheGroupIsNotShown)
+{
+    exec(QStringLiteral("UPDATE USERRIGHTFIELDS SET URF_ENABLED2 = 'T' WHERE JOB_ID = 20001 AND URF_FIELDNAME = 'ACC_NAME'"));
+    for (const auto &[group, masked] : {std::pair{2, true}, std::pair{1, false}}) {
+        SCOPED_TRACE(group);
+        CurrentLoginSession().UserGroupId = group;
+        open(new TCustomerForm, 1);
+        QStringList columns;
+        QTimer::singleShot(0, [&columns] {
+            auto *filter = qobject_cast<T_FilterForm *>(QApplication::activeModalWidget());
+            ASSERT_NE(filter, nullptr);
+            for (const T_FilterForm::TFieldRow &row : filter->FieldRows())
+                columns << row.Column.section(u'.', -1).toUpper();
+            filter->reject();
+        });
+        form->GoSearch();
+        ASSERT_FALSE(columns.isEmpty());
+        EXPECT_TRUE(columns.contains(QStringLiteral("ACC_CODE")));
+        EXPECT_EQ(columns.contains(QStringLiteral("ACC_AFM")), !masked) << columns.join(u',').toStdString();
+        EXPECT_EQ(columns.contains(QStringLiteral("ACC_NAME")), !masked);
     }
 }
 

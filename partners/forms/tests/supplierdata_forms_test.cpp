@@ -7,6 +7,9 @@
 #include <partners/forms/FlyerTemplateParamForm.h>
 #include <partners/forms/Send2SalesForm.h>
 
+#include <items/forms/SupplierForm.h>
+
+#include <framework/login/LoginSession.h>
 #include <framework/recordcycle/GenBase.h>
 #include <framework/recordforms/FDBGrid.h>
 #include <framework/recordforms/ListForm.h>
@@ -28,6 +31,7 @@
 #include <testsupport/itemsfixture.h>
 #include <testsupport/loopbackftpserver.h>
 #include <testsupport/modaldialoganswerer.h>
+#include <testsupport/scopedhook.h>
 #include <testsupport/scriptedanswers.h>
 #include <testsupport/scopedhook.h>
 #include <core/text/exportfiles.h>
@@ -41,6 +45,7 @@
 #include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <tuple>
 
@@ -192,6 +197,40 @@ void TypeBarcodes(TDataSet &lines, QWidget *grid, TScriptedAnswers &answers)
         EXPECT_EQ(answers.Texts(), known ? QStringList() : QStringList{u"Δεν βρέθηκαν σχετικές εγγραφές\r\n(Barcode)"_s});
         lines.Cancel();
     }
+}
+
+// The supplier window opened from the price list is the supplier window with its
+// own rights: a group denied suppliers altogether deletes none there.
+TEST_F(SupplierDataFormsTest, TheSupplierOpenedFromTheListTakesTheSupplierWindowsRights)
+{
+    exec(u"INSERT INTO USERRIGHT (UR_ID, UG_ID, JOB_ID, UR_ON, UR_DATA) VALUES (GEN_ID(USERRIGHT_SEQ, 1), 1, 30001, 'T', 31)"_s);
+    DataMod->IBTransaction.commitRetaining();
+    const TScopedHook<TLoginSession> session{CurrentLoginSession()};
+    CurrentLoginSession().UserGroupId = 1;
+    FormRegistry().Register(u"TSupplierForm"_s, [] { return new TSupplierForm; });
+    auto form = open<TPriceListForm>();
+    int tag = 0;
+    bool deletes = true;
+    bool edits = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *supplier = qobject_cast<TSupplierForm *>(QApplication::activeModalWidget());
+        if (!supplier)
+            return;
+        poll.stop();
+        tag = supplier->Tag();
+        deletes = supplier->RecDel->isEnabled();
+        edits = supplier->RecEdit->isEnabled();
+        supplier->close();
+    });
+    poll.start(10);
+    form->SupplCodeDblClick();
+    // The window deletes itself once closed: before this test's database goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FormRegistry().Unregister(u"TSupplierForm"_s);
+    EXPECT_EQ(tag, 30001);
+    EXPECT_FALSE(deletes);
+    EXPECT_FALSE(edits);
 }
 
 TEST_F(SupplierDataFormsTest, BarcodesTypedIntoThePriceListLinesAreLookedUp)

@@ -103,6 +103,43 @@ TEST_F(MenusInstallTest, CommandOpensNumberedChildWithItsRightId)
     EXPECT_TRUE(windows.last()->widget()->windowTitle().endsWith(QStringLiteral(" [2]")));
 }
 
+// An operator of group 1 denied the purchases module and the report button: a
+// shortcut to the purchase documents is not offered and opens nothing, the
+// report button is hidden and its command runs by no road; what he may open opens.
+TEST_F(MenusInstallTest, AShortcutOrTheReportButtonOpensOnlyWhatTheMenusWould)
+{
+    deny(50000);
+    deny(991113);
+    const QStringList windows{QStringLiteral("TItemForm"), QStringLiteral("TPurchaseDocForm"),
+                              QStringLiteral("TReportListForm")};
+    for (const QString &name : windows)
+        FormRegistry().Register(name, [] { return new TInstallItemsForm; });
+    const auto unregister = qScopeGuard([&windows] {
+        for (const QString &name : windows)
+            FormRegistry().Unregister(name);
+    });
+    form->ApplyRights();
+    ShortcutAdder()({QStringLiteral("Αγορές"), 43, 2, QString()});
+    ShortcutAdder()({QStringLiteral("Είδη"), 1, 1, QString()});
+    ASSERT_EQ(form->ListView->count(), 2);
+    EXPECT_TRUE(form->ListView->item(0)->isHidden());
+    EXPECT_FALSE(form->ListView->item(1)->isHidden());
+    for (int row : {0, 1}) {
+        form->ListView->setCurrentRow(row);
+        Q_EMIT form->ListView->itemDoubleClicked(form->ListView->item(row));
+        if (row == 0)
+            EXPECT_TRUE(form->MdiArea()->subWindowList().isEmpty());
+    }
+    ASSERT_EQ(form->MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(form->MdiArea()->subWindowList().first()->widget()->property("Tag").toInt(), 10001);
+
+    QAction *reports = form->findChild<QToolBar *>(QStringLiteral("ToolBar1"))->findChild<QAction *>(QStringLiteral("ReportButton"));
+    ASSERT_NE(reports, nullptr);
+    EXPECT_FALSE(reports->isVisible());
+    reports->trigger();
+    EXPECT_EQ(form->MdiArea()->subWindowList().size(), 1);
+}
+
 TEST_F(MenusInstallTest, ShortcutListIsStoredAndLoadedThroughTheHooks)
 {
     ASSERT_TRUE(ShortcutAdder());

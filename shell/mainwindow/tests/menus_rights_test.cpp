@@ -54,6 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RightCase{"GdprForOtherGroup", {}, 2, 0, 994003, false},
                       RightCase{"RightsForOtherGroup", {}, 2, 0, 999999, false},
                       RightCase{"RightsForGroupZero", {}, 0, 0, 999999, true},
+                      RightCase{"UsersForOtherGroup", {}, 1, 0, 994001, false},
+                      RightCase{"UsersGrantedToTheGroup", {{994001, 0}}, 1, 0, 994001, true},
+                      RightCase{"UsersGrantHidden", {{994001, 1}}, 1, 0, 994001, false},
+                      RightCase{"UsersForGroupZero", {}, 0, 0, 994001, true},
+                      RightCase{"PosRightsForOtherGroup", {}, 2, 0, 739905, false},
+                      RightCase{"PosRightsGranted", {{739905, 4}}, 2, 0, 739905, true},
+                      RightCase{"HandheldRightsForOtherGroup", {}, 4, 0, 994005, false},
+                      RightCase{"PasswordNeverGranted", {{994002, 0}}, 1, 0, 994002, false},
                       RightCase{"PartnerImportOtherKind", {}, 0, 0, 993007, false},
                       RightCase{"PartnerImportKindFour", {}, 0, 4, 993007, true}),
     [](const ::testing::TestParamInfo<RightCase> &info) { return std::string(info.param.Name); });
@@ -256,6 +264,9 @@ TEST_F(MainMenusTest, SupervisorItemsOnlyForGroupZero)
     EXPECT_FALSE(menus->FindCommand(994002)->isVisible());
     EXPECT_FALSE(menus->FindCommand(999999)->isVisible());
     EXPECT_FALSE(menus->FindCommand(994003)->isVisible());
+    // The users' window is the supervisors' unless granted to the group.
+    EXPECT_FALSE(menus->FindCommand(994001)->isVisible());
+    apply({{994001, 0}}, 3);
     EXPECT_TRUE(menus->FindCommand(994001)->isVisible());
     apply({}, 0);
     EXPECT_TRUE(menus->FindCommand(994002)->isVisible());
@@ -329,6 +340,61 @@ TEST_F(MainMenusTest, ModalCommandCarriesItsRightId)
     import->trigger();
     EXPECT_EQ(seenTag, 11014);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// A shortcut opens a window only as its menu command would: the command, the
+// menus above it and its module must all be allowed.
+struct ReachCase
+{
+    const char *Name;
+    QHash<int, int> Rows;
+    int RightId;
+    bool Allowed;
+};
+
+class MainMenusReach : public MainMenusTest, public ::testing::WithParamInterface<ReachCase>
+{
+};
+
+TEST_P(MainMenusReach, ACommandIsReachedOnlyThroughAllowedMenusAndModule)
+{
+    const ReachCase &c = GetParam();
+    apply(c.Rows);
+    EXPECT_EQ(menus->IsCommandAllowed(c.RightId), c.Allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainMenusReach,
+    ::testing::Values(ReachCase{"NothingDenied", {}, 50001, true}, ReachCase{"PurchasesModuleDenied", {{50000, 1}}, 50001, false},
+                      ReachCase{"SalesReportsMenuDenied", {{42000, 1}}, 42001, false},
+                      ReachCase{"SalesModuleDeniedHidesItsReports", {{40000, 1}}, 42001, false},
+                      ReachCase{"TheCommandDenied", {{42001, 1}}, 42001, false},
+                      ReachCase{"AnotherCommandDenied", {{42002, 1}}, 42001, true},
+                      ReachCase{"UsersOfTheSupervisor", {}, 994001, false},
+                      ReachCase{"ReportButtonDenied", {{991113, 1}}, 991113, false}),
+    [](const ::testing::TestParamInfo<ReachCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(MainMenusTest, ADeniedCommandRunsByNoRoad)
+{
+    registerDummy(QStringLiteral("TItemForm"));
+    registerDummy(QStringLiteral("TReportListForm"));
+    for (const QHash<int, int> &rows : {QHash<int, int>{{10001, 1}}, QHash<int, int>{{10000, 1}}}) {
+        apply(rows);
+        menus->FindCommand(10001)->trigger();
+        toolBar(QStringLiteral("StockBar"))->findChild<QAction *>(QStringLiteral("StockRecBtn"))->trigger();
+    }
+    apply({{991113, 1}});
+    EXPECT_FALSE(menus->ReportButton()->isVisible());
+    menus->MenuUnitClick(fileItem(40000));
+    EXPECT_FALSE(menus->ReportButton()->isVisible());
+    menus->ReportButton()->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+
+    apply({});
+    EXPECT_TRUE(menus->ReportButton()->isVisible());
+    menus->ReportButton()->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first, QStringLiteral("TReportListForm"));
 }
 
 TEST_F(MainMenusTest, OpenableFormsMatchTheirMenuCommands)

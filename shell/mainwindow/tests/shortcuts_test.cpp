@@ -7,6 +7,9 @@
 #include <framework/recordforms/ProjClss.h>
 #include <framework/recordforms/ShortCutForm.h>
 #include <testsupport/datamodfixture.h>
+#include <testsupport/scriptedanswers.h>
+
+#include <core/ModalResult.h>
 
 #include <QComboBox>
 #include <QListWidget>
@@ -161,7 +164,12 @@ TEST_F(ShortcutOpenTest, ReportShortcutOpensWithItsSavedRightAndLayout)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().first, 42099);
     EXPECT_EQ(shown.first().second.toInt(), 12);
-    EXPECT_EQ(asked, QList<int>{42006});
+    // The report's command and the report saved both must be the operator's.
+    EXPECT_EQ(asked, (QList<int>{42006, 42099}));
+    denied = {42099};
+    list->Open({QStringLiteral("Κατάσταση"), 26, 7, QStringLiteral("12"), 42099});
+    ASSERT_EQ(shown.size(), 1);
+    denied.clear();
 
     // Without a stored report type the window is the report of its command.
     list->Open({QStringLiteral("Κατάσταση"), 26, 7, QStringLiteral("12"), 0});
@@ -175,6 +183,33 @@ TEST_F(ShortcutOpenTest, UnknownOrUnregisteredFormOpensNothing)
     list->Open({QStringLiteral("Χ"), 84, 0, QString(), 0});
     list->Open({QStringLiteral("Αγορές"), 43, 2, QString(), 0});
     EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(ShortcutOpenTest, TheListShowsOnlyWhatTheOperatorMayOpenAndKeepsTheRestForOthers)
+{
+    const QList<TShortcutRow> rows = {{QStringLiteral("Είδη"), 1, 1, QString(), 0},
+                                      {QStringLiteral("Αγορές"), 43, 2, QString(), 0},
+                                      {QStringLiteral("Πελάτες"), 52, 3, QString(), 0}};
+    denied = {50001};
+    list->SetRows(rows);
+    list->ShowAllowedOnly();
+    QStringList visible;
+    for (int i = 0; i < view.count(); ++i)
+        if (!view.item(i)->isHidden())
+            visible << view.item(i)->text();
+    EXPECT_EQ(visible, (QStringList{QStringLiteral("Είδη"), QStringLiteral("Πελάτες")}));
+    EXPECT_EQ(list->Rows(), rows) << "every operator's shortcuts are stored";
+
+    // "Διαγραφή όλων" takes the ones shown; another operator's stay.
+    TScriptedAnswers answers;
+    answers = {mrYes};
+    list->DeleteAllShortcuts();
+    ASSERT_EQ(list->Rows().size(), 1);
+    EXPECT_EQ(list->Rows().first().Name, QStringLiteral("Αγορές"));
+    // A change of operator shows them again.
+    denied.clear();
+    list->ShowAllowedOnly();
+    EXPECT_FALSE(view.item(0)->isHidden());
 }
 
 TEST_F(ShortcutOpenTest, RecordShortcutWithTextKeyOpensNothing)
