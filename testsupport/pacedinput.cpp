@@ -126,6 +126,12 @@ void TPacedInput::Deliver(const TStep &step)
 {
     // Through the window as the window system hands input over: the application routes it to the
     // focused widget or the open pop-up, and a click moves the focus by the widget's focus policy.
+    // QTest hands a step over at once, ahead of what the window system queued before it (the
+    // focus given to a window just shown, when the program was too busy to take it yet): that goes
+    // first, as the window system's own queue orders them, or the step goes to the window behind
+    // or to none.
+    if (!RealInput())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (step.ClickAt) {
         const auto [widget, point] = step.ClickAt();
         if (!widget || !widget->isVisible()) {

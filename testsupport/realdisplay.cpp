@@ -170,6 +170,11 @@ KeySym KeysymOf(int key, const QString &text)
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
         return XK_F1 + (key - Qt::Key_F1);
+    // A letter or digit given without its text (a Ctrl+letter of an editor): the key itself.
+    if (text.isEmpty() && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return XK_a + (key - Qt::Key_A);
+    if (text.isEmpty() && key >= Qt::Key_0 && key <= Qt::Key_9)
+        return XK_0 + (key - Qt::Key_0);
     if (text.size() == 1) {
         const char16_t c = text.at(0).unicode();
         // Latin-1 characters are their own keysyms; any other the Unicode keysym of the character.

@@ -27,6 +27,8 @@
 #include <core/datacontrols/dbgrid.h>
 #include <core/datacontrols/dblookupcombobox.h>
 #include <core/datacontrols/dbmemo.h>
+#include <core/db/fbconnection.h>
+#include <core/db/fbtransaction.h>
 #include <core/settings/AppSettings.h>
 #include <core/ui/CursorGuard.h>
 #include <core/ui/Dlgs.h>
@@ -173,6 +175,10 @@ TGiftVoucherForm::TGiftVoucherForm(QWidget *parent)
         if (wasHeld && (update.Kind() == ukDelete || update.Value(Status).toInt() != TRetailGiftVouchers::Held)) {
             const qint32 id = update.OldValue(QStringLiteral("GVB_ID")).toInt();
             const QString holder = m_released.value(id);
+            // A till started again since the clerk released it guards its hold again.
+            fb::Transaction &transaction = *update.DataSet().Transaction();
+            if (transaction.connection() && TRetailGiftVouchers::Guarded(*transaction.connection(), id))
+                throw DataSetError(GuardedText(update.OldValue(Barcode).toString(), TRetailGiftVouchers::ReadHold(transaction, id)));
             // Only the hold the clerk was told of: another till's, taken since, stays.
             if (!TRetailGiftVouchers::DropHold(*update.DataSet().Transaction(), id, holder) && !holder.isEmpty())
                 throw DataSetError(tr("Το κουπόνι %1 το δέσμευσε στο μεταξύ άλλο ταμείο: δεν αποδεσμεύτηκε.")
@@ -313,11 +319,25 @@ void TGiftVoucherForm::CheckStatusChange(TField &field)
         Abort();
 }
 
+QString TGiftVoucherForm::GuardedText(const QString &code, const TVoucherHold &hold)
+{
+    return tr("Το κουπόνι %1 το κρατά η ανοικτή απόδειξη του ταμείου %2, που λειτουργεί: δεν αποδεσμεύεται από εδώ. "
+              "Αποδεσμεύεται στο ταμείο, όταν η πληρωμή του αφαιρεθεί ή η απόδειξη ακυρωθεί.")
+        .arg(code, hold.Found ? hold.Till : tr("(άγνωστο)"));
+}
+
 bool TGiftVoucherForm::AskRelease()
 {
     const QString code = BarcodeFDS->FieldByName(Barcode).AsString();
-    const TVoucherHold hold = TRetailGiftVouchers::ReadHold(*BarcodeFDS->Transaction(),
-                                                            BarcodeFDS->FieldByName(QStringLiteral("GVB_ID")).AsInteger());
+    const qint32 id = BarcodeFDS->FieldByName(QStringLiteral("GVB_ID")).AsInteger();
+    const TVoucherHold hold = TRetailGiftVouchers::ReadHold(*BarcodeFDS->Transaction(), id);
+    // A till that runs keeps its hold: its receipt would be paid with a voucher
+    // another till may pay with too.
+    if (fb::Connection *connection = BarcodeFDS->Transaction()->connection();
+        connection && TRetailGiftVouchers::Guarded(*connection, id)) {
+        ShowMessageKind(GuardedText(code, hold), QString(), MessageIcon::Warning);
+        return false;
+    }
     const QString held = hold.Found
         ? tr("Το κουπόνι %1 είναι δεσμευμένο για πληρωμή στο ταμείο %2 από %3.").arg(code, hold.Till, HoldTime(hold))
         : tr("Το κουπόνι %1 είναι δεσμευμένο για πληρωμή χωρίς να το κρατά κάποιο ταμείο.").arg(code);

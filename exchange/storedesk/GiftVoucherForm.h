@@ -77,6 +77,8 @@ private:
     // the clerk, told which till holds it since when, releases it.
     void CheckStatusChange(TField &field);
     bool AskRelease();
+    // Why a hold a running till guards is not released here.
+    static QString GuardedText(const QString &code, const TVoucherHold &hold);
     static QString HoldTime(const TVoucherHold &hold);
     // The holds the clerk released, by coupon: the till each one named.
     QHash<qint32, QString> m_released;

@@ -47,6 +47,10 @@ void TRetailPayments::CashFunction(qint32 kind)
     double amount = 0.0;
     if (kind == RetailCashMove::Opening && m_engine.TypedKeys().isEmpty() && m_defaultCashOpen >= 1)
         amount = m_defaultCashOpen;
+    // A closing of no amount typed records what the drawer should hold, which its
+    // store reads again under the shift's lock: a move or a sale of the operator
+    // stored at another till meanwhile is counted in it.
+    const bool countsDrawer = kind == RetailCashMove::Closing && m_engine.TypedKeys().isEmpty();
     if (kind == RetailCashMove::Closing) {
         T_RMessage question;
         SetMessage(tr("Κλείσιμο ταμείου;"), tr("ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ;"), QString(), 1, question);
@@ -84,17 +88,6 @@ void TRetailPayments::CashFunction(qint32 kind)
         m_engine.TellCashier(tr("Το ποσό είναι μηδενικό"), QString(), QString(), 1);
         return;
     }
-    QString title;
-    switch (kind) {
-    case RetailCashMove::Opening: title = tr("ΑΝΑΦΟΡΑ ΑΝΟΙΓΜΑ ΤΑΜΕΙΟΥ"); break;
-    case RetailCashMove::Deposit: title = tr("ΑΝΑΦΟΡΑ ΚΑΤΑΘΕΣΗ ΜΕΤΡΗΤΩΝ"); break;
-    case RetailCashMove::Withdrawal: title = tr("ΑΝΑΦΟΡΑ ΑΝΑΛΗΨΗ ΜΕΤΡΗΤΩΝ"); break;
-    default: title = tr("ΑΝΑΦΟΡΑ ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ"); break;
-    }
-    TStrList lines;
-    m_session.AddCashReportHeader(title, lines);
-    lines.Add(FormatNumber(m_engine.LineWidth(), m_engine.CurrencyDecimals(), amount));
-
     m_session.ChargeToAccount(m_cashSeriesUser);
     TPayLineRec payment;
     ClearRecord(payment);
@@ -107,8 +100,12 @@ void TRetailPayments::CashFunction(qint32 kind)
     payment.Value = amount;
     payment.PmId = series->PayModeId;
     payment.PayKind = kind;
-    m_receipt.TakeCashMovement(series->SeriesId, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment);
+    m_receipt.TakeCashMovement(series->SeriesId, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment,
+                               countsDrawer);
     const QString refusal = m_engine.StoreCashMovement();
+    // The slip shows the amount stored.
+    if (!m_receipt.Payments().empty())
+        amount = m_receipt.Payments().front().Amount;
     m_engine.ResetReceipt();
     // A move with no record moves no cash: no slip, no drawer.
     if (!refusal.isEmpty()) {
@@ -118,6 +115,16 @@ void TRetailPayments::CashFunction(qint32 kind)
         return;
     }
 
+    QString title;
+    switch (kind) {
+    case RetailCashMove::Opening: title = tr("ΑΝΑΦΟΡΑ ΑΝΟΙΓΜΑ ΤΑΜΕΙΟΥ"); break;
+    case RetailCashMove::Deposit: title = tr("ΑΝΑΦΟΡΑ ΚΑΤΑΘΕΣΗ ΜΕΤΡΗΤΩΝ"); break;
+    case RetailCashMove::Withdrawal: title = tr("ΑΝΑΦΟΡΑ ΑΝΑΛΗΨΗ ΜΕΤΡΗΤΩΝ"); break;
+    default: title = tr("ΑΝΑΦΟΡΑ ΚΛΕΙΣΙΜΟ ΤΑΜΕΙΟΥ"); break;
+    }
+    TStrList lines;
+    m_session.AddCashReportHeader(title, lines);
+    lines.Add(FormatNumber(m_engine.LineWidth(), m_engine.CurrencyDecimals(), amount));
     T_RMessage message;
     if (m_engine.Host().CashReport(message, lines, kind) && kind == RetailCashMove::Closing)
         kind = RetailCashMove::ClosingWithReport;

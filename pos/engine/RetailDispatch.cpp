@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 #include <cmath>
 
 // Named, not anonymous: T_Retail::CommandEntry below holds a Handler, and a member of an
@@ -350,6 +352,9 @@ void T_Retail::ProcessKey(qint32 code)
         SetState(S::Free);
     if (Receipt.State() == S::Free)
         BeginNewLine();
+    // Shift holds for the one key typed next; any other key ends it, and so does a
+    // key the engine never sees (a character a dialog keeps as typed, then its Enter).
+    const bool shifted = code != RetailKey::Shift && std::exchange(m_shift, false);
     switch (code) {
     case RetailKey::Backspace: ExecuteCommand(QStringLiteral("BACKSPACE")); return;
     case RetailKey::Tab: ExecuteCommand(QStringLiteral("TAB")); return;
@@ -367,9 +372,8 @@ void T_Retail::ProcessKey(qint32 code)
     if ((Receipt.State() == S::Subtotal || Receipt.State() == S::Payment) && code == RetailKey::KeypadDecimal)
         code = RetailKey::Comma;
     QString typed;
-    if (m_shift)
+    if (shifted)
         typed.append(QChar(RetailKey::Shift));
-    m_shift = false;
     typed.append(QChar(code));
     SetInputText(InputText + typed);
     if (m_echo)
@@ -384,6 +388,7 @@ void T_Retail::ProcessKey(qint32 code)
 
 void T_Retail::ExecuteCommand(const QString &rawName)
 {
+    m_shift = false;
     QString name = rawName;
     while (name.endsWith(u' '))
         name.chop(1);

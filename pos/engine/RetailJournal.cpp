@@ -273,7 +273,13 @@ bool TRetailJournal::WriteWhole(QString &error)
     // The state record first, then one commit of every committed line and
     // payment in the receipt's order, each record at its new journal position.
     QByteArray bytes;
-    CloseCommit(bytes, 0, m_receipt.StatusRecord(), TJournalCounts{});
+    // The commit the note follows says so: a note lost to damage is then noticed.
+    const bool noted = !m_state.Note().isEmpty();
+    const bool anyRecord =
+        m_receipt.SaleHasLines()
+        || std::any_of(m_receipt.Payments().cbegin(), m_receipt.Payments().cend(),
+                       [](const TPayLineRec &payment) { return payment.Committed != 0; });
+    CloseCommit(bytes, 0, m_receipt.StatusRecord(), TJournalCounts{}, noted && !anyRecord);
     const qint64 first = bytes.size();
     TJournalCounts holds;
     for (std::size_t i = 0; i < m_receipt.Lines().size(); ++i) {
@@ -292,10 +298,15 @@ bool TRetailJournal::WriteWhole(QString &error)
         AppendPayment(bytes, payment);
         ++holds.payments;
     }
-    // What a recovery could not read stays in the journal while its receipt waits.
-    AppendRecoveryNote(bytes, m_state.Note());
     if (bytes.size() > first)
-        CloseCommit(bytes, first, m_receipt.StatusRecord(), holds);
+        CloseCommit(bytes, first, m_receipt.StatusRecord(), holds, noted);
+    // What a recovery could not read stays in the journal while its receipt waits,
+    // in a commit of its own after the receipt's: damage to the note loses the note,
+    // never the lines and payments before it.
+    const qint64 noteFrom = bytes.size();
+    AppendRecoveryNote(bytes, m_state.Note());
+    if (bytes.size() > noteFrom)
+        CloseCommit(bytes, noteFrom, m_receipt.StatusRecord(), holds);
     ahead.reset();
     WriteJournalAddOns();
     RetailJournalFile file(m_path);

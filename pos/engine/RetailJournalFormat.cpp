@@ -99,13 +99,20 @@ void AppendRecord(QByteArray &bytes, const T &record)
 // format leaves the byte unused, and a journal of the older in-place layout
 // holds 0 there. The first logs marked 1; since their state records declare
 // what the journal holds (TJournalCounts, in bytes the format leaves unused)
-// they mark 2.
+// they mark 2; 3 is such a record whose commit the note of an earlier recovery
+// follows in a commit of its own, so that a note lost to damage is noticed.
 constexpr quint8 commitLogMark = 1;
 constexpr quint8 countedLogMark = 2;
+constexpr quint8 notedLogMark = 3;
 
 bool IsLogMark(quint8 mark)
 {
-    return mark == commitLogMark || mark == countedLogMark;
+    return mark == commitLogMark || mark == countedLogMark || mark == notedLogMark;
+}
+
+bool IsCountedMark(quint8 mark)
+{
+    return mark == countedLogMark || mark == notedLogMark;
 }
 
 quint8 MarkOf(const QByteArray &bytes, qint64 statusAt)
@@ -474,14 +481,19 @@ ReadBack ReadLog(const QByteArray &bytes, qint64 maxLines)
         }
     }
 
-    if (!commits.empty() && MarkOf(bytes, commits.back().end - 8 - statusSize) == countedLogMark)
+    // A note of an earlier recovery that a whole commit says follows it, and none read.
+    const bool noteDeclared = std::any_of(commits.cbegin(), commits.cend(), [&bytes](const CommitSpan &commit) {
+        return MarkOf(bytes, commit.end - 8 - statusSize) == notedLogMark;
+    });
+    r.noteLost = noteDeclared && r.note.isEmpty();
+    if (!commits.empty() && IsCountedMark(MarkOf(bytes, commits.back().end - 8 - statusSize)))
         r.declared = TJournalCounts{r.status.Receipt.JournalLines, r.status.Receipt.JournalPayments};
     if (r.declared) {
         r.unreadLines = std::max(0, r.declared->lines - qint32(sales.size() + r.lostSales.size()));
         r.unreadPayments = std::max(0, r.declared->payments - qint32(payments.size() + r.lostPayments.size()));
     }
     r.tailUnread = !damage.empty() && damage.back().second == limit;
-    r.whole = r.haveStatus && !r.tailUnread
+    r.whole = r.haveStatus && !r.tailUnread && !r.noteLost
         && (r.declared ? r.declared->lines == qint32(sales.size()) && r.declared->payments == qint32(payments.size())
                        : !r.damaged);
 
@@ -510,7 +522,7 @@ void AppendInt(QByteArray &bytes, qint32 value)
     bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
-void CloseCommit(QByteArray &bytes, qint64 from, const TStatusRec &status, TJournalCounts holds)
+void CloseCommit(QByteArray &bytes, qint64 from, const TStatusRec &status, TJournalCounts holds, bool noteFollows)
 {
     TStatusRec copy = status;
     std::memset(static_cast<void *>(&copy.UserKey), 0, sizeof copy.UserKey);
@@ -518,7 +530,7 @@ void CloseCommit(QByteArray &bytes, qint64 from, const TStatusRec &status, TJour
     copy.Receipt.TransTextSlot = 0;
     copy.Receipt.JournalLines = holds.lines;
     copy.Receipt.JournalPayments = holds.payments;
-    copy.unused702 = countedLogMark;
+    copy.unused702 = noteFollows ? notedLogMark : countedLogMark;
     std::memset(copy.unused704, 0, sizeof copy.unused704);
     AppendInt(bytes, qint32(JournalRecord::Status));
     AppendInt(bytes, statusSize);

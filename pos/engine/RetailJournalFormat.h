@@ -49,8 +49,10 @@ void AppendInt(QByteArray &bytes, qint32 value);
 // Closes the commit that bytes holds from offset from: the state record as the
 // file keeps it (no password key or salt, no memory references), marked, with
 // what the journal holds once the commit is in it and the checksum of the
-// commit's records and itself.
-void CloseCommit(QByteArray &bytes, qint64 from, const TStatusRec &status, TJournalCounts holds);
+// commit's records and itself. noteFollows: the note of an earlier recovery follows
+// in the next commit (a reader that finds the one and not the other knows it was lost).
+void CloseCommit(QByteArray &bytes, qint64 from, const TStatusRec &status, TJournalCounts holds,
+                 bool noteFollows = false);
 // A sale line's record as the file keeps it, its gift links after it.
 void AppendSaleLine(QByteArray &bytes, const TSaleLine &line);
 // A payment's record as the file keeps it: the card number masked, no expiry.
@@ -97,6 +99,9 @@ struct ReadBack
     // The note of a whole commit (the last one that holds one): an earlier
     // recovery could not read everything and the cashier has not answered yet.
     QString note;
+    // A whole commit says the note follows it, and it was not read (damage or a
+    // cut took it): what the earlier recovery could not read is not known now.
+    bool noteLost = false;
 };
 
 // Reads a journal's bytes. A journal is a log of commits when its first commit

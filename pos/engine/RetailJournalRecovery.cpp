@@ -173,6 +173,13 @@ bool TRetailJournal::ReadJournal()
     QStringList note;
     if (!earlier.isEmpty())
         note << earlier;
+    // The note an earlier recovery kept was lost since: the receipt stays the
+    // cashier's to check, and the journal keeps saying so.
+    if (read.noteLost) {
+        note << tr("Χάθηκε το σημείωμα μιας προηγούμενης ανάκτησης για όσα δεν διαβάστηκαν τότε: ελέγξτε τις γραμμές "
+                   "και τις πληρωμές της απόδειξης.");
+        writeWhole = true;
+    }
     if (damaged) {
         note << (read.log ? lost : tr("Ανακτήθηκαν μόνο οι γραμμές πριν από τη βλάβη."));
         if (!keptLine.isEmpty())
@@ -438,8 +445,20 @@ const TPayModeRec *TRetailJournal::ChoosePayMode(double amount)
 bool TRetailJournal::MayEnd()
 {
     const TReceiptRec &receipt = m_receipt.Header();
-    if (m_state.ProvenWhole() || SignWithTolerance(receipt.Paid - receipt.Total) <= 0)
+    if (m_state.ProvenWhole())
         return true;
+    if (SignWithTolerance(receipt.Paid - receipt.Total) <= 0) {
+        if (m_receipt.SaleHasLines())
+            return true;
+        // Read around damage with no line sold left: what was lost is not known, and
+        // an empty receipt is printed and stored only when the cashier says so.
+        T_RMessage empty;
+        SetMessage(tr("Η απόδειξη ανακτήθηκε από κατεστραμμένο αρχείο χωρίς καμία γραμμή πώλησης (σύνολο %1).\r\n"
+                      "Να κλείσει η απόδειξη χωρίς γραμμές;")
+                       .arg(m_engine.AmountText(receipt.Total).trimmed()),
+                   tr("ΑΠΟΔΕΙΞΗ ΧΩΡΙΣ"), tr("ΓΡΑΜΜΕΣ: ΝΑ ΚΛΕΙΣΕΙ;"), 1, empty);
+        return m_engine.Confirm(empty);
+    }
     T_RMessage question;
     SetMessage(tr("Η απόδειξη ανακτήθηκε από κατεστραμμένο αρχείο και οι πληρωμές της (%1) υπερβαίνουν το σύνολό "
                   "της (%2).\r\nΝα κλείσει η απόδειξη;")

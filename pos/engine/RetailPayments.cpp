@@ -139,25 +139,70 @@ void TRetailPayments::DropPayments()
     m_receipt.DropPayments();
 }
 
-void TRetailPayments::DropVouchersNoLongerHeld()
+std::vector<std::size_t> TRetailPayments::VouchersGone(QStringList &codes) const
 {
-    QStringList dropped;
+    std::vector<std::size_t> gone;
     for (std::size_t i = m_receipt.Payments().size(); i-- > 0;) {
         const TPayLineRec &line = m_receipt.Payments()[i];
         if (line.VoucherId <= 0 || m_engine.Host().GiftVoucherHeld(line.VoucherId))
             continue;
-        dropped.prepend(line.CardNo.text());
-        m_receipt.DropPayment(i);
+        gone.push_back(i);
+        codes.prepend(line.CardNo.text());
     }
-    if (dropped.isEmpty())
-        return;
+    return gone;
+}
+
+void TRetailPayments::DropVoucherPayments(const std::vector<std::size_t> &indexes, const QStringList &codes,
+                                          const QString &why)
+{
+    for (const std::size_t i : indexes)
+        m_receipt.DropPayment(i);
     RecalcPaid();
     m_journal.WriteAnew();
-    for (const QString &code : std::as_const(dropped))
-        m_engine.TellCashier(tr("Το κουπόνι %1 δεν είναι πια δεσμευμένο για αυτή την απόδειξη (αποδεσμεύτηκε όσο "
-                                "το ταμείο ήταν κλειστό): η πληρωμή του αφαιρέθηκε. Πληρώστε το υπόλοιπο.")
-                                 .arg(code),
+    for (const QString &code : codes)
+        m_engine.TellCashier(tr("Το κουπόνι %1 δεν είναι πια δεσμευμένο για αυτή την απόδειξη (%2): η πληρωμή του "
+                                "αφαιρέθηκε. Πληρώστε το υπόλοιπο.")
+                                 .arg(code, why),
                              tr("ΚΟΥΠΟΝΙ ΑΦΑΙΡΕΘΗΚΕ"), tr("ΠΛΗΡΩΣΤΕ ΥΠΟΛΟΙΠΟ"), 2);
+}
+
+void TRetailPayments::DropVouchersNoLongerHeld()
+{
+    QStringList codes;
+    const std::vector<std::size_t> gone = VouchersGone(codes);
+    if (!gone.empty())
+        DropVoucherPayments(gone, codes, tr("αποδεσμεύτηκε όσο το ταμείο ήταν κλειστό"));
+}
+
+bool TRetailPayments::VouchersStillHeld()
+{
+    QStringList codes;
+    const std::vector<std::size_t> gone = VouchersGone(codes);
+    if (gone.empty())
+        return true;
+    // Printed on the device already (line by line): the device's receipt cannot
+    // lose a payment, so it is voided and the whole receipt goes to it at closing.
+    if (m_receipt.FiscalMode() == ReceiptFiscalMode::Immediate && m_receipt.DeviceReceiptOpen()) {
+        if (!m_fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt)) {
+            m_engine.TellCashier(tr("Το κουπόνι %1 δεν είναι πια δεσμευμένο για αυτή την απόδειξη και η απόδειξη του "
+                                    "φορολογικού μηχανισμού δεν ακυρώθηκε: η απόδειξη δεν κλείνει.")
+                                     .arg(codes.join(QStringLiteral(", "))),
+                                 tr("ΚΟΥΠΟΝΙ ΑΠΟΔΕΣΜΕΥΤΗΚΕ"), tr("Η ΑΠΟΔΕΙΞΗ ΔΕΝ ΚΛΕΙΝΕΙ"), 2);
+            return false;
+        }
+        m_receipt.MarkDeviceReceiptOpen(false);
+        m_receipt.SendAllAtClosing();
+    }
+    DropVoucherPayments(gone, codes, tr("αποδεσμεύτηκε όσο το ταμείο ήταν χωρίς σύνδεση με τη βάση δεδομένων"));
+    // The window's payment rows are those the receipt keeps.
+    m_engine.AskWindowInCallback(RetailRequest::LeavingPayment);
+    for (qint32 n = 1; n <= qint32(m_receipt.Payments().size()); ++n) {
+        qint32 line = n;
+        m_engine.Host().PaymentLineChanged(line);
+    }
+    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
+    m_engine.Request(RetailRequest::TotalsChanged);
+    return false;
 }
 
 void TRetailPayments::Pay(qint32 code)
@@ -215,6 +260,14 @@ void TRetailPayments::Pay(qint32 code)
 
     bool refused = false;
     const double rest = Remaining();
+    // A voucher pays what is due at most, whatever its pay mode lets a payment
+    // exceed: what it is worth beyond that stays its balance, as after a part
+    // payment, and never leaves the drawer as change.
+    if (line.RequestKind == RetailPayRequest::CreditCoupon && SignWithTolerance(line.Amount - rest) > 0
+        && SignWithTolerance(rest) > 0 && (mode.Flag & RetailPayModeFlag::GivesChange)) {
+        line.Amount = rest;
+        line.CurrencyAmount = RoundToDigits(m_engine.CurrencyDecimals(), rest * mode.Rate);
+    }
     if (mode.Flag & RetailPayModeFlag::GivesChange) {
         if (SignWithTolerance(line.Amount - rest - m_maxChange) > 0) {
             m_engine.TellCashier(tr("H πληρωμή υπερβαίνει το όριο"), tr("ΥΠΕΡΒΑΣΗ ΟΡΙΟΥ"), tr("ΠΛΗΡΩΜΗΣ(ΡΕΣΤΑ)"), 2);

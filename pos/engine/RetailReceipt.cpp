@@ -398,6 +398,9 @@ bool T_Retail::CompleteReceipt()
         || (state != S::Payment && state != S::Stored && state != S::DeviceClosed))
         return false;
     if (state == S::Payment) {
+        // Nothing of its end reaches the device while a voucher it pays with is not this till's.
+        if (!Payments.VouchersStillHeld())
+            return false;
         if (!Journal.MayEnd())
             return false;
         if (WaitsForClosing(Receipt.FiscalMode()) && (!JournalTakesTheEnd() || !SendBatchedLines()))
@@ -434,6 +437,8 @@ bool T_Retail::CloseReceipt()
     if (state >= S::Sales && state <= S::Payment && Journal.EndWaits())
         return CompleteReceipt();
     if (state >= S::Sales && state <= S::Payment) {
+        if (!Payments.VouchersStillHeld())
+            return false;
         if (!Journal.MayEnd())
             return false;
         if (WaitsForClosing(Receipt.FiscalMode())) {

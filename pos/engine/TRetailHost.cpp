@@ -25,8 +25,11 @@ TRetailHost &T_Retail::Host() const
 TRetailHostOverlay::TRetailHostOverlay(T_Retail *engine)
     : m_engine(engine)
 {
-    if (m_engine)
+    if (m_engine) {
         m_engine->m_overlays.push_back(this);
+        // A Shift pressed before the dialog is no key of the dialog's.
+        m_engine->m_shift = false;
+    }
 }
 
 TRetailHostOverlay::~TRetailHostOverlay()
@@ -40,6 +43,9 @@ void TRetailHostOverlay::Withdraw()
         return;
     std::vector<TRetailHostOverlay *> &overlays = m_engine->m_overlays;
     overlays.erase(std::remove(overlays.begin(), overlays.end(), this), overlays.end());
+    // A Shift pressed in the dialog (a capital of a password or a code the dialog
+    // kept as typed) never reaches the till's next key.
+    m_engine->m_shift = false;
     m_engine = nullptr;
 }
 

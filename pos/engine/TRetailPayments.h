@@ -138,6 +138,13 @@ public:
     // till was stopped) is dropped before anything is stored, the journal written
     // anew and the cashier told; the rest is asked as for any unpaid receipt.
     void DropVouchersNoLongerHeld();
+    // Before the receipt's end reaches the device: every voucher its payments hold
+    // still held by this till (its guard taken again where it went with the
+    // connection). A payment whose hold went (released while the till had no
+    // connection) is dropped as at a recovery, a device that printed it already has
+    // its receipt voided and the whole receipt goes to it at closing; false then,
+    // and the rest is asked.
+    bool VouchersStillHeld();
     void RecalcPaid();
     // Payment line n (1 to the number of lines) takes what the cashier typed
     // into its row when the window accepts the change (PaymentLineChanged);
@@ -210,6 +217,11 @@ private:
     // The voucher of a coupon payment checked and held for the line, or the cashier
     // told why not.
     bool HoldGiftVoucher(TPayLineRec &line);
+    // The voucher payments whose hold went, by index, last first; their coupons' codes.
+    std::vector<std::size_t> VouchersGone(QStringList &codes) const;
+    // Drops the payments at indexes (last first) and tells the cashier why (why: when
+    // the hold went).
+    void DropVoucherPayments(const std::vector<std::size_t> &indexes, const QStringList &codes, const QString &why);
     // A line that is dropped or taken again gives back the voucher it held.
     void GiveBackGiftVoucher(TPayLineRec &line);
 };

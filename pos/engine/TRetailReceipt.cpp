@@ -48,6 +48,7 @@ TCardRec TRetailReceipt::CardCustomer() const
 void TRetailReceipt::Clear()
 {
     m_cashMovement = false;
+    m_countsDrawer = false;
     ClearRecord(Status.Receipt);
     std::memset(Status.Customer, 0, sizeof Status.Customer);
     Status.EndKind = ReceiptEndKind::Open;
@@ -63,6 +64,7 @@ void TRetailReceipt::ClearStatus()
 void TRetailReceipt::ClearAll()
 {
     m_cashMovement = false;
+    m_countsDrawer = false;
     ClearRecord(Status);
     SaleLines.clear();
     PaymentLines.clear();
@@ -319,9 +321,10 @@ TPayLineRec &TRetailReceipt::ChangePayment(std::size_t index, const TRetailRecei
     return PaymentLines[index];
 }
 
-void TRetailReceipt::TakeCashMovement(qint32 series, double day, const TPayLineRec &payment)
+void TRetailReceipt::TakeCashMovement(qint32 series, double day, const TPayLineRec &payment, bool countsDrawer)
 {
     m_cashMovement = true;
+    m_countsDrawer = countsDrawer;
     TReceiptRec &receipt = Status.Receipt;
     receipt.TransSeries = series;
     receipt.Total = payment.Amount;
@@ -330,6 +333,16 @@ void TRetailReceipt::TakeCashMovement(qint32 series, double day, const TPayLineR
     PaymentLines.push_back(payment);
     receipt.PaymentCount = qint32(PaymentLines.size());
     receipt.Paid = payment.Amount;
+}
+
+void TRetailReceipt::TakeDrawerCount(double amount)
+{
+    if (!CountsDrawer() || PaymentLines.empty())
+        return;
+    TPayLineRec &payment = PaymentLines.front();
+    payment.Amount = payment.CurrencyAmount = payment.Value = amount;
+    Status.Receipt.Total = amount;
+    Status.Receipt.Paid = amount;
 }
 
 void TRetailReceipt::RestoreStatus(const TStatusRec &status)

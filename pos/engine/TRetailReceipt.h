@@ -212,11 +212,18 @@ public:
     TPayLineRec &ChangePayment(std::size_t index, const TRetailReceiptKey &);
 
     // A till movement of the cash series, its one payment the amount moved: the
-    // receipt numbered 000001 of that day, paid in full.
-    void TakeCashMovement(qint32 series, double day, const TPayLineRec &payment);
+    // receipt numbered 000001 of that day, paid in full. countsDrawer: a closing whose
+    // amount is what the drawer should hold, which its store reads again under the
+    // shift's lock (TakeDrawerCount); a closing of an amount typed keeps it.
+    void TakeCashMovement(qint32 series, double day, const TPayLineRec &payment, bool countsDrawer = false);
     // The receipt is a till movement (opening, deposit, withdrawal, closing): the
     // store gives it no number of the series and checks none.
     bool IsCashMovement() const { return m_cashMovement; }
+    // The till movement is a closing of what the drawer should hold, read by its store.
+    bool CountsDrawer() const { return m_cashMovement && m_countsDrawer; }
+    // The drawer's count the store read for such a closing: its amount due, paid
+    // and its payment's amounts.
+    void TakeDrawerCount(double amount);
 
     // --- The recovery journal's read-back.
     // The state record read back, without the slots the journal does not keep.
@@ -228,6 +235,7 @@ private:
     std::vector<std::unique_ptr<TSaleLine>> SaleLines;
     std::vector<TPayLineRec> PaymentLines;
     bool m_cashMovement = false;
+    bool m_countsDrawer = false;
 };
 
 // Packs the lines of a document the program prints itself: every void or

@@ -55,15 +55,24 @@ double GetCashTotal(fb::Transaction &transaction, int userId)
     // What the drawer holds: the float and the deposits, the cash kept from the
     // sales (PT_VALUE: what was tendered less the change), less the withdrawals and
     // the cash paid back on returns; each payment by its own pay kind, since a
-    // till movement's series may name no pay mode.
+    // till movement's series may name no pay mode. The change of a sale paid above
+    // its amount in a pay mode that brings no cash (a card) leaves the drawer too:
+    // what was tendered, in the local currency (PT_CURRVALUE over the pay mode's
+    // rate), less what it paid.
     const QString returned = PaymentReturnSignSql(QStringLiteral("DK"), QStringLiteral("PK"));
+    const QString tendered = QStringLiteral("IIF(C.CUR_BALANCE > 0, P.PT_CURRVALUE / C.CUR_BALANCE, P.PT_CURRVALUE)");
+    const QString change = QStringLiteral("IIF(PK.PK_TYPE = 2 AND COALESCE(PK.PK_CASH_F, 0) = 0 AND %1 - P.PT_VALUE > 0.005, "
+                                          "%1 - P.PT_VALUE, 0)")
+                               .arg(tendered);
     fb::Query query(&transaction,
-                    QStringLiteral("SELECT SUM(IIF(PK.PK_TYPE IN(2,5), P.PT_VALUE * PK.PK_CASH_F * %1, 0)) AS RVALUE, "
+                    QStringLiteral("SELECT SUM(IIF(PK.PK_TYPE IN(2,5), (P.PT_VALUE * PK.PK_CASH_F - %2) * %1, 0)) AS RVALUE, "
                                    "SUM(IIF(PK.PK_ID=3, P.PT_VALUE, 0)) AS RVALUE2 FROM RECEIPT R JOIN "
                                    "PAYMENT P ON P.RC_ID= R.RC_ID AND P.PT_POS=R.RC_POS LEFT OUTER JOIN PAYKIND PK ON "
-                                   "PK.PK_ID=P.PK_ID LEFT OUTER JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND WHERE "
+                                   "PK.PK_ID=P.PK_ID LEFT OUTER JOIN DOCKIND DK ON DK.DK_ID = R.RC_KIND "
+                                   "LEFT OUTER JOIN PAYMODE PM ON PM.PM_ID = P.PM_ID "
+                                   "LEFT OUTER JOIN CURRENCY C ON C.CUR_ID = PM.CUR_ID WHERE "
                                    "R.RC_DATE=CURRENT_DATE AND R.RC_OPERATOR=:USERID AND PK.PK_TYPE IN(2,5,6) ")
-                        .arg(returned));
+                        .arg(returned, change));
     query.setParam(QStringLiteral("USERID"), userId);
     query.execute();
     if (!query.next())

@@ -20,7 +20,8 @@ int GetCashState(fb::Transaction &transaction, bool shiftsEnabled, int userId, i
 // transaction waits for this one to end, then meets an update conflict.
 void LockCashShift(fb::Transaction &transaction, int userId);
 
-// The operator's cash of today: takings and drawer moves in cash, less withdrawals.
+// The operator's cash of today: takings and drawer moves in cash, less withdrawals
+// and the change handed out over a payment of any pay mode.
 double GetCashTotal(fb::Transaction &transaction, int userId);
 
 // Whether the operator's cash takings of today pass limit; each payment counts

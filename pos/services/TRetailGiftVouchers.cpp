@@ -1,8 +1,11 @@
 #include "TRetailGiftVouchers.h"
 
+#include "RetailConnection.h"
+
 #include <pos/engine/TRetailHost.h>
 
 #include <core/data/dataseterror.h>
+#include <core/db/fbconnection.h>
 #include <core/db/fberror.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
@@ -18,6 +21,19 @@ namespace {
 // is a lock conflict at once, not a wait.
 const QStringList HoldTransactionParams
     = { QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait") };
+
+// A guard waits a moment for the back office's look at its row (Guarded), never longer.
+const QStringList GuardTransactionParams = { QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                             QStringLiteral("wait"), QStringLiteral("lock_timeout=5") };
+
+// Locks the voucher's guard row for transaction; false when there is no such row.
+bool LockGuardRow(fb::Transaction &transaction, qint32 id)
+{
+    fb::Query lock(&transaction, QStringLiteral("UPDATE APPINFO SET PRM_DATE = PRM_DATE WHERE PRM_NAME = :NAME"));
+    lock.setParam(QStringLiteral("NAME"), TRetailGiftVouchers::GuardName(id));
+    lock.execute();
+    return lock.rowsAffected() == 1;
+}
 
 // Moves the voucher from one status to another; false when it no longer had the first.
 bool ChangeStatus(fb::Transaction &transaction, qint32 id, int from, int to)
@@ -49,9 +65,97 @@ TRetailGiftVouchers::TRetailGiftVouchers(fb::Transaction &transaction)
 {
 }
 
+// The guards end with the till (their rows stay: no running till guards them now).
+TRetailGiftVouchers::~TRetailGiftVouchers() = default;
+
 QString TRetailGiftVouchers::HoldName(qint32 id)
 {
     return QStringLiteral("POS_GVHOLD_%1").arg(id);
+}
+
+QString TRetailGiftVouchers::GuardName(qint32 id)
+{
+    return QStringLiteral("POS_GVGUARD_%1").arg(id);
+}
+
+bool TRetailGiftVouchers::Guarded(fb::Connection &connection, qint32 id)
+{
+    fb::Transaction look(&connection);
+    look.setParams(HoldTransactionParams);
+    try {
+        fb::TransactionGuard guard(look);
+        LockGuardRow(look, id);
+    } catch (const fb::DatabaseError &error) {
+        return IsLockConflict(error);
+    }
+    return false;
+}
+
+TRetailGiftVouchers::THoldState TRetailGiftVouchers::Guard(qint32 id, const QString &holder)
+{
+    const auto stands = [&](fb::Transaction &transaction) {
+        const TVoucherHold hold = ReadHold(transaction, id);
+        const QVariant status = fb::SelectValue(
+            transaction, QStringLiteral("SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = :ID"),
+            { { QStringLiteral("ID"), id } });
+        return hold.Found && hold.Holder == holder && status.isValid() && status.toInt() == Held;
+    };
+    const auto unknown = [this](const fb::DatabaseError &error) {
+        m_connectionLost = m_connectionLost || IsConnectionLost(error);
+        return THoldState::Unknown;
+    };
+    if (const auto kept = m_guards.find(id); kept != m_guards.end()) {
+        // Taken before: it stands while its transaction does (its connection may have gone).
+        try {
+            if (LockGuardRow(*kept->second, id) && stands(*kept->second))
+                return THoldState::Stands;
+        } catch (const std::exception &) {
+        }
+        m_guards.erase(kept);
+    }
+    try {
+        // The row is there, committed, for the back office to look at; then locked.
+        {
+            fb::Transaction own(m_transaction.connection());
+            own.setParams(HoldTransactionParams);
+            fb::TransactionGuard guard(own);
+            fb::Query row(&own, QStringLiteral("UPDATE OR INSERT INTO APPINFO (PRM_NAME, PRM_VALUE, PRM_DATE) "
+                                               "VALUES (:NAME, :HOLDER, CURRENT_TIMESTAMP) MATCHING (PRM_NAME)"));
+            row.setParam(QStringLiteral("NAME"), GuardName(id));
+            row.setParam(QStringLiteral("HOLDER"), holder);
+            row.execute();
+            guard.commit();
+        }
+        auto guard = std::make_unique<fb::Transaction>(m_transaction.connection());
+        guard->setParams(GuardTransactionParams);
+        guard->setDefaultAction(fb::Transaction::EndAction::Rollback);
+        guard->start();
+        // Locked first, then the hold read: a release committed before the lock is seen.
+        if (!LockGuardRow(*guard, id) || !stands(*guard))
+            return THoldState::Gone;
+        m_guards[id] = std::move(guard);
+        return THoldState::Stands;
+    } catch (const fb::DatabaseError &error) {
+        return unknown(error);
+    } catch (const std::exception &) {
+        return THoldState::Unknown;
+    }
+}
+
+void TRetailGiftVouchers::EndGuard(qint32 id)
+{
+    const auto kept = m_guards.find(id);
+    if (kept == m_guards.end())
+        return;
+    try {
+        fb::Query drop(kept->second.get(), QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = :NAME"));
+        drop.setParam(QStringLiteral("NAME"), GuardName(id));
+        drop.execute();
+        kept->second->commit();
+    } catch (const std::exception &) {
+        // The row stays, locked by no one once the transaction goes.
+    }
+    m_guards.erase(kept);
 }
 
 TVoucherHold TRetailGiftVouchers::ReadHold(fb::Transaction &transaction, qint32 id)
@@ -152,24 +256,18 @@ TGiftVoucherCheck TRetailGiftVouchers::Hold(const QString &code, double amount, 
     } catch (const std::exception &) {
         check.Result = Outcome::Invalid;
     }
+    // Guarded for as long as this till keeps it; a hold that went before its guard
+    // was taken (released at once) is not this till's.
+    if (check.Result == Outcome::Held && Guard(check.Id, holder) == THoldState::Gone) {
+        check.Result = Outcome::InUse;
+        check.Id = 0;
+    }
     return check;
 }
 
 bool TRetailGiftVouchers::Holds(qint32 id, const QString &holder)
 {
-    try {
-        fb::Transaction own(m_transaction.connection());
-        own.setParams(HoldTransactionParams);
-        fb::TransactionGuard guard(own);
-        const TVoucherHold hold = ReadHold(own, id);
-        const QVariant status = fb::SelectValue(
-            own, QStringLiteral("SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = :ID"), { { QStringLiteral("ID"), id } });
-        return hold.Found && hold.Holder == holder && status.isValid() && status.toInt() == Held;
-    } catch (const std::exception &) {
-        // Not known now: the hold is taken to stand, and the store uses the voucher
-        // only if it still holds it or finds it free.
-        return true;
-    }
+    return Guard(id, holder) != THoldState::Gone;
 }
 
 void TRetailGiftVouchers::Release(qint32 id, const QString &holder)
@@ -183,6 +281,7 @@ void TRetailGiftVouchers::Release(qint32 id, const QString &holder)
     } catch (const std::exception &) {
         // The hold stays: this till's next start gives it back.
     }
+    EndGuard(id);
 }
 
 void TRetailGiftVouchers::Keep(const QList<qint32> &kept, const QString &holder)
@@ -207,9 +306,14 @@ void TRetailGiftVouchers::Keep(const QList<qint32> &kept, const QString &holder)
         for (const qint32 id : std::as_const(held))
             GiveBack(own, id, holder);
         guard.commit();
+        for (const qint32 id : std::as_const(held))
+            EndGuard(id);
     } catch (const std::exception &) {
         // The holds stay until the next start.
     }
+    // The holds kept are guarded again, as long as they stand.
+    for (const qint32 id : kept)
+        Guard(id, holder);
 }
 
 void TRetailGiftVouchers::GiveBack(fb::Transaction &transaction, qint32 id, const QString &holder)
@@ -255,8 +359,10 @@ bool TRetailGiftVouchers::TakeFrom(qint32 id, int from, double amount)
 QStringList TRetailGiftVouchers::Use(const QList<std::pair<qint32, double>> &payments, const QString &holder)
 {
     m_used.clear();
+    m_paid.clear();
     QStringList refusals;
     for (const auto &[id, amount] : payments) {
+        m_paid.push_back(id);
         bool used = false;
         try {
             const TVoucherHold hold = ReadHold(m_transaction, id);
@@ -282,6 +388,12 @@ QStringList TRetailGiftVouchers::Use(const QList<std::pair<qint32, double>> &pay
                                                     "Το δωροκουπόνι έχει ήδη χρησιμοποιηθεί σε άλλο ταμείο");
     }
     return refusals;
+}
+
+void TRetailGiftVouchers::Settle()
+{
+    for (const qint32 id : std::exchange(m_paid, {}))
+        EndGuard(id);
 }
 
 void TRetailGiftVouchers::Unuse()

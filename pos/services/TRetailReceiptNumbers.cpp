@@ -1,5 +1,7 @@
 #include "TRetailReceiptStore.h"
 
+#include "RetailConnection.h"
+
 #include <pos/engine/TRetailBaseRequests.h>
 #include <pos/engine/T_Retail.h>
 
@@ -168,6 +170,7 @@ bool TRetailReceiptStore::WithLockRetry(const std::function<bool()> &step)
         } catch (const fb::DatabaseError &error) {
             if (error.sqlCode() != -913 || attempt > 0) {
                 m_seriesError = TranslateIBError(error.message(), error.sqlCode());
+                m_seriesLost = IsConnectionLost(error);
                 return false;
             }
             QThread::msleep(LockRetryMs);

@@ -1,6 +1,7 @@
 #include "TRetailReceiptStore.h"
 
 #include "RetailCashChecks.h"
+#include "RetailConnection.h"
 
 #include <pos/engine/RetailConvert.h>
 #include <pos/engine/TRetailBaseRequests.h>
@@ -15,6 +16,7 @@
 #include <core/data/dataseterror.h>
 #include <core/db/IBError.h>
 #include <core/db/fberror.h>
+#include <core/db/fbconnection.h>
 #include <core/db/fbquery.h>
 #include <core/db/fbstatementcache.h>
 #include <core/db/fbtransaction.h>
@@ -47,7 +49,8 @@ QDateTime ReceiptDateTime(const T_Retail &engine)
 }
 
 // The document as the period totals see it.
-TPostedHeader PostedHeader(const T_Retail &engine, qint32 rcId, qint32 site, const QVariant &warehouse, qint32 state)
+TPostedHeader PostedHeader(const T_Retail &engine, qint32 rcId, qint32 site, const QVariant &warehouse, qint32 state,
+                           qint32 customer)
 {
     const TReceiptRec &receipt = engine.Receipt.Header();
     TPostedHeader header;
@@ -57,7 +60,7 @@ TPostedHeader PostedHeader(const T_Retail &engine, qint32 rcId, qint32 site, con
     header.WhId = warehouse;
     header.Kind = receipt.ReceiptKind;
     header.State = state;
-    header.AccId = engine.Session.CustomerId();
+    header.AccId = customer;
     header.Value = receipt.Total;
     for (double net : receipt.NetByVat)
         header.NetTotal += net;
@@ -147,20 +150,41 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
         if (!m_refusal.isEmpty())
             return -1;
     }
-    try {
-        m_receiptId = qint32(m_statements->generatorValue(QStringLiteral("RECEIPT_SEQ")));
-        m_opened = true;
-        return 1;
-    } catch (const fb::DatabaseError &error) {
-        m_failure = TranslateIBError(error.message(), error.sqlCode());
+    if (!Connected()) {
+        m_failure = QCoreApplication::translate("TRetailReceiptStore",
+                                                "Δεν υπάρχει σύνδεση με τη βάση δεδομένων");
         return 255;
-    } catch (const std::exception &error) {
-        m_failure = QString::fromUtf8(error.what());
-        return 255;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            m_receiptId = qint32(m_statements->generatorValue(QStringLiteral("RECEIPT_SEQ")));
+            m_opened = true;
+            return 1;
+        } catch (const fb::DatabaseError &error) {
+            // The server came back after the connection went: the row is opened on a new one.
+            if (attempt == 1 && Reconnected(error))
+                continue;
+            m_failure = TranslateIBError(error.message(), error.sqlCode());
+            return 255;
+        } catch (const std::exception &error) {
+            m_failure = QString::fromUtf8(error.what());
+            return 255;
+        }
     }
 }
 
-TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
+bool TRetailReceiptStore::Reconnected(const fb::DatabaseError &error)
+{
+    return IsConnectionLost(error) && Reconnect && Reconnect();
+}
+
+bool TRetailReceiptStore::Connected()
+{
+    fb::Connection *connection = m_transaction.connection();
+    return connection && (connection->isConnected() || (Reconnect && Reconnect()));
+}
+
+TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict, bool &lost)
 {
     TReceiptSaveResult result;
     const bool noDevice = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
@@ -174,6 +198,7 @@ TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
         // vouchers stay held for it.
         m_takenNumber = 0;
     };
+    m_seriesLost = false;
     if (m_engine.Receipt.IsCashMovement()) {
         // A till movement keeps its number, the same every time: it takes none of
         // its series and spends none of the device's, whatever the series checks.
@@ -182,6 +207,7 @@ TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
     } else if (noDevice ? !AdvanceSeriesNumber(+1) : !ClaimGivenNumber()) {
         // Nothing of the numbering stays: the series' lock and counter go back.
         result.Error = m_seriesError;
+        lost = m_seriesLost;
         rollBack();
         return result;
     }
@@ -203,6 +229,7 @@ TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
         } else if (const QString refused = TakeCashShift(); !refused.isEmpty()) {
             result.Error = refused;
         } else {
+            result.CustomerNotice = TakeCustomer();
             FillReceiptHeader();
             InsertLines();
             InsertPayments();
@@ -211,11 +238,13 @@ TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
             // A stored receipt has its vouchers used: in the transaction that stores it.
             result.Notice = m_vouchers.Use(VoucherPayments(m_engine), VoucherHolder()).join(u'\n');
             m_transaction.commitRetaining();
+            m_vouchers.Settle();
         }
     } catch (const fb::DatabaseError &error) {
-        // Two first moves of one operator's shift insert its row at once: the key.
+        // Two first receipts of one operator's shift insert its row at once: the key.
         conflict = IsLockConflict(error) || IsTotalsKeyConflict(error)
-            || (m_engine.Receipt.IsCashMovement() && IsKeyConflictOn(error, {QLatin1String("APPINFO")}));
+            || ((ShiftsEnabled || m_engine.Receipt.IsCashMovement()) && IsKeyConflictOn(error, {QLatin1String("APPINFO")}));
+        lost = IsConnectionLost(error);
         result.Error = TranslateIBError(error.message(), error.sqlCode());
     } catch (const std::exception &error) {
         result.Error = QString::fromUtf8(error.what());
@@ -223,6 +252,7 @@ TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict)
     if (!result.Error.isEmpty()) {
         rollBack();
         result.Notice.clear();
+        result.CustomerNotice.clear();
     }
     return result;
 }
@@ -243,18 +273,29 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
         return result;
     }
     m_refusal.clear();
+    if (!Connected()) {
+        result.Error = QCoreApplication::translate("TRetailReceiptStore", "Δεν υπάρχει σύνδεση με τη βάση δεδομένων");
+        m_failure = result.Error;
+        return result;
+    }
     // A lock another station holds on a row the store writes (a total of the same
     // customer or item, the first total row of a period created at the same
     // moment) is waited for and the whole store runs again, as a document's save
     // does; any other refusal, or conflicts that outlast the tries, leaves the
     // receipt in the journal.
     const int attempts = std::max(1, StoreAttempts);
+    bool lost = false;
     for (int attempt = 1;; ++attempt) {
         bool conflict = false;
-        result = StoreOnce(conflict);
+        result = StoreOnce(conflict, lost);
         if (result.Error.isEmpty() || !conflict || attempt >= attempts)
             break;
     }
+    // The connection went on the way (its commit may or may not have gone through):
+    // it is opened again now, so that the next try, which first asks whether the
+    // receipt was stored, runs on a connection that works.
+    if (lost && Reconnect)
+        Reconnect();
     m_opened = false;
     m_failure = m_refusal.isEmpty() ? result.Error : QString();
     if (!result.Error.isEmpty())
@@ -300,14 +341,56 @@ TReceiptSaveResult TRetailReceiptStore::SaveReceipt()
 
 QString TRetailReceiptStore::TakeCashShift()
 {
-    if (!ShiftsEnabled || !m_engine.Receipt.IsCashMovement() || m_engine.Receipt.Payments().empty())
-        return QString();
-    // The operator's shift is locked for the move's transaction and its state read
-    // under the lock: a move of the same operator at another till waits for this
-    // one's commit and then finds it (two closings of one shift at once store one).
     const qint32 userId = m_engine.Receipt.StatusRecord().UserId;
-    LockCashShift(m_transaction, userId);
-    return CashStateRefusal(GetCashState(m_transaction, true, userId, m_engine.Receipt.Payments().front().PayKind));
+    // With shifts on every receipt of the operator takes the shift's lock, a sale
+    // too: the closing reads what the drawer should hold under it, so a sale or a
+    // move of the same operator at another till is stored wholly before the
+    // closing (and counted in it) or after it, never between its reading and its
+    // commit.
+    if (ShiftsEnabled)
+        LockCashShift(m_transaction, userId);
+    if (!m_engine.Receipt.IsCashMovement() || m_engine.Receipt.Payments().empty())
+        return QString();
+    // A move's shift state is read under the lock: a move of the same operator at
+    // another till waits for this one's commit and then finds it (two closings of
+    // one shift at once store one).
+    if (ShiftsEnabled) {
+        if (const QString refused =
+                CashStateRefusal(GetCashState(m_transaction, true, userId, m_engine.Receipt.Payments().front().PayKind));
+            !refused.isEmpty())
+            return refused;
+    }
+    if (m_engine.Receipt.CountsDrawer())
+        m_engine.Receipt.TakeDrawerCount(GetCashTotal(m_transaction, userId));
+    return QString();
+}
+
+QString TRetailReceiptStore::TakeCustomer()
+{
+    m_customerId = m_engine.Session.CustomerId();
+    const qint32 fallback = m_engine.Session.DefaultCustomerId();
+    // A till movement's cash desk and the station's own customer stand as they are.
+    if (m_engine.Receipt.IsCashMovement() || m_customerId <= 0 || m_customerId == fallback)
+        return QString();
+    // Held for the store's transaction: a deletion in the back office waits for the
+    // commit (and then deletes a customer with a receipt, as it would any other),
+    // or, committed first, is found here.
+    fb::Query &customer = m_statements->statement(
+        QStringLiteral("SELECT ACC_ID FROM ACCOUNT WHERE ACC_ID = :ACC_ID WITH LOCK"));
+    customer.setParam(QStringLiteral("ACC_ID"), m_customerId);
+    customer.execute();
+    const bool found = customer.next();
+    customer.close();
+    if (found)
+        return QString();
+    // The device has the receipt already: it is stored under the station's customer,
+    // never under one that no longer exists, and the cashier is told.
+    const qint32 gone = m_customerId;
+    m_customerId = fallback;
+    return QCoreApplication::translate("TRetailReceiptStore",
+                                       "Ο πελάτης της απόδειξης (κωδικός εγγραφής %1) διαγράφηκε στο μεταξύ: η απόδειξη "
+                                       "καταχωρήθηκε στον πελάτη λιανικής του σταθμού.")
+        .arg(gone);
 }
 
 bool TRetailReceiptStore::TakesNumber(const TReceiptRec &receipt)
@@ -350,7 +433,7 @@ void TRetailReceiptStore::FillReceiptHeader()
     set("RC_STATE", fiscalType ? 0 : 1);
     set("RC_CARDCNT", cardNo.isEmpty() ? QVariant()
                                        : QVariant(CardTimeRangePassed() ? QStringLiteral("T") : QStringLiteral("F")));
-    set("ACC_ID", m_engine.Session.CustomerId());
+    set("ACC_ID", m_customerId);
     set("PA_ID", ReceiptPaId);
     set("SD_ID", ReceiptSdId);
     set("RC_VATFLAG", 1);
@@ -365,7 +448,7 @@ void TRetailReceiptStore::FillReceiptHeader()
         TransferRefText = QStringLiteral("@ ") + SeriesCode + number;
     // The receipt's posting starts here: kinds and periods are read again for it.
     ReceiptPosting().StartSave();
-    const TPostedHeader header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, fiscalType ? 0 : 1);
+    const TPostedHeader header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, fiscalType ? 0 : 1, m_customerId);
     if (PostAccounts)
         ReceiptPosting().PostReceiptChange(&header, nullptr);
     insert.Insert();
@@ -386,7 +469,8 @@ TDocumentPosting *TRetailReceiptStore::Posting(bool on, TPostedHeader &header)
 {
     if (!on)
         return nullptr;
-    header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, m_engine.Receipt.Header().Fiscal ? 0 : 1);
+    header = PostedHeader(m_engine, m_receiptId, SiteNumber, m_warehouseId, m_engine.Receipt.Header().Fiscal ? 0 : 1,
+                          m_customerId);
     return &ReceiptPosting();
 }
 
@@ -417,7 +501,7 @@ void TRetailReceiptStore::InsertLines()
         insert.Set(QStringLiteral("IS_QUANT3"), line.SecondQuantity);
         insert.Set(QStringLiteral("IS_DATE"), when.date());
         insert.Set(QStringLiteral("IS_TIME"), when.time());
-        insert.Set(QStringLiteral("ACC_ID"), m_engine.Session.CustomerId());
+        insert.Set(QStringLiteral("ACC_ID"), m_customerId);
         insert.Set(QStringLiteral("SL_ID"), line.SellerId > 0 ? QVariant(line.SellerId) : QVariant());
         insert.Set(QStringLiteral("IS_ADDONS"), sale.addOns.isEmpty() ? QVariant() : QVariant(sale.addOns));
         if (posting) {
@@ -458,9 +542,9 @@ void TRetailReceiptStore::InsertPayments()
         insert.Set(QStringLiteral("PT_PRV_SIGNATURE"), NullIfEmpty(line.PrvSignature.text()));
         insert.Set(QStringLiteral("PT_PRV_TRANSACTIONID"), NullIfEmpty(line.PrvTransactionId.text()));
         insert.Set(QStringLiteral("PT_PRV_TERMINALID"), NullIfEmpty(line.PrvTerminalId.text()));
-        insert.Set(QStringLiteral("ACC_ID"), m_engine.Session.CustomerId());
+        insert.Set(QStringLiteral("ACC_ID"), m_customerId);
         if (posting) {
-            TPostedPayment posted{m_engine.Session.CustomerId(), line.PayKind, line.Value, when.date()};
+            TPostedPayment posted{m_customerId, line.PayKind, line.Value, when.date()};
             posting->PostPaymentChange(&posted, &header, nullptr, nullptr);
         }
         insert.Insert();
@@ -536,16 +620,29 @@ qint32 TRetailReceiptStore::ReceiptExists()
         return 0;
     const TReceiptRec &receipt = m_engine.Receipt.Header();
     const QDateTime when = ReceiptDateTime(m_engine);
-    fb::Query &query = m_statements->statement(QStringLiteral(
-        "SELECT RC_ID FROM RECEIPT WHERE RC_POS=:POS AND RC_DATE=:DATE AND RC_TIME=:TIME AND RC_NO=:NO "));
-    query.setParam(QStringLiteral("POS"), SiteNumber);
-    query.setParam(QStringLiteral("DATE"), when.date());
-    query.setParam(QStringLiteral("TIME"), when.time());
-    query.setParam(QStringLiteral("NO"), receipt.ReceiptNo.text());
-    query.execute();
-    const bool found = query.next();
-    query.close();
-    return found ? 1 : 0;
+    // The server still away: not known, and the store that follows waits for it.
+    if (!Connected())
+        return 0;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            fb::Query &query = m_statements->statement(QStringLiteral(
+                "SELECT RC_ID FROM RECEIPT WHERE RC_POS=:POS AND RC_DATE=:DATE AND RC_TIME=:TIME AND RC_NO=:NO "));
+            query.setParam(QStringLiteral("POS"), SiteNumber);
+            query.setParam(QStringLiteral("DATE"), when.date());
+            query.setParam(QStringLiteral("TIME"), when.time());
+            query.setParam(QStringLiteral("NO"), receipt.ReceiptNo.text());
+            query.execute();
+            const bool found = query.next();
+            query.close();
+            return found ? 1 : 0;
+        } catch (const fb::DatabaseError &error) {
+            if (attempt == 1 && Reconnected(error))
+                continue;
+            if (IsConnectionLost(error))
+                return 0;
+            throw;
+        }
+    }
 }
 
 TGiftVoucherCheck TRetailReceiptStore::CheckGiftVoucher(const QString &code, double amount)
@@ -555,7 +652,15 @@ TGiftVoucherCheck TRetailReceiptStore::CheckGiftVoucher(const QString &code, dou
 
 bool TRetailReceiptStore::GiftVoucherHeld(qint32 id)
 {
-    return m_vouchers.Holds(id, VoucherHolder());
+    // Not known while the server is away: taken to stand; the store that follows waits for it.
+    if (!Connected())
+        return true;
+    // A guard that went with the connection is taken again on a new one, which
+    // tells whether the hold still stands.
+    const bool held = m_vouchers.Holds(id, VoucherHolder());
+    if (m_vouchers.TakeConnectionLost() && Reconnect && Reconnect())
+        return m_vouchers.Holds(id, VoucherHolder());
+    return held;
 }
 
 void TRetailReceiptStore::ReleaseGiftVoucher(qint32 id)

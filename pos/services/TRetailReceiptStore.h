@@ -24,6 +24,7 @@ struct TSeriesNumbers;
 struct TGiftVoucherCheck;
 
 namespace fb {
+class DatabaseError;
 class StatementCache;
 class Transaction;
 }
@@ -39,6 +40,9 @@ struct TReceiptSaveResult
     QString Error;        // why the receipt was not stored; empty when it was
     bool Removed = false; // stored, then removed again since its print failed
     QString Notice;       // for the cashier, of a receipt stored: a voucher another payment took
+    // For the cashier, of a receipt stored: its customer was deleted meanwhile and the
+    // station's customer took it.
+    QString CustomerNotice;
     bool Stored() const { return Error.isEmpty() && !Removed; }
     // The sales engine's answer: 1 stored, 0 removed again, -1 not stored.
     qint32 Answer() const { return !Error.isEmpty() ? -1 : Removed ? 0 : 1; }
@@ -87,6 +91,10 @@ public:
     // After a stored receipt: cloud upload, transmissions, copies. Errors never
     // change the answer.
     std::function<void()> AfterStored;
+    // Opens the connection to the database again once a call found it gone (the
+    // server stopped and came back); false while it cannot. Without it a lost
+    // connection stays lost until the program starts again.
+    std::function<bool()> Reconnect;
 
     qint32 ReceiptId() const { return m_receiptId; }
     // Only a fiscal document takes a number: an order waits for the document it becomes.
@@ -162,12 +170,22 @@ public:
 
 private:
     // One try of request 58's unit: the number, the rows, the vouchers used, the
-    // commit; rolled back on failure, conflict telling a lock conflict.
-    TReceiptSaveResult StoreOnce(bool &conflict);
+    // commit; rolled back on failure, conflict telling a lock conflict, lost that
+    // the connection to the server went.
+    TReceiptSaveResult StoreOnce(bool &conflict, bool &lost);
+    // When error says the connection went, opens it again (Reconnect): true when
+    // the call may be made again now.
+    bool Reconnected(const fb::DatabaseError &error);
+    // Whether the store's connection is open, opened again (Reconnect) when it was closed.
+    bool Connected();
     // A till movement with shifts on: the operator's shift locked in the store's
     // transaction and the move checked under the lock; why it may not be stored,
     // empty when it may.
     QString TakeCashShift();
+    // The customer the receipt is stored under (m_customerId), held for the store's
+    // transaction; one deleted since the till took it gives way to the station's
+    // default customer, with the words for the cashier (empty otherwise).
+    QString TakeCustomer();
     void FillReceiptHeader();
     void InsertLines();
     void InsertPayments();
@@ -233,6 +251,7 @@ private:
     fb::Transaction &m_transaction;
     T_Retail &m_engine;
     qint32 m_receiptId = 0;
+    qint32 m_customerId = 0; // ACC_ID of the receipt being stored
     bool m_opened = false;
     QVariant m_warehouseId;
     QVariant m_trId;
@@ -240,6 +259,7 @@ private:
     qint32 m_takenSeries = 0;
     bool m_takenAutomatic = false;
     QString m_seriesError; // why the last AdvanceSeriesNumber(+1) or ClaimGivenNumber failed
+    bool m_seriesLost = false; // ... because the connection to the server went
     QString m_refusal;     // NumberRefusal
     QString m_failure;     // StoreRefusal
     TRetailGiftVouchers m_vouchers;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class RetailDispatch : public ::testing::Test
@@ -131,6 +133,35 @@ TEST_F(RetailDispatch, KeyTableEntries)
     TRetailTestAccess::PlantPendingInput(engine, QStringLiteral("5"));
     engine.ExecuteKeyMacro(114, QString(), true);
     EXPECT_EQ(KeyCodesToText(engine.TypedKeys()), QStringLiteral("2.00"));
+}
+
+// Shift holds for the one key typed right after it: what comes between (an
+// Enter, a command, a dialog that took keys of its own and closed) ends it, so a
+// capital typed in a dialog never turns the till's next digit into a symbol.
+TEST_F(RetailDispatch, ShiftHoldsOnlyForTheKeyTypedRightAfterIt)
+{
+    struct Between
+    {
+        const char *name;
+        std::function<void(T_Retail &)> run;
+        const char *typed; // what the next key 1 types
+    };
+    const Between cases[] = {
+        {"nothing", [](T_Retail &) {}, "!"},
+        {"Enter", [](T_Retail &e) { e.ExecuteKeyMacro(RetailKey::Enter, QString(), true); }, "1"},
+        {"a command", [](T_Retail &e) { e.ExecuteKeyMacro(0, QStringLiteral("[CANCEL]"), true); }, "1"},
+        {"a dialog opened and closed", [](T_Retail &e) { TRetailHostOverlay dialog(&e); }, "1"},
+    };
+    for (const Between &c : cases) {
+        host.logIn(1);
+        engine.SetInputText(QString());
+        host.clear();
+        engine.ExecuteKeyMacro(RetailKey::Shift, QString(), true);
+        c.run(engine);
+        engine.SetInputText(QString());
+        engine.ExecuteKeyMacro(int('1'), QString(), true);
+        EXPECT_EQ(KeyCodesToText(engine.TypedKeys()), QString::fromUtf8(c.typed)) << c.name;
+    }
 }
 
 TEST_F(RetailDispatch, MacroWithIfPressesEnterOnlyInTheSalesState)

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -732,5 +733,186 @@ INSTANTIATE_TEST_SUITE_P(Answers, RetailDamagedAskedPayment,
         AskedCase{"TheCashierSaysItWasNot", false, false, true, false, true, false},
         AskedCase{"NoReferenceTheCashierSaysCharged", true, true, false, true, true, true}),
     [](const ::testing::TestParamInfo<AskedCase> &info) { return std::string(info.param.name); });
+
+// ---- The note of an earlier recovery ----------------------------------------
+
+// How the note of what a recovery could not read is damaged on the disk.
+enum class NoteDamage {
+    SizeBytes,   // its size field overwritten
+    ZeroedText,  // its text zeroed
+    InvalidByte, // one byte of its text no UTF-8 can hold
+};
+
+struct NoteCase
+{
+    const char *name;
+    NoteDamage damage;
+    ReceiptFiscalMode mode;
+};
+
+void PrintTo(const NoteCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// A till of the mode on the folder, logged in, plays keys and stops in state.
+void PlayAndStop(const QString &folder, ReceiptFiscalMode mode, const QString &keys, RetailState state)
+{
+    tillsim::TillOnFiles till(folder, mode);
+    ASSERT_TRUE(till.engine.Start());
+    till.LogIn();
+    till.engine.PlayMacro(keys);
+    ASSERT_EQ(till.engine.State(), state);
+}
+
+// The journal of the folder, changed on the disk.
+void DamageJournal(const QString &folder, const std::function<void(QByteArray &)> &damage)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("tmprec.dat")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray journal = file.readAll();
+    damage(journal);
+    file.seek(0);
+    file.write(journal);
+}
+
+// The journal with every commit of the sale line whose price row is priceId lost.
+void LoseLine(QByteArray &journal, qint32 priceId)
+{
+    for (const Commit &commit : Commits(journal)) {
+        if (commit.kind.contains(QStringLiteral("line"))
+            && (priceId == 0 || JournalIntAt(journal, commit.from + 8 + qint64(offsetof(TSalesRec, PriceId))) == priceId))
+            journal = Damaged(journal, Pattern::ZeroedCommit, commit);
+    }
+}
+
+QString ModeName(ReceiptFiscalMode mode)
+{
+    return mode == ReceiptFiscalMode::Immediate ? QStringLiteral("LineByLine")
+        : mode == ReceiptFiscalMode::AtClosing  ? QStringLiteral("AtClosing")
+                                                : QStringLiteral("PaymentsAtClosing");
+}
+
+class RetailDamagedNote : public ::testing::TestWithParam<NoteCase>
+{
+};
+
+// A receipt recovered once around damage keeps the note of what was lost in its
+// journal; damage to that note alone, at the next start, loses the note and never
+// the lines and payments read before it: the receipt waits for the cashier with
+// them, and ends with them and the rest paid.
+TEST_P(RetailDamagedNote, NeverLosesWhatWasReadBeforeIt)
+{
+    const NoteCase c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Three lines (6,65) and 2,00 in cash; the till stops there. Every commit of the
+    // second line is lost: the first start reads around them and keeps its note.
+    ASSERT_NO_FATAL_FAILURE(PlayAndStop(dir.path(), c.mode,
+                                        tillsim::ItemCode(0) + QStringLiteral("[ENTER]") + tillsim::ItemCode(1)
+                                            + QStringLiteral("[ENTER]") + tillsim::ItemCode(2)
+                                            + QStringLiteral("[ENTER][SUBTOTAL]2,00[CASH]"),
+                                        S::Payment));
+    ASSERT_NO_FATAL_FAILURE(DamageJournal(dir.path(), [](QByteArray &journal) { LoseLine(journal, 2); }));
+    QStringList read;
+    double paid = 0;
+    {
+        tillsim::TillOnFiles till(dir.path(), c.mode);
+        ASSERT_TRUE(till.engine.Start());
+        for (const auto &line : till.engine.Receipt.Lines())
+            if (line.rec.Committed)
+                read << line.rec.Description.text();
+        paid = till.engine.Receipt.Header().Paid;
+        ASSERT_EQ(read, (QStringList{QStringLiteral("ΕΙΔΟΣ 1001"), QStringLiteral("ΕΙΔΟΣ 1003")}));
+        ASSERT_DOUBLE_EQ(paid, 2.0);
+    }
+    ASSERT_NO_FATAL_FAILURE(DamageJournal(dir.path(), [&c](QByteArray &journal) {
+        qint64 note = -1;
+        for (qint64 at = 0; at + 8 <= journal.size();) {
+            const qint32 type = JournalIntAt(journal, at);
+            if (type == 4)
+                note = at;
+            at += 8 + (type == 3 ? qint64(JournalIntAt(journal, at + 4)) * 21 : JournalIntAt(journal, at + 4));
+        }
+        ASSERT_GE(note, 0) << "the journal keeps the note";
+        const qint32 size = JournalIntAt(journal, note + 4);
+        switch (c.damage) {
+        case NoteDamage::SizeBytes: journal[note + 5] = char(0x7f); break;
+        case NoteDamage::ZeroedText: std::memset(journal.data() + note + 8, 0, size_t(size)); break;
+        case NoteDamage::InvalidByte: journal[note + 8 + size / 2] = char(0xff); break;
+        }
+    }));
+    tillsim::TillOnFiles till(dir.path(), c.mode);
+    ASSERT_TRUE(till.engine.Start());
+    QStringList again;
+    for (const auto &line : till.engine.Receipt.Lines())
+        if (line.rec.Committed)
+            again << line.rec.Description.text();
+    EXPECT_EQ(again, read) << "the lines read before the note";
+    EXPECT_DOUBLE_EQ(till.engine.Receipt.Header().Paid, paid) << "the payment read before the note";
+    EXPECT_EQ(till.engine.State(), S::Payment);
+    EXPECT_FALSE(till.engine.Journal.ProvenWhole());
+    const QString devicePath = dir.filePath(QStringLiteral("device.txt"));
+    const int printed = Printed(devicePath);
+    till.engine.PlayMacro(tillsim::CashAmount(till.engine.Receipt.Header().Total - paid) + QStringLiteral("[CASH]"));
+    EXPECT_EQ(till.engine.State(), S::Change);
+    tillsim::ReceiptFile store{dir.filePath(QStringLiteral("store.txt"))};
+    store.Load();
+    ASSERT_EQ(store.done.size(), 1);
+    EXPECT_EQ(store.done[0].lines.size(), 2);
+    EXPECT_EQ(Printed(devicePath), printed + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, RetailDamagedNote,
+    ::testing::Values(NoteCase{"SizeLineByLine", NoteDamage::SizeBytes, ReceiptFiscalMode::Immediate},
+        NoteCase{"SizeAtClosing", NoteDamage::SizeBytes, ReceiptFiscalMode::AtClosing},
+        NoteCase{"ZeroedLineByLine", NoteDamage::ZeroedText, ReceiptFiscalMode::Immediate},
+        NoteCase{"ZeroedPaymentsAtClosing", NoteDamage::ZeroedText, ReceiptFiscalMode::PaymentsAtClosing},
+        NoteCase{"InvalidByteLineByLine", NoteDamage::InvalidByte, ReceiptFiscalMode::Immediate},
+        NoteCase{"InvalidByteAtClosing", NoteDamage::InvalidByte, ReceiptFiscalMode::AtClosing}),
+    [](const ::testing::TestParamInfo<NoteCase> &info) { return std::string(info.param.name); });
+
+class RetailReceiptLeftEmpty : public ::testing::TestWithParam<ReceiptFiscalMode>
+{
+};
+
+// A receipt read around damage with no sale line left is closed empty only at the
+// cashier's yes: the payment key asks, No prints and stores nothing, Yes ends it.
+TEST_P(RetailReceiptLeftEmpty, ClosesOnlyAtTheCashiersYes)
+{
+    const ReceiptFiscalMode mode = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_NO_FATAL_FAILURE(PlayAndStop(dir.path(), mode,
+                                        tillsim::ItemCode(0) + QStringLiteral("[ENTER]") + tillsim::ItemCode(1)
+                                            + QStringLiteral("[ENTER][SUBTOTAL]"),
+                                        S::Subtotal));
+    ASSERT_NO_FATAL_FAILURE(DamageJournal(dir.path(), [](QByteArray &journal) { LoseLine(journal, 0); }));
+    const QString devicePath = dir.filePath(QStringLiteral("device.txt"));
+    const QString storePath = dir.filePath(QStringLiteral("store.txt"));
+    tillsim::TillOnFiles till(dir.path(), mode);
+    QStringList asked;
+    bool yes = false;
+    till.host.OnConfirm = [&](const T_RMessage &question) {
+        asked << question.Line1;
+        return yes;
+    };
+    ASSERT_TRUE(till.engine.Start());
+    ASSERT_FALSE(till.engine.Receipt.SaleHasLines());
+    const int printed = Printed(devicePath);
+    till.engine.PlayMacro(QStringLiteral("[CASH]"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("ΑΠΟΔΕΙΞΗ ΧΩΡΙΣ")});
+    EXPECT_NE(till.engine.State(), S::Change);
+    EXPECT_EQ(Printed(devicePath), printed) << "nothing printed at the cashier's no";
+    EXPECT_EQ(tillsim::StoredCount(storePath), 0) << "nothing stored at the cashier's no";
+    yes = true;
+    till.engine.PlayMacro(QStringLiteral("[CASH]"));
+    EXPECT_EQ(till.engine.State(), S::Change) << asked.join(u'|').toStdString();
+    EXPECT_EQ(tillsim::StoredCount(storePath), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RetailReceiptLeftEmpty,
+    ::testing::Values(ReceiptFiscalMode::Immediate, ReceiptFiscalMode::AtClosing, ReceiptFiscalMode::PaymentsAtClosing),
+    [](const ::testing::TestParamInfo<ReceiptFiscalMode> &info) { return ModeName(info.param).toStdString(); });
 
 } // namespace

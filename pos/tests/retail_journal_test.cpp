@@ -78,15 +78,18 @@ protected:
     // The journal holds the records of the file given after a state record (the
     // engine's own), either as they were or written again as a log, closed by
     // the state record they lead to, when recovery wrote the journal; after a
-    // damaged one, the note of what was lost comes before that state record.
+    // damaged one, the note of what was lost follows in a commit of its own.
     void expectJournalKeeps(const QByteArray &records) const
     {
         QByteArray bytes = file();
         EXPECT_EQ(IntAt(bytes, 0), 0);
         EXPECT_EQ(IntAt(bytes, 4), 707);
-        const bool noted = bytes.size() > records.size() + 8 && IntAt(bytes, records.size()) == 4;
+        // Right after the records when they close no commit of their own (the state record alone).
+        const qint64 noteAt = records.size() + (records.size() > 715 ? 715 : 0);
+        const bool noted = bytes.size() > noteAt + 8 && IntAt(bytes, noteAt) == 4;
         if (noted) {
-            bytes.remove(records.size(), 8 + IntAt(bytes, records.size() + 4));
+            // The note and the state record that closes its commit.
+            bytes.remove(noteAt, 8 + IntAt(bytes, noteAt + 4) + 715);
             // The states the box's dialog went through, each a commit of its own.
             while (bytes.size() >= records.size() + 2 * 715 && IntAt(bytes, bytes.size() - 715) == 0
                    && IntAt(bytes, bytes.size() - 711) == 707)

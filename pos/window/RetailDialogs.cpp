@@ -364,9 +364,32 @@ bool TRetailInputDataForm::AskCode(T_Retail *engine, QWidget *parent, const QStr
 
 namespace {
 
-// A key that writes or edits the text of a line (with Shift for capitals and selection).
+// A modifier pressed on its own (Shift, Ctrl, Alt, a layout's switch): it only
+// modifies the next key.
+bool IsModifierKey(const QKeyEvent &key)
+{
+    switch (key.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A key that writes or edits the text of a line (with Shift for capitals and selection),
+// and a modifier pressed on its own, which is the edit's too.
 bool CouponEditKey(const QKeyEvent &key)
 {
+    if (IsModifierKey(key))
+        return true;
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     for (const QKeySequence::StandardKey edit : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Paste,
                                                  QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo})
@@ -396,11 +419,17 @@ bool CouponEditKey(const QKeyEvent &key)
 
 bool TRetailInputDataForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_codeAsTyped && watched == m_edit
-        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
-            || event->type() == QEvent::ShortcutOverride)
-        && CouponEditKey(*static_cast<const QKeyEvent *>(event)))
-        return false;
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
+        || event->type() == QEvent::ShortcutOverride;
+    if (m_codeAsTyped && key) {
+        const auto &pressed = *static_cast<const QKeyEvent *>(event);
+        if (watched == m_edit && CouponEditKey(pressed))
+            return false;
+        // A modifier the box passed on (it types nothing) goes no further: the till
+        // would take it for a key of its own and type it into the box.
+        if (IsModifierKey(pressed) && WindowKeyEvent(watched, event, this))
+            return true;
+    }
     return TRetailBaseForm::eventFilter(watched, event);
 }
 

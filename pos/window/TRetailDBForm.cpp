@@ -6,6 +6,7 @@
 #include "TRetailItemLookup.h"
 #include "TRetailLineData.h"
 #include "TRetailReceiptCopies.h"
+#include <pos/services/RetailConnection.h>
 #include <pos/services/TRetailReceiptStore.h>
 
 #include <pos/engine/RetailConvert.h>
@@ -92,6 +93,20 @@ void TRetailDBForm::EngineStarted()
     m_platform = std::make_unique<TRetailPlatformCheck>(DataMod->IBTransaction);
     m_store->PrintDocument = [this] { return PrintReceiptDocument(); };
     m_store->AfterStored = [this] { AfterStored(); };
+    // The server stopped and came back: the program's connection is opened again,
+    // so that the receipt waiting for it is stored at the next key.
+    m_store->Reconnect = [] {
+        if (!DataMod || !ReopenConnection(DataMod->IBase))
+            return false;
+        // The program's main transaction is active on a connected database.
+        try {
+            if (!DataMod->IBTransaction.isActive())
+                DataMod->IBTransaction.start();
+        } catch (const std::exception &) {
+            return false;
+        }
+        return true;
+    };
     m_lines->SetEngine(&engine);
     m_requests = std::make_unique<TRetailDBRequests>(*m_transaction, engine);
     m_requests->QueueCommand = [this](const QString &text) { QueueCommand(text); };
@@ -618,6 +633,11 @@ qint32 TRetailDBForm::SaveReceipt()
     if (!saved.Notice.isEmpty()) {
         T_RMessage message;
         SetMessage(saved.Notice, tr("ΔΩΡΟΚΟΥΠΟΝΙ"), tr("ΕΧΕΙ ΧΡΗΣΙΜΟΠΟΙΗΘΕΙ"), 2, message);
+        Engine().ShowMessage(message);
+    }
+    if (!saved.CustomerNotice.isEmpty()) {
+        T_RMessage message;
+        SetMessage(saved.CustomerNotice, tr("Ο ΠΕΛΑΤΗΣ"), tr("ΔΙΑΓΡΑΦΗΚΕ"), 2, message);
         Engine().ShowMessage(message);
     }
     return TellNumberRefusal(saved.Answer());

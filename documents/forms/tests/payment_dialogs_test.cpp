@@ -27,23 +27,54 @@ const QString Expired = QStringLiteral("Η πιστωτική κάρτα έχε�
 const QString Unaccepted = QStringLiteral("Μή αποδεκτή πιστωτική κάρτα");
 constexpr int KeyboardWait = 4 * TPaymentCardForm::KeyboardPause;
 
-void Wait(int milliseconds)
+// Runs the event loop until the events posted so far, and those they post in turn, are done:
+// an event of low priority comes after every other event posted before it is delivered.
+void Drain()
+{
+    class TLast final : public QObject
+    {
+    public:
+        bool Reached = false;
+
+    protected:
+        bool event(QEvent *event) override
+        {
+            if (event->type() != QEvent::User)
+                return QObject::event(event);
+            Reached = true;
+            return true;
+        }
+    } last;
+    QCoreApplication::postEvent(&last, new QEvent(QEvent::User), Qt::LowEventPriority);
+    while (!last.Reached)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// As a person waits before the next key or a look: milliseconds with the event loop running,
+// then until the work queued by then is done, and with a card dialog until it has read the keys
+// given so far (its pause after the last key run out, the keys it handed on in their controls).
+// A loaded machine makes the wait longer; the window is never read before it has done its work.
+void Wait(int milliseconds, const TPaymentCardForm *dialog = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < milliseconds)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (dialog && dialog->TimerKeyboard->isActive())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    Drain();
 }
 
-// Keys as a keyboard types them: to the focused control, through the program's key filter.
-void Type(QWidget *window, const QString &text, int pause = 0)
+// Keys as a keyboard types them: to the focused control, through the program's key filter; with
+// a pause, each key after the dialog has read the one before, as a person types slowly.
+void Type(TPaymentCardForm *dialog, const QString &text, int pause = 0)
 {
     for (const QChar c : text) {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &press);
         if (pause > 0)
-            Wait(pause);
+            Wait(pause, dialog);
     }
 }
 
@@ -116,7 +147,7 @@ TEST_F(PaymentDialogsTest, FastKeysAreASwipeThatFillsTheCard)
     const auto dialog = cardDialog();
     ASSERT_EQ(QApplication::focusWidget(), dialog->EdtCardNo);
     Type(dialog.get(), u"%B" + Visa + u"^ΠΑΠΑΔΟΠΟΘΛΟΣ/Γ^2512101000000?");
-    Wait(KeyboardWait);
+    Wait(KeyboardWait, dialog.get());
     EXPECT_EQ(card(*dialog, "CCODE"), Visa);
     EXPECT_EQ(card(*dialog, "CNAME"), QStringLiteral("PAPADOPOULOS/G"));
     EXPECT_EQ(dialog->CardBuffer().FieldByName(QStringLiteral("CDATE")).AsDate(), QDate(2025, 12, 31));
@@ -140,7 +171,7 @@ TEST_F(PaymentDialogsTest, SlowTypingGoesToTheFocusedEditOnce)
 {
     const auto dialog = cardDialog();
     Type(dialog.get(), QStringLiteral("4111"), 4 * TPaymentCardForm::KeyboardPause);
-    Wait(KeyboardWait);
+    Wait(KeyboardWait, dialog.get());
     // Each key once, after what the row held.
     EXPECT_EQ(dialog->EdtCardNo->text(), QStringLiteral("kept4111"));
     EXPECT_TRUE(texts().isEmpty());
@@ -156,7 +187,7 @@ TEST_F(PaymentDialogsTest, TabOfOrdinaryTypingMovesOnAfterTheNumberCheck)
     const auto press = [&](Qt::Key key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Tab ? QStringLiteral("\t") : QString());
         QApplication::sendEvent(QApplication::focusWidget(), &event);
-        Wait(KeyboardWait);
+        Wait(KeyboardWait, dialog.get());
     };
     Type(dialog.get(), QStringLiteral("5100"), KeyboardWait);
     press(Qt::Key_Tab); // the first Tab after the dialog opens is ignored
@@ -184,7 +215,7 @@ TEST_F(PaymentDialogsTest, AltCodesStartASwipe)
         QApplication::sendEvent(QApplication::focusWidget(), &event);
     }
     Type(dialog.get(), u"B" + Visa + u"^DOE/J^2512?");
-    Wait(KeyboardWait);
+    Wait(KeyboardWait, dialog.get());
     EXPECT_EQ(card(*dialog, "CCODE"), Visa);
     EXPECT_EQ(card(*dialog, "CNAME"), QStringLiteral("DOE/J"));
 }
@@ -206,7 +237,7 @@ TEST_F(PaymentDialogsTest, RefusedCardsKeepTheDialogAndTheRow)
         answers.Asked.clear();
         const auto dialog = cardDialog(c.working);
         Type(dialog.get(), c.swipe);
-        Wait(KeyboardWait);
+        Wait(KeyboardWait, dialog.get());
         ASSERT_FALSE(texts().isEmpty()) << c.message.toStdString();
         EXPECT_EQ(texts().first(), c.message);
         answers.Asked.clear();
@@ -223,7 +254,7 @@ TEST_F(PaymentDialogsTest, TooManyInstalmentsAreRefused)
 {
     const auto dialog = cardDialog();
     Type(dialog.get(), u";" + Visa + u"=2702?");
-    Wait(KeyboardWait);
+    Wait(KeyboardWait, dialog.get());
     TField &instalments = dialog->CardBuffer().FieldByName(QStringLiteral("CINSTALMENT"));
     EXPECT_THROW(instalments.SetValue(7), EAbort);
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Μή επιτρεπτός αριθμός δόσεων")});

@@ -16,6 +16,7 @@
 #include <core/data/dataset.h>
 #include <core/data/fibdataset.h>
 #include <core/data/field.h>
+#include <core/db/fbquery.h>
 #include <core/db/fbtransaction.h>
 
 #include <QDir>
@@ -25,6 +26,8 @@
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+
+#include <optional>
 
 namespace {
 
@@ -107,8 +110,27 @@ protected:
         return barcodes;
     }
 
+    // The coupon EXIST held for 4.00 by a till of this station ("2 (TILL9)"), on a
+    // transaction of its own as a sales window holds it; the till stops as Till resets.
+    TGiftVoucherCheck HoldByTill()
+    {
+        TillTransaction = std::make_unique<fb::Transaction>(&DataMod->IBase);
+        TillTransaction->setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
+        Till.emplace(*TillTransaction);
+        return Till->Hold(u"EXIST"_s, 4.0, u"TILL9#0001"_s, u"2 (TILL9)"_s);
+    }
+
+    void TearDown() override
+    {
+        Till.reset();
+        TillTransaction.reset();
+        StoreDeskTest::TearDown();
+    }
+
     int Voucher = 0;
     TGiftVoucherForm *Form = nullptr;
+    std::unique_ptr<fb::Transaction> TillTransaction;
+    std::optional<TRetailGiftVouchers> Till;
 };
 
 TEST_F(GiftVoucherTest, ANewBarcodeRowIsFreeWithNoBalance)
@@ -441,11 +463,10 @@ INSTANTIATE_TEST_SUITE_P(Acts, GiftVoucherOverATill,
 // hold together, and the stopped till no longer holds it.
 TEST_F(GiftVoucherTest, AHeldCouponIsReleasedInWordsNamingTheTillAndItsTime)
 {
-    fb::Transaction store(&DataMod->IBase);
-    store.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
-    TRetailGiftVouchers till(store);
-    const TGiftVoucherCheck held = till.Hold(u"EXIST"_s, 4.0, u"TILL9#0001"_s, u"2 (TILL9)"_s);
+    const TGiftVoucherCheck held = HoldByTill();
     ASSERT_EQ(held.Result, TGiftVoucherCheck::Outcome::Held);
+    // The till stops with its receipt open: nothing guards its hold any more.
+    Till.reset();
     const QDateTime since = Value(u"SELECT PRM_DATE FROM APPINFO WHERE PRM_NAME = '%1'"_s
                                       .arg(TRetailGiftVouchers::HoldName(held.Id)))
                                 .toDateTime();
@@ -476,9 +497,116 @@ TEST_F(GiftVoucherTest, AHeldCouponIsReleasedInWordsNamingTheTillAndItsTime)
     rows.Post();
     ASSERT_TRUE(Save()) << Answers.Texts().join(u'\n').toStdString();
     EXPECT_EQ(Value(u"SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = %1"_s.arg(held.Id)).toInt(), 0);
-    EXPECT_FALSE(till.Holds(held.Id, u"TILL9#0001"_s)) << "the hold went with the release";
-    EXPECT_EQ(till.Hold(u"EXIST"_s, 4.0, u"TILL8#0002"_s, u"3 (TILL8)"_s).Result, TGiftVoucherCheck::Outcome::Held);
+    // Started again, the stopped till no longer holds it; another till takes it.
+    Till.emplace(*TillTransaction);
+    EXPECT_FALSE(Till->Holds(held.Id, u"TILL9#0001"_s)) << "the hold went with the release";
+    EXPECT_EQ(Till->Hold(u"EXIST"_s, 4.0, u"TILL8#0002"_s, u"3 (TILL8)"_s).Result, TGiftVoucherCheck::Outcome::Held);
 }
+
+// A coupon that a running till holds for its open receipt is not released by the
+// clerk, who is told which till holds it and that it is released there; the status
+// change is refused as it is made and, when the till started again after the window
+// read the coupon, at the save. Once the till stops, the release goes through.
+TEST_F(GiftVoucherTest, ACouponARunningTillHoldsIsNotReleasedHere)
+{
+    const TGiftVoucherCheck held = HoldByTill();
+    ASSERT_EQ(held.Result, TGiftVoucherCheck::Outcome::Held);
+    const QString status = u"SELECT GVB_STATUS FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = %1"_s.arg(held.Id);
+    const auto reread = [this] {
+        Form->GiftVoucherFDS->Close();
+        Form->GiftVoucherFDS->Open();
+        ASSERT_TRUE(Form->GiftVoucherFDS->Locate(u"GV_ID"_s, Voucher));
+        QApplication::processEvents();
+        ASSERT_TRUE(Form->BarcodeFDS->Locate(u"GVB_BARCODE"_s, u"EXIST"_s));
+    };
+    ASSERT_NO_FATAL_FAILURE(reread());
+    TDataSet &rows = *Form->BarcodeFDS;
+
+    // As the clerk changes the status: refused in words, nothing asked.
+    rows.Edit();
+    Answers = {mrYes};
+    EXPECT_THROW(rows.FieldByName(u"GVB_STATUS"_s).SetAsInteger(0), EAbort);
+    ASSERT_EQ(Answers.Asked.size(), 1);
+    EXPECT_TRUE(Answers.Texts().constFirst().contains(u"ταμείου 2 (TILL9), που λειτουργεί"_s))
+        << Answers.Texts().constFirst().toStdString();
+    rows.Cancel();
+
+    // The till stops; the clerk reads the coupon and answers Yes to the release; the
+    // till starts again and takes its hold back before the save: the save is refused.
+    Till.reset();
+    ASSERT_NO_FATAL_FAILURE(reread());
+    rows.Edit();
+    Answers = {mrYes};
+    rows.FieldByName(u"GVB_STATUS"_s).SetAsInteger(0);
+    rows.Post();
+    Till.emplace(*TillTransaction);
+    ASSERT_TRUE(Till->Holds(held.Id, u"TILL9#0001"_s)) << "started again on its receipt, the till holds it";
+    Answers.Asked.clear();
+    EXPECT_FALSE(Save());
+    EXPECT_TRUE(Answers.Texts().join(u'|').contains(u"που λειτουργεί"_s)) << Answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Value(status).toInt(), 3) << "still held for the till's receipt";
+    EXPECT_TRUE(Till->Holds(held.Id, u"TILL9#0001"_s));
+
+    // Stopped again, nothing guards it: the clerk's release is stored.
+    Till.reset();
+    Form->Controller()->RunAction(T_GenBase::acCancel, T_GenBase::pgKeep);
+    ASSERT_NO_FATAL_FAILURE(reread());
+    rows.Edit();
+    Answers = {mrYes};
+    rows.FieldByName(u"GVB_STATUS"_s).SetAsInteger(0);
+    rows.Post();
+    ASSERT_TRUE(Save()) << Answers.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Value(status).toInt(), 0);
+}
+
+// Every save of a coupon's row, with Αποδοχή and the question answered Yes, is
+// stored: a row saved once is saved again and again (with or without Μεταβολή
+// between), and a redeemed status saved after a balance keeps the coupon from any till.
+struct RowSavesCase
+{
+    const char *name;
+    bool editFirst; // Μεταβολή before each change
+};
+
+class GiftVoucherRowSaves : public GiftVoucherTest, public ::testing::WithParamInterface<RowSavesCase>
+{
+};
+
+TEST_P(GiftVoucherRowSaves, EverySaveOfTheRowIsStored)
+{
+    TDataSet &rows = *Form->BarcodeFDS;
+    const QString stored = u"SELECT GVB_STATUS || ':' || CAST(GVB_BALANCE AS NUMERIC(9,2)) FROM GIFT_VOUCHER_BARCODE "
+                           "WHERE GVB_BARCODE = 'EXIST'"_s;
+    const auto save = [&](const char *field, const QVariant &value) {
+        if (GetParam().editFirst)
+            Form->ToolEditClick();
+        ASSERT_TRUE(rows.Locate(u"GVB_BARCODE"_s, u"EXIST"_s));
+        rows.Edit();
+        rows.FieldByName(QString::fromLatin1(field)).SetValue(value);
+        rows.Post();
+        Answers = {mrYes};
+        Answers.Asked.clear();
+        EXPECT_TRUE(Form->BtnOKClick()) << Answers.Texts().join(u'|').toStdString();
+        QApplication::processEvents();
+    };
+    for (const auto &[balance, shown] : {std::pair{7.0, "0:7.00"}, std::pair{8.0, "0:8.00"}, std::pair{5.0, "0:5.00"}}) {
+        save("GVB_BALANCE", balance);
+        fb::Transaction elsewhere(&DataMod->IBase);
+        EXPECT_EQ(fb::SelectValue(elsewhere, stored).toString(), QString::fromLatin1(shown));
+    }
+    save("GVB_STATUS", TRetailGiftVouchers::Used);
+    fb::Transaction elsewhere(&DataMod->IBase);
+    EXPECT_EQ(fb::SelectValue(elsewhere, stored).toString(), u"1:5.00"_s);
+    fb::Transaction till(&DataMod->IBase);
+    till.setParams({u"read_committed"_s, u"rec_version"_s, u"wait"_s});
+    TRetailGiftVouchers vouchers(till);
+    EXPECT_EQ(vouchers.Hold(u"EXIST"_s, 5.0, u"TILL9#0001"_s, u"2 (TILL9)"_s).Result, TGiftVoucherCheck::Outcome::Invalid)
+        << "a redeemed coupon pays nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GiftVoucherRowSaves,
+                         ::testing::Values(RowSavesCase{"Saved", false}, RowSavesCase{"EditedAndSaved", true}),
+                         [](const ::testing::TestParamInfo<RowSavesCase> &info) { return std::string(info.param.name); });
 
 // Held is the status the tills give: the clerk cannot set it.
 TEST_F(GiftVoucherTest, TheClerkCannotHoldACoupon)

@@ -33,6 +33,7 @@ public:
     void Hold(const QString &sql) { fb::ExecuteWrite(m_transaction, sql); }
     void Release() { m_transaction.commit(); }
     void Abandon() { m_transaction.rollback(); }
+    fb::Connection &Connection() { return m_connection; }
 
 private:
     fb::Connection m_connection;
@@ -51,6 +52,7 @@ public:
         m_connection.open();
         m_transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait"),
                                  QStringLiteral("lock_timeout=10")});
+        m_userId = userId;
         ArrangeStatus(engine.Receipt, [userId](TStatusRec &status) { status.UserId = userId; });
         store.SiteNumber = 1;
         store.StationName = QStringLiteral("OTHERTILL");
@@ -75,9 +77,40 @@ public:
         return saved.Stored() ? QString() : saved.Error;
     }
 
+    // Stores a sale of the retail series 50 to customer, paid amount in cash (pay
+    // mode 1), as a document of no device and no number; why not, empty when stored.
+    QString CashSale(qint32 customer, double amount)
+    {
+        engine.Receipt.Clear();
+        const qint32 userId = m_userId;
+        ArrangeStatus(engine.Receipt, [userId, amount](TStatusRec &status) {
+            status.UserId = userId;
+            status.FiscalMode = ReceiptFiscalMode::NoDevice;
+            status.EndKind = ReceiptEndKind::Finished;
+            status.Receipt.TransSeries = 50;
+            status.Receipt.Fiscal = 0;
+            status.Receipt.Total = amount;
+            status.Receipt.ReceiptDate = TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime());
+        });
+        engine.Session.ChargeToAccount(customer);
+        TPayLineRec payment;
+        ClearRecord(payment);
+        payment.Committed = 1;
+        payment.Amount = payment.CurrencyAmount = payment.Value = amount;
+        payment.Rate = 1.0;
+        payment.PmId = 1;
+        payment.PayKind = 41;
+        engine.Receipt.AddPayment(payment);
+        if (store.BeginReceiptSave() <= 0)
+            return store.StoreRefusal();
+        const TReceiptSaveResult saved = store.SaveReceipt();
+        return saved.Stored() ? QString() : saved.Error;
+    }
+
 private:
     fb::Connection m_connection;
     fb::Transaction m_transaction{&m_connection};
+    qint32 m_userId = 0;
 
 public:
     T_Retail engine;

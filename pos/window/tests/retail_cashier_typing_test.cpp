@@ -175,6 +175,9 @@ TEST_P(CashierTypingPace, TheCodeScannedIsTheCodeShownAndStored)
         }
         stored << codes;
         TPacedInput(gaps.front()).Keys(QStringLiteral("{F1}{F2}{F2}")).Play();
+        // What the keyboard's queue still holds runs now (a loaded machine may not have
+        // run its timer yet), while the change shows: its short show is a timer too.
+        form->FeedQueue();
         EXPECT_EQ(engine.State(), S::Change);
         EXPECT_EQ(OpenCellText(), QString());
     }

@@ -8,6 +8,7 @@
 // line by line and at closing and on the demonstration device.
 
 #include "pos/window/TRetailGridForm.h"
+#include "pos/window/tests/hostspy.h"
 #include "pos/window/tests/killedtill.h"
 #include "pos/window/tests/otherstation.h"
 #include "pos/window/tests/poswindowfixture.h"
@@ -18,6 +19,10 @@
 #include "testsupport/fiscalyear.h"
 
 #include <QDate>
+#include <QProcess>
+#include <QThread>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +214,97 @@ TEST_P(StoreRefused, AReceiptRefusedThroughEveryTryWaitsInItsJournalUntilTheLock
     EXPECT_FALSE(journalKept());
 }
 
+// The server ends the till's connection right after the device closed the receipt
+// (as a server stopped and started again does): the receipt waits in its journal,
+// the cashier told, and the next key, the server being back, opens the connection
+// again and stores it, once.
+TEST_P(StoreRefused, AReceiptWhoseConnectionWentIsStoredAtTheNextKeyOnceTheServerIsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(start(GetParam(), 3));
+    const qint64 attachment = Value(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toLongLong();
+    OtherStation server(databasePath(), DataMod->IBase.params());
+    HostSpy spy(engine());
+    bool ended = false;
+    spy.command = [&](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
+        if (code == R::SaveReceipt && !ended) {
+            ended = true;
+            server.Hold(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(attachment));
+            server.Release();
+        }
+        return spy.Below().Command(text, code, line);
+    };
+    sellOne();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(engine().State(), S::DeviceClosed);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(KeptText)) << boxes[0].text.toStdString();
+
+    boxes.clear();
+    run(QStringLiteral("[ENTER]"));
+    EXPECT_EQ(engine().State(), S::Change) << (boxes.isEmpty() ? std::string() : boxes.last().text.toStdString());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Η απόδειξη καταχωρήθηκε."));
+    EXPECT_EQ(stored(), QStringLiteral("1/1/1"));
+    EXPECT_FALSE(journalKept());
+}
+
+// Played by hand on the test server (HESTOVA_FB_SERVER, scripts/firebird-server with
+// HESTOVA_FB_PORT and HESTOVA_FB_ROOT; --gtest_also_run_disabled_tests): the server itself
+// stopped right after the device closed the receipt and started again while it waits in
+// state 8; keys pressed while it is down leave it waiting, the first key once it is back
+// stores it, once. HESTOVA_SERVER_TRIALS sets the trials (3).
+class StoreRefusedOverServer : public StoreRefusedBase
+{
+protected:
+    QString databasePath() const override { return TestDatabase::serverPrefix() + u':' + db.path(); }
+
+    static bool Server(const char *what)
+    {
+        return QProcess::execute(QStringLiteral(HESTOVA_SOURCE_DIR "/scripts/firebird-server"),
+                                 {QString::fromLatin1(what)})
+            == 0;
+    }
+};
+
+TEST_F(StoreRefusedOverServer, DISABLED_AReceiptWaitsWhileTheServerIsDownAndIsStoredOnceItIsBack)
+{
+    if (TestDatabase::serverPrefix().isEmpty())
+        GTEST_SKIP() << "HESTOVA_FB_SERVER is not set";
+    const int asked = qEnvironmentVariableIntValue("HESTOVA_SERVER_TRIALS");
+    const int trials = asked > 0 ? asked : 3;
+    ASSERT_NO_FATAL_FAILURE(start(TillCases[2], 1));
+    for (int trial = 1; trial <= trials; ++trial) {
+        HostSpy spy(engine());
+        bool stopped = false;
+        spy.command = [&](const QString &text, RetailRequest code, const TRetailRequestLine *line) {
+            if (code == R::SaveReceipt && !stopped) {
+                stopped = true;
+                EXPECT_TRUE(Server("stop"));
+                QThread::msleep(500);
+            }
+            return spy.Below().Command(text, code, line);
+        };
+        boxes.clear();
+        sellOne();
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(engine().State(), S::DeviceClosed) << "trial " << trial;
+        boxes.clear();
+        run(QStringLiteral("[ENTER]"));
+        EXPECT_EQ(engine().State(), S::DeviceClosed) << "trial " << trial << ": the server is still down";
+        ASSERT_TRUE(Server("start"));
+        for (int wait = 0; wait < 100 && QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"),
+                 QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1").arg(qEnvironmentVariable("HESTOVA_FB_PORT"))}) != 0; ++wait)
+            QThread::msleep(100);
+        boxes.clear();
+        run(QStringLiteral("[ENTER]"));
+        EXPECT_EQ(engine().State(), S::Change) << "trial " << trial << ": " << (boxes.isEmpty() ? std::string() : boxes.last().text.toStdString());
+        EXPECT_EQ(stored(), QStringLiteral("%1/%1/%1").arg(trial)) << "trial " << trial;
+        engine().SetState(S::Free);
+    }
+    std::cout << "[ figures ] " << trials << " stops of the server during state 8: " << Count(QStringLiteral("RECEIPT"))
+              << " receipts stored, each once" << std::endl;
+}
+
 INSTANTIATE_TEST_SUITE_P(Tills, StoreRefused, ::testing::ValuesIn(TillCases), TillName);
 
 // The till stops at a step of a refused receipt's way to the database and is
@@ -350,6 +446,61 @@ INSTANTIATE_TEST_SUITE_P(Kills, RecoveredCustomer,
     ::testing::Combine(::testing::ValuesIn(CustomerCases), ::testing::ValuesIn(TillCases)),
     [](const ::testing::TestParamInfo<std::tuple<CustomerCase, TillCase>> &info) {
         return std::string(std::get<0>(info.param).name) + '_' + std::get<1>(info.param).name;
+    });
+
+// The customer the receipt was sold to is deleted in the back office while the till
+// holds the receipt, the till running or stopped and started again: the receipt is
+// stored under the station's default customer, the cashier told, and no totals row is
+// made for a customer that no longer exists.
+class DeletedCustomer : public StoreRefusedBase, public ::testing::WithParamInterface<std::tuple<bool, TillCase>>
+{
+};
+
+TEST_P(DeletedCustomer, TheReceiptIsStoredUnderTheStationsCustomerAndTheCashierTold)
+{
+    const auto &[stopped, till] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(till, 1));
+    const auto deleteCustomer = [this] {
+        OtherStation office(databasePath(), DataMod->IBase.params());
+        office.Hold(QStringLiteral("DELETE FROM ACCOUNT WHERE ACC_ID = 700"));
+        office.Release();
+    };
+    if (stopped) {
+        QMap<QString, QByteArray> onDisk;
+        {
+            TillStop at(engine(), R::FinishDeviceReceipt, false);
+            run(QStringLiteral("1001[ENTER]123456789[CUSTOMER]") + paidInCash());
+            ASSERT_TRUE(at.stopped);
+            onDisk = at.onDisk;
+        }
+        deleteCustomer();
+        boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(start(till, 1, &onDisk));
+    } else {
+        run(QStringLiteral("1001[ENTER]123456789[CUSTOMER]"));
+        deleteCustomer();
+        boxes.clear();
+        run(paidInCash());
+        EXPECT_EQ(engine().State(), S::Change);
+    }
+    EXPECT_EQ(stored(), QStringLiteral("1/1/1"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT R.ACC_ID || '/' || S.ACC_ID || '/' || P.ACC_ID FROM RECEIPT R "
+                                   "JOIN ITEMSALE S ON S.RC_ID = R.RC_ID JOIN PAYMENT P ON P.RC_ID = R.RC_ID"))
+                  .toString(),
+              QStringLiteral("900/900/900"));
+    EXPECT_EQ(Count(QStringLiteral("ACCOUNTTOTAL WHERE ACC_ID = 700")), 0);
+    EXPECT_EQ(customerTotals(), QStringLiteral("2.50/2.50")) << "posted on the station's customer";
+    QStringList texts;
+    for (const MessageRequest &box : std::as_const(boxes))
+        texts << box.text;
+    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("διαγράφηκε στο μεταξύ: η απόδειξη καταχωρήθηκε στον πελάτη "
+                                                          "λιανικής του σταθμού")))
+        << texts.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tills, DeletedCustomer, ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(TillCases)),
+    [](const ::testing::TestParamInfo<std::tuple<bool, TillCase>> &info) {
+        return std::string(std::get<0>(info.param) ? "Stopped_" : "Running_") + std::get<1>(info.param).name;
     });
 
 // Stopped while open, after its customer was chosen by tax id: the receipt comes

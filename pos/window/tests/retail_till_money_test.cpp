@@ -8,6 +8,7 @@
 #include "pos/window/tests/killedtill.h"
 #include "pos/window/tests/otherstation.h"
 #include "pos/window/tests/poswindowfixture.h"
+#include "pos/window/tests/voucherfixture.h"
 
 #include "pos/engine/T_Retail.h"
 
@@ -493,6 +494,66 @@ TEST_P(TillCash, ATillReturnPostsAsAReturn)
     RebuildYearTotals(transaction, 1, LocalWarehouse());
     transaction.commitRetaining();
     EXPECT_EQ(totals(), QStringLiteral("0.00/0.00/0.00 0.00/0.00")) << "rebuilt from the documents";
+}
+
+// The change a sale paid above its amount hands out leaves the drawer whatever
+// pay mode brought the overpayment: a card typed 5,00 for 3,50 (both pay modes let
+// a payment exceed what is due) gives 1,50 of the drawer's cash. A voucher paying
+// above what is due pays what is due and keeps the rest as its balance, as a part
+// payment does: no cash leaves for it. The closing counts the float less that change.
+TEST_P(TillCash, TheClosingTakesOutTheChangeOfAnyPayModeAndAVoucherKeepsItsRest)
+{
+    SetAppInfoValue(QStringLiteral("SHIFTS_ENABLED"), QStringLiteral("T"));
+    poswindowtest::AddVoucherCampaigns();
+    poswindowtest::AddVoucherPayMode(GetParam().operation);
+    Exec(QStringLiteral("UPDATE PAYMODE SET PM_FLAG = 1 WHERE PM_ID IN (3, 5)"));
+    Exec(QStringLiteral("UPDATE GIFT_VOUCHER_BARCODE SET GVB_BALANCE = 20, GVB_STATUS = 2 WHERE GVB_ID = 1"));
+    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+    poswindowtest::CouponCodes coupons(engine());
+    coupons.codes = {QStringLiteral("GV1")};
+    run(QStringLiteral("50[CASHOPEN]"));
+    run(QStringLiteral("1004[ENTER][SUBTOTAL]5[PAYMENT2]"));
+    ASSERT_EQ(Count(QStringLiteral("RECEIPT")), 2) << (boxes.isEmpty() ? std::string() : boxes.last().text.toStdString());
+    run(QStringLiteral("1003[ENTER][SUBTOTAL]20[PAYMENT5]"));
+    ASSERT_EQ(Count(QStringLiteral("RECEIPT")), 3) << (boxes.isEmpty() ? std::string() : boxes.last().text.toStdString());
+    EXPECT_EQ(Value(QStringLiteral("SELECT CAST(PT_VALUE AS NUMERIC(9,2)) || '/' || CAST(PT_CURRVALUE AS NUMERIC(9,2)) "
+                                   "FROM PAYMENT WHERE PK_ID = 44")).toString(),
+              QStringLiteral("10.00/10.00"))
+        << "the voucher paid what was due";
+    EXPECT_EQ(Value(QStringLiteral("SELECT GVB_STATUS || ':' || CAST(GVB_BALANCE AS NUMERIC(9,2)) "
+                                   "FROM GIFT_VOUCHER_BARCODE WHERE GVB_ID = 1")).toString(),
+              QStringLiteral("2:10.00"))
+        << "and keeps the rest";
+    run(QStringLiteral("[CASHCLOSE]"));
+    EXPECT_NEAR(Value(QStringLiteral("SELECT P.PT_VALUE FROM RECEIPT R JOIN PAYMENT P ON P.RC_ID = R.RC_ID WHERE R.DS_ID = 64"))
+                    .toDouble(),
+                50.0 - 1.5, 0.001);
+}
+
+// The closing counts what the drawer holds under the shift's lock: a deposit and a
+// cash sale of the same operator stored at another till after this till's closing
+// began and before its store are in it, and the shift closes with them.
+TEST_P(TillCash, TheClosingCountsWhatAnotherTillStoredBeforeItsStore)
+{
+    SetAppInfoValue(QStringLiteral("SHIFTS_ENABLED"), QStringLiteral("T"));
+    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+    run(QStringLiteral("50[CASHOPEN]"));
+    OtherTill other(databasePath(), DataMod->IBase.params(), engine().Receipt.StatusRecord().UserId);
+    watch();
+    QStringList otherRefusals = {QStringLiteral("-")};
+    spy->beforeRequest = [&](RetailRequest code) {
+        // The closing is on its way to its store: the other till stores a deposit and a sale now.
+        if (code == R::StoreReceipt && otherRefusals == QStringList{QStringLiteral("-")})
+            otherRefusals = {other.Move(2, 62, 2, 20), other.CashSale(900, 10)};
+    };
+    boxes.clear();
+    run(QStringLiteral("[CASHCLOSE]"));
+    EXPECT_EQ(otherRefusals, (QStringList{QString(), QString()}));
+    EXPECT_NEAR(Value(QStringLiteral("SELECT P.PT_VALUE FROM RECEIPT R JOIN PAYMENT P ON P.RC_ID = R.RC_ID WHERE R.DS_ID = 64"))
+                    .toDouble(),
+                50.0 + 20.0 + 10.0, 0.001);
+    EXPECT_TRUE(spy->slips.join(u'\n').contains(QStringLiteral("80,00"))) << spy->slips.join(u'\n').toStdString();
+    EXPECT_EQ(other.Move(2, 62, 2, 5), QStringLiteral("Έχει πραγματοποιηθεί κλείσιμο ταμείου")) << "the shift is closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tills, TillCash, ::testing::ValuesIn(TillCases), TillName);

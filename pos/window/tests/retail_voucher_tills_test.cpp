@@ -509,6 +509,68 @@ TEST_F(VoucherTills, ARecoveredReceiptPaysWithAVoucherOnlyWhileItsHoldStands)
     EXPECT_EQ(HoldRows(), 0);
 }
 
+// A till running with a voucher on its open receipt guards its hold: the back office
+// finds it guarded (its release is refused), another till is refused the voucher, and
+// the receipt is stored with it once. A till killed with its hold leaves it unguarded;
+// started again on its journal, it guards it again before the back office's save.
+TEST_F(VoucherTills, ARunningTillsHoldIsGuardedAndARestartedTillGuardsItAgain)
+{
+    const QString paying = QStringLiteral("KEYS 1003[ENTER][SUBTOTAL]5,00[PAYMENT5]");
+    {
+        TillProcess till(databasePath(), Folder(QStringLiteral("running")));
+        ASSERT_TRUE(till.started);
+        ASSERT_TRUE(till.Run(QStringLiteral("CODE ") + Coupon(40)));
+        const std::optional<TillAnswer> held = till.Run(paying);
+        ASSERT_TRUE(held);
+        ASSERT_EQ(held->state, S::Payment) << held->boxes.toStdString();
+        EXPECT_TRUE(TRetailGiftVouchers::Guarded(DataMod->IBase, CouponId(40))) << "the back office may not release it";
+        {
+            TillProcess other(databasePath(), Folder(QStringLiteral("other")));
+            ASSERT_TRUE(other.started);
+            ASSERT_TRUE(other.Run(QStringLiteral("CODE ") + Coupon(40)));
+            const std::optional<TillAnswer> refused = other.Run(paying);
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->state, S::Subtotal) << refused->boxes.toStdString();
+        }
+        const std::optional<TillAnswer> stored = till.Run(QStringLiteral("KEYS 5,00[CASH]"));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->state, S::Change) << stored->boxes.toStdString();
+        EXPECT_EQ(PaymentsBy(Coupon(40)), 1);
+        EXPECT_FALSE(TRetailGiftVouchers::Guarded(DataMod->IBase, CouponId(40)));
+    }
+
+    const QString folder = Folder(QStringLiteral("killed"));
+    {
+        // Its device numbers on from 500: the first till's receipt holds the number 1.
+        QDir().mkpath(folder);
+        QFile device(folder + QStringLiteral("/device.txt"));
+        ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+        device.write("0 500");
+    }
+    {
+        TillProcess till(databasePath(), folder);
+        ASSERT_TRUE(till.started);
+        ASSERT_TRUE(till.Run(QStringLiteral("CODE ") + Coupon(42)));
+        const std::optional<TillAnswer> held = till.Run(paying);
+        ASSERT_TRUE(held);
+        ASSERT_EQ(held->state, S::Payment) << held->boxes.toStdString();
+        till.Kill();
+    }
+    WaitForOtherConnectionsToGo();
+    EXPECT_FALSE(TRetailGiftVouchers::Guarded(DataMod->IBase, CouponId(42))) << "a stopped till guards nothing";
+    {
+        TillProcess again(databasePath(), folder);
+        ASSERT_TRUE(again.started);
+        EXPECT_TRUE(TRetailGiftVouchers::Guarded(DataMod->IBase, CouponId(42))) << "started again, it guards its hold";
+        EXPECT_EQ(VoucherState(CouponId(42)), QStringLiteral("3 ") + Station());
+        const std::optional<TillAnswer> stored = again.Run(QStringLiteral("KEYS 5,00[CASH]"));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->state, S::Change) << stored->boxes.toStdString();
+    }
+    EXPECT_EQ(PaymentsBy(Coupon(42)), 1);
+    EXPECT_EQ(VoucherState(CouponId(42)), QStringLiteral("1"));
+}
+
 // ---- A till killed on the way ------------------------------------------------
 
 class VoucherTillKills : public VoucherTills, public ::testing::WithParamInterface<VoucherRoad>

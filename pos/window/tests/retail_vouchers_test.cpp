@@ -3,6 +3,7 @@
 // back when its line or its receipt goes; it pays at most what it is worth.
 
 #include "pos/window/tests/poswindowfixture.h"
+#include "pos/window/tests/otherstation.h"
 #include "pos/window/tests/voucherfixture.h"
 
 #include "pos/services/TRetailReceiptStore.h"
@@ -453,6 +454,74 @@ TEST_P(GiftVoucherTillEnds, TheVoucherIsUsedWithTheStoredReceiptOnly)
 
 INSTANTIATE_TEST_SUITE_P(Ends, GiftVoucherTillEnds, ::testing::ValuesIn(VoucherRoads),
     [](const ::testing::TestParamInfo<VoucherRoad> &info) { return std::string(info.param.name); });
+
+// The back office and a till's open receipt paid in part by a voucher, in the three
+// device modes (a receipt of 10.00, 5.00 by the coupon). While the till runs its hold
+// is guarded: the release is refused, another till is refused the coupon, and the
+// receipt is stored with it, once. When the till's connection went (the server
+// stopped and came back), its guard went with it and the release goes through; the
+// till finds out before its device ends the receipt: the coupon's payment is dropped,
+// the cashier told, the rest asked, and the coupon pays the other till's receipt only.
+class GiftVoucherReleasedAtTheBackOffice : public GiftVoucherAtTheTill, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(GiftVoucherReleasedAtTheBackOffice, AVoucherPaysOneReceiptWhateverTheOrder)
+{
+    const int mode = GetParam();
+    AddVoucherPayMode(mode);
+    KeptDevice device(db.folder() + QStringLiteral("/device.txt"));
+    {
+        VoucherTill till = open({QStringLiteral("GV1")}, QStringLiteral("[SUBTOTAL]5,00[PAYMENT5]"), &device);
+        ASSERT_EQ(till.State(), S::Payment) << BoxTexts(boxes).toStdString();
+        EXPECT_TRUE(TRetailGiftVouchers::Guarded(DataMod->IBase, 1)) << "a running till guards its hold";
+        StoreTill other(QStringLiteral("TILL2"));
+        EXPECT_EQ(other.store.CheckGiftVoucher(QStringLiteral("GV1"), 5.0).Result, Outcome::InUse);
+        till.Run(QStringLiteral("5,00[CASH]"));
+        EXPECT_EQ(till.State(), S::Change) << BoxTexts(boxes).toStdString();
+        EXPECT_EQ(PaymentsBy(QStringLiteral("GV1")), 1);
+        EXPECT_EQ(VoucherState(1), QStringLiteral("1"));
+        EXPECT_FALSE(TRetailGiftVouchers::Guarded(DataMod->IBase, 1)) << "the guard ends with the receipt";
+    }
+
+    boxes.clear();
+    VoucherTill till = open({QStringLiteral("GV2")}, QStringLiteral("[SUBTOTAL]5,00[PAYMENT5]"), &device);
+    ASSERT_EQ(till.State(), S::Payment) << BoxTexts(boxes).toStdString();
+    const qint64 attachment = Value(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toLongLong();
+    const int receiptsBefore = Count(QStringLiteral("RECEIPT"));
+    {
+        OtherStation office(databasePath(), DataMod->IBase.params());
+        office.Hold(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(attachment));
+        office.Release();
+        // Nothing guards the hold now: the back office releases it, as the voucher
+        // window stores a release, and another till's receipt uses the coupon up.
+        ASSERT_FALSE(TRetailGiftVouchers::Guarded(office.Connection(), 2));
+        office.Hold(QStringLiteral("UPDATE GIFT_VOUCHER_BARCODE SET GVB_STATUS = 1 WHERE GVB_ID = 2"));
+        office.Hold(QStringLiteral("DELETE FROM APPINFO WHERE PRM_NAME = '%1'").arg(TRetailGiftVouchers::HoldName(2)));
+        office.Release();
+    }
+    boxes.clear();
+    till.Run(QStringLiteral("5,00[CASH]"));
+    EXPECT_EQ(till.State(), S::Payment) << BoxTexts(boxes).toStdString();
+    EXPECT_TRUE(BoxTexts(boxes).contains(QStringLiteral("Το κουπόνι GV2 δεν είναι πια δεσμευμένο για αυτή την απόδειξη")))
+        << BoxTexts(boxes).toStdString();
+    EXPECT_DOUBLE_EQ(till.form->Engine().Receipt.Header().Paid, 5.0) << "the cash counts, the coupon does not";
+    EXPECT_EQ(Count(QStringLiteral("RECEIPT")), receiptsBefore) << "nothing stored before the rest is paid";
+    boxes.clear();
+    till.Run(QStringLiteral("5,00[CASH]"));
+    EXPECT_EQ(till.State(), S::Change) << BoxTexts(boxes).toStdString();
+    EXPECT_EQ(PaymentsBy(QStringLiteral("GV2")), 0) << "the coupon paid the other till's receipt only";
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM PAYMENT P JOIN RECEIPT R ON R.RC_ID = P.RC_ID "
+                                   "WHERE R.RC_ID = (SELECT MAX(RC_ID) FROM RECEIPT) AND P.PK_ID <> 44"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(VoucherState(2), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GiftVoucherReleasedAtTheBackOffice, ::testing::Values(0, 1, 3),
+    [](const ::testing::TestParamInfo<int> &info) {
+        return std::string(info.param == 0 ? "LineByLine" : info.param == 1 ? "AtClosing" : "WithoutDevice");
+    });
 
 // Whatever a void does: a void the device refuses leaves the receipt open with
 // its voucher held, and the voucher is used when the receipt is then completed,
