@@ -11,6 +11,7 @@
 //   rows, in the database of the same catalogue; target: at most 1.5x.
 // The "ratio" counter of each benchmark gives the figure.
 #include "benchdatabase.h"
+#include <testsupport/retailaccess.h>
 #include <testsupport/devices/possettings.h>
 #include "benchsize.h"
 
@@ -172,7 +173,7 @@ void BM_SaveReceipt(benchmark::State &state)
     receipt.Total = 25.0;
     receipt.GrossByVat[0] = 25.0;
     receipt.NetByVat[0] = 20.16;
-    engine.Receipt.RestoreStatus(status);
+    engine.Receipt.RestoreStatus(status, TestReceiptKey());
     for (int i = 1; i <= 20; ++i) {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
@@ -185,7 +186,7 @@ void BM_SaveReceipt(benchmark::State &state)
         line->rec.NetAmount = 1.01;
         line->rec.VatCode = 'A';
         line->rec.VatRate = 24;
-        engine.Receipt.AddLine(std::move(line));
+        engine.Receipt.AddLine(std::move(line), TestReceiptKey());
     }
     TPayLineRec payment{};
     payment.Committed = 1;
@@ -193,7 +194,7 @@ void BM_SaveReceipt(benchmark::State &state)
     payment.CurrencyAmount = 25.0;
     payment.PmId = 1;
     payment.PayKind = 41;
-    engine.Receipt.AddPayment(payment);
+    engine.Receipt.AddPayment(payment, TestReceiptKey());
     TRetailReceiptStore store(db.transaction, engine);
     store.SiteNumber = 1;
 
@@ -239,7 +240,7 @@ void BM_SaveReceipt(benchmark::State &state)
                  db.transaction.commitRetaining();
                  return id;
              },
-             [&] { engine.Receipt.SetReceiptNo(QStringLiteral("%1").arg(saved + 1, 6, 10, QChar(u'0'))); });
+             [&] { engine.Receipt.SetReceiptNo(QStringLiteral("%1").arg(saved + 1, 6, 10, QChar(u'0')), TestReceiptKey()); });
     if (saved - savedBefore != static_cast<int>(state.iterations()))
         state.SkipWithError("the store refused a receipt: the ratio would time its refusal");
     if (db.transaction.isActive())

@@ -6,7 +6,7 @@ does not.
 
 The sales engine (pos/engine/) is a conductor, T_Retail, and parts it holds and
 conducts (the receipt, its totals, the journal, the session, the fiscal requests,
-the payments, the loyalty, the line entry). A part reaches the conductor only
+the payments, the loyalty, the line entry, the closing). A part reaches the conductor only
 through a face of its own, which T_Retail implements privately, so that nothing
 else of the conductor is in its reach. One rule holds that, and a second keeps
 each of the conductor's operations under one name (the receipt's mutable
@@ -44,7 +44,7 @@ CONDUCTOR_HEADER = ENGINE + "T_Retail.h"
 # The engine's parts, and the common base of the faces they reach the conductor through.
 PARTS = ("TRetailReceipt", "TRetailTotals", "TRetailJournalState", "TRetailJournal", "TRetailSession",
          "TRetailFiscal", "TGiftCursors", "TRetailPayments", "TRetailLoyalty", "TRetailLineEntry",
-         "TRetailConductorServices")
+         "TRetailClosing", "TRetailConductorServices")
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cxx", ".cc")
 
 

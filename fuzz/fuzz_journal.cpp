@@ -5,6 +5,7 @@
 // bytes) and a value to exclusive-or there.
 
 #include <pos/engine/T_Retail.h>
+#include <testsupport/retailaccess.h>
 #include <pos/tests/journalfixture.h>
 
 #include <QDir>
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         line->rec.Committed = 1;
         line->rec.Quantity = 1;
         line->rec.Price = 1;
-        engine.Receipt.AddLine(std::move(line));
+        engine.Receipt.AddLine(std::move(line), TestReceiptKey());
         engine.RecalcReceiptTotals();
         engine.Journal.WriteJournal(JournalRecord::SaleLine, qint32(engine.Receipt.Lines().size() - 1), -1);
         T_Retail again;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pos/engine/RetailRecords.h"
+#include <testsupport/retailaccess.h>
 #include "pos/engine/T_Retail.h"
 
 #include <QString>
@@ -43,7 +44,7 @@ inline void SetStationSlots(T_Retail &engine)
 // The lines in the engine, committed, the receipt's totals computed.
 inline void EnterReceipt(T_Retail &engine, const std::vector<TTypedLine> &lines)
 {
-    engine.Receipt.RestoreLines({}, engine.Receipt.Payments());
+    engine.Receipt.RestoreLines({}, engine.Receipt.Payments(), TestReceiptKey());
     int item = 0;
     for (const TTypedLine &typed : lines) {
         auto line = std::make_unique<TSaleLine>();
@@ -58,7 +59,7 @@ inline void EnterReceipt(T_Retail &engine, const std::vector<TTypedLine> &lines)
         line->rec.Code.setText(QStringLiteral("B%1").arg(line->rec.PriceId));
         line->rec.JournalPos = ++item;
         line->rec.Committed = 1;
-        engine.Receipt.AddLine(std::move(line));
+        engine.Receipt.AddLine(std::move(line), TestReceiptKey());
     }
     engine.RecalcReceiptTotals();
 }
@@ -66,13 +67,13 @@ inline void EnterReceipt(T_Retail &engine, const std::vector<TTypedLine> &lines)
 // The receipt paid in cash (pay mode 1, pay kind 41) to its total, its other payments dropped.
 inline void PayInCash(T_Retail &engine)
 {
-    engine.Receipt.DropPayments();
+    engine.Receipt.DropPayments(TestReceiptKey());
     TPayLineRec payment {};
     payment.Committed = 1;
     payment.Value = payment.Amount = payment.CurrencyAmount = engine.Receipt.Header().Total;
     payment.PmId = 1;
     payment.PayKind = 41;
-    engine.Receipt.AddPayment(payment);
+    engine.Receipt.AddPayment(payment, TestReceiptKey());
 }
 
 // A receipt of 1-40 lines: quantities with 3 decimals (whole on some), prices with

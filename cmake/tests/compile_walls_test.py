@@ -23,6 +23,7 @@ FIELD_REFUSED = r"'qint32 [\w:]*LastZNumber' is (protected|inaccessible) within 
 HAND_OUT_REFUSED = r"no matching function for call to 'TRetailReceipt::%s\("
 KEY_REFUSED = r"'(constexpr )?TRetailReceiptKey::TRetailReceiptKey\(\)' is private within this context"
 ENGINE_FIELD_REFUSED = r"'[\w: ]*T_Retail::%s' is private within this context"
+KEY_COPY_REFUSED = r"use of deleted function 'TRetailReceiptKey::TRetailReceiptKey\(const TRetailReceiptKey&\)'"
 
 # Each wall: its headers and macros, the parameters of its functions, what a caller may do, and the
 # breaches with what the compiler must say of each.
@@ -113,13 +114,25 @@ WALLS = [
        r"'TPortControls TDevicePortPage::m_port' is private within this context"),
       ("the form's loading mark set", "    form.m_loading = true;",
        r"'bool T_Cash2Form::m_loading' is private within this context")]),
+    # A key a caller was given cannot be kept: it is neither copied nor moved.
+    ("a holder of the receipt's key",
+     "#include <pos/engine/T_Retail.h>\n#include <utility>\n",
+     "T_Retail &engine, const TRetailReceiptKey &key",
+     "    (void)engine;\n    (void)key;\n",
+     [("the key copied", "    const TRetailReceiptKey copy(key);\n    (void)copy;", KEY_COPY_REFUSED),
+      ("the key moved", "    TRetailReceiptKey moved(std::move(const_cast<TRetailReceiptKey &>(key)));\n    (void)moved;",
+       KEY_COPY_REFUSED),
+      ("the key kept in a holder", "    struct Holder { TRetailReceiptKey kept; };\n    Holder holder{key};\n    (void)holder;",
+       KEY_COPY_REFUSED)]),
     # Last: its aliases are defined after every header of the file.
     ("a window's caller of the till engine",
      "#include <pos/engine/T_Retail.h>\n#define H ChangePayment\n#define TRAINING TrainingMode\n",
      "T_Retail &engine",
      "    const double paid = engine.Receipt.Payments().empty() ? 0.0 : engine.Receipt.Payments()[0].Amount;\n"
      "    const bool typed = engine.InTraining() || engine.TypedKeys().isEmpty() || engine.PushedStates() > 0;\n"
-     "    engine.Payments.Pay(typed && paid > 0 ? -1 : 0);\n",
+     "    engine.Payments.Pay(typed && paid > 0 ? -1 : 0);\n"
+     "    engine.Lines.FillEnteredLine(engine.Receipt.Lines()[0].rec);\n"
+     "    engine.Session.SetCustomerDiscount(paid);\n",
      [("a payment written through a #define alias of the hand-out", "    engine.Receipt.H(0).Amount = 5.0;",
        HAND_OUT_REFUSED % "ChangePayment"),
       ("a sale line written through the hand-out", "    engine.Receipt.ChangeLine(0).rec.Quantity = 2;",
@@ -131,9 +144,28 @@ WALLS = [
        "    auto hand = &TRetailReceipt::ChangeLine;\n    (engine.Receipt.*hand)(0, {}).rec.Quantity = 2;", KEY_REFUSED),
       ("a key of the caller's own", "    const TRetailReceiptKey key;\n    engine.Receipt.ChangePayment(0, key);",
        KEY_REFUSED),
+      ("line 0 copied, changed and filled back", "    TSaleLine line = engine.Receipt.Lines()[0];\n"
+       "    line.rec.Quantity = 2;\n    engine.Receipt.FillLine(0, line);", HAND_OUT_REFUSED % "FillLine"),
+      ("the payments dropped", "    engine.Receipt.DropPayments();", HAND_OUT_REFUSED % "DropPayments"),
+      ("a payment dropped", "    engine.Receipt.DropPayment(0);", HAND_OUT_REFUSED % "DropPayment"),
+      ("a payment of 5,00 added", "    TPayLineRec cash{};\n    cash.Amount = 5.0;\n    engine.Receipt.AddPayment(cash);",
+       HAND_OUT_REFUSED % "AddPayment"),
+      ("a payment put back by its journal position",
+       "    engine.Receipt.InsertPaymentByJournalPos(engine.Receipt.Payments()[0]);",
+       HAND_OUT_REFUSED % "InsertPaymentByJournalPos"),
+      ("the amount paid set", "    engine.Receipt.SetPaid(5.0);", HAND_OUT_REFUSED % "SetPaid"),
+      ("the amount paid set with a key made on the spot", "    engine.Receipt.SetPaid(5.0, {});", KEY_REFUSED),
+      ("the receipt marked stored", "    engine.Receipt.MarkStored();", HAND_OUT_REFUSED % "MarkStored"),
+      ("the receipt's end written", "    engine.Receipt.EndAs(ReceiptEndKind::Finished);", HAND_OUT_REFUSED % "EndAs"),
+      ("the till's state changed", "    engine.Receipt.ChangeState(RetailState::Change);", HAND_OUT_REFUSED % "ChangeState"),
+      ("the receipt's number written", "    engine.Receipt.SetReceiptNo(QString());", HAND_OUT_REFUSED % "SetReceiptNo"),
+      ("a till closing's drawer count written", "    engine.Receipt.TakeDrawerCount(5.0);",
+       HAND_OUT_REFUSED % "TakeDrawerCount"),
       ("the training mode set by the window", "    engine.TrainingMode = true;", ENGINE_FIELD_REFUSED % "TrainingMode"),
       ("a field written through a #define alias", "    engine.TRAINING = true;", ENGINE_FIELD_REFUSED % "TrainingMode"),
-      ("the typed keys written", "    engine.InputText = QString();", ENGINE_FIELD_REFUSED % "InputText")]),
+      ("the typed keys written", "    engine.InputText = QString();", ENGINE_FIELD_REFUSED % "InputText"),
+      ("a test-only reading of the engine's state", "    (void)engine.InRecovery();",
+       r"'class T_Retail' has no member named 'InRecovery'")]),
 ]
 
 DIAGNOSTIC = re.compile(r"^([^:\n]+):(\d+):(?:\d+:)? (error|note): (.*)$")

@@ -66,12 +66,12 @@ TEST_F(ExportFileTest, AFailureOnTheWayLeavesTheEarlierFileByteForByte)
         TExportFileFaults fault;
         const char *words;
     } cases[] = {
-        {"read-only folder", TExportFile::Replace, {EROFS, -1, 0}, "Αδύνατη η δημιουργία του αρχείου"},
-        {"folder refuses the file", TExportFile::Append, {EACCES, -1, 0}, "Αδύνατη η δημιουργία του αρχείου"},
-        {"disk full inside a record", TExportFile::Replace, {0, 140, 0}, "Αδύνατη η εγγραφή στο αρχείο"},
-        {"disk full while the append copies the file", TExportFile::Append, {0, 10, 0}, "Αδύνατη η εγγραφή στο αρχείο"},
-        {"disk full after the copy", TExportFile::Append, {0, 40, 0}, "Αδύνατη η εγγραφή στο αρχείο"},
-        {"rename refused", TExportFile::Replace, {0, -1, EACCES}, "δεν μπήκε στη θέση του"},
+        {"read-only folder", TExportFile::Replace, {EROFS, -1, 0, QString()}, "Αδύνατη η δημιουργία του αρχείου"},
+        {"folder refuses the file", TExportFile::Append, {EACCES, -1, 0, QString()}, "Αδύνατη η δημιουργία του αρχείου"},
+        {"disk full inside a record", TExportFile::Replace, {0, 140, 0, QString()}, "Αδύνατη η εγγραφή στο αρχείο"},
+        {"disk full while the append copies the file", TExportFile::Append, {0, 10, 0, QString()}, "Αδύνατη η εγγραφή στο αρχείο"},
+        {"disk full after the copy", TExportFile::Append, {0, 40, 0, QString()}, "Αδύνατη η εγγραφή στο αρχείο"},
+        {"rename refused", TExportFile::Replace, {0, -1, EACCES, QString()}, "δεν μπήκε στη θέση του"},
     };
     const QByteArray earlier("earlier run's records, 35 bytes\r\n");
     const QByteArray record(230, 'R');

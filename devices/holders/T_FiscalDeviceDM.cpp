@@ -62,7 +62,7 @@ bool T_FiscalDeviceDM::CreateDriver()
             settings.DisplayTimer2 = DisplayTimer2;
             settings.PortTrace = PortTrace ? 1 : 0;
             settings.PrintModeFlags = PrintModeFlags;
-            driver.Configure(settings, TPosDriverSettingsKey());
+            driver.Configure(settings, {});
             driver.SetHeaderLines(HeaderText);
             driver.SetFooterLines(FooterText);
             TPosDriverEvents events;

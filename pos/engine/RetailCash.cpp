@@ -1,4 +1,5 @@
 #include "TRetailPayments.h"
+#include "TRetailClosing.h"
 
 #include "TRetailFiscal.h"
 #include "TRetailJournal.h"
@@ -101,8 +102,8 @@ void TRetailPayments::CashFunction(qint32 kind)
     payment.PmId = series->PayModeId;
     payment.PayKind = kind;
     m_receipt.TakeCashMovement(series->SeriesId, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment,
-                               countsDrawer);
-    const QString refusal = m_engine.StoreCashMovement();
+                               countsDrawer, {});
+    const QString refusal = m_closing.StoreCashMovement();
     // The slip shows the amount stored.
     if (!m_receipt.Payments().empty())
         amount = m_receipt.Payments().front().Amount;

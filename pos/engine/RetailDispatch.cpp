@@ -393,10 +393,10 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     while (name.endsWith(u' '))
         name.chop(1);
     const CommandEntry *command = FindCommand(name);
-    if (StoreRefused && Receipt.State() == S::DeviceClosed) {
+    if (Closing.StoreRefused() && Receipt.State() == S::DeviceClosed) {
         // A receipt the device closed and the database refused is stored before
         // the command runs: every command key tries again (typed keys only join the input).
-        FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
+        Closing.FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         return;
     }
     if (Receipt.State() == S::DeviceClosed && !Journal.ProvenWhole() && !Recovering) {
@@ -404,7 +404,7 @@ void T_Retail::ExecuteCommand(const QString &rawName)
         // read only when the cashier says so; until then it waits, and so does
         // every command key.
         if (Journal.MayStoreAsRead())
-            FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
+            Closing.FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         return;
     }
     if (!command)
@@ -546,24 +546,20 @@ void T_Retail::ExecuteCommand(const QString &rawName)
     }
 }
 
-namespace {
-
 // The line the free till opened for what is typed next, while it holds no item (only the
 // typed text, which the command takes or drops): gone from the window and the receipt; the
 // next key typed opens another.
-void DropEmptyLine(T_Retail &engine)
+void T_Retail::DropEmptyLine()
 {
-    const TSaleLine *line = engine.Receipt.CurrentLine();
+    const TSaleLine *line = Receipt.CurrentLine();
     if (!line || line->rec.Committed || line->rec.PriceId != 0)
         return;
-    engine.SetInsideCallback(true);
-    engine.Request(RetailRequest::ReceiptRefreshed);
-    engine.SetInsideCallback(false);
-    engine.Receipt.DropOpenLine();
-    engine.RecalcReceiptTotals();
+    SetInsideCallback(true);
+    Request(RetailRequest::ReceiptRefreshed);
+    SetInsideCallback(false);
+    Receipt.DropOpenLine({});
+    RecalcReceiptTotals();
 }
-
-} // namespace
 
 bool T_Retail::CheckCommandAllowed(const CommandEntry &command, const QString &name)
 {
@@ -585,7 +581,7 @@ bool T_Retail::CheckCommandAllowed(const CommandEntry &command, const QString &n
             if (mask == 0 || (mask & (1u << quint8(S::Sales))) != 0)
                 BeginNewLine();
             else
-                DropEmptyLine(*this);
+                DropEmptyLine();
         }
         return answer;
     }

@@ -1,4 +1,5 @@
 #include "TRetailLineEntry.h"
+#include "TRetailClosing.h"
 #include "TRetailLoyalty.h"
 #include "TRetailPayments.h"
 #include "TRetailReceipt.h"
@@ -476,7 +477,7 @@ void TRetailLineEntry::RunVoidReceipt()
     if (!m_engine.Confirm(question))
         return;
     const S before = m_receipt.State();
-    m_engine.VoidReceipt();
+    m_closing.VoidReceipt();
     if (!taken.isEmpty() && m_receipt.State() != before && m_receipt.State() == S::Free)
         m_engine.TellCashier(tr("Η απόδειξη ακυρώθηκε. Επιστρέψτε στον πελάτη: %1.").arg(handBack),
             tr("ΕΠΙΣΤΡΟΦΗ ΧΡΗΜΑΤΩΝ"), taken.size() == 1 ? taken.front().left(20) : QString(), 1);

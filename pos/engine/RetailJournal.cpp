@@ -34,24 +34,22 @@ using RetailJournalFormat::ReadBack;
 using RetailJournalFormat::ReadJournalBytes;
 using RetailJournalFormat::statusSize;
 
-namespace {
-
 // While the journal writes the line or payment numbered index as committed, the
 // receipt shows it so: the line or payment committed (a new line without the
 // gift links that come with its commit), the state its commit leads to, the
-// amount paid counting it. The receipt is put back as it was after. The journal
-// lends it the receipt's key for the line or payment changed in place.
-class CommittedView
+// amount paid counting it. The receipt is put back as it was after. It is the
+// journal's own, so it changes the receipt in place as the journal does.
+class TRetailJournal::CommittedView
 {
 public:
     CommittedView(TRetailReceipt &receipt, TRetailPayments &payments, JournalRecord type, qint32 index,
-                  RetailState after, const TRetailReceiptKey &key)
+                  RetailState after)
         : m_receipt(receipt)
         , m_state(receipt.State())
         , m_paid(receipt.Header().Paid)
     {
         if (type == JournalRecord::SaleLine && index >= 0 && std::size_t(index) < receipt.Lines().size()) {
-            TSaleLine &line = receipt.ChangeLine(std::size_t(index), key);
+            TSaleLine &line = receipt.ChangeLine(std::size_t(index), {});
             m_flag = &line.rec.Committed;
             if (!line.rec.Committed) {
                 m_links = &line.giftLinks;
@@ -59,13 +57,13 @@ public:
             }
         } else if (type == JournalRecord::Payment && index >= 0
                    && std::size_t(index) < receipt.Payments().size()) {
-            m_flag = &receipt.ChangePayment(std::size_t(index), key).Committed;
+            m_flag = &receipt.ChangePayment(std::size_t(index), {}).Committed;
         }
         if (m_flag) {
             m_committed = *m_flag;
             *m_flag = 1;
         }
-        receipt.ChangeState(after);
+        receipt.ChangeState(after, {});
         if (type == JournalRecord::Payment && m_flag)
             payments.RecalcPaid();
     }
@@ -75,8 +73,8 @@ public:
             std::swap(*m_links, m_savedLinks);
         if (m_flag)
             *m_flag = m_committed;
-        m_receipt.ChangeState(m_state);
-        m_receipt.SetPaid(m_paid);
+        m_receipt.ChangeState(m_state, {});
+        m_receipt.SetPaid(m_paid, {});
     }
     CommittedView(const CommittedView &) = delete;
     CommittedView &operator=(const CommittedView &) = delete;
@@ -90,8 +88,6 @@ private:
     QList<TGiftLink> *m_links = nullptr;
     QList<TGiftLink> m_savedLinks;
 };
-
-} // namespace
 
 QString TRetailJournal::AddOnsJournalPath() const
 {
@@ -139,7 +135,7 @@ bool TRetailJournal::WriteJournal(JournalRecord type, qint32 index, qint32 posit
     std::optional<CommittedView> ahead;
     if (m_state.HasAhead())
         ahead.emplace(m_receipt, m_payments, m_state.AheadType(), m_state.AheadIndex(),
-                      StateAfterCommit(m_state.AheadType(), m_state.AheadAsked()), TRetailReceiptKey());
+                      StateAfterCommit(m_state.AheadType(), m_state.AheadAsked()));
     if (!QFile::exists(m_path)) {
         // A new receipt's journal: add-ons of an earlier one are no longer its.
         QFile::remove(AddOnsJournalPath());
@@ -269,7 +265,7 @@ bool TRetailJournal::WriteWhole(QString &error)
     std::optional<CommittedView> ahead;
     if (m_state.HasAhead())
         ahead.emplace(m_receipt, m_payments, m_state.AheadType(), m_state.AheadIndex(),
-                      StateAfterCommit(m_state.AheadType(), m_state.AheadAsked()), TRetailReceiptKey());
+                      StateAfterCommit(m_state.AheadType(), m_state.AheadAsked()));
     // The state record first, then one commit of every committed line and
     // payment in the receipt's order, each record at its new journal position.
     QByteArray bytes;
@@ -387,8 +383,7 @@ bool TRetailJournal::JournalAnswered(qint32 index)
     if (m_path.isEmpty() || position < 0)
         return true;
     m_state.Answered();
-    CommittedView view(m_receipt, m_payments, JournalRecord::Payment, index, StateAfterCommit(JournalRecord::Payment),
-                       {});
+    CommittedView view(m_receipt, m_payments, JournalRecord::Payment, index, StateAfterCommit(JournalRecord::Payment));
     return WriteJournal(JournalRecord::Payment, index, position);
 }
 
@@ -403,7 +398,7 @@ bool TRetailJournal::WriteAhead(JournalRecord type, qint32 index, bool asked, qi
     bool journaled = false;
     {
         // Written as the device will have it: committed, in the state it leads to.
-        CommittedView view(m_receipt, m_payments, type, index, StateAfterCommit(type, asked), {});
+        CommittedView view(m_receipt, m_payments, type, index, StateAfterCommit(type, asked));
         journaled = WriteJournal(type, index, earlier);
     }
     if (!journaled)
@@ -484,7 +479,7 @@ RetailState TRetailJournal::StateAfterCommit(JournalRecord type, bool asked) con
 
 void TRetailJournal::WriteCommitted(JournalRecord type, qint32 index, qint32 position)
 {
-    CommittedView view(m_receipt, m_payments, type, index, StateAfterCommit(type), {});
+    CommittedView view(m_receipt, m_payments, type, index, StateAfterCommit(type));
     WriteJournal(type, index, position);
 }
 

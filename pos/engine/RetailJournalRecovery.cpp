@@ -102,12 +102,12 @@ bool TRetailJournal::ReadJournal()
     const bool haveStatus = read.haveStatus;
     bool obsolete = false;
     if (haveStatus) {
-        m_receipt.RestoreStatus(read.status);
+        m_receipt.RestoreStatus(read.status, {});
         obsolete = m_engine.RecoveredReceiptStored();
     }
     if (obsolete) {
         DeleteJournal();
-        m_receipt.ClearAll();
+        m_receipt.ClearAll({});
         m_engine.CloseTill();
         return false;
     }
@@ -138,7 +138,7 @@ bool TRetailJournal::ReadJournal()
     if (!haveStatus) {
         if (!damaged)
             DeleteJournal();
-        m_receipt.ClearAll();
+        m_receipt.ClearAll({});
         m_engine.CloseTill();
         if (damaged)
             tellDamage(tr("Η απόδειξη δεν ανακτήθηκε.") + (keptLine.isEmpty() ? QString() : QStringLiteral("\r\n") + keptLine));
@@ -152,7 +152,7 @@ bool TRetailJournal::ReadJournal()
     std::vector<TPayLineRec> taken;
     for (TPayLineRec &payment : read.payments)
         (payment.AskedAt != 0 ? asked : taken).push_back(payment);
-    m_receipt.RestoreLines(std::move(read.sales), std::move(taken));
+    m_receipt.RestoreLines(std::move(read.sales), std::move(taken), {});
     QString lost;
     {
         // The cashier's answers come before anything is written.
@@ -199,8 +199,8 @@ bool TRetailJournal::ReadJournal()
             line.addOns = addOns.value(line.rec.JournalPos);
         }
     }
-    m_receipt.PointAtLine(qint32(m_receipt.Lines().size()));
-    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
+    m_receipt.PointAtLine(qint32(m_receipt.Lines().size()), {});
+    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()), {});
     // What was paid is what the payment lines recovered hold, whatever amount
     // the state record was written with.
     m_engine.ReceiptRecovered();
@@ -226,10 +226,10 @@ void TRetailJournal::SettleAskedPayments(std::vector<TPayLineRec> asked)
             continue;
         payment.AskedAt = 0;
         payment.Committed = 1;
-        m_receipt.InsertPaymentByJournalPos(payment);
+        m_receipt.InsertPaymentByJournalPos(payment, {});
         // A payment taken ends the subtotal, as its answer would have.
         if (m_receipt.State() == RetailState::Subtotal)
-            m_receipt.ChangeState(RetailState::Payment);
+            m_receipt.ChangeState(RetailState::Payment, {});
     }
 }
 
@@ -289,9 +289,9 @@ QString TRetailJournal::RecoverAroundDamage(const ReadBack &read)
                 for (const TPayLineRec &p : m_receipt.Payments())
                     counted += p.Committed ? p.Value : 0.0;
                 asked.Value = std::min(asked.Amount, std::max(0.0, m_receipt.Header().Total - counted));
-                m_receipt.InsertPaymentByJournalPos(asked);
+                m_receipt.InsertPaymentByJournalPos(asked, {});
                 if (m_receipt.State() == RetailState::Subtotal)
-                    m_receipt.ChangeState(RetailState::Payment);
+                    m_receipt.ChangeState(RetailState::Payment, {});
                 settled << what + tr(": έγινε, μετρά ως εισπραγμένη.");
             } else {
                 settled << what + tr(": δεν έγινε, δεν μετρά στην απόδειξη.");
@@ -322,7 +322,7 @@ QString TRetailJournal::RecoverAroundDamage(const ReadBack &read)
                 counted += p.Committed ? p.Value : 0.0;
             payment.Value = std::min(missing, std::max(0.0, m_receipt.Header().Total - counted));
             payment.JournalPos = only ? lostPayments.begin()->first : read.damageAt;
-            m_receipt.InsertPaymentByJournalPos(payment);
+            m_receipt.InsertPaymentByJournalPos(payment, {});
             restored = tr("Η πληρωμή %1 %2 μετρά ως εισπραγμένη: τη μετρά νεότερη εγγραφή του αρχείου.")
                            .arg(payment.Name.text(), amount(missing));
             if (!told)
@@ -499,11 +499,11 @@ bool TRetailJournal::EndWaits() const
 
 bool TRetailJournal::ReloadOperatorSecrets()
 {
-    m_receipt.SetOperatorSecrets(QString(), QString());
+    m_receipt.SetOperatorSecrets(QString(), QString(), {});
     QString key;
     QString salt;
     if (m_receipt.StatusRecord().UserId == 0 || !m_engine.LoadUserSecrets(m_receipt.StatusRecord().UserId, key, salt))
         return false;
-    m_receipt.SetOperatorSecrets(key, salt);
+    m_receipt.SetOperatorSecrets(key, salt, {});
     return true;
 }

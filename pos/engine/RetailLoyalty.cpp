@@ -88,7 +88,7 @@ void TRetailLoyalty::SubtotalCommand()
     if (!m_engine.SetState(S::Subtotal))
         return;
     m_payments.DropPayments();
-    m_receipt.SetPaid(0.0);
+    m_receipt.SetPaid(0.0, {});
     // A discount accepted at the subtotal leaves the receipt in the sales state.
     if (m_receipt.State() == S::Subtotal) {
         m_payments.PreparePaymentLine();
@@ -115,7 +115,7 @@ void TRetailLoyalty::EvaluateLoyalty()
         if (!m_promotions.AskCustomerDiscount || m_engine.Confirm(question)) {
             m_engine.SetInputText(TextToKeyCodes(CommaToPoint(p)));
             m_lines.ApplyDiscountUnderWay(23, true);
-            m_receipt.SetCustomerDiscount(0.0);
+            m_receipt.SetCustomerDiscount(0.0, {});
         }
     }
     m_lines.EndDiscount();
@@ -123,7 +123,7 @@ void TRetailLoyalty::EvaluateLoyalty()
     if (card.CardNo.length > 0) {
         card.Earned[0] = 0.0;
         card.Earned[1] = 0.0;
-        m_receipt.SetCardCustomer(card);
+        m_receipt.SetCardCustomer(card, {});
         EvaluateBonusRules();
         EvaluatePresents();
     }
@@ -222,7 +222,7 @@ void TRetailLoyalty::EvaluateBonusRules()
             if (IsPointsReward(rule.Type)) {
                 double &earned = card.Earned[PointsCollection(rule.Type)];
                 earned = RoundToDigits(0, earned + points);
-                m_receipt.SetCardCustomer(card);
+                m_receipt.SetCardCustomer(card, {});
             }
         };
         const auto amountText = [this](const QString &a) {
@@ -244,7 +244,7 @@ void TRetailLoyalty::EvaluateBonusRules()
         case BonusMode::ItemPoints:
             if (IsPointsReward(rule.Type)) {
                 card.Earned[PointsCollection(rule.Type)] += m_receipt.Header().Points;
-                m_receipt.SetCardCustomer(card);
+                m_receipt.SetCardCustomer(card, {});
             }
             break;
         case BonusMode::ReceiptTotal: {
@@ -350,7 +350,7 @@ void TRetailLoyalty::EvaluateBonusRules()
                 if (listed) {
                     card.Earned[PointsCollection(rule.Type)]
                         += std::trunc(RoundToDigits(0, std::fabs(r.Quantity) * factor * reward));
-                    m_receipt.SetCardCustomer(card);
+                    m_receipt.SetCardCustomer(card, {});
                 }
             }
             break;
@@ -452,7 +452,7 @@ void TRetailLoyalty::EvaluatePresents()
         m_promotions.Presents[std::size_t(i)].Given = true;
         card = m_receipt.CardCustomer();
         card.Spent[c] = present.Threshold;
-        m_receipt.SetCardCustomer(card);
+        m_receipt.SetCardCustomer(card, {});
     }
 }
 
@@ -503,7 +503,7 @@ qint32 TRetailLoyalty::FindLoyaltyCard(const QString &text)
     qint32 result = m_engine.Host().FindCard(bytes);
     if (result == 1) {
         const TCardRec card = CardAnswer(bytes);
-        m_receipt.SetCardCustomer(card);
+        m_receipt.SetCardCustomer(card, {});
         m_engine.ShowToCustomer(tr("ΚΑΡΤΑ"), code);
         m_engine.Request(RetailRequest::HeaderChanged);
     } else if (result == 2) {
@@ -515,7 +515,7 @@ qint32 TRetailLoyalty::FindLoyaltyCard(const QString &text)
             tr("ΕΠΙΒΕΒΑΙΩΣΗ ΚΑΡΤΑΣ;"), code, 1, question);
         if (m_engine.Confirm(question)) {
             const TCardRec card = CardAnswer(CardRequest(code));
-            m_receipt.SetCardCustomer(card);
+            m_receipt.SetCardCustomer(card, {});
             m_engine.Request(RetailRequest::HeaderChanged);
         } else {
             result = 2;

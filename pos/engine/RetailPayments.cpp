@@ -1,4 +1,5 @@
 #include "TRetailPayments.h"
+#include "TRetailClosing.h"
 
 #include "TRetailFiscal.h"
 #include "TRetailJournal.h"
@@ -35,7 +36,7 @@ void TRetailPayments::RecalcPaid()
         if (line.Committed && line.AskedAt == 0)
             paid += RoundToDigits(m_engine.CurrencyDecimals(), line.Amount);
     }
-    m_receipt.SetPaid(paid);
+    m_receipt.SetPaid(paid, {});
 }
 
 bool TRetailPayments::ChangePaymentLine(qint32 n, const TPaymentLineEdit &edit)
@@ -106,9 +107,9 @@ void TRetailPayments::PreparePaymentLine()
     if (m_receipt.Payments().empty() || m_receipt.Payments().back().Committed) {
         TPayLineRec fresh;
         ClearRecord(fresh);
-        m_receipt.AddPayment(fresh);
+        m_receipt.AddPayment(fresh, {});
     }
-    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
+    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()), {});
     m_engine.AskWindowInCallback(RetailRequest::PaymentLeft);
     m_engine.SetInputMode(6);
     if (SignWithTolerance(Remaining()) > 0) {
@@ -125,9 +126,9 @@ void TRetailPayments::LeavePayment()
     if (!m_receipt.Payments().empty() && !m_receipt.Payments().back().Committed) {
         m_journal.DropAhead(JournalRecord::Payment, qint32(m_receipt.Payments().size() - 1));
         GiveBackGiftVoucher(m_receipt.ChangePayment(m_receipt.Payments().size() - 1, {}));
-        m_receipt.DropLastPayment();
+        m_receipt.DropLastPayment({});
     }
-    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
+    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()), {});
     m_engine.Request(RetailRequest::Cancel);
     PreparePaymentLine();
 }
@@ -136,7 +137,7 @@ void TRetailPayments::DropPayments()
 {
     for (std::size_t i = 0; i < m_receipt.Payments().size(); ++i)
         GiveBackGiftVoucher(m_receipt.ChangePayment(i, {}));
-    m_receipt.DropPayments();
+    m_receipt.DropPayments({});
 }
 
 std::vector<std::size_t> TRetailPayments::VouchersGone(QStringList &codes) const
@@ -156,7 +157,7 @@ void TRetailPayments::DropVoucherPayments(const std::vector<std::size_t> &indexe
                                           const QString &why)
 {
     for (const std::size_t i : indexes)
-        m_receipt.DropPayment(i);
+        m_receipt.DropPayment(i, {});
     RecalcPaid();
     m_journal.WriteAnew();
     for (const QString &code : codes)
@@ -190,8 +191,8 @@ bool TRetailPayments::VouchersStillHeld()
                                  tr("ΚΟΥΠΟΝΙ ΑΠΟΔΕΣΜΕΥΤΗΚΕ"), tr("Η ΑΠΟΔΕΙΞΗ ΔΕΝ ΚΛΕΙΝΕΙ"), 2);
             return false;
         }
-        m_receipt.MarkDeviceReceiptOpen(false);
-        m_receipt.SendAllAtClosing();
+        m_receipt.MarkDeviceReceiptOpen(false, {});
+        m_receipt.SendAllAtClosing({});
     }
     DropVoucherPayments(gone, codes, tr("αποδεσμεύτηκε όσο το ταμείο ήταν χωρίς σύνδεση με τη βάση δεδομένων"));
     // The window's payment rows are those the receipt keeps.
@@ -200,7 +201,7 @@ bool TRetailPayments::VouchersStillHeld()
         qint32 line = n;
         m_engine.Host().PaymentLineChanged(line);
     }
-    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
+    m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()), {});
     m_engine.Request(RetailRequest::TotalsChanged);
     return false;
 }
@@ -210,7 +211,7 @@ void TRetailPayments::Pay(qint32 code)
     // A receipt whose end the journal held when it was read back around damage
     // takes no more money: the key ends it as it ended.
     if ((m_receipt.State() == S::Payment && SignWithTolerance(Remaining()) <= 0) || m_journal.EndWaits()) {
-        m_engine.CompleteReceipt();
+        m_closing.CompleteReceipt();
         return;
     }
     if (m_engine.ZeroTotalForbidden() && SignWithTolerance(m_receipt.Header().Total) == 0) {
@@ -229,7 +230,7 @@ void TRetailPayments::Pay(qint32 code)
     if (m_receipt.Payments().empty() || m_receipt.Payments().back().Committed)
         PreparePaymentLine();
     const std::size_t index = m_receipt.Payments().size() - 1;
-    m_receipt.PointAtPayment(qint32(index + 1));
+    m_receipt.PointAtPayment(qint32(index + 1), {});
     // A line taken again gives back the voucher it held: its check holds one again.
     GiveBackGiftVoucher(m_receipt.ChangePayment(index, {}));
     TPayLineRec line = m_receipt.Payments()[index];
@@ -545,7 +546,7 @@ bool TRetailPayments::CommitPayment(bool force)
     if (m_receipt.Payments().empty())
         return false;
     const std::size_t index = m_receipt.Payments().size() - 1;
-    m_receipt.PointAtPayment(qint32(index + 1));
+    m_receipt.PointAtPayment(qint32(index + 1), {});
     if (!force && m_engine.Request(RetailRequest::MayCommitPayment) <= 0) {
         m_engine.Request(RetailRequest::PaymentsChanged);
         return false;
@@ -581,7 +582,7 @@ bool TRetailPayments::CommitPayment(bool force)
             : foreign                           ? tr("ΕΥΡΩ        :") + m_engine.AmountText(line.Amount)
                                                 : QString();
         m_engine.ShowPrompt(line1, line1, line2, true, true);
-        m_receipt.PointAtPayment(qint32(index + 1));
+        m_receipt.PointAtPayment(qint32(index + 1), {});
         failed = !m_journal.JournalThenSend(JournalRecord::Payment, qint32(index), RetailRequest::SendPaymentLine);
     }
     if (failed) {
@@ -597,7 +598,7 @@ bool TRetailPayments::CommitPayment(bool force)
     m_engine.SetState(S::Payment);
     m_engine.ShowPaymentLine(m_receipt.Payments()[index]);
     PreparePaymentLine();
-    m_engine.CompleteReceipt();
+    m_closing.CompleteReceipt();
     return true;
 }
 
@@ -657,8 +658,8 @@ void TRetailPayments::PrePay(const QString &command)
             line.DeviceNo = deviceNo;
             line.EftTerminal = terminal;
             line.Name.setText(name);
-            m_receipt.AddPayment(line);
-            m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()));
+            m_receipt.AddPayment(line, {});
+            m_receipt.PointAtPayment(qint32(m_receipt.Payments().size()), {});
             m_fiscal.DeviceRequest(
                 RetailRequest::SendPaymentLine, m_receipt.Payments().back(), CardRequest(m_receipt.Payments().back()));
             m_fiscal.DeviceRequest(RetailRequest::CloseCollection);
@@ -669,5 +670,5 @@ void TRetailPayments::PrePay(const QString &command)
 
 void TRetailPayments::CloseReceiptCommand()
 {
-    m_engine.CloseReceipt();
+    m_closing.CloseReceipt();
 }

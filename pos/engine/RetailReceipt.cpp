@@ -34,7 +34,7 @@ bool T_Retail::Start()
         TellCashier(Journal.Refusal(), tr("ΤΟ ΤΑΜΕΙΟ"), tr("ΔΕΝ ΞΕΚΙΝΑ"), 2);
         return false;
     }
-    Receipt.ChangeState(S::Unknown);
+    Receipt.ChangeState(S::Unknown, {});
     m_shift = false;
     if (!InitDevice()) {
         Journal.ReleaseClaim();
@@ -100,7 +100,7 @@ void T_Retail::Recover()
         ResolveRecoveredReceipt(deviceOpen);
         break;
     case S::Voiding:
-        VoidReceipt();
+        Closing.VoidReceipt();
         SetState(S::Closed);
         break;
     case S::Stored:
@@ -115,7 +115,7 @@ void T_Retail::Recover()
         // printed: the cashier answers first (ExecuteCommand).
         if (!Journal.ProvenWhole())
             break;
-        FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
+        Closing.FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
         if (Receipt.State() != S::DeviceClosed)
             SetState(S::Closed);
         break;
@@ -157,10 +157,10 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
         return;
     case ReceiptEndKind::Voided:
         // Voided on the device already unless the device still has it open.
-        Receipt.MarkVoid(true);
+        Receipt.MarkVoid(true, {});
         if (!deviceOpen)
             SetState(S::Voiding);
-        VoidReceipt();
+        Closing.VoidReceipt();
         if (Receipt.State() == S::Free)
             SetState(S::Closed);
         return;
@@ -176,14 +176,14 @@ void T_Retail::ResolveRecoveredReceipt(bool deviceOpen)
         TellCashier(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
         return;
     }
-    Receipt.MarkDeviceReceiptOpen(false);
-    Receipt.SendAllAtClosing();
+    Receipt.MarkDeviceReceiptOpen(false, {});
+    Receipt.SendAllAtClosing({});
     Journal.WriteJournal(JournalRecord::Status, -1, -1);
     // Nothing of it went to the device: a voucher whose hold went meanwhile pays no part of it.
     Payments.DropVouchersNoLongerHeld();
     // A receipt the journal did not prove whole is the cashier's to finish.
     if (Receipt.State() == S::Payment && Journal.ProvenWhole())
-        CompleteReceipt();
+        Closing.CompleteReceipt();
 }
 
 bool T_Retail::FinishJournaledEnd(bool deviceOpen)
@@ -198,13 +198,13 @@ bool T_Retail::FinishJournaledEnd(bool deviceOpen)
         }
     }
     SetState(S::DeviceClosed);
-    FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
+    Closing.FinishCompletion(Receipt.EndKind() == ReceiptEndKind::Finished);
     return Receipt.State() != S::DeviceClosed;
 }
 
 bool T_Retail::OpenDeviceReceipt()
 {
-    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0, {});
     bool result = true;
     if (!Receipt.DeviceReceiptOpen()) {
         if (!Receipt.Header().Fiscal)
@@ -212,13 +212,13 @@ bool T_Retail::OpenDeviceReceipt()
         result = Fiscal.DeviceRequest(RetailRequest::SelectClerk) && Fiscal.FiscalRequest(RetailRequest::OpenDeviceReceipt);
     }
     Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
-    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0, {});
     // A number the receipt's series holds already is told now, before anything is
     // sold or paid; the device's receipt under it is voided and no receipt opens.
     if (const QString taken = Host().TakenReceiptNumber(); !taken.isEmpty()) {
         TellCashier(taken, tr("ΑΡΙΘΜΟΣ ΑΠΟΔΕΙΞΗΣ"), tr("ΥΠΑΡΧΕΙ ΗΔΗ"), 2);
         if (Receipt.DeviceReceiptOpen() && Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt))
-            Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+            Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0, {});
         return false;
     }
     if (Receipt.DeviceReceiptOpen())
@@ -236,10 +236,9 @@ void T_Retail::ResetReceipt()
     if (Resetting)
         return;
     Resetting = true;
-    Receipt.Clear();
+    Receipt.Clear({});
     CommentText.clear();
-    ReceiptSaved = false;
-    SlipPrinted = false;
+    Closing.StartReceipt();
     Loyalty.StartReceipt();
     GiftIndex = -1;
     Payments.StartReceipt();
@@ -247,13 +246,13 @@ void T_Retail::ResetReceipt()
     Request(RetailRequest::ClearReceiptViews);
     Request(RetailRequest::HeaderChanged);
     InputMode = 0;
-    Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate);
+    Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate, {});
     if (Receipt.Header().TransType <= 0)
-        Receipt.SetTransactionType(1);
+        Receipt.SetTransactionType(1, {});
     for (const TRetailTransType &type : Session.TransTypes()) {
         if (type.Id != Receipt.Header().TransType)
             continue;
-        Receipt.TakeTransactionType(type, TrainingMode);
+        Receipt.TakeTransactionType(type, TrainingMode, {});
         Session.SetTransactionDocKind(type.DocKind);
         break;
     }
@@ -272,7 +271,7 @@ bool T_Retail::BeginNewLine()
         return false;
     if (!Receipt.Lines().empty() && !Receipt.Lines().back().rec.Committed)
         return false;
-    Receipt.OpenLine();
+    Receipt.OpenLine({});
     InCallback = true;
     Request(RetailRequest::NewLineOpened);
     InCallback = false;
@@ -285,7 +284,7 @@ void T_Retail::RefreshReceipt()
     InCallback = true;
     Request(RetailRequest::ReceiptRefreshed);
     InCallback = false;
-    Receipt.DropOpenLine();
+    Receipt.DropOpenLine({});
     RecalcReceiptTotals();
     BeginNewLine();
 }
@@ -293,19 +292,19 @@ void T_Retail::RefreshReceipt()
 bool T_Retail::AskVoidAfterDeviceError(bool &voided)
 {
     voided = false;
-    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0);
+    Receipt.MarkDeviceReceiptOpen(Request(RetailRequest::DeviceReceiptOpen) > 0, {});
     T_RMessage question;
     SetMessage(tr("Παρουσιάστηκε σφάλμα στο ταμειακό σύστημα.\r\nΝα ακυρωθεί το τρέχον δελτίο;"),
         tr("ΣΦΑΛΜΑ ΕΚΔΟΣΗΣ ΑΠΟΔΕΙΞΗΣ"), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ;"), 1, question);
     if (!Confirm(question))
         return false;
     if (!Receipt.DeviceReceiptOpen()) {
-        VoidReceipt();
+        Closing.VoidReceipt();
         voided = true;
         return true;
     }
     if (Fiscal.DeviceRequest(RetailRequest::VoidDeviceReceipt)) {
-        VoidReceipt();
+        Closing.VoidReceipt();
         voided = true;
         return true;
     }
@@ -323,7 +322,7 @@ bool T_Retail::SendBatchedLines()
         for (std::size_t i = 0; i < Receipt.Lines().size(); ++i) {
             if (!Receipt.Lines()[i].rec.Committed)
                 continue;
-            Receipt.PointAtLine(qint32(i + 1));
+            Receipt.PointAtLine(qint32(i + 1), {});
             while (!Fiscal.DeviceRequest(RetailRequest::SendSaleLine, Receipt.Lines()[i].rec)) {
                 if (!HostAnswers(RetailHostCall::Confirm))
                     return false;
@@ -339,7 +338,7 @@ bool T_Retail::SendBatchedLines()
     for (std::size_t i = 0; i < Receipt.Payments().size(); ++i) {
         if (!Receipt.Payments()[i].Committed)
             continue;
-        Receipt.PointAtPayment(qint32(i + 1));
+        Receipt.PointAtPayment(qint32(i + 1), {});
         while (!(last = Fiscal.DeviceRequest(
                      RetailRequest::SendPaymentLine, Receipt.Payments()[i], Payments.CardRequest(Receipt.Payments()[i])))) {
             if (!HostAnswers(RetailHostCall::Confirm))
@@ -366,233 +365,6 @@ bool T_Retail::SendBatchedLines()
         }
     }
     return last;
-}
-
-void T_Retail::FinishCompletion(bool byPayment)
-{
-    if (Receipt.State() == S::DeviceClosed) {
-        if (!StoreClosedReceipt())
-            return;
-        SetState(S::Stored);
-    }
-    if (Receipt.State() == S::Stored) {
-        Request(RetailRequest::InputDisabled);
-        Request(RetailRequest::InputEnabled);
-        Journal.DeleteJournal();
-        Receipt.MarkDeviceReceiptOpen(false);
-        SetState(S::Change);
-        if (byPayment)
-            Session.ClearOrderConversions();
-    }
-}
-
-bool T_Retail::CompleteReceipt()
-{
-    const RetailState state = Receipt.State();
-    if (state >= S::Sales && state <= S::Payment && Journal.EndWaits()) {
-        if (!Journal.MayEnd() || !FinishJournaledEnd(Request(RetailRequest::DeviceReceiptOpen) > 0))
-            return false;
-        return Receipt.State() == S::Change;
-    }
-    if (SignWithTolerance(Receipt.Header().Paid - Receipt.Header().Total) < 0
-        || (state != S::Payment && state != S::Stored && state != S::DeviceClosed))
-        return false;
-    if (state == S::Payment) {
-        // Nothing of its end reaches the device while a voucher it pays with is not this till's.
-        if (!Payments.VouchersStillHeld())
-            return false;
-        if (!Journal.MayEnd())
-            return false;
-        if (WaitsForClosing(Receipt.FiscalMode()) && (!JournalTakesTheEnd() || !SendBatchedLines()))
-            return false;
-        if (Settings().DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
-            Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
-        ShowChange();
-        if (!JournalReceiptEnd(ReceiptEndKind::Finished))
-            return false;
-        if (!StoreReceipt(true))
-            return false;
-        if (!Fiscal.FiscalRequest(RetailRequest::FinishDeviceReceipt)) {
-            TellCashier(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
-            return false;
-        }
-        SetState(S::DeviceClosed);
-        Fiscal.FiscalRequest(RetailRequest::LastReceiptNo);
-        const bool giftList = PrintGiftList();
-        const bool coupons = Loyalty.PrintPromotionCoupons();
-        if (giftList || coupons)
-            SlipPrinted = true;
-        if (SlipPrinted)
-            Fiscal.FiscalRequest(RetailRequest::CutPaper);
-        if (Settings().DrawerOpenWhen == RetailDrawerOpen::AfterDeviceCloses)
-            Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
-    }
-    FinishCompletion(true);
-    return Receipt.State() == S::Change;
-}
-
-bool T_Retail::CloseReceipt()
-{
-    const RetailState state = Receipt.State();
-    if (state >= S::Sales && state <= S::Payment && Journal.EndWaits())
-        return CompleteReceipt();
-    if (state >= S::Sales && state <= S::Payment) {
-        if (!Payments.VouchersStillHeld())
-            return false;
-        if (!Journal.MayEnd())
-            return false;
-        if (WaitsForClosing(Receipt.FiscalMode())) {
-            if (!JournalTakesTheEnd() || !SendBatchedLines())
-                return false;
-        } else {
-            Fiscal.DeviceRequest(RetailRequest::NextReceiptNo);
-        }
-        if (Settings().DrawerOpenWhen == RetailDrawerOpen::BeforeDeviceCloses)
-            Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
-        ShowChange();
-        if (!JournalReceiptEnd(ReceiptEndKind::ClosedInCash))
-            return false;
-        if (!StoreReceipt(true))
-            return false;
-        if (!Fiscal.FiscalRequest(RetailRequest::CloseReceiptInCash)) {
-            TellCashier(tr("Η απόδειξη δεν ολοκληρώθηκε"), tr("ΣΦΑΛΜΑ:"), tr("ΑΝΟΙΚΤΗ ΑΠΟΔΕΙΞΗ"), 2);
-            return false;
-        }
-        SetState(S::DeviceClosed);
-        if (SlipPrinted)
-            Fiscal.FiscalRequest(RetailRequest::CutPaper);
-        if (Settings().DrawerOpenWhen == RetailDrawerOpen::AfterDeviceCloses)
-            Fiscal.DeviceRequest(RetailRequest::OpenDrawer);
-    } else if (state == S::Free) {
-        if (Fiscal.FiscalRequest(RetailRequest::CloseReceiptInCash))
-            SetState(S::DeviceClosed);
-    }
-    FinishCompletion(false);
-    return Receipt.State() == S::Change;
-}
-
-void T_Retail::VoidReceipt()
-{
-    ShowPrompt(QString(), tr("ΑΚΥΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), QString(), true, false);
-    if (Receipt.State() != S::Voiding) {
-        if (!JournalReceiptEnd(ReceiptEndKind::Voided))
-            return;
-        Receipt.MarkVoid(true);
-        StoreReceipt(true);
-        if (!ReceiptSaved) {
-            Receipt.MarkVoid(false);
-            return;
-        }
-        if (!Fiscal.FiscalRequest(RetailRequest::VoidDeviceReceipt)) {
-            TellCashier(tr("Η απόδειξη δεν ακυρώθηκε"), tr("ΣΦΑΛΜΑ KATA THN"), tr("AKYΡΩΣΗ ΑΠΟΔΕΙΞΗΣ"), 2);
-            return;
-        }
-        SetState(S::Voiding);
-        Fiscal.FiscalRequest(RetailRequest::CutPaper);
-    }
-    if (Receipt.State() != S::Voiding)
-        return;
-    Receipt.EndAs(ReceiptEndKind::Voided);
-    if (!ReceiptSaved)
-        StoreReceipt(true);
-    FinishStore(true);
-    Journal.DeleteJournal();
-    Receipt.MarkDeviceReceiptOpen(false);
-    Session.ClearOrderConversions();
-    SetState(S::Free);
-}
-
-bool T_Retail::JournalReceiptEnd(ReceiptEndKind kind)
-{
-    const ReceiptEndKind before = Receipt.EndKind();
-    Receipt.EndAs(kind);
-    if (JournalTakesTheEnd())
-        return true;
-    Receipt.EndAs(before);
-    return false;
-}
-
-bool T_Retail::JournalTakesTheEnd()
-{
-    if (Journal.WriteJournal(JournalRecord::Status, -1, -1))
-        return true;
-    TellCashier(Journal.Error() + QStringLiteral("\r\n") + tr("Η απόδειξη ολοκληρώνεται όταν γράφεται ξανά το αρχείο."),
-        tr("ΣΦΑΛΜΑ ΑΡΧΕΙΟΥ"), tr("ΑΝΑΚΤΗΣΗΣ"), 2);
-    return false;
-}
-
-bool T_Retail::StoreReceipt(bool must)
-{
-    const bool stored = Request(RetailRequest::StoreReceipt) > 0;
-    if (stored) {
-        Receipt.MarkStored();
-        ReceiptSaved = true;
-    } else if (must) {
-        TellCashier(StoreRefusalText(tr("Σφάλμα στην καταχώρηση της απόδειξης-1")), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
-                    tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
-    }
-    return stored;
-}
-
-qint32 T_Retail::FinishStore(bool must)
-{
-    const qint32 answer = Request(RetailRequest::SaveReceipt);
-    if (answer <= 0 && must) {
-        TellCashier(StoreRefusalText(tr("Σφάλμα στην καταχώρηση της απόδειξης-2")), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
-                    tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
-    }
-    return answer;
-}
-
-QString T_Retail::StoreRefusalText(const QString &text)
-{
-    const QString reason = Host().StoreRefusal().trimmed();
-    return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
-}
-
-QString T_Retail::StoreCashMovement()
-{
-    const bool opened = ReceiptSaved || StoreReceipt(false);
-    if (opened && FinishStore(false) > 0)
-        return {};
-    const QString reason = Host().StoreRefusal().trimmed();
-    if (!reason.isEmpty())
-        return reason;
-    return opened ? tr("Σφάλμα στην καταχώρηση της απόδειξης-2") : tr("Σφάλμα στην καταχώρηση της απόδειξης-1");
-}
-
-bool T_Retail::StoreClosedReceipt()
-{
-    // A try whose commit went through though its answer never came back has
-    // stored it already: it is never stored twice.
-    if (StoreRefused && RecoveredReceiptStored()) {
-        StoreRefused = false;
-        TellCashier(tr("Η απόδειξη έχει καταχωρηθεί."), tr("Η ΑΠΟΔΕΙΞΗ"), tr("ΚΑΤΑΧΩΡΗΘΗΚΕ"), 1);
-        return true;
-    }
-    const bool opened = ReceiptSaved || StoreReceipt(false);
-    const qint32 answer = opened ? FinishStore(false) : -1;
-    if (answer >= 0) {
-        // 0: a document without a device whose print failed, removed again.
-        if (answer == 0)
-            TellCashier(StoreRefusalText(tr("Σφάλμα στην καταχώρηση της απόδειξης-2")), tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"),
-                        tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
-        else if (StoreRefused)
-            TellCashier(tr("Η απόδειξη καταχωρήθηκε."), tr("Η ΑΠΟΔΕΙΞΗ"), tr("ΚΑΤΑΧΩΡΗΘΗΚΕ"), 1);
-        StoreRefused = false;
-        return true;
-    }
-    // The device has closed the receipt: it is the customer's. It waits in the
-    // journal, state 8, and the next try opens its row again.
-    ReceiptSaved = false;
-    StoreRefused = true;
-    TellCashier(StoreRefusalText(opened ? tr("Σφάλμα στην καταχώρηση της απόδειξης-2")
-                                        : tr("Σφάλμα στην καταχώρηση της απόδειξης-1"))
-            + QStringLiteral("\r\n")
-            + tr("Η απόδειξη εκδόθηκε και φυλάσσεται στο αρχείο ανάκτησης: καταχωρείται μόλις το δεχτεί η βάση "
-                 "δεδομένων, με το επόμενο πλήκτρο ή στην επόμενη εκκίνηση του ταμείου."),
-        tr("ΣΦΑΛΜΑ: Η ΑΠΟΔΕΙΞΗ"), tr("ΔΕΝ ΚΑΤΑΧΩΡΗΘΗΚΕ"), 2);
-    return false;
 }
 
 const TPosTableEntry *T_Retail::FindTableEntry(qint32 type, qint32 number, const QString &code) const
@@ -665,7 +437,7 @@ void T_Retail::ComputeTotalsTrustingCommitted()
 void T_Retail::RecalcReceiptTotals()
 {
     m_totals.SetContext(Receipt.Header(), Settings().CurrencyDecimals, Settings().VatTable);
-    Receipt.Recalc(m_totals);
+    Receipt.Recalc(m_totals, {});
 }
 
 bool T_Retail::CheckReceiptLines(T_RMessage &message)

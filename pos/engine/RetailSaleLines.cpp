@@ -16,6 +16,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <utility>
 
 using RetailTexts::tr;
 
@@ -345,9 +346,9 @@ bool TRetailLineEntry::CommitSaleLine()
 bool TRetailLineEntry::DropOpenSaleLine()
 {
     if (!m_receipt.Lines().empty() && !m_receipt.Lines().back().rec.Committed && CanDropSaleLine())
-        m_receipt.DropOpenLine();
+        m_receipt.DropOpenLine({});
     else
-        m_receipt.PointAtLine(qint32(m_receipt.Lines().size()));
+        m_receipt.PointAtLine(qint32(m_receipt.Lines().size()), {});
     return true;
 }
 
@@ -380,8 +381,53 @@ bool TRetailLineEntry::ChangeSaleLine(qint32 n, const TSaleLineEdit &edit)
 
 bool TRetailLineEntry::SetCurrentSaleLine(qint32 n)
 {
-    m_receipt.PointAtLine(n != 0 ? n : qint32(m_receipt.Lines().size()));
+    m_receipt.PointAtLine(n != 0 ? n : qint32(m_receipt.Lines().size()), {});
     return true;
+}
+
+void TRetailLineEntry::FillEnteredLine(const TSalesRec &record)
+{
+    if (TSaleLine *line = m_receipt.OpenLineForEntry({}))
+        line->rec = record;
+}
+
+void TRetailLineEntry::FillEnteredLine(const TSaleLine &line)
+{
+    if (TSaleLine *entered = m_receipt.OpenLineForEntry({}))
+        *entered = line;
+}
+
+void TRetailLineEntry::FillOpenLine(const TSalesRec &record)
+{
+    const std::size_t count = m_receipt.Lines().size();
+    if (count > 0 && !m_receipt.Lines().back().rec.Committed)
+        m_receipt.ChangeLine(count - 1, {}).rec = record;
+}
+
+void TRetailLineEntry::KeepLineAddOns(std::size_t index, const QByteArray &addOns)
+{
+    m_receipt.SetLineAddOns(index, addOns, {});
+    m_journal.WriteJournalAddOns();
+}
+
+void TRetailLineEntry::SetLineAddOnLists(std::size_t index, std::optional<QList<TLineAddOn>> extras,
+                                         std::optional<QList<TLineAddOn>> removals)
+{
+    m_receipt.SetLineAddOnLists(index, std::move(extras), std::move(removals), {});
+}
+
+void TRetailLineEntry::ApplyLineSeller(qint32 n, qint32 id, const QString &code, const QString &name)
+{
+    m_receipt.SetLineSeller(std::size_t(n - 1), id, code, name, {});
+    const TSaleLine &line = m_receipt.Lines()[std::size_t(n - 1)];
+    // A committed line is kept in the recovery journal with its seller.
+    if (line.rec.Committed)
+        m_journal.WriteJournal(JournalRecord::SaleLine, n - 1, line.rec.JournalPos);
+}
+
+void TRetailLineEntry::MarkConverted(std::size_t index, double quantity)
+{
+    m_receipt.MarkConverted(index, quantity, {});
 }
 
 void TRetailLineEntry::SellComponents(qint32 n)
@@ -434,7 +480,7 @@ void TRetailLineEntry::BuildGiftLinks(TSaleLine &line)
 void TRetailLineEntry::VoidOneLine(qint32 n, double quantity)
 {
     m_engine.BeginNewLine();
-    m_receipt.PointAtLine(qint32(m_receipt.Lines().size()));
+    m_receipt.PointAtLine(qint32(m_receipt.Lines().size()), {});
     TSaleLine &current = m_receipt.ChangeLine(m_receipt.Lines().size() - 1, {});
     const TSaleLine &voided = m_receipt.Lines()[std::size_t(n - 1)];
     current.rec = voided.rec;

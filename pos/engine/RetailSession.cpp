@@ -92,7 +92,7 @@ void TRetailSession::OperatorDialog()
         if (m_engine.CurrentInputMode() == 10) {
             const std::array<char, loginSize> kept = m_loginRecord;
             m_loginRecord.fill(0);
-            m_receipt.ForgetLogin(loginSize);
+            m_receipt.ForgetLogin(loginSize, {});
             m_engine.Request(RetailRequest::LoginByUserCode, typed);
             SetVerified(m_loginRecord, false);
             if (LoginView(m_loginRecord).ClerkName.length == 0) {
@@ -153,7 +153,7 @@ bool TRetailSession::BeginSession(const std::array<char, 135> &record)
             tr("ΠΛΗΡΩΜΗΣ ΜΕΤΡΗΤΩΝ"), 2);
         return false;
     }
-    m_receipt.TakeLoginBytes(record.data(), record.size());
+    m_receipt.TakeLoginBytes(record.data(), record.size(), {});
     m_engine.SetState(S::Free);
     if (!(m_engine.BannerOptions() & 1)) {
         const bool online = m_engine.Request(RetailRequest::StationOnLine) == 1;
@@ -277,11 +277,31 @@ qint32 TRetailSession::CustomerId() const
     return m_receipt.Header().CustomerId;
 }
 
+void TRetailSession::SetCustomerTaxId(const QString &taxId)
+{
+    m_receipt.SetCustomerTaxId(taxId, {});
+}
+
+void TRetailSession::SetCustomerDiscount(double percent)
+{
+    m_receipt.SetCustomerDiscount(percent, {});
+}
+
+void TRetailSession::SetReceiptTransactionType(qint32 type)
+{
+    m_receipt.SetTransactionType(type, {});
+}
+
+void TRetailSession::SetReceiptSeller(const QString &code, const QString &name)
+{
+    m_receipt.SetSeller(code, name, {});
+}
+
 void TRetailSession::TakeCustomer(qint32 id)
 {
     if (id == CustomerId())
         return;
-    m_receipt.SetCustomerId(id);
+    m_receipt.SetCustomerId(id, {});
     // A customer chosen while the receipt is open reaches the journal at once: a
     // stop before the next line or payment keeps it.
     switch (m_receipt.State()) {
@@ -311,7 +331,7 @@ void TRetailSession::TakeCourier(const QString &code, const QString &name)
 
 void TRetailSession::StartReceipt()
 {
-    m_receipt.SetCustomerId(m_retailCustomerId);
+    m_receipt.SetCustomerId(m_retailCustomerId, {});
     m_customerName.clear();
     m_courierCode.clear();
     m_courierName.clear();
@@ -416,7 +436,7 @@ bool TRetailSession::TakeTransaction(const TRetailTransType &type)
         break;
     }
     m_transDocKind = type.DocKind;
-    m_receipt.TakeTransactionType(type, m_engine.InTraining());
+    m_receipt.TakeTransactionType(type, m_engine.InTraining(), {});
     m_engine.Request(RetailRequest::TransactionChanged);
     if (customer < 0) {
         m_engine.ShowStatePrompt();

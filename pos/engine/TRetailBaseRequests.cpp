@@ -210,11 +210,12 @@ qint32 TRetailBaseRequests::Result(bool ok, bool clearQueue)
 
 qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code, const TRetailRequestLine *line)
 {
-    TRetailReceipt &receipt = m_engine.Receipt;
+    const TRetailReceipt &receipt = m_engine.Receipt;
+    TRetailClosing &closing = m_engine.Closing;
     if (!IsDeviceRequest(code))
         return 0;
     if (code == R::NextReceiptNo && NoDevice()) {
-        receipt.SetReceiptDate(ToDayNumber(GetWorkingDate()));
+        closing.DateReceipt(ToDayNumber(GetWorkingDate()));
         return 1;
     }
     if (code == R::DeviceReceiptOpen && NoDevice())
@@ -239,15 +240,15 @@ qint32 TRetailBaseRequests::DeviceAnswer(const QString &text, RetailRequest code
     case R::NextReceiptNo:
         if (!driver.RefreshCounters())
             return -1;
-        receipt.SetReceiptDate(ToDayNumber(driver.GetDeviceDateTime()));
-        receipt.SetReceiptNo(NormaliseReceiptNo(
+        closing.DateReceipt(ToDayNumber(driver.GetDeviceDateTime()));
+        closing.NumberReceipt(NormaliseReceiptNo(
             driver.GetNextReceiptNo(m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::AtClosing)));
         return 1;
     case R::LastReceiptNo:
         if (!driver.HasLastReceiptTime())
             return -1;
-        receipt.SetReceiptDate(ToDayNumber(driver.GetLastReceiptTime()));
-        receipt.SetReceiptNo(NormaliseReceiptNo(driver.GetLastReceiptNo(false)));
+        closing.DateReceipt(ToDayNumber(driver.GetLastReceiptTime()));
+        closing.NumberReceipt(NormaliseReceiptNo(driver.GetLastReceiptNo(false)));
         return 1;
     case R::RefreshDeviceState: return Result(driver.RefreshState());
     case R::SelectClerk:

@@ -154,6 +154,8 @@ public:
     QString AddOnsJournalPath() const;
 
 private:
+    // The receipt shown as a commit leaves it while the journal writes the commit.
+    class CommittedView;
     // Writes the whole journal anew from the receipt in memory, in one renamed
     // file; the cashier is told when it fails (WriteWhole: the error is given back).
     bool RewriteJournal();

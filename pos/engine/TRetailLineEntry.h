@@ -3,12 +3,17 @@
 #include "RetailRecords.h"
 #include "TRetailConductorServices.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
+class TRetailClosing;
 class TRetailJournal;
 class TRetailLoyalty;
 class TRetailPayments;
@@ -90,8 +95,6 @@ public:
     virtual void ComputeTotalsTrustingCommitted() = 0;
     // The device's receipt opened for the first line; false when the device refuses.
     virtual bool OpenDeviceReceipt() = 0;
-    // The receipt voided at the cashier's command.
-    virtual void VoidReceipt() = 0;
     // The VAT table's slot of a VAT letter; false when there is none.
     virtual bool FindVatSlot(const QString &text, qint32 &index) const = 0;
     // The typed formula ("=...") computed; false when the typed keys hold none.
@@ -120,7 +123,7 @@ class TRetailLineEntry
 public:
     TRetailLineEntry(TRetailLineEntryServices &engine, const TRetailStationSettings &settings,
                      TRetailReceipt &receipt, TRetailJournal &journal, TRetailSession &session,
-                     TRetailPayments &payments, TRetailLoyalty &loyalty)
+                     TRetailPayments &payments, TRetailLoyalty &loyalty, TRetailClosing &closing)
         : m_engine(engine)
         , m_settings(settings)
         , m_receipt(receipt)
@@ -128,6 +131,7 @@ public:
         , m_session(session)
         , m_payments(payments)
         , m_loyalty(loyalty)
+        , m_closing(closing)
     {
     }
     TRetailLineEntry(const TRetailLineEntry &) = delete;
@@ -159,6 +163,24 @@ public:
     // and false is returned.
     bool ChangeSaleLine(qint32 n, const TSaleLineEdit &edit);
     bool SetCurrentSaleLine(qint32 n);
+    // The line being entered takes a record or a whole line from elsewhere (a waiting
+    // receipt's line, an order's, a recalled document's), for the line entry to check and
+    // commit; nothing when no line is being entered.
+    void FillEnteredLine(const TSalesRec &record);
+    void FillEnteredLine(const TSaleLine &line);
+    // The receipt's open line (its last, not committed yet) takes a record from elsewhere,
+    // wherever the receipt stands; nothing when its last line is committed.
+    void FillOpenLine(const TSalesRec &record);
+    // The line at index (from 0) keeps the window's add-ons as ITEMSALE.IS_ADDONS keeps
+    // them, and the journal's add-ons are written again.
+    void KeepLineAddOns(std::size_t index, const QByteArray &addOns);
+    // The add-on screen's lists of extras and removals of the line at index.
+    void SetLineAddOnLists(std::size_t index, std::optional<QList<TLineAddOn>> extras,
+                           std::optional<QList<TLineAddOn>> removals);
+    // The seller of line n (1-based); a committed line is journaled again with it.
+    void ApplyLineSeller(qint32 n, qint32 id, const QString &code, const QString &name);
+    // The part of the line's signed quantity taken off the rows of an order sold piece by piece.
+    void MarkConverted(std::size_t index, double quantity);
     // A discount or gift discount of value on the item of code, replayed as typed
     // keys into the line being entered.
     void QueueDiscount(const QString &code, double value);
@@ -197,6 +219,8 @@ private:
     TRetailSession &m_session;
     TRetailPayments &m_payments;
     TRetailLoyalty &m_loyalty;
+    // The receipt voided at the cashier's command.
+    TRetailClosing &m_closing;
     TRetailLineSettings m_lineSettings;
 
     qint32 SellCode(const QString &code, qint32 n);

@@ -48,6 +48,7 @@ enum class TPaymentAnswer {
 class TRetailFiscal;
 class TRetailJournal;
 class TRetailReceipt;
+class TRetailClosing;
 class TRetailSession;
 
 // What the cashier typed into a payment line's row in the window.
@@ -81,15 +82,8 @@ public:
     virtual bool ZeroTotalForbidden() const = 0;
     // The receipt's total printed before its first payment; false when the device refuses.
     virtual bool PrintTotal() = 0;
-    // The receipt ends once it is paid; true when it has ended.
-    virtual bool CompleteReceipt() = 0;
-    // The receipt closed at the cashier's command; true when it has ended.
-    virtual bool CloseReceipt() = 0;
     // The committed payment line shown.
     virtual void ShowPaymentLine(const TPayLineRec &line) = 0;
-    // The till movement in memory stored (requests 57 and 58), nothing told: why
-    // it was not, in words; empty when it was.
-    virtual QString StoreCashMovement() = 0;
 
 protected:
     ~TRetailPaymentsServices() = default;
@@ -111,12 +105,13 @@ class TRetailPayments
 {
 public:
     TRetailPayments(TRetailPaymentsServices &engine, TRetailReceipt &receipt, TRetailFiscal &fiscal,
-                    TRetailJournal &journal, TRetailSession &session)
+                    TRetailJournal &journal, TRetailSession &session, TRetailClosing &closing)
         : m_engine(engine)
         , m_receipt(receipt)
         , m_fiscal(fiscal)
         , m_journal(journal)
         , m_session(session)
+        , m_closing(closing)
     {
     }
     TRetailPayments(const TRetailPayments &) = delete;
@@ -194,6 +189,8 @@ private:
     TRetailFiscal &m_fiscal;
     TRetailJournal &m_journal;
     TRetailSession &m_session;
+    // The receipt's end once it is paid or closed, and the store of a till movement.
+    TRetailClosing &m_closing;
 
     std::vector<TPayModeRec> m_payModes;
     bool m_zeroPay = false;

@@ -45,7 +45,7 @@ TCardRec TRetailReceipt::CardCustomer() const
     return card;
 }
 
-void TRetailReceipt::Clear()
+void TRetailReceipt::Clear(const TRetailReceiptKey &)
 {
     m_cashMovement = false;
     m_countsDrawer = false;
@@ -56,12 +56,12 @@ void TRetailReceipt::Clear()
     PaymentLines.clear();
 }
 
-void TRetailReceipt::ClearStatus()
+void TRetailReceipt::ClearStatus(const TRetailReceiptKey &)
 {
     ClearRecord(Status);
 }
 
-void TRetailReceipt::ClearAll()
+void TRetailReceipt::ClearAll(const TRetailReceiptKey &)
 {
     m_cashMovement = false;
     m_countsDrawer = false;
@@ -70,12 +70,12 @@ void TRetailReceipt::ClearAll()
     PaymentLines.clear();
 }
 
-void TRetailReceipt::ChangeState(RetailState state)
+void TRetailReceipt::ChangeState(RetailState state, const TRetailReceiptKey &)
 {
     Status.State = state;
 }
 
-void TRetailReceipt::TakeTransactionType(const TRetailTransType &type, bool training)
+void TRetailReceipt::TakeTransactionType(const TRetailTransType &type, bool training, const TRetailReceiptKey &)
 {
     Status.FiscalMode = type.FiscalMode;
     TReceiptRec &receipt = Status.Receipt;
@@ -92,114 +92,114 @@ void TRetailReceipt::TakeTransactionType(const TRetailTransType &type, bool trai
     receipt.ReqCode = type.ReqCode;
 }
 
-void TRetailReceipt::MarkDeviceReceiptOpen(bool open)
+void TRetailReceipt::MarkDeviceReceiptOpen(bool open, const TRetailReceiptKey &)
 {
     Status.DeviceReceiptOpen = open ? 1 : 0;
 }
 
-void TRetailReceipt::SendAllAtClosing()
+void TRetailReceipt::SendAllAtClosing(const TRetailReceiptKey &)
 {
     if (Status.FiscalMode != ReceiptFiscalMode::NoDevice)
         Status.FiscalMode = ReceiptFiscalMode::AtClosing;
 }
 
-void TRetailReceipt::SetFiscalMode(ReceiptFiscalMode mode)
+void TRetailReceipt::SetFiscalMode(ReceiptFiscalMode mode, const TRetailReceiptKey &)
 {
     Status.FiscalMode = mode;
 }
 
-void TRetailReceipt::EndAs(ReceiptEndKind kind)
+void TRetailReceipt::EndAs(ReceiptEndKind kind, const TRetailReceiptKey &)
 {
     Status.EndKind = kind;
 }
 
-void TRetailReceipt::MarkVoid(bool voided)
+void TRetailReceipt::MarkVoid(bool voided, const TRetailReceiptKey &)
 {
     Status.Receipt.VoidMark = voided ? 1 : 0;
 }
 
-void TRetailReceipt::MarkStored()
+void TRetailReceipt::MarkStored(const TRetailReceiptKey &)
 {
     Status.Receipt.Stored = 1;
 }
 
-void TRetailReceipt::SetReceiptNo(const QString &number)
+void TRetailReceipt::SetReceiptNo(const QString &number, const TRetailReceiptKey &)
 {
     Status.Receipt.ReceiptNo.setText(number);
 }
 
-void TRetailReceipt::TakeDocumentKind(qint32 kind)
+void TRetailReceipt::TakeDocumentKind(qint32 kind, const TRetailReceiptKey &)
 {
     Status.Receipt.ReceiptKind = kind;
 }
 
-void TRetailReceipt::SetReceiptDate(double day)
+void TRetailReceipt::SetReceiptDate(double day, const TRetailReceiptKey &)
 {
     Status.Receipt.ReceiptDate = day;
 }
 
-void TRetailReceipt::SetPaid(double paid)
+void TRetailReceipt::SetPaid(double paid, const TRetailReceiptKey &)
 {
     Status.Receipt.Paid = paid;
 }
 
-void TRetailReceipt::PointAtLine(qint32 n)
+void TRetailReceipt::PointAtLine(qint32 n, const TRetailReceiptKey &)
 {
     Status.Receipt.SaleCount = n;
 }
 
-void TRetailReceipt::PointAtPayment(qint32 n)
+void TRetailReceipt::PointAtPayment(qint32 n, const TRetailReceiptKey &)
 {
     Status.Receipt.PaymentCount = n;
 }
 
-void TRetailReceipt::Recalc(TRetailTotals &totals)
+void TRetailReceipt::Recalc(TRetailTotals &totals, const TRetailReceiptKey &)
 {
     totals.Recalc(Status.Receipt, SaleLines);
 }
 
-void TRetailReceipt::TakeLoginBytes(const void *bytes, std::size_t size)
+void TRetailReceipt::TakeLoginBytes(const void *bytes, std::size_t size, const TRetailReceiptKey &)
 {
     std::memcpy(static_cast<void *>(&Status), bytes, std::min(size, sizeof Status));
 }
 
-void TRetailReceipt::ForgetLogin(std::size_t size)
+void TRetailReceipt::ForgetLogin(std::size_t size, const TRetailReceiptKey &)
 {
     std::memset(static_cast<void *>(&Status), 0, std::min(size, sizeof Status));
 }
 
-void TRetailReceipt::SetOperatorSecrets(const QString &key, const QString &salt)
+void TRetailReceipt::SetOperatorSecrets(const QString &key, const QString &salt, const TRetailReceiptKey &)
 {
     Status.UserKey.setText(key);
     Status.UserSalt.setText(salt);
 }
 
-void TRetailReceipt::SetCardCustomer(const TCardRec &card)
+void TRetailReceipt::SetCardCustomer(const TCardRec &card, const TRetailReceiptKey &)
 {
     std::memcpy(Status.Customer, static_cast<const void *>(&card), sizeof Status.Customer);
 }
 
-void TRetailReceipt::SetCustomerTaxId(const QString &taxId)
+void TRetailReceipt::SetCustomerTaxId(const QString &taxId, const TRetailReceiptKey &)
 {
     Status.Receipt.TransCustomerAfm.setText(taxId);
 }
 
-void TRetailReceipt::SetCustomerId(qint32 id)
+void TRetailReceipt::SetCustomerId(qint32 id, const TRetailReceiptKey &)
 {
     Status.Receipt.CustomerId = id;
 }
 
-void TRetailReceipt::SetCustomerDiscount(double percent)
+void TRetailReceipt::SetCustomerDiscount(double percent, const TRetailReceiptKey &)
 {
     Status.Receipt.CustomerDiscount = percent;
 }
 
-void TRetailReceipt::SetTransactionType(qint32 type)
+void TRetailReceipt::SetTransactionType(qint32 type, const TRetailReceiptKey &)
 {
     Status.Receipt.TransType = type;
 }
 
-void TRetailReceipt::SetSeller(const QString &code, const QString &name)
+void TRetailReceipt::SetSeller(const QString &code, const QString &name, const TRetailReceiptKey &)
 {
     ShortString<5> sellerCode;
     ShortString<39> sellerName;
@@ -211,20 +211,20 @@ void TRetailReceipt::SetSeller(const QString &code, const QString &name)
     std::memcpy(target + sizeof sellerCode, static_cast<const void *>(&sellerName), sizeof sellerName);
 }
 
-void TRetailReceipt::OpenLine()
+void TRetailReceipt::OpenLine(const TRetailReceiptKey &)
 {
     SaleLines.push_back(std::make_unique<TSaleLine>());
     Status.Receipt.SaleCount = qint32(SaleLines.size());
 }
 
-void TRetailReceipt::DropOpenLine()
+void TRetailReceipt::DropOpenLine(const TRetailReceiptKey &)
 {
     if (!SaleLines.empty() && !SaleLines.back()->rec.Committed)
         SaleLines.pop_back();
     Status.Receipt.SaleCount = qint32(SaleLines.size());
 }
 
-void TRetailReceipt::AddLine(std::unique_ptr<TSaleLine> line)
+void TRetailReceipt::AddLine(std::unique_ptr<TSaleLine> line, const TRetailReceiptKey &)
 {
     SaleLines.push_back(std::move(line));
 }
@@ -234,20 +234,20 @@ TSaleLine &TRetailReceipt::ChangeLine(std::size_t index, const TRetailReceiptKey
     return *SaleLines[index];
 }
 
-void TRetailReceipt::SetLineAddOns(std::size_t index, const QByteArray &addOns)
+void TRetailReceipt::SetLineAddOns(std::size_t index, const QByteArray &addOns, const TRetailReceiptKey &)
 {
     SaleLines[index]->addOns = addOns;
 }
 
 void TRetailReceipt::SetLineAddOnLists(std::size_t index, std::optional<QList<TLineAddOn>> extras,
-                                       std::optional<QList<TLineAddOn>> removals)
+                                       std::optional<QList<TLineAddOn>> removals, const TRetailReceiptKey &)
 {
     TSaleLine &line = *SaleLines[index];
     line.addOnExtras = std::move(extras);
     line.addOnRemovals = std::move(removals);
 }
 
-void TRetailReceipt::SetLineSeller(std::size_t index, qint32 id, const QString &code, const QString &name)
+void TRetailReceipt::SetLineSeller(std::size_t index, qint32 id, const QString &code, const QString &name, const TRetailReceiptKey &)
 {
     TSalesRec &line = SaleLines[index]->rec;
     line.SellerId = id;
@@ -255,32 +255,32 @@ void TRetailReceipt::SetLineSeller(std::size_t index, qint32 id, const QString &
     line.SellerName.setText(name);
 }
 
-void TRetailReceipt::MarkConverted(std::size_t index, double quantity)
+void TRetailReceipt::MarkConverted(std::size_t index, double quantity, const TRetailReceiptKey &)
 {
     SaleLines[index]->convertedQuantity = quantity;
 }
 
-void TRetailReceipt::FillLine(std::size_t index, const TSalesRec &record)
+void TRetailReceipt::FillLine(std::size_t index, const TSalesRec &record, const TRetailReceiptKey &)
 {
     SaleLines[index]->rec = record;
 }
 
-void TRetailReceipt::FillLine(std::size_t index, const TSaleLine &line)
+void TRetailReceipt::FillLine(std::size_t index, const TSaleLine &line, const TRetailReceiptKey &)
 {
     *SaleLines[index] = line;
 }
 
-void TRetailReceipt::MergeLineCorrections()
+void TRetailReceipt::MergeLineCorrections(const TRetailReceiptKey &)
 {
     ::MergeLineCorrections(SaleLines);
 }
 
-void TRetailReceipt::AddPayment(const TPayLineRec &payment)
+void TRetailReceipt::AddPayment(const TPayLineRec &payment, const TRetailReceiptKey &)
 {
     PaymentLines.push_back(payment);
 }
 
-void TRetailReceipt::InsertPaymentByJournalPos(const TPayLineRec &payment)
+void TRetailReceipt::InsertPaymentByJournalPos(const TPayLineRec &payment, const TRetailReceiptKey &)
 {
     const auto at = std::find_if(PaymentLines.begin(), PaymentLines.end(),
         [&payment](const TPayLineRec &p) { return p.JournalPos > payment.JournalPos; });
@@ -297,12 +297,12 @@ QList<qint32> TRetailReceipt::HeldVouchers() const
     return held;
 }
 
-void TRetailReceipt::DropLastPayment()
+void TRetailReceipt::DropLastPayment(const TRetailReceiptKey &)
 {
     PaymentLines.pop_back();
 }
 
-void TRetailReceipt::DropPayment(std::size_t index)
+void TRetailReceipt::DropPayment(std::size_t index, const TRetailReceiptKey &)
 {
     if (index >= PaymentLines.size())
         return;
@@ -310,7 +310,7 @@ void TRetailReceipt::DropPayment(std::size_t index)
     Status.Receipt.PaymentCount = qint32(PaymentLines.size());
 }
 
-void TRetailReceipt::DropPayments()
+void TRetailReceipt::DropPayments(const TRetailReceiptKey &)
 {
     PaymentLines.clear();
     Status.Receipt.PaymentCount = 0;
@@ -321,7 +321,8 @@ TPayLineRec &TRetailReceipt::ChangePayment(std::size_t index, const TRetailRecei
     return PaymentLines[index];
 }
 
-void TRetailReceipt::TakeCashMovement(qint32 series, double day, const TPayLineRec &payment, bool countsDrawer)
+void TRetailReceipt::TakeCashMovement(qint32 series, double day, const TPayLineRec &payment, bool countsDrawer,
+                                      const TRetailReceiptKey &)
 {
     m_cashMovement = true;
     m_countsDrawer = countsDrawer;
@@ -335,7 +336,7 @@ void TRetailReceipt::TakeCashMovement(qint32 series, double day, const TPayLineR
     receipt.Paid = payment.Amount;
 }
 
-void TRetailReceipt::TakeDrawerCount(double amount)
+void TRetailReceipt::TakeDrawerCount(double amount, const TRetailReceiptKey &)
 {
     if (!CountsDrawer() || PaymentLines.empty())
         return;
@@ -345,7 +346,7 @@ void TRetailReceipt::TakeDrawerCount(double amount)
     Status.Receipt.Paid = amount;
 }
 
-void TRetailReceipt::RestoreStatus(const TStatusRec &status)
+void TRetailReceipt::RestoreStatus(const TStatusRec &status, const TRetailReceiptKey &)
 {
     Status = status;
     Status.unused702 = 0;
@@ -353,7 +354,7 @@ void TRetailReceipt::RestoreStatus(const TStatusRec &status)
     Status.Receipt.TransTextSlot = 0;
 }
 
-void TRetailReceipt::RestoreLines(std::vector<std::unique_ptr<TSaleLine>> lines, std::vector<TPayLineRec> payments)
+void TRetailReceipt::RestoreLines(std::vector<std::unique_ptr<TSaleLine>> lines, std::vector<TPayLineRec> payments, const TRetailReceiptKey &)
 {
     SaleLines = std::move(lines);
     PaymentLines = std::move(payments);

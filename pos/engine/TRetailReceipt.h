@@ -27,6 +27,8 @@ class TRetailReceiptKey final
     friend class TRetailJournal;
     friend class TRetailLoyalty;
     friend class TRetailPayments;
+    friend class TRetailSession;
+    friend class TRetailClosing;
     friend class TRetailTestAccess;
     TRetailReceiptKey() = default;
 
@@ -121,93 +123,93 @@ public:
 
     // --- The receipt's life.
     // A new receipt: no lines, no payments, an empty header and card customer, open.
-    void Clear();
+    void Clear(const TRetailReceiptKey &);
     // The whole state record zeroed (the till starts, or the journal holds nothing).
-    void ClearStatus();
+    void ClearStatus(const TRetailReceiptKey &);
     // Nothing at all: the state record zeroed, no lines, no payments.
-    void ClearAll();
+    void ClearAll(const TRetailReceiptKey &);
     // The till moves to another state.
-    void ChangeState(RetailState state);
+    void ChangeState(RetailState state, const TRetailReceiptKey &);
     // The transaction type's settings copied into the header; a training till's
     // receipt is never fiscal.
-    void TakeTransactionType(const TRetailTransType &type, bool training);
+    void TakeTransactionType(const TRetailTransType &type, bool training, const TRetailReceiptKey &);
     // Whether the device has the receipt open, as it last said.
-    void MarkDeviceReceiptOpen(bool open);
+    void MarkDeviceReceiptOpen(bool open, const TRetailReceiptKey &);
     // The receipt's requests go to the device in one batch at closing (a receipt
     // without a device stays so).
-    void SendAllAtClosing();
-    void SetFiscalMode(ReceiptFiscalMode mode);
+    void SendAllAtClosing(const TRetailReceiptKey &);
+    void SetFiscalMode(ReceiptFiscalMode mode, const TRetailReceiptKey &);
     // How the receipt ended (or is open again).
-    void EndAs(ReceiptEndKind kind);
-    void MarkVoid(bool voided);
+    void EndAs(ReceiptEndKind kind, const TRetailReceiptKey &);
+    void MarkVoid(bool voided, const TRetailReceiptKey &);
     // The window has started the receipt's row.
-    void MarkStored();
-    void SetReceiptNo(const QString &number);
+    void MarkStored(const TRetailReceiptKey &);
+    void SetReceiptNo(const QString &number, const TRetailReceiptKey &);
     // The document kind of the receipt's series, as the store reads it.
-    void TakeDocumentKind(qint32 kind);
-    void SetReceiptDate(double day);
-    void SetPaid(double paid);
+    void TakeDocumentKind(qint32 kind, const TRetailReceiptKey &);
+    void SetReceiptDate(double day, const TRetailReceiptKey &);
+    void SetPaid(double paid, const TRetailReceiptKey &);
     // The line and the payment the receipt stands at (the header's counters).
-    void PointAtLine(qint32 n);
-    void PointAtPayment(qint32 n);
+    void PointAtLine(qint32 n, const TRetailReceiptKey &);
+    void PointAtPayment(qint32 n, const TRetailReceiptKey &);
     // The receipt's totals and lines computed again.
-    void Recalc(TRetailTotals &totals);
+    void Recalc(TRetailTotals &totals, const TRetailReceiptKey &);
 
     // --- The operator (the state record's leading bytes).
     // The first bytes of the state record, the operator's log-in.
-    void TakeLoginBytes(const void *bytes, std::size_t size);
-    void ForgetLogin(std::size_t size);
-    void SetOperatorSecrets(const QString &key, const QString &salt);
+    void TakeLoginBytes(const void *bytes, std::size_t size, const TRetailReceiptKey &);
+    void ForgetLogin(std::size_t size, const TRetailReceiptKey &);
+    void SetOperatorSecrets(const QString &key, const QString &salt, const TRetailReceiptKey &);
 
     // --- The customer and the transaction.
-    void SetCardCustomer(const TCardRec &card);
-    void SetCustomerTaxId(const QString &taxId);
-    void SetCustomerId(qint32 id);
-    void SetCustomerDiscount(double percent);
-    void SetTransactionType(qint32 type);
+    void SetCardCustomer(const TCardRec &card, const TRetailReceiptKey &);
+    void SetCustomerTaxId(const QString &taxId, const TRetailReceiptKey &);
+    void SetCustomerId(qint32 id, const TRetailReceiptKey &);
+    void SetCustomerDiscount(double percent, const TRetailReceiptKey &);
+    void SetTransactionType(qint32 type, const TRetailReceiptKey &);
     // The seller's code and name, side by side.
-    void SetSeller(const QString &code, const QString &name);
+    void SetSeller(const QString &code, const QString &name, const TRetailReceiptKey &);
 
     // --- The lines.
     // A blank line to enter, which the receipt then stands at.
-    void OpenLine();
+    void OpenLine(const TRetailReceiptKey &);
     // The open line (not committed) dropped; the receipt stands at its last line.
-    void DropOpenLine();
+    void DropOpenLine(const TRetailReceiptKey &);
     // The line being entered, to fill in place; for the line entry and the engine
     // only (their key), everyone else reads it through CurrentLine().
     TSaleLine *OpenLineForEntry(const TRetailReceiptKey &);
     // A line appended as it stands.
-    void AddLine(std::unique_ptr<TSaleLine> line);
+    void AddLine(std::unique_ptr<TSaleLine> line, const TRetailReceiptKey &);
     // The n-th line (from 0) to change in place: its computation, its checks, its
     // journal position, its add-ons; for the engine's conductor and parts (their key).
     TSaleLine &ChangeLine(std::size_t index, const TRetailReceiptKey &);
     // The line's add-ons as ITEMSALE.IS_ADDONS keeps them, and the add-on screen's
     // lists of extras and removals (none until the screen builds them).
-    void SetLineAddOns(std::size_t index, const QByteArray &addOns);
+    void SetLineAddOns(std::size_t index, const QByteArray &addOns, const TRetailReceiptKey &);
     void SetLineAddOnLists(std::size_t index, std::optional<QList<TLineAddOn>> extras,
-                           std::optional<QList<TLineAddOn>> removals);
+                           std::optional<QList<TLineAddOn>> removals, const TRetailReceiptKey &);
     // The seller of a line.
-    void SetLineSeller(std::size_t index, qint32 id, const QString &code, const QString &name);
+    void SetLineSeller(std::size_t index, qint32 id, const QString &code, const QString &name, const TRetailReceiptKey &);
     // The part of the line's signed quantity taken off the rows of an order sold
     // piece by piece.
-    void MarkConverted(std::size_t index, double quantity);
+    void MarkConverted(std::size_t index, double quantity, const TRetailReceiptKey &);
     // The open line filled with a record taken from elsewhere (a waiting receipt's
     // line), for the line entry to check and commit.
-    void FillLine(std::size_t index, const TSalesRec &record);
-    void FillLine(std::size_t index, const TSaleLine &line);
+    void FillLine(std::size_t index, const TSalesRec &record, const TRetailReceiptKey &);
+    void FillLine(std::size_t index, const TSaleLine &line, const TRetailReceiptKey &);
     // A packing receipt stored without a device: each void, refund and discount
     // merges into the sale it corrects.
-    void MergeLineCorrections();
+    void MergeLineCorrections(const TRetailReceiptKey &);
 
     // --- The payments.
-    void AddPayment(const TPayLineRec &payment);
+    void AddPayment(const TPayLineRec &payment, const TRetailReceiptKey &);
     // A payment put back where its journal position places it.
-    void InsertPaymentByJournalPos(const TPayLineRec &payment);
-    void DropLastPayment();
+    void InsertPaymentByJournalPos(const TPayLineRec &payment, const TRetailReceiptKey &);
+    void DropLastPayment(const TRetailReceiptKey &);
     // The payment at index goes; the header points at the payments left.
-    void DropPayment(std::size_t index);
+    void DropPayment(std::size_t index, const TRetailReceiptKey &);
     // No payments; the header's payment counter starts again.
-    void DropPayments();
+    void DropPayments(const TRetailReceiptKey &);
     // The payment at index to change in place; for the engine's conductor and parts (their key).
     TPayLineRec &ChangePayment(std::size_t index, const TRetailReceiptKey &);
 
@@ -215,7 +217,8 @@ public:
     // receipt numbered 000001 of that day, paid in full. countsDrawer: a closing whose
     // amount is what the drawer should hold, which its store reads again under the
     // shift's lock (TakeDrawerCount); a closing of an amount typed keeps it.
-    void TakeCashMovement(qint32 series, double day, const TPayLineRec &payment, bool countsDrawer = false);
+    void TakeCashMovement(qint32 series, double day, const TPayLineRec &payment, bool countsDrawer,
+                          const TRetailReceiptKey &);
     // The receipt is a till movement (opening, deposit, withdrawal, closing): the
     // store gives it no number of the series and checks none.
     bool IsCashMovement() const { return m_cashMovement; }
@@ -223,12 +226,12 @@ public:
     bool CountsDrawer() const { return m_cashMovement && m_countsDrawer; }
     // The drawer's count the store read for such a closing: its amount due, paid
     // and its payment's amounts.
-    void TakeDrawerCount(double amount);
+    void TakeDrawerCount(double amount, const TRetailReceiptKey &);
 
     // --- The recovery journal's read-back.
     // The state record read back, without the slots the journal does not keep.
-    void RestoreStatus(const TStatusRec &status);
-    void RestoreLines(std::vector<std::unique_ptr<TSaleLine>> lines, std::vector<TPayLineRec> payments);
+    void RestoreStatus(const TStatusRec &status, const TRetailReceiptKey &);
+    void RestoreLines(std::vector<std::unique_ptr<TSaleLine>> lines, std::vector<TPayLineRec> payments, const TRetailReceiptKey &);
 
 private:
     TStatusRec Status{};

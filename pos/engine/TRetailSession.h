@@ -189,6 +189,14 @@ public:
     void NameCustomer(const QString &name) { m_customerName = name; }
     void TakeCustomerDetails(const TCustomerDetailsRec &details) { m_customerDetails = details; }
     void ClearCustomerDetails();
+    // The customer's tax number and discount percent in the receipt's header, as the
+    // window's customer look-up found them.
+    void SetCustomerTaxId(const QString &taxId);
+    void SetCustomerDiscount(double percent);
+    // The transaction type's code in the receipt's header, as the window chose it.
+    void SetReceiptTransactionType(qint32 type);
+    // The receipt's seller, code and name side by side in its header.
+    void SetReceiptSeller(const QString &code, const QString &name);
     // A till movement is stored to the cash-desk account of its series.
     void ChargeToAccount(qint32 account) { TakeCustomer(account); }
     // The station's default customer, every new receipt's.

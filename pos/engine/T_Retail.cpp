@@ -35,7 +35,7 @@ void FreeRetailEngine()
 T_Retail::T_Retail()
     : m_evaluator(std::make_unique<FormulaEvaluator>())
 {
-    Receipt.ClearStatus();
+    Receipt.ClearStatus({});
     m_evaluator->init(false, false, false, true, 1);
 }
 
@@ -131,7 +131,7 @@ void T_Retail::ReceiptRecovered()
     // A journal written before it kept the receipt's customer has none there: the
     // station's default customer, every till receipt's unless one was chosen.
     if (Receipt.Header().CustomerId == 0)
-        Receipt.SetCustomerId(Session.DefaultCustomerId());
+        Receipt.SetCustomerId(Session.DefaultCustomerId(), {});
     RecalcReceiptTotals();
     Payments.RecalcPaid();
 }
@@ -157,10 +157,10 @@ bool T_Retail::SetState(RetailState newState)
         ResetReceipt();
     if (!allowed)
         return false;
-    Receipt.ChangeState(newState);
+    Receipt.ChangeState(newState, {});
     ShowStatePrompt();
     if (newState <= S::Closed) {
-        Receipt.ForgetLogin(135);
+        Receipt.ForgetLogin(135, {});
         NoReceipt = true;
     } else if (newState == S::Free) {
         Request(RetailRequest::HeaderChanged);

@@ -4,6 +4,7 @@
 #include "RetailLists.h"
 #include "RetailRecords.h"
 #include "TRetailHost.h"
+#include "TRetailClosing.h"
 #include "TRetailFiscal.h"
 #include "TRetailJournal.h"
 #include "TRetailLineEntry.h"
@@ -32,7 +33,7 @@
 // the host answers (RetailRequest).
 class T_Retail final : private TRetailFiscalServices, private TRetailJournalServices, private TRetailSessionServices,
                        private TRetailPaymentsServices, private TRetailLoyaltyServices,
-                       private TRetailLineEntryServices
+                       private TRetailLineEntryServices, private TRetailClosingServices
 {
 public:
     T_Retail();
@@ -86,7 +87,7 @@ public:
     void ShowPaymentLine(const TPayLineRec &line) override;
     void ShowSubtotal() override;
     void StepGift(qint32 step);
-    void ShowChange();
+    void ShowChange() override;
     void PushState(RetailState state) override;
     void PopState() override;
     void CenterText(QString &text, QChar fill) const override;
@@ -103,16 +104,13 @@ public:
     void ResetReceipt() override;
     bool BeginNewLine() override;
     void RefreshReceipt() override;
-    bool SendBatchedLines();
-    bool CompleteReceipt() override;
-    bool CloseReceipt() override;
-    void VoidReceipt() override;
-    bool PrintGiftList();
+    bool SendBatchedLines() override;
+    bool PrintGiftList() override;
 
     TRetailReceipt Receipt;
     // The line entry: item, quantity, price, void and discount commands, the line
     // being entered, the station's line settings.
-    TRetailLineEntry Lines{*this, m_settings, Receipt, Journal, Session, Payments, Loyalty};
+    TRetailLineEntry Lines{*this, m_settings, Receipt, Journal, Session, Payments, Loyalty, Closing};
     // The recovery journal, and the requests to the fiscal device.
     TRetailJournal Journal{*this, Receipt, Fiscal, Payments};
     TRetailFiscal Fiscal{*this};
@@ -120,10 +118,14 @@ public:
     TRetailSession Session{*this, Receipt, Fiscal, Journal, Payments};
 
     // Pay modes and the station's payment settings.
-    TRetailPayments Payments{*this, Receipt, Fiscal, Journal, Session};
+    TRetailPayments Payments{*this, Receipt, Fiscal, Journal, Session, Closing};
 
     // Promotions valid today and the station's loyalty settings.
     TRetailLoyalty Loyalty{*this, Receipt, Lines, Journal, Payments};
+
+    // The receipt's closing: its completion, void and store, the retry of a refused
+    // store, a till movement's store, its number, date and document kind.
+    TRetailClosing Closing{*this, m_settings, Receipt, Fiscal, Journal, Session, Payments, Loyalty};
 
     // The receipt's recalled document (series code and number), RC_REFDOC of the receipt.
     const QString &ReferenceDocument() const { return m_referenceDocument; }
@@ -136,37 +138,21 @@ public:
     // window writes the line datasets for it: the datasets then take the rows as they come.
     bool InsideCallback() const { return InCallback; }
     void SetInsideCallback(bool inside) { InCallback = inside; }
-    // The key runner's guard: a key or command text is running, a key's own code is replayed.
-    bool RunningMacro() const { return MacroRunning; }
-    bool ReplayingKeyCode() const { return KeyCodeReplay; }
     // Runs a key text inside the command under way, as its own nested run.
     void ExecuteNestedKeyMacro(const QString &text);
 
-    // The till's state as the windows and the tests read it; the engine alone changes it.
-    // The cashier's input line (the key codes typed since the last command), and its echo
-    // on the display ('*' for each key of a password).
+    // The till's state as the windows read it; the engine alone changes it (the tests read
+    // the rest of it through their access, testsupport/retailaccess.h).
+    // The cashier's input line (the key codes typed since the last command).
     const QString &TypedKeys() const override { return InputText; }
-    const QString &InputEchoText() const { return InputEcho; }
-    // Calculator input, started with the '=' key.
-    bool InCalculatorMode() const { return CalcMode; }
-    // The display's two lines as last shown, and the copy they are restored from.
+    // The display's two lines as last shown.
     const T_RMessage &DisplayMessage() const { return DisplayMsg; }
-    const T_RMessage &SavedDisplayMessage() const { return SavedDisplayMsg; }
-    // No operator is logged in, or the receipt was cleared.
-    bool WithoutReceipt() const { return NoReceipt; }
-    // The recovery journal is being replayed at start.
-    bool InRecovery() const { return Recovering; }
     // The journal was left with the till locked.
     bool RecoveredLocked() const { return LockedAtRecovery; }
-    // The gift list's entry shown while gift codes are browsed, and the function list's; -1 after CANCEL.
-    qint32 GiftListIndex() const { return GiftIndex; }
-    // The receipt's comment lines (the loyalty points' text), and its flags.
+    // The receipt's comment lines (the loyalty points' text).
     const QString &ReceiptComment() const { return CommentText; }
-    quint32 ReceiptFlagBits() const { return ReceiptFlags; }
     // Training receipts: the device prints them as such and none is fiscal.
     bool InTraining() const override { return TrainingMode; }
-    // The add-on screen is choosing the extras of the line.
-    bool SelectingAddOns() const { return AddOnsSelecting; }
     // The number of pushed states, 0 to 10.
     quint8 PushedStates() const { return StateDepth; }
     // The phone order form is open.
@@ -240,16 +226,6 @@ private:
     void RefuseInState(const QString &reason = QString()) override;
     void TellCashier(const QString &text, const QString &line1, const QString &line2, quint8 kind) override;
     bool PrintTotal() override;
-    bool StoreReceipt(bool must);
-    // Request 58: the window's answer (1 stored, 0 stored and removed again since
-    // its print failed, below 0 not stored).
-    qint32 FinishStore(bool must);
-    // The receipt the device has closed (state 8) stored; false when the database
-    // refused it: it stays in state 8 with its journal (StoreRefused) and is
-    // stored again at the cashier's next key, or at the next start.
-    bool StoreClosedReceipt();
-    // The store's refusal for the cashier: the engine's words, the window's reason.
-    QString StoreRefusalText(const QString &text);
     void PrintBanner(const QString &text) override;
     bool AskText(const QString &text, const QString &caption, const QString &line2, qint32 kind,
                  QString &answer) override;
@@ -275,7 +251,6 @@ private:
     qint32 TakeLoyaltyCard() override { return Loyalty.LoyaltyCardCommand(false); }
     // The payments' face.
     bool ZeroTotalForbidden() const override { return m_settings.ZeroTotalForbidden; }
-    QString StoreCashMovement() override;
     // The loyalty's face.
     void ShowToCustomer(const QString &line1, const QString &line2) override;
     void SetReceiptComment(const QString &text) override { CommentText = text; }
@@ -312,11 +287,12 @@ private:
     void RefuseRight();
     // TillIdle while the till is closed or free, TillBusy in every other state.
     void SendTillActivity();
+    // The empty line the free till opened for what was typed, dropped before a command of the free till alone.
+    void DropEmptyLine();
     bool RightGranted(qint32 right);
     void ShowLastSaleLine();
     void ShowLastPaymentLine();
     bool AskVoidAfterDeviceError(bool &voided);
-    void FinishCompletion(bool byPayment);
     // Ends or keeps the receipt recovered in state 3, 4 or 5 by how it ended
     // and whether the device still has a receipt open.
     void ResolveRecoveredReceipt(bool deviceOpen);
@@ -324,27 +300,14 @@ private:
     // holds: every line and payment reached the device before it, so at most the
     // device's closing is sent, never the receipt again; then it is stored.
     // False when the device does not close it.
-    bool FinishJournaledEnd(bool deviceOpen);
-    // The receipt's end goes to the journal before the store or the device hear
-    // of it (what the store's check of a recovered receipt relies on): the end
-    // kind is written, or put back and the cashier told why the receipt waits.
-    bool JournalReceiptEnd(ReceiptEndKind kind);
-    // The journal takes a commit now; else the cashier is told that the receipt
-    // waits, and nothing is sent to the device.
-    bool JournalTakesTheEnd();
+    bool FinishJournaledEnd(bool deviceOpen) override;
 
 
     T_RMessage Msg;
     bool UnwindRequested = false;
     bool UnwindBlocked = false;
     bool SavedRunning = false;
-    bool ReceiptSaved = false;
-    // The database refused the receipt the device closed: it waits in state 8.
-    bool StoreRefused = false;
     bool Resetting = false;
-    // The gift list or the subtotal promotions printed a slip for this receipt,
-    // so the paper is cut when the receipt ends.
-    bool SlipPrinted = false;
     std::array<StackEntry, 10> m_stack{};
     bool m_abort = false;
     bool m_shift = false;

@@ -341,11 +341,11 @@ void TRetailReceiptStore::ShowSeries(qint32 seriesId, const TNumbering &numberin
 {
     CurrentSeriesId = seriesId;
     SeriesCode = numbering.Code;
-    TRetailReceipt &receipt = m_engine.Receipt;
+    const TRetailReceipt &receipt = m_engine.Receipt;
     if (receipt.FiscalMode() != ReceiptFiscalMode::NoDevice)
         return;
     if (receipt.Header().Fiscal == 0)
-        receipt.SetReceiptNo(QString());
+        m_engine.Closing.NumberReceipt(QString());
     else if (numbering.Automatic)
-        receipt.SetReceiptNo(FormatDocNumber(number));
+        m_engine.Closing.NumberReceipt(FormatDocNumber(number));
 }

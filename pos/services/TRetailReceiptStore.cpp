@@ -137,7 +137,7 @@ qint32 TRetailReceiptStore::BeginReceiptSave()
         return 1;
     const bool noDevice = m_engine.Receipt.FiscalMode() == ReceiptFiscalMode::NoDevice;
     if (noDevice && m_engine.Receipt.Header().Packing)
-        m_engine.Receipt.MergeLineCorrections();
+        m_engine.Closing.MergeLineCorrections();
     // A device's number that the series already holds is refused before the device
     // ends the receipt, which stays open to be voided: the answer is below 1, since
     // the engine takes any answer above 0 for the row opened. The store checks it
@@ -203,7 +203,7 @@ TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict, bool &lost)
         // A till movement keeps its number, the same every time: it takes none of
         // its series and spends none of the device's, whatever the series checks.
     } else if (noDevice && !TakesNumber(receipt)) {
-        m_engine.Receipt.SetReceiptNo(QString());
+        m_engine.Closing.NumberReceipt(QString());
     } else if (noDevice ? !AdvanceSeriesNumber(+1) : !ClaimGivenNumber()) {
         // Nothing of the numbering stays: the series' lock and counter go back.
         result.Error = m_seriesError;
@@ -217,7 +217,7 @@ TReceiptSaveResult TRetailReceiptStore::StoreOnce(bool &conflict, bool &lost)
         series.setParam(QStringLiteral("DS_ID"), receipt.TransSeries);
         series.execute();
         if (series.next()) {
-            m_engine.Receipt.TakeDocumentKind(qint32(series.asInt64(0)));
+            m_engine.Closing.TakeDocumentKind(qint32(series.asInt64(0)));
             m_warehouseId = series.isNull(1) ? QVariant() : QVariant(qint32(series.asInt64(1)));
             m_trId = series.isNull(2) ? QVariant() : QVariant(qint32(series.asInt64(2)));
         }
@@ -361,7 +361,7 @@ QString TRetailReceiptStore::TakeCashShift()
             return refused;
     }
     if (m_engine.Receipt.CountsDrawer())
-        m_engine.Receipt.TakeDrawerCount(GetCashTotal(m_transaction, userId));
+        m_engine.Closing.TakeDrawerCount(GetCashTotal(m_transaction, userId));
     return QString();
 }
 

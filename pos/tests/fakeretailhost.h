@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pos/engine/TRetailRequestLayer.h"
+#include <testsupport/retailaccess.h>
 #include "pos/engine/T_Retail.h"
 
 #include <QList>
@@ -18,7 +19,7 @@ void ArrangeStatus(TRetailReceipt &receipt, Change change)
 {
     TStatusRec status = receipt.StatusRecord();
     change(status);
-    receipt.RestoreStatus(status);
+    receipt.RestoreStatus(status, TestReceiptKey());
 }
 
 // Test messages show the protocol's numbers.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakeretailhost.h"
+#include <testsupport/retailaccess.h>
 
 #include <QMap>
 
@@ -28,7 +29,7 @@ inline void WriteFixtureReceipt(T_Retail &engine, FakeRetailHost &host)
             for (int k = 0; k < 3; ++k)
                 line->giftLinks.append(TGiftLink{100 + k, 200 + k, 1.0 + k, quint8(k % 2), 1});
         }
-        engine.Receipt.AddLine(std::move(line));
+        engine.Receipt.AddLine(std::move(line), TestReceiptKey());
         engine.RecalcReceiptTotals();
         engine.Journal.WriteJournal(JournalRecord::SaleLine, i, -1);
     }
@@ -40,7 +41,7 @@ inline void WriteFixtureReceipt(T_Retail &engine, FakeRetailHost &host)
     payment.PayKind = 42;
     payment.CardNo.setText(QStringLiteral("4111222233334444"));
     payment.CardExpiry.setText(QStringLiteral("12/29"));
-    engine.Receipt.AddPayment(payment);
+    engine.Receipt.AddPayment(payment, TestReceiptKey());
     engine.Journal.WriteJournal(JournalRecord::Payment, 0, -1);
 }
 

@@ -1,4 +1,5 @@
 #include "salesfixture.h"
+#include <testsupport/retailaccess.h>
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_F(RetailDiscounts, QueuedDiscountReplaysTheSteps)
     ASSERT_EQ(committedLines(), 2);
     EXPECT_EQ(line(2).Kind, SaleLineKind::Discount);
     EXPECT_DOUBLE_EQ(line(2).Value, -1.50);
-    EXPECT_FALSE(engine.ReplayingKeyCode());
+    EXPECT_FALSE(TRetailTestAccess::ReplayingKeyCode(engine));
 }
 
 TEST_F(RetailDiscounts, SplitOfADiscountOnALineWithComponentsIsAsked)

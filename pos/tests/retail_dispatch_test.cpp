@@ -23,7 +23,7 @@ TEST_F(RetailDispatch, LogInReachesTheFreeTillThroughItsHooks)
     host.clear();
     host.logIn(1);
     EXPECT_EQ(engine.State(), RetailState::Free);
-    EXPECT_FALSE(engine.WithoutReceipt());
+    EXPECT_FALSE(TRetailTestAccess::WithoutReceipt(engine));
     EXPECT_EQ(host.display1, QStringLiteral("ΕΛΕΥΘΕΡΟ ΤΑΜΕΙΟ"));
     const QList<RetailRequest> codes = host.codes();
     EXPECT_TRUE(codes.indexOf(RetailRequest::HeaderChanged) < codes.indexOf(RetailRequest::TillIdle) && codes.indexOf(RetailRequest::TillIdle) < codes.indexOf(RetailRequest::InputEnabled));
@@ -53,7 +53,7 @@ TEST_F(RetailDispatch, CommandRefusedInTheStateShowsItsNumber)
                                                  "χειριστή."));
     EXPECT_EQ(host.boxes[0].Line1, QStringLiteral("ΛΑΝΘΑΣΜΕΝΗ ΕΝΤΟΛΗ"));
     EXPECT_EQ(engine.State(), RetailState::Closed) << "the message box state is popped";
-    EXPECT_FALSE(engine.RunningMacro());
+    EXPECT_FALSE(TRetailTestAccess::RunningMacro(engine));
 
     engine.PushState(RetailState::External);
     host.clear();
@@ -201,7 +201,7 @@ TEST_F(RetailDispatch, InputWhileAMacroRunsIsRefused)
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("H εντολή δεν μπορεί να εκτελεστεί (1009)"));
     EXPECT_FALSE(host.sent(RetailRequest::Enter));
-    EXPECT_FALSE(engine.RunningMacro());
+    EXPECT_FALSE(TRetailTestAccess::RunningMacro(engine));
 }
 
 TEST_F(RetailDispatch, RightsOfOperatorsAndApprovers)
@@ -371,24 +371,24 @@ TEST_F(RetailDispatch, StateStackRestoresStateInputAndRunningFlag)
         if (code != RetailRequest::Left || handled)
             return host.answers.value(code, 0);
         handled = true;
-        EXPECT_TRUE(engine.RunningMacro());
+        EXPECT_TRUE(TRetailTestAccess::RunningMacro(engine));
         engine.SetInputMode(4);
         engine.SetInputText(TextToKeyCodes(QStringLiteral("12")));
         engine.PushState(RetailState::Function);
         EXPECT_EQ(engine.State(), RetailState::Function);
-        EXPECT_FALSE(engine.RunningMacro());
+        EXPECT_FALSE(TRetailTestAccess::RunningMacro(engine));
         EXPECT_TRUE(engine.TypedKeys().isEmpty());
         engine.PopState();
         EXPECT_EQ(engine.State(), RetailState::Sales);
         EXPECT_EQ(engine.CurrentInputMode(), 4);
         EXPECT_EQ(KeyCodesToText(engine.TypedKeys()), QStringLiteral("12"));
-        EXPECT_TRUE(engine.RunningMacro());
+        EXPECT_TRUE(TRetailTestAccess::RunningMacro(engine));
         return 0;
     };
     engine.ExecuteKeyMacro(0, QStringLiteral("[LEFT]"), true);
     host.answer = nullptr;
     ASSERT_TRUE(handled);
-    EXPECT_FALSE(engine.RunningMacro());
+    EXPECT_FALSE(TRetailTestAccess::RunningMacro(engine));
 
     for (int i = 0; i < 11; ++i)
         engine.PushState(i % 2 == 0 ? RetailState::External : RetailState::Authorize);
@@ -415,7 +415,7 @@ TEST_F(RetailDispatch, MessageInSalesStateComesBackToIt)
         host.clear();
         engine.ShowMessage(message);
         EXPECT_EQ(engine.State(), RetailState::Sales);
-        EXPECT_TRUE(engine.RunningMacro());
+        EXPECT_TRUE(TRetailTestAccess::RunningMacro(engine));
         codes = host.codes();
         return 0;
     };
@@ -433,7 +433,7 @@ TEST_F(RetailDispatch, PasswordEchoIsMasked)
     engine.SetInputMode(11);
     engine.ExecuteKeyMacro(0, QStringLiteral("ab1"), true);
     EXPECT_EQ(host.display2, QStringLiteral("***"));
-    EXPECT_EQ(engine.InputEchoText(), QStringLiteral("***"));
+    EXPECT_EQ(TRetailTestAccess::InputEchoText(engine), QStringLiteral("***"));
 }
 
 TEST_F(RetailDispatch, DisplayTexts)
@@ -460,7 +460,7 @@ TEST_F(RetailDispatch, DisplayTexts)
     EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral(" 0,500x 1,50=   0,75"));
 
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Total = 12.5; });
-    engine.Receipt.SetPaid(20);
+    engine.Receipt.SetPaid(20, TestReceiptKey());
     engine.ShowChange();
     EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΕΙΣΠΡΑΞΗ    :  20,00"));
     EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("ΡΕΣΤΑ       :   7,50"));
@@ -531,15 +531,15 @@ TEST_F(RetailDispatch, CommandsWithTheirOwnStepsInTheDispatcher)
     host.answers[RetailRequest::AddOns] = 0;
     engine.ExecuteCommand(QStringLiteral("ADDON"));
     EXPECT_EQ(engine.State(), RetailState::Sales) << "no add-ons from the window: cancelled";
-    EXPECT_FALSE(engine.SelectingAddOns());
+    EXPECT_FALSE(TRetailTestAccess::SelectingAddOns(engine));
     host.answers[RetailRequest::AddOns] = 1;
     engine.ExecuteCommand(QStringLiteral("ADDON"));
     EXPECT_EQ(engine.State(), RetailState::AddOns);
-    EXPECT_TRUE(engine.SelectingAddOns());
+    EXPECT_TRUE(TRetailTestAccess::SelectingAddOns(engine));
     EXPECT_EQ(host.display1, QStringLiteral("ΠΡΟΣΘΕΤΑ/ΠΑΡΑΛΛΑΓΕΣ"));
     engine.ExecuteCommand(QStringLiteral("CANCEL"));
     EXPECT_EQ(engine.State(), RetailState::Sales);
-    EXPECT_FALSE(engine.SelectingAddOns());
+    EXPECT_FALSE(TRetailTestAccess::SelectingAddOns(engine));
 }
 
 } // namespace

@@ -263,7 +263,7 @@ TEST_F(RetailJournal, JournalCutAnywhereKeepsEveryCompleteRecordAndTheCutFile)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(whole.left(cut));
         }
-        restarted.Receipt.ClearAll();
+        restarted.Receipt.ClearAll(TestReceiptKey());
         newHost.clear();
         const bool recovered = restarted.Journal.ReadJournal();
         const bool atBoundary = std::find(std::begin(boundaries), std::end(boundaries), cut) != std::end(boundaries);
@@ -430,7 +430,7 @@ TEST_F(RetailJournal, LinesCommittedAfterADamagedRecoveryFollowTheRecoveredOnes)
     TPayLineRec payment{};
     payment.Committed = 1;
     payment.Amount = 2.5;
-    restarted.Receipt.AddPayment(payment);
+    restarted.Receipt.AddPayment(payment, TestReceiptKey());
     restarted.Journal.WriteJournal(JournalRecord::Payment, 0, -1);
 
     T_Retail again;
@@ -461,7 +461,7 @@ TEST_F(RetailJournal, PointsBeyondTheCounterAreHeldAtItsLimit)
         line->rec.Quantity = 1e6;
         line->rec.Price = 1;
         line->rec.PointsPerUnit = 1000000;
-        engine.Receipt.AddLine(std::move(line));
+        engine.Receipt.AddLine(std::move(line), TestReceiptKey());
         engine.Journal.WriteJournal(JournalRecord::SaleLine, i, -1);
     }
     T_Retail restarted;
@@ -531,7 +531,7 @@ TEST_F(RetailJournal, ALineReachesTheJournalBeforeTheDevice)
         line->rec.Quantity = 1;
         line->rec.Price = 2.5;
         line->rec.Description.setText(QString::fromUtf8(description));
-        engine.Receipt.AddLine(std::move(line));
+        engine.Receipt.AddLine(std::move(line), TestReceiptKey());
         return qint32(engine.Receipt.Lines().size() - 1);
     };
     QByteArray journalWhenAsked;
@@ -641,8 +641,8 @@ protected:
         line->rec.Quantity = 1;
         line->rec.Price = 2.5;
         line->addOns = addOns;
-        till.Receipt.AddLine(std::move(line));
-        till.Receipt.PointAtLine(qint32(till.Receipt.Lines().size()));
+        till.Receipt.AddLine(std::move(line), TestReceiptKey());
+        till.Receipt.PointAtLine(qint32(till.Receipt.Lines().size()), TestReceiptKey());
         till.RecalcReceiptTotals();
         till.Journal.WriteJournal(JournalRecord::SaleLine, till.Receipt.Header().SaleCount - 1, -1);
     }
@@ -658,7 +658,7 @@ protected:
             if (at == AddOnKill::AfterAnEarlierReceipt) {
                 commitLine(engine, extra12);
                 engine.Journal.DeleteJournal(); // the receipt ended
-                engine.Receipt.RestoreLines({}, engine.Receipt.Payments());
+                engine.Receipt.RestoreLines({}, engine.Receipt.Payments(), TestReceiptKey());
                 engine.SetState(RetailState::Free);
                 engine.SetState(RetailState::Sales);
                 commitLine(engine, QByteArray());

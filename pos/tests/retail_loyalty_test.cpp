@@ -1,4 +1,5 @@
 #include "salesfixture.h"
+#include <testsupport/retailaccess.h>
 
 #include <utility>
 
@@ -155,7 +156,7 @@ TEST_F(RetailLoyalty, OneDiscountPerTypeAndModeAndADeclinedOneIsAskedAgain)
 
 TEST_F(RetailLoyalty, CustomerDiscountIsAskedOnlyWithTheStationSetting)
 {
-    engine.Receipt.SetCustomerDiscount(10.0);
+    engine.Receipt.SetCustomerDiscount(10.0, TestReceiptKey());
     sellAndSubtotal(20.0);
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 18.0);
@@ -163,7 +164,7 @@ TEST_F(RetailLoyalty, CustomerDiscountIsAskedOnlyWithTheStationSetting)
     engine.SetState(S::Closed);
     host.logIn(1);
     engine.Loyalty.SetupPromotions().AskCustomerDiscount = true;
-    engine.Receipt.SetCustomerDiscount(10.0);
+    engine.Receipt.SetCustomerDiscount(10.0, TestReceiptKey());
     yes = false;
     play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
     EXPECT_EQ(questions, QStringList{QStringLiteral("Να γίνει έκπτωση στον πελάτη 10,00%;")});
@@ -179,7 +180,7 @@ TEST_F(RetailLoyalty, BirthdaysOfTheFamilyGiveTheirDiscount)
     const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate().addYears(-30)));
     c.Birthdays[0] = today;
     c.Birthdays[2] = today + 0.5;
-    engine.Receipt.SetCardCustomer(c);
+    engine.Receipt.SetCardCustomer(c, TestReceiptKey());
     engine.Loyalty.SetupPromotions().Bonuses = {Bonus(BonusMode::Birthday, BonusReward::Amount, 0.0, 3.0)};
     sellAndSubtotal(20.0);
     ASSERT_EQ(questions.size(), 1);
@@ -223,7 +224,7 @@ TEST_F(RetailLoyalty, VisitBonusWaitsForTheIntervalSinceTheLastUse)
         c.Visits = 4;
         const QDateTime last = now.addSecs(-60 * minutesAgo);
         c.LastUse = double(QDate(1899, 12, 30).daysTo(last.date())) + last.time().msecsSinceStartOfDay() / 86400000.0;
-        engine.Receipt.SetCardCustomer(c);
+        engine.Receipt.SetCardCustomer(c, TestReceiptKey());
         engine.Loyalty.SetupPromotions().Bonuses = {rule};
         play(QStringLiteral("1001[ENTER][SUBTOTAL]"));
         return questions.size();
@@ -249,11 +250,11 @@ TEST_F(RetailLoyalty, SubtotalRefusesAnInvalidTaxNumber)
     addItem(QStringLiteral("1001"), 5.0);
     play(QStringLiteral("1001[ENTER]"));
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.CheckAfm = 1; });
-    engine.Receipt.SetCustomerTaxId(QStringLiteral("094014202"));
+    engine.Receipt.SetCustomerTaxId(QStringLiteral("094014202"), TestReceiptKey());
     play(QStringLiteral("[SUBTOTAL]"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Το ΑΦΜ δεν είναι έγκυρο")});
     EXPECT_EQ(engine.State(), S::Sales);
-    engine.Receipt.SetCustomerTaxId(QStringLiteral("094014201"));
+    engine.Receipt.SetCustomerTaxId(QStringLiteral("094014201"), TestReceiptKey());
     play(QStringLiteral("[SUBTOTAL]"));
     EXPECT_EQ(engine.State(), S::Subtotal);
 }

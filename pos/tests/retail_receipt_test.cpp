@@ -33,7 +33,7 @@ protected:
         line->rec.Quantity = 2;
         line->rec.Price = 2.5;
         line->rec.VatCode = char(0xC1);
-        engine.Receipt.AddLine(std::move(line));
+        engine.Receipt.AddLine(std::move(line), TestReceiptKey());
         engine.RecalcReceiptTotals();
         engine.Journal.WriteJournal(JournalRecord::SaleLine, 0, -1);
         if (state >= RetailState::Subtotal)
@@ -46,11 +46,11 @@ protected:
             payment.Committed = 1;
             payment.PayKind = 41;
             payment.Amount = paid;
-            engine.Receipt.AddPayment(payment);
-            engine.Receipt.PointAtPayment(1);
+            engine.Receipt.AddPayment(payment, TestReceiptKey());
+            engine.Receipt.PointAtPayment(1, TestReceiptKey());
             engine.Journal.WriteJournal(JournalRecord::Payment, 0, -1);
         }
-        engine.Receipt.SetPaid(paid);
+        engine.Receipt.SetPaid(paid, TestReceiptKey());
         host.clear();
     }
 
@@ -130,7 +130,7 @@ TEST_F(RetailReceipt, FiscalModeDecidesWhichRequestsReachTheDevice)
     for (const RetailRequest code : codes)
         host.answers[code] = -1;
     for (const Case &c : cases) {
-        engine.Receipt.SetFiscalMode(c.mode);
+        engine.Receipt.SetFiscalMode(c.mode, TestReceiptKey());
         for (const RetailRequest code : codes) {
             host.clear();
             const bool reaches = c.reaching.contains(code);
@@ -148,7 +148,7 @@ TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
     TRetailTestAccess::PlantReceiptFlags(engine, 1);
     openReceipt(RetailState::Sales, 0);
     TRetailTestAccess::PlantComment(engine, QStringLiteral("σχόλιο"));
-    engine.Receipt.SetTransactionType(9);
+    engine.Receipt.SetTransactionType(9, TestReceiptKey());
     host.answers[RetailRequest::DeviceReceiptOpen] = 1;
     engine.ResetReceipt();
     const TReceiptRec &r = engine.Receipt.Header();
@@ -160,7 +160,7 @@ TEST_F(RetailReceipt, ResetTakesTheTransactionTypeAndWarnsOfAnOpenDeviceReceipt)
     EXPECT_EQ(r.ReceiptKind, 46);
     EXPECT_EQ(r.Fiscal, 1);
     EXPECT_EQ(r.ReqCode, 7);
-    EXPECT_EQ(engine.ReceiptFlagBits(), 6u);
+    EXPECT_EQ(TRetailTestAccess::ReceiptFlagBits(engine), 6u);
     EXPECT_TRUE(engine.ReceiptComment().isEmpty());
     ASSERT_EQ(host.boxes.size(), 1);
     EXPECT_EQ(host.boxes[0].Text, QStringLiteral("Υπάρχει ανοιχτή απόδειξη"));
@@ -185,7 +185,7 @@ TEST_F(RetailReceipt, TypingInTheFreeTillOpensOneNewLine)
     EXPECT_EQ(engine.CurrentInputMode(), 1);
 
     engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1, TestReceiptKey()).rec.Committed = 1;
-    engine.Receipt.AddLine(std::make_unique<TSaleLine>());
+    engine.Receipt.AddLine(std::make_unique<TSaleLine>(), TestReceiptKey());
     engine.RefreshReceipt();
     ASSERT_EQ(engine.Receipt.Lines().size(), 2u) << "the uncommitted line is dropped and a fresh one opened";
     EXPECT_TRUE(engine.Receipt.Lines()[0].rec.Committed);
@@ -196,20 +196,20 @@ TEST_F(RetailReceipt, TypingInTheFreeTillOpensOneNewLine)
 TEST_F(RetailReceipt, CompletionStoresClosesAndEndsInTheChange)
 {
     openReceipt(RetailState::Payment, 4.0);
-    EXPECT_FALSE(engine.CompleteReceipt()) << "less paid than due";
+    EXPECT_FALSE(engine.Closing.CompleteReceipt()) << "less paid than due";
     EXPECT_TRUE(host.requests.isEmpty());
 
-    engine.Receipt.SetPaid(10.0);
+    engine.Receipt.SetPaid(10.0, TestReceiptKey());
     TPayLineRec voucher{};
     voucher.Committed = 1;
     voucher.VoucherId = 77;
-    engine.Receipt.AddPayment(voucher);
+    engine.Receipt.AddPayment(voucher, TestReceiptKey());
     QList<qint32> released;
     host.OnReleaseGiftVoucher = [&](qint32 id) { released.append(id); };
     engine.SetupSettings().DrawerOpenWhen = 2;
     engine.Session.SetOrderConversions({true, true, true});
     host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::FinishDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}, {RetailRequest::LastReceiptNo, 1}, {RetailRequest::OpenDrawer, 1}};
-    EXPECT_TRUE(engine.CompleteReceipt());
+    EXPECT_TRUE(engine.Closing.CompleteReceipt());
     EXPECT_EQ(engine.State(), RetailState::Change);
     EXPECT_FALSE(journalExists());
     EXPECT_EQ(engine.Receipt.EndKind(), ReceiptEndKind::Finished);
@@ -227,7 +227,7 @@ TEST_F(RetailReceipt, CompletionStopsWhenTheReceiptCannotBeStored)
 {
     openReceipt(RetailState::Payment, 5.0);
     host.answers = {{RetailRequest::FinishDeviceReceipt, 1}};
-    EXPECT_FALSE(engine.CompleteReceipt());
+    EXPECT_FALSE(engine.Closing.CompleteReceipt());
     EXPECT_EQ(engine.State(), RetailState::Payment);
     EXPECT_FALSE(host.sent(RetailRequest::FinishDeviceReceipt)) << "the device never closes a receipt that was not stored";
     ASSERT_EQ(host.boxes.size(), 1);
@@ -239,9 +239,9 @@ TEST_F(RetailReceipt, CompletionStopsWhenTheReceiptCannotBeStored)
 TEST_F(RetailReceipt, WithoutFiscalDeviceTheReceiptIsStillStored)
 {
     openReceipt(RetailState::Payment, 5.0);
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     host.answers = {{RetailRequest::StoreReceipt, 1}, {RetailRequest::SaveReceipt, 1}};
-    EXPECT_TRUE(engine.CompleteReceipt());
+    EXPECT_TRUE(engine.Closing.CompleteReceipt());
     EXPECT_EQ(engine.State(), RetailState::Change);
     EXPECT_TRUE(host.sent(RetailRequest::StoreReceipt));
     EXPECT_TRUE(host.sent(RetailRequest::SaveReceipt));
@@ -255,10 +255,10 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
     for (int i = 0; i < 2; ++i) {
         auto line = std::make_unique<TSaleLine>();
         line->rec.Committed = 1;
-        engine.Receipt.AddLine(std::move(line));
+        engine.Receipt.AddLine(std::move(line), TestReceiptKey());
     }
-    engine.Receipt.AddLine(std::make_unique<TSaleLine>());
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::AtClosing);
+    engine.Receipt.AddLine(std::make_unique<TSaleLine>(), TestReceiptKey());
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::AtClosing, TestReceiptKey());
     QList<qint32> sentLines;
     int failures = 1;
     host.answer = [&](RetailRequest code, const QString &) -> qint32 {
@@ -298,8 +298,8 @@ TEST_F(RetailReceipt, BatchedLinesRetryAfterNoAndVoidAfterYes)
     host.OnConfirm = nullptr;
     auto line = std::make_unique<TSaleLine>();
     line->rec.Committed = 1;
-    engine.Receipt.AddLine(std::move(line));
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::AtClosing);
+    engine.Receipt.AddLine(std::move(line), TestReceiptKey());
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::AtClosing, TestReceiptKey());
     EXPECT_FALSE(engine.SendBatchedLines()) << "nobody to ask: the sending stops instead of retrying for ever";
 }
 
@@ -307,14 +307,14 @@ TEST_F(RetailReceipt, VoidingStoresTheReceiptAndFreesTheTill)
 {
     openReceipt(RetailState::Sales, 0);
     host.answers = {{RetailRequest::CutPaper, 1}, {RetailRequest::VoidDeviceReceipt, 1}, {RetailRequest::SaveReceipt, 1}};
-    engine.VoidReceipt();
+    engine.Closing.VoidReceipt();
     EXPECT_EQ(engine.State(), RetailState::Sales) << "a receipt that cannot be stored is not voided";
     EXPECT_EQ(engine.Receipt.Header().VoidMark, 0);
     EXPECT_FALSE(host.sent(RetailRequest::VoidDeviceReceipt));
 
     host.clear();
     host.answers[RetailRequest::StoreReceipt] = 1;
-    engine.VoidReceipt();
+    engine.Closing.VoidReceipt();
     EXPECT_EQ(engine.State(), RetailState::Free);
     EXPECT_FALSE(journalExists());
     const QList<RetailRequest> c = host.codes();
@@ -346,8 +346,8 @@ TEST_P(RetailRecovery, JournalStateDecidesTheRecovery)
     const RecoveryCase &c = GetParam();
     openReceipt(c.state >= RetailState::Sales && c.state <= RetailState::Payment ? c.state : RetailState::Sales,
                 5.0);
-    engine.Receipt.ChangeState(c.state);
-    engine.Receipt.EndAs(c.endKind);
+    engine.Receipt.ChangeState(c.state, TestReceiptKey());
+    engine.Receipt.EndAs(c.endKind, TestReceiptKey());
     engine.Journal.WriteJournal(JournalRecord::Status, -1, -1);
 
     T_Retail restarted;
@@ -409,7 +409,7 @@ TEST_F(RetailReceipt, NoJournalButAnOpenDeviceReceiptIsVoidedOrClosedInCash)
     ASSERT_TRUE(c.contains(RetailRequest::VoidDeviceReceipt));
     EXPECT_LT(c.indexOf(RetailRequest::VoidDeviceReceipt), c.indexOf(RetailRequest::CloseReceiptInCash));
     EXPECT_EQ(engine.State(), RetailState::Closed);
-    EXPECT_FALSE(engine.InRecovery());
+    EXPECT_FALSE(TRetailTestAccess::InRecovery(engine));
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST_F(RetailBaseRequests, ReceiptNumbersAreKeptInSixDigits)
 
 TEST_F(RetailBaseRequests, NoDeviceModeNeverTouchesTheDriver)
 {
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     for (const RetailRequest code : {RetailRequest::FinishDeviceReceipt, RetailRequest::CutPaper,
                                      RetailRequest::VoidDeviceReceipt, RetailRequest::CloseReceiptInCash})
         EXPECT_EQ(engine.Request(code), 1) << int(code);
@@ -178,7 +178,7 @@ TEST_F(RetailBaseRequests, NoDeviceModeNeverTouchesTheDriver)
     EXPECT_EQ(engine.Request(RetailRequest::NextReceiptNo), 1);
     EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
 
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate, TestReceiptKey());
     driver.receiptOpen = 1;
     EXPECT_EQ(engine.Request(RetailRequest::DeviceReceiptOpen), 1);
     driver.receiptOpen = 0;
@@ -214,9 +214,9 @@ TEST_F(RetailBaseRequests, APaymentLinePrintsTheRecordItCarries)
     kept.Name.setText(QStringLiteral("ΜΕΤΡΗΤΑ"));
     kept.DeviceNo = 1;
     kept.Amount = 5.0;
-    engine.Receipt.DropPayments();
-    engine.Receipt.AddPayment(kept);
-    engine.Receipt.PointAtPayment(1);
+    engine.Receipt.DropPayments(TestReceiptKey());
+    engine.Receipt.AddPayment(kept, TestReceiptKey());
+    engine.Receipt.PointAtPayment(1, TestReceiptKey());
     TPayLineRec sent{};
     sent.Name.setText(QStringLiteral("ΚΑΡΤΑ"));
     sent.DeviceNo = 2;
@@ -225,12 +225,12 @@ TEST_F(RetailBaseRequests, APaymentLinePrintsTheRecordItCarries)
     EXPECT_EQ(driver.calls, QStringList{QStringLiteral("pay ΚΑΡΤΑ 2 12.5")});
 
     driver.calls.clear();
-    engine.Receipt.PointAtPayment(0);
+    engine.Receipt.PointAtPayment(0, TestReceiptKey());
     EXPECT_TRUE(engine.Fiscal.DeviceRequest(RetailRequest::SendPaymentLine, kept, engine.Payments.CardRequest(kept))) << "the count plays no part";
     EXPECT_EQ(driver.calls, QStringList{QStringLiteral("pay ΜΕΤΡΗΤΑ 1 5")});
 
     driver.calls.clear();
-    engine.Receipt.PointAtPayment(1);
+    engine.Receipt.PointAtPayment(1, TestReceiptKey());
     EXPECT_EQ(engine.Request(RetailRequest::SendPaymentLine), -1) << "the request without its payment fails";
     EXPECT_TRUE(driver.calls.isEmpty()) << driver.calls.join(u',').toStdString();
 }
@@ -245,7 +245,7 @@ TEST_F(RetailBaseRequests, ClerkAndReceiptOpening)
     EXPECT_EQ(engine.Request(RetailRequest::SelectClerk), 1);
     EXPECT_EQ(driver.calls, (QStringList{QStringLiteral("clerk 3"), QStringLiteral("0007-ΜΑΡΙΑ")}));
 
-    engine.Receipt.SetCustomerTaxId(QStringLiteral("094014201"));
+    engine.Receipt.SetCustomerTaxId(QStringLiteral("094014201"), TestReceiptKey());
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Fiscal = 1; });
     EXPECT_EQ(engine.Request(RetailRequest::OpenDeviceReceipt), 1);
     EXPECT_EQ(driver.calls.last(), QStringLiteral("open 094014201"));
@@ -361,26 +361,26 @@ TEST_F(RetailGiftDisplay, StepGiftSkipsOtherGroupsAndUnknownItemsAndWraps)
     } steps[] = {{1, 1}, {1, 4}, {1, 1}, {-1, 4}, {-1, 1}};
     for (const auto &s : steps) {
         engine.StepGift(s.step);
-        EXPECT_EQ(engine.GiftListIndex(), s.index);
+        EXPECT_EQ(TRetailTestAccess::GiftListIndex(engine), s.index);
     }
     EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΚΩΔΙΚΟΣ ΔΩΡΟΥ"));
     EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("ΔΩΡΟ B"));
 
     chooseFreeGiftsOf(9);
     engine.StepGift(1);
-    EXPECT_EQ(engine.GiftListIndex(), 1) << "no entry of the group: the index stays";
+    EXPECT_EQ(TRetailTestAccess::GiftListIndex(engine), 1) << "no entry of the group: the index stays";
 
     chooseFreeGiftsOf(2);
     engine.SetState(RetailState::GiftCode);
-    EXPECT_EQ(engine.GiftListIndex(), 4) << "entering the gift selection shows the next gift";
+    EXPECT_EQ(TRetailTestAccess::GiftListIndex(engine), 4) << "entering the gift selection shows the next gift";
     engine.ExecuteCommand(QStringLiteral("UP"));
-    EXPECT_EQ(engine.GiftListIndex(), 1);
+    EXPECT_EQ(TRetailTestAccess::GiftListIndex(engine), 1);
 }
 
 TEST_F(RetailGiftDisplay, PaymentLines)
 {
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Total = 30.0; });
-    engine.Receipt.SetPaid(20.0);
+    engine.Receipt.SetPaid(20.0, TestReceiptKey());
     TPayLineRec line{};
     line.Committed = 1;
     line.Amount = 20.0;
@@ -389,10 +389,10 @@ TEST_F(RetailGiftDisplay, PaymentLines)
     engine.ShowPaymentLine(line);
     EXPECT_EQ(engine.DisplayMessage().Line1, QStringLiteral("ΜΕΤΡΗΤΑ ΣΕ Ε:  20,00"));
     EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("ΥΠΟΛΟΙΠΟ    :  10,00"));
-    EXPECT_EQ(engine.SavedDisplayMessage(), engine.DisplayMessage());
+    EXPECT_EQ(TRetailTestAccess::SavedDisplayMessage(engine), engine.DisplayMessage());
     EXPECT_TRUE(host.sent(RetailRequest::ShowCustomerDisplays));
 
-    engine.Receipt.SetPaid(30.0);
+    engine.Receipt.SetPaid(30.0, TestReceiptKey());
     engine.ShowPaymentLine(line);
     EXPECT_TRUE(engine.DisplayMessage().Line2.isEmpty()) << "nothing due";
 

@@ -8,6 +8,7 @@
 #include "core/ModalResult.h"
 #include <testsupport/devices/recordingposdm.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -37,6 +38,50 @@ TEST_F(RetailSaleLines, AnUnknownCodeIsTriedWithoutAndWithLeadingZerosThenOffere
     EXPECT_TRUE(host.requests.contains(std::pair{R::UnknownItem, QStringLiteral("00012345")}));
     EXPECT_EQ(committedLines(), 0);
     EXPECT_FALSE(host.sent(R::SendSaleLine));
+}
+
+// The requests a window changes the receipt's lines through write the line they name and no other:
+// the line being entered (where the window's row put the receipt), the open last line, a line's
+// seller and add-ons, the committed ones journaled again.
+TEST_F(RetailSaleLines, TheWindowsLineRequestsWriteOnlyTheLineTheyName)
+{
+    addItem(QStringLiteral("1001"), 2.40);
+    play(QStringLiteral("1001[ENTER]"));
+    ASSERT_EQ(engine.Receipt.Lines().size(), 2u);
+    ASSERT_TRUE(line(1).Committed);
+    const TSalesRec sold = line(1);
+    TSalesRec taken{};
+    taken.Code.setText(QStringLiteral("2002"));
+    taken.Quantity = 3.0;
+
+    // The row of the committed line is current: the open line still takes the waiting receipt's line.
+    engine.Lines.SetCurrentSaleLine(1);
+    engine.Lines.FillOpenLine(taken);
+    EXPECT_EQ(line(2).Code.text(), QStringLiteral("2002"));
+    EXPECT_EQ(std::memcmp(&line(1), &sold, sizeof sold), 0) << "the committed line stays as it was";
+
+    engine.Lines.SetCurrentSaleLine(2);
+    taken.Quantity = 4.0;
+    engine.Lines.FillEnteredLine(taken);
+    EXPECT_DOUBLE_EQ(line(2).Quantity, 4.0);
+    EXPECT_EQ(std::memcmp(&line(1), &sold, sizeof sold), 0);
+
+    // No open line: nothing is filled.
+    engine.Lines.DropOpenSaleLine();
+    ASSERT_EQ(engine.Receipt.Lines().size(), 1u);
+    engine.Lines.FillOpenLine(taken);
+    EXPECT_EQ(std::memcmp(&line(1), &sold, sizeof sold), 0);
+
+    const QByteArray before = journal();
+    engine.Lines.ApplyLineSeller(1, 7, QStringLiteral("S7"), QStringLiteral("Seller"));
+    EXPECT_EQ(line(1).SellerId, 7);
+    EXPECT_EQ(line(1).SellerCode.text(), QStringLiteral("S7"));
+    EXPECT_NE(journal(), before) << "a committed line is journaled again with its seller";
+
+    engine.Lines.KeepLineAddOns(0, QByteArrayLiteral("1;2"));
+    EXPECT_EQ(engine.Receipt.Lines()[0].addOns, QByteArrayLiteral("1;2"));
+    engine.Lines.MarkConverted(0, 1.0);
+    EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[0].convertedQuantity, 1.0);
 }
 
 TEST_F(RetailSaleLines, LookUpVariantsByCodeLength)
@@ -558,9 +603,9 @@ TEST_P(RetailFiscalModes, LinesReachTheDeviceByTheFiscalMode)
     const qsizetype duringSale = driver.sent.size();
     EXPECT_EQ(duringSale, mode == M::Immediate || mode == M::PaymentsAtClosing ? 2 : 0);
 
-    engine.Receipt.SetPaid(engine.Receipt.Header().Total);
+    engine.Receipt.SetPaid(engine.Receipt.Header().Total, TestReceiptKey());
     engine.SetState(S::Payment);
-    engine.CompleteReceipt();
+    engine.Closing.CompleteReceipt();
     EXPECT_EQ(engine.State(), S::Change);
     EXPECT_EQ(driver.sent.size(), mode == M::NoDevice ? 0 : 2) << "mode AtClosing sends the lines at completion";
     for (const auto &sent : driver.sent)

@@ -1,4 +1,5 @@
 #include "salesfixture.h"
+#include <testsupport/retailaccess.h>
 
 #include "core/security/FailedLogins.h"
 #include "core/security/SLib.h"
@@ -430,7 +431,7 @@ TEST_F(RetailSession, CalculatorPutsTheResultIntoTheInput)
     play(QStringLiteral("1001[ENTER]=12*3[ENTER]"));
     EXPECT_EQ(KeyCodesToText(engine.TypedKeys()), QStringLiteral("36.00"));
     EXPECT_EQ(host.display1, QStringLiteral("ΑΠΟΤΕΛΕΣΜΑ :"));
-    EXPECT_FALSE(engine.InCalculatorMode());
+    EXPECT_FALSE(TRetailTestAccess::InCalculatorMode(engine));
     EXPECT_EQ(committedLines(), 1) << "the result is no item code";
 }
 
@@ -453,7 +454,7 @@ TEST_F(RetailSession, FunctionListRunsByCodeAndByBrowsing)
     play(QStringLiteral("[DOWN]"));
     EXPECT_EQ(engine.DisplayMessage().Line2, QStringLiteral("03")) << "a function of another situation is passed";
     play(QStringLiteral("[DOWN]"));
-    EXPECT_EQ(engine.GiftListIndex(), 3) << "the last function stays";
+    EXPECT_EQ(TRetailTestAccess::GiftListIndex(engine), 3) << "the last function stays";
     play(QStringLiteral("[ENTER]"));
     EXPECT_EQ(engine.State(), S::Free);
     EXPECT_TRUE(host.sent(R::PaperFeed));
@@ -471,7 +472,7 @@ TEST_F(RetailSession, EnterOutsideTheItemEntryCommitsTheLineTheWindowFilled)
     EXPECT_EQ(committedLines(), 1) << "an empty line stays open";
     TSalesRec filled = engine.Receipt.Lines()[0].rec;
     filled.Committed = 0;
-    engine.Receipt.FillLine(std::size_t(engine.Receipt.Header().SaleCount - 1), filled);
+    engine.Receipt.FillLine(std::size_t(engine.Receipt.Header().SaleCount - 1), filled, TestReceiptKey());
     engine.SetInputMode(0);
     play(QStringLiteral("[ENTER]"));
     EXPECT_EQ(committedLines(), 2);

@@ -59,7 +59,7 @@ protected:
         line->rec.VatCode = vat;
         line->rec.PriceId = priceId;
         line->rec.Committed = 1;
-        engine.Receipt.AddLine(std::move(line));
+        engine.Receipt.AddLine(std::move(line), TestReceiptKey());
         return engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1, TestReceiptKey()).rec;
     }
 
@@ -100,7 +100,7 @@ TEST_F(RetailTotals, TotalsPerVatCategory)
         {"line without category", {{K::Sale, 1, 5.00, char(0)}, {K::Sale, 1, 10.60, a}}, 15.60, 10.60, 10.00, 0, 0, 2, 0},
     };
     for (const Case &k : cases) {
-        engine.Receipt.RestoreLines({}, engine.Receipt.Payments());
+        engine.Receipt.RestoreLines({}, engine.Receipt.Payments(), TestReceiptKey());
         for (const Line &l : k.lines)
             add(l.kind, l.quantity, l.price, l.vat);
         engine.RecalcReceiptTotals();
@@ -163,7 +163,7 @@ TEST_F(RetailTotals, ReceiptChecksOfDiscountsAndCategories)
     EXPECT_TRUE(engine.CheckReceiptLines(message));
     EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[0].rec.DiscountedValue, 4);
 
-    engine.Receipt.RestoreLines({}, engine.Receipt.Payments());
+    engine.Receipt.RestoreLines({}, engine.Receipt.Payments(), TestReceiptKey());
     add(K::Sale, 1, 5, vatB);
     add(K::Refund, 2, 5, vatB);
     add(K::Sale, 1, 50, vatC);
@@ -172,7 +172,7 @@ TEST_F(RetailTotals, ReceiptChecksOfDiscountsAndCategories)
     EXPECT_EQ(message.Line1, QStringLiteral("ΑΡΝΗΤΙΚΟ ΣΥΝΟΛΟ (Β)"));
     EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 45) << "the totals are recomputed anyway";
 
-    engine.Receipt.RestoreLines({}, engine.Receipt.Payments());
+    engine.Receipt.RestoreLines({}, engine.Receipt.Payments(), TestReceiptKey());
     add(K::Sale, 1, 5, 'Z');
     EXPECT_FALSE(engine.CheckReceiptLines(message));
     EXPECT_EQ(message.Text, QStringLiteral("Ανύπαρκτη κατηγορία ΦΠΑ (Z)"));
@@ -181,7 +181,7 @@ TEST_F(RetailTotals, ReceiptChecksOfDiscountsAndCategories)
 
 TEST_F(RetailTotals, ReceiptKind222KeepsNegativeQuantities)
 {
-    engine.Receipt.TakeDocumentKind(222);
+    engine.Receipt.TakeDocumentKind(222, TestReceiptKey());
     add(K::Sale, -2, 3, vatA);
     engine.RecalcReceiptTotals();
     EXPECT_DOUBLE_EQ(engine.Receipt.Lines()[0].rec.Quantity, -2);
@@ -195,7 +195,7 @@ TEST_F(RetailTotals, SecondTransactionTypeCountsItsOwnLines)
     add(K::Sale, 1, 7, vatA);
     engine.RecalcReceiptTotals();
     EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 7);
-    engine.Receipt.TakeDocumentKind(49);
+    engine.Receipt.TakeDocumentKind(49, TestReceiptKey());
     engine.RecalcReceiptTotals();
     EXPECT_DOUBLE_EQ(engine.Receipt.Header().Total, 5);
 }

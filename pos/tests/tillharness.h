@@ -6,6 +6,7 @@
 // started again on them and what was printed, charged and stored counted.
 
 #include <testsupport/devices/possettings.h>
+#include <testsupport/retailaccess.h>
 
 #include "fakeretailhost.h"
 #include "pos/engine/T_Retail.h"
@@ -311,7 +312,7 @@ protected:
                 return 0;
             // A document without the device: the station numbers its receipts.
             if (m_engine.Receipt.Header().ReceiptNo.length == 0)
-                m_engine.Receipt.SetReceiptNo(QString::number(m_store.done.size() + 1));
+                m_engine.Receipt.SetReceiptNo(QString::number(m_store.done.size() + 1), TestReceiptKey());
             return 1;
         case R::RecoveredReceiptStored:
             for (const PrintedReceipt &r : std::as_const(m_store.done)) {

@@ -77,7 +77,7 @@ void TRetailCustomerDesk::TakeCustomer(qint32 id, const QString &name, const QSt
     T_Retail &engine = m_form.Engine();
     engine.Session.TakeCustomer(id, name);
     if (withTaxId)
-        engine.Receipt.SetCustomerTaxId(taxId.left(20));
+        engine.Session.SetCustomerTaxId(taxId.left(20));
     m_form.SetCustomerPriceList(RetailLookup::CustomerPriceList(m_form.Transaction(), id));
     m_pendingCaller.clear();
 }

@@ -239,8 +239,8 @@ qint32 TRetailDBForm::SelectRecord(QByteArray &record)
     std::memcpy(record.data(), static_cast<const void *>(&search), std::min<std::size_t>(sizeof search, std::size_t(record.size())));
     engine.Session.NameCustomer(customer.Name);
     m_customerPriceList = customer.PriceListId.toInt();
-    engine.Receipt.SetCustomerTaxId(customer.TaxId.left(20));
-    engine.Receipt.SetCustomerDiscount(customer.DiscountPercent);
+    engine.Session.SetCustomerTaxId(customer.TaxId.left(20));
+    engine.Session.SetCustomerDiscount(customer.DiscountPercent);
     m_followUp.CustomerFound(customer.TaxId);
     return 1;
 }
@@ -260,7 +260,7 @@ qint32 TRetailDBForm::SelectSeller(const QString &code)
         FindOrChooseSeller(*m_transaction, code, [this](const QStringList &texts) { return ChooseRow(texts); });
     if (!seller)
         return -1;
-    Engine().Receipt.SetSeller(seller->Code.left(5), seller->Name.left(23));
+    Engine().Session.SetReceiptSeller(seller->Code.left(5), seller->Name.left(23));
     return 1;
 }
 
@@ -558,7 +558,7 @@ qint32 TRetailDBForm::ClearReceiptViews()
     engine.Session.TakeCustomer(m_values.DefaultCustomerId);
     engine.Session.SetDefaultCustomer(m_values.DefaultCustomerId);
     engine.SetReferenceDocument(QString());
-    engine.Receipt.SetTransactionType(RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId));
+    engine.Session.SetReceiptTransactionType(RetailLookup::TransactionCode(*m_transaction, m_values.DefaultTransactionId));
     for (const TRetailTransType &type : engine.Session.TransTypes()) {
         if (type.Id == engine.Receipt.Header().TransType) {
             m_store->ReceiptSdId = RetailLookup::SeriesSdId(*m_transaction, type.Series);

@@ -97,8 +97,7 @@ qint32 TRetailDBRequests::EnterHook()
     const qint32 index = UseKeptLine ? KeptLineIndex : m_engine.Receipt.Header().SaleCount - 1;
     if (index < 0 || std::size_t(index) >= m_engine.Receipt.Lines().size())
         return 1;
-    m_engine.Receipt.SetLineAddOns(std::size_t(index), AddOnsText(m_engine.Receipt.Lines()[std::size_t(index)]));
-    m_engine.Journal.WriteJournalAddOns();
+    m_engine.Lines.KeepLineAddOns(std::size_t(index), AddOnsText(m_engine.Receipt.Lines()[std::size_t(index)]));
     return 1;
 }
 
@@ -115,11 +114,7 @@ qint32 TRetailDBRequests::SelectLineSeller(const QString &code)
         --n;
     if (n < 1)
         return -1;
-    m_engine.Receipt.SetLineSeller(std::size_t(n - 1), seller->Id, seller->Code.left(5), seller->Name.left(23));
-    const TSaleLine &line = m_engine.Receipt.Lines()[std::size_t(n - 1)];
-    // A committed line is kept in the recovery journal with its seller.
-    if (line.rec.Committed)
-        m_engine.Journal.WriteJournal(JournalRecord::SaleLine, n - 1, line.rec.JournalPos);
+    m_engine.Lines.ApplyLineSeller(n, seller->Id, seller->Code.left(5), seller->Name.left(23));
     return 1;
 }
 
@@ -172,7 +167,7 @@ qint32 TRetailDBRequests::RecallReceiptLines(const QString &barcode)
         rec.VatRate = row.VatRate;
         rec.VatCode = row.VatLetter.isNull() ? char(0) : VatCodeByte(row.VatLetter);
         qint32 n = m_engine.Receipt.Header().SaleCount;
-        m_engine.Receipt.FillLine(std::size_t(n - 1), rec);
+        m_engine.Lines.FillEnteredLine(rec);
         m_engine.RecalcSaleLine(n);
         m_engine.Host().SaleLineChanged(n);
         m_engine.Lines.CommitLine(true);

@@ -46,7 +46,7 @@ void TRetailDBForm::PrepareReceiptCustomer()
         return;
     const qint32 second = RetailLookup::TransactionCode(*m_transaction, engine.Settings().SecondTransaction);
     if (second > 0)
-        engine.Receipt.SetTransactionType(second);
+        engine.Session.SetReceiptTransactionType(second);
     if (!m_followUp.TaxId.isEmpty() && SelectCustomerByText(m_followUp.TaxId.left(15), id) == 1)
         engine.Session.TakeCustomer(id);
     if (!m_followUp.CardCode.isEmpty())

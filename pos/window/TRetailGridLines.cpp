@@ -147,7 +147,7 @@ void TRetailGridForm::TakeOverWaitingDocument()
             break;
         const qint32 n = qint32(engine.Receipt.Lines().size());
         const TSalesRec backup = engine.Receipt.Lines().back().rec;
-        engine.Receipt.FillLine(std::size_t(n - 1), taken);
+        engine.Lines.FillOpenLine(taken);
         engine.Lines.UpdateSaleLine(n, backup);
         engine.Lines.CommitLine(true);
     }

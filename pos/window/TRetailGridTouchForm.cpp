@@ -672,7 +672,7 @@ qint32 TRetailGridTouchForm::ShowAddOnScreen()
     m_addOnLine = n > 0 && std::size_t(n) <= engine.Receipt.Lines().size() ? n - 1 : -1;
     if (m_addOnLine >= 0) {
         addOns = engine.Receipt.Lines()[std::size_t(m_addOnLine)].addOns;
-        engine.Receipt.SetLineAddOnLists(std::size_t(m_addOnLine), std::nullopt, std::nullopt);
+        engine.Lines.SetLineAddOnLists(std::size_t(m_addOnLine), std::nullopt, std::nullopt);
     }
     m_addOns->ClearPendingChanges();
     m_addOns->ShowLine(AddOnGroupOfBarcode(Transaction(), barcode), kind, addOns, m_addOnLine >= 0 && !barcode.isEmpty());
@@ -695,7 +695,7 @@ void TRetailGridTouchForm::StoreAddOnChoices()
             list.append({record.Id, record.TableNo, record.Code, record.Description, record.Chosen});
         return list;
     };
-    engine.Receipt.SetLineAddOnLists(std::size_t(m_addOnLine), copy(m_addOns->Lists().Extras),
+    engine.Lines.SetLineAddOnLists(std::size_t(m_addOnLine), copy(m_addOns->Lists().Extras),
                                      copy(m_addOns->Lists().Removals));
 }
 

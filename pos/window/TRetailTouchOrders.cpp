@@ -58,7 +58,7 @@ std::optional<TSaleLine> LineToFill(T_Retail &engine)
 
 void PutFilledLine(T_Retail &engine, const TSaleLine &line)
 {
-    engine.Receipt.FillLine(std::size_t(engine.Receipt.Header().SaleCount - 1), line);
+    engine.Lines.FillEnteredLine(line);
 }
 
 void SetVat(T_Retail &engine, TSalesRec &rec, const QString &vatCode, double rate)
@@ -242,7 +242,7 @@ void TRetailGridTouchForm::FillSaleFromOrder(const TRetailOrderRow &order, const
         LowerRequest(order.DlvCode, R::Deliver);
     engine.Session.TakeVehicle(order.Vehicle.left(15));
     engine.Session.TakeCustomer(order.AccId, order.AccName);
-    engine.Receipt.SetCustomerTaxId(order.AccAfm.left(20));
+    engine.Session.SetCustomerTaxId(order.AccAfm.left(20));
     if (!order.CardNo.isEmpty())
         engine.Loyalty.FindLoyaltyCard(order.CardNo.left(15));
     for (const TRetailOrderLine &row : lines) {
@@ -367,7 +367,7 @@ qint32 TRetailGridTouchForm::IssueReceiptAgain()
         m_recreating = true;
         if (found) {
             engine.Session.TakeCustomer(copy.AccId);
-            engine.Receipt.SetCustomerTaxId(copy.AccAfm.left(20));
+            engine.Session.SetCustomerTaxId(copy.AccAfm.left(20));
             engine.Session.NameCustomer(copy.AccName);
             if (!copy.CardNo.isEmpty())
                 engine.Loyalty.FindLoyaltyCard(copy.CardNo.left(15));
@@ -482,10 +482,10 @@ void TRetailGridTouchForm::ConvertSoldQuantities()
                 quantity.SetComputedValue(rowQuantity - remainder);
                 value.SetComputedValue(price.AsFloat() * (rowQuantity - remainder));
                 sales.Post();
-                engine.Receipt.MarkConverted(i, line.rec.SignedQuantity);
+                engine.Lines.MarkConverted(i, line.rec.SignedQuantity);
                 remainder = 0.0;
             } else {
-                engine.Receipt.MarkConverted(i, line.convertedQuantity + rowQuantity);
+                engine.Lines.MarkConverted(i, line.convertedQuantity + rowQuantity);
                 remainder -= rowQuantity;
                 sales.Delete();
             }

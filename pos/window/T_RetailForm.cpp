@@ -272,7 +272,7 @@ bool T_RetailForm::GetTransactionData(qint32 &kind)
         double percent = 0.0;
         if (!ParseNumber(text, percent))
             return false;
-        m_engine->Receipt.SetCustomerDiscount(percent);
+        m_engine->Session.SetCustomerDiscount(percent);
     }
     return true;
 }

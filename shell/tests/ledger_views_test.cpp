@@ -332,8 +332,8 @@ protected:
         status.Receipt.Fiscal = 1;
         status.Receipt.CustomerId = customer;
         status.Receipt.ReceiptNo.setText(QStringLiteral("%1").arg(++m_tillNumber, 6, 10, QLatin1Char('0')));
-        m_engine.Receipt.RestoreStatus(status);
-        m_engine.Receipt.RestoreLines({}, {});
+        m_engine.Receipt.RestoreStatus(status, TestReceiptKey());
+        m_engine.Receipt.RestoreLines({}, {}, TestReceiptKey());
         int taken = 0;
         for (const TTillLine &line : lines) {
             const TShopItem &item = Items[line.Item - 1];
@@ -348,11 +348,11 @@ protected:
             sale->rec.JournalPos = taken + 1;
             // The line being entered is checked before it is committed, as the till checks it.
             sale->rec.Committed = 0;
-            m_engine.Receipt.AddLine(std::move(sale));
+            m_engine.Receipt.AddLine(std::move(sale), TestReceiptKey());
             m_engine.RecalcReceiptTotals();
             if (!m_platform->Refusal(m_engine.Receipt, false).isEmpty()) {
                 ++TillRefusedLines;
-                m_engine.Receipt.DropOpenLine();
+                m_engine.Receipt.DropOpenLine(TestReceiptKey());
                 m_engine.RecalcReceiptTotals();
                 continue;
             }

@@ -194,6 +194,10 @@ TEST_F(BranchUpdateTest, StoreExchangesItsTablesAndASecondRunCarriesNothing)
     ASSERT_EQ(rows.size(), 2);
     rows[0].Chosen = false;  // the head office itself
     TBranchUpdateRun run = NewRun();
+    // One moment for the whole run, so the report's time and the trace's are read
+    // from the same clock reading whatever second the run crosses.
+    const QDateTime moment(QDate(2024, 3, 1), QTime(10, 0, 15));
+    run.Clock = [moment] { return moment; };
     run.Run(rows);
     EXPECT_FALSE(run.Failed) << report.join(u'\n').toStdString();
     EXPECT_EQ(rows[1].C, 2);

@@ -462,10 +462,11 @@ TEST_F(OkPurchasesStationsTest, TwoStationsImportingOneFileStoreEachDocumentOnce
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEIPT")).toInt(), 1);
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ITEMSALE")).toInt(), 1);
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM PAYMENT")).toInt(), 1);
-        if (posting)
+        if (posting) {
             EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(ATL_V1) + SUM(ATL_V2) FROM ACCOUNTTOTAL")).toDouble(),
                              12.4)
                 << "what one document posts, once";
+        }
         EXPECT_TRUE(second.log.contains(
             QStringLiteral("Το παραστατικό ΔΑΠ-Α-91 καταχωρήθηκε από άλλη εισαγωγή και δεν καταχωρήθηκε ξανά.")))
             << second.log.join(u'\n').toStdString();

@@ -310,8 +310,9 @@ TEST_F(OrderingTest, OrderFilesHoldTheLines)
         const TScopedHook faults(ExportFileFaults(), fault);
         EXPECT_FALSE(WriteTextOrderFile(text, lines, u';'));
         // The workbook library writes the file itself: only the folder's refusal reaches it here.
-        if (fault.OpenError)
+        if (fault.OpenError) {
             EXPECT_THROW(WriteExcelOrderFile(excel, lines), EWorkbookError);
+        }
     }
     EXPECT_EQ(ReadBytes(text), QByteArray("B1;2,5\r\nB2;12\r\n"));
     EXPECT_EQ(ReadBytes(excel), earlierExcel);

@@ -4,6 +4,7 @@
 // on receipts made from a fixed seed and on kept receipts with a line percent.
 
 #include "servicesfixture.h"
+#include <testsupport/retailaccess.h>
 
 #include "pos/services/TRetailReceiptStore.h"
 
@@ -97,7 +98,7 @@ protected:
         status.Receipt.TransSeries = 50;
         status.Receipt.Fiscal = 1;
         status.Receipt.ReceiptNo.setText(QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')));
-        engine.Receipt.RestoreStatus(status);
+        engine.Receipt.RestoreStatus(status, TestReceiptKey());
         EnterReceipt(engine, lines);
         PayInCash(engine);
         EXPECT_EQ(store->BeginReceiptSave(), 1);

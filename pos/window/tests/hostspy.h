@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pos/engine/TRetailHost.h>
+#include <testsupport/retailaccess.h>
 #include <pos/engine/T_Retail.h>
 
 #include <functional>
@@ -12,7 +13,7 @@ void ArrangeStatus(TRetailReceipt &receipt, Change change)
 {
     TStatusRec status = receipt.StatusRecord();
     change(status);
-    receipt.RestoreStatus(status);
+    receipt.RestoreStatus(status, TestReceiptKey());
 }
 
 // Stands in front of the sales window as the engine's host while a test needs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pos/window/tests/hostspy.h"
+#include <testsupport/retailaccess.h>
 
 #include "pos/engine/TRetailBaseRequests.h"
 #include "pos/engine/T_Retail.h"
@@ -68,9 +69,9 @@ public:
         payment.Amount = payment.CurrencyAmount = payment.Value = amount;
         payment.Rate = 1.0;
         payment.PayKind = kind;
-        engine.Receipt.Clear();
+        engine.Receipt.Clear(TestReceiptKey());
         engine.Session.ChargeToAccount(cashDesk);
-        engine.Receipt.TakeCashMovement(series, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment);
+        engine.Receipt.TakeCashMovement(series, TRetailBaseRequests::ToDayNumber(QDateTime::currentDateTime()), payment, false, TestReceiptKey());
         if (store.BeginReceiptSave() <= 0)
             return store.StoreRefusal();
         const TReceiptSaveResult saved = store.SaveReceipt();
@@ -81,7 +82,7 @@ public:
     // mode 1), as a document of no device and no number; why not, empty when stored.
     QString CashSale(qint32 customer, double amount)
     {
-        engine.Receipt.Clear();
+        engine.Receipt.Clear(TestReceiptKey());
         const qint32 userId = m_userId;
         ArrangeStatus(engine.Receipt, [userId, amount](TStatusRec &status) {
             status.UserId = userId;
@@ -100,7 +101,7 @@ public:
         payment.Rate = 1.0;
         payment.PmId = 1;
         payment.PayKind = 41;
-        engine.Receipt.AddPayment(payment);
+        engine.Receipt.AddPayment(payment, TestReceiptKey());
         if (store.BeginReceiptSave() <= 0)
             return store.StoreRefusal();
         const TReceiptSaveResult saved = store.SaveReceipt();

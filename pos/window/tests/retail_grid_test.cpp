@@ -1,4 +1,5 @@
 #include "pos/window/PosWindowRegistration.h"
+#include <testsupport/retailaccess.h>
 #include <testsupport/devices/possettings.h>
 #include "pos/window/RetailDialogs.h"
 #include "pos/window/TRetailGridForm.h"
@@ -138,14 +139,14 @@ TEST_F(GridWindowTest, TheHeaderShowsTheCardWithItsNextVisit)
     card.Visits = 41;
     card.Category = 3;
     card.CategoryColor = 0xFF0000;
-    engine.Receipt.SetCardCustomer(card);
+    engine.Receipt.SetCardCustomer(card, TestReceiptKey());
     engine.Request(R::HeaderChanged);
     EXPECT_EQ(form->LabelLoyCode->text(), QStringLiteral("7700123 - 00042"));
     EXPECT_TRUE(form->LabelLoyCode->font().bold());
     EXPECT_EQ(form->LabelLoyCode->palette().color(QPalette::WindowText), ColorFromNumber(0xFF0000));
 
     card.CategoryOff = 1;
-    engine.Receipt.SetCardCustomer(card);
+    engine.Receipt.SetCardCustomer(card, TestReceiptKey());
     engine.Request(R::HeaderChanged);
     EXPECT_FALSE(form->LabelLoyCode->font().bold());
     EXPECT_EQ(form->LabelLoyCode->palette().color(QPalette::WindowText), QColor(Qt::black));
@@ -812,7 +813,7 @@ TEST_F(GridWindowTest, TheWindowIsUsableLargeAndSmall)
     ClearRecord(card);
     card.CardNo.setText(QStringLiteral("7700123"));
     card.Points = 120;
-    form->Engine().Receipt.SetCardCustomer(card);
+    form->Engine().Receipt.SetCardCustomer(card, TestReceiptKey());
     form->QueueCommand(QStringLiteral("[SUBTOTAL]"));
     form->FeedQueue();
     form->resize(1024, 768);

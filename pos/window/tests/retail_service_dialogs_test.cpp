@@ -1,4 +1,5 @@
 #include "pos/window/RetailServiceDialogs.h"
+#include <testsupport/retailaccess.h>
 #include "pos/window/TRetailCustomerDesk.h"
 #include "pos/window/tests/otherstation.h"
 #include "pos/window/tests/poswindowfixture.h"
@@ -213,7 +214,7 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     auto window = openWindow();
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
-    engine.Receipt.PointAtLine(2);
+    engine.Receipt.PointAtLine(2, TestReceiptKey());
     engine.Session.TakeCustomer(900);
     QString name;
     whenShown<TRetailPhoneCallForm>([&](TRetailPhoneCallForm &form) {
@@ -235,7 +236,7 @@ TEST_F(ServiceDialogsTest, AKnownCustomerChangedDuringASaleIsAskedForAndFollowed
     EXPECT_EQ(details.Phone1.text(), QStringLiteral("6944111222"));
     EXPECT_EQ(details.Address1.text(), QStringLiteral("ΕΡΜΟΥ 1"));
     EXPECT_EQ(details.Floor.text(), QStringLiteral("3"));
-    engine.Receipt.PointAtLine(0);
+    engine.Receipt.PointAtLine(0, TestReceiptKey());
 
     // The next receipt starts with no customer details and the default customer.
     engine.Session.SetDefaultCustomer(5);
@@ -355,7 +356,7 @@ TEST_F(ServiceDialogsTest, AnUnchangedCallerDuringASaleBringsTheLoyaltyCardChose
     auto window = openWindow();
     ASSERT_TRUE(window->Activate());
     T_Retail &engine = window->Engine();
-    engine.Receipt.PointAtLine(2);
+    engine.Receipt.PointAtLine(2, TestReceiptKey());
     int listedCards = 0;
     whenShown<TRetailPhoneCallForm>([&](TRetailPhoneCallForm &form) {
         whenShown<T_RetListForm>([&](T_RetListForm &list) {
@@ -372,7 +373,7 @@ TEST_F(ServiceDialogsTest, AnUnchangedCallerDuringASaleBringsTheLoyaltyCardChose
     std::memcpy(static_cast<void *>(&card), engine.Receipt.StatusRecord().Customer, sizeof card);
     EXPECT_EQ(card.CardNo.text(), QStringLiteral("C100")) << texts().join(u'|').toStdString();
     EXPECT_EQ(engine.Loyalty.LastCardResult(), 1);
-    engine.Receipt.PointAtLine(0);
+    engine.Receipt.PointAtLine(0, TestReceiptKey());
 }
 
 // The customer chooser over a search that matches thousands of customers opens
@@ -445,7 +446,7 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
     Grab(caller, QStringLiteral("pos_caller.png"));
 
     // Two calls on line 2 during a sale: shown and logged, no card.
-    engine.Receipt.PointAtLine(3);
+    engine.Receipt.PointAtLine(3, TestReceiptKey());
     now = now.addSecs(60);
     engine.Host().CallerId(QStringLiteral("2105555555"), 2);
     now = now.addSecs(60);
@@ -458,7 +459,7 @@ TEST_F(ServiceDialogsTest, CallsAreShownLoggedAndOpenTheCallersCardOnlyWithoutAS
     openCard();
     caller.ClickLine(1);
     EXPECT_EQ(cardsOpened.last(), QStringLiteral("6944111222"));
-    engine.Receipt.PointAtLine(0);
+    engine.Receipt.PointAtLine(0, TestReceiptKey());
 
     // Today's call list in the chooser, latest first.
     QList<QStringList> listed;

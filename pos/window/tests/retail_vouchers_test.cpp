@@ -4,6 +4,7 @@
 
 #include "pos/window/tests/poswindowfixture.h"
 #include "pos/window/tests/otherstation.h"
+#include <testsupport/retailaccess.h>
 #include "pos/window/tests/voucherfixture.h"
 
 #include "pos/services/TRetailReceiptStore.h"
@@ -64,7 +65,7 @@ struct StoreTill
         line->rec.NetAmount = 8.06;
         line->rec.VatCode = 'A';
         line->rec.VatRate = 24;
-        engine.Receipt.AddLine(std::move(line));
+        engine.Receipt.AddLine(std::move(line), TestReceiptKey());
     }
     ~StoreTill()
     {
@@ -82,7 +83,7 @@ struct StoreTill
         payment.PmId = 1;
         payment.PayKind = 44;
         payment.VoucherId = check.Result == Outcome::Held ? check.Id : 0;
-        engine.Receipt.AddPayment(payment);
+        engine.Receipt.AddPayment(payment, TestReceiptKey());
         return check;
     }
 
@@ -221,7 +222,7 @@ TEST_F(GiftVoucherStore, AStoredReceiptUsesItsVouchersInTheTransactionThatStores
     cash.Value = cash.Amount = cash.CurrencyAmount = 5.0;
     cash.PmId = 1;
     cash.PayKind = 41;
-    till.engine.Receipt.AddPayment(cash);
+    till.engine.Receipt.AddPayment(cash, TestReceiptKey());
 
     // A store that fails (the receipt's key is one a receipt holds) uses nothing.
     Exec(QStringLiteral("SET GENERATOR RECEIPT_SEQ TO 0"));
@@ -274,9 +275,9 @@ TEST_P(GiftVoucherReceiptGone, ItsVouchersGoBackAsTheyWere)
     ASSERT_EQ(till.Pay(QStringLiteral("GV1"), 5.0).Result, Outcome::Held);
     ASSERT_EQ(till.Pay(QStringLiteral("GV2"), 5.0).Result, Outcome::Held);
     if (c.voided) {
-        till.engine.Receipt.EndAs(ReceiptEndKind::Voided);
+        till.engine.Receipt.EndAs(ReceiptEndKind::Voided, TestReceiptKey());
     } else {
-        till.engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+        till.engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
         till.store.PrintDocument = [] { return false; };
     }
     const TReceiptSaveResult result = till.Save();

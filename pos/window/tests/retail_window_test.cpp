@@ -790,7 +790,7 @@ protected:
         payment.CurrencyAmount = 10.0;
         payment.PmId = 1;
         payment.PayKind = 41;
-        engine.Receipt.AddPayment(payment);
+        engine.Receipt.AddPayment(payment, TestReceiptKey());
     }
 
     void addLine(SaleLineKind kind, double amount)
@@ -808,7 +808,7 @@ protected:
         line->rec.NetAmount = amount / 1.24;
         line->rec.VatCode = 'A';
         line->rec.VatRate = 24;
-        engine.Receipt.AddLine(std::move(line));
+        engine.Receipt.AddLine(std::move(line), TestReceiptKey());
     }
 
     void giveCard()
@@ -816,7 +816,7 @@ protected:
         TCardRec card;
         std::memset(static_cast<void *>(&card), 0, sizeof card);
         card.CardNo.setText(QStringLiteral("C100"));
-        engine.Receipt.SetCardCustomer(card);
+        engine.Receipt.SetCardCustomer(card, TestReceiptKey());
         TPresentRec present;
         present.Id = 7;
         present.Mode = 1;
@@ -871,9 +871,9 @@ TEST_F(ReceiptStoreTest, TheReceiptItsLinesAndPaymentsAreStoredTogether)
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT RC_TOTFV1 FROM RECEIPT")).toDouble(), 1.94);
     // Request 30 at start: the journal of a receipt that reached its end names
     // the stored row; one still open never does.
-    engine.Receipt.EndAs(ReceiptEndKind::Finished);
+    engine.Receipt.EndAs(ReceiptEndKind::Finished, TestReceiptKey());
     EXPECT_EQ(store->ReceiptExists(), 1);
-    engine.Receipt.EndAs(ReceiptEndKind::Open);
+    engine.Receipt.EndAs(ReceiptEndKind::Open, TestReceiptKey());
     EXPECT_EQ(store->ReceiptExists(), 0);
     EXPECT_DOUBLE_EQ(store->LastReceiptTotal, 10.0);
 }
@@ -905,7 +905,7 @@ TEST_F(ReceiptStoreTest, ReceiptAfterReceiptEachStoresItsOwnValuesAndPostsAsTheS
 
     TCardRec noCard;
     std::memset(static_cast<void *>(&noCard), 0, sizeof noCard);
-    engine.Receipt.SetCardCustomer(noCard);
+    engine.Receipt.SetCardCustomer(noCard, TestReceiptKey());
     engine.Loyalty.SetupPromotions().Presents.clear();
     engine.Session.TakeVehicle(QString());
     engine.Receipt.ChangeLine(0, TestReceiptKey()).rec.SellerId = 0;
@@ -987,7 +987,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
              engine.Session.SetTransactionCustomer(QStringLiteral("Πελάτης λιανικής με μακρύ όνομα"));
              engine.Session.TakeVehicle(QStringLiteral("ΙΚΑ1234"));
              engine.SetReferenceDocument(QStringLiteral("ΔΑ 17"));
-             engine.Receipt.SetLineAddOns(0, QByteArrayLiteral("1;2"));
+             engine.Receipt.SetLineAddOns(0, QByteArrayLiteral("1;2"), TestReceiptKey());
              TPayLineRec &payment = engine.Receipt.ChangePayment(0, TestReceiptKey());
              payment.PayKind = 42;
              payment.CardNo.setText(QStringLiteral("4111111111111111"));
@@ -1014,7 +1014,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
            "REC_VERSION=1"}},
         {"no device, numbered by its series",
          [this] {
-             engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+             engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
              addLine(SaleLineKind::Discount, -1.0);
          },
          {"RECEIPT: RC_ID=2; RC_POS=1; RC_DATE=2024-03-05; RC_TIME=10:30:00.000; RC_KIND=0; DS_ID=50; "
@@ -1041,7 +1041,7 @@ TEST_F(ReceiptStoreTest, TheStoredRowsKeepEveryColumn)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
-        engine.Receipt.RestoreLines({}, {engine.Receipt.Payments().front()});
+        engine.Receipt.RestoreLines({}, {engine.Receipt.Payments().front()}, TestReceiptKey());
         addLine(SaleLineKind::Sale, 10.0);
         test.prepare();
         ASSERT_EQ(save().Answer(), 1);
@@ -1064,7 +1064,7 @@ TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
     for (const auto &c : cases) {
         SCOPED_TRACE(
             testing::Message() << c.given << (c.ownLine ? " on a discount line" : " inside the sale line"));
-        engine.Receipt.RestoreLines({}, engine.Receipt.Payments());
+        engine.Receipt.RestoreLines({}, engine.Receipt.Payments(), TestReceiptKey());
         addLine(SaleLineKind::Sale, 10.0);
         if (c.ownLine)
             addLine(SaleLineKind::Discount, c.given);
@@ -1073,7 +1073,7 @@ TEST_F(ReceiptStoreTest, ALineStoresTheDiscountItGaveNotARoundingResidue)
         for (qint32 n = 1; n <= qint32(engine.Receipt.Lines().size()); ++n)
             engine.RecalcSaleLine(n);
         // Each receipt the device's next number.
-        engine.Receipt.SetReceiptNo(FormatDocNumber(100 + (&c - cases)));
+        engine.Receipt.SetReceiptNo(FormatDocNumber(100 + (&c - cases)), TestReceiptKey());
         ASSERT_EQ(save().Answer(), 1);
         DataMod->IBTransaction.commitRetaining();
         const QString lines = QStringLiteral("FROM ITEMSALE WHERE RC_ID = %1 AND IS_POS = 1").arg(store->ReceiptId());
@@ -1095,11 +1095,11 @@ TEST_F(ReceiptStoreTest, OnlyAPackingTypeWithoutDeviceFoldsTheLinesBeforeTheSave
     engine.Receipt.ChangeLine(engine.Receipt.Lines().size() - 1, TestReceiptKey()).rec.Quantity = -1;
     addLine(SaleLineKind::Sale, 10.0);
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Packing = 1; });
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::Immediate, TestReceiptKey());
     ASSERT_EQ(store->BeginReceiptSave(), 1);
     EXPECT_EQ(engine.Receipt.Lines().size(), 3u) << "a fiscal device gets every line";
 
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Packing = 0; });
     ASSERT_EQ(store->BeginReceiptSave(), 1);
     EXPECT_EQ(engine.Receipt.Lines().size(), 3u);
@@ -1172,10 +1172,10 @@ TEST_F(ReceiptStoreTest, TheSeriesCopiesPrintByTheirModeFormAndCount)
 
 TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
 {
-    engine.Receipt.EndAs(ReceiptEndKind::Voided);
+    engine.Receipt.EndAs(ReceiptEndKind::Voided, TestReceiptKey());
     EXPECT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
-    engine.Receipt.EndAs(ReceiptEndKind::Open);
+    engine.Receipt.EndAs(ReceiptEndKind::Open, TestReceiptKey());
     const TReceiptSaveResult unopened = store->SaveReceipt();
     EXPECT_EQ(unopened.Answer(), -1) << "no row was opened by request 57";
     EXPECT_EQ(unopened.Error, QStringLiteral("Η απόδειξη δεν έχει κλειδί εγγραφής: δεν αποθηκεύτηκε"));
@@ -1184,7 +1184,7 @@ TEST_F(ReceiptStoreTest, AVoidedReceiptOrOneWithoutItsRowStoresNothing)
 
 TEST_F(ReceiptStoreTest, WithoutFiscalDeviceASeriesThatIsGoneIsNamedAndNothingIsStored)
 {
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.TransSeries = 999; });
     const TReceiptSaveResult result = save();
     EXPECT_EQ(result.Answer(), -1);
@@ -1198,7 +1198,7 @@ TEST_F(ReceiptStoreTest, AnErrorAtThePaymentLeavesNoRowAtAll)
     Exec(QStringLiteral("CREATE TRIGGER PAYMENT_REFUSED FOR PAYMENT ACTIVE BEFORE INSERT POSITION 9 AS "
                         "BEGIN EXCEPTION E_NO_PAYMENT; END"));
     giveCard();
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     const TReceiptSaveResult failed = save();
     EXPECT_EQ(failed.Answer(), -1);
     EXPECT_TRUE(failed.Error.contains(QStringLiteral("no payment"))) << failed.Error.toStdString();
@@ -1210,7 +1210,7 @@ TEST_F(ReceiptStoreTest, AnErrorAtThePaymentLeavesNoRowAtAll)
 
 TEST_F(ReceiptStoreTest, WithoutFiscalDeviceAFailedPrintRemovesTheDocumentAndGivesTheNumberBack)
 {
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     giveCard();
     store->PrintDocument = [] { return false; };
     EXPECT_EQ(save().Answer(), 0);
@@ -1252,13 +1252,13 @@ TEST_P(ReceiptStoreCardVisit, AFailedPrintTakesBackWhatTheStoredDocumentAddedToT
          {{QStringLiteral("ACDF"), c.countsForCard}});
     Exec(QStringLiteral("INSERT INTO CARDTOTAL (CD_CODE, CD_POS, CTL_DEBIT1, CTL_DEBIT2, CTL_CREDIT1, CTL_CREDIT2, "
                         "CTL_COUNTER) VALUES ('C100', 1, 40, 0, 0, 0, 3)"));
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Fiscal = c.fiscal; });
     giveCard();
     TCardRec card;
     std::memcpy(static_cast<void *>(&card), engine.Receipt.StatusRecord().Customer, sizeof card);
     card.Earned[0] = 12;
-    engine.Receipt.SetCardCustomer(card);
+    engine.Receipt.SetCardCustomer(card, TestReceiptKey());
 
     const auto visits = [] {
         return Value(QStringLiteral("SELECT CTL_COUNTER FROM CARDTOTAL WHERE CD_CODE = 'C100' AND CD_POS = 1")).toInt();
@@ -1288,7 +1288,7 @@ INSTANTIATE_TEST_SUITE_P(States, ReceiptStoreCardVisit,
 
 TEST_F(ReceiptStoreTest, AGiveBackNeverReturnsANumberAnotherStationTook)
 {
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     store->PrintDocument = [] {
         // Another station takes the next number while this one prints.
         anotherStationTakesANumber();
@@ -1326,7 +1326,7 @@ class ReceiptStoreHeldNumber : public ReceiptStoreTest, public ::testing::WithPa
 TEST_P(ReceiptStoreHeldNumber, TheNumberShownIsTheNumberStored)
 {
     const HeldNumberCase &c = GetParam();
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
     EXPECT_EQ(seriesNumber(), 6) << "taken from the series as it is shown";
     EXPECT_EQ(store->HeldNumber(50), 6);
@@ -1366,7 +1366,7 @@ INSTANTIATE_TEST_SUITE_P(Between, ReceiptStoreHeldNumber,
 // receipt does not show the number a stored receipt already took.
 TEST_F(ReceiptStoreTest, ASnapshotTransactionNeverShowsAHoldThatWentWithAStoredReceipt)
 {
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
     fb::Transaction snapshot(&DataMod->IBase);
     snapshot.setParams({ QStringLiteral("concurrency"), QStringLiteral("nowait") });
@@ -1408,17 +1408,17 @@ class ReceiptStoreCancelledHold : public ReceiptStoreTest, public ::testing::Wit
 TEST_P(ReceiptStoreCancelledHold, TheNextReceiptTakesTheNumberOfTheCancelledOne)
 {
     const CancelledHoldCase &c = GetParam();
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
     ASSERT_EQ(seriesNumber(), 6);
     if (c.anotherStationTakesANumber)
         anotherStationTakesANumber();
-    engine.Receipt.EndAs(ReceiptEndKind::Voided);
+    engine.Receipt.EndAs(ReceiptEndKind::Voided, TestReceiptKey());
     ASSERT_EQ(save().Answer(), 1);
     EXPECT_EQ(Count(QStringLiteral("RECEIPT")), 0);
     EXPECT_EQ(seriesNumber(), c.seriesAfterCancel);
 
-    engine.Receipt.EndAs(ReceiptEndKind::Open);
+    engine.Receipt.EndAs(ReceiptEndKind::Open, TestReceiptKey());
     EXPECT_EQ(shownNumber(), QStringLiteral("000006"));
     ASSERT_EQ(save().Answer(), 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT RC_NO FROM RECEIPT")).toString(), QStringLiteral("000006"));
@@ -1436,18 +1436,18 @@ INSTANTIATE_TEST_SUITE_P(Cancel, ReceiptStoreCancelledHold,
 TEST_F(ReceiptStoreTest, WithoutDeviceEachStationKeepsTheNumberItShowed)
 {
     T_Retail second;
-    second.Receipt.RestoreStatus(engine.Receipt.StatusRecord());
-    second.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
-    second.Receipt.AddLine(std::make_unique<TSaleLine>(engine.Receipt.Lines().front()));
+    second.Receipt.RestoreStatus(engine.Receipt.StatusRecord(), TestReceiptKey());
+    second.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
+    second.Receipt.AddLine(std::make_unique<TSaleLine>(engine.Receipt.Lines().front()), TestReceiptKey());
     for (const TPayLineRec &payment : engine.Receipt.Payments())
-        second.Receipt.AddPayment(payment);
+        second.Receipt.AddPayment(payment, TestReceiptKey());
     fb::Transaction secondWindow(&DataMod->IBase);
     secondWindow.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     TRetailReceiptStore secondStore(secondWindow, second);
     secondStore.SiteNumber = 1;
     secondStore.StationName = QStringLiteral("TILL2");
     secondStore.LockRetryMs = 10;
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
 
     ASSERT_EQ(shownNumber(), QStringLiteral("000006"));
     secondStore.ReadSeriesNumber(1, 0);
@@ -1466,7 +1466,7 @@ TEST_F(ReceiptStoreTest, WithoutDeviceEachStationKeepsTheNumberItShowed)
 // series and shows none; the receipts' numbering goes on as if it were not there.
 TEST_F(ReceiptStoreTest, WithoutDeviceAnOrderTakesNoNumber)
 {
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     ArrangeStatus(engine.Receipt, [&](TStatusRec &s) { s.Receipt.Fiscal = 0; });
     EXPECT_EQ(shownNumber(), QString());
     ASSERT_EQ(save().Answer(), 1);
@@ -1482,7 +1482,7 @@ TEST_F(ReceiptStoreTest, WithoutDeviceASeriesNumberedByItsSecondSeriesHoldsThatN
     Exec(QStringLiteral("INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
                         "VALUES (52, 'ΚΟΙ', 'Κοινή αρίθμηση', 0, 'T', 20, 1)"));
     Exec(QStringLiteral("UPDATE DOCSERIES SET DS_FLAG = 1, DS2_ID = 52 WHERE DS_ID = 50"));
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     EXPECT_EQ(shownNumber(), QStringLiteral("000021"));
     EXPECT_EQ(store->HeldNumber(50), 21);
     ASSERT_EQ(save().Answer(), 1);
@@ -1500,7 +1500,7 @@ TEST_F(ReceiptStoreTest, WithoutDeviceAReceiptNeverAskedPrintsUnderItsOwnSeriesA
         "INSERT INTO DOCSERIES (DS_ID, DS_CODE, DS_DESC, DK_ID, DS_AUTO, DS_NUMBER, REC_VERSION) "
         "VALUES (52, 'ΚΟΙ', 'Κοινή αρίθμηση', 0, 'T', 20, 1)"));
     Exec(QStringLiteral("UPDATE DOCSERIES SET DS_FLAG = 1, DS2_ID = 52 WHERE DS_ID = 50"));
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     QString title;
     qint32 printedSeries = -1;
     store->PrintDocument = [&] {
@@ -1650,7 +1650,7 @@ class ReceiptStoreMovesPast : public ReceiptStoreTest, public ::testing::WithPar
 TEST_P(ReceiptStoreMovesPast, TheCounterGivesANumberTheSeriesDoesNotHold)
 {
     const MovesPastCase &c = GetParam();
-    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice);
+    engine.Receipt.SetFiscalMode(ReceiptFiscalMode::NoDevice, TestReceiptKey());
     int id = 900;
     for (const auto &[number, site] : c.before)
         StoredDocument(id++, 50, site, QString::fromLatin1(number), QDate(c.yearBefore, 2, 1));

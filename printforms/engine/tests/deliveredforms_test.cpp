@@ -1,6 +1,7 @@
 // The document forms a new database comes with, printed through the delivered PDF
 // printer and read back from the file.
 #include "printformfixture.h"
+#include <testsupport/retailaccess.h>
 
 #include <printforms/engine/DocumentPrinting.h>
 #include <printforms/engine/PrintFormsRegistration.h>
@@ -386,14 +387,14 @@ int StoreTillReceipt(const std::function<void(const QString &)> &exec, int serie
         line->rec.Price = sale.Price;
         line->rec.VatCode = VatCodeByte(QString::fromUtf8(sale.Vat).at(0));
         line->rec.VatRate = sale.Rate;
-        till.Receipt.AddLine(std::move(line));
+        till.Receipt.AddLine(std::move(line), TestReceiptKey());
     }
     // The receipt's header as the journal's read-back would put it.
     TStatusRec status = till.Receipt.StatusRecord();
     status.Receipt.TransSeries = 201;
     status.Receipt.Fiscal = 1;
     status.Receipt.ReceiptNo.setText(QStringLiteral("000077"));
-    till.Receipt.RestoreStatus(status);
+    till.Receipt.RestoreStatus(status, TestReceiptKey());
     till.RecalcReceiptTotals();
     const TReceiptRec &receipt = till.Receipt.Header();
     EXPECT_DOUBLE_EQ(receipt.Total, 39.13);
@@ -402,7 +403,7 @@ int StoreTillReceipt(const std::function<void(const QString &)> &exec, int serie
     payment.Value = payment.Amount = payment.CurrencyAmount = receipt.Total;
     payment.PmId = 1;
     payment.PayKind = 41;
-    till.Receipt.AddPayment(payment);
+    till.Receipt.AddPayment(payment, TestReceiptKey());
 
     fb::Transaction own(&DataMod->IBase);
     TRetailReceiptStore store(own, till);

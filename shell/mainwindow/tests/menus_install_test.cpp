@@ -127,8 +127,9 @@ TEST_F(MenusInstallTest, AShortcutOrTheReportButtonOpensOnlyWhatTheMenusWould)
     for (int row : {0, 1}) {
         form->ListView->setCurrentRow(row);
         Q_EMIT form->ListView->itemDoubleClicked(form->ListView->item(row));
-        if (row == 0)
+        if (row == 0) {
             EXPECT_TRUE(form->MdiArea()->subWindowList().isEmpty());
+        }
     }
     ASSERT_EQ(form->MdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(form->MdiArea()->subWindowList().first()->widget()->property("Tag").toInt(), 10001);
