@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -1268,6 +1269,41 @@ void TDocumentForm::OpenCardDialog()
 void TDocumentForm::QueueStep(std::function<void()> step)
 {
     QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+}
+
+QWidget *TDocumentForm::LineGrid() const
+{
+    return DetailGrid;
+}
+
+QWidget &TDocumentForm::ButtonPanel() const
+{
+    return *PanButton;
+}
+
+QWidget &TDocumentForm::JobsBar() const
+{
+    return *ToolBar1;
+}
+
+TDocumentLineImport *TDocumentForm::LineImport() const
+{
+    return findChild<TDocumentLineImport *>();
+}
+
+void TDocumentForm::SetImportClaim(const TDocumentClaim &claim)
+{
+    ImportClaim = claim;
+}
+
+void TDocumentForm::SetSource(const TConversionSource &source)
+{
+    Source = source;
+}
+
+void TDocumentForm::AddSource(const TConversionSource &source)
+{
+    AddedSources.append(source);
 }
 
 void TDocumentForm::ShowView(int page)

@@ -2,6 +2,7 @@
 
 #include "DocForm.h"
 #include "DocPay.h"
+#include "DocumentFormFaces.h"
 #include "DocumentLines.h"
 #include "DocumentPayments.h"
 #include "DocumentSeriesSettings.h"
@@ -36,17 +37,26 @@ class TFIBDataSet;
 // analysis and the confirmations of the save. Everything the series switches is
 // read on every DocumentChanged.
 //
-// The two parts it holds, the lines' arithmetic and the payments, see of it only the
-// face each asks of it (TDocumentLinesFace, TDocumentPaymentsFace): the form
-// implements both privately, so that it alone hands itself to them.
+// The parts it holds, the lines' arithmetic, the payments, the line imports, the
+// transformations and the document-file jobs, see of it only the face each asks of it
+// (TDocumentLinesFace, TDocumentPaymentsFace, TDocumentLineImportFace,
+// TDocumentConversionFace, TDocumentFilesFace): the form implements them privately, so
+// that it alone hands itself to them. Its dialogs (the line detail, the cascaded discount,
+// the VAT analysis) read the form through TDocumentDialogFace, which holds only what the
+// form shows publicly and which it implements publicly, so that whoever runs a dialog
+// hands it the form.
 //
 // A descendant sets the document type through the constructor and may replace the
 // item look-up statement (ItemFDS->SetSelectSQL before the window opens), add line
 // columns, and extend the hooks below.
 class TDocumentForm : public TDocForm,
                       public TPaymentOwner,
+                      public TDocumentDialogFace,
                       private TDocumentLinesFace,
-                      private TDocumentPaymentsFace
+                      private TDocumentPaymentsFace,
+                      private TDocumentLineImportFace,
+                      private TDocumentConversionFace,
+                      private TDocumentFilesFace
 {
     Q_OBJECT
 public:
@@ -72,14 +82,14 @@ public:
     const TDocumentLines &Lines() const { return m_lines; }
 
     // Payments: the rows, their sums and their analysis (TDocumentPayments).
-    TDocumentPayments &Payments() { return m_payments; }
+    TDocumentPayments &Payments() final { return m_payments; }
     const TDocumentPayments &Payments() const { return m_payments; }
     void RefreshPayments(int mode) override;
     // The party balance found when the party was chosen (debit - credit).
     double AccountBalance() const final { return m_accountBalance; }
 
     // Dialogs and buttons.
-    void ShowLineDetails();
+    void ShowLineDetails() final;
     // Double-click on the second party (representative or recipient): nothing here;
     // the purchase and sales forms open that party's window.
     virtual void DelivCodeDblClick() {}
@@ -108,12 +118,12 @@ public:
     void Warn(const QString &text) final;
 
     // Automation: lines are being imported by code rather than typed.
-    bool ImportingLines() const { return m_importingLines; }
-    void SetImportingLines(bool on) { m_importingLines = on; }
+    bool ImportingLines() const final { return m_importingLines; }
+    void SetImportingLines(bool on) final { m_importingLines = on; }
     // The discount of the party goes to the header rather than to each line.
-    bool AccountDiscInTotal() const { return m_accountDiscInTotal; }
+    bool AccountDiscInTotal() const final { return m_accountDiscInTotal; }
     // A mailed document is shown to the user before it is sent (MAIL_PREVIEW).
-    bool MailPreview() const { return m_mailPreview; }
+    bool MailPreview() const final { return m_mailPreview; }
     // The default payment mode of the payment type (PM_CODE on purchases, PM_CODE1 on sales).
     int DefaultPayMode() const final { return m_defaultPayMode; }
 
@@ -196,6 +206,39 @@ private:
     void OpenPaymentDialog() final;
     void OpenCardDialog() final;
     void QueueStep(std::function<void()> step) final;
+    // The rest of the faces the dialogs, the line imports, the transformations and the
+    // document-file jobs hold of the form.
+    QWidget &Window() final { return *this; }
+    QWidget *LineGrid() const final;
+    QMenu &LinePopup() const final { return *PopupMenu; }
+    QMenu &JobsMenu() const final { return *PopupMenuJobs; }
+    QWidget &ButtonPanel() const final;
+    QWidget &JobsBar() const final;
+    TField &HeaderField(const QString &name) const final { return DocField(name); }
+    QDate LockedUntil() const final { return LockDate(); }
+    int CounterSeriesId() const final { return CounterSeries; }
+    int ViewPage() const final { return GetView(); }
+    T_GenBase *RecordCycle() const final { return Controller(); }
+    TFormState RecordState() const final { return GetState(); }
+    void StartNewDocument() final { GoInsert(); }
+    bool SaveDocument() final { return SaveRecord(); }
+    QString SaveRefusal() const final { return LastRefusal(); }
+    void CancelDocument() final { GoCancel(); }
+    TDocumentLineImport *LineImport() const final;
+    bool KnownBarcode(const QString &barcode) final { return BarcodeExists(barcode); }
+    void SilenceLookup(bool on) final { SetSilentLookup(on); }
+    bool RunsUnattended() const final { return Unattended(); }
+    void SetRunsUnattended(bool on) final { SetUnattended(on); }
+    void SetPaymentDialogSkipped(bool on) final { SkipPaymentDialog = on; }
+    bool BalanceNoticeOff() const final { return NoBalanceNotice; }
+    void SetBalanceNoticeOff(bool off) final { NoBalanceNotice = off; }
+    bool MassDeleting() const final { return MassDeletion; }
+    void SetMassDeleting(bool on) final { MassDeletion = on; }
+    void SetImportClaim(const TDocumentClaim &claim) final;
+    void SetPending(bool on) final { PendingMode = on; }
+    void SetSource(const TConversionSource &source) final;
+    const QList<TConversionSource> &SourcesAdded() const final { return AddedSources; }
+    void AddSource(const TConversionSource &source) final;
 
     // The commands and steps only the form itself runs.
 
