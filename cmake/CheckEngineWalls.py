@@ -82,9 +82,9 @@ class Tree(Sources):
                 found.append((line_of(code, include.start()), target))
         return found
 
-    def conductor_route(self, relative):
-        """The line of the include through which the file reaches the conductor's header, and the
-        chain of headers to it; None when it does not."""
+    def conductor_route(self, relative, header=CONDUCTOR_HEADER):
+        """The line of the include through which the file reaches the conductor's header (or another
+        header), and the chain of headers to it; None when it does not."""
         seen = {relative}
         queue = [(relative, None, [])]
         while queue:
@@ -94,7 +94,7 @@ class Tree(Sources):
                     continue
                 seen.add(target)
                 route = chain + [target]
-                if target == CONDUCTOR_HEADER:
+                if target == header:
                     return (first_line or line), route
                 queue.append((target, first_line or line, route))
         return None

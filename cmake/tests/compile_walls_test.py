@@ -64,6 +64,100 @@ WALLS = [
        r"'TDocTotals TDocumentLines::m_totals' is private within this context"),
       ("a step's guard of the lines set", "    form.Lines().m_guards.Totals = true;",
        r"'TDocumentLines::TGuards TDocumentLines::m_guards' is private within this context")]),
+    # A part of the entry form holds only the face it asks of the form; the form alone hands itself out
+    # as that face.
+    ("a part of the document entry form over its face",
+     "#include <documents/forms/DocumentForm.h>\n",
+     "TDocumentLinesFace &lines, TDocumentPaymentsFace &payments, TDocumentForm &form",
+     "    const bool follow = lines.LinesFollowPrices() && !lines.RecalculationSuspended();\n"
+     "    lines.RecalcTotals(follow ? 1 : 0, lines.Series().CascadeDiscount);\n"
+     "    lines.ForgetPaymentAnalysis();\n"
+     "    TDataSet &header = lines.Header();\n"
+     "    (void)header;\n"
+     "    if (payments.Totals().Gross > payments.AccountBalance() && !payments.PaymentDialogSkipped())\n"
+     "        payments.OpenPaymentDialog();\n"
+     "    payments.QueueStep([&payments] { payments.OpenCardDialog(); });\n"
+     "    (void)form.Lines().Totals();\n",
+     [("the lines reach the form's payments", "    lines.Payments().SetPaymentsAnalysed(false);",
+       r"'class TDocumentLinesFace' has no member named 'Payments'"),
+      ("the lines reach the form's header dataset by its field", "    (void)lines.DocumentFDS;",
+       r"'class TDocumentLinesFace' has no member named 'DocumentFDS'"),
+      ("the lines write the form's suspended mark", "    lines.SetRecalculationSuspended(true);",
+       r"'class TDocumentLinesFace' has no member named 'SetRecalculationSuspended'"),
+      ("the payments reach the form's lines", "    (void)payments.LinesDataSet();",
+       r"'class TDocumentPaymentsFace' has no member named 'LinesDataSet'"),
+      ("the payments replace the form's dialogs", "    (void)payments.Dialogs();",
+       r"'class TDocumentPaymentsFace' has no member named 'Dialogs'"),
+      ("the payments run the form's recalculation", "    payments.RecalcTotals(1, true);",
+       r"'class TDocumentPaymentsFace' has no member named 'RecalcTotals'"),
+      ("a face taken back as the whole form", "    (void)static_cast<TDocumentForm &>(payments).Lines();",
+       r"'TDocumentPaymentsFace' is an inaccessible base of 'TDocumentForm'"),
+      ("the whole form handed to a part from outside", "    TDocumentLines other(form, [] {});",
+       r"'TDocumentLinesFace' is an inaccessible base of 'TDocumentForm'"),
+      ("a face's call made on the form from outside", "    form.OpenCardDialog();",
+       r"'virtual void TDocumentForm::OpenCardDialog\(\)' is private within this context"),
+      ("a face copied to outlive the form", "    TDocumentLinesFace copy = lines;",
+       r"cannot (allocate an object of|declare variable 'copy' to be of) abstract type 'TDocumentLinesFace'"),
+      ("a face deleted through its own pointer", "    delete &payments;",
+       r"'(constexpr )?TDocumentPaymentsFace::~TDocumentPaymentsFace\(\)' is protected within this context")]),
+    # The entry form's jobs and dialogs hold only the face each asks of the form; the form hands itself to
+    # its jobs alone, and to whoever runs a dialog only as the dialogs' face.
+    ("a job or dialog of the document entry form over its face",
+     "#include <documents/forms/DocumentForm.h>\n#include <documents/forms/DocumentConversion.h>\n"
+     "#include <documents/forms/DocumentDialogs.h>\n#include <documents/forms/DocumentFiles.h>\n"
+     "#include <documents/forms/DocumentLineImport.h>\n",
+     "TDocumentLineImportFace &imports, TDocumentConversionFace &conversion, TDocumentFilesFace &files, "
+     "TDocumentDialogFace &dialogs, TDocumentForm &form",
+     "    imports.SetImportingLines(true);\n"
+     "    imports.SilenceLookup(true);\n"
+     "    imports.SetRecalculationSuspended(false);\n"
+     "    imports.RecalcTotals(1, true);\n"
+     "    (void)imports.HeaderField(QStringLiteral(\"ACC_ID\"));\n"
+     "    if (conversion.RecordState() == 0)\n"
+     "        conversion.StartNewDocument();\n"
+     "    conversion.SetPending(conversion.SourcesAdded().isEmpty());\n"
+     "    files.SetMassDeleting(!files.MassDeleting());\n"
+     "    if (files.Payments().AnalysePayments(true))\n"
+     "        (void)files.SaveDocument();\n"
+     "    (void)dialogs.Series().StrictPayment;\n"
+     "    (void)RunVatAnalysis(form, {});\n"
+     "    (void)RunCascadeDiscount(dialogs, {});\n",
+     [("the line imports reach the form's payments", "    (void)imports.Payments();",
+       r"'class TDocumentLineImportFace' has no member named 'Payments'"),
+      ("the line imports save the document", "    (void)imports.SaveDocument();",
+       r"'class TDocumentLineImportFace' has no member named 'SaveDocument'"),
+      ("the line imports write the pending mark", "    imports.SetPending(true);",
+       r"'class TDocumentLineImportFace' has no member named 'SetPending'"),
+      ("the transformations reach the header dataset by its field", "    (void)conversion.DocumentFDS;",
+       r"'class TDocumentConversionFace' has no member named 'DocumentFDS'"),
+      ("the transformations write the pending field", "    conversion.PendingMode = true;",
+       r"'class TDocumentConversionFace' has no member named 'PendingMode'"),
+      ("the transformations save the document", "    (void)conversion.SaveDocument();",
+       r"'class TDocumentConversionFace' has no member named 'SaveDocument'"),
+      ("the document-file jobs add a source", "    files.AddSource({});",
+       r"'class TDocumentFilesFace' has no member named 'AddSource'"),
+      ("the document-file jobs replace the form's dialogs", "    (void)files.Dialogs();",
+       r"'class TDocumentFilesFace' has no member named 'Dialogs'"),
+      ("the document-file jobs suspend the recalculation", "    files.SetRecalculationSuspended(true);",
+       r"'class TDocumentFilesFace' has no member named 'SetRecalculationSuspended'"),
+      ("a dialog reaches the form's payments", "    (void)dialogs.Payments();",
+       r"'class TDocumentDialogFace' has no member named 'Payments'"),
+      ("a dialog starts a new document", "    dialogs.StartNewDocument();",
+       r"'class TDocumentDialogFace' has no member named 'StartNewDocument'"),
+      ("a job's face taken back as the whole form", "    (void)static_cast<TDocumentForm &>(files).Lines();",
+       r"'TDocumentFilesFace' is an inaccessible base of 'TDocumentForm'"),
+      ("the whole form handed to the line imports from outside", "    (void)AttachLineImport(form);",
+       r"'TDocumentLineImportFace' is an inaccessible base of 'TDocumentForm'"),
+      ("the whole form handed to the transformations from outside", "    TDocumentConversion other(form);",
+       r"'TDocumentConversionFace' is an inaccessible base of 'TDocumentForm'"),
+      ("the whole form handed to the document-file jobs from outside", "    TDocumentFiles other(form);",
+       r"'TDocumentFilesFace' is an inaccessible base of 'TDocumentForm'"),
+      ("a job's call made on the form from outside", "    form.SetPending(true);",
+       r"'virtual void TDocumentForm::SetPending\(bool\)' is private within this context"),
+      ("a dialog's call made on the form from outside", "    (void)form.Window();",
+       r"'virtual QWidget& TDocumentForm::Window\(\)' is private within this context"),
+      ("a job's face deleted through its own pointer", "    delete &conversion;",
+       r"'(constexpr )?TDocumentConversionFace::~TDocumentConversionFace\(\)' is protected within this context")]),
     ("a per-model window of the station set-up form",
      "#include <devices/station/Cash2Form.h>\n#include <devices/station/StationPages.h>\n#include <QComboBox>\n",
      "T_Cash2Form &form, TStationPage *page",

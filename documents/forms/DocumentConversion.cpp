@@ -49,17 +49,17 @@ struct TTempLine
     std::optional<double> Price;
 };
 
-int ChooseSeriesFromList(TDocumentForm &form)
+int ChooseSeriesFromList(TDocumentConversionFace &form)
 {
-    TFIBDataSet series(&form);
+    TFIBDataSet series(&form.Window());
     series.SetTag(-1);
-    series.SetTransaction(&form.IBTransaction());
+    series.SetTransaction(&form.Transaction());
     series.SetSelectSQL(QStringLiteral("SELECT DS.DS_ID, DS.DS_CODE, DS.DS_DESC FROM DOCSERIES DS "
                                        "LEFT JOIN DOCKIND DK ON DK.DK_ID = DS.DK_ID WHERE DK.DK_TYPE = %1 "
                                        "ORDER BY DS.DS_CODE")
-                            .arg(form.DocType()));
+                            .arg(form.DocumentType()));
     series.Open();
-    T_ListForm list(&form);
+    T_ListForm list(&form.Window());
     list.setWindowTitle(tr("Μετασχηματισμός σε"));
     list.SrcList->SetDataSet(&series);
     list.GrdList->SetColumns({{QStringLiteral("DS_CODE"), tr("Κωδικός"), 80, true},
@@ -69,9 +69,9 @@ int ChooseSeriesFromList(TDocumentForm &form)
     return series.FieldByName(QStringLiteral("DS_ID")).AsInteger();
 }
 
-QVariant HeaderValue(TDocumentForm &form, const char *name)
+QVariant HeaderValue(const TDocumentConversionFace &form, const char *name)
 {
-    const TField *field = form.DocumentFDS->FindField(QLatin1String(name));
+    const TField *field = form.Header().FindField(QLatin1String(name));
     return field ? field->Value() : QVariant();
 }
 
@@ -82,17 +82,17 @@ QString Cut(const QVariant &value, int width)
 
 } // namespace
 
-TDocumentConversion *AttachConversion(TDocumentForm &form)
+TDocumentConversion *AttachConversion(TDocumentConversionFace &form)
 {
     return new TDocumentConversion(form);
 }
 
-TDocumentConversion::TDocumentConversion(TDocumentForm &form)
-    : QObject(&form)
+TDocumentConversion::TDocumentConversion(TDocumentConversionFace &form)
+    : QObject(&form.Window())
     , m_form(form)
 {
-    ChooseSeries = [](TDocumentForm &target) { return ChooseSeriesFromList(target); };
-    ChooseRule = [this] { return ChooseRadioOption(TransformRuleTexts(), &m_form); };
+    ChooseSeries = [this] { return ChooseSeriesFromList(m_form); };
+    ChooseRule = [this] { return ChooseRadioOption(TransformRuleTexts(), &m_form.Window()); };
     ShowUnentered = [](const QStringList &lines) {
         ShowMessageKind(tr("Οι παρακάτω γραμμές δεν καταχωρήθηκαν:") + QStringLiteral("\r\n")
                             + lines.join(QStringLiteral("\r\n")),
@@ -104,14 +104,15 @@ TDocumentConversion::TDocumentConversion(TDocumentForm &form)
             picking.Controller()->RunAction(T_GenBase::acSearch, T_GenBase::pgList);
         }
     };
-    m_form.PopupMenuJobs->addSeparator();
-    MenuTransform = m_form.PopupMenuJobs->addAction(tr("Μετασχηματισμός"), this, &TDocumentConversion::MenuTransformClick);
-    MTrans = m_form.PopupMenuJobs->addAction(tr("Μαζικός Μετασχηματισμός"), this, &TDocumentConversion::MTransClick);
+    QMenu &jobs = m_form.JobsMenu();
+    jobs.addSeparator();
+    MenuTransform = jobs.addAction(tr("Μετασχηματισμός"), this, &TDocumentConversion::MenuTransformClick);
+    MTrans = jobs.addAction(tr("Μαζικός Μετασχηματισμός"), this, &TDocumentConversion::MTransClick);
 }
 
 void TDocumentConversion::MenuTransformClick()
 {
-    TFIBDataSet &header = *m_form.DocumentFDS;
+    TDataSet &header = m_form.Header();
     if (!header.Active() || header.IsEmpty() || header.FieldByName(QStringLiteral("RC_ID")).IsNull())
         return;
     if (header.FieldByName(QStringLiteral("RC_TRANSD")).AsString() == u"T"
@@ -120,7 +121,7 @@ void TDocumentConversion::MenuTransformClick()
                        QString(), mrNo)
                != mrYes)
         return;
-    const int series = ChooseSeries(m_form);
+    const int series = ChooseSeries();
     if (series < 0)
         return;
     const int rule = ChooseRule();
@@ -133,11 +134,11 @@ void TDocumentConversion::MenuTransformClick()
 
 bool TDocumentConversion::Transform(int seriesId, TTransformRule rule)
 {
-    TFIBDataSet &header = *m_form.DocumentFDS;
+    TDataSet &header = m_form.Header();
     if (!header.Active() || header.IsEmpty() || header.FieldByName(QStringLiteral("RC_ID")).IsNull())
         return false;
     Unentered.clear();
-    fb::Transaction &transaction = m_form.IBTransaction();
+    fb::Transaction &transaction = m_form.Transaction();
     const int rcId = header.FieldByName(QStringLiteral("RC_ID")).AsInteger();
     const int rcPos = header.FieldByName(QStringLiteral("RC_POS")).AsInteger();
     const QString refDoc = header.FieldByName(QStringLiteral("RC_REFDOC")).AsString();
@@ -192,11 +193,11 @@ bool TDocumentConversion::Transform(int seriesId, TTransformRule rule)
     }
 
     // The new document.
-    m_form.GoInsert();
-    if (m_form.GetState() != T_GenBase::fsInsert)
+    m_form.StartNewDocument();
+    if (m_form.RecordState() != T_GenBase::fsInsert)
         return false;
-    m_form.SetSilentLookup(true);
-    m_form.setWindowTitle(m_form.windowTitle() + tr(" - Μετασχηματισμός"));
+    m_form.SilenceLookup(true);
+    m_form.Window().setWindowTitle(m_form.Window().windowTitle() + tr(" - Μετασχηματισμός"));
     const auto set = [&header](const char *name, const QVariant &fieldValue) {
         if (TField *field = header.FindField(QLatin1String(name)))
             field->SetValue(fieldValue);
@@ -226,17 +227,17 @@ bool TDocumentConversion::Transform(int seriesId, TTransformRule rule)
     }
     set("ACC2_ID", deliverer);
 
-    TDocumentLineImport *lines = m_form.findChild<TDocumentLineImport *>();
+    TDocumentLineImport *lines = m_form.LineImport();
     TFIBDataSet &strn = m_form.LinesDataSet();
     m_form.SetImportingLines(true);
-    m_form.RecalcSuspended = true;
+    m_form.SetRecalculationSuspended(true);
     int number = 0;
     for (const TTempLine &line : temp) {
         ++number;
         const TCursorGuard hourglass;
         bool entered = false;
         try {
-            entered = m_form.BarcodeExists(line.Barcode) && lines->EnterBarcode(line.Barcode);
+            entered = m_form.KnownBarcode(line.Barcode) && lines->EnterBarcode(line.Barcode);
             if (entered) {
                 lines->SetQuantity(line.Quant);
                 if (line.Price && SignWithTolerance(*line.Price) != 0)
@@ -255,18 +256,18 @@ bool TDocumentConversion::Transform(int seriesId, TTransformRule rule)
         }
     }
     m_form.SetImportingLines(false);
-    m_form.RecalcSuspended = false;
-    m_form.SetSilentLookup(false);
+    m_form.SetRecalculationSuspended(false);
+    m_form.SilenceLookup(false);
     m_form.RecalcTotals(1, true);
     // The source is marked by the save of this document, in its transaction; never by a cancel.
-    m_form.PendingMode = true;
-    m_form.Source = {rcId, rcPos, refDoc};
+    m_form.SetPending(true);
+    m_form.SetSource({rcId, rcPos, refDoc});
     return true;
 }
 
 bool TDocumentConversion::RefuseWithoutEnteredDocument()
 {
-    if (m_form.GetState() == T_GenBase::fsInsert || m_form.GetState() == T_GenBase::fsEdit)
+    if (m_form.RecordState() == T_GenBase::fsInsert || m_form.RecordState() == T_GenBase::fsEdit)
         return true;
     ShowMessageKind(tr("Δεν καταχωρείται παραστατικό.\r\nΞεκινήστε νέο παραστατικό ή τη διόρθωση ενός "
                        "παραστατικού και επαναλάβετε τον μαζικό μετασχηματισμό."),
@@ -283,13 +284,14 @@ void TDocumentConversion::MTransClick()
     // The documents are added to the document being entered (new or edited).
     if (!RefuseWithoutEnteredDocument())
         return;
-    auto *picking = new TDocumentForm(m_form.DocType());
+    auto *picking = new TDocumentForm(m_form.DocumentType());
     m_picking = picking;
     picking->setAttribute(Qt::WA_DeleteOnClose);
-    connect(&m_form, &QObject::destroyed, picking, &QWidget::close);
-    picking->setWindowTitle(m_form.windowTitle());
+    QWidget &window = m_form.Window();
+    connect(&window, &QObject::destroyed, picking, &QWidget::close);
+    picking->setWindowTitle(window.windowTitle());
     // An MDI child of the main window beside the first window; alone (tests), a window of its own.
-    if (!FormRegistry().ShowChild(picking, m_form.property("Tag").toInt()))
+    if (!FormRegistry().ShowChild(picking, window.property("Tag").toInt()))
         picking->show();
     QApplication::processEvents();
     picking->PanButton->hide();
@@ -329,7 +331,7 @@ bool TDocumentConversion::AddDocuments(TDocumentForm &picking, bool all)
         return false;
     if (!RefuseWithoutEnteredDocument())
         return false;
-    TDocumentLineImport *merge = m_form.findChild<TDocumentLineImport *>();
+    TDocumentLineImport *merge = m_form.LineImport();
     picking.setEnabled(false);
     if (all)
         documents.First();
@@ -340,7 +342,7 @@ bool TDocumentConversion::AddDocuments(TDocumentForm &picking, bool all)
                                   + documents.FieldByName(QStringLiteral("RC_NO")).AsString();
         // The stored lines of the document; the line value is what price, quantity and discount give.
         QStringList lines;
-        fb::Query stored(&m_form.IBTransaction(), QStringLiteral("SELECT IT_BARCODE, IS_QUANT, IS_PRICE, IS_DISCP "
+        fb::Query stored(&m_form.Transaction(), QStringLiteral("SELECT IT_BARCODE, IS_QUANT, IS_PRICE, IS_DISCP "
                                                                  "FROM ITEMSALE WHERE RC_ID = :RC_ID AND IS_POS = :RC_POS "
                                                                  "AND IP_ID IS NOT NULL ORDER BY IS_ID"));
         stored.setParam(QStringLiteral("RC_ID"), rcId);
@@ -353,18 +355,18 @@ bool TDocumentConversion::AddDocuments(TDocumentForm &picking, bool all)
             lines << MassTransformLine(stored.asString(0).trimmed(), quantity, value, reference);
         }
         merge->MergeLines(lines, QStringLiteral("NoShow"));
-        TFIBDataSet &header = *m_form.DocumentFDS;
+        TDataSet &header = m_form.Header();
         if (header.State() != dsEdit && header.State() != dsInsert)
             header.Edit();
         TField &refDoc = header.FieldByName(QStringLiteral("RC_REFDOC"));
         const QString current = refDoc.AsString();
         refDoc.SetAsString((current.trimmed().isEmpty() ? QString() : current + u',') + reference);
         bool known = false;
-        for (const TConversionSource &source : std::as_const(m_form.AddedSources))
+        for (const TConversionSource &source : m_form.SourcesAdded())
             known = known || (source.RcId == rcId && source.RcPos == rcPos);
         // Marked by the save of the document, with its final number.
         if (!known)
-            m_form.AddedSources.append({rcId, rcPos, QString()});
+            m_form.AddSource({rcId, rcPos, QString()});
         QApplication::processEvents();
         if (!all)
             break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentFormFaces.h"
+
 #include <documents/model/DocumentTransform.h>
 
 #include <QObject>
@@ -18,12 +20,14 @@ class TDocumentForm;
 // documents picked in a second window to the document being entered, merged by
 // barcode. Sources are marked transformed only by the save of the new document,
 // in its saving transaction, with its final number; a cancelled document marks
-// nothing. Attached to every TDocumentForm (AttachConversion).
+// nothing. Attached to every TDocumentForm (AttachConversion); it holds only the face it
+// asks of the form (TDocumentConversionFace). The picking window is a form of its own that
+// the transformation opens and runs whole.
 class TDocumentConversion final : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDocumentConversion(TDocumentForm &form);
+    explicit TDocumentConversion(TDocumentConversionFace &form);
 
     QAction *MenuTransform;
     QAction *MTrans;
@@ -47,9 +51,9 @@ public:
     // The source lines the last transformation could not enter ("Γραμμή n: barcode").
     QStringList Unentered;
 
-    // Replaceable for tests: the target series (DS_ID; -1 cancelled), the price rule
-    // (-1 cancelled), the list of lines not entered, and the picking window's search.
-    std::function<int(TDocumentForm &form)> ChooseSeries;
+    // Replaceable for tests: the target series of the form's type (DS_ID; -1 cancelled), the
+    // price rule (-1 cancelled), the list of lines not entered, and the picking window's search.
+    std::function<int()> ChooseSeries;
     std::function<int()> ChooseRule;
     std::function<void(const QStringList &lines)> ShowUnentered;
     std::function<void(TDocumentForm &picking)> StartPicking;
@@ -58,9 +62,9 @@ private:
     // True while the first window enters a document; otherwise says so.
     bool RefuseWithoutEnteredDocument();
 
-    TDocumentForm &m_form;
+    TDocumentConversionFace &m_form;
     QPointer<TDocumentForm> m_picking;
 };
 
 // Gives the form its transformations; the document form calls it once.
-TDocumentConversion *AttachConversion(TDocumentForm &form);
+TDocumentConversion *AttachConversion(TDocumentConversionFace &form);

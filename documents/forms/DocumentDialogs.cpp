@@ -1,6 +1,5 @@
 #include "DocumentDialogs.h"
 
-#include "DocumentForm.h"
 
 #include <documents/model/DocumentCalculator.h>
 
@@ -50,8 +49,8 @@ QString Number(double value, int decimals)
 
 } // namespace
 
-TDocumentLineForm::TDocumentLineForm(TDocumentForm &owner)
-    : T_RecordForm(&owner)
+TDocumentLineForm::TDocumentLineForm(TDocumentDialogFace &owner)
+    : T_RecordForm(&owner.Window())
     , m_owner(owner)
 {
     setObjectName(QStringLiteral("DocumentLineForm"));
@@ -60,10 +59,10 @@ TDocumentLineForm::TDocumentLineForm(TDocumentForm &owner)
     DataSource->SetDataSet(&owner.LinesDataSet());
     TDataSet &line = owner.LinesDataSet();
     const QVariant kind = line.FieldByName(QStringLiteral("IS_KIND")).Value();
-    const QString kindText = fb::SelectValue(owner.IBTransaction(), Sql("SELECT DK_DESC FROM DOCKIND WHERE DK_ID = :DK_ID"),
+    const QString kindText = fb::SelectValue(owner.Transaction(), Sql("SELECT DK_DESC FROM DOCKIND WHERE DK_ID = :DK_ID"),
                                              {{QStringLiteral("DK_ID"), kind}})
                                  .toString();
-    fb::Query account(&owner.IBTransaction(), Sql("SELECT ACC_CODE, ACC_NAME FROM ACCOUNT WHERE ACC_ID = :ACC_ID"));
+    fb::Query account(&owner.Transaction(), Sql("SELECT ACC_CODE, ACC_NAME FROM ACCOUNT WHERE ACC_ID = :ACC_ID"));
     account.setParam(QStringLiteral("ACC_ID"), line.FieldByName(QStringLiteral("ACC_ID")).Value());
     account.execute();
     QString accountText;
@@ -211,7 +210,7 @@ void TDocDiscountForm::Recalculate()
     TotalEdit->setText(Number(m_total, 2));
 }
 
-bool RunCascadeDiscount(TDocumentForm &form, const std::function<bool(TDocDiscountForm &)> &show)
+bool RunCascadeDiscount(TDocumentDialogFace &form, const std::function<bool(TDocDiscountForm &)> &show)
 {
     TDataSet &line = form.LinesDataSet();
     if (!line.Active() || (line.IsEmpty() && line.State() != dsInsert))
@@ -219,7 +218,7 @@ bool RunCascadeDiscount(TDocumentForm &form, const std::function<bool(TDocDiscou
     const double base = line.FieldByName(QStringLiteral("IS_PRICE")).AsFloat() * line.FieldByName(QStringLiteral("IS_QUANT")).AsFloat();
     const bool stored = CascadeStartsFromStoredSteps(base, line.FieldByName(QStringLiteral("IS_TEMPVALUE")).AsFloat(),
                                                      line.FieldByName(QStringLiteral("IS_DISCP")).AsFloat());
-    TDocDiscountForm dialog(&form);
+    TDocDiscountForm dialog(&form.Window());
     dialog.Start(base, stored ? line.FieldByName(QStringLiteral("IS_TEMPDISCP1")).AsFloat() : 0,
                  stored ? line.FieldByName(QStringLiteral("IS_TEMPDISCP2")).AsFloat() : 0,
                  stored ? line.FieldByName(QStringLiteral("IS_TEMPDISCP3")).AsFloat() : 0);
@@ -238,7 +237,7 @@ bool RunCascadeDiscount(TDocumentForm &form, const std::function<bool(TDocDiscou
     return true;
 }
 
-TDocVatEditForm::TDocVatEditForm(TFIBDataSet &header, QWidget *parent)
+TDocVatEditForm::TDocVatEditForm(TDataSet &header, QWidget *parent)
     : T_ModalForm(parent)
     , m_header(header)
 {
@@ -334,9 +333,9 @@ void TDocVatEditForm::SaveSlots()
     }
 }
 
-bool RunVatAnalysis(TDocumentForm &form, const std::function<bool(TDocVatEditForm &)> &show)
+bool RunVatAnalysis(TDocumentDialogFace &form, const std::function<bool(TDocVatEditForm &)> &show)
 {
-    TDocVatEditForm dialog(*form.DocumentFDS, &form);
+    TDocVatEditForm dialog(form.Header(), &form.Window());
     dialog.Editable = !(form.Series().Restrictions & TSeriesRestriction::VatAnalysis);
     dialog.LoadSlots();
     const bool accepted = show ? show(dialog) : dialog.exec() == QDialog::Accepted;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocForm.h"
+#include "DocumentFormFaces.h"
 #include "RecordForm.h"
 
 #include <core/forms/ModlFrm.h>
@@ -12,17 +13,16 @@ class QLineEdit;
 class TDataSet;
 class TDBGrid;
 class TdxMemData;
-class TDocumentForm;
 class TFIBDataSet;
 
 // The read-only detail of the current line of an entry form: the line's kind,
 // date and party, the item and the value steps of the line, and the quantity in
-// the other units. Nothing is written.
+// the other units. Nothing is written. It reads the form through its dialog face.
 class TDocumentLineForm final : public T_RecordForm
 {
     Q_OBJECT
 public:
-    explicit TDocumentLineForm(TDocumentForm &owner);
+    explicit TDocumentLineForm(TDocumentDialogFace &owner);
     ~TDocumentLineForm() override;
 
     // Opens the item's record window on the line's item (double-click on the item grid).
@@ -36,7 +36,7 @@ public:
     std::array<QLabel *, 3> UnitLabels{};
 
 private:
-    TDocumentForm &m_owner;
+    TDocumentDialogFace &m_owner;
 };
 
 // The cascaded three-step discount of a line: each step takes its percent off
@@ -70,7 +70,7 @@ private:
 // stored ones when the base is unchanged or the line has a discount; OK writes
 // LINEVAL (which turns into IS_DISCP), the steps and the base. show runs the dialog
 // (exec by default) and returns whether it was accepted.
-bool RunCascadeDiscount(TDocumentForm &form, const std::function<bool(TDocDiscountForm &)> &show = {});
+bool RunCascadeDiscount(TDocumentDialogFace &form, const std::function<bool(TDocDiscountForm &)> &show = {});
 
 // The VAT analysis of a document header: one row per VAT class in code order with
 // the net and VAT totals of its slot; editable unless the series forbids it.
@@ -78,7 +78,7 @@ class TDocVatEditForm final : public T_ModalForm
 {
     Q_OBJECT
 public:
-    explicit TDocVatEditForm(TFIBDataSet &header, QWidget *parent = nullptr);
+    explicit TDocVatEditForm(TDataSet &header, QWidget *parent = nullptr);
     ~TDocVatEditForm() override;
 
     bool Editable = true;
@@ -91,11 +91,11 @@ public:
     TDBGrid *VatGrid;
 
 private:
-    TFIBDataSet &m_header;
+    TDataSet &m_header;
 };
 
 // Runs the VAT analysis for an entry form (its read-only flag from the series).
-bool RunVatAnalysis(TDocumentForm &form, const std::function<bool(TDocVatEditForm &)> &show = {});
+bool RunVatAnalysis(TDocumentDialogFace &form, const std::function<bool(TDocVatEditForm &)> &show = {});
 
 // The cancelling-document window: the document base form as it stands.
 class TDocumentVoidForm final : public TDocForm

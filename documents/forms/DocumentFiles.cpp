@@ -1,8 +1,8 @@
 #include "DocumentFiles.h"
 
 #include "DocImpParams.h"
-#include "DocumentForm.h"
 #include "DocumentLineImport.h"
+#include "DocumentPayments.h"
 
 #include <documents/model/DocumentClaim.h>
 #include <documents/model/DocumentFile.h>
@@ -44,25 +44,25 @@ struct TDocumentKey
 
 } // namespace
 
-TDocumentFiles *AttachDocumentFiles(TDocumentForm &form)
+TDocumentFiles *AttachDocumentFiles(TDocumentFilesFace &form)
 {
     return new TDocumentFiles(form);
 }
 
-TDocumentFiles::TDocumentFiles(TDocumentForm &form)
-    : QObject(&form)
+TDocumentFiles::TDocumentFiles(TDocumentFilesFace &form)
+    : QObject(&form.Window())
     , m_form(form)
 {
     ChooseSaveFile = [this] {
-        return QFileDialog::getSaveFileName(&m_form, QString(), QDir::current().filePath(QStringLiteral(".txt")),
+        return QFileDialog::getSaveFileName(&m_form.Window(), QString(), QDir::current().filePath(QStringLiteral(".txt")),
                                             tr("Αρχεία ASCII,Text (*.asc *.txt);;Όλα τα αρχεία (*)"));
     };
     ChooseOpenFile = [this] {
-        return QFileDialog::getOpenFileName(&m_form, QString(), QDir::currentPath(),
+        return QFileDialog::getOpenFileName(&m_form.Window(), QString(), QDir::currentPath(),
                                             tr("Αρχεία ASCII, Text (*.asc *.txt *.prt);;Όλα τα αρχεία (*)"));
     };
     ChooseImportParams = [this](TDocumentFiles &files) {
-        TDocImpParams dialog(m_form.DocType(), AccountLabel(), &m_form);
+        TDocImpParams dialog(m_form.DocumentType(), AccountLabel(), &m_form.Window());
         if (dialog.exec() != mrOk)
             return false;
         files.FixedAccountCode = dialog.AccountCode();
@@ -74,10 +74,10 @@ TDocumentFiles::TDocumentFiles(TDocumentForm &form)
         for (const QString &error : errors)
             rows.append({error});
         ShowImportErrors(QStringLiteral("ErrMDS"), {{QStringLiteral("COMMENT"), tr("Αιτιολογία"), 120}}, rows, title,
-                         &m_form);
+                         &m_form.Window());
     };
     SendMail = [this](const QString &fileName, bool list, const QString &recipient) {
-        TMailForm mail(&m_form);
+        TMailForm mail(&m_form.Window());
         if (list) {
             mail.Compose(QString(), QString(), fileName);
             return mail.exec() == QDialog::Accepted;
@@ -85,7 +85,7 @@ TDocumentFiles::TDocumentFiles(TDocumentForm &form)
         return mail.DeliverMail(recipient, QStringLiteral("Kestrano"), m_form.MailPreview(), {}, QString(), fileName);
     };
     ShowPrices = [this](TDataSet &prices) {
-        T_ListForm list(&m_form);
+        T_ListForm list(&m_form.Window());
         list.setWindowTitle(tr("Τελευταίες Τιμές είδους / συναλλασόμενου"));
         list.SrcList->SetDataSet(&prices);
         list.GrdList->SetColumns({{QStringLiteral("RC_DATE"), tr("Ημερομηνία"), 90, true},
@@ -95,10 +95,10 @@ TDocumentFiles::TDocumentFiles(TDocumentForm &form)
         list.exec();
     };
     // F6 of the line grid.
-    if (auto *lines = m_form.findChild<TDocumentLineImport *>())
-        lines->ShowLastPrices = [this](TDocumentForm &) { ShowLastPrices(); };
+    if (auto *lines = m_form.LineImport())
+        lines->ShowLastPrices = [this] { ShowLastPrices(); };
 
-    QMenu *jobs = m_form.PopupMenuJobs;
+    QMenu *jobs = &m_form.JobsMenu();
     jobs->addSeparator();
     InsertDocs = jobs->addAction(tr("Μαζική εισαγωγή απο αρχείο"), this, &TDocumentFiles::InsertDocsClick);
     MenuFileExport = jobs->addAction(tr("Μαζική εξαγωγή σε αρχείο"), this, &TDocumentFiles::MenuFileExportClick);
@@ -108,7 +108,7 @@ TDocumentFiles::TDocumentFiles(TDocumentForm &form)
 
 QString TDocumentFiles::AccountLabel() const
 {
-    switch (m_form.DocType()) {
+    switch (m_form.DocumentType()) {
     case 1:
         return tr("Προμηθευτής");
     case 2:
@@ -120,13 +120,13 @@ QString TDocumentFiles::AccountLabel() const
 
 void TDocumentFiles::MenuFileExportClick()
 {
-    ExportDocuments(m_form.GetView() == T_GenBase::pgList);
+    ExportDocuments(m_form.ViewPage() == T_GenBase::pgList);
     FileName.clear();
 }
 
 bool TDocumentFiles::ExportDocuments(bool all)
 {
-    TFIBDataSet &header = *m_form.DocumentFDS;
+    TDataSet &header = m_form.Header();
     if (!header.Active() || header.IsEmpty())
         return false;
     QList<TDocumentKey> keys;
@@ -144,7 +144,7 @@ bool TDocumentFiles::ExportDocuments(bool all)
         }
     }
     QStringList text;
-    fb::Query lines(&m_form.IBTransaction(),
+    fb::Query lines(&m_form.Transaction(),
                     QStringLiteral("SELECT R.RC_DATE, DS.DS_CODE, R.RC_NO, ACC.ACC_CODE, R.RC_DISC, R.RC_VALUE, "
                                    "I.IT_BARCODE, I.IS_QUANT, I.IS_PRICE, I.IS_DISCP, IT.IT_SUGGPRICE, SL.SL_CODE, "
                                    "I.IS_COMMENT, R.RC_COMMENT, IT.IT_DESC FROM ITEMSALE I "
@@ -205,7 +205,7 @@ bool TDocumentFiles::SaveDocumentsFile(const QStringList &lines)
 
 void TDocumentFiles::Email1Click()
 {
-    const bool list = m_form.GetView() == T_GenBase::pgList;
+    const bool list = m_form.ViewPage() == T_GenBase::pgList;
     if (!ExportDocuments(list)) {
         ShowMessageKind(tr("Η αποστολή του μηνύματος απέτυχε.\r\nΣφάλμα κατά την δημιουργία του αρχείου "), QString(),
                         MessageIcon::Error);
@@ -213,7 +213,7 @@ void TDocumentFiles::Email1Click()
         return;
     }
     const QString recipient =
-        list ? QString() : m_form.DocumentFDS->FieldByName(QStringLiteral("ACC_EMAIL")).AsString().trimmed();
+        list ? QString() : m_form.Header().FieldByName(QStringLiteral("ACC_EMAIL")).AsString().trimmed();
     if (!SendMail(FileName, list, recipient) && !list)
         ShowMessageKind(tr("Η αποστολή του μηνύματος απέτυχε."), QString(), MessageIcon::Error);
     FileName.clear();
@@ -241,20 +241,20 @@ bool TDocumentFiles::CheckDocumentsFile(const QStringList &lines)
     if (!ChooseImportParams(*this))
         return false;
     TDocumentFileCheckParams params;
-    params.DocType = m_form.DocType();
+    params.DocType = m_form.DocumentType();
     params.AccountLabel = AccountLabel();
     params.FixedAccountCode = FixedAccountCode.trimmed();
     params.FixedSeriesCode = FixedSeriesCode.trimmed();
-    TFIBDataSet &header = *m_form.DocumentFDS;
+    TDataSet &header = m_form.Header();
     const bool current = header.Active() && !header.IsEmpty();
     params.CurrentHasAccount = current && !header.FieldByName(QStringLiteral("ACC_CODE")).AsString().trimmed().isEmpty();
     params.CurrentHasNumber = current && !header.FieldByName(QStringLiteral("RC_NO")).AsString().trimmed().isEmpty();
-    params.LockDate = m_form.LockDate();
+    params.LockDate = m_form.LockedUntil();
     params.WorkingDate = GetWorkingDate().date();
     TDocumentFileCheck check;
     {
         const TCursorGuard hourglass;
-        check = CheckDocumentFile(m_form.IBTransaction(), lines, params);
+        check = CheckDocumentFile(m_form.Transaction(), lines, params);
     }
     if (check.LockNotice)
         ShowMessageKind(tr("Η ημερομηνία είναι μικρότερη της φραγής\r\nΤα παραστατικά δεν θα εισαχθούν."), QString(),
@@ -269,28 +269,35 @@ bool TDocumentFiles::CheckDocumentsFile(const QStringList &lines)
 void TDocumentFiles::ImportDocumentsFile(const QStringList &lines)
 {
     const QList<TDocumentFileDocument> documents =
-        PlanDocumentFileImport(lines, m_form.LockDate(), GetWorkingDate().date());
+        PlanDocumentFileImport(lines, m_form.LockedUntil(), GetWorkingDate().date());
     LeftOut.clear();
-    const QString caption = m_form.windowTitle();
-    const bool unattended = m_form.Unattended();
-    const QScopedValueRollback<bool> skipPayments(m_form.SkipPaymentDialog, true);
-    const QScopedValueRollback<bool> noBalance(m_form.NoBalanceNotice, true);
-    const bool buttons = m_form.PanButton->isVisible();
-    const bool tools = m_form.ToolBar1->isVisible();
-    m_form.PanButton->hide();
-    m_form.ToolBar1->hide();
+    QWidget &window = m_form.Window();
+    const QString caption = window.windowTitle();
+    const bool unattended = m_form.RunsUnattended();
+    const bool skippedPayments = m_form.PaymentDialogSkipped();
+    const bool balanceNoticeOff = m_form.BalanceNoticeOff();
+    m_form.SetPaymentDialogSkipped(true);
+    m_form.SetBalanceNoticeOff(true);
+    const auto marksBack = qScopeGuard([this, skippedPayments, balanceNoticeOff] {
+        m_form.SetBalanceNoticeOff(balanceNoticeOff);
+        m_form.SetPaymentDialogSkipped(skippedPayments);
+    });
+    const bool buttons = m_form.ButtonPanel().isVisible();
+    const bool tools = m_form.JobsBar().isVisible();
+    m_form.ButtonPanel().hide();
+    m_form.JobsBar().hide();
     int run = 0;
     for (const TDocumentFileDocument &document : documents) {
         ++run;
         if (!document.Save)
             continue;
-        if (m_form.GetState() != T_GenBase::fsInsert)
-            m_form.GoInsert();
-        if (m_form.GetState() != T_GenBase::fsInsert)
+        if (m_form.RecordState() != T_GenBase::fsInsert)
+            m_form.StartNewDocument();
+        if (m_form.RecordState() != T_GenBase::fsInsert)
             break;
-        m_form.SetUnattended(true);
-        m_form.SetSilentLookup(true);
-        m_form.setWindowTitle(caption + tr(" Εργασία εισαγωγής παραστατικών από αρχείο ( ") + QString::number(run)
+        m_form.SetRunsUnattended(true);
+        m_form.SilenceLookup(true);
+        window.setWindowTitle(caption + tr(" Εργασία εισαγωγής παραστατικών από αρχείο ( ") + QString::number(run)
                               + tr(" από ") + QString::number(documents.size()) + QStringLiteral(" )"));
         bool first = true;
         for (const TDocumentFilePlanLine &line : document.Lines) {
@@ -303,33 +310,33 @@ void TDocumentFiles::ImportDocumentsFile(const QStringList &lines)
         // A document the file numbers, of a series that numbers each party's documents
         // once, is stored once: another station importing the file at the same time
         // finds it stored, as the check pass finds one stored before.
-        m_form.ImportClaim = FileDocumentClaim();
-        const bool saved = m_form.SaveRecord();
-        m_form.ImportClaim = {};
+        m_form.SetImportClaim(FileDocumentClaim());
+        const bool saved = m_form.SaveDocument();
+        m_form.SetImportClaim({});
         if (!saved) {
-            LeftOut << tr("Το παραστατικό %1 δεν καταχωρήθηκε: %2").arg(run).arg(m_form.LastRefusal());
-            m_form.GoCancel();
+            LeftOut << tr("Το παραστατικό %1 δεν καταχωρήθηκε: %2").arg(run).arg(m_form.SaveRefusal());
+            m_form.CancelDocument();
         }
     }
-    if (m_form.GetState() == T_GenBase::fsInsert)
-        m_form.GoCancel();
-    m_form.SetSilentLookup(false);
-    m_form.SetUnattended(unattended);
-    m_form.setWindowTitle(caption);
-    m_form.PanButton->setVisible(buttons);
-    m_form.ToolBar1->setVisible(tools);
+    if (m_form.RecordState() == T_GenBase::fsInsert)
+        m_form.CancelDocument();
+    m_form.SilenceLookup(false);
+    m_form.SetRunsUnattended(unattended);
+    window.setWindowTitle(caption);
+    m_form.ButtonPanel().setVisible(buttons);
+    m_form.JobsBar().setVisible(tools);
     if (!LeftOut.isEmpty())
         ShowErrorList(tr("Εισαγωγή παραστατικών - Κατάσταση λαθών"), LeftOut);
 }
 
 TDocumentClaim TDocumentFiles::FileDocumentClaim() const
 {
-    const TFIBDataSet &header = *m_form.DocumentFDS;
+    const TDataSet &header = m_form.Header();
     const QString number = header.FieldByName(QStringLiteral("RC_NO")).AsString().trimmed();
     const int series = header.FieldByName(QStringLiteral("DS_ID")).AsInteger();
-    if (number.isEmpty() || m_form.CounterSeries >= 0)
+    if (number.isEmpty() || m_form.CounterSeriesId() >= 0)
         return {};
-    const QVariant unique = fb::SelectValue(m_form.IBTransaction(),
+    const QVariant unique = fb::SelectValue(m_form.Transaction(),
                                             QStringLiteral("SELECT DS_DOCUNIQUE FROM DOCSERIES WHERE DS_ID = :DS_ID"),
                                             {{QStringLiteral("DS_ID"), series}});
     if (unique.toString().trimmed() != u"T")
@@ -341,8 +348,8 @@ TDocumentClaim TDocumentFiles::FileDocumentClaim() const
 void TDocumentFiles::EnterLine(const TDocumentFilePlanLine &line, bool first)
 {
     const TDocumentFileRecord &record = line.Record;
-    TFIBDataSet &header = *m_form.DocumentFDS;
-    fb::Transaction &transaction = m_form.IBTransaction();
+    TDataSet &header = m_form.Header();
+    fb::Transaction &transaction = m_form.Transaction();
     // A fixed series is taken whole: a code of seven characters is found as it stands.
     const QString seriesCode = FixedSeriesCode.trimmed().isEmpty() ? record.SeriesCode : FixedSeriesCode.trimmed();
     const QString accountCode = FixedAccountCode.trimmed().isEmpty() ? record.AccountCode : FixedAccountCode.trimmed();
@@ -371,7 +378,7 @@ void TDocumentFiles::EnterLine(const TDocumentFilePlanLine &line, bool first)
     }
     if (record.Barcode.isEmpty())
         return;
-    TDocumentLineImport *lines = m_form.findChild<TDocumentLineImport *>();
+    TDocumentLineImport *lines = m_form.LineImport();
     TFIBDataSet &strn = m_form.LinesDataSet();
     const double quantity = DocumentFileNumber(record.Quantity);
     const double price = DocumentFileNumber(record.Price);
@@ -383,7 +390,7 @@ void TDocumentFiles::EnterLine(const TDocumentFilePlanLine &line, bool first)
         const bool wasImporting = m_form.ImportingLines();
         m_form.SetImportingLines(true);
         const auto importing = qScopeGuard([this, wasImporting] { m_form.SetImportingLines(wasImporting); });
-        entered = m_form.BarcodeExists(record.Barcode) && lines->EnterBarcode(record.Barcode);
+        entered = m_form.KnownBarcode(record.Barcode) && lines->EnterBarcode(record.Barcode);
         if (entered) {
             if (SignWithTolerance(price) != 0)
                 lines->SetPrice(price);
@@ -392,9 +399,9 @@ void TDocumentFiles::EnterLine(const TDocumentFilePlanLine &line, bool first)
                 lines->SetQuantity(quantity * entryQuantity);
             if (SignWithTolerance(discount) != 0)
                 lines->SetDiscount(discount);
-            if (m_form.DocType() == 1 && SignWithTolerance(suggested) != 0)
+            if (m_form.DocumentType() == 1 && SignWithTolerance(suggested) != 0)
                 lines->SetSuggestedPrice(suggested);
-            if (m_form.DocType() == 2) {
+            if (m_form.DocumentType() == 2) {
                 if (!record.SellerCode.isEmpty())
                     strn.FieldByName(QStringLiteral("SL_ID"))
                         .SetValue(fb::SelectValue(transaction, QStringLiteral("SELECT SL_ID FROM SELLER WHERE SL_CODE = :CODE"),
@@ -417,7 +424,7 @@ void TDocumentFiles::EnterLine(const TDocumentFilePlanLine &line, bool first)
 
 void TDocumentFiles::deleteallClick()
 {
-    TFIBDataSet &header = *m_form.DocumentFDS;
+    TDataSet &header = m_form.Header();
     if (!header.Active() || header.IsEmpty()
         || AskQuestion(tr("Η εργασία διαγράφει ολα τα παρ/κά της τρέχουσας λίστας\r\nΕπιβεβαίωση οριστικής διαγραφής "
                           "παραστατικών"),
@@ -429,17 +436,19 @@ void TDocumentFiles::deleteallClick()
 
 void TDocumentFiles::DeleteListed()
 {
-    TFIBDataSet &header = *m_form.DocumentFDS;
-    T_GenBase *cycle = m_form.Controller();
+    TDataSet &header = m_form.Header();
+    T_GenBase *cycle = m_form.RecordCycle();
     if (!cycle || !header.Active())
         return;
     const QScopedValueRollback<bool> silent(cycle->SilentDelete, true);
-    const QScopedValueRollback<bool> mass(m_form.MassDeletion, true);
+    const bool massBefore = m_form.MassDeleting();
+    m_form.SetMassDeleting(true);
+    const auto massBack = qScopeGuard([this, massBefore] { m_form.SetMassDeleting(massBefore); });
     bool noticed = false;
     header.First();
     while (!header.IsEmpty() && !header.Eof()) {
         const QDate date = header.FieldByName(QStringLiteral("RC_DATE")).AsDate();
-        if (m_form.LockDate().isValid() && date <= m_form.LockDate()) {
+        if (m_form.LockedUntil().isValid() && date <= m_form.LockedUntil()) {
             if (!noticed) {
                 noticed = true;
                 ShowMessageKind(tr("Η ημερομηνία είναι μικρότερη της φραγής\r\nΤα παραστατικά δεν θα διαγραφούν."),
@@ -467,9 +476,9 @@ void TDocumentFiles::ShowLastPrices()
     TFIBDataSet &strn = m_form.LinesDataSet();
     if (!strn.Active() || strn.IsEmpty())
         return;
-    TFIBDataSet prices(&m_form);
+    TFIBDataSet prices(&m_form.Window());
     prices.SetTag(-1);
-    prices.SetTransaction(&m_form.IBTransaction());
+    prices.SetTransaction(&m_form.Transaction());
     prices.SetSelectSQL(QStringLiteral("SELECT R.RC_DATE, DS.DS_CODE, R.RC_NO, I.IS_PRICE FROM ITEM IT "
                                        "JOIN ITEMPRICE IP ON IP.IT_ID = IT.IT_ID AND IP.IP_ID > 0 "
                                        "JOIN ITEMSALE I ON I.IP_ID = IP.IP_ID "
@@ -479,7 +488,7 @@ void TDocumentFiles::ShowLastPrices()
     {
         const TCursorGuard hourglass;
         prices.ParamByName(QStringLiteral("IT_ID")).SetValue(strn.FieldByName(QStringLiteral("IT_ID")).Value());
-        prices.ParamByName(QStringLiteral("ACC_ID")).SetValue(m_form.DocumentFDS->FieldByName(QStringLiteral("ACC_ID")).Value());
+        prices.ParamByName(QStringLiteral("ACC_ID")).SetValue(m_form.Header().FieldByName(QStringLiteral("ACC_ID")).Value());
         prices.Open();
     }
     ShowPrices(prices);

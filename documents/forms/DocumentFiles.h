@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentFormFaces.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -8,18 +10,18 @@
 
 class QAction;
 class TDataSet;
-class TDocumentForm;
 
 // The jobs of a document entry form that act on whole documents: the document
 // file (export of the current or every listed document, its e-mail, the import
 // of a file after a check pass), the deletion of every listed document and the
 // last prices of a line's item for the party (F6). Attached to every
-// TDocumentForm (AttachDocumentFiles).
+// TDocumentForm (AttachDocumentFiles); it holds only the face it asks of the form
+// (TDocumentFilesFace).
 class TDocumentFiles final : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDocumentFiles(TDocumentForm &form);
+    explicit TDocumentFiles(TDocumentFilesFace &form);
 
     QAction *InsertDocs;
     QAction *MenuFileExport;
@@ -70,8 +72,8 @@ private:
     // number and year, when the file numbers it in a series with DS_DOCUNIQUE "T".
     struct TDocumentClaim FileDocumentClaim() const;
 
-    TDocumentForm &m_form;
+    TDocumentFilesFace &m_form;
 };
 
 // Gives the form its document-file jobs; the document form calls it once.
-TDocumentFiles *AttachDocumentFiles(TDocumentForm &form);
+TDocumentFiles *AttachDocumentFiles(TDocumentFilesFace &form);

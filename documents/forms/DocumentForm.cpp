@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -848,7 +849,8 @@ void TDocumentForm::SpreadHeaderValue(const char *headerName, const char *lineNa
             current.SetValue(value);
             continue;
         }
-        const TRowPass pass(*dataSet, *this, true);
+        // The form's own handlers, switched as the lines' pass switches them.
+        const TRowPass pass(*dataSet, static_cast<TDocumentLinesFace &>(*this), true);
         dataSet->First();
         while (!dataSet->Eof()) {
             if (dataSet->FieldByName(QLatin1String(name)).Value() != value) {
@@ -1245,6 +1247,63 @@ void TDocumentForm::DocumentSaved(TApplyMode mode)
 TDataSource *TDocumentForm::HeaderSource() const
 {
     return &const_cast<TDocumentForm *>(this)->MasterSource();
+}
+
+TDataSet &TDocumentForm::Header() const
+{
+    return *DocumentFDS;
+}
+
+void TDocumentForm::OpenPaymentDialog()
+{
+    if (m_dialogs.RunPaymentDialog)
+        m_dialogs.RunPaymentDialog(*this);
+}
+
+void TDocumentForm::OpenCardDialog()
+{
+    if (m_dialogs.RunCardDialog)
+        m_dialogs.RunCardDialog(*this);
+}
+
+void TDocumentForm::QueueStep(std::function<void()> step)
+{
+    QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+}
+
+QWidget *TDocumentForm::LineGrid() const
+{
+    return DetailGrid;
+}
+
+QWidget &TDocumentForm::ButtonPanel() const
+{
+    return *PanButton;
+}
+
+QWidget &TDocumentForm::JobsBar() const
+{
+    return *ToolBar1;
+}
+
+TDocumentLineImport *TDocumentForm::LineImport() const
+{
+    return findChild<TDocumentLineImport *>();
+}
+
+void TDocumentForm::SetImportClaim(const TDocumentClaim &claim)
+{
+    ImportClaim = claim;
+}
+
+void TDocumentForm::SetSource(const TConversionSource &source)
+{
+    Source = source;
+}
+
+void TDocumentForm::AddSource(const TConversionSource &source)
+{
+    AddedSources.append(source);
 }
 
 void TDocumentForm::ShowView(int page)

@@ -2,8 +2,10 @@
 
 #include "DocForm.h"
 #include "DocPay.h"
+#include "DocumentFormFaces.h"
 #include "DocumentLines.h"
 #include "DocumentPayments.h"
+#include "DocumentSeriesSettings.h"
 
 #include <documents/model/DocumentCalculator.h>
 #include <documents/model/DocumentModel.h>
@@ -26,49 +28,6 @@ class TdxMemData;
 class TField;
 class TFIBDataSet;
 
-// What the current series switches on in the entry form; re-read whenever the
-// shown document or its series changes.
-struct TDocSeriesSettings
-{
-    // The kind of the series and its flags.
-    TDocKind Kind;
-    int SeriesFlags = 0;     // DS_FLAG
-    int Restrictions = 0;    // RS_FLAG: read-only fields (TSeriesRestriction)
-    // The automatic line price and the VAT-inclusive-price flag of the form.
-    TPriceSource PriceSource = TPriceSource::None;
-    bool IncludesVat = false;
-    bool StrictPayment = false;
-    bool DateCheck = false;
-    bool PartyComment = false;
-    bool NewLineAfterItem = false;
-    bool QuantityFromValue = false;
-    bool CascadeDiscount = false;  // DS_CALCDISCP
-    bool SupplierDiscount = false; // DS_SUPPDISCP
-    bool Recalc = false;           // DS_RECALC
-    bool UniqueDocument = false;   // DS_DOCUNIQUE
-    bool PublicSector = false;     // DS_B2G
-    bool Representative = false;   // DS_SHOWACC2: the representative fields shown
-    bool CodeToTaxNo = false;      // DS_CODETOAFM: the representative by tax number
-    // Payment mode of the series (PM_ID, PM_CODE; 0 none).
-    int PayModeId = 0;
-    int PayModeCode = 0;
-};
-
-// RS_FLAG bits: the fields a series makes read-only.
-namespace TSeriesRestriction {
-constexpr int Price = 1 << 0;
-constexpr int LineDiscount = 1 << 1;
-constexpr int LineValue = 1 << 2;
-constexpr int Quantity = 1 << 3;
-constexpr int HeaderPercent = 1 << 4;
-constexpr int HeaderDiscount = 1 << 5;
-constexpr int Payable = 1 << 6;
-constexpr int Date = 1 << 7;
-constexpr int Till = 1 << 8;
-constexpr int Operator = 1 << 9;
-constexpr int VatAnalysis = 1 << 10;
-} // namespace TSeriesRestriction
-
 // The entry form of every document with item lines and payments: purchases,
 // sales, orders, production and the pending variants derive from it. It adds to
 // the document base form the lines (StrnFDS over ITEMSALE, the item look-up
@@ -78,10 +37,26 @@ constexpr int VatAnalysis = 1 << 10;
 // analysis and the confirmations of the save. Everything the series switches is
 // read on every DocumentChanged.
 //
+// The parts it holds, the lines' arithmetic, the payments, the line imports, the
+// transformations and the document-file jobs, see of it only the face each asks of it
+// (TDocumentLinesFace, TDocumentPaymentsFace, TDocumentLineImportFace,
+// TDocumentConversionFace, TDocumentFilesFace): the form implements them privately, so
+// that it alone hands itself to them. Its dialogs (the line detail, the cascaded discount,
+// the VAT analysis) read the form through TDocumentDialogFace, which holds only what the
+// form shows publicly and which it implements publicly, so that whoever runs a dialog
+// hands it the form.
+//
 // A descendant sets the document type through the constructor and may replace the
 // item look-up statement (ItemFDS->SetSelectSQL before the window opens), add line
 // columns, and extend the hooks below.
-class TDocumentForm : public TDocForm, public TPaymentOwner
+class TDocumentForm : public TDocForm,
+                      public TPaymentOwner,
+                      public TDocumentDialogFace,
+                      private TDocumentLinesFace,
+                      private TDocumentPaymentsFace,
+                      private TDocumentLineImportFace,
+                      private TDocumentConversionFace,
+                      private TDocumentFilesFace
 {
     Q_OBJECT
 public:
@@ -107,14 +82,14 @@ public:
     const TDocumentLines &Lines() const { return m_lines; }
 
     // Payments: the rows, their sums and their analysis (TDocumentPayments).
-    TDocumentPayments &Payments() { return m_payments; }
+    TDocumentPayments &Payments() final { return m_payments; }
     const TDocumentPayments &Payments() const { return m_payments; }
     void RefreshPayments(int mode) override;
     // The party balance found when the party was chosen (debit - credit).
-    double AccountBalance() const { return m_accountBalance; }
+    double AccountBalance() const final { return m_accountBalance; }
 
     // Dialogs and buttons.
-    void ShowLineDetails();
+    void ShowLineDetails() final;
     // Double-click on the second party (representative or recipient): nothing here;
     // the purchase and sales forms open that party's window.
     virtual void DelivCodeDblClick() {}
@@ -130,27 +105,27 @@ public:
     bool FillingPaymentRow() const override { return m_payments.FillingPaymentRow(); }
     fb::Transaction &PaymentTransaction() const override { return IBTransaction(); }
 
-    const TDocSeriesSettings &Series() const { return m_series; }
-    const TDocTotals &Totals() const { return m_lines.Totals(); }
+    const TDocSeriesSettings &Series() const final { return m_series; }
+    const TDocTotals &Totals() const final { return m_lines.Totals(); }
     // Whether the document is paid: one that is not never proposes a payment nor
     // opens the payment analysis.
-    virtual bool TakesPayments() const { return true; }
+    bool TakesPayments() const override { return true; }
     // Whether a totals pass recalculates the lines' values from price, quantity and
     // discount; one whose lines carry their own values only sums them into the header.
-    virtual bool LinesFollowPrices() const { return true; }
+    bool LinesFollowPrices() const override { return true; }
     // A question (Yes/No, defaultYes) answered Yes while unattended; a warning shown unless unattended.
-    bool AskYes(const QString &text, bool defaultYes);
-    void Warn(const QString &text);
+    bool AskYes(const QString &text, bool defaultYes) final;
+    void Warn(const QString &text) final;
 
     // Automation: lines are being imported by code rather than typed.
-    bool ImportingLines() const { return m_importingLines; }
-    void SetImportingLines(bool on) { m_importingLines = on; }
+    bool ImportingLines() const final { return m_importingLines; }
+    void SetImportingLines(bool on) final { m_importingLines = on; }
     // The discount of the party goes to the header rather than to each line.
-    bool AccountDiscInTotal() const { return m_accountDiscInTotal; }
+    bool AccountDiscInTotal() const final { return m_accountDiscInTotal; }
     // A mailed document is shown to the user before it is sent (MAIL_PREVIEW).
-    bool MailPreview() const { return m_mailPreview; }
+    bool MailPreview() const final { return m_mailPreview; }
     // The default payment mode of the payment type (PM_CODE on purchases, PM_CODE1 on sales).
-    int DefaultPayMode() const { return m_defaultPayMode; }
+    int DefaultPayMode() const final { return m_defaultPayMode; }
 
     // Replaceable for tests and descendants: the payment dialog TDocPaymentForm
     // (modal), the cascaded-discount dialog, the VAT analysis, the line detail and
@@ -173,8 +148,8 @@ public:
     void SetDialogs(TDialogs dialogs) { m_dialogs = std::move(dialogs); }
 
     // The document's lines (ITEMSALE) and payments (PAYMENT) as the form shows them.
-    TFIBDataSet &LinesDataSet() const { return *StrnFDS; }
-    TFIBDataSet &PaymentsDataSet() const { return *PaymentFDS; }
+    TFIBDataSet &LinesDataSet() const final { return *StrnFDS; }
+    TFIBDataSet &PaymentsDataSet() const final { return *PaymentFDS; }
 
 protected:
     // The lines; the item look-up, whose statement a descendant may replace before the
@@ -215,6 +190,56 @@ protected:
     void CheckEInvoiceLine(const TField &barcode);
 
 private:
+    // The rest of the faces the lines and the payments hold of the form.
+    TDataSet &Header() const final;
+    bool RecalculationSuspended() const final { return RecalcSuspended; }
+    void SetRecalculationSuspended(bool on) final { RecalcSuspended = on; }
+    bool HandlersOff() const final { return GetEventsDisabled(); }
+    void SetHandlersOff(bool off) final { SetEventsDisabled(off); }
+    void ForgetPaymentAnalysis() final { m_payments.SetPaymentsAnalysed(false); }
+    TDataSet *PayModeLookup() const final { return PayModeLookupFDS; }
+    fb::Transaction &Transaction() const final { return IBTransaction(); }
+    int DocumentType() const final { return DocType(); }
+    int CashMode() const final { return CashPayMode(); }
+    bool Pending() const final { return PendingMode; }
+    bool PaymentDialogSkipped() const final { return SkipPaymentDialog; }
+    void OpenPaymentDialog() final;
+    void OpenCardDialog() final;
+    void QueueStep(std::function<void()> step) final;
+    // The rest of the faces the dialogs, the line imports, the transformations and the
+    // document-file jobs hold of the form.
+    QWidget &Window() final { return *this; }
+    QWidget *LineGrid() const final;
+    QMenu &LinePopup() const final { return *PopupMenu; }
+    QMenu &JobsMenu() const final { return *PopupMenuJobs; }
+    QWidget &ButtonPanel() const final;
+    QWidget &JobsBar() const final;
+    TField &HeaderField(const QString &name) const final { return DocField(name); }
+    QDate LockedUntil() const final { return LockDate(); }
+    int CounterSeriesId() const final { return CounterSeries; }
+    int ViewPage() const final { return GetView(); }
+    T_GenBase *RecordCycle() const final { return Controller(); }
+    TFormState RecordState() const final { return GetState(); }
+    void StartNewDocument() final { GoInsert(); }
+    bool SaveDocument() final { return SaveRecord(); }
+    QString SaveRefusal() const final { return LastRefusal(); }
+    void CancelDocument() final { GoCancel(); }
+    TDocumentLineImport *LineImport() const final;
+    bool KnownBarcode(const QString &barcode) final { return BarcodeExists(barcode); }
+    void SilenceLookup(bool on) final { SetSilentLookup(on); }
+    bool RunsUnattended() const final { return Unattended(); }
+    void SetRunsUnattended(bool on) final { SetUnattended(on); }
+    void SetPaymentDialogSkipped(bool on) final { SkipPaymentDialog = on; }
+    bool BalanceNoticeOff() const final { return NoBalanceNotice; }
+    void SetBalanceNoticeOff(bool off) final { NoBalanceNotice = off; }
+    bool MassDeleting() const final { return MassDeletion; }
+    void SetMassDeleting(bool on) final { MassDeletion = on; }
+    void SetImportClaim(const TDocumentClaim &claim) final;
+    void SetPending(bool on) final { PendingMode = on; }
+    void SetSource(const TConversionSource &source) final;
+    const QList<TConversionSource> &SourcesAdded() const final { return AddedSources; }
+    void AddSource(const TConversionSource &source) final;
+
     // The commands and steps only the form itself runs.
 
     // May Enter or Tab stop in the line grid's column?

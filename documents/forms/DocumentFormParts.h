@@ -5,8 +5,6 @@
 
 #include <documents/model/DocumentCalculator.h>
 
-#include <framework/recordforms/GenForm.h>
-
 #include <core/data/dataset.h>
 #include <core/data/field.h>
 #include <core/numbers/Rounding.h>
@@ -106,18 +104,20 @@ inline void SetIfDiffers(TDataSet &dataSet, const char *name, double value)
 }
 
 // A pass over the rows of a dataset: its controls off, its position kept and, when
-// asked, the form's own dataset handlers off; all of it restored on every exit.
+// asked, the form's own dataset handlers off; all of it restored on every exit. Form is
+// the form or the face a part holds of it (HandlersOff, SetHandlersOff).
+template <class Form>
 class TRowPass
 {
 public:
-    TRowPass(TDataSet &dataSet, T_GenForm &form, bool eventsOff)
+    TRowPass(TDataSet &dataSet, Form &form, bool eventsOff)
         : m_dataSet(dataSet)
         , m_form(form)
         , m_eventsOff(eventsOff)
     {
         if (m_eventsOff) {
-            m_events = m_form.GetEventsDisabled();
-            m_form.SetEventsDisabled(true);
+            m_events = m_form.HandlersOff();
+            m_form.SetHandlersOff(true);
         }
         m_dataSet.DisableControls();
         m_position = m_dataSet.Bookmark();
@@ -128,14 +128,14 @@ public:
             m_dataSet.GotoBookmark(m_position);
         m_dataSet.EnableControls();
         if (m_eventsOff)
-            m_form.SetEventsDisabled(m_events);
+            m_form.SetHandlersOff(m_events);
     }
     TRowPass(const TRowPass &) = delete;
     TRowPass &operator=(const TRowPass &) = delete;
 
 private:
     TDataSet &m_dataSet;
-    T_GenForm &m_form;
+    Form &m_form;
     bool m_eventsOff;
     bool m_events = false;
     TBookmark m_position{};

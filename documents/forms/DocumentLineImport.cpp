@@ -2,7 +2,6 @@
 
 #include "DocImpParams.h"
 #include "DocumentDialogs.h"
-#include "DocumentForm.h"
 #include "ItemImportForm.h"
 
 #include <documents/import/HeadlessDocument.h>
@@ -70,20 +69,20 @@ QString TextFilter()
 
 } // namespace
 
-TDocumentLineImport *AttachLineImport(TDocumentForm &form)
+TDocumentLineImport *AttachLineImport(TDocumentLineImportFace &form)
 {
     return new TDocumentLineImport(form);
 }
 
-TDocumentLineImport::TDocumentLineImport(TDocumentForm &form)
-    : QObject(&form)
+TDocumentLineImport::TDocumentLineImport(TDocumentLineImportFace &form)
+    : QObject(&form.Window())
     , m_form(form)
 {
     ChooseOpenFile = [this](const QString &filter) {
-        return QFileDialog::getOpenFileName(&m_form, QString(), QDir::currentPath(), filter);
+        return QFileDialog::getOpenFileName(&m_form.Window(), QString(), QDir::currentPath(), filter);
     };
     ChooseSaveFile = [this](const QString &proposed) {
-        return QFileDialog::getSaveFileName(&m_form, QString(), QDir::current().filePath(proposed),
+        return QFileDialog::getSaveFileName(&m_form.Window(), QString(), QDir::current().filePath(proposed),
                                             tr("Αρχεία ASCII,Text (*.asc *.txt);;Όλα τα αρχεία (*)"));
     };
     ShowErrorList = [this](const QString &title, const QStringList &errors) {
@@ -92,18 +91,18 @@ TDocumentLineImport::TDocumentLineImport(TDocumentForm &form)
         for (const QString &error : errors)
             rows.append({error});
         ShowImportErrors(QStringLiteral("ErrMDS"), {{QStringLiteral("COMMENT"), tr("Αιτιολογία"), 120}}, rows, title,
-                         &m_form);
+                         &m_form.Window());
     };
     CreateUnknownItems = [this](QList<TNewItemRow> &rows) {
-        TItemImportForm dialog(rows, &m_form);
+        TItemImportForm dialog(rows, &m_form.Window());
         return dialog.exec() == mrOk;
     };
     PreviewLines = [this](const QStringList &lines) {
-        TPrevirewForm preview(lines, &m_form);
+        TPrevirewForm preview(lines, &m_form.Window());
         preview.exec();
     };
     ChooseFtpFile = [this](TdxMemData &listing) {
-        T_ListForm list(&m_form);
+        T_ListForm list(&m_form.Window());
         list.SrcList->SetDataSet(&listing);
         list.GrdList->SetColumns({{QStringLiteral("FTP_NAME"), tr("Αρχείο"), 200, true},
                                   {QStringLiteral("FTP_DATE"), tr("Ημερομηνία"), 120, true},
@@ -113,12 +112,12 @@ TDocumentLineImport::TDocumentLineImport(TDocumentForm &form)
         return listing.FieldByName(QStringLiteral("FTP_NAME")).AsString();
     };
     ChooseRecordKind = [this] {
-        TRecTypeChooseForm chooser(&m_form);
+        TRecTypeChooseForm chooser(&m_form.Window());
         chooser.exec();
         return chooser.Result();
     };
     ChooseDocuments = [this](const QStringList &texts) {
-        TMultiSelector selector(&m_form);
+        TMultiSelector selector(&m_form.Window());
         selector.Items = texts;
         for (qsizetype i = 0; i < texts.size(); ++i)
             selector.Selection += QString::number(i + 1) + u',';
@@ -128,21 +127,21 @@ TDocumentLineImport::TDocumentLineImport(TDocumentForm &form)
                 chosen.append(key.toInt() - 1);
         return chosen;
     };
-    ChooseExportPrice = [this](const QStringList &choices) { return ChooseRadioOption(choices, &m_form); };
-    ShowLastPrices = [](TDocumentForm &) {
+    ChooseExportPrice = [this](const QStringList &choices) { return ChooseRadioOption(choices, &m_form.Window()); };
+    ShowLastPrices = [] {
         ShowMessageKind(tr("Οι τελευταίες τιμές δεν είναι ακόμη διαθέσιμες σε αυτή την έκδοση"), QString(),
                         MessageIcon::Information);
     };
     BuildMenus();
-    if (m_form.DetailGrid)
-        m_form.DetailGrid->installEventFilter(this);
+    if (QWidget *grid = m_form.LineGrid())
+        grid->installEventFilter(this);
 }
 
 TDocumentLineImport::~TDocumentLineImport() = default;
 
 void TDocumentLineImport::BuildMenus()
 {
-    QMenu *popup = m_form.PopupMenu;
+    QMenu *popup = &m_form.LinePopup();
     popup->addSeparator();
     MenuItemImport = popup->addAction(tr("Εισαγωγή ειδών από αρχείο"), this, &TDocumentLineImport::MenuItemImportClick);
     MenuItemAdd = popup->addAction(tr("Προσθήκη ειδών απο αρχείο"), this, &TDocumentLineImport::MenuItemAddClick);
@@ -154,10 +153,10 @@ void TDocumentLineImport::BuildMenus()
     MenuNewTerminalImport = popup->addAction(tr("Εισαγωγή ειδών από φορ. τερματικό"), this,
                                              &TDocumentLineImport::MenuNewTerminalImportClick);
     MenuItemExport = popup->addAction(tr("Εξαγωγή ειδών σε αρχείο"), this, &TDocumentLineImport::MenuItemExportClick);
-    MenuMasoutisImport = m_form.PopupMenuJobs->addAction(tr("Εισαγωγή από αρχείο Μασούτη"), this,
+    MenuMasoutisImport = m_form.JobsMenu().addAction(tr("Εισαγωγή από αρχείο Μασούτη"), this,
                                                          &TDocumentLineImport::MenuMasoutisImportClick);
     MenuVoidDocument =
-        m_form.PopupMenuJobs->addAction(tr("Έκδοση Ακυρωτικού"), this, &TDocumentLineImport::MenuVoidDocumentClick);
+        m_form.JobsMenu().addAction(tr("Έκδοση Ακυρωτικού"), this, &TDocumentLineImport::MenuVoidDocumentClick);
     MenuVoidDocument->setObjectName(QStringLiteral("MenuVoidDocument"));
     MenuVoidDocument->setVisible(false);
     FillExcelMenu();
@@ -166,12 +165,12 @@ void TDocumentLineImport::BuildMenus()
 void TDocumentLineImport::FillExcelMenu()
 {
     try {
-        fb::Transaction &transaction = m_form.IBTransaction();
+        fb::Transaction &transaction = m_form.Transaction();
         if (!transaction.isActive())
             transaction.start();
         fb::Query layouts(&transaction, QStringLiteral("SELECT DE_ID, DE_CODE, DE_DESC FROM DOCEXCEL "
                                                        "WHERE DE_TYPE = :T ORDER BY DE_CODE"));
-        layouts.setParam(QStringLiteral("T"), m_form.DocType());
+        layouts.setParam(QStringLiteral("T"), m_form.DocumentType());
         layouts.execute();
         while (layouts.next()) {
             const int id = int(layouts.asInt64(0));
@@ -190,9 +189,9 @@ void TDocumentLineImport::FillExcelMenu()
 void TDocumentLineImport::BeginRun(bool suspend)
 {
     m_form.SetImportingLines(true);
-    m_form.SetSilentLookup(true);
+    m_form.SilenceLookup(true);
     if (suspend)
-        m_form.RecalcSuspended = true;
+        m_form.SetRecalculationSuspended(true);
     TFIBDataSet &lines = m_form.LinesDataSet();
     if (lines.State() == dsInsert || lines.State() == dsEdit)
         lines.Cancel();
@@ -203,18 +202,18 @@ void TDocumentLineImport::EndRun(bool accountDiscount)
     TFIBDataSet &lines = m_form.LinesDataSet();
     if (lines.State() == dsInsert && lines.FieldByName(QStringLiteral("IP_ID")).IsNull())
         lines.Cancel();
-    m_form.SetSilentLookup(false);
-    m_form.RecalcSuspended = false;
+    m_form.SilenceLookup(false);
+    m_form.SetRecalculationSuspended(false);
     m_form.SetImportingLines(false);
     bool failed = false;
     try {
         m_form.RecalcTotals(1, true);
         if (accountDiscount && m_form.AccountDiscInTotal()) {
             const QVariant discount = fb::SelectValue(
-                m_form.IBTransaction(), QStringLiteral("SELECT ACC_DISCP FROM ACCOUNT WHERE ACC_ID = :ID"),
-                {{QStringLiteral("ID"), m_form.DocField(QStringLiteral("ACC_ID")).Value()}});
+                m_form.Transaction(), QStringLiteral("SELECT ACC_DISCP FROM ACCOUNT WHERE ACC_ID = :ID"),
+                {{QStringLiteral("ID"), m_form.HeaderField(QStringLiteral("ACC_ID")).Value()}});
             if (discount.isValid() && !discount.isNull())
-                m_form.DocField(QStringLiteral("RC_DISCP")).SetAsFloat(discount.toDouble());
+                m_form.HeaderField(QStringLiteral("RC_DISCP")).SetAsFloat(discount.toDouble());
         }
     } catch (const std::exception &) {
         failed = true;
@@ -222,8 +221,8 @@ void TDocumentLineImport::EndRun(bool accountDiscount)
     if (failed) {
         ShowMessageKind(tr("Σημαντικό πρόβλημα στην εισαγωγή.\r\nΤο παραστατικό θα ακυρωθεί"), QString(),
                         MessageIcon::Error);
-        m_form.GoCancel();
-        m_form.close();
+        m_form.CancelDocument();
+        m_form.Window().close();
     }
 }
 
@@ -237,7 +236,7 @@ TLineImportResult TDocumentLineImport::ImportLines(const QStringList &lines, con
     BeginRun(suspend);
     TLineImportResult result;
     try {
-        result = ImportDocumentLines(lines, params, *this, m_form.IBTransaction());
+        result = ImportDocumentLines(lines, params, *this, m_form.Transaction());
         if (!result.Abort.isEmpty()) {
             ShowMessageKind(result.Abort, QString(), MessageIcon::Warning);
         } else if ((!result.Errors.isEmpty() || !result.NewItems.isEmpty()) && AskShowErrors()) {
@@ -258,7 +257,7 @@ QStringList TDocumentLineImport::MergeLines(const QStringList &lines, const QStr
     BeginRun(true);
     QStringList errors;
     try {
-        errors = MergeDocumentLines(lines, *this, m_form.IBTransaction());
+        errors = MergeDocumentLines(lines, *this, m_form.Transaction());
     } catch (const std::exception &error) {
         ShowMessageKind(QString::fromUtf8(error.what()), QString(), MessageIcon::Error);
     }
@@ -307,7 +306,7 @@ QString TDocumentLineImport::FetchFtpImportFile(const QString &folder)
     const int siteId = GetAppInfoInt(QStringLiteral("IMPFTPID"), -1);
     if (siteId <= 0)
         return {};
-    fb::Query site(&m_form.IBTransaction(), QStringLiteral("SELECT FTP_PORT, FTP_PASSWORD, FTP_USERNAME, FTP_IP, "
+    fb::Query site(&m_form.Transaction(), QStringLiteral("SELECT FTP_PORT, FTP_PASSWORD, FTP_USERNAME, FTP_IP, "
                                                            "FTP_PASSIVE FROM FTP WHERE FTP_ID = :ID"));
     site.setParam(QStringLiteral("ID"), siteId);
     site.execute();
@@ -374,7 +373,7 @@ bool TDocumentLineImport::ImportSheetFile(const QString &fileName, int layoutId)
 {
     std::optional<TSheetLayout> layout;
     try {
-        layout = LoadSheetLayout(m_form.IBTransaction(), layoutId);
+        layout = LoadSheetLayout(m_form.Transaction(), layoutId);
     } catch (const std::exception &) {
     }
     if (!layout)
@@ -400,7 +399,7 @@ void TDocumentLineImport::MenudExcelImportClick(int layoutId)
 {
     std::optional<TSheetLayout> layout;
     try {
-        layout = LoadSheetLayout(m_form.IBTransaction(), layoutId);
+        layout = LoadSheetLayout(m_form.Transaction(), layoutId);
     } catch (const std::exception &) {
     }
     if (!layout)
@@ -408,7 +407,7 @@ void TDocumentLineImport::MenudExcelImportClick(int layoutId)
     QString fileName = layout->FileName;
     if (fileName.isEmpty() || fileName.endsWith(u'\\') || fileName.endsWith(u'/')) {
         const QString start = fileName.isEmpty() ? GetAppInfoValue(QStringLiteral("LAST_PATH"), ProgramFolder()) : fileName;
-        fileName = QFileDialog::getOpenFileName(&m_form, QString(), start,
+        fileName = QFileDialog::getOpenFileName(&m_form.Window(), QString(), start,
                                                 tr("Αρχεία Excel (*.xls *.xlsx);;Όλα τα αρχεία (*)"));
         if (fileName.isEmpty())
             return;
@@ -451,7 +450,7 @@ void TDocumentLineImport::MenuNewTerminalImportClick()
 {
     TInsParam params = TerminalImportParams();
     params.Separator = u' ';
-    const QList<int> types = StoreDocumentTypesOf(m_form.DocType());
+    const QList<int> types = StoreDocumentTypesOf(m_form.DocumentType());
     if (types.isEmpty())
         return;
     QString text;
@@ -480,7 +479,7 @@ bool TDocumentLineImport::ExportLines(const QString &fileName, TExportPrice choi
         const int position = lines.RecNo();
         lines.DisableControls();
         try {
-            TExportPricer pricer(m_form.IBTransaction(), choice, costMode, MainState().FiscalYearId);
+            TExportPricer pricer(m_form.Transaction(), choice, costMode, MainState().FiscalYearId);
             const QChar separator = QLocale().decimalPoint().at(0);
             for (lines.First(); ok && !lines.Eof(); lines.Next()) {
                 const double price = pricer.PriceOf(lines.FieldByName(QStringLiteral("IT_ID")).AsInteger(),
@@ -514,8 +513,8 @@ void TDocumentLineImport::MenuItemExportClick()
     const int chosen = ChooseExportPrice(choices);
     if (chosen < 0 || chosen >= choices.size())
         return;
-    const QString proposed = m_form.DocField(QStringLiteral("DS_CODE")).AsString().trimmed() +
-                             m_form.DocField(QStringLiteral("RC_NO")).AsString().trimmed() + QStringLiteral(".txt");
+    const QString proposed = m_form.HeaderField(QStringLiteral("DS_CODE")).AsString().trimmed() +
+                             m_form.HeaderField(QStringLiteral("RC_NO")).AsString().trimmed() + QStringLiteral(".txt");
     const QString fileName = ChooseSaveFile(proposed);
     if (!fileName.isEmpty())
         ExportLines(fileName, static_cast<TExportPrice>(chosen));
@@ -539,7 +538,7 @@ void TDocumentLineImport::MenuMasoutisImportClick()
         ShowMessageKind(tr("Το αρχείο %1 δεν ανοίγει").arg(fileName), QString(), MessageIcon::Error);
         return;
     }
-    TDocImpParams dialog(1, tr("Προμηθευτής"), &m_form);
+    TDocImpParams dialog(1, tr("Προμηθευτής"), &m_form.Window());
     if (dialog.exec() != mrOk)
         return;
     TChainChoice choice;
@@ -557,7 +556,7 @@ TChainImportResult TDocumentLineImport::ImportChainFile(const QString &text, con
     if (file.Lines.isEmpty())
         return imported;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TChainCheck check = CheckChainLines(file, choice, m_form.LockDate());
+    const TChainCheck check = CheckChainLines(file, choice, m_form.LockedUntil());
     QApplication::restoreOverrideCursor();
     if (!check.Errors.isEmpty()) {
         if (AskShowErrors())
@@ -568,7 +567,7 @@ TChainImportResult TDocumentLineImport::ImportChainFile(const QString &text, con
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         items = CollectChainItems(file, params, choice, GetAppInfoInt(QStringLiteral("MAS_STOCKUNIT"), -1),
-                                  GetAppInfoInt(QStringLiteral("MAS_GLGROUP"), -1), m_form.IBTransaction());
+                                  GetAppInfoInt(QStringLiteral("MAS_GLGROUP"), -1), m_form.Transaction());
         QApplication::restoreOverrideCursor();
     }
     if (!items.Abort.isEmpty()) {
@@ -585,7 +584,7 @@ TChainImportResult TDocumentLineImport::ImportChainFile(const QString &text, con
     }
     // The documents are saved one by one through the documents' save, on a
     // transaction of their own: the document in the window is left as it was.
-    fb::Transaction saving(m_form.IBTransaction().connection());
+    fb::Transaction saving(m_form.Transaction().connection());
     saving.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
     {
         THeadlessDocument target(saving, 1);
@@ -724,7 +723,7 @@ void TDocumentLineImport::RepeatPreviousItem()
 
 bool TDocumentLineImport::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_form.DetailGrid && event->type() == QEvent::KeyPress) {
+    if (watched == m_form.LineGrid() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         switch (key) {
         case Qt::Key_Plus:
@@ -742,7 +741,7 @@ bool TDocumentLineImport::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         case Qt::Key_F6:
-            ShowLastPrices(m_form);
+            ShowLastPrices();
             break;
         case Qt::Key_F12:
             m_form.ShowLineDetails();

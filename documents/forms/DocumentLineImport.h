@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentFormFaces.h"
+
 #include <documents/import/ChainImport.h>
 #include <documents/import/LineExport.h>
 #include <documents/import/LineImport.h>
@@ -13,18 +15,18 @@
 
 class QAction;
 class QMenu;
-class TDocumentForm;
 class TdxMemData;
 
 // The line imports and exports of a document entry form and the keys of its line
 // grid. It enters lines through the form's own item look-up (silently), exactly
 // as typed lines, and never saves: the user reviews and saves as after typing.
-// Attached to every TDocumentForm when the form is built (AttachLineImport).
+// Attached to every TDocumentForm when the form is built (AttachLineImport); it holds
+// only the face it asks of the form (TDocumentLineImportFace).
 class TDocumentLineImport final : public QObject, public TImportLineSink
 {
     Q_OBJECT
 public:
-    explicit TDocumentLineImport(TDocumentForm &form);
+    explicit TDocumentLineImport(TDocumentLineImportFace &form);
     ~TDocumentLineImport() override;
 
     // The popup entries of the line grid and the jobs menu.
@@ -88,7 +90,7 @@ public:
     std::function<int(const QStringList &choices)> ChooseExportPrice;
     // The last prices of the line's item for the party (F6); until the purchase
     // analysis fills it, it tells that it is not available.
-    std::function<void(TDocumentForm &form)> ShowLastPrices;
+    std::function<void()> ShowLastPrices;
 
     // The line column an imported quantity goes into (a count takes the counted quantity,
     // empty after the look-up, which then gives one piece).
@@ -123,8 +125,8 @@ private:
     // Fetches the FTP file of the settings into folder; empty when nothing was fetched.
     QString FetchFtpImportFile(const QString &folder);
 
-    TDocumentForm &m_form;
+    TDocumentLineImportFace &m_form;
 };
 
 // Gives the form its line imports and grid keys; the document form calls it once.
-TDocumentLineImport *AttachLineImport(TDocumentForm &form);
+TDocumentLineImport *AttachLineImport(TDocumentLineImportFace &form);

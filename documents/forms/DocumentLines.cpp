@@ -1,6 +1,5 @@
 #include "DocumentLines.h"
 
-#include "DocumentForm.h"
 #include "DocumentFormParts.h"
 
 #include <core/data/fibdataset.h>
@@ -22,7 +21,7 @@ using docform::TGuard;
 using docform::TRowPass;
 using docform::WriteComputed;
 
-TDocumentLines::TDocumentLines(TDocumentForm &form, std::function<void()> showFooter)
+TDocumentLines::TDocumentLines(TDocumentLinesFace &form, std::function<void()> showFooter)
     : m_form(form)
     , m_showFooter(std::move(showFooter))
 {
@@ -42,7 +41,7 @@ void TDocumentLines::WithoutRecalc(const std::function<void()> &write)
 
 TLineContext TDocumentLines::LineContext() const
 {
-    const TDataSet *DocumentFDS = m_form.DocumentFDS;
+    const TDataSet *DocumentFDS = &m_form.Header();
     int headerKind = m_form.Series().Kind.Id;
     double headerDiscP = 0;
     std::optional<int> vatFlag;
@@ -106,7 +105,7 @@ TDocLine TDocumentLines::LineFrom(const std::function<double(const char *name)> 
 
 void TDocumentLines::StoreLine(TDataSet &line, const TDocLine &values)
 {
-    TDataSet *DocumentFDS = m_form.DocumentFDS;
+    TDataSet *DocumentFDS = &m_form.Header();
     SetIfDiffers(line, "IS_NETVALUE", values.NetValue);
     SetIfDiffers(line, "IS_VALUE", values.Value);
     SetIfDiffers(line, "IS_DISC", values.Disc);
@@ -173,10 +172,10 @@ void TDocumentLines::CalcLineFields(int mode)
 void TDocumentLines::RecalcTotals(int mode, bool full)
 {
     TFIBDataSet *StrnFDS = &m_form.LinesDataSet();
-    if (m_guards.Totals || m_form.RecalcSuspended || !HasRecord(*m_form.DocumentFDS))
+    if (m_guards.Totals || m_form.RecalculationSuspended() || !HasRecord(m_form.Header()))
         return;
     const TGuard guard(m_guards.Totals);
-    TDataSet &header = *m_form.DocumentFDS;
+    TDataSet &header = m_form.Header();
     const bool editing = header.State() == dsInsert || header.State() == dsEdit;
     if (full && StrnFDS->Active() && (StrnFDS->State() == dsInsert || StrnFDS->State() == dsEdit)) {
         // A line being entered counts once it is posted; one without item waits for its post.
@@ -224,12 +223,12 @@ void TDocumentLines::TakeLineTotals(std::vector<TDocLine> &lines, const TLineCon
     // The payments typed are analysed again only when what they pay has moved: a recount that
     // changes nothing (a party typed after a refused save) keeps the rows typed.
     if (Differs(grossBefore, m_totals.Gross - m_totals.HeaderDisc))
-        m_form.Payments().SetPaymentsAnalysed(false);
+        m_form.ForgetPaymentAnalysis();
 }
 
 void TDocumentLines::WriteHeaderTotals()
 {
-    TDataSet &header = *m_form.DocumentFDS;
+    TDataSet &header = m_form.Header();
     const THeaderTotals totals = HeaderTotalsOf(m_totals, MoneyDecimals());
     for (int slot = 1; slot <= 8; ++slot) {
         SetIfDiffers(header, QStringLiteral("RC_TOTNV%1").arg(slot).toLatin1().constData(), totals.TotNV[slot - 1]);
@@ -248,7 +247,7 @@ void TDocumentLines::WriteHeaderTotals()
 void TDocumentLines::ShowLinesTotal()
 {
     TFIBDataSet *StrnFDS = &m_form.LinesDataSet();
-    if (m_guards.Totals || m_guards.LineCalc || m_form.RecalcSuspended || !InEdit(*m_form.DocumentFDS)
+    if (m_guards.Totals || m_guards.LineCalc || m_form.RecalculationSuspended() || !InEdit(m_form.Header())
         || !StrnFDS->Active() || !StrnFDS->AllFetched())
         return;
     const TGuard guard(m_guards.Totals);
@@ -262,7 +261,7 @@ void TDocumentLines::ShowLinesTotal()
 
 void TDocumentLines::ShowTotals(bool editing)
 {
-    TDataSet &header = *m_form.DocumentFDS;
+    TDataSet &header = m_form.Header();
     // Written only when it moves, so that a recount of an untouched document changes nothing.
     if (editing && header.FindField(QStringLiteral("RC_QUANT")))
         SetIfDiffers(header, "RC_QUANT", m_totals.Quantity);
@@ -320,7 +319,7 @@ double TDocumentLines::GrossWithLine(const TDataSet &line, double lineGross) con
 
 void TDocumentLines::DiscountFromPayable()
 {
-    if (m_form.RecalcSuspended || m_guards.PayableStep || m_guards.SlotDistribution || !InEdit(*m_form.DocumentFDS))
+    if (m_form.RecalculationSuspended() || m_guards.PayableStep || m_guards.SlotDistribution || !InEdit(m_form.Header()))
         return;
     if (m_guards.DiscountStep) {
         SpreadHeaderDiscount();
@@ -328,13 +327,13 @@ void TDocumentLines::DiscountFromPayable()
     }
     const TGuard guard(m_guards.PayableStep);
     const double discount = ::DiscountFromPayable(
-        m_totals.Gross, m_form.DocumentFDS->FieldByName(QStringLiteral("RC_VALUE")).AsFloat(), MoneyDecimals());
-    SetIfDiffers(*m_form.DocumentFDS, "RC_DISC", discount);
+        m_totals.Gross, m_form.Header().FieldByName(QStringLiteral("RC_VALUE")).AsFloat(), MoneyDecimals());
+    SetIfDiffers(m_form.Header(), "RC_DISC", discount);
 }
 
 void TDocumentLines::PercentFromDiscount()
 {
-    if (m_form.RecalcSuspended || m_guards.DiscountStep || !InEdit(*m_form.DocumentFDS))
+    if (m_form.RecalculationSuspended() || m_guards.DiscountStep || !InEdit(m_form.Header()))
         return;
     if (m_guards.PercentStep) {
         SpreadHeaderDiscount();
@@ -342,13 +341,13 @@ void TDocumentLines::PercentFromDiscount()
     }
     const TGuard guard(m_guards.DiscountStep);
     const double percent
-        = ::PercentFromDiscount(m_totals.Gross, m_form.DocumentFDS->FieldByName(QStringLiteral("RC_DISC")).AsFloat());
-    SetIfDiffers(*m_form.DocumentFDS, "RC_DISCP", percent);
+        = ::PercentFromDiscount(m_totals.Gross, m_form.Header().FieldByName(QStringLiteral("RC_DISC")).AsFloat());
+    SetIfDiffers(m_form.Header(), "RC_DISCP", percent);
 }
 
 void TDocumentLines::PayableFromPercent()
 {
-    if (m_form.RecalcSuspended || m_guards.PercentStep || m_guards.HeaderDisplay || !InEdit(*m_form.DocumentFDS))
+    if (m_form.RecalculationSuspended() || m_guards.PercentStep || m_guards.HeaderDisplay || !InEdit(m_form.Header()))
         return;
     if (m_guards.PayableStep) {
         SpreadHeaderDiscount();
@@ -356,8 +355,8 @@ void TDocumentLines::PayableFromPercent()
     }
     const TGuard guard(m_guards.PercentStep);
     const double payable = ::PayableFromPercent(
-        m_totals.Gross, m_form.DocumentFDS->FieldByName(QStringLiteral("RC_DISCP")).AsFloat(), MoneyDecimals());
-    TField &value = m_form.DocumentFDS->FieldByName(QStringLiteral("RC_VALUE"));
+        m_totals.Gross, m_form.Header().FieldByName(QStringLiteral("RC_DISCP")).AsFloat(), MoneyDecimals());
+    TField &value = m_form.Header().FieldByName(QStringLiteral("RC_VALUE"));
     if (Differs(value.AsFloat(), payable))
         WriteComputed(value, payable);
     else
@@ -387,10 +386,10 @@ void TDocumentLines::SpreadHeaderDiscount()
 
 bool TDocumentLines::HeaderDisplayPercent(double &percent)
 {
-    if (m_guards.HeaderDisplay || !HasRecord(*m_form.DocumentFDS))
+    if (m_guards.HeaderDisplay || !HasRecord(m_form.Header()))
         return false;
     const TGuard guard(m_guards.HeaderDisplay);
-    TDataSet &header = *m_form.DocumentFDS;
+    TDataSet &header = m_form.Header();
     const double discount = header.FieldByName(QStringLiteral("RC_DISC")).AsFloat();
     const double value = header.FieldByName(QStringLiteral("RC_VALUE")).AsFloat();
     const double x = SignWithTolerance(value + discount) != 0 ? discount / (value + discount) : 0;
@@ -402,13 +401,13 @@ bool TDocumentLines::HeaderDisplayPercent(double &percent)
 
 void TDocumentLines::TotalsFromVatSlots()
 {
-    if (m_guards.SlotDistribution || !InEdit(*m_form.DocumentFDS))
+    if (m_guards.SlotDistribution || !InEdit(m_form.Header()))
         return;
     const TGuard guard(m_guards.SlotDistribution);
     std::array<double, 8> net{};
     std::array<double, 8> vat{};
-    ReadSlotTotals(*m_form.DocumentFDS, net, vat);
-    SetIfDiffers(*m_form.DocumentFDS, "RC_VALUE", ::TotalsFromVatSlots(net, vat, MoneyDecimals()));
+    ReadSlotTotals(m_form.Header(), net, vat);
+    SetIfDiffers(m_form.Header(), "RC_VALUE", ::TotalsFromVatSlots(net, vat, MoneyDecimals()));
     DistributeSlotTotals();
 }
 
@@ -419,7 +418,7 @@ void TDocumentLines::DistributeSlotTotals()
         return;
     std::array<double, 8> net{};
     std::array<double, 8> vat{};
-    ReadSlotTotals(*m_form.DocumentFDS, net, vat);
+    ReadSlotTotals(m_form.Header(), net, vat);
     const TRowPass pass(*StrnFDS, m_form, true);
     if (StrnFDS->State() == dsEdit || StrnFDS->State() == dsInsert)
         StrnFDS->Post();

@@ -1,24 +1,51 @@
 #pragma once
 
+#include "DocumentSeriesSettings.h"
+
 #include <documents/model/DocumentCalculator.h>
 
 #include <functional>
 
 class TDataSet;
-class TDocumentForm;
 class TField;
+class TFIBDataSet;
+
+// What the lines' arithmetic reads of the form that holds it and calls on it: the header and
+// the lines, the series, whether the lines follow their prices, the form's recalculation
+// (suspended or not, the totals and a line's fields as the form's descendants extend them),
+// the form's own dataset handlers switched off during a pass over the lines, and the payments'
+// analysis forgotten when what they pay moved. The entry form implements it; nothing else of
+// the form is within the lines' reach.
+class TDocumentLinesFace
+{
+public:
+    virtual TDataSet &Header() const = 0;
+    virtual TFIBDataSet &LinesDataSet() const = 0;
+    virtual const TDocSeriesSettings &Series() const = 0;
+    virtual bool LinesFollowPrices() const = 0;
+    virtual bool RecalculationSuspended() const = 0;
+    virtual void RecalcTotals(int mode, bool full) = 0;
+    virtual void CalcLineFields(int mode) = 0;
+    virtual bool HandlersOff() const = 0;
+    virtual void SetHandlersOff(bool off) = 0;
+    virtual void ForgetPaymentAnalysis() = 0;
+
+protected:
+    ~TDocumentLinesFace() = default;
+};
 
 // The arithmetic of a document entry form's lines (StrnFDS over ITEMSALE) and its header:
 // a line as the calculator sees it and its stored results written back, the totals of the
 // lines with the eight VAT slots written into the header, the payable / discount / percent
-// cycle and the VAT analysis spread over the lines. The form holds one and calls it by name;
-// what it keeps (the totals, the gross of the posted lines and of the line at the cursor,
-// the unit typed last and the re-entry guards of its steps) is its own.
+// cycle and the VAT analysis spread over the lines. The form holds one, hands it its face
+// (TDocumentLinesFace) and calls it by name; what it keeps (the totals, the gross of the
+// posted lines and of the line at the cursor, the unit typed last and the re-entry guards of
+// its steps) is its own.
 class TDocumentLines
 {
 public:
     // showFooter: the form's footer shows the totals.
-    TDocumentLines(TDocumentForm &form, std::function<void()> showFooter);
+    TDocumentLines(TDocumentLinesFace &form, std::function<void()> showFooter);
     TDocumentLines(const TDocumentLines &) = delete;
     TDocumentLines &operator=(const TDocumentLines &) = delete;
 
@@ -101,7 +128,7 @@ private:
         bool LineCalc = false;
     };
 
-    TDocumentForm &m_form;
+    TDocumentLinesFace &m_form;
     std::function<void()> m_showFooter;
     TDocTotals m_totals;
     TGuards m_guards;

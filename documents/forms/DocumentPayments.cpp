@@ -1,6 +1,5 @@
 #include "DocumentPayments.h"
 
-#include "DocumentForm.h"
 #include "DocumentFormParts.h"
 
 #include <core/data/dataseterror.h>
@@ -8,6 +7,7 @@
 #include <core/db/fbquery.h>
 #include <core/numbers/Rounding.h>
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
@@ -20,7 +20,17 @@ using docform::Sql;
 using docform::TGuard;
 using docform::TRowPass;
 
-TDocumentPayments::TDocumentPayments(TDocumentForm &form)
+namespace {
+
+// The payments speak in the words of the entry form.
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("TDocumentForm", text);
+}
+
+} // namespace
+
+TDocumentPayments::TDocumentPayments(TDocumentPaymentsFace &form)
     : m_form(form)
 {
 }
@@ -34,11 +44,11 @@ void TDocumentPayments::Clear()
 
 void TDocumentPayments::PaymentDefaults(TDataSet &payment)
 {
-    TDataSet &headerRow = *m_form.DocumentFDS;
+    TDataSet &headerRow = m_form.Header();
     if (!HasRecord(headerRow))
         return;
     const auto header = [&headerRow](const char *name) { return headerRow.FieldByName(QLatin1String(name)).Value(); };
-    payment.FieldByName(QStringLiteral("PT_ID")).SetAsLargeInt(fb::GeneratorValue(m_form.IBTransaction(), QStringLiteral("PAYMENT_SEQ")));
+    payment.FieldByName(QStringLiteral("PT_ID")).SetAsLargeInt(fb::GeneratorValue(m_form.Transaction(), QStringLiteral("PAYMENT_SEQ")));
     payment.FieldByName(QStringLiteral("RC_ID")).SetValue(header("RC_ID"));
     payment.FieldByName(QStringLiteral("PT_POS")).SetValue(header("RC_POS"));
     payment.FieldByName(QStringLiteral("PT_DATE")).SetValue(header("RC_DATE"));
@@ -52,11 +62,11 @@ void TDocumentPayments::CalcPaymentFields(TDataSet &payment, int mode)
         payment.FieldByName(QStringLiteral("AA")).SetAsInteger(payment.ActiveRow() + 1);
         return;
     }
-    if (!HasRecord(*m_form.DocumentFDS))
+    if (!HasRecord(m_form.Header()))
         return;
     const bool editing = payment.State() == dsInsert || payment.State() == dsEdit;
     const auto copy = [&](const char *name, const char *headerName) {
-        const QVariant value = m_form.DocumentFDS->FieldByName(QLatin1String(headerName)).Value();
+        const QVariant value = m_form.Header().FieldByName(QLatin1String(headerName)).Value();
         TField &field = payment.FieldByName(QLatin1String(name));
         if (value.isNull() || field.Value() == value)
             return;
@@ -73,7 +83,7 @@ void TDocumentPayments::CalcPaymentFields(TDataSet &payment, int mode)
 void TDocumentPayments::RecalcPayments(int mode, bool full)
 {
     TFIBDataSet *PaymentFDS = &m_form.PaymentsDataSet();
-    if (m_inSums || !HasRecord(*m_form.DocumentFDS))
+    if (m_inSums || !HasRecord(m_form.Header()))
         return;
     const TGuard guard(m_inSums);
     if (full && PaymentFDS->Active()) {
@@ -81,7 +91,7 @@ void TDocumentPayments::RecalcPayments(int mode, bool full)
         std::vector<double> values;
         PaymentFDS->First();
         while (!PaymentFDS->Eof()) {
-            if (mode == 1 && InEdit(*m_form.DocumentFDS)) {
+            if (mode == 1 && InEdit(m_form.Header())) {
                 CalcPaymentFields(*PaymentFDS, 1);
                 if (PaymentFDS->State() == dsEdit)
                     PaymentFDS->Post();
@@ -93,49 +103,51 @@ void TDocumentPayments::RecalcPayments(int mode, bool full)
         m_paid = sums.Paid;
         m_refunds = sums.Refunds;
     }
-    if (InEdit(*m_form.DocumentFDS)) {
+    if (InEdit(m_form.Header())) {
         const TPaymentSums sums{m_paid, m_refunds};
-        SetIfDiffers(*m_form.DocumentFDS, "DOC_PAYMENT", sums.Payment());
-        SetIfDiffers(*m_form.DocumentFDS, "DOC_PAYREFUND", sums.PayRefund());
-        SetIfDiffers(*m_form.DocumentFDS, "DOC_PAYTOTAL", sums.PayTotal());
+        SetIfDiffers(m_form.Header(), "DOC_PAYMENT", sums.Payment());
+        SetIfDiffers(m_form.Header(), "DOC_PAYREFUND", sums.PayRefund());
+        SetIfDiffers(m_form.Header(), "DOC_PAYTOTAL", sums.PayTotal());
     }
 }
 
 void TDocumentPayments::RefreshPayments(int mode)
 {
-    if (!m_form.RecalcSuspended)
+    if (!m_form.RecalculationSuspended())
         RecalcPayments(mode, true);
 }
 
 void TDocumentPayments::RefreshPaymentTotals()
 {
-    if (!m_form.RecalcSuspended)
+    if (!m_form.RecalculationSuspended())
         RecalcPayments(0, true);
 }
 
 void TDocumentPayments::ProposePayment(TDataSet &payment)
 {
-    TDataSet *PayModeLookupFDS = m_form.PayModeLookupFDS;
-    if (!m_form.DocumentFDS->Active() || m_form.DocumentFDS->State() != dsInsert
+    TDataSet *PayModeLookupFDS = m_form.PayModeLookup();
+    if (!m_form.Header().Active() || m_form.Header().State() != dsInsert
         || !payment.FieldByName(QStringLiteral("PM_ID")).IsNull())
         return;
     const TDocTotals &totals = m_form.Totals();
     const double rest = PaymentRest(totals.Gross, totals.HeaderDisc, m_paid);
-    const bool purchase = m_form.DocType() == static_cast<int>(TDocType::Purchases);
+    const bool purchase = m_form.DocumentType() == static_cast<int>(TDocType::Purchases);
     if (SignWithTolerance(rest) == 0 || (purchase && m_form.DefaultPayMode() <= 0))
         return;
-    const QScopedValueRollback<bool> suspended(m_form.RecalcSuspended, true);
+    const bool wasSuspended = m_form.RecalculationSuspended();
+    m_form.SetRecalculationSuspended(true);
+    const auto resume = qScopeGuard([this, wasSuspended] { m_form.SetRecalculationSuspended(wasSuspended); });
     const QScopedValueRollback<bool> filling(m_fillingPayment, true);
     try {
         const int row = payment.ActiveRow() + 1;
-        const int code = row <= 1 ? m_form.DefaultPayMode() : m_form.CashPayMode();
+        const int code = row <= 1 ? m_form.DefaultPayMode() : m_form.CashMode();
         if (code <= 0 || !PayModeLookupFDS->Locate(QStringLiteral("PM_CODE"), code))
             return;
         payment.FieldByName(QStringLiteral("PM_CODE")).SetAsInteger(code);
         payment.FieldByName(QStringLiteral("PM_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PM_ID")).Value());
         payment.FieldByName(QStringLiteral("PK_ID")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PK_ID")).Value());
         payment.FieldByName(QStringLiteral("PM_DESC")).SetValue(PayModeLookupFDS->FieldByName(QStringLiteral("PM_DESC")).Value());
-        const QVariant rate = fb::SelectValue(m_form.IBTransaction(), Sql("SELECT CUR_BALANCE FROM CURRENCY WHERE CUR_ID = :CUR_ID"),
+        const QVariant rate = fb::SelectValue(m_form.Transaction(), Sql("SELECT CUR_BALANCE FROM CURRENCY WHERE CUR_ID = :CUR_ID"),
                                               {{QStringLiteral("CUR_ID"), PayModeLookupFDS->FieldByName(QStringLiteral("CUR_ID")).Value()}});
         payment.FieldByName(QStringLiteral("CUR_BALANCE")).SetValue(rate.isValid() ? rate : QVariant(1));
         const int flags = PayModeLookupFDS->FieldByName(QStringLiteral("PM_FLAG")).AsInteger();
@@ -166,19 +178,19 @@ void TDocumentPayments::PaymentDataChange(TField *field)
         ShowTypedPayments();
     }
     if (name == u"PM_ID" && !field->IsNull() && !m_cardDialogPending && !m_paymentDialogOpen && !m_fillingPayment
-        && m_form.PayModeLookupFDS->Locate(QStringLiteral("PM_ID"), field->Value())
-        && m_form.PayModeLookupFDS->FieldByName(QStringLiteral("PK_CC_F")).AsInteger() != 0) {
+        && m_form.PayModeLookup()->Locate(QStringLiteral("PM_ID"), field->Value())
+        && m_form.PayModeLookup()->FieldByName(QStringLiteral("PK_CC_F")).AsInteger() != 0) {
         // A card mode chosen inside the data-change handler: the card dialog opens
         // afterwards (the payment dialog does this for its own grid).
         m_cardDialogPending = true;
-        QMetaObject::invokeMethod(&m_form, [this] { QueueCardDialog(); }, Qt::QueuedConnection);
+        m_form.QueueStep([this] { QueueCardDialog(); });
     }
 }
 
 void TDocumentPayments::ShowTypedPayments()
 {
     TFIBDataSet *PaymentFDS = &m_form.PaymentsDataSet();
-    if (!InEdit(*m_form.DocumentFDS) || !PaymentFDS->Active())
+    if (!InEdit(m_form.Header()) || !PaymentFDS->Active())
         return;
     // The payment sums as they stand with the row being typed, before it is posted: the rows
     // are counted where they are, without moving through them, and the row counts once it has
@@ -193,16 +205,16 @@ void TDocumentPayments::ShowTypedPayments()
             values.push_back(value.AsFloat());
     }
     const TPaymentSums sums = SumPayments(values);
-    SetIfDiffers(*m_form.DocumentFDS, "DOC_PAYMENT", sums.Payment());
-    SetIfDiffers(*m_form.DocumentFDS, "DOC_PAYREFUND", sums.PayRefund());
-    SetIfDiffers(*m_form.DocumentFDS, "DOC_PAYTOTAL", sums.PayTotal());
+    SetIfDiffers(m_form.Header(), "DOC_PAYMENT", sums.Payment());
+    SetIfDiffers(m_form.Header(), "DOC_PAYREFUND", sums.PayRefund());
+    SetIfDiffers(m_form.Header(), "DOC_PAYTOTAL", sums.PayTotal());
 }
 
 void TDocumentPayments::QueueCardDialog()
 {
     m_cardDialogPending = false;
-    if (m_form.Dialogs().RunCardDialog && m_form.PaymentsDataSet().Active() && !m_form.PaymentsDataSet().IsEmpty())
-        m_form.Dialogs().RunCardDialog(m_form);
+    if (m_form.PaymentsDataSet().Active() && !m_form.PaymentsDataSet().IsEmpty())
+        m_form.OpenCardDialog();
 }
 
 void TDocumentPayments::PaymentBeforePost(TDataSet &payment)
@@ -214,7 +226,7 @@ void TDocumentPayments::PaymentBeforePost(TDataSet &payment)
 
 void TDocumentPayments::PaymentAfterPost()
 {
-    if (m_inAfterPost || !InEdit(*m_form.DocumentFDS))
+    if (m_inAfterPost || !InEdit(m_form.Header()))
         return;
     const TGuard guard(m_inAfterPost);
     RefreshPaymentTotals();
@@ -223,20 +235,20 @@ void TDocumentPayments::PaymentAfterPost()
 bool TDocumentPayments::AnalysePayments(bool force)
 {
     TFIBDataSet *PaymentFDS = &m_form.PaymentsDataSet();
-    TDataSet *PayModeLookupFDS = m_form.PayModeLookupFDS;
+    TDataSet *PayModeLookupFDS = m_form.PayModeLookup();
     const TDocSeriesSettings &series = m_form.Series();
     const double accountBalance = m_form.AccountBalance();
     if (!m_form.TakesPayments())
         return false;
-    const bool sales = m_form.DocType() == static_cast<int>(TDocType::Sales);
-    if (!m_paymentsAnalysed && m_form.DocumentFDS->Active() && m_form.DocumentFDS->State() == dsInsert
-        && !m_form.PendingMode && PaymentFDS->Active()) {
+    const bool sales = m_form.DocumentType() == static_cast<int>(TDocType::Sales);
+    if (!m_paymentsAnalysed && m_form.Header().Active() && m_form.Header().State() == dsInsert
+        && !m_form.Pending() && PaymentFDS->Active()) {
         while (!PaymentFDS->IsEmpty())
             PaymentFDS->Delete();
         m_paid = 0;
         m_refunds = 0;
         if (sales && series.StrictPayment && series.PayModeId > 0 && SignWithTolerance(accountBalance) < 0
-            && m_form.AskYes(TDocumentForm::tr("Να γίνει συμψηφισμός προκαταβολής"), true)) {
+            && m_form.AskYes(Tr("Να γίνει συμψηφισμός προκαταβολής"), true)) {
             PaymentFDS->Append();
             if (PayModeLookupFDS->Locate(QStringLiteral("PM_CODE"), series.PayModeCode)) {
                 PaymentFDS->FieldByName(QStringLiteral("PM_CODE")).SetAsInteger(series.PayModeCode);
@@ -253,7 +265,7 @@ bool TDocumentPayments::AnalysePayments(bool force)
     if (force || !m_paymentsAnalysed) {
         m_paymentDialogOpen = true;
         auto closed = qScopeGuard([this] { m_paymentDialogOpen = false; });
-        if (InEdit(*m_form.DocumentFDS) && !m_paymentsAnalysed) {
+        if (InEdit(m_form.Header()) && !m_paymentsAnalysed) {
             RefreshPayments(1);
             if (series.Kind.AccountDebit + series.Kind.AccountCredit != 0 && PaymentFDS->Active()) {
                 PaymentFDS->Append();
@@ -266,17 +278,17 @@ bool TDocumentPayments::AnalysePayments(bool force)
                 RefreshPayments(1);
             }
         }
-        if (!m_form.SkipPaymentDialog && m_form.Dialogs().RunPaymentDialog)
-            m_form.Dialogs().RunPaymentDialog(m_form);
+        if (!m_form.PaymentDialogSkipped())
+            m_form.OpenPaymentDialog();
         RefreshPayments(1);
         m_paymentsAnalysed = true;
     }
     if (series.StrictPayment) {
         const TDocTotals &totals = m_form.Totals();
         if (SignWithTolerance(totals.Gross - totals.HeaderDisc - m_paid) != 0)
-            m_form.Warn(TDocumentForm::tr("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο "));
+            m_form.Warn(Tr("Το σύνολο πληρωμής δεν συμφωνεί με το πληρωτέο "));
         else if (SignWithTolerance(m_refunds) != 0)
-            m_form.Warn(TDocumentForm::tr("ΕΠΙΣΤΡΟΦΗ ΜΕΤΡΗΤΩΝ") + QStringLiteral("\r\n") + TDocumentForm::tr("ΡΕΣΤΑ: ")
+            m_form.Warn(Tr("ΕΠΙΣΤΡΟΦΗ ΜΕΤΡΗΤΩΝ") + QStringLiteral("\r\n") + Tr("ΡΕΣΤΑ: ")
                         + QString::number(-m_refunds) + QStringLiteral(" €"));
     }
     return m_paymentsAnalysed;

@@ -175,7 +175,7 @@ TEST_F(DocumentConversionTest, ATransformedDocumentIsAskedAboutFirstAndANewOneGo
     const int id = source(doc, 1, 10);
     TDocumentConversion &jobs = conversion(doc);
     int listed = 0;
-    jobs.ChooseSeries = [&](TDocumentForm &) {
+    jobs.ChooseSeries = [&] {
         ++listed;
         return -1;
     };

@@ -336,7 +336,7 @@ TEST_F(DocumentLineImportTest, F6AndF12OpenTheLastPricesAndTheLineDetails)
         ++details;
         return true;
     });
-    lineImport.ShowLastPrices = [&prices](TDocumentForm &) { ++prices; };
+    lineImport.ShowLastPrices = [&prices] { ++prices; };
     for (const Qt::Key key : {Qt::Key_F6, Qt::Key_F12}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(doc.DetailGrid, &press);

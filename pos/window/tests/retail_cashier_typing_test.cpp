@@ -178,7 +178,9 @@ TEST_P(CashierTypingPace, TheCodeScannedIsTheCodeShownAndStored)
         // What the keyboard's queue still holds runs now (a loaded machine may not have
         // run its timer yet), while the change shows: its short show is a timer too.
         form->FeedQueue();
-        EXPECT_EQ(engine.State(), S::Change);
+        // The receipt ended: its change shows, for half a second when nothing is given
+        // back, which a loaded machine may already have passed back to the free till.
+        EXPECT_TRUE(engine.State() == S::Change || engine.State() == S::Free) << "state " << int(engine.State());
         EXPECT_EQ(OpenCellText(), QString());
     }
     settle();
