@@ -72,6 +72,13 @@ const QVariant &slotValue(const TRecordValues &values, int slot)
     return slot >= 0 && slot < static_cast<int>(values.size()) ? values[static_cast<size_t>(slot)] : none;
 }
 
+// An update of a row the window read that changed no row stored nothing: the row went (or its key
+// is no longer the one read), and the save says so rather than count the change as stored.
+bool storedNothing(const GuardPlan &plan, TUpdateKind kind, fb::Query &query)
+{
+    return kind == ukModify && plan.shape.kind == TChangeShape::Update && query.rowsAffected() == 0;
+}
+
 } // namespace fibrowguard_detail
 
 using fibrowguard_detail::ColumnOrigin;
@@ -217,6 +224,8 @@ void TFIBDataSet::RunChange(TUpdateKind kind, const TRecordValues *oldValues, TR
         SettleChangedRow(plan, kind, oldValues, newValues);
         return;
     }
+    if (guard::storedNothing(plan, kind, *query))
+        throw TRowChangedError(TRowChangedError::RowGone, WithWhoChangedIt({}, kind, oldValues, newValues), {});
     if (plan.returning)
         TakeStoredValues(plan, *query, newValues);
 }
@@ -244,6 +253,8 @@ void TFIBDataSet::SettleChangedRow(GuardPlan &plan, TUpdateKind kind, const TRec
         // letter the database compares (a time below the millisecond, an empty text for
         // none), and it is locked for this transaction now: the statement runs as written.
         fb::Query &query = RunSql(guard::PlainRunSlot, plan.plainSql, oldValues, newValues);
+        if (guard::storedNothing(plan, kind, query))
+            throw TRowChangedError(TRowChangedError::RowGone, WithWhoChangedIt({}, kind, oldValues, newValues), {});
         if (plan.returning)
             TakeStoredValues(plan, query, newValues);
         return;

@@ -277,6 +277,31 @@ TEST_F(RowGuardTest, ARowDeletedMeanwhileRefusesAChangeAndTakesADelete)
     EXPECT_EQ(Stored(u"SELECT COUNT(*) FROM GUARDED"_s).toInt(), 0) << "nothing comes back";
 }
 
+// A change whose update compares nothing (every column it writes a copy another dataset guards)
+// and meets no row stored nothing: the save says so, as for a guarded row gone, rather than count
+// it as stored; a delete of a row gone is what it wanted.
+TEST_F(RowGuardTest, AnUnguardedChangeThatMeetsNoRowIsRefusedInWords)
+{
+    for (const bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "cached" : "written through");
+        Execute(u"DELETE FROM GUARDED"_s);
+        Execute(QString::fromUtf8(Row1));
+        auto window = OpenWindow(cached);
+        window->Rows.SetCopiedColumns({u"CODE"_s, u"DESCR"_s, u"N"_s, u"NOTE"_s, u"T"_s});
+        Change(window->Rows, 1, u"N"_s, 3);
+        Save(*window);
+        EXPECT_EQ(Stored(u"SELECT N FROM GUARDED WHERE ID = 1"_s).toInt(), 3) << "a row there is stored";
+        Execute(u"DELETE FROM GUARDED"_s);
+        const QString told = Refused(*window, [&] {
+            Change(window->Rows, 1, u"N"_s, 4);
+            Save(*window);
+        });
+        EXPECT_TRUE(told.startsWith(u"Η εγγραφή διαγράφηκε από άλλο χρήστη, σταθμό ή ταμείο αφότου διαβάστηκε."_s))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(u"Οι μεταβολές σας δεν καταχωρήθηκαν."_s)) << told.toStdString();
+    }
+}
+
 // A delete of a row another changed is refused and the window shows the row as it is;
 // deleted again, it goes.
 TEST_F(RowGuardTest, ADeleteOfARowChangedMeanwhileIsRefusedUntilAskedAgain)

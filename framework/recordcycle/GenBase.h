@@ -165,6 +165,8 @@ private:
     bool ClaimCodeBeforeSave();
     void TellCodeChanged();
     void CheckStorableFields();
+    // A linked detail holds a change not yet sent: a posted one or one still being typed.
+    bool DetailsChanged() const;
     void CommitCachedUpdates();
     void UnapplyAll();
     void RollbackRetaining();

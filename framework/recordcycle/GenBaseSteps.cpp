@@ -288,13 +288,16 @@ bool T_GenBase::PostAndApply()
 {
     const TApplyMode mode = m_state == fsInsert ? amInsert : amEdit;
     TFormAction &action = m_form.FormAction();
-    const bool apply = m_layout == fmRec || ApplyFlag || ClosingFlag;
     try {
         if (m_master->State() != dsBrowse) {
             CheckRequiredFields(*m_master);
             m_master->Post();
         }
         action.DoAfterPost();
+        // A plain save of the list layouts keeps the record's changes for the OK button or the
+        // closing, but a line's changes cannot wait so: the lines are read again for the next
+        // record the list moves to (a new one too), and what they held would go unstored.
+        const bool apply = m_layout == fmRec || ApplyFlag || ClosingFlag || DetailsChanged();
         if (apply) {
             action.DoBeforeCacheUpd(mode);
             if (FibMaster()) {
@@ -320,6 +323,19 @@ bool T_GenBase::PostAndApply()
         ReportError();
         return false;
     }
+}
+
+bool T_GenBase::DetailsChanged() const
+{
+    for (const auto &link : m_links) {
+        const TDataSet &detail = *link->dataSet;
+        if (!IsFib(&detail) || !detail.Active())
+            continue;
+        const bool editing = detail.State() == dsEdit || detail.State() == dsInsert;
+        if ((editing && detail.Modified()) || detail.UpdatesPending())
+            return true;
+    }
+    return false;
 }
 
 void T_GenBase::CheckStorableFields()

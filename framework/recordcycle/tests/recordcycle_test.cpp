@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -200,6 +201,42 @@ TEST_F(RecordCycleTest, ChangingALineWhileBrowsingEditsTheRecordFirst)
         ASSERT_TRUE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep));
         EXPECT_EQ(texts(answers.Asked), QStringList{QStringLiteral("Να καταχωρηθούν οι μεταβολές;")});
         EXPECT_EQ(committed(QStringLiteral("SELECT RL_TEXT FROM RCLINE WHERE RL_ID = 1")).toString(), QStringLiteral("Αλλαγή γραμμής"));
+    }
+}
+
+// In the list layouts a plain save keeps the record's changes for OK or the closing, but a
+// line's changes go to the database with it: the lines are read again for the record the list
+// moves to next (a new record, as the save key starts one, the next record, the list), and a
+// save the user answered Yes to would otherwise have stored nothing.
+TEST_F(RecordCycleTest, ALinesChangeSavedInTheListLayoutsIsStoredBeforeTheListMoves)
+{
+    const std::pair<const char *, std::function<void(T_GenBase &)>> moves[] = {
+        {"new record", [](T_GenBase &gb) { gb.RunAction(T_GenBase::acNew, T_GenBase::pgRecord); }},
+        {"next record", [](T_GenBase &gb) { gb.GoNext(); }},
+        {"the list", [](T_GenBase &gb) { gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList); }},
+    };
+    for (const int layout : {fmDual, fmGrid}) {
+        for (const auto &[name, move] : moves) {
+            SCOPED_TRACE(testing::Message() << name << " in layout " << layout);
+            exec(QStringLiteral("UPDATE RCLINE SET RL_TEXT = 'Γραμμή' WHERE RL_ID = 1"));
+            T_GenBase &gb = open(layout);
+            gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
+            ASSERT_TRUE(form->Master.Locate(QStringLiteral("RI_ID"), 1));
+            ASSERT_EQ(form->Lines.RecordCount(), 1);
+            for (const char *text : {"Πρώτη αλλαγή", "Δεύτερη αλλαγή"}) {
+                form->Lines.Edit();
+                form->Lines.FieldByName(QStringLiteral("RL_TEXT")).SetAsString(QString::fromUtf8(text));
+                form->Lines.Post();
+                answers = {mrYes};
+                ASSERT_TRUE(gb.RunAction(T_GenBase::acSave, T_GenBase::pgKeep)) << texts(answers.Asked).join(u'|').toStdString();
+                move(gb);
+                EXPECT_EQ(committed(QStringLiteral("SELECT RL_TEXT FROM RCLINE WHERE RL_ID = 1")).toString(),
+                          QString::fromUtf8(text));
+                gb.RunAction(T_GenBase::acBrowse, T_GenBase::pgList);
+                ASSERT_TRUE(form->Master.Locate(QStringLiteral("RI_ID"), 1));
+                ASSERT_EQ(form->Lines.RecordCount(), 1);
+            }
+        }
     }
 }
 
