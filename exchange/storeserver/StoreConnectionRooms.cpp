@@ -74,7 +74,13 @@ bool TStoreConnectionRooms::givesWay(Id id, Entry &entry, Clock::time_point now,
         return peer.Dripping || peer.Owed >= m_limits.GreetingPatience;
     }
     case State::Parked:
-        return stuck(entry.address, now);
+        // Parked on a shop's address whose own sessions sit idle, its share or
+        // more, an unknown greeting makes way for the next newcomer, which may
+        // be a listed device's: a crowd that comes back as soon as it is let go
+        // would otherwise fill the gate with its greetings, the listener would
+        // stop, and a listed device's connection would wait in its queue behind
+        // the crowd while the crowd's sessions turned over one a second.
+        return stuck(entry.address, now) || (!entry.known && crowdedShop(entry.address, now));
     case State::Opening: {
         // A stuck address's sessions have the shorter patience, and none for a
         // connection whose own address is not stuck.
@@ -89,14 +95,18 @@ bool TStoreConnectionRooms::crowdedShop(const std::string &address, Clock::time_
 {
     if (!IsShop(address, now))
         return false;
+    Address &of = m_addresses.at(address);
+    if (of.crowdedMoment == m_moment)
+        return of.crowded;
+    of.crowdedMoment = m_moment;
+    of.crowded = false;
     // Its share: its cap, or half the held sessions when the budget is small.
     const int share = std::max(std::min(m_limits.PerAddress, m_limits.Held / 2), 1);
-    const Address &of = m_addresses.at(address);
     int idleSessions = 0;
     for (const std::list<Id> *sessions : {&of.held, &of.waiting})
         for (const Id id : *sessions)
             if (idle(id, m_entries.at(id), m_limits.StuckTime, now) && ++idleSessions >= share)
-                return true;
+                return of.crowded = true;
     return false;
 }
 

@@ -211,6 +211,9 @@ private:
         // Whether it was stuck, asked once per call (its moment).
         std::uint64_t stuckMoment = 0;
         bool stuck = false;
+        // Whether it was a crowded shop, likewise.
+        std::uint64_t crowdedMoment = 0;
+        bool crowded = false;
     };
 
     // What was found to have nothing that gives way, at one moment: the held
