@@ -777,10 +777,13 @@ TEST(StoreConnectionRooms, AListedDeviceTakesAnIdleSessionsPlaceAndAShopsCrowdIs
     const std::string shop = "10.0.0.1";
     w.rooms.Served(shop, w.now);
     std::vector<Id> gone;
-    for (Id id = 1; id <= 6; ++id) {
+    for (Id id = 1; id <= 5; ++id) {
         EXPECT_TRUE(w.arrive(id, shop).empty());
-        EXPECT_EQ(w.greet(id, gone).has_value(), id <= 5) << id;
+        EXPECT_TRUE(w.greet(id, gone).has_value()) << id;
     }
+    // The last place, at the gate, has a greeting under way.
+    EXPECT_TRUE(w.arrive(6, shop).empty());
+    w.speak(6);
     EXPECT_TRUE(gone.empty());
     // The crowd's sessions speak in time: nothing gives way, nobody is let in.
     w.at(500ms);
@@ -812,6 +815,53 @@ TEST(StoreConnectionRooms, AListedDeviceTakesAnIdleSessionsPlaceAndAShopsCrowdIs
     EXPECT_EQ(w.greet(9, gone), std::nullopt);
     EXPECT_TRUE(gone.empty());
     EXPECT_TRUE(w.rooms.IsParked(9));
+}
+
+// A crowd on a shop's address that comes back as soon as it is let go fills
+// the gate with its greetings, parked, while its sessions sit idle: each of
+// them makes way for the next newcomer (the one parked longest first), so the
+// listener goes on through its queue to a listed device's connection, which
+// takes an idle session's place. (Parked greetings that never gave way stopped
+// the listener, and the device waited behind the crowd while the crowd's
+// sessions turned over one a second.)
+TEST(StoreConnectionRooms, AShopsCrowdParkedAtTheGateMakesWayForTheNextNewcomer)
+{
+    Rooms::Limits limits = Places(4, 4, 1, 2);
+    // No room past the budget: only what gives way lets the listener go on.
+    limits.Overflow = 0;
+    RoomsWorld w(limits);
+    const std::string shop = "10.0.0.1";
+    w.rooms.Served(shop, w.now);
+    std::vector<Id> gone;
+    for (Id id = 1; id <= 6; ++id) {
+        ASSERT_TRUE(w.arrive(id, shop).empty());
+        EXPECT_EQ(w.greet(id, gone).has_value(), id <= 5) << id;
+    }
+    EXPECT_TRUE(w.rooms.IsParked(6));
+    // The crowd's sessions have kept the server waiting 400 ms each for their
+    // heads: idle, not yet past the shop's patience.
+    w.at(500ms);
+    for (Id id = 1; id <= 5; ++id)
+        w.owed[id] = 400ms;
+    // A listed device takes the place of the idle session held longest...
+    ASSERT_TRUE(w.arrive(7, shop).empty());
+    w.speak(7);
+    EXPECT_EQ(w.rooms.Greeted(7, w.now, gone, true), std::optional<Place>(Place::Held));
+    EXPECT_EQ(gone, std::vector<Id> {1});
+    // ... and the crowd's next greeting, unknown, finds no session and parks.
+    gone.clear();
+    ASSERT_TRUE(w.arrive(8, shop).empty());
+    EXPECT_EQ(w.greet(8, gone), std::nullopt);
+    EXPECT_TRUE(w.rooms.IsParked(8));
+    ASSERT_EQ(w.rooms.GateCount() + w.rooms.HeldCount() + w.rooms.WaitingCount(), w.rooms.Total());
+    // Every place is taken, none past its patience: the parked greetings make
+    // way, the one parked longest first.
+    ASSERT_TRUE(w.rooms.CanAccept(w.now));
+    EXPECT_EQ(w.arrive(9, shop), std::vector<Id> {6});
+    w.speak(9);
+    EXPECT_EQ(w.rooms.Greeted(9, w.now, gone, true), std::optional<Place>(Place::Held));
+    EXPECT_EQ(gone, std::vector<Id> {2});
+    EXPECT_TRUE(w.rooms.IsParked(8));
 }
 
 // A listed device's greeting parked at the gate (nothing gives way to it) takes
