@@ -153,14 +153,12 @@ INSTANTIATE_TEST_SUITE_P(Crowds, StoreServerShopTest,
 // queue is always full of it. A listed handheld of the shop is known by the TLS
 // session it resumes before its handshake: it is served without waiting for the
 // crowd in front of it in the queue to be let in, and while the crowd churns.
+// (The crowd's greetings parked at the gate once stopped the listener: the
+// handheld waited in its queue while the crowd's sessions turned over one a
+// second, 150 to 180 of the crowd let in first on a loaded machine.)
 TEST_F(StoreServerTest, AListedHandheldKnownByItsSessionOvertakesACrowdOnItsAddress)
 {
     constexpr int Peers = 300;
-    // The crowd's churn (some ten thousand connections in seconds) is a load of its
-    // own: on a machine already busy with the rest of the suite the handheld's first
-    // ask went unanswered, so it runs by hand with the larger crowds.
-    if (!qEnvironmentVariableIsSet("HESTOVA_STORE_FULL_STORMS"))
-        GTEST_SKIP() << "HESTOVA_STORE_FULL_STORMS runs the churning crowd";
     if (!AllowDescriptors(Peers + 1024))
         GTEST_SKIP() << "this machine lets a process open too few files for the crowd";
     listDevice(QStringLiteral("HH-1"));
