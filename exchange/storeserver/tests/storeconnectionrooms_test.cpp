@@ -539,6 +539,18 @@ public:
         return rooms.Greeted(id, now, gone);
     }
     void at(std::chrono::milliseconds t) { now = Clock::time_point(t); }
+    // A shop's address (a listed device was served from it) whose crowd holds
+    // sessions 1 to count, greeted now.
+    void shopSessions(const std::string &shop, Id count)
+    {
+        rooms.Served(shop, now);
+        std::vector<Id> gone;
+        for (Id id = 1; id <= count; ++id) {
+            EXPECT_TRUE(arrive(id, shop).empty()) << id;
+            EXPECT_TRUE(greet(id, gone).has_value()) << id;
+        }
+        EXPECT_TRUE(gone.empty());
+    }
 
     Rooms rooms;
     Clock::time_point now {};
@@ -763,6 +775,17 @@ TEST(StoreConnectionRooms, ARequestAsksForAHeldPlaceAndTakesTheFirstThatComesFre
 
 namespace {
 
+const std::string ShopAddress = "10.0.0.1";
+
+// Four held sessions, all of which one address may hold, one in the waiting
+// room, and the gate and the room past the budget given.
+Rooms::Limits ShopPlaces(int gate, int overflow)
+{
+    Rooms::Limits limits = Places(4, 4, 1, gate);
+    limits.Overflow = overflow;
+    return limits;
+}
+
 // A shop's address, where a listed device was served, held by another machine's
 // idle sessions: a listed device's greeting (known by the session it resumes)
 // takes the place of one of them at once, also when it came past the budget;
@@ -771,20 +794,12 @@ namespace {
 // neither, and an unknown newcomer of another address waits parked.
 TEST(StoreConnectionRooms, AListedDeviceTakesAnIdleSessionsPlaceAndAShopsCrowdIsLetGo)
 {
-    Rooms::Limits limits = Places(4, 4, 1, 1);
-    limits.Overflow = 2;
-    RoomsWorld w(limits);
-    const std::string shop = "10.0.0.1";
-    w.rooms.Served(shop, w.now);
+    RoomsWorld w(ShopPlaces(1, 2));
+    w.shopSessions(ShopAddress, 5);
     std::vector<Id> gone;
-    for (Id id = 1; id <= 5; ++id) {
-        EXPECT_TRUE(w.arrive(id, shop).empty());
-        EXPECT_TRUE(w.greet(id, gone).has_value()) << id;
-    }
     // The last place, at the gate, has a greeting under way.
-    EXPECT_TRUE(w.arrive(6, shop).empty());
+    EXPECT_TRUE(w.arrive(6, ShopAddress).empty());
     w.speak(6);
-    EXPECT_TRUE(gone.empty());
     // The crowd's sessions speak in time: nothing gives way, nobody is let in.
     w.at(500ms);
     for (Id id = 1; id <= 5; ++id)
@@ -796,7 +811,7 @@ TEST(StoreConnectionRooms, AListedDeviceTakesAnIdleSessionsPlaceAndAShopsCrowdIs
     for (Id id = 1; id <= 5; ++id)
         w.owed[id] = 400ms;
     EXPECT_TRUE(w.rooms.CanAccept(w.now));
-    EXPECT_TRUE(w.arrive(7, shop).empty());
+    EXPECT_TRUE(w.arrive(7, ShopAddress).empty());
     // Unknown: let go before its handshake.
     EXPECT_EQ(w.greet(7, gone), std::nullopt);
     EXPECT_EQ(gone, std::vector<Id> {7});
@@ -804,11 +819,11 @@ TEST(StoreConnectionRooms, AListedDeviceTakesAnIdleSessionsPlaceAndAShopsCrowdIs
     // A listed device's greeting: the idle session held longest gives way to it.
     gone.clear();
     EXPECT_TRUE(w.rooms.CanAccept(w.now));
-    EXPECT_TRUE(w.arrive(8, shop).empty());
+    EXPECT_TRUE(w.arrive(8, ShopAddress).empty());
     w.speak(8);
     EXPECT_EQ(w.rooms.Greeted(8, w.now, gone, true), std::optional<Place>(Place::Held));
     EXPECT_EQ(gone, std::vector<Id> {1});
-    EXPECT_EQ(w.rooms.HeldFrom(shop), 4);
+    EXPECT_EQ(w.rooms.HeldFrom(ShopAddress), 4);
     // An unknown newcomer of another address past the budget is not let go: it waits.
     gone.clear();
     EXPECT_TRUE(w.arrive(9, "10.0.0.9").empty());
@@ -826,17 +841,12 @@ TEST(StoreConnectionRooms, AListedDeviceTakesAnIdleSessionsPlaceAndAShopsCrowdIs
 // sessions turned over one a second.)
 TEST(StoreConnectionRooms, AShopsCrowdParkedAtTheGateMakesWayForTheNextNewcomer)
 {
-    Rooms::Limits limits = Places(4, 4, 1, 2);
     // No room past the budget: only what gives way lets the listener go on.
-    limits.Overflow = 0;
-    RoomsWorld w(limits);
-    const std::string shop = "10.0.0.1";
-    w.rooms.Served(shop, w.now);
+    RoomsWorld w(ShopPlaces(2, 0));
+    w.shopSessions(ShopAddress, 5);
     std::vector<Id> gone;
-    for (Id id = 1; id <= 6; ++id) {
-        ASSERT_TRUE(w.arrive(id, shop).empty());
-        EXPECT_EQ(w.greet(id, gone).has_value(), id <= 5) << id;
-    }
+    ASSERT_TRUE(w.arrive(6, ShopAddress).empty());
+    EXPECT_EQ(w.greet(6, gone), std::nullopt);
     EXPECT_TRUE(w.rooms.IsParked(6));
     // The crowd's sessions have kept the server waiting 400 ms each for their
     // heads: idle, not yet past the shop's patience.
@@ -844,20 +854,20 @@ TEST(StoreConnectionRooms, AShopsCrowdParkedAtTheGateMakesWayForTheNextNewcomer)
     for (Id id = 1; id <= 5; ++id)
         w.owed[id] = 400ms;
     // A listed device takes the place of the idle session held longest...
-    ASSERT_TRUE(w.arrive(7, shop).empty());
+    ASSERT_TRUE(w.arrive(7, ShopAddress).empty());
     w.speak(7);
     EXPECT_EQ(w.rooms.Greeted(7, w.now, gone, true), std::optional<Place>(Place::Held));
     EXPECT_EQ(gone, std::vector<Id> {1});
     // ... and the crowd's next greeting, unknown, finds no session and parks.
     gone.clear();
-    ASSERT_TRUE(w.arrive(8, shop).empty());
+    ASSERT_TRUE(w.arrive(8, ShopAddress).empty());
     EXPECT_EQ(w.greet(8, gone), std::nullopt);
     EXPECT_TRUE(w.rooms.IsParked(8));
     ASSERT_EQ(w.rooms.GateCount() + w.rooms.HeldCount() + w.rooms.WaitingCount(), w.rooms.Total());
     // Every place is taken, none past its patience: the parked greetings make
     // way, the one parked longest first.
     ASSERT_TRUE(w.rooms.CanAccept(w.now));
-    EXPECT_EQ(w.arrive(9, shop), std::vector<Id> {6});
+    EXPECT_EQ(w.arrive(9, ShopAddress), std::vector<Id> {6});
     w.speak(9);
     EXPECT_EQ(w.rooms.Greeted(9, w.now, gone, true), std::optional<Place>(Place::Held));
     EXPECT_EQ(gone, std::vector<Id> {2});
