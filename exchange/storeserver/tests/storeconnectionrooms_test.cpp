@@ -775,7 +775,7 @@ TEST(StoreConnectionRooms, ARequestAsksForAHeldPlaceAndTakesTheFirstThatComesFre
 
 namespace {
 
-const std::string ShopAddress = "10.0.0.1";
+const std::string RoomsShop = "10.0.0.1";
 
 // Four held sessions, all of which one address may hold, one in the waiting
 // room, and the gate and the room past the budget given.
@@ -795,10 +795,10 @@ Rooms::Limits ShopPlaces(int gate, int overflow)
 TEST(StoreConnectionRooms, AListedDeviceTakesAnIdleSessionsPlaceAndAShopsCrowdIsLetGo)
 {
     RoomsWorld w(ShopPlaces(1, 2));
-    w.shopSessions(ShopAddress, 5);
+    w.shopSessions(RoomsShop, 5);
     std::vector<Id> gone;
     // The last place, at the gate, has a greeting under way.
-    EXPECT_TRUE(w.arrive(6, ShopAddress).empty());
+    EXPECT_TRUE(w.arrive(6, RoomsShop).empty());
     w.speak(6);
     // The crowd's sessions speak in time: nothing gives way, nobody is let in.
     w.at(500ms);
@@ -811,7 +811,7 @@ TEST(StoreConnectionRooms, AListedDeviceTakesAnIdleSessionsPlaceAndAShopsCrowdIs
     for (Id id = 1; id <= 5; ++id)
         w.owed[id] = 400ms;
     EXPECT_TRUE(w.rooms.CanAccept(w.now));
-    EXPECT_TRUE(w.arrive(7, ShopAddress).empty());
+    EXPECT_TRUE(w.arrive(7, RoomsShop).empty());
     // Unknown: let go before its handshake.
     EXPECT_EQ(w.greet(7, gone), std::nullopt);
     EXPECT_EQ(gone, std::vector<Id> {7});
@@ -819,11 +819,11 @@ TEST(StoreConnectionRooms, AListedDeviceTakesAnIdleSessionsPlaceAndAShopsCrowdIs
     // A listed device's greeting: the idle session held longest gives way to it.
     gone.clear();
     EXPECT_TRUE(w.rooms.CanAccept(w.now));
-    EXPECT_TRUE(w.arrive(8, ShopAddress).empty());
+    EXPECT_TRUE(w.arrive(8, RoomsShop).empty());
     w.speak(8);
     EXPECT_EQ(w.rooms.Greeted(8, w.now, gone, true), std::optional<Place>(Place::Held));
     EXPECT_EQ(gone, std::vector<Id> {1});
-    EXPECT_EQ(w.rooms.HeldFrom(ShopAddress), 4);
+    EXPECT_EQ(w.rooms.HeldFrom(RoomsShop), 4);
     // An unknown newcomer of another address past the budget is not let go: it waits.
     gone.clear();
     EXPECT_TRUE(w.arrive(9, "10.0.0.9").empty());
@@ -843,9 +843,9 @@ TEST(StoreConnectionRooms, AShopsCrowdParkedAtTheGateMakesWayForTheNextNewcomer)
 {
     // No room past the budget: only what gives way lets the listener go on.
     RoomsWorld w(ShopPlaces(2, 0));
-    w.shopSessions(ShopAddress, 5);
+    w.shopSessions(RoomsShop, 5);
     std::vector<Id> gone;
-    ASSERT_TRUE(w.arrive(6, ShopAddress).empty());
+    ASSERT_TRUE(w.arrive(6, RoomsShop).empty());
     EXPECT_EQ(w.greet(6, gone), std::nullopt);
     EXPECT_TRUE(w.rooms.IsParked(6));
     // The crowd's sessions have kept the server waiting 400 ms each for their
@@ -854,20 +854,20 @@ TEST(StoreConnectionRooms, AShopsCrowdParkedAtTheGateMakesWayForTheNextNewcomer)
     for (Id id = 1; id <= 5; ++id)
         w.owed[id] = 400ms;
     // A listed device takes the place of the idle session held longest...
-    ASSERT_TRUE(w.arrive(7, ShopAddress).empty());
+    ASSERT_TRUE(w.arrive(7, RoomsShop).empty());
     w.speak(7);
     EXPECT_EQ(w.rooms.Greeted(7, w.now, gone, true), std::optional<Place>(Place::Held));
     EXPECT_EQ(gone, std::vector<Id> {1});
     // ... and the crowd's next greeting, unknown, finds no session and parks.
     gone.clear();
-    ASSERT_TRUE(w.arrive(8, ShopAddress).empty());
+    ASSERT_TRUE(w.arrive(8, RoomsShop).empty());
     EXPECT_EQ(w.greet(8, gone), std::nullopt);
     EXPECT_TRUE(w.rooms.IsParked(8));
     ASSERT_EQ(w.rooms.GateCount() + w.rooms.HeldCount() + w.rooms.WaitingCount(), w.rooms.Total());
     // Every place is taken, none past its patience: the parked greetings make
     // way, the one parked longest first.
     ASSERT_TRUE(w.rooms.CanAccept(w.now));
-    EXPECT_EQ(w.arrive(9, ShopAddress), std::vector<Id> {6});
+    EXPECT_EQ(w.arrive(9, RoomsShop), std::vector<Id> {6});
     w.speak(9);
     EXPECT_EQ(w.rooms.Greeted(9, w.now, gone, true), std::optional<Place>(Place::Held));
     EXPECT_EQ(gone, std::vector<Id> {2});
