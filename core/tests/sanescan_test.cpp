@@ -11,9 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-// The scanning source against SANE's own "test" backend, configured through a
-// private SANE_CONFIG_DIR: the backend's settings file fixes the scan area, the
-// resolution, the mode and the picture it sends.
+// The scanning source against a scanner of the tests' own (testsupport/sane), which SANE's
+// loader finds through LD_LIBRARY_PATH when the dll.conf of a private SANE_CONFIG_DIR names
+// it; its settings file fixes the frames, the depth, the size and the picture it sends.
 
 namespace {
 
@@ -39,23 +39,46 @@ const QTemporaryDir &saneConfigDir()
     return dir;
 }
 
+// An environment variable set for one test and put back after it.
+class ScopedVariable final
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_previous(qgetenv(name))
+        , m_hadPrevious(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_hadPrevious)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_previous;
+    bool m_hadPrevious;
+};
+
+QByteArray withScannerDir(const QByteArray &path)
+{
+    const QByteArray dir = HESTOVA_SANE_SCANNER_DIR;
+    return path.isEmpty() ? dir : dir + ':' + path;
+}
+
 class SaneScanTest : public testing::Test
 {
 protected:
     SaneScanTest()
-        : m_previous(qgetenv("SANE_CONFIG_DIR"))
-        , m_hadPrevious(qEnvironmentVariableIsSet("SANE_CONFIG_DIR"))
     {
-        qputenv("SANE_CONFIG_DIR", QFile::encodeName(saneConfigDir().path()));
         QDir(saneConfigDir().path()).removeRecursively();
         QDir().mkpath(saneConfigDir().path());
-    }
-    ~SaneScanTest() override
-    {
-        if (m_hadPrevious)
-            qputenv("SANE_CONFIG_DIR", m_previous);
-        else
-            qunsetenv("SANE_CONFIG_DIR");
     }
 
     void write(const QString &name, const QByteArray &text)
@@ -65,16 +88,15 @@ protected:
         file.write(text);
     }
 
-    // Enables the test backend with the given settings (lines of its test.conf).
+    // Lists the tests' scanner with the given settings (lines of its hestovatest.conf).
     void configureTestBackend(const QByteArray &settings, int devices = 1)
     {
-        write(QStringLiteral("dll.conf"), "test\n");
-        write(QStringLiteral("test.conf"),
-            "number_of_devices " + QByteArray::number(devices) + '\n' + settings);
+        write(QStringLiteral("dll.conf"), "hestovatest\n");
+        write(QStringLiteral("hestovatest.conf"), "devices " + QByteArray::number(devices) + '\n' + settings);
     }
 
-    QByteArray m_previous;
-    bool m_hadPrevious;
+    ScopedVariable m_configDir { "SANE_CONFIG_DIR", QFile::encodeName(saneConfigDir().path()) };
+    ScopedVariable m_libraryPath { "LD_LIBRARY_PATH", withScannerDir(qgetenv("LD_LIBRARY_PATH")) };
 };
 
 struct ScanCase
@@ -84,6 +106,11 @@ struct ScanCase
     QSize size;
     QRgb colour;
 };
+
+void PrintTo(const ScanCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class SaneScanCases : public SaneScanTest, public testing::WithParamInterface<ScanCase>
 {
@@ -95,7 +122,7 @@ TEST_P(SaneScanCases, ImageHasTheAskedSizeAndPicture)
     configureTestBackend(c.settings);
 
     QString error;
-    const QImage image = TSaneScanSource::AcquireFrom(QStringLiteral("test:0"), &error);
+    const QImage image = TSaneScanSource::AcquireFrom(QStringLiteral("hestovatest:0"), &error);
 
     ASSERT_FALSE(image.isNull()) << error.toStdString();
     EXPECT_EQ(image.size(), c.size);
@@ -109,36 +136,29 @@ const QRgb black = qRgb(0, 0, 0);
 
 INSTANTIATE_TEST_SUITE_P(Modes, SaneScanCases,
     testing::Values(
-        ScanCase { "Grey8_254dpi",
-            "mode Gray\ndepth 8\nresolution 254\nbr_x 40\nbr_y 30\ntest-picture \"Solid white\"\n",
-            QSize(400, 300), white },
-        ScanCase { "Grey8_127dpi",
-            "mode Gray\ndepth 8\nresolution 127\nbr_x 80\nbr_y 100\ntest-picture \"Solid black\"\n",
+        ScanCase { "Grey8_white", "frame gray\ndepth 8\npixels 400\nlines 300\nfill white\n", QSize(400, 300), white },
+        ScanCase { "Grey8_black_split_reads", "frame gray\ndepth 8\npixels 400\nlines 500\nfill black\nchunk 999\n",
             QSize(400, 500), black },
-        ScanCase { "Lineart_white",
-            "mode Gray\ndepth 1\nresolution 254\nbr_x 32\nbr_y 20\ntest-picture \"Solid white\"\n",
-            QSize(320, 200), white },
-        ScanCase { "Lineart_black",
-            "mode Gray\ndepth 1\nresolution 254\nbr_x 32\nbr_y 20\ntest-picture \"Solid black\"\n",
-            QSize(320, 200), black },
-        ScanCase { "Grey16",
-            "mode Gray\ndepth 16\nresolution 254\nbr_x 20\nbr_y 10\ntest-picture \"Solid white\"\n",
-            QSize(200, 100), white },
-        ScanCase { "Colour8",
-            "mode Color\ndepth 8\nresolution 254\nbr_x 30\nbr_y 40\ntest-picture \"Solid white\"\n",
-            QSize(300, 400), white },
-        ScanCase { "Colour16",
-            "mode Color\ndepth 16\nresolution 254\nbr_x 30\nbr_y 40\ntest-picture \"Solid black\"\n",
-            QSize(300, 400), black },
-        ScanCase { "ColourThreePass",
-            "mode Color\ndepth 8\nthree-pass true\nresolution 254\nbr_x 30\nbr_y 20\ntest-picture \"Solid "
-            "white\"\n",
-            QSize(300, 200), white }),
+        ScanCase { "Lineart_white", "frame gray\ndepth 1\npixels 320\nlines 200\nfill white\n", QSize(320, 200), white },
+        ScanCase { "Lineart_black", "frame gray\ndepth 1\npixels 323\nlines 200\nfill black\n", QSize(323, 200), black },
+        ScanCase { "Grey16", "frame gray\ndepth 16\npixels 200\nlines 100\nfill white\n", QSize(200, 100), white },
+        ScanCase { "Colour8", "frame rgb\ndepth 8\npixels 300\nlines 400\ncolour 200 100 50\nchunk 1001\n",
+            QSize(300, 400), qRgb(200, 100, 50) },
+        ScanCase { "Colour16", "frame rgb\ndepth 16\npixels 300\nlines 400\ncolour 10 20 30\n", QSize(300, 400),
+            qRgb(10, 20, 30) },
+        ScanCase { "Colour16_black", "frame rgb\ndepth 16\npixels 30\nlines 40\nfill black\n", QSize(30, 40), black },
+        ScanCase { "ColourThreePass", "frame three-pass\ndepth 8\npixels 300\nlines 200\ncolour 1 2 3\n",
+            QSize(300, 200), qRgb(1, 2, 3) },
+        ScanCase { "ColourThreePass16", "frame three-pass\ndepth 16\npixels 30\nlines 20\ncolour 250 0 128\n",
+            QSize(30, 20), qRgb(250, 0, 128) },
+        ScanCase { "HandScannerLinesUnknown",
+            "frame gray\ndepth 8\npixels 110\nlines 170\nlines-unknown true\nfill white\nchunk 1000\n",
+            QSize(110, 170), white }),
     [](const testing::TestParamInfo<ScanCase> &info) { return std::string(info.param.name); });
 
 TEST_F(SaneScanTest, TheUserChoosesFromSanesListAndThatDeviceIsScanned)
 {
-    configureTestBackend("mode Color\nresolution 254\nbr_x 40\nbr_y 30\n", 2);
+    configureTestBackend("frame rgb\npixels 400\nlines 300\n", 2);
     FilePickerStandIn picker;
     QStringList offered;
     TSaneScanSource source(
@@ -150,7 +170,7 @@ TEST_F(SaneScanTest, TheUserChoosesFromSanesListAndThatDeviceIsScanned)
 
     const std::optional<QImage> image = source.Acquire(nullptr);
 
-    EXPECT_EQ(offered, QStringList({ QStringLiteral("test:0"), QStringLiteral("test:1") }));
+    EXPECT_EQ(offered, QStringList({ QStringLiteral("hestovatest:0"), QStringLiteral("hestovatest:1") }));
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->size(), QSize(400, 300));
     EXPECT_EQ(picker.calls, 0);
@@ -168,24 +188,24 @@ TEST_F(SaneScanTest, OneScannerIsTakenWithoutAskingAndTwoAreOfferedInAList)
         dialog->close();
     });
 
-    configureTestBackend("mode Gray\nresolution 127\nbr_x 40\nbr_y 20\n");
+    configureTestBackend("pixels 200\nlines 100\n");
     const std::optional<QImage> single = source.Acquire(nullptr);
     ASSERT_TRUE(single.has_value());
     EXPECT_EQ(single->size(), QSize(200, 100));
     EXPECT_TRUE(answerer.Answered.isEmpty()) << answerer.Answered.join(u',').toStdString();
 
-    configureTestBackend("mode Gray\nresolution 127\n", 2);
+    configureTestBackend("", 2);
     EXPECT_FALSE(source.Acquire(nullptr).has_value()) << "the list was closed without a choice";
     ASSERT_EQ(answerer.Answered.size(), 1);
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown.at(0).endsWith(QStringLiteral("(test:0)"))) << shown.at(0).toStdString();
-    EXPECT_TRUE(shown.at(1).endsWith(QStringLiteral("(test:1)"))) << shown.at(1).toStdString();
+    EXPECT_TRUE(shown.at(0).endsWith(QStringLiteral("(hestovatest:0)"))) << shown.at(0).toStdString();
+    EXPECT_TRUE(shown.at(1).endsWith(QStringLiteral("(hestovatest:1)"))) << shown.at(1).toStdString();
     EXPECT_EQ(picker.calls, 0);
 }
 
 TEST_F(SaneScanTest, CancellingTheChoiceAcquiresNothing)
 {
-    configureTestBackend("resolution 254\n");
+    configureTestBackend("");
     FilePickerStandIn picker;
     TSaneScanSource source(
         picker, [](const QList<TSaneDevice> &, QWidget *) { return std::optional<QString>(); });
@@ -215,16 +235,16 @@ TEST_F(SaneScanTest, WithoutAScannerTheFilePickerAcquires)
 
 TEST_F(SaneScanTest, AFailingDeviceGivesANullImageAndItsReason)
 {
-    configureTestBackend("resolution 254\n");
+    configureTestBackend("", 2);
 
     QString error;
-    EXPECT_TRUE(TSaneScanSource::AcquireFrom(QStringLiteral("test:9"), &error).isNull());
+    EXPECT_TRUE(TSaneScanSource::AcquireFrom(QStringLiteral("hestovatest:9"), &error).isNull());
     EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(SaneScanTest, ScanPictureKeepsTheScanAsJpegOfItsSize)
 {
-    configureTestBackend("mode Color\nresolution 254\nbr_x 40\nbr_y 30\ntest-picture \"Color pattern\"\n");
+    configureTestBackend("frame rgb\npixels 400\nlines 300\nfill white\n");
     FilePickerStandIn picker;
     TSaneScanSource source(picker);
     TImage control;
