@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,29 @@ protected:
             throw;
         }
         return true;
+    }
+
+    // Whether the server, asked again and again, at last answers that the database file
+    // at path cannot be opened: a deleted file stays open there while an attachment to it
+    // lasts. False when it is still open after a minute of asking.
+    static bool serverLetsGo(const QString &path)
+    {
+        constexpr long FileOpenError = 335544734;
+        for (int attempt = 0; attempt < 3000; ++attempt) {
+            fb::Connection probe;
+            probe.setDatabaseName(path);
+            probe.setParams(DataMod->IBase.params());
+            try {
+                probe.open();
+            } catch (const fb::DatabaseError &error) {
+                if (error.holds(FileOpenError))
+                    return true;
+            }
+            if (probe.isConnected())
+                probe.close();
+            QThread::msleep(20);
+        }
+        return false;
     }
 
     ScopedUserSettings m_settings;
@@ -495,6 +519,7 @@ TEST_F(OwnReportUserServerTest, TheUsersOfDeletedCopiesAreDroppedAtTheNextStart)
     const QString living = UserSqlUserName(m_other);
     constexpr int Copies = 6;
     QStringList copyUsers;
+    QStringList copyPaths;
     {
         std::vector<std::unique_ptr<TestDatabase>> copies;
         for (int i = 0; i < Copies; ++i) {
@@ -508,11 +533,17 @@ TEST_F(OwnReportUserServerTest, TheUsersOfDeletedCopiesAreDroppedAtTheNextStart)
             runOn(copy, u"GRANT "_s + UserSqlRole + u" TO "_s + original);
             EXPECT_EQ(RenewReportUser(copy), TReportUserRenewal::Created);
             copyUsers << UserSqlUserName(copy);
+            copyPaths << copy.databaseName();
             copy.close();
         }
         for (const QString &user : std::as_const(copyUsers))
             EXPECT_TRUE(serverKnows(user)) << user.toStdString();
     }
+    // The files are gone; the server lets a database go once its last attachment has
+    // gone, and the starts of the suite's other processes over this server look at every
+    // database a made user names, these copies among them.
+    for (const QString &path : std::as_const(copyPaths))
+        ASSERT_TRUE(serverLetsGo(path)) << path.toStdString() << " is still open on the server";
     // The copies are deleted; a station of the original starts.
     const int before = madeUsersOnServer();
     EXPECT_EQ(RenewReportUser(DataMod->IBase), TReportUserRenewal::Ready);
