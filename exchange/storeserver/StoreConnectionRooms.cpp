@@ -208,6 +208,11 @@ void TStoreConnectionRooms::Arrive(Id id, const std::string &address, Clock::tim
     if (places() >= static_cast<size_t>(Total()))
         flagPast(id, entry);
     give(id, entry, Place::Gate);
+    // An address none of whose heads has come yet counts its while from its first
+    // connection: a crowd that has just come is not stuck before it could ask.
+    Address &of = m_addresses.at(address);
+    if (!of.lastHead)
+        of.lastHead = now;
 }
 
 std::optional<TStoreConnectionRooms::Place> TStoreConnectionRooms::Greeted(Id id, Clock::time_point now,

@@ -204,8 +204,9 @@ private:
         std::list<Id> held;
         std::list<Id> waiting;
         int places = 0;
-        // When one of its heads last came, and the time its sessions gone since
-        // kept the server waiting without sending one.
+        // When one of its heads last came (or its first connection, while none
+        // has), and the time its sessions gone since kept the server waiting
+        // without sending one.
         std::optional<Clock::time_point> lastHead;
         std::chrono::milliseconds owedWithoutHead {0};
         // Whether it was stuck, asked once per call (its moment).

@@ -273,6 +273,8 @@ void RunHistory(unsigned seed, int steps)
             const bool pastBudget = h.total() >= rooms.Total();
             Connection &arrived = h.open[id];
             arrived.address = address;
+            // An address with no head yet counts its while from its first connection.
+            h.lastHead.try_emplace(address, h.now);
             arrived.overflow = pastBudget;
             arrived.made = h.now - std::chrono::milliseconds(random() % 200);
             break;
@@ -719,6 +721,27 @@ TEST(StoreConnectionRooms, ParkedConnectionsOfAStuckAddressGiveWay)
         EXPECT_EQ(w.greet(11, gone), std::optional<Place>(Place::Held));
         EXPECT_TRUE(gone.empty());
     }
+}
+
+// A crowd that has just come is not stuck before it could ask: none of its heads
+// has come, yet the while counts from its first connection, however long its
+// many sessions have kept the server waiting in all.
+TEST(StoreConnectionRooms, ACrowdThatHasJustComeIsNotStuckBeforeItCouldAsk)
+{
+    RoomsWorld w(Places(8, 1, 1, 1));
+    std::vector<Id> gone;
+    for (Id id = 1; id <= 10; ++id) {
+        w.arrive(id, "10.0.0.1");
+        w.greet(id, gone);
+    }
+    ASSERT_EQ(w.rooms.ParkedCount(), 8);
+    w.at(200ms);
+    w.owed[2] = 600ms;
+    EXPECT_EQ(w.arrive(11, "10.0.0.9"), std::vector<Id> {});
+    EXPECT_EQ(w.rooms.ParkedCount(), 8);
+    w.at(400ms);
+    EXPECT_EQ(w.arrive(12, "10.0.0.9"), std::vector<Id> {3});
+    EXPECT_EQ(w.rooms.ParkedCount(), 7);
 }
 
 // A real request in the waiting room whose address holds all its places, each
