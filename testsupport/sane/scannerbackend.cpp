@@ -124,19 +124,12 @@ unsigned char byteAt(const Scanner &scanner, long long offset)
     return setBits ? 0xff : 0x00;
 }
 
-bool validDevice(SANE_String_Const name, int &index)
+// A name the scanner lists, or none (its first).
+bool listedDevice(SANE_String_Const name)
 {
-    const std::string text = name ? name : "";
-    if (text.empty()) {
-        index = 0;
+    if (!name || !*name)
         return settings.devices > 0;
-    }
-    for (int i = 0; i < settings.devices; ++i)
-        if (deviceNames.at(i) == text) {
-            index = i;
-            return true;
-        }
-    return false;
+    return std::find(deviceNames.begin(), deviceNames.end(), name) != deviceNames.end();
 }
 
 } // namespace
@@ -176,8 +169,7 @@ BACKEND_EXPORT SANE_Status sane_hestovatest_get_devices(const SANE_Device ***lis
 
 BACKEND_EXPORT SANE_Status sane_hestovatest_open(SANE_String_Const name, SANE_Handle *handle)
 {
-    int index = 0;
-    if (!validDevice(name, index))
+    if (!listedDevice(name))
         return SANE_STATUS_INVAL;
     *handle = new Scanner;
     return SANE_STATUS_GOOD;
